@@ -1,0 +1,14 @@
+# Sourced by the build scripts: one place for the build folder and the cache settings.
+VC_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# A fresh clone in another folder reuses the compiler cache: paths below the
+# clone are hashed relative to it, and the working folder is left out.
+export CCACHE_BASEDIR="$VC_ROOT"
+export CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime,time_macros}"
+VC_JOBS="${VC_JOBS:-$(nproc)}"
+
+vc_configure_and_build() {
+  local build_dir="$1"; shift
+  cmake -S "$VC_ROOT" -B "$build_dir" -G Ninja "$@"
+  cmake --build "$build_dir" -j "$VC_JOBS"
+}

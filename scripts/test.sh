@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/build-env.sh"
+"$VC_ROOT/scripts/install-deps.sh"
+build_dir="${VC_BUILD_DIR:-$VC_ROOT/build}"
+vc_configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir "$build_dir" --output-on-failure -j "$VC_JOBS"
