@@ -3,6 +3,8 @@
 // This file replaces the global allocation functions with malloc and free;
 // the compiler cannot see that the pair matches.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Under the sanitizers GCC loses track of malloc's result in operator new.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 #include <cstdlib>
 #include <new>
