@@ -81,10 +81,10 @@ void ObfuscatedString::release_block()
 
 void ObfuscatedString::Empty()
 {
+    // The first block (one growth step) is allocated by the first insertion
+    // rather than here: an array of many empty strings read from hostile
+    // input would otherwise cost 256 bytes per two input bytes.
     release_block();
-    characters_ = ClearBuffer::AllocateBlock(kGrowthStep);
-    capacity_ = kGrowthStep;
-    length_ = 0;
     mask_ = DrawSecretMask();
 }
 
@@ -325,7 +325,8 @@ void ObfuscatedString::BufferizeObfuscatedStringArray(const std::vector<Obfuscat
         const auto length = static_cast<std::uint32_t>(text.length_);
         store_le32(bytes, length);
         bytes[4] = text.mask_;
-        std::memcpy(bytes + 5, text.characters_, length);
+        if (length)
+            std::memcpy(bytes + 5, text.characters_, length);
         bytes += 5 + length;
     }
 }
@@ -353,7 +354,8 @@ bool ObfuscatedString::DebufferizeObfuscatedStringArray(const ClearBuffer& packe
         ObfuscatedString& text = out.emplace_back();
         text.mask_ = bytes[position];
         text.Reserve(static_cast<std::int32_t>(length));
-        std::memcpy(text.characters_, bytes + position + 1, length);
+        if (length)
+            std::memcpy(text.characters_, bytes + position + 1, length);
         text.length_ = static_cast<std::int32_t>(length);
         position += 1 + length;
         if (out.size() == count)

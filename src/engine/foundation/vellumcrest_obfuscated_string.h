@@ -27,7 +27,7 @@ public:
     std::uint32_t get_class_version() const override { return 2; }
     void bufferize(vellumcrest_serializer& serializer) override;
 
-    // Zeroes the characters and starts again with an empty block and a new mask.
+    // Zeroes and frees the characters and draws a new mask.
     void Empty();
     // Grows (or trims) the block to exactly n when n is above the length.
     void Reserve(std::int32_t n);
@@ -37,7 +37,7 @@ public:
     std::int32_t GetLength() const { return length_; }
     bool IsEmpty() const { return length_ == 0; }
     std::uint8_t GetMask() const { return mask_; }
-    // The stored (masked) characters, for tests and the packers.
+    // The stored (masked) characters (null while nothing was ever stored).
     const std::uint8_t* GetMaskedCharacters() const { return characters_; }
 
     char GetAt(std::int32_t index) const;
