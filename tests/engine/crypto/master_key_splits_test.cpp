@@ -1,4 +1,5 @@
 #include "engine/crypto/vellumcrest_master_key_splits.h"
+#include "engine/crypto/vellumcrest_reset_answers.h"
 #include "engine/foundation/vellumcrest_engine_serializer.h"
 #include "engine/foundation/vellumcrest_serialization_helpers.h"
 #include "support/log_capture.h"
@@ -199,4 +200,25 @@ TEST(MasterKeySplitSerialization, ANullDisclosureFromOutsideIsRefused)
                                                  vellumcrest_master_key_split::kClassTag, read));
     EXPECT_EQ(read, nullptr);
     EXPECT_TRUE(capture.contains("vellumcrest_master_keys::split::bufferize: missing disclosure"));
+}
+
+TEST(PasswordResetAnswers, OnlyLettersAndDigitsOfQuestionsThenAnswersCount)
+{
+    const auto text = [](std::vector<const char*> q, std::vector<const char*> a) {
+        std::vector<ObfuscatedString> questions, answers;
+        for (const char* s : q)
+            questions.emplace_back(s);
+        for (const char* s : a)
+            answers.emplace_back(s);
+        ObfuscatedString out;
+        MakePasswordResetAnswersText(questions, answers, out);
+        ClearString clear;
+        out.GetClearString(clear);
+        return std::string(clear.GetText() ? clear.GetText() : "");
+    };
+    const std::string enrolled = text({"First pet?", "City of birth?"}, {"Rex", "Le Havre"});
+    EXPECT_EQ(enrolled, "firstpetcityofbirthrexlehavre");
+    EXPECT_EQ(text({"First pet?", "City of birth?"}, {"  rEX!", "le-havre"}), enrolled);
+    EXPECT_NE(text({"City of birth?", "First pet?"}, {"Rex", "Le Havre"}), enrolled);
+    EXPECT_NE(text({"First pet?", "City of birth?"}, {"Le Havre", "Rex"}), enrolled);
 }
