@@ -226,17 +226,6 @@ private:
     static void open_global_stub_context(std::int32_t mode);
     void check_curve_index(std::int32_t curve_index, const char* function) const;
 
-    // Splitting helpers: a library key of the parent's context as a record; a
-    // secret encrypted for the own key pair opened as a key; packed strings or
-    // a master key copy opened from a package.
-    reference<symmetric_key_data> adopt_library_key(const reference<asymmetric_key_data>& parent, ZHandle key);
-    bool open_encrypted_secret(const reference<asymmetric_key_data>& own_key, const ClearBuffer& encrypted,
-                               reference<symmetric_key_data>& out, const char* function);
-    bool open_package_strings(const reference<symmetric_key_data>& key, const ClearBuffer& package,
-                              std::vector<ObfuscatedString>& out, const char* function);
-    bool open_master_key_copy(const reference<symmetric_key_data>& key, const ClearBuffer& package,
-                              reference<master_key_data>& out, const char* function);
-
     CriticalSection lock_;
     std::int32_t mode_;
     ZHandle embedded_contexts_[3];
