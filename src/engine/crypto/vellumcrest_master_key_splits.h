@@ -75,7 +75,8 @@ public:
 struct vellumcrest_password_reset_data
 {
     using master_key = vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::master_key_data>;
-    using asymmetric_key = vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>;
+    using asymmetric_key =
+        vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>;
 
     vellumcrest_password_reset_data() = default;
     vellumcrest_password_reset_data(const vellumcrest_password_reset_data& other);
@@ -92,7 +93,8 @@ struct vellumcrest_password_reset_data
     // Fatal when the coordinator has no entry.
     void remove_distributed_other_half(const std::string& coordinator_name);
     // The entry of the coordinator, or null.
-    const vellumcrest_distributed_other_half* find_distributed_other_half(const std::string& coordinator_name) const;
+    const vellumcrest_distributed_other_half*
+    find_distributed_other_half(const std::string& coordinator_name) const;
     bool is_coordinator(const std::string& coordinator_name, std::int32_t& key_index) const;
 
     // Operations of the master keys record over these fields; the master keys
@@ -120,22 +122,23 @@ struct vellumcrest_password_reset_data
                                                  std::vector<ObfuscatedString>& questions) const;
     // The recovered encryption master key; false for wrong answers.
     [[nodiscard]] bool recover(vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
-                               const asymmetric_key& coordinator_key, const std::vector<ObfuscatedString>& questions,
+                               const asymmetric_key& coordinator_key,
+                               const std::vector<ObfuscatedString>& questions,
                                const std::vector<ObfuscatedString>& answers, master_key& recovered) const;
 
-    bool enrolled = false;                       // 5
-    ClearBuffer answers_check_salt;              // 6
-    std::int32_t answers_check_round_count = -1; // 7
-    ClearBuffer answers_check_digest;            // 8
-    ClearBuffer answers_package;                 // 9
-    ClearBuffer questions_package;               // 10
-    ClearBuffer answers_key_salt;                // 11
-    std::int32_t answers_key_round_count = -1;   // 12
-    ClearBuffer wrapped_user_half;               // 13
-    ClearBuffer wrapped_coordinator_key;         // 14
-    ClearBuffer wrapped_other_half;              // 15
-    ClearBuffer coordinator_questions_package;   // 16
-    ClearBuffer reset_copy;                      // 17
+    bool enrolled = false;                                                                     // 5
+    ClearBuffer answers_check_salt;                                                            // 6
+    std::int32_t answers_check_round_count = -1;                                               // 7
+    ClearBuffer answers_check_digest;                                                          // 8
+    ClearBuffer answers_package;                                                               // 9
+    ClearBuffer questions_package;                                                             // 10
+    ClearBuffer answers_key_salt;                                                              // 11
+    std::int32_t answers_key_round_count = -1;                                                 // 12
+    ClearBuffer wrapped_user_half;                                                             // 13
+    ClearBuffer wrapped_coordinator_key;                                                       // 14
+    ClearBuffer wrapped_other_half;                                                            // 15
+    ClearBuffer coordinator_questions_package;                                                 // 16
+    ClearBuffer reset_copy;                                                                    // 17
     std::vector<std::unique_ptr<vellumcrest_distributed_other_half>> distributed_other_halves; // 18
 };
 
@@ -143,7 +146,8 @@ struct vellumcrest_password_reset_data
 struct vellumcrest_account_recovery_data
 {
     using master_key = vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::master_key_data>;
-    using asymmetric_key = vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>;
+    using asymmetric_key =
+        vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>;
 
     vellumcrest_account_recovery_data() = default;
     vellumcrest_account_recovery_data(const vellumcrest_account_recovery_data& other);
@@ -200,11 +204,12 @@ struct vellumcrest_account_recovery_data
     // order; from threshold to agent count of them, else fatal); the first
     // threshold of them are used. False when they do not rebuild the key.
     [[nodiscard]] bool recover(vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
-                               const std::vector<asymmetric_key>& coordinator_keys, master_key& recovered) const;
+                               const std::vector<asymmetric_key>& coordinator_keys,
+                               master_key& recovered) const;
 
-    bool enrolled = false;      // 19
-    std::int32_t threshold = -1;   // 20
-    std::int32_t agent_count = -1; // 21
-    ClearBuffer recovery_copy;  // 22
+    bool enrolled = false;                                             // 19
+    std::int32_t threshold = -1;                                       // 20
+    std::int32_t agent_count = -1;                                     // 21
+    ClearBuffer recovery_copy;                                         // 22
     std::vector<std::unique_ptr<vellumcrest_master_key_split>> splits; // 23
 };

@@ -44,7 +44,8 @@ template <class T> std::unique_ptr<T> round_trip(T& object)
     serialize_object_to_array(&object, bytes);
     std::unique_ptr<vellumcrest_serialized_object> read;
     EXPECT_TRUE(try_serialize_object_from_array(bytes.GetSize(), bytes.GetData(),
-                                                &vellumcrest_engine_serializer::object_builder, T::kClassTag, read));
+                                                &vellumcrest_engine_serializer::object_builder, T::kClassTag,
+                                                read));
     return std::unique_ptr<T>(dynamic_cast<T*>(read.release()));
 }
 
@@ -135,7 +136,8 @@ TEST(AccountRecoveryBookkeeping, SharesForACoordinatorAreCollectedInAgentOrder)
 TEST(AccountRecoveryBookkeepingDeathTest, UnknownAgentsAreProgramErrors)
 {
     vellumcrest_account_recovery_data data = three_agents(2);
-    EXPECT_EXIT(data.set_disclosure("nobody", "dave", 1, ClearBuffer("x")), ::testing::ExitedWithCode(255), "");
+    EXPECT_EXIT(data.set_disclosure("nobody", "dave", 1, ClearBuffer("x")), ::testing::ExitedWithCode(255),
+                "");
     EXPECT_EXIT(data.remove_disclosures_by_agent("nobody"), ::testing::ExitedWithCode(255), "");
 }
 
