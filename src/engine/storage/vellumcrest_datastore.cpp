@@ -142,16 +142,24 @@ bool vellumcrest_datastore::open(const std::string& path, bool use_saved_index,
         return fail_open(open_failure::unusable, failure{kFunction, failed("open file", error)});
     }
 
-    error = fs_.open(companion(vc::storage::kCommitCompact), read_only, committed);
+    // A compaction that committed but was not put in place: check it whole
+    // before it replaces the data file.
+    OpenOptions locked;
+    locked.access = Access::read_write;
+    locked.exclusive_lock = true;
+    error = fs_.open(companion(vc::storage::kCommitCompact), locked, committed);
     if (error == 0) {
-        if (const result r = install_compacted(std::move(committed), companion(vc::storage::kCommitCompact),
-                                               mode::opening))
+        std::unique_ptr<index> scanned;
+        if (const result r = build_index(committed, scanned, "vellumcrest_datastore::apply_compact", true))
+            return fail_open(open_failure::unusable, *r);
+        if (const result r = install_compacted(committed, companion(vc::storage::kCommitCompact),
+                                               "vellumcrest_datastore::apply_compact"))
             return fail_open(open_failure::unusable, *r);
     } else if (error != ENOENT) {
         return fail_open(open_failure::unusable, failure{kFunction, failed("open file", error)});
     }
 
-    if (const result r = open_index(use_saved_index, caller_object, mode::opening)) {
+    if (const result r = open_index(use_saved_index, caller_object)) {
         caller_object.reset();
         return fail_open(open_failure::unusable, *r);
     }

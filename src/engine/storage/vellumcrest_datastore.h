@@ -13,6 +13,7 @@
 // make open fail with a logged reason; a damaged saved index is ignored and
 // the index rebuilt. Failures of the disk while the datastore is open, and
 // broken invariants, are fatal: the next open recovers from the files.
+#include "engine/foundation/vellumcrest_serialized_object.h"
 #include "platform/vc_file.h"
 
 #include <cstdint>
@@ -22,9 +23,6 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
-
-class vellumcrest_serialized_object;
-class vellumcrest_serializer;
 
 class vellumcrest_datastore {
 public:
@@ -107,10 +105,12 @@ private:
     result apply_transaction(vc::platform::File& log, mode how);
 
     // Index file and scan.
-    result open_index(bool use_saved_index, std::unique_ptr<vellumcrest_serialized_object>& caller_object,
-                      mode how);
+    result open_index(bool use_saved_index, std::unique_ptr<vellumcrest_serialized_object>& caller_object);
     void close_index(vellumcrest_serialized_object* caller_object);
-    result build_index(const vc::platform::File& file, std::unique_ptr<index>& out, const char* function);
+    // Scans a data file: records numbered 2, 3, ... in file order. With
+    // compacted set the file must hold live blocks only and match checksum.
+    result build_index(const vc::platform::File& file, std::unique_ptr<index>& out, const char* function,
+                       bool compacted = false, std::optional<std::uint32_t> checksum = std::nullopt);
     std::optional<std::string> load_saved_index(std::unique_ptr<index>& out,
                                                 std::unique_ptr<vellumcrest_serialized_object>& caller_object);
 
@@ -118,7 +118,9 @@ private:
     bool compaction_due() const;
     void log_compaction();
     void compact();
-    result install_compacted(vc::platform::File compacted, const std::string& name, mode how);
+    // Puts a verified compacted copy in the data file's place (atomic rename
+    // and a flush of the folder); the copy's handle becomes the data file's.
+    result install_compacted(vc::platform::File& compacted, const std::string& name, const char* function);
 
     void reset_open_state();
 
@@ -140,7 +142,7 @@ private:
 };
 
 // The in-memory index: places of records and the free blocks in three views.
-class vellumcrest_datastore::index {
+class vellumcrest_datastore::index : public vellumcrest_serialized_object {
 public:
     struct place {
         std::uint64_t offset;
@@ -152,7 +154,7 @@ public:
     };
 
     index();
-    virtual ~index();
+    ~index() override;
 
     std::uint32_t get_next_record_number();
     std::uint32_t get_record_number_iterator() const;
@@ -178,16 +180,15 @@ public:
     const std::map<std::uint32_t, place>& records() const { return records_; }
     const std::map<std::uint64_t, std::uint32_t>& free_by_start() const { return free_by_start_; }
 
-    // The saved form (class tag 97, version 2); the caller object is embedded
-    // when writing and built through the engine's object builder when reading.
+    // The saved form: class tag 97, version 2. The caller object is embedded
+    // when writing (it must be set) and built through the reader's object
+    // builder when reading.
     static constexpr std::uint32_t kClassTag = 97;
-    static constexpr std::uint32_t kClassVersion = 2;
-    std::vector<std::uint8_t> save(vellumcrest_serialized_object* caller_object) const;
-    // Reads a saved index; nothing (and the reason) when the bytes do not
-    // describe a sound index of a data file of file_size bytes.
-    static std::unique_ptr<index> load(const std::uint8_t* data, std::size_t size, std::uint64_t file_size,
-                                       std::unique_ptr<vellumcrest_serialized_object>& caller_object,
-                                       std::string& reason);
+    std::uint32_t get_class_tag() const override { return kClassTag; }
+    std::uint32_t get_minimum_class_version() const override { return 2; }
+    std::uint32_t get_class_version() const override { return 2; }
+    void bufferize(vellumcrest_serializer& serializer) override;
+
     // Checks every invariant of a loaded index against the data file size.
     bool is_sound(std::uint64_t file_size, std::string& reason) const;
 
@@ -202,4 +203,7 @@ private:
     std::uint32_t counter_ = 1;
     std::uint64_t record_bytes_ = 0;
     std::uint64_t free_bytes_ = 0;
+    // Set only while the index is saved or just read.
+    vellumcrest_serialized_object* caller_object_ = nullptr;
+    std::unique_ptr<vellumcrest_serialized_object> read_caller_object_;
 };

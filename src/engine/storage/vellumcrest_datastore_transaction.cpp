@@ -158,7 +158,7 @@ void vellumcrest_datastore::abort_transaction()
         fatal(failure{kFunction, failed("delete file", error)});
     transaction_records_.clear();
     std::unique_ptr<vellumcrest_serialized_object> caller_object;
-    fatal_if(open_index(false, caller_object, mode::running));
+    fatal_if(open_index(false, caller_object));
     if (caller_object)
         VC_FATAL(kFunction);
 }
