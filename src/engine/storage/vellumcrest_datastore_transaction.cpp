@@ -200,7 +200,7 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platf
     std::vector<std::uint8_t> work(kReadBufferSize);
     {
         std::uint32_t checksum = fold(1, header + 8, 8);
-        std::uint64_t reach = recorded_size;
+        std::uint64_t reach = data_size;
         vc::storage::sequential_reader reader(fs_, log, kLogHeaderSize, log_size);
         while (reader.position() < log_size) {
             std::uint8_t entry[kEntryHeaderSize];
