@@ -77,6 +77,9 @@ public:
     const std::string& data_file_name() const { return path_; }
 
     void set_compaction_thresholds(const compaction_thresholds& thresholds) { thresholds_ = thresholds; }
+    // Log bytes gathered before they are written; tests make it small so that
+    // adding to a transaction writes to the disk.
+    void set_log_buffer_limit(std::size_t bytes) { log_buffer_limit_ = bytes; }
 
 private:
     // A failure that open reports and every other caller turns fatal.
@@ -131,6 +134,7 @@ private:
     std::uint32_t log_checksum_ = 1;
     std::uint64_t log_size_ = 0;             // bytes of the log, buffered ones included
     std::vector<std::uint8_t> log_buffer_;   // bytes not yet written to the log
+    std::size_t log_buffer_limit_ = 1 << 20;
     std::uint64_t log_buffer_offset_ = 0;    // log offset of log_buffer_[0]
     std::unordered_set<std::uint32_t> transaction_records_;
     std::vector<std::uint8_t> read_buffer_;

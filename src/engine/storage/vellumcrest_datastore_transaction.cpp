@@ -23,7 +23,6 @@ namespace {
 constexpr std::uint32_t kLogVersion = 2;
 constexpr std::size_t kLogHeaderSize = 16;
 constexpr std::size_t kEntryHeaderSize = 12;
-constexpr std::size_t kLogBufferLimit = 1 << 20;
 // Pass 2 gathers entries that continue each other into one write of at most this.
 constexpr std::size_t kApplyRunLimit = 4 << 20;
 
@@ -53,9 +52,9 @@ void vellumcrest_datastore::flush_log_buffer()
 
 void vellumcrest_datastore::append_to_log(const void* data, std::size_t size)
 {
-    if (log_buffer_.size() + size > kLogBufferLimit)
+    if (log_buffer_.size() + size > log_buffer_limit_)
         flush_log_buffer();
-    if (size >= kLogBufferLimit) {
+    if (size >= log_buffer_limit_) {
         if (const int error = fs_.write_at(log_file_, log_buffer_offset_, data, size))
             fatal(failure{"vellumcrest_datastore::add_to_transaction_log", failed("write file", error)});
         log_buffer_offset_ += size;
@@ -85,7 +84,7 @@ void vellumcrest_datastore::begin_transaction()
     vc::storage::put_u32(header + 4, 1);
     vc::storage::put_u64(header + 8, data_size);
     log_buffer_.clear();
-    log_buffer_.reserve(kLogBufferLimit);
+    log_buffer_.reserve(log_buffer_limit_);
     log_buffer_offset_ = 0;
     log_size_ = 0;
     append_to_log(header, sizeof header);
