@@ -87,7 +87,8 @@ protected:
     // Reopens with the real file system and checks what survived.
     Contents reopen_and_check(const vc::test::StoreFolder& folder, const std::string& context)
     {
-        vellumcrest_datastore store;
+        vc::test::UnflushedFileSystem fs;
+        vellumcrest_datastore store(fs);
         std::unique_ptr<vellumcrest_serialized_object> caller;
         EXPECT_TRUE(store.open(folder.data_path(), true, caller))
             << context << ": " << store.last_open_failure_reason();
