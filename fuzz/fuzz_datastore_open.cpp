@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::create_directories(folder());
     const std::string path = (folder() / "vellumcrest.dat").string();
     put(path, data, data_length);
-    const char* log_name = (flags & 4) ? ".dat_commit_compact"
-                                       : ((flags & 1) ? ".dat_commit_transaction" : ".dat_transaction");
+    const char* log_name =
+        (flags & 4) ? ".dat_commit_compact" : ((flags & 1) ? ".dat_commit_transaction" : ".dat_transaction");
     if (log_length > 0)
         put(path + log_name, data + data_length, log_length);
     const std::size_t index_length = size - data_length - log_length;
@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vellumcrest_datastore store(fs);
     std::unique_ptr<vellumcrest_serialized_object> caller;
     if (store.open(path, (flags & 2) != 0, caller)) {
-        for (std::uint32_t it = store.get_record_number_iterator(); it != vellumcrest_datastore::kIteratorEnd;) {
+        for (std::uint32_t it = store.get_record_number_iterator();
+             it != vellumcrest_datastore::kIteratorEnd;) {
             const std::uint32_t number = store.get_next_record_number(it);
             const std::uint8_t* record = nullptr;
             std::uint32_t record_size = 0;

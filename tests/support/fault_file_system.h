@@ -298,9 +298,11 @@ private:
 
 // The real file system without flushes, for tests that need no durability
 // and should not wait for the disk.
-class UnflushedFileSystem final : public vc::platform::FileSystem {
+class UnflushedFileSystem final : public vc::platform::FileSystem
+{
 public:
-    int open(const std::string& path, const vc::platform::OpenOptions& options, vc::platform::File& out) override
+    int open(const std::string& path, const vc::platform::OpenOptions& options,
+             vc::platform::File& out) override
     {
         return real().open(path, options, out);
     }

@@ -14,9 +14,8 @@ using vc::platform::OpenOptions;
 using vc::storage::failed;
 
 vellumcrest_datastore::vellumcrest_datastore(vc::platform::FileSystem& file_system)
-    : fs_(file_system), read_buffer_(kReadBufferSize)
-{
-}
+    : fs_(file_system), read_buffer_(kReadBufferSize), work_buffer_(kReadBufferSize)
+{}
 
 vellumcrest_datastore::~vellumcrest_datastore() = default;
 
@@ -116,7 +115,8 @@ bool vellumcrest_datastore::open(const std::string& path, bool use_saved_index,
     options.exclusive_lock = true;
     if (const int error = fs_.open(path_, options, data_file_)) {
         if (error == vc::platform::kHeldByAnotherProcess)
-            return fail_open(open_failure::held_by_another_process, failure{kFunction, "held by another process"});
+            return fail_open(open_failure::held_by_another_process,
+                             failure{kFunction, "held by another process"});
         return fail_open(open_failure::unusable, failure{kFunction, failed("open file", error)});
     }
 
@@ -293,6 +293,7 @@ void vellumcrest_datastore::get_compaction_statistics(std::uint32_t* record_coun
     *free_count = index_->get_freespace_count();
     const double blocks = static_cast<double>(*free_count) + static_cast<double>(*record_count);
     *wasted_records = blocks == 0.0 ? 0.0 : *free_count * 100.0 / blocks;
-    const double bytes = static_cast<double>(index_->record_bytes()) + static_cast<double>(index_->free_bytes());
+    const double bytes =
+        static_cast<double>(index_->record_bytes()) + static_cast<double>(index_->free_bytes());
     *wasted_space = bytes == 0.0 ? 0.0 : static_cast<double>(index_->free_bytes()) * 100.0 / bytes;
 }

@@ -24,7 +24,8 @@
 #include <unordered_set>
 #include <vector>
 
-class vellumcrest_datastore {
+class vellumcrest_datastore
+{
 public:
     class index;
 
@@ -35,7 +36,8 @@ public:
     static constexpr std::size_t kReadBufferSize = 0x20000;
 
     // When a commit compacts the data file; tests lower these.
-    struct compaction_thresholds {
+    struct compaction_thresholds
+    {
         std::uint64_t free_bytes = 0x400000;
         std::uint64_t free_blocks = 0x4000;
     };
@@ -83,7 +85,8 @@ public:
 
 private:
     // A failure that open reports and every other caller turns fatal.
-    struct failure {
+    struct failure
+    {
         const char* function;
         std::string reason;
     };
@@ -106,6 +109,9 @@ private:
     void append_to_log(const void* data, std::size_t size);
     void add_to_transaction_log(std::uint64_t offset, bool free, const void* data, std::uint32_t size);
     result apply_transaction(vc::platform::File& log, mode how);
+    // Pass 2 of a commit whose whole log is still in memory.
+    result apply_entries(const std::uint8_t* entries, std::size_t size);
+    result finish_apply(vc::platform::File& log, mode how);
 
     // Index file and scan.
     result open_index(bool use_saved_index, std::unique_ptr<vellumcrest_serialized_object>& caller_object);
@@ -114,8 +120,9 @@ private:
     // compacted set the file must hold live blocks only and match checksum.
     result build_index(const vc::platform::File& file, std::unique_ptr<index>& out, const char* function,
                        bool compacted = false, std::optional<std::uint32_t> checksum = std::nullopt);
-    std::optional<std::string> load_saved_index(std::unique_ptr<index>& out,
-                                                std::unique_ptr<vellumcrest_serialized_object>& caller_object);
+    std::optional<std::string>
+    load_saved_index(std::unique_ptr<index>& out,
+                     std::unique_ptr<vellumcrest_serialized_object>& caller_object);
 
     // Compaction.
     bool compaction_due() const;
@@ -132,12 +139,15 @@ private:
     vc::platform::File data_file_;
     vc::platform::File log_file_;
     std::uint32_t log_checksum_ = 1;
-    std::uint64_t log_size_ = 0;             // bytes of the log, buffered ones included
-    std::vector<std::uint8_t> log_buffer_;   // bytes not yet written to the log
-    std::size_t log_buffer_limit_ = 1 << 20;
+    std::uint64_t log_size_ = 0;           // bytes of the log, buffered ones included
+    std::vector<std::uint8_t> log_buffer_; // bytes not yet written to the log
+    std::size_t log_buffer_limit_ = 4 << 20;
+    std::vector<std::uint8_t> log_written_;  // what the last flush wrote, kept for the apply
+    std::vector<std::uint8_t> apply_buffer_; // runs of blocks written by a commit
     std::uint64_t log_buffer_offset_ = 0;    // log offset of log_buffer_[0]
     std::unordered_set<std::uint32_t> transaction_records_;
     std::vector<std::uint8_t> read_buffer_;
+    std::vector<std::uint8_t> work_buffer_;
     std::vector<std::uint8_t> large_read_buffer_;
     std::unique_ptr<index> index_;
     compaction_thresholds thresholds_;
@@ -146,13 +156,16 @@ private:
 };
 
 // The in-memory index: places of records and the free blocks in three views.
-class vellumcrest_datastore::index : public vellumcrest_serialized_object {
+class vellumcrest_datastore::index : public vellumcrest_serialized_object
+{
 public:
-    struct place {
+    struct place
+    {
         std::uint64_t offset;
         std::uint32_t size;
     };
-    struct free_block {
+    struct free_block
+    {
         std::uint64_t offset;
         std::uint32_t size;
     };

@@ -48,11 +48,11 @@ void vellumcrest_datastore::log_compaction()
     double wasted_records = 0;
     double wasted_space = 0;
     get_compaction_statistics(&records, &free_count, &wasted_records, &wasted_space);
-    LogMessageFormat("Automatic database compaction: %d records (%s), %d deleted records (%s), %0.2lf%% wasted "
-                     "records, %0.2lf%% wasted space",
-                     static_cast<int>(records), size_text(index_->record_bytes()).c_str(),
-                     static_cast<int>(free_count), size_text(index_->free_bytes()).c_str(), wasted_records,
-                     wasted_space);
+    LogMessageFormat(
+        "Automatic database compaction: %d records (%s), %d deleted records (%s), %0.2lf%% wasted "
+        "records, %0.2lf%% wasted space",
+        static_cast<int>(records), size_text(index_->record_bytes()).c_str(), static_cast<int>(free_count),
+        size_text(index_->free_bytes()).c_str(), wasted_records, wasted_space);
 }
 
 void vellumcrest_datastore::compact()
@@ -116,8 +116,8 @@ void vellumcrest_datastore::compact()
     // Read the copy back from the disk: it replaces the only other copy.
     std::unique_ptr<index> rebuilt;
     fatal_if(build_index(copy, rebuilt, kFunction, true, checksum));
-    if (rebuilt->record_count() != index_->record_count() || rebuilt->record_bytes() != index_->record_bytes() ||
-        rebuilt->end_of_data() != written)
+    if (rebuilt->record_count() != index_->record_count() ||
+        rebuilt->record_bytes() != index_->record_bytes() || rebuilt->end_of_data() != written)
         VC_FATAL_TEXT(kFunction, "compacted copy does not match");
     fatal_if(install_compacted(copy, name, kFunction));
     index_ = std::move(rebuilt);

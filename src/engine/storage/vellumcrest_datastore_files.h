@@ -11,7 +11,7 @@ inline constexpr const char* kCompact = ".dat_compact";
 inline constexpr const char* kCommitCompact = ".dat_commit_compact";
 
 // In the order create deletes them.
-inline constexpr const char* kAllCompanions[] = {kTempIndex, kIndex, kTransaction, kCommitTransaction,
-                                                 kCompact, kCommitCompact};
+inline constexpr const char* kAllCompanions[] = {kTempIndex,         kIndex,   kTransaction,
+                                                 kCommitTransaction, kCompact, kCommitCompact};
 
 } // namespace vc::storage

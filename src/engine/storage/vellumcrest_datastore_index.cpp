@@ -34,7 +34,8 @@ std::uint32_t vellumcrest_datastore::index::get_next_record_number(std::uint32_t
     return number;
 }
 
-void vellumcrest_datastore::index::add_record_data(std::uint32_t number, std::uint64_t offset, std::uint32_t size)
+void vellumcrest_datastore::index::add_record_data(std::uint32_t number, std::uint64_t offset,
+                                                   std::uint32_t size)
 {
     if (records_.count(number) != 0 || record_bytes_ > kMax64 - size)
         VC_FATAL("vellumcrest_datastore::index::add_record_data");
@@ -42,7 +43,8 @@ void vellumcrest_datastore::index::add_record_data(std::uint32_t number, std::ui
     record_bytes_ += size;
 }
 
-vellumcrest_datastore::index::place vellumcrest_datastore::index::lookup_record_data(std::uint32_t number) const
+vellumcrest_datastore::index::place
+vellumcrest_datastore::index::lookup_record_data(std::uint32_t number) const
 {
     const auto found = records_.find(number);
     if (found == records_.end())
@@ -164,8 +166,9 @@ bool vellumcrest_datastore::index::is_sound(std::uint64_t file_size, std::string
         bool in_size_view = false;
         for (auto s = free_by_size_.lower_bound(size); s != free_by_size_.end() && s->first == size; ++s)
             in_size_view = in_size_view || s->second == offset;
-        if ((size & vellumcrest_datastore::kFreeBit) != 0 || offset > file_size || by_end == free_by_end_.end() ||
-            by_end->second != offset || !in_size_view || !blocks.emplace(offset, end).second) {
+        if ((size & vellumcrest_datastore::kFreeBit) != 0 || offset > file_size ||
+            by_end == free_by_end_.end() || by_end->second != offset || !in_size_view ||
+            !blocks.emplace(offset, end).second) {
             reason = "invalid free block entry";
             return false;
         }

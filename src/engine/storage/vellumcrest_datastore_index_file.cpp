@@ -152,7 +152,8 @@ vellumcrest_datastore::load_saved_index(std::unique_ptr<index>& out,
 }
 
 vellumcrest_datastore::result
-vellumcrest_datastore::open_index(bool use_saved_index, std::unique_ptr<vellumcrest_serialized_object>& caller_object)
+vellumcrest_datastore::open_index(bool use_saved_index,
+                                  std::unique_ptr<vellumcrest_serialized_object>& caller_object)
 {
     constexpr const char* kFunction = "vellumcrest_datastore::open_index";
     if (!data_file_.is_open())
@@ -253,7 +254,8 @@ vellumcrest_datastore::result vellumcrest_datastore::build_index(const vc::platf
         const std::uint64_t position = reader.position();
         std::uint8_t header[4];
         if (const int error = reader.read(header, sizeof header))
-            return failure{function, error == vc::storage::kEndOfFile ? "invalid data" : vc::storage::read_failed(error)};
+            return failure{function, error == vc::storage::kEndOfFile ? "invalid data"
+                                                                      : vc::storage::read_failed(error)};
         const std::uint32_t word = vc::storage::get_u32(header);
         const std::uint32_t payload = word & ~kFreeBit;
         if (size - reader.position() < payload)

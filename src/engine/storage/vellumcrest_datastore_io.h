@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,13 +56,14 @@ inline std::string read_failed(int error)
 
 // Reads a file front to back through one buffer, so that walking many small
 // blocks costs few system calls.
-class sequential_reader {
+class sequential_reader
+{
 public:
     sequential_reader(vc::platform::FileSystem& fs, const vc::platform::File& file, std::uint64_t position,
                       std::uint64_t end, std::size_t buffer_size = 1 << 20)
-        : fs_(fs), file_(file), position_(position), end_(end), buffer_(buffer_size)
-    {
-    }
+        : fs_(fs), file_(file), position_(position), end_(end), buffer_(new std::uint8_t[buffer_size]),
+          buffer_size_(buffer_size)
+    {}
 
     std::uint64_t position() const { return position_; }
 
@@ -71,13 +73,13 @@ public:
         auto* target = static_cast<std::uint8_t*>(out);
         while (count > 0) {
             if (begin_ == filled_) {
-                if (count >= buffer_.size())
+                if (count >= buffer_size_)
                     return read_direct(target, count);
                 if (const int e = fill())
                     return e;
             }
             const std::size_t take = std::min(count, filled_ - begin_);
-            std::memcpy(target, buffer_.data() + begin_, take);
+            std::memcpy(target, buffer_.get() + begin_, take);
             begin_ += take;
             position_ += take;
             target += take;
@@ -104,11 +106,11 @@ private:
     int fill()
     {
         const std::uint64_t left = end_ > file_offset_ ? end_ - file_offset_ : 0;
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer_.size()));
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer_size_));
         if (want == 0)
             return kEndOfFile;
         std::size_t got = 0;
-        if (const int e = fs_.read_at(file_, file_offset_, buffer_.data(), want, got))
+        if (const int e = fs_.read_at(file_, file_offset_, buffer_.get(), want, got))
             return e;
         if (got == 0)
             return kEndOfFile;
@@ -133,10 +135,11 @@ private:
 
     vc::platform::FileSystem& fs_;
     const vc::platform::File& file_;
-    std::uint64_t position_;      // logical position of the next byte handed out
+    std::uint64_t position_;                // logical position of the next byte handed out
     std::uint64_t file_offset_ = position_; // file offset of the next byte to fill
     std::uint64_t end_;
-    std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<std::uint8_t[]> buffer_; // not zero-filled: it is always written before read
+    std::size_t buffer_size_;
     std::size_t begin_ = 0;
     std::size_t filled_ = 0;
 };

@@ -47,6 +47,9 @@ void vellumcrest_datastore::flush_log_buffer()
     if (const int error = fs_.write_at(log_file_, log_buffer_offset_, log_buffer_.data(), log_buffer_.size()))
         fatal(failure{"vellumcrest_datastore::add_to_transaction_log", failed("write file", error)});
     log_buffer_offset_ += log_buffer_.size();
+    // The buffers trade places, so that a commit can apply what it wrote
+    // while both keep their capacity for the next transaction.
+    log_written_.swap(log_buffer_);
     log_buffer_.clear();
 }
 
@@ -84,7 +87,7 @@ void vellumcrest_datastore::begin_transaction()
     vc::storage::put_u32(header + 4, 1);
     vc::storage::put_u64(header + 8, data_size);
     log_buffer_.clear();
-    log_buffer_.reserve(log_buffer_limit_);
+    log_written_.clear();
     log_buffer_offset_ = 0;
     log_size_ = 0;
     append_to_log(header, sizeof header);
@@ -115,27 +118,42 @@ void vellumcrest_datastore::commit_transaction(bool* compacted)
     if (compacted)
         *compacted = false;
 
-    flush_log_buffer();
-    std::uint8_t checksum[4];
-    vc::storage::put_u32(checksum, log_checksum_);
-    if (const int error = fs_.write_at(log_file_, 4, checksum, sizeof checksum))
-        fatal(failure{kFunction, failed("write file", error)});
+    // Usually the whole log is still in memory: one write, and the apply
+    // below works from memory instead of reading the log back.
+    const bool whole_log_in_memory = log_buffer_offset_ == 0;
+    if (whole_log_in_memory) {
+        vc::storage::put_u32(log_buffer_.data() + 4, log_checksum_);
+        flush_log_buffer();
+    } else {
+        flush_log_buffer();
+        std::uint8_t checksum[4];
+        vc::storage::put_u32(checksum, log_checksum_);
+        if (const int error = fs_.write_at(log_file_, 4, checksum, sizeof checksum))
+            fatal(failure{kFunction, failed("write file", error)});
+    }
     // The log must be whole on disk before its new name makes it count.
     if (const int error = fs_.sync(log_file_))
         fatal(failure{kFunction, failed("flush file", error)});
     log_file_.close();
-    log_buffer_.clear();
-    log_buffer_.shrink_to_fit();
 
-    if (const int error =
-            fs_.rename(companion(vc::storage::kTransaction), companion(vc::storage::kCommitTransaction), false))
+    if (const int error = fs_.rename(companion(vc::storage::kTransaction),
+                                     companion(vc::storage::kCommitTransaction), false))
         fatal(failure{kFunction, failed("move file", error)});
     fatal_if(sync_folder(kFunction));
 
     vc::platform::File committed;
-    if (const int error = fs_.open(companion(vc::storage::kCommitTransaction), OpenOptions{}, committed))
-        fatal(failure{kFunction, failed("open file", error)});
-    fatal_if(apply_transaction(committed, mode::running));
+    if (whole_log_in_memory) {
+        // The log buffer was written out but kept: entries start at offset 16.
+        fatal_if(apply_entries(log_written_.data() + kLogHeaderSize, log_written_.size() - kLogHeaderSize));
+        fatal_if(finish_apply(committed, mode::running));
+    } else {
+        if (const int error = fs_.open(companion(vc::storage::kCommitTransaction), OpenOptions{}, committed))
+            fatal(failure{kFunction, failed("open file", error)});
+        fatal_if(apply_transaction(committed, mode::running));
+    }
+    log_written_.clear();
+    if (log_written_.capacity() > log_buffer_limit_)
+        log_written_.shrink_to_fit();
 
     if (compaction_due()) {
         log_compaction();
@@ -152,7 +170,7 @@ void vellumcrest_datastore::abort_transaction()
         VC_FATAL(kFunction);
     log_file_.close();
     log_buffer_.clear();
-    log_buffer_.shrink_to_fit();
+    log_written_.clear();
     if (const int error = fs_.remove(companion(vc::storage::kTransaction)))
         fatal(failure{kFunction, failed("delete file", error)});
     transaction_records_.clear();
@@ -196,7 +214,7 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platf
     // Pass 1: prove the whole log sound before the data file is touched.
     // Every entry must lie within the file as the entries before it leave it,
     // so a damaged log cannot write far beyond the data.
-    std::vector<std::uint8_t> work(kReadBufferSize);
+    std::uint8_t* const work = work_buffer_.data();
     {
         std::uint32_t checksum = fold(1, header + 8, 8);
         std::uint64_t reach = data_size;
@@ -218,9 +236,9 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platf
                 reach = std::max(reach, offset + 4 + size);
                 for (std::uint32_t left = size; left > 0;) {
                     const std::uint32_t piece = std::min<std::uint32_t>(left, kReadBufferSize);
-                    if (const int error = reader.read(work.data(), piece))
+                    if (const int error = reader.read(work, piece))
                         return fail(vc::storage::read_failed(error));
-                    checksum = fold(checksum, work.data(), piece);
+                    checksum = fold(checksum, work, piece);
                     left -= piece;
                 }
             }
@@ -239,7 +257,8 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platf
     };
     {
         vc::storage::sequential_reader reader(fs_, log, kLogHeaderSize, log_size);
-        std::vector<std::uint8_t> run;
+        std::vector<std::uint8_t>& run = apply_buffer_;
+        run.clear();
         std::uint64_t run_offset = 0;
         const auto write_run = [&]() -> int {
             if (run.empty())
@@ -272,12 +291,58 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platf
         if (reader.position() != log_size)
             return incomplete("invalid transaction file format");
     }
-    if (const int error = fs_.sync(data_file_))
-        return incomplete(failed("flush file", error));
+    return finish_apply(log, how);
+}
 
+vellumcrest_datastore::result vellumcrest_datastore::apply_entries(const std::uint8_t* entries,
+                                                                   std::size_t size)
+{
+    constexpr const char* kFunction = "vellumcrest_datastore::apply_transaction";
+    std::vector<std::uint8_t>& run = apply_buffer_;
+    run.clear();
+    std::uint64_t run_offset = 0;
+    const auto write_run = [&]() -> result {
+        if (run.empty())
+            return std::nullopt;
+        const int error = fs_.write_at(data_file_, run_offset, run.data(), run.size());
+        run.clear();
+        if (error == 0)
+            return std::nullopt;
+        LogMessage("WARNING: INCOMPLETE TRANSACTION");
+        return failure{kFunction, failed("write file", error)};
+    };
+    for (std::size_t position = 0; position < size;) {
+        // The entries are our own, just written: a malformed one is a bug.
+        if (size - position < kEntryHeaderSize)
+            VC_FATAL(kFunction);
+        const std::uint64_t offset = vc::storage::get_u64(entries + position);
+        const std::uint32_t word = vc::storage::get_u32(entries + position + 8);
+        const std::size_t payload = (word & kFreeBit) != 0 ? 0 : word;
+        if (size - position - kEntryHeaderSize < payload)
+            VC_FATAL(kFunction);
+        if (run.empty() || offset != run_offset + run.size() || run.size() + 4 + payload > kApplyRunLimit) {
+            if (const result r = write_run())
+                return r;
+            run_offset = offset;
+        }
+        // Header word and payload lie together in the entry.
+        const std::uint8_t* block = entries + position + 8;
+        run.insert(run.end(), block, block + 4 + payload);
+        position += kEntryHeaderSize + payload;
+    }
+    return write_run();
+}
+
+vellumcrest_datastore::result vellumcrest_datastore::finish_apply(vc::platform::File& log, mode how)
+{
+    constexpr const char* kFunction = "vellumcrest_datastore::apply_transaction";
+    if (const int error = fs_.sync(data_file_)) {
+        LogMessage("WARNING: INCOMPLETE TRANSACTION");
+        return failure{kFunction, failed("flush file", error)};
+    }
     log.close();
     if (const int error = fs_.remove(companion(vc::storage::kCommitTransaction)))
-        return fail(failed("delete file", error));
+        return failure{kFunction, failed("delete file", error)};
     if (const result r = sync_folder(kFunction))
         return r;
     transaction_records_.clear();
@@ -285,7 +350,7 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platf
     if (how == mode::running) {
         std::uint64_t size_now = 0;
         if (const int error = fs_.size(data_file_, size_now))
-            return fail(failed("get file size", error));
+            return failure{kFunction, failed("get file size", error)};
         if (size_now != index_->end_of_data())
             VC_FATAL(kFunction);
     }

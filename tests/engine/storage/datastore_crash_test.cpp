@@ -41,7 +41,8 @@ void restore(const std::filesystem::path& folder, const Files& files)
         write_file(folder / name, bytes);
 }
 
-class DatastoreCrash : public ::testing::Test {
+class DatastoreCrash : public ::testing::Test
+{
 protected:
     // Records a..f (numbers 2..7), closed with a saved index.
     void SetUp() override
@@ -61,13 +62,17 @@ protected:
     }
 
     // The transaction under test; compaction is due at its commit.
-    static void cycle(vellumcrest_datastore& store, const std::string& path)
+    // With a small log buffer the log is written while records are added
+    // and read back at commit; with the default it is written and applied
+    // from memory at commit.
+    static void cycle(vellumcrest_datastore& store, const std::string& path, bool small_log_buffer = true)
     {
         std::unique_ptr<vellumcrest_serialized_object> caller;
         if (!store.open(path, true, caller))
             throw std::runtime_error("open failed: " + store.last_open_failure_reason());
         store.set_compaction_thresholds({~0ull, 1});
-        store.set_log_buffer_limit(64);
+        if (small_log_buffer)
+            store.set_log_buffer_limit(64);
         store.begin_transaction();
         write(store, "new");
         write(store, kBig);
@@ -94,9 +99,11 @@ protected:
             << context << ": " << store.last_open_failure_reason();
         if (!store.is_open())
             return {};
-        EXPECT_EQ(vc::test::folder_names(folder.path()), std::vector<std::string>{"vellumcrest.dat"}) << context;
+        EXPECT_EQ(vc::test::folder_names(folder.path()), std::vector<std::string>{"vellumcrest.dat"})
+            << context;
         std::string reason;
-        EXPECT_TRUE(store.get_index()->is_sound(read_file(folder.data_path()).size(), reason)) << context << reason;
+        EXPECT_TRUE(store.get_index()->is_sound(read_file(folder.data_path()).size(), reason))
+            << context << reason;
         const Contents found = vc::test::contents(vc::test::all_records(store));
         EXPECT_TRUE(found == before_ || found == after_) << context;
         return found;
@@ -109,7 +116,10 @@ protected:
 
 TEST_F(DatastoreCrash, EveryOperationOfACycleCanStopOrLosePower)
 {
-    for (const FaultAction action : {FaultAction::stop, FaultAction::crash}) {
+    for (const auto& [action, small_log_buffer] : {std::pair{FaultAction::stop, true},
+                                                   {FaultAction::crash, true},
+                                                   {FaultAction::stop, false},
+                                                   {FaultAction::crash, false}}) {
         int befores = 0;
         int afters = 0;
         for (std::uint64_t n = 1;; ++n) {
@@ -119,11 +129,12 @@ TEST_F(DatastoreCrash, EveryOperationOfACycleCanStopOrLosePower)
             fs.fail_at(n, vc::test::kOpAll, action);
             try {
                 vellumcrest_datastore store(fs);
-                cycle(store, folder.data_path());
+                cycle(store, folder.data_path(), small_log_buffer);
             } catch (const vc::test::SimulatedStop&) {
             } catch (const vc::test::SimulatedCrash&) {
             }
-            const std::string context = (action == FaultAction::stop ? "stop at " : "crash at ") + std::to_string(n);
+            const std::string context =
+                (action == FaultAction::stop ? "stop at " : "crash at ") + std::to_string(n);
             const Contents found = reopen_and_check(folder, context);
             (found == before_ ? befores : afters)++;
             if (!fs.triggered()) {
@@ -173,8 +184,8 @@ TEST_F(DatastoreCrash, RecoveryItselfCanStopLosePowerOrFail)
             } catch (const vc::test::SimulatedStop&) {
             } catch (const vc::test::SimulatedCrash&) {
             }
-            const std::string context = "recovery fault " + std::to_string(static_cast<int>(action)) + " at " +
-                                        std::to_string(n);
+            const std::string context =
+                "recovery fault " + std::to_string(static_cast<int>(action)) + " at " + std::to_string(n);
             const Contents found = reopen_and_check(folder, context);
             Contents applied = {text('B', 30), text('d', 50), text('F', 90), "new", kBig};
             EXPECT_EQ(found, applied) << context;
@@ -187,7 +198,8 @@ TEST_F(DatastoreCrash, RecoveryItselfCanStopLosePowerOrFail)
 
 TEST_F(DatastoreCrash, AFailedWriteOrRenameWhileOpenIsFatalAndTheNextOpenRecovers)
 {
-    struct Case {
+    struct Case
+    {
         unsigned kind;
         std::uint64_t n;
         const char* message;

@@ -15,7 +15,8 @@ using vc::test::write_file;
 using vc::test::write_size;
 using Records = std::map<std::uint32_t, std::string>;
 
-class DatastoreIndexFile : public ::testing::Test {
+class DatastoreIndexFile : public ::testing::Test
+{
 protected:
     // Records 2..5, then 3 deleted, so that a rebuild would number them otherwise.
     void SetUp() override
@@ -79,7 +80,8 @@ TEST_F(DatastoreIndexFile, WithoutASavedIndexRecordsAreRenumberedInFileOrder)
 }
 
 // The saved form written by hand: varints, then the caller object.
-struct SavedIndex {
+struct SavedIndex
+{
     std::vector<std::array<std::uint64_t, 3>> records; // number, offset, size
     std::vector<std::array<std::uint64_t, 2>> free;    // offset, size
     std::uint64_t end = 0;
@@ -260,13 +262,14 @@ TEST(DatastoreCompaction, TheCompactedFileHoldsOnlyLiveBlocksInTheirOrder)
     store.commit_transaction(&compacted);
     EXPECT_TRUE(compacted);
     ASSERT_EQ(log.messages().size(), 1u);
-    EXPECT_EQ(log.messages()[0], "Automatic database compaction: 3 records (309 bytes), 3 deleted records (306 "
-                                 "bytes), 50.00% wasted records, 49.76% wasted space");
+    EXPECT_EQ(log.messages()[0],
+              "Automatic database compaction: 3 records (309 bytes), 3 deleted records (306 "
+              "bytes), 50.00% wasted records, 49.76% wasted space");
     const std::string b(101, 'b'), d(103, 'd'), f(105, 'f');
     EXPECT_EQ(all_records(store), (Records{{2, b}, {3, d}, {4, f}}));
     EXPECT_TRUE(store.get_index()->free_by_start().empty());
-    EXPECT_EQ(read_file(folder.data_path()), std::string("\x65\0\0\0", 4) + b + std::string("\x67\0\0\0", 4) + d +
-                                                 std::string("\x69\0\0\0", 4) + f);
+    EXPECT_EQ(read_file(folder.data_path()), std::string("\x65\0\0\0", 4) + b + std::string("\x67\0\0\0", 4) +
+                                                 d + std::string("\x69\0\0\0", 4) + f);
     EXPECT_EQ(vc::test::folder_names(folder.path()), std::vector<std::string>{"vellumcrest.dat"});
     // The store goes on working on the new file.
     store.begin_transaction();
@@ -282,7 +285,8 @@ TEST(DatastoreCompaction, TheCompactedFileHoldsOnlyLiveBlocksInTheirOrder)
 
 TEST(DatastoreCompaction, SizesInTheLogLineAreBytesBelowOneKilobyte)
 {
-    struct Case {
+    struct Case
+    {
         std::uint32_t live;
         const char* text;
     };
@@ -301,7 +305,8 @@ TEST(DatastoreCompaction, SizesInTheLogLineAreBytesBelowOneKilobyte)
         store.delete_record(dead);
         store.commit_transaction(nullptr);
         ASSERT_EQ(log.messages().size(), 1u);
-        EXPECT_EQ(log.messages()[0].find(std::string("Automatic database compaction: 2 records ") + c.text), 0u)
+        EXPECT_EQ(log.messages()[0].find(std::string("Automatic database compaction: 2 records ") + c.text),
+                  0u)
             << log.messages()[0];
     }
 }
@@ -319,7 +324,8 @@ TEST(DatastoreCompaction, LeftoverCompactionFilesAreFinishedOrDiscardedAtOpen)
     }
     const std::string data = read_file(folder.data_path());
     const std::string compacted = std::string("\x03\0\0\0two", 7);
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* suffix;
         std::string bytes;

@@ -12,7 +12,8 @@ namespace {
 
 using Records = std::map<std::uint32_t, std::string>;
 
-class Model {
+class Model
+{
 public:
     Model() { open(false); }
 

@@ -12,7 +12,8 @@ using vc::test::free_blocks;
 using vc::test::write;
 using vc::test::write_size;
 
-class DatastoreRecords : public ::testing::Test {
+class DatastoreRecords : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(store_.create(folder_.data_path())); }
     void commit()
@@ -35,15 +36,15 @@ TEST_F(DatastoreRecords, FirstRecordIsNumberTwoAtOffsetZero)
     EXPECT_EQ(store_.get_index()->lookup_record_data(2).offset, 0u);
     EXPECT_EQ(store_.get_index()->lookup_record_data(3).offset, 9u);
     EXPECT_EQ(store_.get_index()->end_of_data(), 19u);
-    EXPECT_EQ(vc::test::read_file(folder_.data_path()),
-              std::string("\x05\0\0\0hello\x06\0\0\0world!", 19));
+    EXPECT_EQ(vc::test::read_file(folder_.data_path()), std::string("\x05\0\0\0hello\x06\0\0\0world!", 19));
     EXPECT_EQ(all_records(store_), (std::map<std::uint32_t, std::string>{{2, "hello"}, {3, "world!"}}));
 }
 
 // One free block of payload size 100 between two records, then a new record.
 TEST_F(DatastoreRecords, BestFitTakesExactSplitsOnlyWithRoomForAHeaderElseAppends)
 {
-    struct Case {
+    struct Case
+    {
         std::uint32_t size;
         bool appended;
         std::uint32_t remainder; // payload of the free block left behind, 0 = none

@@ -81,7 +81,8 @@ inline std::map<std::uint64_t, std::uint32_t> free_blocks(const vellumcrest_data
 }
 
 // A data file path in a fresh folder.
-class StoreFolder {
+class StoreFolder
+{
 public:
     std::string data_path() const { return (dir_ / "vellumcrest.dat").string(); }
     std::filesystem::path companion(const char* suffix) const { return data_path() + suffix; }

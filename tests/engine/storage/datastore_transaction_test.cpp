@@ -33,7 +33,8 @@ std::uint32_t adler(const std::string& bytes)
 }
 
 // A committed log as the datastore writes it.
-struct LogBuilder {
+struct LogBuilder
+{
     std::uint32_t version = 2;
     std::uint64_t recorded_size = 0;
     std::string entries;
@@ -55,7 +56,8 @@ struct LogBuilder {
     }
 };
 
-class DatastoreTransactions : public ::testing::Test {
+class DatastoreTransactions : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -123,7 +125,8 @@ TEST_F(DatastoreTransactions, DamagedCommittedLogsAreRefusedBeforeTheDataFileIsT
         log.live(data_before_.size(), "appended");
         return log;
     };
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string log;
         const char* reason;
@@ -172,8 +175,9 @@ TEST_F(DatastoreTransactions, DamagedCommittedLogsAreRefusedBeforeTheDataFileIsT
         EXPECT_EQ(read_file(folder_.data_path()), data_before_) << c.name;
         EXPECT_EQ(read_file(folder_.companion(".dat_commit_transaction")), c.log) << c.name;
         ASSERT_EQ(capture.messages().size(), 1u) << c.name;
-        EXPECT_NE(capture.messages()[0].find(std::string("vellumcrest_datastore::apply_transaction: ") + c.reason),
-                  std::string::npos)
+        EXPECT_NE(
+            capture.messages()[0].find(std::string("vellumcrest_datastore::apply_transaction: ") + c.reason),
+            std::string::npos)
             << capture.messages()[0];
     }
     // A smaller recorded size is fine: an earlier apply may have appended.
@@ -244,9 +248,9 @@ TEST_F(DatastoreTransactions, LargeRecordsGoThroughTheLogWhole)
 TEST_F(DatastoreTransactions, ADamagedDataFileMakesOpenFailWithoutChangingIt)
 {
     const std::string damaged[] = {
-        std::string("\x05\0\0\0abc", 7),          // block runs past the end
-        std::string("\x01\0\0\x04", 4) + "x",     // live block above the record limit
-        std::string("\x00\0\0\0\x01", 5),         // header cut short
+        std::string("\x05\0\0\0abc", 7),      // block runs past the end
+        std::string("\x01\0\0\x04", 4) + "x", // live block above the record limit
+        std::string("\x00\0\0\0\x01", 5),     // header cut short
     };
     for (const auto& bytes : damaged) {
         write_file(folder_.data_path(), bytes);
