@@ -168,6 +168,11 @@ bool vellumcrest_datastore::open(const std::string& path, bool use_saved_index,
 
 void vellumcrest_datastore::close(vellumcrest_serialized_object* caller_object)
 {
+    // The index of an open transaction describes changes the data file never
+    // received; saved, it would hide live records or expose free space. The
+    // next open rebuilds it instead (and discards the log).
+    if (log_file_.is_open())
+        index_.reset();
     close_index(caller_object);
     data_file_.close();
     log_file_.close();

@@ -79,6 +79,19 @@ TEST_F(DatastoreIndexFile, WithoutASavedIndexRecordsAreRenumberedInFileOrder)
     EXPECT_FALSE(std::filesystem::exists(folder_.companion(".dat_index")));
 }
 
+TEST_F(DatastoreIndexFile, ClosingInsideATransactionSavesNoIndex)
+{
+    store_->begin_transaction();
+    store_->delete_record(2);
+    write(*store_, "GAMMA", 4); // same size: the end of data does not tell
+    close();
+    EXPECT_FALSE(std::filesystem::exists(folder_.companion(".dat_index")));
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(caller_, nullptr);
+    EXPECT_EQ(vc::test::contents(all_records(*store_)), vc::test::contents(records_));
+    EXPECT_FALSE(std::filesystem::exists(folder_.companion(".dat_transaction")));
+}
+
 // The saved form written by hand: varints, then the caller object.
 struct SavedIndex
 {
