@@ -125,8 +125,10 @@ vellumcrest_datastore::load_saved_index(std::unique_ptr<index>& out,
         const int error = fs_.read_at(file, 0, bytes.data(), bytes.size(), got);
         if (error != 0 || got != bytes.size())
             return vc::storage::read_failed(error != 0 ? error : vc::storage::kEndOfFile);
-        buffer.append(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        explicit_bzero(bytes.data(), bytes.size());
+        if (!bytes.empty()) {
+            buffer.append(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+            explicit_bzero(bytes.data(), bytes.size());
+        }
     }
     file.close();
 
