@@ -224,3 +224,7 @@ private:
     vellumcrest_serialized_object* caller_object_ = nullptr;
     std::unique_ptr<vellumcrest_serialized_object> read_caller_object_;
 };
+
+// Registers the datastore's serializable class (its index, tag 97) with the
+// engine's object builder.
+void register_datastore_classes();

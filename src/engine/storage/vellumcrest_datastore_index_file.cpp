@@ -32,6 +32,12 @@ template <typename Map> void write_count(vellumcrest_serializer& serializer, con
 
 } // namespace
 
+void register_datastore_classes()
+{
+    vellumcrest_engine_serializer::register_class<vellumcrest_datastore::index>(
+        vellumcrest_datastore::index::kClassTag);
+}
+
 void vellumcrest_datastore::index::bufferize(vellumcrest_serializer& serializer)
 {
     constexpr const char* kFunction = "vellumcrest_datastore::index::bufferize";

@@ -61,8 +61,11 @@ class sequential_reader
 public:
     sequential_reader(vc::platform::FileSystem& fs, const vc::platform::File& file, std::uint64_t position,
                       std::uint64_t end, std::size_t buffer_size = 1 << 20)
-        : fs_(fs), file_(file), position_(position), end_(end), buffer_(new std::uint8_t[buffer_size]),
-          buffer_size_(buffer_size)
+        : fs_(fs), file_(file), position_(position), end_(end),
+          // No larger than what there is to read.
+          buffer_size_(static_cast<std::size_t>(std::max<std::uint64_t>(
+              1, std::min<std::uint64_t>(buffer_size, end > position ? end - position : 0)))),
+          buffer_(new std::uint8_t[buffer_size_])
     {}
 
     std::uint64_t position() const { return position_; }
@@ -138,8 +141,8 @@ private:
     std::uint64_t position_;                // logical position of the next byte handed out
     std::uint64_t file_offset_ = position_; // file offset of the next byte to fill
     std::uint64_t end_;
-    std::unique_ptr<std::uint8_t[]> buffer_; // not zero-filled: it is always written before read
     std::size_t buffer_size_;
+    std::unique_ptr<std::uint8_t[]> buffer_; // not zero-filled: it is always written before read
     std::size_t begin_ = 0;
     std::size_t filled_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "datastore_test_support.h"
 
+#include "engine/foundation/vellumcrest_engine_serializer.h"
 #include "engine/foundation/vellumcrest_serialization.h"
 #include "support/log_capture.h"
 
@@ -203,6 +204,14 @@ TEST_F(DatastoreIndexFile, AnUnsoundSavedIndexIsIgnoredAndTheIndexRebuilt)
     ASSERT_TRUE(reopen());
     EXPECT_TRUE(caller_is_marker());
     EXPECT_EQ(all_records(*store_), records_);
+}
+
+TEST(DatastoreIndexClass, TheEngineBuilderMakesIt)
+{
+    const auto object = vellumcrest_engine_serializer::object_builder(97);
+    EXPECT_NE(dynamic_cast<vellumcrest_datastore::index*>(object.get()), nullptr);
+    EXPECT_EQ(object->get_class_version(), 2u);
+    EXPECT_EQ(object->get_minimum_class_version(), 2u);
 }
 
 TEST(DatastoreCompaction, TheDefaultThresholdsAreFourMegabytesAndSixteenThousandBlocks)
