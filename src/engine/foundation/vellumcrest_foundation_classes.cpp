@@ -1,0 +1,7 @@
+#include "engine/foundation/vellumcrest_clear_buffer.h"
+#include "engine/foundation/vellumcrest_engine_serializer.h"
+
+void vellumcrest_engine_serializer::register_foundation_classes()
+{
+    register_class<ClearBuffer>(ClearBuffer::kClassTag);
+}

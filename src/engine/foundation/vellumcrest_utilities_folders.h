@@ -1,0 +1,27 @@
+#pragma once
+// Folder creation and verification, with the user's consent where asked.
+#include <string>
+
+// How the folder helpers ask the user; the user interface installs its own.
+// Without one, every question is answered "No" and warnings go nowhere.
+class FolderPrompter
+{
+public:
+    virtual ~FolderPrompter() = default;
+    // A Yes/No question with a warning icon; true for Yes.
+    virtual bool ask_yes_no(const std::string& text, const std::string& caption) = 0;
+    virtual void show_warning(const std::string& text, const std::string& caption) = 0;
+};
+
+// Installs the process-wide prompter (null restores the default).
+void SetFolderPrompter(FolderPrompter* prompter);
+
+// True for the file system root: a path made of "/" only.
+bool IsDriveRoot(const std::string& path);
+// Creates a folder and every missing parent; false for the root.
+bool CreateDirectoryTree(const std::string& path);
+// Like CreateDirectoryTree, but the root is only verified to exist.
+bool EnsureDirectory(const std::string& path);
+// True when the path is valid (not empty, none of , * ? " < > | or NUL) and
+// names an existing folder; when asked, offers to create a missing one.
+bool VerifyDirectory(const std::string& path, bool ask);

@@ -1,0 +1,268 @@
+#include "platform/vc_file.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vc::platform {
+
+namespace {
+
+// One system call moves at most this much; keeps ssize_t results positive.
+constexpr std::size_t kMaxChunk = 1u << 30;
+
+int open_flags(const OpenOptions& options)
+{
+    int flags = O_CLOEXEC;
+    switch (options.access) {
+    case Access::read_only:
+        flags |= O_RDONLY;
+        break;
+    case Access::write_only:
+        flags |= O_WRONLY;
+        break;
+    case Access::read_write:
+        flags |= O_RDWR;
+        break;
+    }
+    switch (options.disposition) {
+    case Disposition::open_existing:
+        break;
+    case Disposition::create_new:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case Disposition::open_always:
+        flags |= O_CREAT;
+        break;
+    case Disposition::create_always:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    }
+    if (options.no_follow)
+        flags |= O_NOFOLLOW;
+    return flags;
+}
+
+class RealFileSystem final : public FileSystem
+{
+public:
+    int open(const std::string& path, const OpenOptions& options, File& out) override
+    {
+        out.close();
+        int fd;
+        do {
+            fd = ::open(path.c_str(), open_flags(options), options.create_mode);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return errno;
+        File file(fd);
+        if (options.exclusive_lock) {
+            int result;
+            do {
+                result = ::flock(fd, LOCK_EX | LOCK_NB);
+            } while (result != 0 && errno == EINTR);
+            if (result != 0)
+                return errno == EWOULDBLOCK ? kHeldByAnotherProcess : errno;
+        }
+        out = std::move(file);
+        return 0;
+    }
+
+    int read_at(const File& file, std::uint64_t offset, void* buffer, std::size_t count,
+                std::size_t& bytes_read) override
+    {
+        return read_fully_at(file.fd(), offset, buffer, count, bytes_read);
+    }
+
+    int write_at(const File& file, std::uint64_t offset, const void* data, std::size_t count) override
+    {
+        return write_fully_at(file.fd(), offset, data, count);
+    }
+
+    int size(const File& file, std::uint64_t& out) override
+    {
+        struct stat info
+        {
+        };
+        if (::fstat(file.fd(), &info) != 0)
+            return errno;
+        out = static_cast<std::uint64_t>(info.st_size);
+        return 0;
+    }
+
+    int truncate(const File& file, std::uint64_t size) override
+    {
+        if (size > static_cast<std::uint64_t>(LLONG_MAX))
+            return EFBIG;
+        int result;
+        do {
+            result = ::ftruncate(file.fd(), static_cast<off_t>(size));
+        } while (result != 0 && errno == EINTR);
+        return result == 0 ? 0 : errno;
+    }
+
+    int sync(const File& file) override
+    {
+        int result;
+        do {
+            result = ::fdatasync(file.fd());
+        } while (result != 0 && errno == EINTR);
+        return result == 0 ? 0 : errno;
+    }
+
+    int rename(const std::string& from, const std::string& to, bool replace) override
+    {
+        if (replace)
+            return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+        // A file system without RENAME_NOREPLACE: link refuses an existing
+        // target, so link then unlink gives the same result.
+        if (::link(from.c_str(), to.c_str()) != 0)
+            return errno;
+        return ::unlink(from.c_str()) == 0 ? 0 : errno;
+    }
+
+    int remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+    int sync_directory(const std::string& path) override
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        const File dir(fd);
+        int result;
+        do {
+            result = ::fsync(dir.fd());
+        } while (result != 0 && errno == EINTR);
+        return result == 0 ? 0 : errno;
+    }
+
+    int create_directory(const std::string& path) override
+    {
+        return ::mkdir(path.c_str(), 0700) == 0 ? 0 : errno;
+    }
+
+    int remove_directory(const std::string& path) override { return ::rmdir(path.c_str()) == 0 ? 0 : errno; }
+
+    int list_directory(const std::string& path, std::vector<DirectoryEntry>& out) override
+    {
+        out.clear();
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), &::closedir);
+        if (!dir)
+            return errno;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir.get());
+            if (!entry)
+                return errno;
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            bool is_directory = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat info
+                {
+                };
+                is_directory = ::fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                               S_ISDIR(info.st_mode);
+            }
+            out.push_back({name, is_directory});
+        }
+    }
+};
+
+} // namespace
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+int File::release()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void File::close()
+{
+    if (fd_ >= 0) {
+        // close() is not retried on EINTR: on Linux the descriptor is gone.
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+FileSystem& real_file_system()
+{
+    static RealFileSystem instance;
+    return instance;
+}
+
+std::string parent_directory(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+int read_fully_at(int fd, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& bytes_read)
+{
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    return detail::transfer_loop(
+        [&](std::size_t done, std::size_t left) {
+            return ::pread(fd, bytes + done, std::min(left, kMaxChunk), static_cast<off_t>(offset + done));
+        },
+        count, false, bytes_read);
+}
+
+int write_fully_at(int fd, std::uint64_t offset, const void* data, std::size_t count)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t written = 0;
+    return detail::transfer_loop(
+        [&](std::size_t done, std::size_t left) {
+            return ::pwrite(fd, bytes + done, std::min(left, kMaxChunk), static_cast<off_t>(offset + done));
+        },
+        count, true, written);
+}
+
+int read_fully(int fd, void* buffer, std::size_t count, std::size_t& bytes_read)
+{
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    return detail::transfer_loop(
+        [&](std::size_t done, std::size_t left) {
+            return ::read(fd, bytes + done, std::min(left, kMaxChunk));
+        },
+        count, false, bytes_read);
+}
+
+int write_fully(int fd, const void* data, std::size_t count)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t written = 0;
+    return detail::transfer_loop(
+        [&](std::size_t done, std::size_t left) {
+            return ::write(fd, bytes + done, std::min(left, kMaxChunk));
+        },
+        count, true, written);
+}
+
+} // namespace vc::platform

@@ -1,0 +1,138 @@
+#pragma once
+// Files and folders over POSIX: an owning descriptor, whole-transfer loops
+// that survive short transfers and signals, and the FileSystem seam through
+// which storage code does every operation that touches the disk, so that tests
+// can make any of them fail or simulate a power loss.
+//
+// Every operation returns 0 on success or an errno value; callers turn that
+// into their own log line or failure.
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace vc::platform {
+
+// The errno value open() reports when the exclusive lock of another open file
+// description (another process, or another open in this one) holds the file.
+inline constexpr int kHeldByAnotherProcess = EWOULDBLOCK;
+
+// An owned file descriptor, closed when it goes out of scope.
+class File
+{
+public:
+    File() = default;
+    explicit File(int fd) : fd_(fd) {}
+    ~File() { close(); }
+    File(File&& other) noexcept : fd_(other.release()) {}
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool is_open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    // Gives up ownership without closing.
+    int release();
+    // Closes now; closing a closed file does nothing.
+    void close();
+
+private:
+    int fd_ = -1;
+};
+
+enum class Access { read_only, write_only, read_write };
+enum class Disposition {
+    open_existing, // fails with ENOENT when missing
+    create_new,    // fails with EEXIST when present
+    open_always,   // creates when missing
+    create_always  // creates or truncates
+};
+
+struct OpenOptions
+{
+    Access access = Access::read_only;
+    Disposition disposition = Disposition::open_existing;
+    // Takes an exclusive advisory lock; a file already locked elsewhere makes
+    // the open fail with kHeldByAnotherProcess. This stands for "no sharing".
+    bool exclusive_lock = false;
+    // Refuses a symbolic link as the last path component (names from outside).
+    bool no_follow = false;
+    // Permission bits of a created file.
+    mode_t create_mode = 0600;
+};
+
+struct DirectoryEntry
+{
+    std::string name;
+    bool is_directory = false;
+};
+
+// The seam. Storage code holds a FileSystem& and never calls POSIX itself.
+class FileSystem
+{
+public:
+    virtual ~FileSystem() = default;
+
+    virtual int open(const std::string& path, const OpenOptions& options, File& out) = 0;
+    // Reads up to count bytes at offset, stopping early only at the end of
+    // the file; bytes_read receives how many arrived.
+    virtual int read_at(const File& file, std::uint64_t offset, void* buffer, std::size_t count,
+                        std::size_t& bytes_read) = 0;
+    // Writes all count bytes at offset or fails.
+    virtual int write_at(const File& file, std::uint64_t offset, const void* data, std::size_t count) = 0;
+    virtual int size(const File& file, std::uint64_t& out) = 0;
+    virtual int truncate(const File& file, std::uint64_t size) = 0;
+    // Makes the file's data (and its size) durable.
+    virtual int sync(const File& file) = 0;
+    // Renames; without replace an existing target fails with EEXIST.
+    virtual int rename(const std::string& from, const std::string& to, bool replace) = 0;
+    // Deletes a file; a missing file fails with ENOENT.
+    virtual int remove(const std::string& path) = 0;
+    // Makes the folder's entries (creations, renames, deletions) durable.
+    virtual int sync_directory(const std::string& path) = 0;
+    virtual int create_directory(const std::string& path) = 0;
+    virtual int remove_directory(const std::string& path) = 0;
+    virtual int list_directory(const std::string& path, std::vector<DirectoryEntry>& out) = 0;
+};
+
+// The process-wide real implementation.
+FileSystem& real_file_system();
+
+// The folder part of a path ("." when it has none), for sync_directory.
+std::string parent_directory(const std::string& path);
+
+// Loops over descriptors, shared by the real FileSystem and the sequential
+// helpers of the engine. They retry EINTR and short transfers.
+int read_fully_at(int fd, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& bytes_read);
+int write_fully_at(int fd, std::uint64_t offset, const void* data, std::size_t count);
+int read_fully(int fd, void* buffer, std::size_t count, std::size_t& bytes_read);
+int write_fully(int fd, const void* data, std::size_t count);
+
+namespace detail {
+
+// The loop itself, over any transfer function with the shape of pread/pwrite
+// (returns bytes moved, 0 at the end, -1 with errno). Reads stop at the end
+// of the file; a write that moves 0 bytes fails with EIO.
+template <typename Transfer>
+int transfer_loop(Transfer&& transfer, std::size_t count, bool is_write, std::size_t& done)
+{
+    done = 0;
+    while (done < count) {
+        const ssize_t moved = transfer(done, count - done);
+        if (moved < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno != 0 ? errno : EIO;
+        }
+        if (moved == 0)
+            return is_write ? EIO : 0;
+        done += static_cast<std::size_t>(moved);
+    }
+    return 0;
+}
+
+} // namespace detail
+
+} // namespace vc::platform
