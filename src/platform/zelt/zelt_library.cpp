@@ -1,0 +1,190 @@
+#include "platform/zelt/zelt_library.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace vc::platform::zelt {
+
+namespace {
+
+struct Entry {
+    ZHandle context;
+    Object object;
+};
+
+struct Library {
+    std::timed_mutex mutex;
+    std::atomic<bool> abandoned{false};
+    std::unordered_map<ZHandle, ContextData> contexts;
+    std::unordered_map<ZHandle, Entry> objects;
+    ZHandle next_handle = 1;
+};
+
+// Never destroyed: Z_Shutdown may run from exit paths after static
+// destructors, and OpenSSL objects must not outlive OpenSSL's own cleanup.
+Library& library()
+{
+    static Library* const instance = new Library;
+    return *instance;
+}
+
+ZHandle new_handle(Library& lib)
+{
+    for (;;) {
+        const ZHandle handle = lib.next_handle;
+        lib.next_handle = handle >= Z_INVALID_HANDLE - 1 ? 1 : handle + 1;
+        if (!lib.contexts.contains(handle) && !lib.objects.contains(handle))
+            return handle;
+    }
+}
+
+constexpr char aes_label[] = "Z aes-ctr key";
+constexpr char hmac_label[] = "Z hmac key";
+constexpr char wrap_label[] = "Z key wrap key";
+
+} // namespace
+
+LibraryLock::LibraryLock()
+{
+    // An abandoned library's lock may be held for good by a stuck thread.
+    if (library().abandoned.load())
+        return;
+    lock_ = std::unique_lock(library().mutex);
+    ok_ = !library().abandoned.load();
+}
+
+ContextData* find_context(ZHandle context)
+{
+    auto& lib = library();
+    const auto it = lib.contexts.find(context);
+    return it == lib.contexts.end() ? nullptr : &it->second;
+}
+
+ZHandle add_context(ContextData data)
+{
+    auto& lib = library();
+    const ZHandle handle = new_handle(lib);
+    lib.contexts.emplace(handle, std::move(data));
+    return handle;
+}
+
+void remove_context(ZHandle context)
+{
+    auto& lib = library();
+    const auto it = lib.contexts.find(context);
+    if (it == lib.contexts.end())
+        return;
+    for (const ZHandle handle : it->second.objects)
+        lib.objects.erase(handle);
+    lib.contexts.erase(it);
+}
+
+Object* find_object(ZHandle context, ZHandle handle)
+{
+    auto& lib = library();
+    const auto it = lib.objects.find(handle);
+    if (it == lib.objects.end() || it->second.context != context)
+        return nullptr;
+    return &it->second.object;
+}
+
+ZHandle add_object(ZHandle context, Object object)
+{
+    auto& lib = library();
+    ContextData* data = find_context(context);
+    if (data == nullptr)
+        return Z_INVALID_HANDLE;
+    const ZHandle handle = new_handle(lib);
+    lib.objects.emplace(handle, Entry{context, std::move(object)});
+    data->objects.insert(handle);
+    return handle;
+}
+
+void remove_object(ZHandle context, ZHandle handle)
+{
+    auto& lib = library();
+    if (ContextData* data = find_context(context))
+        data->objects.erase(handle);
+    lib.objects.erase(handle);
+}
+
+bool shut_down()
+{
+    auto& lib = library();
+    std::unique_lock lock(lib.mutex, std::defer_lock);
+    // The fatal path must never hang on a thread that is stuck inside the
+    // library: wait briefly, then give up and refuse every later call.
+    if (!lock.try_lock_for(std::chrono::milliseconds(100))) {
+        lib.abandoned.store(true);
+        return false;
+    }
+    lib.objects.clear();
+    lib.contexts.clear();
+    return true;
+}
+
+bool valid_key_length(std::uint32_t length)
+{
+    return length == 32 || length == 64 || length == 128;
+}
+
+bool make_symmetric_key(SecretBytes bytes, std::uint8_t share_number, std::uint8_t threshold,
+                        SymmetricKey& key)
+{
+    const std::size_t aes_length = bytes.size() >= 128 ? 32 : bytes.size() >= 64 ? 24 : 16;
+    key.bytes = std::move(bytes);
+    key.share_number = share_number;
+    key.threshold = threshold;
+    key.aes_key = SecretBytes(aes_length);
+    key.hmac_key = SecretBytes(key.bytes.size());
+    key.wrap_key = SecretBytes(32);
+    const EVP_MD* md = EVP_sha512();
+    return hkdf_expand(md, key.bytes.view(), as_bytes(aes_label), key.aes_key.data(), key.aes_key.size()) &&
+           hkdf_expand(md, key.bytes.view(), as_bytes(hmac_label), key.hmac_key.data(), key.hmac_key.size()) &&
+           hkdf_expand(md, key.bytes.view(), as_bytes(wrap_label), key.wrap_key.data(), key.wrap_key.size());
+}
+
+SecretBytes key_payload(const SymmetricKey& key)
+{
+    SecretBytes payload(4 + key.bytes.size());
+    payload[0] = key.is_share() ? 2 : 1;
+    payload[1] = key.share_number;
+    payload[2] = key.threshold;
+    payload[3] = 0;
+    for (std::size_t i = 0; i < key.bytes.size(); ++i)
+        payload[4 + i] = key.bytes[i];
+    return payload;
+}
+
+std::size_t wrapped_length(std::size_t key_length)
+{
+    return 8 + (4 + key_length + 7) / 8 * 8;
+}
+
+ZResult key_from_payload(const SecretBytes& payload, std::uint32_t expected_length, SymmetricKey& key)
+{
+    if (payload.size() != 4 + static_cast<std::size_t>(expected_length) || payload[3] != 0)
+        return Z_ERROR_AUTHENTICATION;
+    const std::uint8_t kind = payload[0];
+    const std::uint8_t number = payload[1];
+    const std::uint8_t threshold = payload[2];
+    const bool plain_key = kind == 1 && number == 0 && threshold == 0;
+    const bool share = kind == 2 && number != 0 && threshold != 0;
+    if (!plain_key && !share)
+        return Z_ERROR_AUTHENTICATION;
+    SecretBytes bytes(ByteView(payload.data() + 4, expected_length));
+    return make_symmetric_key(std::move(bytes), number, threshold, key) ? Z_OK : Z_ERROR_FAILURE;
+}
+
+ZResult check_output(const void* output, std::uint32_t* length, std::size_t needed)
+{
+    if (length == nullptr)
+        return Z_ERROR_BAD_ARGUMENT;
+    if (output == nullptr || *length < needed) {
+        *length = static_cast<std::uint32_t>(needed);
+        return Z_ERROR_OUTPUT_SIZE;
+    }
+    return Z_OK;
+}
+
+} // namespace vc::platform::zelt

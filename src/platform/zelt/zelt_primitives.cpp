@@ -1,0 +1,344 @@
+#include "platform/zelt/zelt_primitives.h"
+
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/kdf.h>
+#include <openssl/params.h>
+#include <openssl/rand.h>
+
+#include <limits>
+
+namespace vc::platform::zelt {
+
+namespace {
+
+// Fetched once per process; OpenSSL keeps them until exit.
+EVP_KDF* hkdf_algorithm()
+{
+    static EVP_KDF* const kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
+    return kdf;
+}
+
+EVP_MAC* hmac_algorithm()
+{
+    static EVP_MAC* const mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    return mac;
+}
+
+bool fits_int(std::size_t n)
+{
+    return n <= static_cast<std::size_t>(std::numeric_limits<int>::max());
+}
+
+const EVP_CIPHER* aes_ctr_cipher(std::size_t key_length)
+{
+    switch (key_length) {
+    case 16:
+        return EVP_aes_128_ctr();
+    case 24:
+        return EVP_aes_192_ctr();
+    case 32:
+        return EVP_aes_256_ctr();
+    default:
+        return nullptr;
+    }
+}
+
+const EVP_CIPHER* aes_wrap_pad_cipher(std::size_t key_length)
+{
+    switch (key_length) {
+    case 16:
+        return EVP_aes_128_wrap_pad();
+    case 24:
+        return EVP_aes_192_wrap_pad();
+    case 32:
+        return EVP_aes_256_wrap_pad();
+    default:
+        return nullptr;
+    }
+}
+
+bool run_hkdf(int mode, const EVP_MD* md, ByteView key, ByteView salt, ByteView info, std::uint8_t* out,
+              std::size_t out_length)
+{
+    if (md == nullptr || hkdf_algorithm() == nullptr || key.empty())
+        return false;
+    EVP_KDF_CTX* ctx = EVP_KDF_CTX_new(hkdf_algorithm());
+    if (ctx == nullptr)
+        return false;
+    OSSL_PARAM params[6];
+    int n = 0;
+    params[n++] = OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, const_cast<char*>(EVP_MD_get0_name(md)), 0);
+    params[n++] = OSSL_PARAM_construct_int(OSSL_KDF_PARAM_MODE, &mode);
+    params[n++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<std::uint8_t*>(key.data()),
+                                                    key.size());
+    if (!salt.empty())
+        params[n++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT,
+                                                        const_cast<std::uint8_t*>(salt.data()), salt.size());
+    params[n++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<std::uint8_t*>(info.data()),
+                                                    info.size());
+    params[n] = OSSL_PARAM_construct_end();
+    const bool ok = EVP_KDF_derive(ctx, out, out_length, params) == 1;
+    EVP_KDF_CTX_free(ctx);
+    return ok;
+}
+
+} // namespace
+
+void SecretBytes::clear()
+{
+    if (!bytes_.empty())
+        OPENSSL_cleanse(bytes_.data(), bytes_.size());
+    bytes_.clear();
+}
+
+const EVP_MD* digest_for_hash_id(std::uint32_t hash_id)
+{
+    switch (hash_id) {
+    case 4:
+        return EVP_sha256();
+    case 8:
+        return EVP_sha384();
+    case 3:
+        return EVP_sha512();
+    default:
+        return nullptr;
+    }
+}
+
+Bytes digest(const EVP_MD* md, ByteView data)
+{
+    Bytes out(static_cast<std::size_t>(EVP_MD_get_size(md)));
+    unsigned int length = 0;
+    if (EVP_Digest(data.data(), data.size(), out.data(), &length, md, nullptr) != 1)
+        return {};
+    out.resize(length);
+    return out;
+}
+
+MdCtxPtr new_digest_state(const EVP_MD* md)
+{
+    MdCtxPtr ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1)
+        return nullptr;
+    return ctx;
+}
+
+MacCtxPtr new_hmac_state(const EVP_MD* md, ByteView key)
+{
+    if (md == nullptr || hmac_algorithm() == nullptr)
+        return nullptr;
+    MacCtxPtr ctx(EVP_MAC_CTX_new(hmac_algorithm()));
+    if (!ctx)
+        return nullptr;
+    OSSL_PARAM params[2] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char*>(EVP_MD_get0_name(md)), 0),
+        OSSL_PARAM_construct_end()};
+    if (EVP_MAC_init(ctx.get(), key.data(), key.size(), params) != 1)
+        return nullptr;
+    return ctx;
+}
+
+Bytes hmac(const EVP_MD* md, ByteView key, ByteView data)
+{
+    MacCtxPtr ctx = new_hmac_state(md, key);
+    if (!ctx || EVP_MAC_update(ctx.get(), data.data(), data.size()) != 1)
+        return {};
+    Bytes out(EVP_MAC_CTX_get_mac_size(ctx.get()));
+    std::size_t length = 0;
+    if (EVP_MAC_final(ctx.get(), out.data(), &length, out.size()) != 1)
+        return {};
+    out.resize(length);
+    return out;
+}
+
+bool hkdf(const EVP_MD* md, ByteView input, ByteView salt, ByteView info, std::uint8_t* out,
+          std::size_t out_length)
+{
+    return run_hkdf(EVP_KDF_HKDF_MODE_EXTRACT_AND_EXPAND, md, input, salt, info, out, out_length);
+}
+
+bool hkdf_expand(const EVP_MD* md, ByteView prk, ByteView info, std::uint8_t* out, std::size_t out_length)
+{
+    return run_hkdf(EVP_KDF_HKDF_MODE_EXPAND_ONLY, md, prk, {}, info, out, out_length);
+}
+
+CipherCtxPtr new_aes_ctr_state(ByteView key, ByteView iv, bool encrypt)
+{
+    const EVP_CIPHER* cipher = aes_ctr_cipher(key.size());
+    if (cipher == nullptr || iv.size() != 16)
+        return nullptr;
+    CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.data(), encrypt ? 1 : 0) != 1)
+        return nullptr;
+    return ctx;
+}
+
+bool aes_key_wrap(ByteView kek, ByteView input, Bytes& output)
+{
+    const EVP_CIPHER* cipher = aes_wrap_pad_cipher(kek.size());
+    if (cipher == nullptr || input.empty() || !fits_int(input.size() + 16))
+        return false;
+    CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
+    if (!ctx)
+        return false;
+    EVP_CIPHER_CTX_set_flags(ctx.get(), EVP_CIPHER_CTX_FLAG_WRAP_ALLOW);
+    if (EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, kek.data(), nullptr) != 1)
+        return false;
+    output.assign(8 + (input.size() + 7) / 8 * 8, 0);
+    int length = 0;
+    if (EVP_EncryptUpdate(ctx.get(), output.data(), &length, input.data(), static_cast<int>(input.size())) != 1)
+        return false;
+    int tail = 0;
+    if (EVP_EncryptFinal_ex(ctx.get(), output.data() + length, &tail) != 1)
+        return false;
+    return static_cast<std::size_t>(length + tail) == output.size();
+}
+
+bool aes_key_unwrap(ByteView kek, ByteView input, SecretBytes& output)
+{
+    const EVP_CIPHER* cipher = aes_wrap_pad_cipher(kek.size());
+    if (cipher == nullptr || input.size() < 16 || input.size() % 8 != 0 || !fits_int(input.size()))
+        return false;
+    CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
+    if (!ctx)
+        return false;
+    EVP_CIPHER_CTX_set_flags(ctx.get(), EVP_CIPHER_CTX_FLAG_WRAP_ALLOW);
+    if (EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, kek.data(), nullptr) != 1)
+        return false;
+    SecretBytes plain(input.size());
+    int length = 0;
+    if (EVP_DecryptUpdate(ctx.get(), plain.data(), &length, input.data(), static_cast<int>(input.size())) != 1)
+        return false;
+    int tail = 0;
+    if (EVP_DecryptFinal_ex(ctx.get(), plain.data() + length, &tail) != 1)
+        return false;
+    const std::size_t total = static_cast<std::size_t>(length + tail);
+    if (total == 0 || total > input.size() - 8)
+        return false;
+    output = SecretBytes(ByteView(plain.data(), total));
+    return true;
+}
+
+bool aes_gcm_seal(ByteView key, ByteView nonce, ByteView aad, ByteView plain, std::uint8_t* cipher,
+                  std::uint8_t* tag)
+{
+    if (key.size() != 32 || nonce.size() != 12 || !fits_int(plain.size()) || !fits_int(aad.size()))
+        return false;
+    CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
+    int length = 0;
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), nullptr, &length, aad.data(), static_cast<int>(aad.size())) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), cipher, &length, plain.data(), static_cast<int>(plain.size())) != 1 ||
+        EVP_EncryptFinal_ex(ctx.get(), cipher + length, &length) != 1)
+        return false;
+    return EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, 16, tag) == 1;
+}
+
+bool aes_gcm_open(ByteView key, ByteView nonce, ByteView aad, ByteView cipher, ByteView tag,
+                  std::uint8_t* plain)
+{
+    if (key.size() != 32 || nonce.size() != 12 || tag.size() != 16 || !fits_int(cipher.size()) ||
+        !fits_int(aad.size()))
+        return false;
+    CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
+    int length = 0;
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), nullptr, &length, aad.data(), static_cast<int>(aad.size())) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), plain, &length, cipher.data(), static_cast<int>(cipher.size())) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, 16, const_cast<std::uint8_t*>(tag.data())) != 1)
+        return false;
+    if (EVP_DecryptFinal_ex(ctx.get(), plain + length, &length) != 1) {
+        OPENSSL_cleanse(plain, cipher.size());
+        return false;
+    }
+    return true;
+}
+
+bool random_bytes(std::uint8_t* out, std::size_t length)
+{
+    while (length > 0) {
+        const std::size_t chunk = length < (1u << 30) ? length : (1u << 30);
+        if (RAND_priv_bytes(out, static_cast<int>(chunk)) != 1)
+            return false;
+        out += chunk;
+        length -= chunk;
+    }
+    return true;
+}
+
+bool equal_bytes(ByteView a, ByteView b)
+{
+    return a.size() == b.size() && (a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+std::uint8_t gf256_multiply(std::uint8_t a, std::uint8_t b)
+{
+    std::uint8_t product = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        product ^= static_cast<std::uint8_t>(-(b & 1)) & a;
+        const auto carry = static_cast<std::uint8_t>(-(a >> 7));
+        a = static_cast<std::uint8_t>((a << 1) ^ (0x1b & carry));
+        b >>= 1;
+    }
+    return product;
+}
+
+std::uint8_t gf256_inverse(std::uint8_t a)
+{
+    // a^254 = a^-1 in GF(2^8): the product of a^2, a^4, ..., a^128.
+    std::uint8_t result = 1;
+    std::uint8_t power = a;
+    for (int i = 0; i < 7; ++i) {
+        power = gf256_multiply(power, power);
+        result = gf256_multiply(result, power);
+    }
+    return result;
+}
+
+std::vector<SecretBytes> shamir_split(ByteView secret, unsigned share_count, unsigned threshold,
+                                      ByteView coefficients)
+{
+    std::vector<SecretBytes> shares;
+    if (threshold == 0 || threshold > share_count || share_count > 255 ||
+        coefficients.size() != secret.size() * (threshold - 1))
+        return shares;
+    for (unsigned s = 0; s < share_count; ++s)
+        shares.emplace_back(secret.size());
+    for (std::size_t i = 0; i < secret.size(); ++i) {
+        const std::uint8_t* c = coefficients.data() + i * (threshold - 1);
+        for (unsigned s = 0; s < share_count; ++s) {
+            const auto x = static_cast<std::uint8_t>(s + 1);
+            // Horner's rule from the highest coefficient down to the secret.
+            std::uint8_t y = 0;
+            for (unsigned k = threshold - 1; k >= 1; --k)
+                y = static_cast<std::uint8_t>(gf256_multiply(y, x) ^ c[k - 1]);
+            y = static_cast<std::uint8_t>(gf256_multiply(y, x) ^ secret[i]);
+            shares[s][i] = y;
+        }
+    }
+    return shares;
+}
+
+SecretBytes shamir_combine(const std::vector<std::uint8_t>& numbers, const std::vector<ByteView>& values)
+{
+    const std::size_t length = values.empty() ? 0 : values[0].size();
+    SecretBytes secret(length);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        // Lagrange basis polynomial of point i, evaluated at 0.
+        std::uint8_t numerator = 1;
+        std::uint8_t denominator = 1;
+        for (std::size_t j = 0; j < numbers.size(); ++j) {
+            if (j == i)
+                continue;
+            numerator = gf256_multiply(numerator, numbers[j]);
+            denominator = gf256_multiply(denominator, static_cast<std::uint8_t>(numbers[j] ^ numbers[i]));
+        }
+        const std::uint8_t basis = gf256_multiply(numerator, gf256_inverse(denominator));
+        for (std::size_t b = 0; b < length; ++b)
+            secret[b] ^= gf256_multiply(values[i][b], basis);
+    }
+    return secret;
+}
+
+} // namespace vc::platform::zelt

@@ -1,0 +1,119 @@
+#pragma once
+// The symmetric building blocks of the Z library, each a thin layer over
+// OpenSSL's EVP interfaces (and Shamir sharing of our own). Kept apart from the
+// handle layer so that each can be checked against published vectors.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include <openssl/evp.h>
+
+namespace vc::platform::zelt {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteView = std::span<const std::uint8_t>;
+
+inline ByteView as_bytes(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Bytes that are zeroed when they go away.
+class SecretBytes {
+public:
+    SecretBytes() = default;
+    explicit SecretBytes(std::size_t size) : bytes_(size) {}
+    explicit SecretBytes(ByteView bytes) : bytes_(bytes.begin(), bytes.end()) {}
+    SecretBytes(const SecretBytes& other) : bytes_(other.bytes_) {}
+    SecretBytes(SecretBytes&& other) noexcept : bytes_(std::move(other.bytes_)) {}
+    SecretBytes& operator=(SecretBytes other) noexcept
+    {
+        clear();
+        bytes_.swap(other.bytes_);
+        return *this;
+    }
+    ~SecretBytes() { clear(); }
+
+    void clear();
+    std::uint8_t* data() { return bytes_.data(); }
+    const std::uint8_t* data() const { return bytes_.data(); }
+    std::size_t size() const { return bytes_.size(); }
+    bool empty() const { return bytes_.empty(); }
+    ByteView view() const { return {bytes_.data(), bytes_.size()}; }
+    std::uint8_t& operator[](std::size_t i) { return bytes_[i]; }
+    std::uint8_t operator[](std::size_t i) const { return bytes_[i]; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+struct EvpMdCtxFree {
+    void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
+};
+struct EvpCipherCtxFree {
+    void operator()(EVP_CIPHER_CTX* p) const { EVP_CIPHER_CTX_free(p); }
+};
+struct EvpMacCtxFree {
+    void operator()(EVP_MAC_CTX* p) const { EVP_MAC_CTX_free(p); }
+};
+using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, EvpMdCtxFree>;
+using CipherCtxPtr = std::unique_ptr<EVP_CIPHER_CTX, EvpCipherCtxFree>;
+using MacCtxPtr = std::unique_ptr<EVP_MAC_CTX, EvpMacCtxFree>;
+
+// Hash ids of the library: 4 SHA-256, 8 SHA-384, 3 SHA-512; null for others.
+const EVP_MD* digest_for_hash_id(std::uint32_t hash_id);
+
+// One-shot digest (SHA-1, SHA-2).
+Bytes digest(const EVP_MD* md, ByteView data);
+
+// A hash state; null when OpenSSL fails.
+MdCtxPtr new_digest_state(const EVP_MD* md);
+
+// An HMAC state keyed with key over md; null when OpenSSL fails.
+MacCtxPtr new_hmac_state(const EVP_MD* md, ByteView key);
+Bytes hmac(const EVP_MD* md, ByteView key, ByteView data);
+
+// HKDF (RFC 5869). Extract-and-expand, or expand only with key as the PRK.
+bool hkdf(const EVP_MD* md, ByteView input, ByteView salt, ByteView info, std::uint8_t* out,
+          std::size_t out_length);
+bool hkdf_expand(const EVP_MD* md, ByteView prk, ByteView info, std::uint8_t* out, std::size_t out_length);
+
+// An AES-CTR state for a 16, 24 or 32-byte key and a 16-byte initial counter
+// block; null for other lengths or when OpenSSL fails.
+CipherCtxPtr new_aes_ctr_state(ByteView key, ByteView iv, bool encrypt);
+
+// AES key wrap with padding (RFC 5649) under a 16, 24 or 32-byte key.
+// Wrapping gives 8 + input rounded up to 8 bytes. Unwrapping answers false
+// when the bytes do not open under the key.
+bool aes_key_wrap(ByteView kek, ByteView input, Bytes& output);
+bool aes_key_unwrap(ByteView kek, ByteView input, SecretBytes& output);
+
+// AES-256-GCM with a 12-byte nonce and a 16-byte tag.
+bool aes_gcm_seal(ByteView key, ByteView nonce, ByteView aad, ByteView plain, std::uint8_t* cipher,
+                  std::uint8_t* tag);
+bool aes_gcm_open(ByteView key, ByteView nonce, ByteView aad, ByteView cipher, ByteView tag,
+                  std::uint8_t* plain);
+
+// Random bytes from OpenSSL's private generator.
+bool random_bytes(std::uint8_t* out, std::size_t length);
+
+// Constant-time comparison of equal-length byte strings.
+bool equal_bytes(ByteView a, ByteView b);
+
+// GF(2^8) with the polynomial x^8 + x^4 + x^3 + x + 1, in constant time.
+std::uint8_t gf256_multiply(std::uint8_t a, std::uint8_t b);
+std::uint8_t gf256_inverse(std::uint8_t a); // inverse of 0 is 0
+
+// Shamir sharing of a secret byte string: shares[i] is f(i + 1) byte by byte.
+// coefficients holds threshold - 1 random bytes per secret byte (the caller
+// draws them), laid out secret byte by secret byte.
+std::vector<SecretBytes> shamir_split(ByteView secret, unsigned share_count, unsigned threshold,
+                                      ByteView coefficients);
+// Lagrange interpolation at 0 of the given points; the numbers must be distinct
+// and non-zero, all values of one length.
+SecretBytes shamir_combine(const std::vector<std::uint8_t>& numbers, const std::vector<ByteView>& values);
+
+} // namespace vc::platform::zelt
