@@ -84,6 +84,7 @@ bool DeltaConstructorInputStream::ProcessNextChunk()
         return false;
 
     target_progress_at_window_ = target_->GetProgress();
+    window_.EnsureRoom(block_size_);
     std::uint64_t target_count = 0;
     const int target_result =
         GetUnbufferedStreamData(target_.get(), window_.data() + window_.held(), block_size_, &target_count);

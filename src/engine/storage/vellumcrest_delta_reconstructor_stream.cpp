@@ -86,7 +86,9 @@ bool DeltaReconstructorInputStream::ProcessNextChunk()
     const std::uint32_t block_size = static_cast<std::uint32_t>(format_.block_size);
     if (!allocated_) {
         VC_CHECK(chunk_size_ > 0, "DeltaReconstructorInputStream::ProcessNextChunk");
-        output_ = WipedBytes(std::max<std::size_t>(block_size, chunk_size_) * 3 / 2);
+        // The output grows to what the windows rebuild (at most one block at a
+        // time), not to what the metadata announces.
+        output_ = WipedBytes(std::size_t{chunk_size_} * 3 / 2);
         window_.Allocate(format_.window_factor, block_size, 0);
         allocated_ = true;
     }

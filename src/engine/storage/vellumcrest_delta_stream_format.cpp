@@ -3,6 +3,7 @@
 #include "engine/foundation/vellumcrest_fatal_error.h"
 #include "engine/storage/vellumcrest_data_streams_varint.h"
 
+#include <algorithm>
 #include <cstring>
 
 WipedBytes BuildDeltaStreamMetadata(std::uint8_t window_factor, std::uint64_t target_size,
@@ -60,10 +61,20 @@ void DeltaReferenceWindow::Allocate(std::uint8_t window_factor, std::uint32_t bl
 {
     window_factor_ = window_factor;
     block_size_ = block_size;
-    buffer_ = WipedBytes(std::size_t{window_factor} * block_size + block_size + extra);
+    capacity_limit_ = std::size_t{window_factor} * block_size + block_size + extra;
+    buffer_.clear();
     held_ = 0;
     bytes_read_ = 0;
     first_read_done_ = false;
+}
+
+void DeltaReferenceWindow::EnsureRoom(std::uint32_t bytes)
+{
+    const std::size_t needed = std::size_t{held_} + bytes;
+    VC_CHECK(needed <= capacity_limit_, "DeltaReferenceWindow::EnsureRoom");
+    if (needed <= buffer_.size())
+        return;
+    buffer_.resize(std::min(capacity_limit_, std::max(needed, 2 * buffer_.size())), held_);
 }
 
 bool DeltaReferenceWindow::ReadNext(InputStream* reference, std::optional<std::uint32_t>* identity)
@@ -72,17 +83,25 @@ bool DeltaReferenceWindow::ReadNext(InputStream* reference, std::optional<std::u
     const std::uint32_t wanted = first_read_done_ ? block_size_ : half_window + block_size_;
     const std::uint32_t identity_position = first_read_done_ ? half_window : 0;
     first_read_done_ = true;
-    VC_CHECK(std::size_t{held_} + wanted <= std::size_t{window_factor_} * block_size_ + block_size_,
-             "DeltaReferenceWindow::ReadNext");
-    std::uint64_t count = 0;
-    if (GetUnbufferedStreamData(reference, buffer_.data() + held_, wanted, &count) < 0)
-        return false;
-    held_ += static_cast<std::uint32_t>(count);
-    bytes_read_ += count;
-    if (count > 0)
+    identity->reset();
+    // Read in steps of the source's chunk size (B / 2), growing the buffer only
+    // as bytes arrive.
+    const std::uint32_t step = block_size_ / 2;
+    std::uint64_t delivered = 0;
+    for (std::uint32_t left = wanted; left > 0; left -= step) {
+        EnsureRoom(step);
+        std::uint64_t count = 0;
+        const int result = GetUnbufferedStreamData(reference, buffer_.data() + held_, step, &count);
+        held_ += static_cast<std::uint32_t>(count);
+        bytes_read_ += count;
+        delivered += count;
+        if (result < 0)
+            return false;
+        if (result == 0)
+            break;
+    }
+    if (delivered > 0)
         *identity = identity_position;
-    else
-        identity->reset();
     return true;
 }
 

@@ -44,9 +44,12 @@ const char* ParseDeltaStreamMetadata(const WipedBytes& metadata, DeltaStreamMeta
 // bytes, then B more per window, trimmed to the last M x B after each window.
 class DeltaReferenceWindow {
 public:
-    // `extra` bytes behind the reference room (the constructor puts the target
-    // there).
+    // Sets the window's shape; `extra` bytes of room behind the reference (the
+    // constructor puts the target there). Memory is taken as reference bytes
+    // arrive, so a reader never holds more than the reference delivered.
     void Allocate(std::uint8_t window_factor, std::uint32_t block_size, std::uint32_t extra);
+    // Makes room for `bytes` behind the bytes held.
+    void EnsureRoom(std::uint32_t bytes);
     void Release() { buffer_.clear(); held_ = 0; }
 
     // Reads the next reference bytes from `reference`. False when the source
@@ -65,6 +68,7 @@ private:
     std::uint32_t held_ = 0;
     std::uint64_t bytes_read_ = 0;
     std::uint32_t block_size_ = 0;
+    std::size_t capacity_limit_ = 0;
     std::uint8_t window_factor_ = 0;
     bool first_read_done_ = false;
 };
