@@ -5,6 +5,8 @@
 #include <openssl/ec.h>
 #include <openssl/param_build.h>
 
+#include <mutex>
+
 namespace vc::platform::zelt {
 
 namespace {
@@ -168,11 +170,40 @@ bool sign_digest(const Curve& curve, EVP_PKEY* key, ByteView digest, std::uint8_
     return BN_bn2binpad(r, signature, n) == n && BN_bn2binpad(s, signature + n, n) == n;
 }
 
+namespace {
+
+// Verifiers check many signatures of one signer in a row; the last decoded
+// public value of each curve is kept so that it is not decoded again.
+PkeyPtr decode_public_for_verify(const Curve& curve, ByteView public_value)
+{
+    struct LastKey {
+        std::mutex mutex;
+        Bytes public_value;
+        PkeyPtr key;
+    };
+    static LastKey* const last = new LastKey[3];
+    LastKey& slot = last[curve.index];
+    {
+        std::lock_guard lock(slot.mutex);
+        if (slot.key && equal_bytes(slot.public_value, public_value))
+            return share_key(slot.key.get());
+    }
+    PkeyPtr key = decode_public(curve, public_value);
+    if (key) {
+        std::lock_guard lock(slot.mutex);
+        slot.public_value.assign(public_value.begin(), public_value.end());
+        slot.key = share_key(key.get());
+    }
+    return key;
+}
+
+} // namespace
+
 bool verify_digest(const Curve& curve, ByteView public_value, ByteView digest, ByteView signature)
 {
     if (signature.size() != curve.signature_length() || digest.empty())
         return false;
-    PkeyPtr key = decode_public(curve, public_value);
+    PkeyPtr key = decode_public_for_verify(curve, public_value);
     if (!key)
         return false;
     const int n = static_cast<int>(curve.order_bytes);

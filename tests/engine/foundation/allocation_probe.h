@@ -18,4 +18,19 @@ public:
     std::size_t largest_request() const;
 };
 
+// Remembers the size of every block allocated on the calling thread while it
+// is alive, so that tests can compare what a release zeroed with what was
+// allocated.
+class AllocationSizes
+{
+public:
+    AllocationSizes();
+    ~AllocationSizes();
+    AllocationSizes(const AllocationSizes&) = delete;
+    AllocationSizes& operator=(const AllocationSizes&) = delete;
+
+    // The requested size of a live block allocated in this scope; 0 if unknown.
+    static std::size_t size_of(const void* block);
+};
+
 } // namespace vc::test

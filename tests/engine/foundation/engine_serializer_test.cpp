@@ -35,6 +35,9 @@ TEST(EngineObjectBuilder, BuildsTheFoundationClasses)
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(buffer->get_class_tag(), 89u);
     EXPECT_EQ(buffer->version, 0u);
+    auto text = vellumcrest_engine_serializer::object_builder(19);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->get_class_tag(), 19u);
 }
 
 TEST(EngineObjectBuilderDeathTest, RegistrationRefusesForeignTagsAndTakenTags)

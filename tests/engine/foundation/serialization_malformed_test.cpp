@@ -3,6 +3,7 @@
 // allocates much more than the input it was given.
 #include "allocation_probe.h"
 #include "engine/foundation/vellumcrest_clear_buffer.h"
+#include "engine/foundation/vellumcrest_obfuscated_string.h"
 #include "engine/foundation/vellumcrest_serialization.h"
 #include "serialization_test_classes.h"
 #include "support/log_capture.h"
@@ -223,6 +224,10 @@ std::vector<MalformedCase> malformed_cases()
          body({0x59, 0x02, 0x03, 0x04, 'a', 'b', 'c'}),
          read_into<ClearBuffer>(),
          {"vellumcrest_serializer::bufferize: invalid size", kInvalidObject}},
+        {"ObfuscatedString longer than the input",
+         body({0x13, 0x02, 0x21, 0xFF, 0xFF, 0xFF, 0xFF, 0x07, 'a'}),
+         read_into<ObfuscatedString>(),
+         {kUnderflow, kInvalidObject}},
         {"objects nested beyond the limit",
          body(nested(150)),
          read_dynamic(),

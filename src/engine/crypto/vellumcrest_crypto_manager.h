@@ -1,0 +1,171 @@
+#pragma once
+// The engine's only door to the crypto library. It owns every library object
+// the engine uses (contexts, keys, AES, hash and HMAC states) and hands them out
+// as counted, session-scoped handles (reference<T>); everything made in a
+// session is destroyed when the session closes. Broken preconditions and
+// library failures are fatal; nothing here reports a failure to its caller.
+#include "engine/foundation/vellumcrest_clear_buffer.h"
+#include "engine/foundation/vellumcrest_critical_section.h"
+#include "engine/foundation/vellumcrest_protected_buffer.h"
+#include "platform/zelt/z_crypto.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class vellumcrest_crypto_manager
+{
+public:
+    template <class T> class reference;
+
+    // Every record starts with the session it was made in and its count of
+    // handles; a library handle of Z_INVALID_HANDLE means closed.
+    struct record_data {
+        record_data() = default;
+        record_data(const record_data&) = delete;
+        record_data& operator=(const record_data&) = delete;
+        virtual ~record_data() = default;
+        std::int32_t session_id = -1;
+        std::int32_t reference_count = 0;
+    };
+    struct passphrase_key_data;
+    struct master_key_data;
+    struct asymmetric_key_data;
+    struct symmetric_key_data;
+    struct aes_context_data;
+    struct hash_context_data;
+    struct hmac_context_data;
+
+    using hash_init_function = ZResult (*)(ZHandle, ZHandle*);
+    using hash_update_function = ZResult (*)(ZHandle, ZHandle, const void*, std::uint32_t);
+    using hash_final_function = ZResult (*)(ZHandle, ZHandle, std::uint8_t*, std::uint32_t*);
+
+    struct curve_entry {
+        const char* curve_name;
+        std::uint32_t parameter_block_length;
+        std::uint32_t symmetric_key_length;
+        hash_init_function hash_init;
+        hash_update_function hash_update;
+        hash_final_function hash_final;
+        std::uint32_t hash_id;
+        std::uint32_t digest_size;
+    };
+    // Index = curve index (0 K283, 1 K409, 2 K571).
+    static const curve_entry curve_table[3];
+    // The curve's parameter block as the library expects it.
+    static void get_curve_parameter_block(std::int32_t curve_index, ClearBuffer& out);
+    // The identity text given to the library with every private key.
+    static constexpr const char* kIdentityText = "Vellumcrest";
+
+    explicit vellumcrest_crypto_manager(std::int32_t mode);
+    vellumcrest_crypto_manager(const vellumcrest_crypto_manager&) = delete;
+    vellumcrest_crypto_manager& operator=(const vellumcrest_crypto_manager&) = delete;
+    virtual ~vellumcrest_crypto_manager();
+
+    // Sessions. Every session gets an id never used before in this process, so
+    // a handle kept from a closed session never passes the session check.
+    void initialize_session();
+    void close_session();
+    std::int32_t get_session_id();
+
+    // Bare curve contexts, opened on first use; they outlive sessions.
+    void open_embedded_context(std::int32_t curve_index);
+    ZHandle get_embedded_context(std::int32_t curve_index);
+    void close_embedded_context(std::int32_t curve_index);
+
+    // Feeds fresh entropy (get_random_seed) to the context's generator.
+    void seed(ZHandle context);
+
+    // A new key pair on the curve in a context of its own, its public value and
+    // its private key protected under the pass phrase.
+    void make_asymmetric_key(std::int32_t curve_index, const ClearBuffer& passphrase, ClearBuffer& public_value,
+                             ClearBuffer& protected_block, reference<asymmetric_key_data>& out);
+
+    // The session's common key pair of the curve (made on first use), or any
+    // current one (else the curve 0 key).
+    void get_common_asymmetric_key(std::int32_t curve_index, reference<asymmetric_key_data>& out);
+    void get_common_asymmetric_key(reference<asymmetric_key_data>& out);
+    void reset_common_asymmetric_keys();
+
+    // Closes and deletes every record of every table.
+    void remove_all_data();
+
+    // The seven record families.
+    passphrase_key_data* new_passphrase_key_data(const ClearBuffer& salt, std::uint32_t round_count,
+                                                 const ProtectedBuffer& key);
+    master_key_data* new_master_key_data(std::int32_t curve_index, const ProtectedBuffer& key);
+    asymmetric_key_data* new_asymmetric_key_data(std::int32_t curve_index, ZHandle context,
+                                                 const ClearBuffer& public_value);
+    symmetric_key_data* new_symmetric_key_data(const reference<asymmetric_key_data>& parent, ZHandle key);
+    aes_context_data* new_aes_context_data(const reference<asymmetric_key_data>& parent, ZHandle state);
+    hash_context_data* new_hash_context_data(const reference<asymmetric_key_data>& parent, ZHandle state,
+                                             bool sha1);
+    hmac_context_data* new_hmac_context_data(const reference<asymmetric_key_data>& parent, ZHandle state);
+
+    void close_passphrase_key_data(passphrase_key_data* record);
+    void close_master_key_data(master_key_data* record);
+    void close_asymmetric_key_data(asymmetric_key_data* record);
+    void close_symmetric_key_data(symmetric_key_data* record);
+    void close_aes_context_data(aes_context_data* record);
+    void close_hash_context_data(hash_context_data* record);
+    void close_hmac_context_data(hmac_context_data* record);
+
+    void add_reference(passphrase_key_data* record, std::int32_t session_id);
+    void add_reference(master_key_data* record, std::int32_t session_id);
+    void add_reference(asymmetric_key_data* record, std::int32_t session_id);
+    void add_reference(symmetric_key_data* record, std::int32_t session_id);
+    void add_reference(aes_context_data* record, std::int32_t session_id);
+    void add_reference(hash_context_data* record, std::int32_t session_id);
+    void add_reference(hmac_context_data* record, std::int32_t session_id);
+    void remove_reference(passphrase_key_data* record, std::int32_t session_id);
+    void remove_reference(master_key_data* record, std::int32_t session_id);
+    void remove_reference(asymmetric_key_data* record, std::int32_t session_id);
+    void remove_reference(symmetric_key_data* record, std::int32_t session_id);
+    void remove_reference(aes_context_data* record, std::int32_t session_id);
+    void remove_reference(hash_context_data* record, std::int32_t session_id);
+    void remove_reference(hmac_context_data* record, std::int32_t session_id);
+
+    // For the operations built on the manager: a session must be open and the
+    // handle must be of it (else fatal, naming the function); returns the record.
+    template <class T> T* check_reference(const reference<T>& handle, const char* function);
+    // Fatal, naming the function, when no session is open.
+    void check_session(const char* function);
+    // The manager's lock; every operation holds it for its whole run.
+    CriticalSection& lock() { return lock_; }
+    // The process-wide lock taken around opening and closing library contexts.
+    static CriticalSection& engine_lock();
+    // Opens a new, unbound library context with the limits of the mode.
+    ZHandle open_library_context();
+    // Closes a library context under the engine lock.
+    void close_library_context(ZHandle context, const char* function);
+
+    // How many records each table holds (for checks and tests).
+    std::size_t count_records() const;
+
+private:
+    template <class T> std::vector<std::unique_ptr<T>>& table();
+    template <class T> T* append_record(std::unique_ptr<T> record);
+    template <class T> void add_reference_to(T* record, std::int32_t session_id, const char* function);
+    template <class T> void remove_reference_from(T* record, std::int32_t session_id, const char* function);
+    template <class T> void close_record(T* record);
+    template <class T> void clear_table();
+    static void open_global_stub_context(std::int32_t mode);
+    void check_curve_index(std::int32_t curve_index, const char* function) const;
+
+    CriticalSection lock_;
+    std::int32_t mode_;
+    ZHandle embedded_contexts_[3];
+    bool session_open_ = false;
+    std::int32_t session_id_ = -1;
+    std::unique_ptr<reference<asymmetric_key_data>> common_keys_[3];
+    std::vector<std::unique_ptr<passphrase_key_data>> passphrase_keys_;
+    std::vector<std::unique_ptr<master_key_data>> master_keys_;
+    std::vector<std::unique_ptr<asymmetric_key_data>> asymmetric_keys_;
+    std::vector<std::unique_ptr<symmetric_key_data>> symmetric_keys_;
+    std::vector<std::unique_ptr<aes_context_data>> aes_contexts_;
+    std::vector<std::unique_ptr<hash_context_data>> hash_contexts_;
+    std::vector<std::unique_ptr<hmac_context_data>> hmac_contexts_;
+};
+
+#include "engine/crypto/vellumcrest_crypto_manager_reference.h"
+#include "engine/crypto/vellumcrest_crypto_manager_records.h"
