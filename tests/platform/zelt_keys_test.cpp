@@ -2,7 +2,9 @@
 // secrets encrypted for a public key. K571 is used sparingly (slow under ASan).
 #include "zelt_test_support.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace zelt_test;
 
@@ -269,4 +271,41 @@ TEST(ZeltKeys, KeyPairsNeedACurveAndSigningNeedsAnOwnKey)
     EXPECT_EQ(Z_Load_Context(bare, "K283", 4, "x", 1, damaged.data(), 154), Z_ERROR_BAD_ARGUMENT);
     EXPECT_EQ(Z_Close_Context(bare), Z_OK);
     EXPECT_EQ(Z_Close_Context(curve), Z_OK);
+}
+
+TEST(ZeltKeys, ThreadsSignVerifyAndAgreeAtOnceWithoutInterfering)
+{
+    Bytes pub;
+    Bytes block;
+    const ZHandle shared_context = open_key_context(0, "shared", &pub, &block);
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            // Each thread opens its own copy of the key and signs with it, while
+            // all of them also use the shared context.
+            const ZHandle own = open_context();
+            if (load_key(own, block, "shared") != Z_OK)
+                ++failures;
+            for (int i = 0; i < 10; ++i) {
+                std::uint8_t digest[32] = {static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(i)};
+                std::uint8_t signature[72];
+                std::uint32_t length = sizeof signature;
+                const ZHandle signer = i % 2 == 0 ? own : shared_context;
+                if (Z_Sign(signer, digest, 32, signature, &length) != Z_OK ||
+                    Z_Verify(shared_context, pub.data(), 73, digest, 32, signature, length) != Z_OK)
+                    ++failures;
+                ZHandle key = Z_INVALID_HANDLE;
+                if (Z_Agree_Key(own, 0, 0, pub.data(), 73, 0, pub.data(), 73, 32, &key) != Z_OK ||
+                    Z_Destroy_Symmetric_Key(own, key) != Z_OK)
+                    ++failures;
+            }
+            if (Z_Close_Context(own) != Z_OK)
+                ++failures;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(Z_Close_Context(shared_context), Z_OK);
 }

@@ -1,8 +1,13 @@
 // Z library: contexts, the output protocol, symmetric keys, AES, hashes, HMAC,
 // derivation, secret sharing, random bytes and shutdown.
+#include "platform/zelt/zelt_library.h"
 #include "zelt_test_support.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace zelt_test;
 
@@ -345,4 +350,55 @@ TEST(ZeltShutdown, ZeroesEverythingAndLeavesTheLibraryUsable)
     const ZHandle again = open_context();
     EXPECT_NE(again, Z_INVALID_HANDLE);
     EXPECT_EQ(Z_Close_Context(again), Z_OK);
+}
+
+namespace {
+
+// Holds the library lock on another thread while the fatal path shuts the
+// library down; exits 0 when the shutdown came back in bounded time, zeroed
+// the key bytes in place and left the library refusing further calls.
+[[noreturn]] void shut_down_beside_a_stuck_lock_holder()
+{
+    using namespace vc::platform::zelt;
+    const ZHandle context = open_context();
+    const ZHandle key = new_key(context, 64);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, shut_down = false, zeroed = false;
+    std::thread stuck([&] {
+        LibraryLock lock;
+        std::unique_lock state(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait(state, [&] { return shut_down; });
+        const SymmetricKey* bytes = find<SymmetricKey>(context, key);
+        zeroed = bytes != nullptr && bytes->bytes.size() == 64;
+        for (const SecretBytes* secret : {&bytes->bytes, &bytes->aes_key, &bytes->hmac_key, &bytes->wrap_key})
+            for (std::size_t i = 0; zeroed && i < secret->size(); ++i)
+                zeroed = (*secret)[i] == 0;
+    });
+    {
+        std::unique_lock state(mutex);
+        changed.wait(state, [&] { return held; });
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const ZResult result = Z_Shutdown();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    {
+        std::lock_guard state(mutex);
+        shut_down = true;
+        changed.notify_all();
+    }
+    stuck.join();
+    ZHandle later = Z_INVALID_HANDLE;
+    const bool refused = Z_Generate_Symmetric_Key(context, 32, &later) == Z_ERROR_STATE;
+    std::exit(result == Z_ERROR_STATE && waited < std::chrono::seconds(2) && zeroed && refused ? 0 : 1);
+}
+
+} // namespace
+
+TEST(ZeltShutdown, AStuckLockHolderDoesNotBlockItButKeyBytesAreZeroed)
+{
+    // In a child process: the library stays unusable afterwards by design.
+    EXPECT_EXIT(shut_down_beside_a_stuck_lock_holder(), ::testing::ExitedWithCode(0), "");
 }

@@ -203,6 +203,7 @@ std::int32_t vellumcrest_crypto_manager::get_session_id()
 void vellumcrest_crypto_manager::open_embedded_context(std::int32_t curve_index)
 {
     CriticalSectionLock hold(&lock_);
+    check_session("vellumcrest_crypto_manager::open_embedded_context");
     check_curve_index(curve_index, "vellumcrest_crypto_manager::open_embedded_context");
     if (embedded_contexts_[curve_index] != Z_INVALID_HANDLE)
         VC_FATAL("vellumcrest_crypto_manager::open_embedded_context");
@@ -223,6 +224,7 @@ void vellumcrest_crypto_manager::open_embedded_context(std::int32_t curve_index)
 ZHandle vellumcrest_crypto_manager::get_embedded_context(std::int32_t curve_index)
 {
     CriticalSectionLock hold(&lock_);
+    check_session("vellumcrest_crypto_manager::get_embedded_context");
     check_curve_index(curve_index, "vellumcrest_crypto_manager::get_embedded_context");
     if (embedded_contexts_[curve_index] == Z_INVALID_HANDLE)
         open_embedded_context(curve_index);

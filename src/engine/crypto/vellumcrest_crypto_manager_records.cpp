@@ -10,29 +10,6 @@ using manager = vellumcrest_crypto_manager;
 
 namespace {
 
-template <class T> struct record_traits;
-template <> struct record_traits<manager::passphrase_key_data> {
-    static constexpr const char* name = "passphrase_key_data";
-};
-template <> struct record_traits<manager::master_key_data> {
-    static constexpr const char* name = "master_key_data";
-};
-template <> struct record_traits<manager::asymmetric_key_data> {
-    static constexpr const char* name = "asymmetric_key_data";
-};
-template <> struct record_traits<manager::symmetric_key_data> {
-    static constexpr const char* name = "symmetric_key_data";
-};
-template <> struct record_traits<manager::aes_context_data> {
-    static constexpr const char* name = "aes_context_data";
-};
-template <> struct record_traits<manager::hash_context_data> {
-    static constexpr const char* name = "hash_context_data";
-};
-template <> struct record_traits<manager::hmac_context_data> {
-    static constexpr const char* name = "hmac_context_data";
-};
-
 // Finishes a hash or HMAC state into a scratch buffer that is zeroed at once,
 // so that an unfinished state never exposes its digest.
 void finish_into_scratch(manager::hash_final_function final_function, ZHandle context, ZHandle state,

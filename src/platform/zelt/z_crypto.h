@@ -176,10 +176,12 @@ ZResult Z_Open_Context(const void* limits, std::uint32_t limits_length, const ch
 ZResult Z_Close_Context(ZHandle context);
 
 // Zeroes and frees every context, key and state. Safe on the fatal path: it
-// waits for the library lock only briefly; when another thread holds it, the
-// library is marked shut down (every later call answers Z_ERROR_STATE) and the
-// objects are left to that thread. Afterwards (when the lock was taken) the
-// library can be used again with new contexts.
+// waits for the library lock only briefly (100 ms); when another thread holds
+// it, the library is marked shut down (every later call answers Z_ERROR_STATE),
+// the symmetric key bytes, subkeys and shares are zeroed in place (they are
+// listed apart from the handle tables) and the tables are left to that thread;
+// the answer is then Z_ERROR_STATE. When the lock was taken the library can be
+// used again afterwards with new contexts.
 ZResult Z_Shutdown();
 
 // Binds a context once. Curve form: name is "K283", "K409" or "K571", text is

@@ -116,6 +116,9 @@ bool shut_down()
     // library: wait briefly, then give up and refuse every later call.
     if (!lock.try_lock_for(std::chrono::milliseconds(100))) {
         lib.abandoned.store(true);
+        // The tables may be half-changed by that thread; only the key bytes,
+        // listed apart from them, can be reached safely.
+        zero_all_secrets(100);
         return false;
     }
     lib.objects.clear();

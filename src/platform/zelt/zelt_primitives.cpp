@@ -6,7 +6,10 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <chrono>
 #include <limits>
+#include <mutex>
+#include <unordered_map>
 
 namespace vc::platform::zelt {
 
@@ -83,13 +86,53 @@ bool run_hkdf(int mode, const EVP_MD* md, ByteView key, ByteView salt, ByteView 
     return ok;
 }
 
+struct SecretRegistry {
+    std::timed_mutex mutex;
+    std::unordered_map<const std::uint8_t*, std::size_t> blocks;
+};
+
+// Never destroyed: the fatal path may use it after static destructors ran.
+SecretRegistry& secret_registry()
+{
+    static SecretRegistry* const registry = new SecretRegistry;
+    return *registry;
+}
+
 } // namespace
+
+void SecretBytes::track()
+{
+    if (bytes_.empty())
+        return;
+    SecretRegistry& registry = secret_registry();
+    std::lock_guard lock(registry.mutex);
+    registry.blocks[bytes_.data()] = bytes_.size();
+}
 
 void SecretBytes::clear()
 {
-    if (!bytes_.empty())
+    if (!bytes_.empty()) {
+        {
+            SecretRegistry& registry = secret_registry();
+            std::lock_guard lock(registry.mutex);
+            registry.blocks.erase(bytes_.data());
+        }
         OPENSSL_cleanse(bytes_.data(), bytes_.size());
+    }
     bytes_.clear();
+}
+
+bool zero_all_secrets(int wait_milliseconds)
+{
+    SecretRegistry& registry = secret_registry();
+    std::unique_lock lock(registry.mutex, std::defer_lock);
+    if (!lock.try_lock_for(std::chrono::milliseconds(wait_milliseconds)))
+        return false;
+    // Blocks are listed until their owner takes them out under this lock, so
+    // none of them can be freed while they are zeroed here.
+    for (const auto& [block, size] : registry.blocks)
+        OPENSSL_cleanse(const_cast<std::uint8_t*>(block), size);
+    return true;
 }
 
 const EVP_MD* digest_for_hash_id(std::uint32_t hash_id)

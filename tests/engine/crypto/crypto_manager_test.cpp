@@ -246,6 +246,8 @@ TEST(CryptoManagerDeath, BrokenPreconditionsAreFatal)
              crypto.open_embedded_context(0);
          },
          "vellumcrest_crypto_manager::open_embedded_context"},
+        {"curve context without a session", [] { manager(0).get_embedded_context(0); },
+         "vellumcrest_crypto_manager::get_embedded_context"},
         {"empty handle", [] { asymmetric_ref().get_data(); }, "vellumcrest_crypto_manager::reference::get_data"},
         {"release below one",
          [] {
