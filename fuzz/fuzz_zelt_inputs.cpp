@@ -12,7 +12,8 @@
 
 namespace {
 
-struct Contexts {
+struct Contexts
+{
     ZHandle curve = Z_INVALID_HANDLE;   // K283, no key
     ZHandle own_key = Z_INVALID_HANDLE; // K283 with its own key pair
     ZHandle key = Z_INVALID_HANDLE;     // a 32-byte key in own_key
@@ -46,8 +47,8 @@ const Contexts& contexts()
         require(Z_Generate_Key_Pair(c.curve, &pair, c.own_public.data(), &length) == Z_OK);
         std::uint8_t protected_block[173];
         length = sizeof protected_block;
-        require(Z_Export_Private_Key(c.curve, pair, 85, 4, 0, 0, "Vellumcrest", 11, "p", 1, 32, protected_block,
-                                     &length) == Z_OK);
+        require(Z_Export_Private_Key(c.curve, pair, 85, 4, 0, 0, "Vellumcrest", 11, "p", 1, 32,
+                                     protected_block, &length) == Z_OK);
         c.own_key = open_context();
         require(Z_Load_Context(c.own_key, "Vellumcrest", 11, "p", 1, protected_block, length) == Z_OK);
         require(Z_Generate_Symmetric_Key(c.own_key, 32, &c.key) == Z_OK);
@@ -78,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0: { // public value (73 bytes), then a signature
         const std::uint8_t digest[32] = {};
         const std::uint32_t public_length = length < 73 ? length : 73;
-        const ZResult result =
-            Z_Verify(c.curve, input, public_length, digest, 32, input + public_length, length - public_length);
+        const ZResult result = Z_Verify(c.curve, input, public_length, digest, 32, input + public_length,
+                                        length - public_length);
         require(one_of(result, {Z_OK, Z_ERROR_INVALID_SIGNATURE}));
         break;
     }
@@ -101,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     case 4: { // another party's one-time public value
-        const ZResult result = Z_Agree_Key(c.own_key, 0, 0, c.own_public.data(), 73, 0, input, length, 32, &made);
+        const ZResult result =
+            Z_Agree_Key(c.own_key, 0, 0, c.own_public.data(), 73, 0, input, length, 32, &made);
         require(one_of(result, {Z_OK, Z_ERROR_INVALID_PUBLIC_VALUE}));
         break;
     }

@@ -258,7 +258,8 @@ ZResult Z_Wrap_Key(ZHandle context, ZHandle wrapping_key, ZHandle key, std::uint
 ZResult Z_Unwrap_Key(ZHandle context, ZHandle unwrapping_key, const std::uint8_t* wrapped,
                      std::uint32_t wrapped_length, std::uint32_t key_length, ZHandle* key);
 ZResult Z_Derive_Key(ZHandle context, const void* secret, std::uint32_t secret_length, const void* salt,
-                     std::uint32_t salt_length, std::uint32_t key_length, std::uint32_t hash_id, ZHandle* key);
+                     std::uint32_t salt_length, std::uint32_t key_length, std::uint32_t hash_id,
+                     ZHandle* key);
 // share_count shares (1 to 255) of which threshold (1 to share_count) rebuild
 // the key; the size query reports share_count in *count.
 ZResult Z_Split_Secret(ZHandle context, ZHandle key, std::uint32_t share_count, std::uint32_t threshold,

@@ -24,7 +24,8 @@ inline ByteView as_bytes(std::string_view text)
 // Bytes that are zeroed when they go away. Every live block is also listed in
 // a process-wide registry, so that the fatal path can zero the library's
 // secrets even while another thread is stuck holding the library lock.
-class SecretBytes {
+class SecretBytes
+{
 public:
     SecretBytes() = default;
     explicit SecretBytes(std::size_t size) : bytes_(size) { track(); }
@@ -58,13 +59,16 @@ private:
 // at most the given time for the registry; false when it could not be had.
 bool zero_all_secrets(int wait_milliseconds);
 
-struct EvpMdCtxFree {
+struct EvpMdCtxFree
+{
     void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
 };
-struct EvpCipherCtxFree {
+struct EvpCipherCtxFree
+{
     void operator()(EVP_CIPHER_CTX* p) const { EVP_CIPHER_CTX_free(p); }
 };
-struct EvpMacCtxFree {
+struct EvpMacCtxFree
+{
     void operator()(EVP_MAC_CTX* p) const { EVP_MAC_CTX_free(p); }
 };
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, EvpMdCtxFree>;
