@@ -54,4 +54,6 @@ public:
     static void register_engine_classes();
     // The serializable classes of the foundation (ClearBuffer, ObfuscatedString).
     static void register_foundation_classes();
+    // Key sets, signatures and the recovery splits of the master keys.
+    static void register_key_set_classes();
 };
