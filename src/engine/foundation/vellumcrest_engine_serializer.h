@@ -54,4 +54,7 @@ public:
     static void register_engine_classes();
     // The serializable classes of the foundation (ClearBuffer, ObfuscatedString).
     static void register_foundation_classes();
+    // The serialized key objects of the crypto layer (hashed pass phrase,
+    // pass-phrase key, master keys and their parts, shared key).
+    static void register_crypto_classes();
 };

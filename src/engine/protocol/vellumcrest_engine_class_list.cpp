@@ -6,4 +6,5 @@
 void vellumcrest_engine_serializer::register_engine_classes()
 {
     register_foundation_classes();
+    register_crypto_classes();
 }
