@@ -40,7 +40,8 @@ void check(ZResult result, const char* what)
     }
 }
 
-struct OpenSslFigures {
+struct OpenSslFigures
+{
     double sign = 0, verify = 0, derive = 0;
 };
 
@@ -50,8 +51,8 @@ struct OpenSslFigures {
 std::map<std::string, OpenSslFigures> openssl_speed(int seconds, const std::string& bits)
 {
     std::map<std::string, OpenSslFigures> figures;
-    const std::string command = "openssl speed -seconds " + std::to_string(seconds) + " ecdsak" + bits + " ecdhk" +
-                                bits + " 2>/dev/null";
+    const std::string command = "openssl speed -seconds " + std::to_string(seconds) + " ecdsak" + bits +
+                                " ecdhk" + bits + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return figures;
@@ -111,8 +112,8 @@ int main(int argc, char** argv)
             check(Z_Sign(signer_context, digest, entry.digest_size, signature, &out), "Z_Sign");
         });
         const double verify = rate(seconds, [&] {
-            check(Z_Verify(common_context, public_value.GetData(), public_value.GetSize(), digest, entry.digest_size,
-                           signature, signature_length),
+            check(Z_Verify(common_context, public_value.GetData(), public_value.GetSize(), digest,
+                           entry.digest_size, signature, signature_length),
                   "Z_Verify");
         });
         // Key agreement as a recipient does it: the signer's key with another

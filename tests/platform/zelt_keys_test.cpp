@@ -2,7 +2,9 @@
 // secrets encrypted for a public key. K571 is used sparingly (slow under ASan).
 #include "zelt_test_support.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace zelt_test;
 
@@ -60,16 +62,20 @@ TEST(ZeltKeys, ProtectedBlockRefusesWrongSecretsAndDamage)
 {
     Bytes block;
     const ZHandle key = open_key_context(0, "secret", nullptr, &block);
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<void(Bytes&, std::string&, std::string&)> change;
         ZResult expected;
     };
     const Case cases[] = {
-        {"wrong pass phrase", [](Bytes&, std::string& pass, std::string&) { pass = "Secret"; }, Z_ERROR_AUTHENTICATION},
-        {"wrong identity", [](Bytes&, std::string&, std::string& id) { id = "Other"; }, Z_ERROR_AUTHENTICATION},
+        {"wrong pass phrase", [](Bytes&, std::string& pass, std::string&) { pass = "Secret"; },
+         Z_ERROR_AUTHENTICATION},
+        {"wrong identity", [](Bytes&, std::string&, std::string& id) { id = "Other"; },
+         Z_ERROR_AUTHENTICATION},
         {"changed salt", [](Bytes& b, std::string&, std::string&) { b[10] ^= 1; }, Z_ERROR_AUTHENTICATION},
-        {"changed ciphertext", [](Bytes& b, std::string&, std::string&) { b[60] ^= 1; }, Z_ERROR_AUTHENTICATION},
+        {"changed ciphertext", [](Bytes& b, std::string&, std::string&) { b[60] ^= 1; },
+         Z_ERROR_AUTHENTICATION},
         {"changed tag", [](Bytes& b, std::string&, std::string&) { b.back() ^= 1; }, Z_ERROR_AUTHENTICATION},
         {"changed hash id", [](Bytes& b, std::string&, std::string&) { b[2] = 8; }, Z_ERROR_AUTHENTICATION},
         {"unknown format", [](Bytes& b, std::string&, std::string&) { b[0] = 84; }, Z_ERROR_BAD_ARGUMENT},
@@ -77,7 +83,8 @@ TEST(ZeltKeys, ProtectedBlockRefusesWrongSecretsAndDamage)
         {"other curve", [](Bytes& b, std::string&, std::string&) { b[1] = 1; }, Z_ERROR_BAD_ARGUMENT},
         {"truncated", [](Bytes& b, std::string&, std::string&) { b.pop_back(); }, Z_ERROR_BAD_ARGUMENT},
         {"header only", [](Bytes& b, std::string&, std::string&) { b.resize(4); }, Z_ERROR_BAD_ARGUMENT},
-        {"empty pass phrase", [](Bytes&, std::string& pass, std::string&) { pass.clear(); }, Z_ERROR_BAD_ARGUMENT},
+        {"empty pass phrase", [](Bytes&, std::string& pass, std::string&) { pass.clear(); },
+         Z_ERROR_BAD_ARGUMENT},
     };
     for (const Case& c : cases) {
         Bytes changed = block;
@@ -103,7 +110,8 @@ TEST(ZeltKeys, MalformedSignaturesAndPublicValuesAreInvalidSignatures)
     const Bytes good = two_calls([&](std::uint8_t* out, std::uint32_t* length) {
         return Z_Sign(key, digest.data(), 32, out, length);
     });
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<void(Bytes& pub, Bytes& sig)> change;
     };
@@ -156,8 +164,8 @@ TEST(ZeltKeys, AgreementGivesBothSidesTheSameKeyAndRefusesBadPoints)
     ASSERT_EQ(Z_Generate_Symmetric_Key(sender, 64, &shared), Z_OK);
     const Bytes wrapped = wrap(sender, sent, shared);
     ZHandle opened = Z_INVALID_HANDLE;
-    ASSERT_EQ(Z_Unwrap_Key(recipient, received, wrapped.data(), static_cast<std::uint32_t>(wrapped.size()), 64,
-                           &opened),
+    ASSERT_EQ(Z_Unwrap_Key(recipient, received, wrapped.data(), static_cast<std::uint32_t>(wrapped.size()),
+                           64, &opened),
               Z_OK);
     EXPECT_EQ(key_fingerprint(sender, shared), key_fingerprint(recipient, opened));
 
@@ -172,9 +180,9 @@ TEST(ZeltKeys, AgreementGivesBothSidesTheSameKeyAndRefusesBadPoints)
     EXPECT_EQ(Z_Agree_Key(recipient, 0, 0, recipient_public.data(), 105, 0, altered.data(), 104, 64, &other),
               Z_ERROR_INVALID_PUBLIC_VALUE);
     // The recipient must name its own public value.
-    EXPECT_EQ(Z_Agree_Key(recipient, 0, 0, one_time_public.data(), 105, 0, one_time_public.data(), 105, 64,
-                          &other),
-              Z_ERROR_BAD_ARGUMENT);
+    EXPECT_EQ(
+        Z_Agree_Key(recipient, 0, 0, one_time_public.data(), 105, 0, one_time_public.data(), 105, 64, &other),
+        Z_ERROR_BAD_ARGUMENT);
     // The initiator's private key must be a key pair of its context.
     EXPECT_EQ(Z_Agree_Key(recipient, 1, 0, recipient_public.data(), 105, one_time, nullptr, 0, 64, &other),
               Z_ERROR_BAD_HANDLE);
@@ -196,20 +204,22 @@ TEST(ZeltKeys, EncryptedSecretOpensOnlyForItsRecipientAcrossCurves)
     ASSERT_EQ(Z_Generate_Symmetric_Key(sender, 64, &secret), Z_OK);
     std::uint32_t key_length = 0;
     const Bytes encrypted = two_calls([&](std::uint8_t* out, std::uint32_t* length) {
-        return Z_Asymmetric_Encrypt_Secret(sender, secret, recipient_public.data(), 73, out, length, &key_length);
+        return Z_Asymmetric_Encrypt_Secret(sender, secret, recipient_public.data(), 73, out, length,
+                                           &key_length);
     });
     EXPECT_EQ(key_length, 64u);
     EXPECT_EQ(encrypted.size(), 73u + 80u);
 
     ZHandle opened = Z_INVALID_HANDLE;
-    ASSERT_EQ(Z_Asymmetric_Decrypt_Secret(recipient, encrypted.data(), static_cast<std::uint32_t>(encrypted.size()),
-                                          64, &opened),
+    ASSERT_EQ(Z_Asymmetric_Decrypt_Secret(recipient, encrypted.data(),
+                                          static_cast<std::uint32_t>(encrypted.size()), 64, &opened),
               Z_OK);
     // Same key: a wrap under a common key in the recipient context round-trips it
     // and the HMAC fingerprints agree.
     EXPECT_EQ(key_fingerprint(sender, secret), key_fingerprint(recipient, opened));
 
-    struct Case {
+    struct Case
+    {
         const char* what;
         ZHandle context;
         Bytes input;
@@ -231,8 +241,8 @@ TEST(ZeltKeys, EncryptedSecretOpensOnlyForItsRecipientAcrossCurves)
     };
     for (const Case& c : cases) {
         ZHandle key = Z_INVALID_HANDLE;
-        EXPECT_EQ(Z_Asymmetric_Decrypt_Secret(c.context, c.input.data(), static_cast<std::uint32_t>(c.input.size()),
-                                              c.key_length, &key),
+        EXPECT_EQ(Z_Asymmetric_Decrypt_Secret(c.context, c.input.data(),
+                                              static_cast<std::uint32_t>(c.input.size()), c.key_length, &key),
                   c.expected)
             << c.what;
     }
@@ -240,9 +250,11 @@ TEST(ZeltKeys, EncryptedSecretOpensOnlyForItsRecipientAcrossCurves)
     Bytes out(length);
     Bytes bad_recipient = recipient_public;
     bad_recipient[10] ^= 1;
-    EXPECT_EQ(Z_Asymmetric_Encrypt_Secret(sender, secret, bad_recipient.data(), 73, out.data(), &length, &key_length),
+    EXPECT_EQ(Z_Asymmetric_Encrypt_Secret(sender, secret, bad_recipient.data(), 73, out.data(), &length,
+                                          &key_length),
               Z_ERROR_INVALID_PUBLIC_VALUE);
-    EXPECT_EQ(Z_Asymmetric_Encrypt_Secret(sender, secret, bad_recipient.data(), 70, out.data(), &length, &key_length),
+    EXPECT_EQ(Z_Asymmetric_Encrypt_Secret(sender, secret, bad_recipient.data(), 70, out.data(), &length,
+                                          &key_length),
               Z_ERROR_INVALID_PUBLIC_VALUE);
     for (const ZHandle context : {sender, recipient, other_recipient})
         EXPECT_EQ(Z_Close_Context(context), Z_OK);
@@ -269,4 +281,41 @@ TEST(ZeltKeys, KeyPairsNeedACurveAndSigningNeedsAnOwnKey)
     EXPECT_EQ(Z_Load_Context(bare, "K283", 4, "x", 1, damaged.data(), 154), Z_ERROR_BAD_ARGUMENT);
     EXPECT_EQ(Z_Close_Context(bare), Z_OK);
     EXPECT_EQ(Z_Close_Context(curve), Z_OK);
+}
+
+TEST(ZeltKeys, ThreadsSignVerifyAndAgreeAtOnceWithoutInterfering)
+{
+    Bytes pub;
+    Bytes block;
+    const ZHandle shared_context = open_key_context(0, "shared", &pub, &block);
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            // Each thread opens its own copy of the key and signs with it, while
+            // all of them also use the shared context.
+            const ZHandle own = open_context();
+            if (load_key(own, block, "shared") != Z_OK)
+                ++failures;
+            for (int i = 0; i < 10; ++i) {
+                std::uint8_t digest[32] = {static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(i)};
+                std::uint8_t signature[72];
+                std::uint32_t length = sizeof signature;
+                const ZHandle signer = i % 2 == 0 ? own : shared_context;
+                if (Z_Sign(signer, digest, 32, signature, &length) != Z_OK ||
+                    Z_Verify(shared_context, pub.data(), 73, digest, 32, signature, length) != Z_OK)
+                    ++failures;
+                ZHandle key = Z_INVALID_HANDLE;
+                if (Z_Agree_Key(own, 0, 0, pub.data(), 73, 0, pub.data(), 73, 32, &key) != Z_OK ||
+                    Z_Destroy_Symmetric_Key(own, key) != Z_OK)
+                    ++failures;
+            }
+            if (Z_Close_Context(own) != Z_OK)
+                ++failures;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(Z_Close_Context(shared_context), Z_OK);
 }

@@ -28,17 +28,20 @@ Bytes text_bytes(std::string_view text)
 
 TEST(ZeltPrimitives, ShaDigestsMatchFips180Vectors)
 {
-    struct Case {
+    struct Case
+    {
         const EVP_MD* md;
         const char* expected;
     };
     const Case cases[] = {
         {EVP_sha1(), "a9993e364706816aba3e25717850c26c9cd0d89d"},
         {digest_for_hash_id(4), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-        {digest_for_hash_id(8), "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca1"
-                                "34c825a7"},
-        {digest_for_hash_id(3), "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23"
-                                "a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
+        {digest_for_hash_id(8),
+         "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca1"
+         "34c825a7"},
+        {digest_for_hash_id(3),
+         "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23"
+         "a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(digest(c.md, text_bytes("abc")), hex(c.expected)) << c.expected;
@@ -52,11 +55,12 @@ TEST(ZeltPrimitives, HmacMatchesRfc4231TestCase2)
     const Bytes data = text_bytes("what do ya want for nothing?");
     EXPECT_EQ(hmac(digest_for_hash_id(4), key, data),
               hex("5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"));
-    EXPECT_EQ(hmac(digest_for_hash_id(8), key, data),
-              hex("af45d2e376484031617f78d2b58a6b1b9c7ef464f5a01b47e42ec3736322445e8e2240ca5e69e2c78b3239ecfab21649"));
-    EXPECT_EQ(hmac(digest_for_hash_id(3), key, data),
-              hex("164b7a7bfcf819e2e395fbe73b56e0a387bd64222e831fd610270cd7ea2505549758bf75c05a994a6d034f65f8f0e6fd"
-                  "caeab1a34d4a6b4b636e070a38bce737"));
+    EXPECT_EQ(hmac(digest_for_hash_id(8), key, data), hex("af45d2e376484031617f78d2b58a6b1b9c7ef464f5a01b47e4"
+                                                          "2ec3736322445e8e2240ca5e69e2c78b3239ecfab21649"));
+    EXPECT_EQ(
+        hmac(digest_for_hash_id(3), key, data),
+        hex("164b7a7bfcf819e2e395fbe73b56e0a387bd64222e831fd610270cd7ea2505549758bf75c05a994a6d034f65f8f0e6fd"
+            "caeab1a34d4a6b4b636e070a38bce737"));
 }
 
 TEST(ZeltPrimitives, HkdfMatchesRfc5869TestCases1And3)
@@ -66,7 +70,8 @@ TEST(ZeltPrimitives, HkdfMatchesRfc5869TestCases1And3)
     const Bytes info = hex("f0f1f2f3f4f5f6f7f8f9");
     Bytes okm(42);
     ASSERT_TRUE(hkdf(EVP_sha256(), ikm, salt, info, okm.data(), okm.size()));
-    EXPECT_EQ(okm, hex("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865"));
+    EXPECT_EQ(okm,
+              hex("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865"));
     // Expand alone with the PRK of test case 1 gives the same key material.
     const Bytes prk = hex("077709362c2e32df0ddc3f0dc47bba6390b6c73bb50f9c3122ec844ad7c2b3e5");
     Bytes expanded(42);
@@ -74,7 +79,8 @@ TEST(ZeltPrimitives, HkdfMatchesRfc5869TestCases1And3)
     EXPECT_EQ(expanded, okm);
     // Test case 3: no salt, no info.
     ASSERT_TRUE(hkdf(EVP_sha256(), ikm, {}, {}, okm.data(), okm.size()));
-    EXPECT_EQ(okm, hex("8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8"));
+    EXPECT_EQ(okm,
+              hex("8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8"));
 }
 
 TEST(ZeltPrimitives, AesCtrMatchesSp800_38aVectorsInAnyChunking)
@@ -82,7 +88,8 @@ TEST(ZeltPrimitives, AesCtrMatchesSp800_38aVectorsInAnyChunking)
     const Bytes iv = hex("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
     const Bytes plain = hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
                             "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
-    struct Case {
+    struct Case
+    {
         const char* key;
         const char* cipher;
     };
@@ -121,7 +128,8 @@ TEST(ZeltPrimitives, AesCtrMatchesSp800_38aVectorsInAnyChunking)
 TEST(ZeltPrimitives, KeyWrapMatchesRfc5649AndRefusesWrongKeyAndDamage)
 {
     const Bytes kek = hex("5840df6e29b02af1ab493b705bf16ea1ae8338f4dcc176a8");
-    struct Case {
+    struct Case
+    {
         const char* key;
         const char* wrapped;
     };
@@ -154,7 +162,9 @@ TEST(ZeltPrimitives, Gf256InverseAndMultiplicationAgree)
     EXPECT_EQ(gf256_multiply(0x57, 0x13), 0xfe);
     EXPECT_EQ(gf256_inverse(0), 0);
     for (int a = 1; a < 256; ++a)
-        ASSERT_EQ(gf256_multiply(static_cast<std::uint8_t>(a), gf256_inverse(static_cast<std::uint8_t>(a))), 1) << a;
+        ASSERT_EQ(gf256_multiply(static_cast<std::uint8_t>(a), gf256_inverse(static_cast<std::uint8_t>(a))),
+                  1)
+            << a;
 }
 
 TEST(ZeltPrimitives, ShamirEverySubsetOfThresholdSizeOrMoreRecoversTheSecret)

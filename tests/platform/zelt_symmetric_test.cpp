@@ -1,8 +1,13 @@
 // Z library: contexts, the output protocol, symmetric keys, AES, hashes, HMAC,
 // derivation, secret sharing, random bytes and shutdown.
+#include "platform/zelt/zelt_library.h"
 #include "zelt_test_support.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace zelt_test;
 
@@ -18,7 +23,8 @@ ZHandle new_key(ZHandle context, std::uint32_t length = 32)
 Bytes aes(ZHandle context, ZHandle key, bool encrypt, const Bytes& iv, const Bytes& input)
 {
     ZHandle state = Z_INVALID_HANDLE;
-    EXPECT_EQ((encrypt ? Z_AES_Encrypt_Init : Z_AES_Decrypt_Init)(context, 1, key, iv.data(), 16, &state), Z_OK);
+    EXPECT_EQ((encrypt ? Z_AES_Encrypt_Init : Z_AES_Decrypt_Init)(context, 1, key, iv.data(), 16, &state),
+              Z_OK);
     const auto update = encrypt ? Z_AES_Encrypt_Update : Z_AES_Decrypt_Update;
     Bytes out = two_calls([&](std::uint8_t* o, std::uint32_t* length) {
         return update(context, state, input.data(), static_cast<std::uint32_t>(input.size()), o, length);
@@ -66,7 +72,8 @@ TEST(ZeltContexts, ClosingAContextEndsEverythingInIt)
 TEST(ZeltHashes, CurveHashesAndSha1MatchPublishedDigestsThroughHandles)
 {
     const ZHandle context = open_context();
-    EXPECT_EQ(hex_of(sha(context, 0, "abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(hex_of(sha(context, 0, "abc")),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(sha(context, 1, "abc").size(), 48u);
     EXPECT_EQ(hex_of(sha(context, 2, "abc")).substr(0, 16), "ddaf35a193617aba");
 
@@ -138,18 +145,22 @@ TEST(ZeltSymmetric, AesCtrRoundTripsAnyLengthInPlaceAndKeepsStateOnSizeQueries)
         ASSERT_EQ(Z_AES_Encrypt_Init(context, 1, key, iv.data(), 16, &state), Z_OK);
         Bytes buffer = plain;
         std::uint32_t length = 0;
-        ASSERT_EQ(Z_AES_Encrypt_Update(context, state, buffer.data(), 333, nullptr, &length), Z_ERROR_OUTPUT_SIZE);
+        ASSERT_EQ(Z_AES_Encrypt_Update(context, state, buffer.data(), 333, nullptr, &length),
+                  Z_ERROR_OUTPUT_SIZE);
         EXPECT_EQ(length, 333u);
         ASSERT_EQ(Z_AES_Encrypt_Update(context, state, buffer.data(), 333, buffer.data(), &length), Z_OK);
         length = 0;
         ASSERT_EQ(Z_AES_Encrypt_Update(context, state, buffer.data() + 333, 667, nullptr, &length),
                   Z_ERROR_OUTPUT_SIZE);
         length = 667;
-        ASSERT_EQ(Z_AES_Encrypt_Update(context, state, buffer.data() + 333, 667, buffer.data() + 333, &length), Z_OK);
+        ASSERT_EQ(
+            Z_AES_Encrypt_Update(context, state, buffer.data() + 333, 667, buffer.data() + 333, &length),
+            Z_OK);
         EXPECT_EQ(buffer, cipher);
         // An encryption state is not a decryption state.
         length = 1;
-        EXPECT_EQ(Z_AES_Decrypt_Update(context, state, buffer.data(), 1, buffer.data(), &length), Z_ERROR_BAD_HANDLE);
+        EXPECT_EQ(Z_AES_Decrypt_Update(context, state, buffer.data(), 1, buffer.data(), &length),
+                  Z_ERROR_BAD_HANDLE);
         EXPECT_EQ(Z_AES_Decrypt_End(context, state), Z_OK);
         EXPECT_EQ(Z_AES_Encrypt_End(context, state), Z_ERROR_BAD_HANDLE);
     }
@@ -179,14 +190,14 @@ TEST(ZeltSymmetric, WrappedKeysOpenOnlyUnderTheirWrappingKey)
         const ZHandle other = new_key(context, key_length);
         Bytes damaged = wrapped;
         damaged[9] ^= 1;
-        EXPECT_EQ(Z_Unwrap_Key(context, other, wrapped.data(), static_cast<std::uint32_t>(wrapped.size()), key_length,
-                               &opened),
+        EXPECT_EQ(Z_Unwrap_Key(context, other, wrapped.data(), static_cast<std::uint32_t>(wrapped.size()),
+                               key_length, &opened),
                   Z_ERROR_AUTHENTICATION);
         EXPECT_EQ(Z_Unwrap_Key(context, wrapper, damaged.data(), static_cast<std::uint32_t>(damaged.size()),
                                key_length, &opened),
                   Z_ERROR_AUTHENTICATION);
-        EXPECT_EQ(Z_Unwrap_Key(context, wrapper, wrapped.data(), static_cast<std::uint32_t>(wrapped.size() - 8),
-                               key_length, &opened),
+        EXPECT_EQ(Z_Unwrap_Key(context, wrapper, wrapped.data(),
+                               static_cast<std::uint32_t>(wrapped.size() - 8), key_length, &opened),
                   Z_ERROR_AUTHENTICATION);
         EXPECT_EQ(Z_Destroy_Symmetric_Key(context, key), Z_OK);
         EXPECT_EQ(Z_Destroy_Symmetric_Key(context, key), Z_ERROR_BAD_HANDLE);
@@ -267,7 +278,8 @@ TEST(ZeltShares, EveryThresholdSubsetRecoversFewerOrDuplicatesFail)
     for (const auto& [share_count, threshold] : {std::pair{0u, 0u}, {3u, 4u}, {3u, 0u}, {256u, 2u}}) {
         count = 300;
         std::vector<ZHandle> out(300);
-        EXPECT_EQ(Z_Split_Secret(context, secret, share_count, threshold, out.data(), &count), Z_ERROR_BAD_ARGUMENT)
+        EXPECT_EQ(Z_Split_Secret(context, secret, share_count, threshold, out.data(), &count),
+                  Z_ERROR_BAD_ARGUMENT)
             << share_count << "/" << threshold;
     }
     EXPECT_EQ(Z_Close_Context(context), Z_OK);
@@ -306,24 +318,34 @@ TEST(ZeltHandles, ForeignClosedAndInvalidHandlesAreRefused)
     std::uint32_t length = sizeof buffer;
     std::uint32_t key_length = 0;
     ZHandle out = Z_INVALID_HANDLE;
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<ZResult()> call;
     };
     const Case cases[] = {
         {"destroy a key of another context", [&] { return Z_Destroy_Symmetric_Key(context, foreign_key); }},
-        {"wrap with a key of another context", [&] { return Z_Wrap_Key(context, foreign_key, key, buffer, &length, &key_length); }},
-        {"wrap a key of another context", [&] { return Z_Wrap_Key(context, key, foreign_key, buffer, &length, &key_length); }},
-        {"AES with a key of another context", [&] { return Z_AES_Encrypt_Init(context, 1, foreign_key, iv.data(), 16, &out); }},
+        {"wrap with a key of another context",
+         [&] { return Z_Wrap_Key(context, foreign_key, key, buffer, &length, &key_length); }},
+        {"wrap a key of another context",
+         [&] { return Z_Wrap_Key(context, key, foreign_key, buffer, &length, &key_length); }},
+        {"AES with a key of another context",
+         [&] { return Z_AES_Encrypt_Init(context, 1, foreign_key, iv.data(), 16, &out); }},
         {"HMAC with a key of another context", [&] { return Z_HMAC_Init(context, foreign_key, 4, &out); }},
         {"hash state of another context", [&] { return Z_SHA1_Update(context, foreign_hash, "x", 1); }},
-        {"split a key of another context", [&] { return Z_Split_Secret(context, foreign_key, 2, 2, &out, &length); }},
-        {"encrypt a key of another context", [&] { return Z_Asymmetric_Encrypt_Secret(context, foreign_key, buffer, 73, buffer, &length, &key_length); }},
+        {"split a key of another context",
+         [&] { return Z_Split_Secret(context, foreign_key, 2, 2, &out, &length); }},
+        {"encrypt a key of another context",
+         [&] {
+             return Z_Asymmetric_Encrypt_Secret(context, foreign_key, buffer, 73, buffer, &length,
+                                                &key_length);
+         }},
         {"invalid key handle", [&] { return Z_HMAC_Init(context, Z_INVALID_HANDLE, 4, &out); }},
         {"zero key handle", [&] { return Z_Destroy_Symmetric_Key(context, 0); }},
         {"invalid context", [&] { return Z_Generate_Symmetric_Key(Z_INVALID_HANDLE, 32, &out); }},
         {"invalid context for random", [&] { return Z_Random_Bytes(Z_INVALID_HANDLE, 8, buffer, &length); }},
-        {"invalid context for verify", [&] { return Z_Verify(Z_INVALID_HANDLE, buffer, 73, buffer, 32, buffer, 72); }},
+        {"invalid context for verify",
+         [&] { return Z_Verify(Z_INVALID_HANDLE, buffer, 73, buffer, 32, buffer, 72); }},
         {"a key is not a hash state", [&] { return Z_SHA1_Update(context, key, "x", 1); }},
         {"a hash state is not a key", [&] { return Z_Destroy_Symmetric_Key(other, foreign_hash); }},
         {"a context is not a key", [&] { return Z_Destroy_Symmetric_Key(context, other); }},
@@ -345,4 +367,55 @@ TEST(ZeltShutdown, ZeroesEverythingAndLeavesTheLibraryUsable)
     const ZHandle again = open_context();
     EXPECT_NE(again, Z_INVALID_HANDLE);
     EXPECT_EQ(Z_Close_Context(again), Z_OK);
+}
+
+namespace {
+
+// Holds the library lock on another thread while the fatal path shuts the
+// library down; exits 0 when the shutdown came back in bounded time, zeroed
+// the key bytes in place and left the library refusing further calls.
+[[noreturn]] void shut_down_beside_a_stuck_lock_holder()
+{
+    using namespace vc::platform::zelt;
+    const ZHandle context = open_context();
+    const ZHandle key = new_key(context, 64);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, shut_down = false, zeroed = false;
+    std::thread stuck([&] {
+        LibraryLock lock;
+        std::unique_lock state(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait(state, [&] { return shut_down; });
+        const SymmetricKey* bytes = find<SymmetricKey>(context, key);
+        zeroed = bytes != nullptr && bytes->bytes.size() == 64;
+        for (const SecretBytes* secret : {&bytes->bytes, &bytes->aes_key, &bytes->hmac_key, &bytes->wrap_key})
+            for (std::size_t i = 0; zeroed && i < secret->size(); ++i)
+                zeroed = (*secret)[i] == 0;
+    });
+    {
+        std::unique_lock state(mutex);
+        changed.wait(state, [&] { return held; });
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const ZResult result = Z_Shutdown();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    {
+        std::lock_guard state(mutex);
+        shut_down = true;
+        changed.notify_all();
+    }
+    stuck.join();
+    ZHandle later = Z_INVALID_HANDLE;
+    const bool refused = Z_Generate_Symmetric_Key(context, 32, &later) == Z_ERROR_STATE;
+    std::exit(result == Z_ERROR_STATE && waited < std::chrono::seconds(2) && zeroed && refused ? 0 : 1);
+}
+
+} // namespace
+
+TEST(ZeltShutdown, AStuckLockHolderDoesNotBlockItButKeyBytesAreZeroed)
+{
+    // In a child process: the library stays unusable afterwards by design.
+    EXPECT_EXIT(shut_down_beside_a_stuck_lock_holder(), ::testing::ExitedWithCode(0), "");
 }

@@ -68,7 +68,8 @@ inline Bytes generate_key_pair(ZHandle context, ZHandle* pair)
     });
 }
 
-inline Bytes export_key(ZHandle context, ZHandle pair, const std::string& passphrase, std::uint32_t hash_id = 4)
+inline Bytes export_key(ZHandle context, ZHandle pair, const std::string& passphrase,
+                        std::uint32_t hash_id = 4)
 {
     return two_calls([&](std::uint8_t* out, std::uint32_t* length) {
         return Z_Export_Private_Key(context, pair, Z_PROTECTED_KEY_FORMAT, hash_id, 0, 0, identity.data(),
@@ -115,7 +116,8 @@ inline Bytes sha(ZHandle context, int curve, const std::string& data)
     ZHandle state = Z_INVALID_HANDLE;
     EXPECT_EQ(inits[curve](context, &state), Z_OK);
     EXPECT_EQ(updates[curve](context, state, data.data(), static_cast<std::uint32_t>(data.size())), Z_OK);
-    return two_calls([&](std::uint8_t* out, std::uint32_t* length) { return finals[curve](context, state, out, length); });
+    return two_calls(
+        [&](std::uint8_t* out, std::uint32_t* length) { return finals[curve](context, state, out, length); });
 }
 
 // The HMAC-SHA-256 of fixed data under a key: equal keys give equal tags.
@@ -124,7 +126,8 @@ inline Bytes key_fingerprint(ZHandle context, ZHandle key)
     ZHandle state = Z_INVALID_HANDLE;
     EXPECT_EQ(Z_HMAC_Init(context, key, 4, &state), Z_OK);
     EXPECT_EQ(Z_HMAC_Update(context, state, "fingerprint", 11), Z_OK);
-    return two_calls([&](std::uint8_t* out, std::uint32_t* length) { return Z_HMAC_Final(context, state, out, length); });
+    return two_calls(
+        [&](std::uint8_t* out, std::uint32_t* length) { return Z_HMAC_Final(context, state, out, length); });
 }
 
 inline Bytes wrap(ZHandle context, ZHandle wrapping_key, ZHandle key)

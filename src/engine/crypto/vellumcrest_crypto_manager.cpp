@@ -72,10 +72,10 @@ template <class Call> void query_then_fill(Call call, ClearBuffer& out, const ch
 } // namespace
 
 const vellumcrest_crypto_manager::curve_entry vellumcrest_crypto_manager::curve_table[3] = {
-    {"K283", Z_CURVE_BLOCK_LENGTH[0], 32, Z_Curve_Hash_Init_K283, Z_Curve_Hash_Update_K283, Z_Curve_Hash_Final_K283,
-     4, 32},
-    {"K409", Z_CURVE_BLOCK_LENGTH[1], 64, Z_Curve_Hash_Init_K409, Z_Curve_Hash_Update_K409, Z_Curve_Hash_Final_K409,
-     8, 48},
+    {"K283", Z_CURVE_BLOCK_LENGTH[0], 32, Z_Curve_Hash_Init_K283, Z_Curve_Hash_Update_K283,
+     Z_Curve_Hash_Final_K283, 4, 32},
+    {"K409", Z_CURVE_BLOCK_LENGTH[1], 64, Z_Curve_Hash_Init_K409, Z_Curve_Hash_Update_K409,
+     Z_Curve_Hash_Final_K409, 8, 48},
     {"K571", Z_CURVE_BLOCK_LENGTH[2], 128, Z_Curve_Hash_Init_K571, Z_Curve_Hash_Update_K571,
      Z_Curve_Hash_Final_K571, 3, 64},
 };
@@ -203,6 +203,7 @@ std::int32_t vellumcrest_crypto_manager::get_session_id()
 void vellumcrest_crypto_manager::open_embedded_context(std::int32_t curve_index)
 {
     CriticalSectionLock hold(&lock_);
+    check_session("vellumcrest_crypto_manager::open_embedded_context");
     check_curve_index(curve_index, "vellumcrest_crypto_manager::open_embedded_context");
     if (embedded_contexts_[curve_index] != Z_INVALID_HANDLE)
         VC_FATAL("vellumcrest_crypto_manager::open_embedded_context");
@@ -212,8 +213,8 @@ void vellumcrest_crypto_manager::open_embedded_context(std::int32_t curve_index)
     vellumcrest_crypto_settings::GetCommonKeyPassphrase(passphrase);
     ClearBuffer block;
     get_curve_parameter_block(curve_index, block);
-    const ZResult result = Z_Load_Context(context, curve.curve_name, 4, passphrase.GetData(), passphrase.GetSize(),
-                                          block.GetData(), block.GetSize());
+    const ZResult result = Z_Load_Context(context, curve.curve_name, 4, passphrase.GetData(),
+                                          passphrase.GetSize(), block.GetData(), block.GetSize());
     if (result != Z_OK)
         VC_FATAL_CODE("vellumcrest_crypto_manager::open_embedded_context", result);
     seed(context);
@@ -223,6 +224,7 @@ void vellumcrest_crypto_manager::open_embedded_context(std::int32_t curve_index)
 ZHandle vellumcrest_crypto_manager::get_embedded_context(std::int32_t curve_index)
 {
     CriticalSectionLock hold(&lock_);
+    check_session("vellumcrest_crypto_manager::get_embedded_context");
     check_curve_index(curve_index, "vellumcrest_crypto_manager::get_embedded_context");
     if (embedded_contexts_[curve_index] == Z_INVALID_HANDLE)
         open_embedded_context(curve_index);
@@ -235,7 +237,8 @@ void vellumcrest_crypto_manager::close_embedded_context(std::int32_t curve_index
     check_curve_index(curve_index, "vellumcrest_crypto_manager::close_embedded_context");
     if (embedded_contexts_[curve_index] == Z_INVALID_HANDLE)
         return;
-    close_library_context(embedded_contexts_[curve_index], "vellumcrest_crypto_manager::close_embedded_context");
+    close_library_context(embedded_contexts_[curve_index],
+                          "vellumcrest_crypto_manager::close_embedded_context");
     embedded_contexts_[curve_index] = Z_INVALID_HANDLE;
 }
 
@@ -261,23 +264,29 @@ void vellumcrest_crypto_manager::make_asymmetric_key(std::int32_t curve_index, c
     const ZHandle embedded = get_embedded_context(curve_index);
 
     ZHandle pair = Z_INVALID_HANDLE;
-    query_then_fill([&](std::uint8_t* bytes, std::uint32_t* length) {
-        return Z_Generate_Key_Pair(embedded, &pair, bytes, length);
-    }, public_value, kFunction);
+    query_then_fill(
+        [&](std::uint8_t* bytes, std::uint32_t* length) {
+            return Z_Generate_Key_Pair(embedded, &pair, bytes, length);
+        },
+        public_value, kFunction);
     const auto identity_length = static_cast<std::uint32_t>(std::strlen(kIdentityText));
-    query_then_fill([&](std::uint8_t* bytes, std::uint32_t* length) {
-        return Z_Export_Private_Key(embedded, pair, Z_PROTECTED_KEY_FORMAT, curve_table[curve_index].hash_id, 0, 0,
-                                    kIdentityText, identity_length, passphrase.GetData(), passphrase.GetSize(),
-                                    Z_PROTECTED_KEY_SALT_LENGTH, bytes, length);
-    }, protected_block, kFunction);
+    query_then_fill(
+        [&](std::uint8_t* bytes, std::uint32_t* length) {
+            return Z_Export_Private_Key(embedded, pair, Z_PROTECTED_KEY_FORMAT,
+                                        curve_table[curve_index].hash_id, 0, 0, kIdentityText,
+                                        identity_length, passphrase.GetData(), passphrase.GetSize(),
+                                        Z_PROTECTED_KEY_SALT_LENGTH, bytes, length);
+        },
+        protected_block, kFunction);
     // The pair now lives on in its own context; the embedded copy of the
     // private key is ended at once rather than kept until the manager closes.
     if (const ZResult result = Z_Destroy_Symmetric_Key(embedded, pair); result != Z_OK)
         VC_FATAL_CODE(kFunction, result);
 
     const ZHandle context = open_library_context();
-    const ZResult result = Z_Load_Context(context, kIdentityText, identity_length, passphrase.GetData(),
-                                          passphrase.GetSize(), protected_block.GetData(), protected_block.GetSize());
+    const ZResult result =
+        Z_Load_Context(context, kIdentityText, identity_length, passphrase.GetData(), passphrase.GetSize(),
+                       protected_block.GetData(), protected_block.GetSize());
     if (result != Z_OK)
         VC_FATAL_CODE(kFunction, result);
     seed(context);

@@ -21,7 +21,8 @@ public:
 
     // Every record starts with the session it was made in and its count of
     // handles; a library handle of Z_INVALID_HANDLE means closed.
-    struct record_data {
+    struct record_data
+    {
         record_data() = default;
         record_data(const record_data&) = delete;
         record_data& operator=(const record_data&) = delete;
@@ -43,7 +44,8 @@ public:
     using hash_update_function = ZResult (*)(ZHandle, ZHandle, const void*, std::uint32_t);
     using hash_final_function = ZResult (*)(ZHandle, ZHandle, std::uint8_t*, std::uint32_t*);
 
-    struct curve_entry {
+    struct curve_entry
+    {
         const char* curve_name;
         std::uint32_t parameter_block_length;
         std::uint32_t symmetric_key_length;
@@ -81,8 +83,9 @@ public:
 
     // A new key pair on the curve in a context of its own, its public value and
     // its private key protected under the pass phrase.
-    void make_asymmetric_key(std::int32_t curve_index, const ClearBuffer& passphrase, ClearBuffer& public_value,
-                             ClearBuffer& protected_block, reference<asymmetric_key_data>& out);
+    void make_asymmetric_key(std::int32_t curve_index, const ClearBuffer& passphrase,
+                             ClearBuffer& public_value, ClearBuffer& protected_block,
+                             reference<asymmetric_key_data>& out);
 
     // The session's common key pair of the curve (made on first use), or any
     // current one (else the curve 0 key).
@@ -384,6 +387,6 @@ private:
     std::vector<std::unique_ptr<hmac_context_data>> hmac_contexts_;
 };
 
-#include "engine/crypto/vellumcrest_crypto_manager_reference.h"
 #include "engine/crypto/vellumcrest_crypto_manager_records.h"
+#include "engine/crypto/vellumcrest_crypto_manager_reference.h"
 #include "engine/crypto/vellumcrest_crypto_manager_shared_key.h"

@@ -10,29 +10,6 @@ using manager = vellumcrest_crypto_manager;
 
 namespace {
 
-template <class T> struct record_traits;
-template <> struct record_traits<manager::passphrase_key_data> {
-    static constexpr const char* name = "passphrase_key_data";
-};
-template <> struct record_traits<manager::master_key_data> {
-    static constexpr const char* name = "master_key_data";
-};
-template <> struct record_traits<manager::asymmetric_key_data> {
-    static constexpr const char* name = "asymmetric_key_data";
-};
-template <> struct record_traits<manager::symmetric_key_data> {
-    static constexpr const char* name = "symmetric_key_data";
-};
-template <> struct record_traits<manager::aes_context_data> {
-    static constexpr const char* name = "aes_context_data";
-};
-template <> struct record_traits<manager::hash_context_data> {
-    static constexpr const char* name = "hash_context_data";
-};
-template <> struct record_traits<manager::hmac_context_data> {
-    static constexpr const char* name = "hmac_context_data";
-};
-
 // Finishes a hash or HMAC state into a scratch buffer that is zeroed at once,
 // so that an unfinished state never exposes its digest.
 void finish_into_scratch(manager::hash_final_function final_function, ZHandle context, ZHandle state,
@@ -100,7 +77,8 @@ template <class T> void manager::add_reference_to(T* record, std::int32_t sessio
     ++record->reference_count;
 }
 
-template <class T> void manager::remove_reference_from(T* record, std::int32_t session_id, const char* function)
+template <class T>
+void manager::remove_reference_from(T* record, std::int32_t session_id, const char* function)
 {
     CriticalSectionLock hold(&lock_);
     // A handle of a closed session names a record that close_session already
@@ -113,8 +91,9 @@ template <class T> void manager::remove_reference_from(T* record, std::int32_t s
     if (--record->reference_count > 0)
         return;
     auto& records = table<T>();
-    const auto found = std::find_if(records.rbegin(), records.rend(),
-                                    [record](const std::unique_ptr<T>& held) { return held.get() == record; });
+    const auto found =
+        std::find_if(records.rbegin(), records.rend(),
+                     [record](const std::unique_ptr<T>& held) { return held.get() == record; });
     if (found == records.rend())
         FatalError(__FILE__, function, __LINE__);
     close_record(record);
@@ -166,7 +145,8 @@ template <> void manager::close_record(hmac_context_data* record)
 
 // --- new ------------------------------------------------------------------
 
-manager::passphrase_key_data* manager::new_passphrase_key_data(const ClearBuffer& salt, std::uint32_t round_count,
+manager::passphrase_key_data* manager::new_passphrase_key_data(const ClearBuffer& salt,
+                                                               std::uint32_t round_count,
                                                                const ProtectedBuffer& key)
 {
     CriticalSectionLock hold(&lock_);
@@ -289,7 +269,8 @@ void manager::close_aes_context_data(aes_context_data* record)
     check_session(kFunction);
     if (record->state != Z_INVALID_HANDLE) {
         // Decryption states end the same way as encryption states.
-        const ZResult result = Z_AES_Encrypt_End(check_reference(record->parent, kFunction)->context, record->state);
+        const ZResult result =
+            Z_AES_Encrypt_End(check_reference(record->parent, kFunction)->context, record->state);
         if (result != Z_OK)
             VC_FATAL_CODE(kFunction, result);
         record->state = Z_INVALID_HANDLE;
@@ -327,14 +308,14 @@ void manager::close_hmac_context_data(hmac_context_data* record)
 
 // --- counting -------------------------------------------------------------
 
-#define VC_REFERENCE_FAMILY(type)                                                                                \
-    void manager::add_reference(type* record, std::int32_t session_id)                                           \
-    {                                                                                                            \
-        add_reference_to(record, session_id, "vellumcrest_crypto_manager::add_reference");                      \
-    }                                                                                                            \
-    void manager::remove_reference(type* record, std::int32_t session_id)                                        \
-    {                                                                                                            \
-        remove_reference_from(record, session_id, "vellumcrest_crypto_manager::remove_reference");               \
+#define VC_REFERENCE_FAMILY(type)                                                                            \
+    void manager::add_reference(type* record, std::int32_t session_id)                                       \
+    {                                                                                                        \
+        add_reference_to(record, session_id, "vellumcrest_crypto_manager::add_reference");                   \
+    }                                                                                                        \
+    void manager::remove_reference(type* record, std::int32_t session_id)                                    \
+    {                                                                                                        \
+        remove_reference_from(record, session_id, "vellumcrest_crypto_manager::remove_reference");           \
     }
 
 VC_REFERENCE_FAMILY(passphrase_key_data)

@@ -90,7 +90,9 @@ void append_usage_and_memory(ClearBuffer& out)
         append_value(out, usage);
     if (getrusage(RUSAGE_SELF, &usage) == 0)
         append_value(out, usage);
-    struct sysinfo memory {};
+    struct sysinfo memory
+    {
+    };
     if (sysinfo(&memory) == 0)
         append_value(out, memory);
     rlimit limit{};
@@ -138,10 +140,10 @@ void append_file(ClearBuffer& out, const char* path)
 
 void append_process_figures(ClearBuffer& out)
 {
-    const char* const files[] = {"/proc/self/stat", "/proc/self/status", "/proc/self/io",
-                                 "/proc/self/schedstat", "/proc/stat", "/proc/meminfo",
-                                 "/proc/vmstat", "/proc/loadavg", "/proc/uptime",
-                                 "/proc/interrupts", "/proc/diskstats", "/proc/net/dev"};
+    const char* const files[] = {"/proc/self/stat",      "/proc/self/status", "/proc/self/io",
+                                 "/proc/self/schedstat", "/proc/stat",        "/proc/meminfo",
+                                 "/proc/vmstat",         "/proc/loadavg",     "/proc/uptime",
+                                 "/proc/interrupts",     "/proc/diskstats",   "/proc/net/dev"};
     for (const char* file : files)
         append_file(out, file);
 }

@@ -176,10 +176,12 @@ ZResult Z_Open_Context(const void* limits, std::uint32_t limits_length, const ch
 ZResult Z_Close_Context(ZHandle context);
 
 // Zeroes and frees every context, key and state. Safe on the fatal path: it
-// waits for the library lock only briefly; when another thread holds it, the
-// library is marked shut down (every later call answers Z_ERROR_STATE) and the
-// objects are left to that thread. Afterwards (when the lock was taken) the
-// library can be used again with new contexts.
+// waits for the library lock only briefly (100 ms); when another thread holds
+// it, the library is marked shut down (every later call answers Z_ERROR_STATE),
+// the symmetric key bytes, subkeys and shares are zeroed in place (they are
+// listed apart from the handle tables) and the tables are left to that thread;
+// the answer is then Z_ERROR_STATE. When the lock was taken the library can be
+// used again afterwards with new contexts.
 ZResult Z_Shutdown();
 
 // Binds a context once. Curve form: name is "K283", "K409" or "K571", text is
@@ -256,7 +258,8 @@ ZResult Z_Wrap_Key(ZHandle context, ZHandle wrapping_key, ZHandle key, std::uint
 ZResult Z_Unwrap_Key(ZHandle context, ZHandle unwrapping_key, const std::uint8_t* wrapped,
                      std::uint32_t wrapped_length, std::uint32_t key_length, ZHandle* key);
 ZResult Z_Derive_Key(ZHandle context, const void* secret, std::uint32_t secret_length, const void* salt,
-                     std::uint32_t salt_length, std::uint32_t key_length, std::uint32_t hash_id, ZHandle* key);
+                     std::uint32_t salt_length, std::uint32_t key_length, std::uint32_t hash_id,
+                     ZHandle* key);
 // share_count shares (1 to 255) of which threshold (1 to share_count) rebuild
 // the key; the size query reports share_count in *count.
 ZResult Z_Split_Secret(ZHandle context, ZHandle key, std::uint32_t share_count, std::uint32_t threshold,

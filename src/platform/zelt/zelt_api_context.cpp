@@ -33,9 +33,8 @@ ZResult Z_Open_Context(const void* limits, std::uint32_t limits_length, const ch
         return Z_ERROR_BAD_ARGUMENT;
     if (path_count > 0 && (library_paths == nullptr || path_lengths == nullptr))
         return Z_ERROR_BAD_ARGUMENT;
-    if (check_interface == 1 &&
-        (check_value == nullptr || check_length != Z_INTERFACE_CHECK_LENGTH ||
-         std::memcmp(check_value, Z_INTERFACE_CHECK, Z_INTERFACE_CHECK_LENGTH) != 0))
+    if (check_interface == 1 && (check_value == nullptr || check_length != Z_INTERFACE_CHECK_LENGTH ||
+                                 std::memcmp(check_value, Z_INTERFACE_CHECK, Z_INTERFACE_CHECK_LENGTH) != 0))
         return Z_ERROR_BAD_ARGUMENT;
     ContextData data;
     const auto* limit_bytes = static_cast<const std::uint8_t*>(limits);

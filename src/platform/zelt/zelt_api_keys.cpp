@@ -66,7 +66,8 @@ ZResult Z_Generate_Key_Pair(ZHandle context, ZHandle* private_key, std::uint8_t*
             return Z_ERROR_STATE;
         curve = data->curve;
     }
-    if (const ZResult result = check_output(public_value, public_length, curve->public_length()); result != Z_OK)
+    if (const ZResult result = check_output(public_value, public_length, curve->public_length());
+        result != Z_OK)
         return result;
     KeyPair pair;
     pair.curve = curve;
@@ -147,9 +148,9 @@ ZResult Z_Rewrap_Private_Key(ZHandle context, const char* identity, std::uint32_
                                                      view_of(old_passphrase, old_length), opened);
     if (opened_result != Z_OK)
         return opened_result;
-    const ZResult result = protect_key(curve, data->own_key.get(), opened.hash_id,
-                                       view_of(identity, identity_length), view_of(new_passphrase, new_length),
-                                       block);
+    const ZResult result =
+        protect_key(curve, data->own_key.get(), opened.hash_id, view_of(identity, identity_length),
+                    view_of(new_passphrase, new_length), block);
     if (result == Z_OK)
         *block_length = static_cast<std::uint32_t>(curve.protected_length());
     return result;
@@ -353,7 +354,8 @@ ZResult Z_Asymmetric_Decrypt_Secret(ZHandle context, const std::uint8_t* input, 
     if (!derive_from_shared(shared, secret_label, one_time_public, own_public, kek))
         return Z_ERROR_FAILURE;
     SecretBytes payload;
-    if (!aes_key_unwrap(kek.view(), ByteView(input + curve->public_length(), input_length - curve->public_length()),
+    if (!aes_key_unwrap(kek.view(),
+                        ByteView(input + curve->public_length(), input_length - curve->public_length()),
                         payload))
         return Z_ERROR_AUTHENTICATION;
     SymmetricKey secret;

@@ -247,7 +247,8 @@ ZResult Z_HMAC_Init(ZHandle context, ZHandle key, std::uint32_t hash_id, ZHandle
     const SymmetricKey* mac_key = find<SymmetricKey>(context, key);
     if (mac_key == nullptr)
         return Z_ERROR_BAD_HANDLE;
-    HmacState made{new_hmac_state(md, mac_key->hmac_key.view()), static_cast<std::size_t>(EVP_MD_get_size(md))};
+    HmacState made{new_hmac_state(md, mac_key->hmac_key.view()),
+                   static_cast<std::size_t>(EVP_MD_get_size(md))};
     if (!made.mac)
         return Z_ERROR_FAILURE;
     *state = add_object(context, std::move(made));

@@ -70,7 +70,8 @@ ZResult Z_Wrap_Key(ZHandle context, ZHandle wrapping_key, ZHandle key, std::uint
     if (const ZResult result = check_output(wrapped, wrapped_size, needed); result != Z_OK)
         return result;
     Bytes output;
-    if (!aes_key_wrap(wrapper->wrap_key.view(), key_payload(*inner).view(), output) || output.size() != needed)
+    if (!aes_key_wrap(wrapper->wrap_key.view(), key_payload(*inner).view(), output) ||
+        output.size() != needed)
         return Z_ERROR_FAILURE;
     std::memcpy(wrapped, output.data(), needed);
     *wrapped_size = static_cast<std::uint32_t>(needed);
@@ -116,8 +117,8 @@ ZResult Z_Derive_Key(ZHandle context, const void* secret, std::uint32_t secret_l
     SecretBytes bytes(key_length);
     SymmetricKey derived;
     if (!hkdf(md, ByteView(static_cast<const std::uint8_t*>(secret), secret_length),
-              ByteView(static_cast<const std::uint8_t*>(salt), salt_length), as_bytes(derived_label), bytes.data(),
-              bytes.size()) ||
+              ByteView(static_cast<const std::uint8_t*>(salt), salt_length), as_bytes(derived_label),
+              bytes.data(), bytes.size()) ||
         !make_symmetric_key(std::move(bytes), 0, 0, derived))
         return Z_ERROR_FAILURE;
     return add_key(context, std::move(derived), key);
@@ -144,7 +145,8 @@ ZResult Z_Split_Secret(ZHandle context, ZHandle key, std::uint32_t share_count, 
     SecretBytes coefficients(secret->bytes.size() * (threshold - 1));
     if (!random_bytes(coefficients.data(), coefficients.size()))
         return Z_ERROR_FAILURE;
-    std::vector<SecretBytes> values = shamir_split(secret->bytes.view(), share_count, threshold, coefficients.view());
+    std::vector<SecretBytes> values =
+        shamir_split(secret->bytes.view(), share_count, threshold, coefficients.view());
     if (values.size() != share_count)
         return Z_ERROR_FAILURE;
     std::vector<SymmetricKey> made(share_count);

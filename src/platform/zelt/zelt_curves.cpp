@@ -17,25 +17,30 @@ const Curve curves[3] = {
     {2, "K571", "sect571k1", 72, 72, 266, 3},
 };
 
-struct PkeyCtxFree {
+struct PkeyCtxFree
+{
     void operator()(EVP_PKEY_CTX* p) const { EVP_PKEY_CTX_free(p); }
 };
 using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
 
-struct BnClearFree {
+struct BnClearFree
+{
     void operator()(BIGNUM* p) const { BN_clear_free(p); }
 };
 using BnPtr = std::unique_ptr<BIGNUM, BnClearFree>;
 
-struct EcdsaSigFree {
+struct EcdsaSigFree
+{
     void operator()(ECDSA_SIG* p) const { ECDSA_SIG_free(p); }
 };
 using EcdsaSigPtr = std::unique_ptr<ECDSA_SIG, EcdsaSigFree>;
 
-struct ParamBldFree {
+struct ParamBldFree
+{
     void operator()(OSSL_PARAM_BLD* p) const { OSSL_PARAM_BLD_free(p); }
 };
-struct ParamFree {
+struct ParamFree
+{
     void operator()(OSSL_PARAM* p) const { OSSL_PARAM_free(p); }
 };
 
@@ -43,7 +48,8 @@ PkeyPtr key_from_params(int selection, OSSL_PARAM* params)
 {
     PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
     EVP_PKEY* key = nullptr;
-    if (!ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 || EVP_PKEY_fromdata(ctx.get(), &key, selection, params) != 1)
+    if (!ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
+        EVP_PKEY_fromdata(ctx.get(), &key, selection, params) != 1)
         return nullptr;
     return PkeyPtr(key);
 }
@@ -82,8 +88,8 @@ PkeyPtr generate_key_pair(const Curve& curve)
 {
     PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
     EVP_PKEY* key = nullptr;
-    if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_group_name(ctx.get(), curve.group) != 1 ||
-        EVP_PKEY_generate(ctx.get(), &key) != 1)
+    if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 ||
+        EVP_PKEY_CTX_set_group_name(ctx.get(), curve.group) != 1 || EVP_PKEY_generate(ctx.get(), &key) != 1)
         return nullptr;
     return PkeyPtr(key);
 }
@@ -92,8 +98,8 @@ bool encode_public(const Curve& curve, EVP_PKEY* key, Bytes& public_value)
 {
     public_value.assign(curve.public_length(), 0);
     std::size_t length = 0;
-    if (EVP_PKEY_get_octet_string_param(key, OSSL_PKEY_PARAM_PUB_KEY, public_value.data(), public_value.size(),
-                                        &length) != 1)
+    if (EVP_PKEY_get_octet_string_param(key, OSSL_PKEY_PARAM_PUB_KEY, public_value.data(),
+                                        public_value.size(), &length) != 1)
         return false;
     return length == public_value.size() && public_value[0] == 0x04;
 }
@@ -115,8 +121,8 @@ PkeyPtr decode_public(const Curve& curve, ByteView public_value)
         return nullptr;
     OSSL_PARAM params[3] = {
         OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, const_cast<char*>(curve.group), 0),
-        OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PUB_KEY, const_cast<std::uint8_t*>(public_value.data()),
-                                          public_value.size()),
+        OSSL_PARAM_construct_octet_string(
+            OSSL_PKEY_PARAM_PUB_KEY, const_cast<std::uint8_t*>(public_value.data()), public_value.size()),
         OSSL_PARAM_construct_end()};
     PkeyPtr key = key_from_params(EVP_PKEY_PUBLIC_KEY, params);
     if (!key)
@@ -176,7 +182,8 @@ namespace {
 // public value of each curve is kept so that it is not decoded again.
 PkeyPtr decode_public_for_verify(const Curve& curve, ByteView public_value)
 {
-    struct LastKey {
+    struct LastKey
+    {
         std::mutex mutex;
         Bytes public_value;
         PkeyPtr key;
@@ -230,7 +237,8 @@ bool verify_digest(const Curve& curve, ByteView public_value, ByteView digest, B
 bool agree(const Curve& curve, EVP_PKEY* private_key, EVP_PKEY* peer, SecretBytes& shared)
 {
     PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, private_key, nullptr));
-    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_ecdh_cofactor_mode(ctx.get(), 1) != 1 ||
+    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 ||
+        EVP_PKEY_CTX_set_ecdh_cofactor_mode(ctx.get(), 1) != 1 ||
         EVP_PKEY_derive_set_peer_ex(ctx.get(), peer, 0) != 1)
         return false;
     std::size_t length = 0;

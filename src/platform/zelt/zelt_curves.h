@@ -12,14 +12,15 @@
 
 namespace vc::platform::zelt {
 
-struct Curve {
-    int index;                  // 0, 1, 2
-    std::string_view name;      // "K283" ...
-    const char* group;          // OpenSSL group name
-    std::size_t field_bytes;    // coordinate size
-    std::size_t order_bytes;    // scalar size
-    std::size_t block_length;   // curve parameter block length
-    std::uint32_t hash_id;      // the curve's hash
+struct Curve
+{
+    int index;                // 0, 1, 2
+    std::string_view name;    // "K283" ...
+    const char* group;        // OpenSSL group name
+    std::size_t field_bytes;  // coordinate size
+    std::size_t order_bytes;  // scalar size
+    std::size_t block_length; // curve parameter block length
+    std::uint32_t hash_id;    // the curve's hash
     std::size_t public_length() const { return 1 + 2 * field_bytes; }
     std::size_t signature_length() const { return 2 * order_bytes; }
     std::size_t protected_length() const { return 64 + order_bytes + public_length(); }
@@ -30,7 +31,8 @@ const Curve* curve_by_name(std::string_view name);
 // The curve whose public values have this length (the lengths differ).
 const Curve* curve_by_public_length(std::size_t length);
 
-struct EvpPkeyFree {
+struct EvpPkeyFree
+{
     void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
 };
 using PkeyPtr = std::unique_ptr<EVP_PKEY, EvpPkeyFree>;

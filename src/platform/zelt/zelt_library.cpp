@@ -7,12 +7,14 @@ namespace vc::platform::zelt {
 
 namespace {
 
-struct Entry {
+struct Entry
+{
     ZHandle context;
     Object object;
 };
 
-struct Library {
+struct Library
+{
     std::timed_mutex mutex;
     std::atomic<bool> abandoned{false};
     std::unordered_map<ZHandle, ContextData> contexts;
@@ -116,6 +118,9 @@ bool shut_down()
     // library: wait briefly, then give up and refuse every later call.
     if (!lock.try_lock_for(std::chrono::milliseconds(100))) {
         lib.abandoned.store(true);
+        // The tables may be half-changed by that thread; only the key bytes,
+        // listed apart from them, can be reached safely.
+        zero_all_secrets(100);
         return false;
     }
     lib.objects.clear();
@@ -140,7 +145,8 @@ bool make_symmetric_key(SecretBytes bytes, std::uint8_t share_number, std::uint8
     key.wrap_key = SecretBytes(32);
     const EVP_MD* md = EVP_sha512();
     return hkdf_expand(md, key.bytes.view(), as_bytes(aes_label), key.aes_key.data(), key.aes_key.size()) &&
-           hkdf_expand(md, key.bytes.view(), as_bytes(hmac_label), key.hmac_key.data(), key.hmac_key.size()) &&
+           hkdf_expand(md, key.bytes.view(), as_bytes(hmac_label), key.hmac_key.data(),
+                       key.hmac_key.size()) &&
            hkdf_expand(md, key.bytes.view(), as_bytes(wrap_label), key.wrap_key.data(), key.wrap_key.size());
 }
 

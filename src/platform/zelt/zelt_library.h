@@ -17,14 +17,16 @@
 namespace vc::platform::zelt {
 
 // A key pair made with Z_Generate_Key_Pair.
-struct KeyPair {
+struct KeyPair
+{
     const Curve* curve = nullptr;
     PkeyPtr key;
     Bytes public_value;
 };
 
 // A symmetric key or a secret share, with its per-algorithm subkeys.
-struct SymmetricKey {
+struct SymmetricKey
+{
     SecretBytes bytes;
     std::uint8_t share_number = 0; // 0 for a key
     std::uint8_t threshold = 0;    // 0 for a key
@@ -34,26 +36,30 @@ struct SymmetricKey {
     bool is_share() const { return share_number != 0; }
 };
 
-struct AesState {
+struct AesState
+{
     CipherCtxPtr cipher;
     bool encrypt = true;
 };
 
 enum class HashKind { sha1, k283, k409, k571 };
 
-struct HashState {
+struct HashState
+{
     HashKind kind = HashKind::sha1;
     MdCtxPtr md;
 };
 
-struct HmacState {
+struct HmacState
+{
     MacCtxPtr mac;
     std::size_t size = 0;
 };
 
 using Object = std::variant<KeyPair, SymmetricKey, AesState, HashState, HmacState>;
 
-struct ContextData {
+struct ContextData
+{
     Bytes limits;
     std::vector<std::string> library_paths;
     const Curve* curve = nullptr;
@@ -66,7 +72,8 @@ struct ContextData {
 
 // Holds the library lock for its lifetime; ok() is false once the library was
 // shut down while another thread held the lock.
-class LibraryLock {
+class LibraryLock
+{
 public:
     LibraryLock();
     bool ok() const { return ok_; }

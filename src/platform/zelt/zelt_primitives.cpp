@@ -6,7 +6,10 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <chrono>
 #include <limits>
+#include <mutex>
+#include <unordered_map>
 
 namespace vc::platform::zelt {
 
@@ -68,28 +71,70 @@ bool run_hkdf(int mode, const EVP_MD* md, ByteView key, ByteView salt, ByteView 
         return false;
     OSSL_PARAM params[6];
     int n = 0;
-    params[n++] = OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, const_cast<char*>(EVP_MD_get0_name(md)), 0);
+    params[n++] =
+        OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, const_cast<char*>(EVP_MD_get0_name(md)), 0);
     params[n++] = OSSL_PARAM_construct_int(OSSL_KDF_PARAM_MODE, &mode);
     params[n++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<std::uint8_t*>(key.data()),
                                                     key.size());
     if (!salt.empty())
         params[n++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT,
                                                         const_cast<std::uint8_t*>(salt.data()), salt.size());
-    params[n++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<std::uint8_t*>(info.data()),
-                                                    info.size());
+    params[n++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO,
+                                                    const_cast<std::uint8_t*>(info.data()), info.size());
     params[n] = OSSL_PARAM_construct_end();
     const bool ok = EVP_KDF_derive(ctx, out, out_length, params) == 1;
     EVP_KDF_CTX_free(ctx);
     return ok;
 }
 
+struct SecretRegistry
+{
+    std::timed_mutex mutex;
+    std::unordered_map<const std::uint8_t*, std::size_t> blocks;
+};
+
+// Never destroyed: the fatal path may use it after static destructors ran.
+SecretRegistry& secret_registry()
+{
+    static SecretRegistry* const registry = new SecretRegistry;
+    return *registry;
+}
+
 } // namespace
+
+void SecretBytes::track()
+{
+    if (bytes_.empty())
+        return;
+    SecretRegistry& registry = secret_registry();
+    std::lock_guard lock(registry.mutex);
+    registry.blocks[bytes_.data()] = bytes_.size();
+}
 
 void SecretBytes::clear()
 {
-    if (!bytes_.empty())
+    if (!bytes_.empty()) {
+        {
+            SecretRegistry& registry = secret_registry();
+            std::lock_guard lock(registry.mutex);
+            registry.blocks.erase(bytes_.data());
+        }
         OPENSSL_cleanse(bytes_.data(), bytes_.size());
+    }
     bytes_.clear();
+}
+
+bool zero_all_secrets(int wait_milliseconds)
+{
+    SecretRegistry& registry = secret_registry();
+    std::unique_lock lock(registry.mutex, std::defer_lock);
+    if (!lock.try_lock_for(std::chrono::milliseconds(wait_milliseconds)))
+        return false;
+    // Blocks are listed until their owner takes them out under this lock, so
+    // none of them can be freed while they are zeroed here.
+    for (const auto& [block, size] : registry.blocks)
+        OPENSSL_cleanse(const_cast<std::uint8_t*>(block), size);
+    return true;
 }
 
 const EVP_MD* digest_for_hash_id(std::uint32_t hash_id)
@@ -187,7 +232,8 @@ bool aes_key_wrap(ByteView kek, ByteView input, Bytes& output)
         return false;
     output.assign(8 + (input.size() + 7) / 8 * 8, 0);
     int length = 0;
-    if (EVP_EncryptUpdate(ctx.get(), output.data(), &length, input.data(), static_cast<int>(input.size())) != 1)
+    if (EVP_EncryptUpdate(ctx.get(), output.data(), &length, input.data(), static_cast<int>(input.size())) !=
+        1)
         return false;
     int tail = 0;
     if (EVP_EncryptFinal_ex(ctx.get(), output.data() + length, &tail) != 1)
@@ -208,7 +254,8 @@ bool aes_key_unwrap(ByteView kek, ByteView input, SecretBytes& output)
         return false;
     SecretBytes plain(input.size());
     int length = 0;
-    if (EVP_DecryptUpdate(ctx.get(), plain.data(), &length, input.data(), static_cast<int>(input.size())) != 1)
+    if (EVP_DecryptUpdate(ctx.get(), plain.data(), &length, input.data(), static_cast<int>(input.size())) !=
+        1)
         return false;
     int tail = 0;
     if (EVP_DecryptFinal_ex(ctx.get(), plain.data() + length, &tail) != 1)

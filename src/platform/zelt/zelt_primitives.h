@@ -21,13 +21,17 @@ inline ByteView as_bytes(std::string_view text)
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Bytes that are zeroed when they go away.
-class SecretBytes {
+// Bytes that are zeroed when they go away. Every live block is also listed in
+// a process-wide registry, so that the fatal path can zero the library's
+// secrets even while another thread is stuck holding the library lock.
+class SecretBytes
+{
 public:
     SecretBytes() = default;
-    explicit SecretBytes(std::size_t size) : bytes_(size) {}
-    explicit SecretBytes(ByteView bytes) : bytes_(bytes.begin(), bytes.end()) {}
-    SecretBytes(const SecretBytes& other) : bytes_(other.bytes_) {}
+    explicit SecretBytes(std::size_t size) : bytes_(size) { track(); }
+    explicit SecretBytes(ByteView bytes) : bytes_(bytes.begin(), bytes.end()) { track(); }
+    SecretBytes(const SecretBytes& other) : bytes_(other.bytes_) { track(); }
+    // Moving keeps the block (and its registration).
     SecretBytes(SecretBytes&& other) noexcept : bytes_(std::move(other.bytes_)) {}
     SecretBytes& operator=(SecretBytes other) noexcept
     {
@@ -47,16 +51,24 @@ public:
     std::uint8_t operator[](std::size_t i) const { return bytes_[i]; }
 
 private:
+    void track();
     std::vector<std::uint8_t> bytes_;
 };
 
-struct EvpMdCtxFree {
+// Zeroes every live SecretBytes block (their owners keep them, zeroed). Waits
+// at most the given time for the registry; false when it could not be had.
+bool zero_all_secrets(int wait_milliseconds);
+
+struct EvpMdCtxFree
+{
     void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
 };
-struct EvpCipherCtxFree {
+struct EvpCipherCtxFree
+{
     void operator()(EVP_CIPHER_CTX* p) const { EVP_CIPHER_CTX_free(p); }
 };
-struct EvpMacCtxFree {
+struct EvpMacCtxFree
+{
     void operator()(EVP_MAC_CTX* p) const { EVP_MAC_CTX_free(p); }
 };
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, EvpMdCtxFree>;

@@ -42,7 +42,8 @@ ZResult protect_key(const Curve& curve, EVP_PKEY* key, std::uint32_t hash_id, By
     if (!random_bytes(block + header_length, salt_length + nonce_length))
         return Z_ERROR_FAILURE;
     SecretBytes block_key;
-    if (!derive_block_key(hash_id, identity, passphrase, ByteView(block + header_length, salt_length), block_key))
+    if (!derive_block_key(hash_id, identity, passphrase, ByteView(block + header_length, salt_length),
+                          block_key))
         return Z_ERROR_FAILURE;
     const bool sealed =
         aes_gcm_seal(block_key.view(), ByteView(block + header_length + salt_length, nonce_length),
@@ -60,7 +61,8 @@ ZResult open_protected_key(ByteView block, ByteView identity, ByteView passphras
         block[3] != salt_length || block.size() != curve->protected_length())
         return Z_ERROR_BAD_ARGUMENT;
     SecretBytes block_key;
-    if (!derive_block_key(block[2], identity, passphrase, block.subspan(header_length, salt_length), block_key))
+    if (!derive_block_key(block[2], identity, passphrase, block.subspan(header_length, salt_length),
+                          block_key))
         return Z_ERROR_FAILURE;
     const std::size_t plain_length = curve->order_bytes + curve->public_length();
     SecretBytes plain(plain_length);

@@ -6,7 +6,8 @@
 
 namespace vc::platform::zelt {
 
-struct OpenedKey {
+struct OpenedKey
+{
     const Curve* curve = nullptr;
     std::uint32_t hash_id = 0;
     SecretBytes scalar;

@@ -26,8 +26,8 @@ symmetric_ref make_symmetric(manager& crypto, const asymmetric_ref& parent)
 {
     const manager::asymmetric_key_data* key_pair = parent.get_data();
     ZHandle key = Z_INVALID_HANDLE;
-    EXPECT_EQ(Z_Generate_Symmetric_Key(key_pair->context, manager::curve_table[key_pair->curve_index].symmetric_key_length,
-                                       &key),
+    EXPECT_EQ(Z_Generate_Symmetric_Key(
+                  key_pair->context, manager::curve_table[key_pair->curve_index].symmetric_key_length, &key),
               Z_OK);
     return symmetric_ref(crypto.new_symmetric_key_data(parent, key), &crypto, crypto.get_session_id());
 }
@@ -179,8 +179,8 @@ TEST(CryptoManagerKeyPairs, ProtectedBlockReopensAndSignsForItsPublicValue)
     std::uint8_t signature[72];
     std::uint32_t length = sizeof signature;
     ASSERT_EQ(Z_Sign(reopened, digest, 32, signature, &length), Z_OK);
-    EXPECT_EQ(Z_Verify(key.get_data()->context, public_value.GetData(), public_value.GetSize(), digest, 32, signature,
-                       length),
+    EXPECT_EQ(Z_Verify(key.get_data()->context, public_value.GetData(), public_value.GetSize(), digest, 32,
+                       signature, length),
               Z_OK);
     EXPECT_EQ(Z_Close_Context(reopened), Z_OK);
 }
@@ -208,7 +208,8 @@ TEST(CryptoSettings, CommonKeyPassphraseDefaultsToTheBuiltInValueAndCanBeReplace
 
 TEST(CryptoManagerDeath, BrokenPreconditionsAreFatal)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         void (*run)();
         const char* function;
@@ -222,7 +223,8 @@ TEST(CryptoManagerDeath, BrokenPreconditionsAreFatal)
              crypto.initialize_session();
          },
          "vellumcrest_crypto_manager::initialize_session"},
-        {"closing without a session", [] { manager(0).close_session(); }, "vellumcrest_crypto_manager::close_session"},
+        {"closing without a session", [] { manager(0).close_session(); },
+         "vellumcrest_crypto_manager::close_session"},
         {"common key without a session",
          [] {
              manager crypto(0);
@@ -246,7 +248,10 @@ TEST(CryptoManagerDeath, BrokenPreconditionsAreFatal)
              crypto.open_embedded_context(0);
          },
          "vellumcrest_crypto_manager::open_embedded_context"},
-        {"empty handle", [] { asymmetric_ref().get_data(); }, "vellumcrest_crypto_manager::reference::get_data"},
+        {"curve context without a session", [] { manager(0).get_embedded_context(0); },
+         "vellumcrest_crypto_manager::get_embedded_context"},
+        {"empty handle", [] { asymmetric_ref().get_data(); },
+         "vellumcrest_crypto_manager::reference::get_data"},
         {"release below one",
          [] {
              manager crypto(0);
