@@ -11,15 +11,6 @@ bool is_current(const vellumcrest_master_keys::master_key_reference& handle)
            handle.get_session() == handle.get_manager()->get_session_id();
 }
 
-template <class T> void deep_copy(const std::vector<std::unique_ptr<T>>& from, std::vector<std::unique_ptr<T>>& to)
-{
-    std::vector<std::unique_ptr<T>> copy;
-    copy.reserve(from.size());
-    for (const auto& element : from)
-        copy.push_back(element ? std::make_unique<T>(*element) : nullptr);
-    to = std::move(copy);
-}
-
 // A handle of a closed session no longer counts in anything; let go of the
 // record only while its session is open.
 void copy_handle(const vellumcrest_master_keys::master_key_reference& from,
@@ -31,39 +22,6 @@ void copy_handle(const vellumcrest_master_keys::master_key_reference& from,
 }
 
 } // namespace
-
-void vellumcrest_master_keys::distributed_other_half::bufferize(vellumcrest_serializer& serializer)
-{
-    serializer.bufferize(coordinator_name);
-    serializer.bufferize(key_index);
-    serializer.bufferize(encrypted_coordinator_key);
-}
-
-vellumcrest_master_keys::split::split(const split& other)
-    : vellumcrest_serialized_object(other), name(other.name), key_index(other.key_index),
-      encrypted_share(other.encrypted_share)
-{
-    deep_copy(other.disclosures, disclosures);
-}
-
-vellumcrest_master_keys::split& vellumcrest_master_keys::split::operator=(const split& other)
-{
-    if (this != &other) {
-        name = other.name;
-        key_index = other.key_index;
-        encrypted_share = other.encrypted_share;
-        deep_copy(other.disclosures, disclosures);
-    }
-    return *this;
-}
-
-void vellumcrest_master_keys::split::bufferize(vellumcrest_serializer& serializer)
-{
-    serializer.bufferize(name);
-    serializer.bufferize(key_index);
-    serializer.bufferize(encrypted_share);
-    serializer.bufferize(disclosures);
-}
 
 vellumcrest_master_keys::vellumcrest_master_keys(const vellumcrest_master_keys& other)
     : vellumcrest_serialized_object(other)
@@ -79,25 +37,8 @@ vellumcrest_master_keys& vellumcrest_master_keys::operator=(const vellumcrest_ma
     signing_key_lost_ = other.signing_key_lost_;
     wrapped_signing_key_ = other.wrapped_signing_key_;
     wrapped_encryption_key_ = other.wrapped_encryption_key_;
-    password_reset_enrolled = other.password_reset_enrolled;
-    answers_check_salt = other.answers_check_salt;
-    answers_check_round_count = other.answers_check_round_count;
-    answers_check_digest = other.answers_check_digest;
-    answers_package = other.answers_package;
-    questions_package = other.questions_package;
-    answers_key_salt = other.answers_key_salt;
-    answers_key_round_count = other.answers_key_round_count;
-    wrapped_user_half = other.wrapped_user_half;
-    wrapped_coordinator_key = other.wrapped_coordinator_key;
-    wrapped_other_half = other.wrapped_other_half;
-    coordinator_questions_package = other.coordinator_questions_package;
-    reset_copy_of_encryption_key = other.reset_copy_of_encryption_key;
-    deep_copy(other.distributed_other_halves, distributed_other_halves);
-    account_recovery_enrolled = other.account_recovery_enrolled;
-    threshold = other.threshold;
-    agent_count = other.agent_count;
-    recovery_copy_of_encryption_key = other.recovery_copy_of_encryption_key;
-    deep_copy(other.splits, splits);
+    password_reset = other.password_reset;
+    account_recovery = other.account_recovery;
     copy_handle(other.signing_key_, signing_key_);
     copy_handle(other.encryption_key_, encryption_key_);
     return *this;
@@ -105,8 +46,6 @@ vellumcrest_master_keys& vellumcrest_master_keys::operator=(const vellumcrest_ma
 
 vellumcrest_master_keys::~vellumcrest_master_keys()
 {
-    distributed_other_halves.clear();
-    splits.clear();
     signing_key_.reset();
     encryption_key_.reset();
 }
@@ -117,25 +56,8 @@ void vellumcrest_master_keys::bufferize(vellumcrest_serializer& serializer)
     serializer.bufferize(signing_key_lost_);
     serializer.bufferize(wrapped_signing_key_);
     serializer.bufferize(wrapped_encryption_key_);
-    serializer.bufferize(password_reset_enrolled);
-    serializer.bufferize(answers_check_salt);
-    serializer.bufferize(answers_check_round_count);
-    serializer.bufferize(answers_check_digest);
-    serializer.bufferize(answers_package);
-    serializer.bufferize(questions_package);
-    serializer.bufferize(answers_key_salt);
-    serializer.bufferize(answers_key_round_count);
-    serializer.bufferize(wrapped_user_half);
-    serializer.bufferize(wrapped_coordinator_key);
-    serializer.bufferize(wrapped_other_half);
-    serializer.bufferize(coordinator_questions_package);
-    serializer.bufferize(reset_copy_of_encryption_key);
-    serializer.bufferize(distributed_other_halves);
-    serializer.bufferize(account_recovery_enrolled);
-    serializer.bufferize(threshold);
-    serializer.bufferize(agent_count);
-    serializer.bufferize(recovery_copy_of_encryption_key);
-    serializer.bufferize(splits);
+    password_reset.bufferize_fields(serializer);
+    account_recovery.bufferize_fields(serializer);
     if (!serializer.is_writing()) {
         signing_key_.reset();
         encryption_key_.reset();
@@ -243,27 +165,10 @@ const vellumcrest_master_keys::master_key_reference& vellumcrest_master_keys::ge
 
 void vellumcrest_master_keys::clear_password_reset_data()
 {
-    password_reset_enrolled = false;
-    answers_check_salt.Empty();
-    answers_check_round_count = -1;
-    answers_check_digest.Empty();
-    answers_package.Empty();
-    questions_package.Empty();
-    answers_key_salt.Empty();
-    answers_key_round_count = -1;
-    wrapped_user_half.Empty();
-    wrapped_coordinator_key.Empty();
-    wrapped_other_half.Empty();
-    coordinator_questions_package.Empty();
-    reset_copy_of_encryption_key.Empty();
-    distributed_other_halves.clear();
+    password_reset.clear();
 }
 
 void vellumcrest_master_keys::clear_account_recovery_data()
 {
-    account_recovery_enrolled = false;
-    threshold = -1;
-    agent_count = -1;
-    recovery_copy_of_encryption_key.Empty();
-    splits.clear();
+    account_recovery.clear();
 }

@@ -4,6 +4,7 @@
 // account-recovery data that protect a second copy of the encryption master
 // key. The opened keys are cached as handles of the current session.
 #include "engine/crypto/vellumcrest_crypto_manager.h"
+#include "engine/crypto/vellumcrest_master_key_splits.h"
 #include "engine/crypto/vellumcrest_passphrase_key.h"
 #include "engine/foundation/vellumcrest_clear_buffer.h"
 #include "engine/foundation/vellumcrest_serialized_object.h"
@@ -19,45 +20,14 @@ public:
     static constexpr std::uint32_t kClassTag = 22;
     using master_key_reference = vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::master_key_data>;
 
-    // The reset key's other half encrypted for one password-reset coordinator.
-    class distributed_other_half : public vellumcrest_serialized_object
-    {
-    public:
-        static constexpr std::uint32_t kClassTag = 23;
-        std::uint32_t get_class_tag() const override { return kClassTag; }
-        std::uint32_t get_minimum_class_version() const override { return 2; }
-        std::uint32_t get_class_version() const override { return 2; }
-        void bufferize(vellumcrest_serializer& serializer) override;
-
-        std::string coordinator_name; // the sort key
-        std::int32_t key_index = -1;
-        ClearBuffer encrypted_coordinator_key;
-    };
-
-    // One recovery agent's share (or, among its disclosures, the share
-    // re-encrypted for one recovery coordinator).
-    class split : public vellumcrest_serialized_object
-    {
-    public:
-        static constexpr std::uint32_t kClassTag = 24;
-        split() = default;
-        split(const split& other); // deep: copies every disclosure
-        split& operator=(const split& other);
-        std::uint32_t get_class_tag() const override { return kClassTag; }
-        std::uint32_t get_minimum_class_version() const override { return 2; }
-        std::uint32_t get_class_version() const override { return 2; }
-        void bufferize(vellumcrest_serializer& serializer) override;
-
-        std::string name; // the sort key
-        std::int32_t key_index = -1;
-        ClearBuffer encrypted_share;
-        std::vector<std::unique_ptr<split>> disclosures;
-    };
+    // The pieces of the two recovery routes (their own operations live with them).
+    using distributed_other_half = vellumcrest_distributed_other_half;
+    using split = vellumcrest_master_key_split;
 
     vellumcrest_master_keys() = default;
-    vellumcrest_master_keys(const vellumcrest_master_keys& other);
     // Copies every field (deep copies of the arrays) and the cached handles
     // that are of the current session.
+    vellumcrest_master_keys(const vellumcrest_master_keys& other);
     vellumcrest_master_keys& operator=(const vellumcrest_master_keys& other);
     ~vellumcrest_master_keys() override;
 
@@ -95,27 +65,9 @@ public:
     const ClearBuffer& get_wrapped_signing_key() const { return wrapped_signing_key_; }
     const ClearBuffer& get_wrapped_encryption_key() const { return wrapped_encryption_key_; }
 
-    // Password-reset data (fields of their own operations elsewhere).
-    bool password_reset_enrolled = false;
-    ClearBuffer answers_check_salt;
-    std::int32_t answers_check_round_count = -1;
-    ClearBuffer answers_check_digest;
-    ClearBuffer answers_package;
-    ClearBuffer questions_package;
-    ClearBuffer answers_key_salt;
-    std::int32_t answers_key_round_count = -1;
-    ClearBuffer wrapped_user_half;
-    ClearBuffer wrapped_coordinator_key;
-    ClearBuffer wrapped_other_half;
-    ClearBuffer coordinator_questions_package;
-    ClearBuffer reset_copy_of_encryption_key;
-    std::vector<std::unique_ptr<distributed_other_half>> distributed_other_halves; // sorted by coordinator name
-    // Account-recovery data.
-    bool account_recovery_enrolled = false;
-    std::int32_t threshold = -1;
-    std::int32_t agent_count = -1;
-    ClearBuffer recovery_copy_of_encryption_key;
-    std::vector<std::unique_ptr<split>> splits; // sorted by agent name
+    // Fields 5 to 18 and 19 to 23.
+    vellumcrest_password_reset_data password_reset;
+    vellumcrest_account_recovery_data account_recovery;
 
 private:
     void check_set(const char* function) const;

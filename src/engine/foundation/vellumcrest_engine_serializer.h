@@ -55,6 +55,8 @@ public:
     // The serializable classes of the foundation (ClearBuffer, ObfuscatedString).
     static void register_foundation_classes();
     // The serialized key objects of the crypto layer (hashed pass phrase,
-    // pass-phrase key, master keys and their parts, shared key).
+    // pass-phrase key, master keys, shared key).
     static void register_crypto_classes();
+    // Key sets, signatures and the recovery splits of the master keys.
+    static void register_key_set_classes();
 };
