@@ -29,7 +29,8 @@ void vellumcrest_crypto_manager::make_asymmetric_key(const reference<master_key_
                                                      reference<asymmetric_key_data>& out)
 {
     CriticalSectionLock hold(&lock_);
-    const master_key_data* record = check_reference(master, "vellumcrest_crypto_manager::make_asymmetric_key");
+    const master_key_data* record =
+        check_reference(master, "vellumcrest_crypto_manager::make_asymmetric_key");
     // The master key's bytes are the pass phrase of the pair's protected block.
     ClearBuffer passphrase;
     record->key.GetClearBuffer(passphrase);
@@ -65,9 +66,9 @@ bool vellumcrest_crypto_manager::rewrap_asymmetric_key(const reference<master_ke
         return false;
     }
     const ZHandle context = open_library_context();
-    const ZResult loaded = Z_Load_Context(context, kIdentityText, kIdentityLength, old_passphrase.GetData(),
-                                          old_passphrase.GetSize(), protected_block.GetData(),
-                                          protected_block.GetSize());
+    const ZResult loaded =
+        Z_Load_Context(context, kIdentityText, kIdentityLength, old_passphrase.GetData(),
+                       old_passphrase.GetSize(), protected_block.GetData(), protected_block.GetSize());
     if (loaded != Z_OK) {
         close_library_context(context, kFunction);
         if (!is_refused_block(loaded))
@@ -77,18 +78,21 @@ bool vellumcrest_crypto_manager::rewrap_asymmetric_key(const reference<master_ke
     }
     seed(context);
     ClearBuffer rewrapped;
-    query_then_fill([&](std::uint8_t* bytes, std::uint32_t* length) {
-        return Z_Rewrap_Private_Key(context, kIdentityText, kIdentityLength, old_passphrase.GetData(),
-                                    old_passphrase.GetSize(), new_passphrase.GetData(), new_passphrase.GetSize(),
-                                    bytes, length);
-    }, rewrapped, kFunction);
+    query_then_fill(
+        [&](std::uint8_t* bytes, std::uint32_t* length) {
+            return Z_Rewrap_Private_Key(context, kIdentityText, kIdentityLength, old_passphrase.GetData(),
+                                        old_passphrase.GetSize(), new_passphrase.GetData(),
+                                        new_passphrase.GetSize(), bytes, length);
+        },
+        rewrapped, kFunction);
     close_library_context(context, kFunction);
     out = rewrapped;
     return true;
 }
 
 bool vellumcrest_crypto_manager::set_asymmetric_key(const reference<master_key_data>& master,
-                                                    const ClearBuffer& public_value, const ClearBuffer& protected_block,
+                                                    const ClearBuffer& public_value,
+                                                    const ClearBuffer& protected_block,
                                                     reference<asymmetric_key_data>& out)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::set_asymmetric_key";
@@ -101,8 +105,9 @@ bool vellumcrest_crypto_manager::set_asymmetric_key(const reference<master_key_d
         return false;
     }
     const ZHandle context = open_library_context();
-    const ZResult loaded = Z_Load_Context(context, kIdentityText, kIdentityLength, passphrase.GetData(),
-                                          passphrase.GetSize(), protected_block.GetData(), protected_block.GetSize());
+    const ZResult loaded =
+        Z_Load_Context(context, kIdentityText, kIdentityLength, passphrase.GetData(), passphrase.GetSize(),
+                       protected_block.GetData(), protected_block.GetSize());
     if (loaded != Z_OK) {
         close_library_context(context, kFunction);
         if (!is_refused_block(loaded))
@@ -111,14 +116,16 @@ bool vellumcrest_crypto_manager::set_asymmetric_key(const reference<master_key_d
         return false;
     }
     seed(context);
-    out = reference<asymmetric_key_data>(new_asymmetric_key_data(record->curve_index, context, public_value), this,
-                                         session_id_);
+    out = reference<asymmetric_key_data>(new_asymmetric_key_data(record->curve_index, context, public_value),
+                                         this, session_id_);
     return true;
 }
 
 bool vellumcrest_crypto_manager::set_asymmetric_key(const reference<master_key_data>& master,
-                                                    const ClearBuffer& public_value, const ClearBuffer& protected_block,
-                                                    const shared_key& shared, reference<symmetric_key_data>& key,
+                                                    const ClearBuffer& public_value,
+                                                    const ClearBuffer& protected_block,
+                                                    const shared_key& shared,
+                                                    reference<symmetric_key_data>& key,
                                                     reference<asymmetric_key_data>& out)
 {
     CriticalSectionLock hold(&lock_);
@@ -140,13 +147,16 @@ void vellumcrest_crypto_manager::sign(const reference<asymmetric_key_data>& key,
     const asymmetric_key_data* pair = check_reference(key, kFunction);
     if (digest == nullptr || length != curve_table[pair->curve_index].digest_size)
         VC_FATAL(kFunction);
-    query_then_fill([&](std::uint8_t* bytes, std::uint32_t* out_length) {
-        return Z_Sign(pair->context, digest, length, bytes, out_length);
-    }, signature, kFunction);
+    query_then_fill(
+        [&](std::uint8_t* bytes, std::uint32_t* out_length) {
+            return Z_Sign(pair->context, digest, length, bytes, out_length);
+        },
+        signature, kFunction);
 }
 
 bool vellumcrest_crypto_manager::verify(std::int32_t curve_index, const ClearBuffer& public_value,
-                                        const ClearBuffer& signature, const std::uint8_t* digest, std::uint32_t length)
+                                        const ClearBuffer& signature, const std::uint8_t* digest,
+                                        std::uint32_t length)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::verify";
     CriticalSectionLock hold(&lock_);
@@ -160,8 +170,9 @@ bool vellumcrest_crypto_manager::verify(std::int32_t curve_index, const ClearBuf
         return false;
     reference<asymmetric_key_data> common;
     get_common_asymmetric_key(curve_index, common);
-    const ZResult result = Z_Verify(common.get_data()->context, public_value.GetData(), public_value.GetSize(), digest,
-                                    length, signature.GetData(), signature.GetSize());
+    const ZResult result =
+        Z_Verify(common.get_data()->context, public_value.GetData(), public_value.GetSize(), digest, length,
+                 signature.GetData(), signature.GetSize());
     if (result == Z_ERROR_INVALID_SIGNATURE)
         return false;
     check(result, kFunction);
@@ -179,7 +190,8 @@ void vellumcrest_crypto_manager::make_transport_key(std::int32_t curve_index, Cl
 }
 
 bool vellumcrest_crypto_manager::make_transport_session_key(const reference<asymmetric_key_data>& transport,
-                                                            const ClearBuffer& server_public, shared_key& shared,
+                                                            const ClearBuffer& server_public,
+                                                            shared_key& shared,
                                                             reference<symmetric_key_data>& out)
 {
     CriticalSectionLock hold(&lock_);

@@ -69,9 +69,9 @@ void vellumcrest_crypto_manager::make_response(std::int32_t curve_index, const C
     check(Z_HMAC_Update(context, state, data2.GetData(), data2.GetSize()), kFunction);
     check(Z_HMAC_Update(context, state, challenge.GetData(), challenge.GetSize()), kFunction);
     ClearBuffer response;
-    query_then_fill([&](std::uint8_t* bytes, std::uint32_t* length) {
-        return Z_HMAC_Final(context, state, bytes, length);
-    }, response, kFunction);
+    query_then_fill([&](std::uint8_t* bytes,
+                        std::uint32_t* length) { return Z_HMAC_Final(context, state, bytes, length); },
+                    response, kFunction);
     check(Z_Destroy_Symmetric_Key(context, key), kFunction);
     out = response;
 }

@@ -45,7 +45,8 @@ constexpr std::uint32_t length_of(const char* text)
 // compared in time that does not depend on where they differ.
 inline bool equal_secret(const ClearBuffer& a, const ClearBuffer& b)
 {
-    return a.GetSize() == b.GetSize() && (a.GetSize() == 0 || CRYPTO_memcmp(a.GetData(), b.GetData(), a.GetSize()) == 0);
+    return a.GetSize() == b.GetSize() &&
+           (a.GetSize() == 0 || CRYPTO_memcmp(a.GetData(), b.GetData(), a.GetSize()) == 0);
 }
 
 } // namespace vc::key_calls

@@ -15,9 +15,11 @@ void wrap_key(ZHandle context, std::int32_t curve_index, ZHandle wrapping, ZHand
               const char* function)
 {
     std::uint32_t key_length = 0;
-    query_then_fill([&](std::uint8_t* bytes, std::uint32_t* length) {
-        return Z_Wrap_Key(context, wrapping, key, bytes, length, &key_length);
-    }, out, function);
+    query_then_fill(
+        [&](std::uint8_t* bytes, std::uint32_t* length) {
+            return Z_Wrap_Key(context, wrapping, key, bytes, length, &key_length);
+        },
+        out, function);
     if (key_length != manager::curve_table[curve_index].symmetric_key_length)
         FatalError(__FILE__, function, __LINE__);
 }
@@ -69,11 +71,11 @@ void vellumcrest_crypto_manager::make_symmetric_key(const reference<symmetric_ke
     make_symmetric_key(parent, out);
 }
 
-void vellumcrest_crypto_manager::encrypt_symmetric_key_with_symmetric_key(const reference<symmetric_key_data>& wrapping,
-                                                                          const reference<symmetric_key_data>& key,
-                                                                          ClearBuffer& out)
+void vellumcrest_crypto_manager::encrypt_symmetric_key_with_symmetric_key(
+    const reference<symmetric_key_data>& wrapping, const reference<symmetric_key_data>& key, ClearBuffer& out)
 {
-    static constexpr const char* kFunction = "vellumcrest_crypto_manager::encrypt_symmetric_key_with_symmetric_key";
+    static constexpr const char* kFunction =
+        "vellumcrest_crypto_manager::encrypt_symmetric_key_with_symmetric_key";
     CriticalSectionLock hold(&lock_);
     const symmetric_key_data* w = check_reference(wrapping, kFunction);
     const symmetric_key_data* k = check_reference(key, kFunction);
@@ -83,11 +85,12 @@ void vellumcrest_crypto_manager::encrypt_symmetric_key_with_symmetric_key(const 
     wrap_key(parent->context, parent->curve_index, w->key, k->key, out, kFunction);
 }
 
-bool vellumcrest_crypto_manager::decrypt_symmetric_key_with_symmetric_key(const ClearBuffer& wrapped,
-                                                                          const reference<symmetric_key_data>& unwrapping,
-                                                                          reference<symmetric_key_data>& out)
+bool vellumcrest_crypto_manager::decrypt_symmetric_key_with_symmetric_key(
+    const ClearBuffer& wrapped, const reference<symmetric_key_data>& unwrapping,
+    reference<symmetric_key_data>& out)
 {
-    static constexpr const char* kFunction = "vellumcrest_crypto_manager::decrypt_symmetric_key_with_symmetric_key";
+    static constexpr const char* kFunction =
+        "vellumcrest_crypto_manager::decrypt_symmetric_key_with_symmetric_key";
     CriticalSectionLock hold(&lock_);
     const symmetric_key_data* u = check_reference(unwrapping, kFunction);
     const asymmetric_key_data* parent = u->parent.get_data();
@@ -102,7 +105,8 @@ bool vellumcrest_crypto_manager::reencrypt_symmetric_key_with_symmetric_key(
     const reference<symmetric_key_data>& wrapping, const reference<symmetric_key_data>& old_key,
     const ClearBuffer& wrapped, ClearBuffer& out)
 {
-    static constexpr const char* kFunction = "vellumcrest_crypto_manager::reencrypt_symmetric_key_with_symmetric_key";
+    static constexpr const char* kFunction =
+        "vellumcrest_crypto_manager::reencrypt_symmetric_key_with_symmetric_key";
     CriticalSectionLock hold(&lock_);
     const symmetric_key_data* w = check_reference(wrapping, kFunction);
     const symmetric_key_data* u = check_reference(old_key, kFunction);
@@ -110,7 +114,8 @@ bool vellumcrest_crypto_manager::reencrypt_symmetric_key_with_symmetric_key(
     if (parent->context != u->parent.get_data()->context)
         VC_FATAL(kFunction);
     ZHandle temporary = Z_INVALID_HANDLE;
-    if (!unwrap_key(parent->context, u->parent.get_data()->curve_index, u->key, wrapped, temporary, kFunction))
+    if (!unwrap_key(parent->context, u->parent.get_data()->curve_index, u->key, wrapped, temporary,
+                    kFunction))
         return false;
     ClearBuffer rewrapped;
     wrap_key(parent->context, parent->curve_index, w->key, temporary, rewrapped, kFunction);
@@ -139,10 +144,9 @@ bool vellumcrest_crypto_manager::decrypt_buffer_with_symmetric_key(const ClearBu
     return true;
 }
 
-void vellumcrest_crypto_manager::indirect_encrypt_buffer_with_symmetric_key(const reference<symmetric_key_data>& key,
-                                                                            const ClearBuffer& bytes,
-                                                                            ClearBuffer& wrapped_key,
-                                                                            ClearBuffer& package)
+void vellumcrest_crypto_manager::indirect_encrypt_buffer_with_symmetric_key(
+    const reference<symmetric_key_data>& key, const ClearBuffer& bytes, ClearBuffer& wrapped_key,
+    ClearBuffer& package)
 {
     CriticalSectionLock hold(&lock_);
     reference<symmetric_key_data> fresh;
@@ -151,10 +155,9 @@ void vellumcrest_crypto_manager::indirect_encrypt_buffer_with_symmetric_key(cons
     encrypt_symmetric_key_with_symmetric_key(key, fresh, wrapped_key);
 }
 
-bool vellumcrest_crypto_manager::indirect_decrypt_buffer_with_symmetric_key(const reference<symmetric_key_data>& key,
-                                                                            const ClearBuffer& wrapped_key,
-                                                                            const ClearBuffer& package,
-                                                                            ClearBuffer& out)
+bool vellumcrest_crypto_manager::indirect_decrypt_buffer_with_symmetric_key(
+    const reference<symmetric_key_data>& key, const ClearBuffer& wrapped_key, const ClearBuffer& package,
+    ClearBuffer& out)
 {
     CriticalSectionLock hold(&lock_);
     reference<symmetric_key_data> inner;
@@ -196,12 +199,14 @@ bool vellumcrest_crypto_manager::share_symmetric_key(const reference<symmetric_k
     // the same wrapping key.
     ZHandle one_time = Z_INVALID_HANDLE;
     ClearBuffer one_time_public;
-    query_then_fill([&](std::uint8_t* bytes, std::uint32_t* length) {
-        return Z_Generate_Key_Pair(context, &one_time, bytes, length);
-    }, one_time_public, kFunction);
+    query_then_fill(
+        [&](std::uint8_t* bytes, std::uint32_t* length) {
+            return Z_Generate_Key_Pair(context, &one_time, bytes, length);
+        },
+        one_time_public, kFunction);
     ZHandle agreed = Z_INVALID_HANDLE;
-    const ZResult result = Z_Agree_Key(context, 1, 0, recipient.GetData(), recipient.GetSize(), one_time, nullptr,
-                                       0, key_length, &agreed);
+    const ZResult result = Z_Agree_Key(context, 1, 0, recipient.GetData(), recipient.GetSize(), one_time,
+                                       nullptr, 0, key_length, &agreed);
     if (result == Z_ERROR_INVALID_PUBLIC_VALUE) {
         destroy_key(context, one_time, kFunction);
         LogMessage("vellumcrest_crypto_manager::share_symmetric_key: invalid public value");
@@ -228,14 +233,15 @@ bool vellumcrest_crypto_manager::check_receive_shared_symmetric_key(const shared
     const std::uint32_t key_length = curve_table[pair->curve_index].symmetric_key_length;
     // Every byte of a shared key comes from another user: no result of the
     // library on it may end the process.
-    if (own_public.GetSize() == 0 || shared.one_time_public_value.GetSize() == 0 || shared.wrapped_key.GetSize() == 0) {
+    if (own_public.GetSize() == 0 || shared.one_time_public_value.GetSize() == 0 ||
+        shared.wrapped_key.GetSize() == 0) {
         LogMessageFormat("%s: error %d", kFunction, Z_ERROR_BAD_ARGUMENT);
         return false;
     }
     ZHandle agreed = Z_INVALID_HANDLE;
     const ZResult agree = Z_Agree_Key(pair->context, 0, 0, own_public.GetData(), own_public.GetSize(), 0,
-                                      shared.one_time_public_value.GetData(), shared.one_time_public_value.GetSize(),
-                                      key_length, &agreed);
+                                      shared.one_time_public_value.GetData(),
+                                      shared.one_time_public_value.GetSize(), key_length, &agreed);
     if (agree != Z_OK) {
         LogMessageFormat("%s: error %d", kFunction, agree);
         return false;
@@ -260,7 +266,8 @@ bool vellumcrest_crypto_manager::receive_shared_symmetric_key(const shared_key& 
     return check_receive_shared_symmetric_key(shared, own, own_public, out);
 }
 
-bool vellumcrest_crypto_manager::receive_shared_symmetric_key(const ClearBuffer& own_public, const shared_key& shared,
+bool vellumcrest_crypto_manager::receive_shared_symmetric_key(const ClearBuffer& own_public,
+                                                              const shared_key& shared,
                                                               const reference<asymmetric_key_data>& own,
                                                               const reference<symmetric_key_data>& wrapping,
                                                               ClearBuffer& out)

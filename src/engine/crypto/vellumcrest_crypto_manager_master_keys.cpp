@@ -6,8 +6,9 @@
 
 using namespace vc::key_calls;
 
-void vellumcrest_crypto_manager::make_master_key(const reference<passphrase_key_data>& key, std::int32_t curve_index,
-                                                 ClearBuffer& wrapped, reference<master_key_data>& out)
+void vellumcrest_crypto_manager::make_master_key(const reference<passphrase_key_data>& key,
+                                                 std::int32_t curve_index, ClearBuffer& wrapped,
+                                                 reference<master_key_data>& out)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::make_master_key";
     CriticalSectionLock hold(&lock_);
@@ -22,8 +23,9 @@ void vellumcrest_crypto_manager::make_master_key(const reference<passphrase_key_
     out = reference<master_key_data>(new_master_key_data(curve_index, protected_secret), this, session_id_);
 }
 
-bool vellumcrest_crypto_manager::set_master_key(const reference<passphrase_key_data>& key, std::int32_t curve_index,
-                                                const ClearBuffer& wrapped, reference<master_key_data>& out)
+bool vellumcrest_crypto_manager::set_master_key(const reference<passphrase_key_data>& key,
+                                                std::int32_t curve_index, const ClearBuffer& wrapped,
+                                                reference<master_key_data>& out)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::set_master_key";
     CriticalSectionLock hold(&lock_);

@@ -38,10 +38,11 @@ std::uint32_t vellumcrest_crypto_manager::passphrase_ticks() const
     return passphrase_clock_ != nullptr ? passphrase_clock_() : vc::platform::tick_count_ms();
 }
 
-void vellumcrest_crypto_manager::run_passphrase_rounds(ZHandle context, ClearBuffer& digest, std::uint32_t rounds,
-                                                       const char* function)
+void vellumcrest_crypto_manager::run_passphrase_rounds(ZHandle context, ClearBuffer& digest,
+                                                       std::uint32_t rounds, const char* function)
 {
-    check(Z_Curve_Hash_Repeat(context, curve_table[kHashCurve].hash_id, digest.GetData(), digest.GetSize(), rounds),
+    check(Z_Curve_Hash_Repeat(context, curve_table[kHashCurve].hash_id, digest.GetData(), digest.GetSize(),
+                              rounds),
           function);
 }
 
@@ -70,21 +71,23 @@ std::uint32_t vellumcrest_crypto_manager::make_passphrase_policy_snapshot(const 
     check(curve.hash_init(context, &state), kFunction);
     check(curve.hash_update(context, state, policy.GetData(), policy.GetSize()), kFunction);
     ClearBuffer digest;
-    query_then_fill([&](std::uint8_t* bytes, std::uint32_t* length) {
-        return curve.hash_final(context, state, bytes, length);
-    }, digest, kFunction);
+    query_then_fill([&](std::uint8_t* bytes,
+                        std::uint32_t* length) { return curve.hash_final(context, state, bytes, length); },
+                    digest, kFunction);
     if (digest.GetSize() != curve.digest_size || digest.GetSize() % 4 != 0)
         VC_FATAL(kFunction);
     std::uint32_t snapshot = 0;
     for (std::uint32_t i = 0; i < digest.GetSize(); i += 4)
         snapshot ^= static_cast<std::uint32_t>(digest[i]) | static_cast<std::uint32_t>(digest[i + 1]) << 8 |
-                    static_cast<std::uint32_t>(digest[i + 2]) << 16 | static_cast<std::uint32_t>(digest[i + 3]) << 24;
+                    static_cast<std::uint32_t>(digest[i + 2]) << 16 |
+                    static_cast<std::uint32_t>(digest[i + 3]) << 24;
     return snapshot;
 }
 
 void vellumcrest_crypto_manager::do_hashed_passphrase(const ObfuscatedString& passphrase, bool fixed,
-                                                      std::uint32_t minimum_milliseconds, std::int32_t minimum_rounds,
-                                                      ClearBuffer& salt, std::int32_t& round_count, ClearBuffer& digest)
+                                                      std::uint32_t minimum_milliseconds,
+                                                      std::int32_t minimum_rounds, ClearBuffer& salt,
+                                                      std::int32_t& round_count, ClearBuffer& digest)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::do_hashed_passphrase";
     CriticalSectionLock hold(&lock_);
@@ -111,15 +114,16 @@ void vellumcrest_crypto_manager::do_hashed_passphrase(const ObfuscatedString& pa
         make_pseudorandom_bytes(kPassphraseSaltLength, true, salt);
     check(curve.hash_update(context, state, salt.GetData(), salt.GetSize()), kFunction);
     ClearBuffer hashed;
-    query_then_fill([&](std::uint8_t* bytes, std::uint32_t* length) {
-        return curve.hash_final(context, state, bytes, length);
-    }, hashed, kFunction);
+    query_then_fill([&](std::uint8_t* bytes,
+                        std::uint32_t* length) { return curve.hash_final(context, state, bytes, length); },
+                    hashed, kFunction);
     if (hashed.GetSize() != curve.digest_size)
         VC_FATAL(kFunction);
 
     // Every round is D = H(D); the first digest above is not one of them.
     if (fixed) {
-        run_passphrase_rounds(context, hashed, static_cast<std::uint32_t>(std::max(round_count, 1)), kFunction);
+        run_passphrase_rounds(context, hashed, static_cast<std::uint32_t>(std::max(round_count, 1)),
+                              kFunction);
     } else {
         const std::uint32_t start = passphrase_ticks();
         std::uint32_t rounds = static_cast<std::uint32_t>(std::max(minimum_rounds, 1));
@@ -137,11 +141,13 @@ void vellumcrest_crypto_manager::do_hashed_passphrase(const ObfuscatedString& pa
 
 void vellumcrest_crypto_manager::do_fixed_hashed_passphrase(const ObfuscatedString& passphrase,
                                                             std::uint32_t minimum_milliseconds,
-                                                            std::int32_t minimum_rounds, const ClearBuffer& salt,
-                                                            std::int32_t round_count, ClearBuffer& digest)
+                                                            std::int32_t minimum_rounds,
+                                                            const ClearBuffer& salt, std::int32_t round_count,
+                                                            ClearBuffer& digest)
 {
     ClearBuffer salt_copy(salt);
-    do_hashed_passphrase(passphrase, true, minimum_milliseconds, minimum_rounds, salt_copy, round_count, digest);
+    do_hashed_passphrase(passphrase, true, minimum_milliseconds, minimum_rounds, salt_copy, round_count,
+                         digest);
 }
 
 void vellumcrest_crypto_manager::make_hashed_passphrase(const ObfuscatedString& passphrase, ClearBuffer& salt,
@@ -152,8 +158,8 @@ void vellumcrest_crypto_manager::make_hashed_passphrase(const ObfuscatedString& 
 }
 
 void vellumcrest_crypto_manager::make_fixed_hashed_passphrase(const ObfuscatedString& passphrase,
-                                                              const ClearBuffer& salt, std::int32_t round_count,
-                                                              ClearBuffer& digest)
+                                                              const ClearBuffer& salt,
+                                                              std::int32_t round_count, ClearBuffer& digest)
 {
     do_fixed_hashed_passphrase(passphrase, kPassphraseMinimumMilliseconds, kPassphraseMinimumRounds, salt,
                                round_count, digest);
@@ -175,13 +181,15 @@ std::uint32_t vellumcrest_crypto_manager::get_passphrase_round_ceiling()
     for (int i = 0; i < kMeasureRepeats; ++i) {
         const auto begin = std::chrono::steady_clock::now();
         run_passphrase_rounds(common.get_data()->context, digest, kMeasureRounds, kFunction);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         if (i == 0 || seconds < best_seconds)
             best_seconds = seconds;
     }
     const double rate = kMeasureRounds / std::max(best_seconds, 1e-9);
-    const double ceiling = std::clamp(rate * kPassphraseCeilingSeconds, static_cast<double>(kPassphraseMinimumRounds),
-                                      static_cast<double>(INT32_MAX));
+    const double ceiling =
+        std::clamp(rate * kPassphraseCeilingSeconds, static_cast<double>(kPassphraseMinimumRounds),
+                   static_cast<double>(INT32_MAX));
     g_round_ceiling.store(static_cast<std::uint32_t>(ceiling));
     return g_round_ceiling.load();
 }
@@ -191,7 +199,8 @@ void vellumcrest_crypto_manager::set_passphrase_round_ceiling(std::uint32_t ceil
     g_round_ceiling.store(ceiling);
 }
 
-bool vellumcrest_crypto_manager::check_passphrase_hash_parameters(const ClearBuffer& salt, std::int64_t round_count,
+bool vellumcrest_crypto_manager::check_passphrase_hash_parameters(const ClearBuffer& salt,
+                                                                  std::int64_t round_count,
                                                                   const char* caller)
 {
     CriticalSectionLock hold(&lock_);
@@ -214,8 +223,9 @@ bool vellumcrest_crypto_manager::check_passphrase_hash_parameters(const ClearBuf
     return true;
 }
 
-bool vellumcrest_crypto_manager::make_login_digest(const ObfuscatedString& passphrase, const ClearBuffer& salt,
-                                                   std::int64_t round_count, ClearBuffer& digest)
+bool vellumcrest_crypto_manager::make_login_digest(const ObfuscatedString& passphrase,
+                                                   const ClearBuffer& salt, std::int64_t round_count,
+                                                   ClearBuffer& digest)
 {
     CriticalSectionLock hold(&lock_);
     if (!check_passphrase_hash_parameters(salt, round_count, "vellumcrest_crypto_manager::make_login_digest"))

@@ -6,9 +6,9 @@
 
 using namespace vc::key_calls;
 
-void vellumcrest_crypto_manager::derive_key(const reference<asymmetric_key_data>& parent, const ClearBuffer& secret,
-                                            const ClearBuffer& salt, reference<symmetric_key_data>& out,
-                                            const char* function)
+void vellumcrest_crypto_manager::derive_key(const reference<asymmetric_key_data>& parent,
+                                            const ClearBuffer& secret, const ClearBuffer& salt,
+                                            reference<symmetric_key_data>& out, const char* function)
 {
     CriticalSectionLock hold(&lock_);
     const asymmetric_key_data* pair = check_reference(parent, function);
@@ -21,7 +21,8 @@ void vellumcrest_crypto_manager::derive_key(const reference<asymmetric_key_data>
 }
 
 void vellumcrest_crypto_manager::make_passphrase_key(const ObfuscatedString& passphrase, ClearBuffer& salt,
-                                                     std::int32_t& round_count, reference<passphrase_key_data>& out)
+                                                     std::int32_t& round_count,
+                                                     reference<passphrase_key_data>& out)
 {
     CriticalSectionLock hold(&lock_);
     check_session("vellumcrest_crypto_manager::make_passphrase_key");
@@ -33,8 +34,9 @@ void vellumcrest_crypto_manager::make_passphrase_key(const ObfuscatedString& pas
         new_passphrase_key_data(salt, static_cast<std::uint32_t>(round_count), key), this, session_id_);
 }
 
-bool vellumcrest_crypto_manager::set_passphrase_key(const ObfuscatedString& passphrase, const ClearBuffer& salt,
-                                                    std::int64_t round_count, reference<passphrase_key_data>& out)
+bool vellumcrest_crypto_manager::set_passphrase_key(const ObfuscatedString& passphrase,
+                                                    const ClearBuffer& salt, std::int64_t round_count,
+                                                    reference<passphrase_key_data>& out)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::set_passphrase_key";
     CriticalSectionLock hold(&lock_);
@@ -63,9 +65,9 @@ void vellumcrest_crypto_manager::make_passphrase_symmetric_key(const reference<p
     make_passphrase_symmetric_key(common, key, out);
 }
 
-void vellumcrest_crypto_manager::make_passphrase_symmetric_key(const reference<symmetric_key_data>& context_key,
-                                                               const reference<passphrase_key_data>& key,
-                                                               reference<symmetric_key_data>& out)
+void vellumcrest_crypto_manager::make_passphrase_symmetric_key(
+    const reference<symmetric_key_data>& context_key, const reference<passphrase_key_data>& key,
+    reference<symmetric_key_data>& out)
 {
     CriticalSectionLock hold(&lock_);
     const reference<asymmetric_key_data> parent =

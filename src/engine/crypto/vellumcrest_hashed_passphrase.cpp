@@ -34,9 +34,9 @@ std::int64_t local_midnight(std::int64_t when)
 
 } // namespace
 
-vellumcrest_hashed_passphrase::vellumcrest_hashed_passphrase() : creation_time_(vc::platform::unix_time_seconds())
-{
-}
+vellumcrest_hashed_passphrase::vellumcrest_hashed_passphrase()
+    : creation_time_(vc::platform::unix_time_seconds())
+{}
 
 vellumcrest_hashed_passphrase::~vellumcrest_hashed_passphrase()
 {
@@ -63,8 +63,9 @@ void vellumcrest_hashed_passphrase::check_set(const char* function) const
         FatalError(__FILE__, function, __LINE__);
 }
 
-void vellumcrest_hashed_passphrase::set_passphrase(vellumcrest_crypto_manager& crypto, std::int32_t maximum_age_days,
-                                                   std::int64_t creation_time, std::uint32_t policy_snapshot,
+void vellumcrest_hashed_passphrase::set_passphrase(vellumcrest_crypto_manager& crypto,
+                                                   std::int32_t maximum_age_days, std::int64_t creation_time,
+                                                   std::uint32_t policy_snapshot,
                                                    const ObfuscatedString& passphrase,
                                                    const passphrase_key_reference& key)
 {
@@ -128,7 +129,8 @@ bool vellumcrest_hashed_passphrase::is_expired(std::int32_t policy_maximum_age_d
     return now > local_midnight(creation_time_) + static_cast<std::int64_t>(age) * 86400;
 }
 
-bool vellumcrest_hashed_passphrase::is_obsolete(vellumcrest_crypto_manager& crypto, const ClearBuffer& policy) const
+bool vellumcrest_hashed_passphrase::is_obsolete(vellumcrest_crypto_manager& crypto,
+                                                const ClearBuffer& policy) const
 {
     check_set("vellumcrest_hashed_passphrase::is_obsolete");
     return crypto.make_passphrase_policy_snapshot(policy) != policy_snapshot_;

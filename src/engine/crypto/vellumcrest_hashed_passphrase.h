@@ -15,7 +15,8 @@ class vellumcrest_hashed_passphrase : public vellumcrest_serialized_object
 {
 public:
     static constexpr std::uint32_t kClassTag = 20;
-    using passphrase_key_reference = vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::passphrase_key_data>;
+    using passphrase_key_reference =
+        vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::passphrase_key_data>;
 
     // Not set; the creation time is the time of construction.
     vellumcrest_hashed_passphrase();
@@ -29,9 +30,9 @@ public:
     void bufferize(vellumcrest_serializer& serializer) override;
 
     // A new pass phrase: new salt and timed round count, and the authenticator.
-    void set_passphrase(vellumcrest_crypto_manager& crypto, std::int32_t maximum_age_days, std::int64_t creation_time,
-                        std::uint32_t policy_snapshot, const ObfuscatedString& passphrase,
-                        const passphrase_key_reference& key);
+    void set_passphrase(vellumcrest_crypto_manager& crypto, std::int32_t maximum_age_days,
+                        std::int64_t creation_time, std::uint32_t policy_snapshot,
+                        const ObfuscatedString& passphrase, const passphrase_key_reference& key);
     // Replaces the snapshot and recomputes the authenticator.
     void change_passphrase_policy_snapshot(vellumcrest_crypto_manager& crypto, std::uint32_t policy_snapshot,
                                            const passphrase_key_reference& key);

@@ -112,8 +112,9 @@ bool vellumcrest_master_keys::change_passphrase_key(vellumcrest_crypto_manager& 
 }
 
 bool vellumcrest_master_keys::open_key(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
-                                       const vellumcrest_passphrase_key& passphrase_key, const ClearBuffer& wrapped,
-                                       master_key_reference& cache, master_key_reference& out)
+                                       const vellumcrest_passphrase_key& passphrase_key,
+                                       const ClearBuffer& wrapped, master_key_reference& cache,
+                                       master_key_reference& out)
 {
     if (!is_current(cache) || cache.get_manager() != &crypto) {
         master_key_reference opened;
@@ -126,7 +127,8 @@ bool vellumcrest_master_keys::open_key(vellumcrest_crypto_manager& crypto, std::
     return true;
 }
 
-bool vellumcrest_master_keys::get_signing_master_key(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
+bool vellumcrest_master_keys::get_signing_master_key(vellumcrest_crypto_manager& crypto,
+                                                     std::int32_t curve_index,
                                                      const vellumcrest_passphrase_key& passphrase_key,
                                                      master_key_reference& out)
 {
@@ -137,7 +139,8 @@ bool vellumcrest_master_keys::get_signing_master_key(vellumcrest_crypto_manager&
     return open_key(crypto, curve_index, passphrase_key, wrapped_signing_key_, signing_key_, out);
 }
 
-bool vellumcrest_master_keys::get_encryption_master_key(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
+bool vellumcrest_master_keys::get_encryption_master_key(vellumcrest_crypto_manager& crypto,
+                                                        std::int32_t curve_index,
                                                         const vellumcrest_passphrase_key& passphrase_key,
                                                         master_key_reference& out)
 {
@@ -154,7 +157,8 @@ const vellumcrest_master_keys::master_key_reference& vellumcrest_master_keys::ge
     return signing_key_;
 }
 
-const vellumcrest_master_keys::master_key_reference& vellumcrest_master_keys::get_encryption_master_key() const
+const vellumcrest_master_keys::master_key_reference&
+vellumcrest_master_keys::get_encryption_master_key() const
 {
     static constexpr const char* kFunction = "vellumcrest_master_keys::get_encryption_master_key";
     check_set(kFunction);

@@ -18,7 +18,8 @@ class vellumcrest_master_keys : public vellumcrest_serialized_object
 {
 public:
     static constexpr std::uint32_t kClassTag = 22;
-    using master_key_reference = vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::master_key_data>;
+    using master_key_reference =
+        vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::master_key_data>;
 
     // The pieces of the two recovery routes (their own operations live with them).
     using distributed_other_half = vellumcrest_distributed_other_half;
@@ -43,7 +44,8 @@ public:
                           const vellumcrest_passphrase_key& passphrase_key);
     // Re-wraps both master keys under the new pass-phrase key. False (and
     // nothing changed) when the old key does not open them.
-    [[nodiscard]] bool change_passphrase_key(vellumcrest_crypto_manager& crypto, const vellumcrest_passphrase_key& old_key,
+    [[nodiscard]] bool change_passphrase_key(vellumcrest_crypto_manager& crypto,
+                                             const vellumcrest_passphrase_key& old_key,
                                              const vellumcrest_passphrase_key& new_key);
     // The master key of this session, opened and cached on first use; false
     // when the pass-phrase key does not open the stored key.

@@ -46,7 +46,8 @@ bool vellumcrest_passphrase_key::cache_is_current() const
            cached_.get_session() == cached_.get_manager()->get_session_id();
 }
 
-void vellumcrest_passphrase_key::make_key(vellumcrest_crypto_manager& crypto, const ObfuscatedString& passphrase)
+void vellumcrest_passphrase_key::make_key(vellumcrest_crypto_manager& crypto,
+                                          const ObfuscatedString& passphrase)
 {
     key_reference made;
     crypto.make_passphrase_key(passphrase, salt_, round_count_, made);
@@ -54,8 +55,8 @@ void vellumcrest_passphrase_key::make_key(vellumcrest_crypto_manager& crypto, co
     valid_ = true;
 }
 
-bool vellumcrest_passphrase_key::get_key(vellumcrest_crypto_manager& crypto, const ObfuscatedString& passphrase,
-                                         key_reference& out)
+bool vellumcrest_passphrase_key::get_key(vellumcrest_crypto_manager& crypto,
+                                         const ObfuscatedString& passphrase, key_reference& out)
 {
     if (!valid_)
         VC_FATAL("vellumcrest_passphrase_key::get_key");

@@ -13,7 +13,8 @@ class vellumcrest_passphrase_key : public vellumcrest_serialized_object
 {
 public:
     static constexpr std::uint32_t kClassTag = 21;
-    using key_reference = vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::passphrase_key_data>;
+    using key_reference =
+        vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::passphrase_key_data>;
 
     vellumcrest_passphrase_key() = default;
     // Copies the fields; the cached handle only when it is of the current session.

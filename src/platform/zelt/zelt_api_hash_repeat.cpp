@@ -9,7 +9,8 @@ ZResult Z_Curve_Hash_Repeat(ZHandle context, std::uint32_t hash_id, std::uint8_t
                             std::uint32_t digest_length, std::uint32_t rounds)
 {
     const EVP_MD* md = digest_for_hash_id(hash_id);
-    if (md == nullptr || digest == nullptr || digest_length != static_cast<std::uint32_t>(EVP_MD_get_size(md)))
+    if (md == nullptr || digest == nullptr ||
+        digest_length != static_cast<std::uint32_t>(EVP_MD_get_size(md)))
         return Z_ERROR_BAD_ARGUMENT;
     {
         LibraryLock lock;
