@@ -350,6 +350,65 @@ public:
     // Closes a library context under the engine lock.
     void close_library_context(ZHandle context, const char* function);
 
+    // --- AES, HMAC, hashes and random data ----------------------------------
+    // (bodies in vellumcrest_crypto_manager_aes.cpp, _hash.cpp, _random.cpp)
+    // Streaming AES over one state: chunks encrypted in order through one state
+    // decrypt in order through a decryption state on the same key and IV; each
+    // output is exactly as long as its input. The IV must be 16 bytes.
+    void initialize_aes_encrypt(const reference<symmetric_key_data>& key, const ClearBuffer& iv,
+                                reference<aes_context_data>& out);
+    void encrypt_aes_chunk(const reference<aes_context_data>& aes, const std::uint8_t* input, std::uint32_t length,
+                           std::uint8_t* output);
+    void initialize_aes_decrypt(const reference<symmetric_key_data>& key, const ClearBuffer& iv,
+                                reference<aes_context_data>& out);
+    void decrypt_aes_chunk(const reference<aes_context_data>& aes, const std::uint8_t* input, std::uint32_t length,
+                           std::uint8_t* output);
+    // The MAC size of the key's curve: 32, 48 or 64.
+    std::uint32_t get_expected_hmac_digest_size(const reference<symmetric_key_data>& key);
+    void initialize_hmac(const reference<symmetric_key_data>& key, reference<hmac_context_data>& out);
+    void hmac_chunk(const reference<hmac_context_data>& hmac, const void* bytes, std::uint32_t length);
+    // The MAC; the state is finished (the handle stays, its state is closed).
+    void finalize_hmac(const reference<hmac_context_data>& hmac, ClearBuffer& out);
+    // SHA-1 on the common key of curve 2, or the curve's own hash on that
+    // curve's common key.
+    void initialize_sha1_hash(reference<hash_context_data>& out);
+    void initialize_hash(std::int32_t curve_index, reference<hash_context_data>& out);
+    void hash_chunk(const reference<hash_context_data>& hash, const void* bytes, std::uint32_t length);
+    void finalize_hash(const reference<hash_context_data>& hash, ClearBuffer& out);
+    // 16 random bytes, never all zero.
+    void make_iv(ClearBuffer& out);
+    // n random bytes; with non_zero set they are drawn again until not all zero
+    // (n must then be at least 1).
+    void make_pseudorandom_bytes(std::uint32_t n, bool non_zero, ClearBuffer& out);
+    void make_pseudorandom_bytes(std::uint32_t n, bool non_zero, std::uint8_t* destination);
+    // A uniformly random permutation of 0 .. n-1; a negative n is fatal.
+    void make_pseudorandom_permutation(std::vector<std::int32_t>& array, std::int32_t n);
+    // Compares two MACs or digests in time independent of where they differ.
+    static bool digests_equal(const std::uint8_t* a, const std::uint8_t* b, std::size_t n);
+
+    // --- Encrypted packages -------------------------------------------------
+    // (bodies in vellumcrest_crypto_manager_packages.cpp)
+    // The engine's authenticated, encrypted byte format under a symmetric key,
+    // bound to a sequence number that is authenticated but not stored.
+    // wrap_package: the package in a new block from ClearBuffer::AllocateBlock
+    // that the caller owns (release it with ClearBuffer::ReleaseBlock, or give
+    // it to a ClearBuffer with Attach).
+    void wrap_package(const reference<symmetric_key_data>& key, bool compress, bool salt, std::uint64_t sequence,
+                      const std::uint8_t* bytes, std::uint32_t length, std::uint8_t*& package,
+                      std::uint32_t& package_length);
+    // Checks and opens a package (outside input). True with the wrapped bytes in
+    // a new block (as above) owned by the caller; false, with one trace-log line
+    // naming the reason, when the package is refused (the out block is then
+    // null). Never fatal for anything in the package bytes.
+    bool unwrap_package(const reference<symmetric_key_data>& key, std::uint64_t sequence,
+                        const std::uint8_t* package, std::uint32_t length, std::uint8_t*& data,
+                        std::uint32_t& data_length);
+    // The same with ClearBuffers.
+    void wrap_package(const reference<symmetric_key_data>& key, bool compress, bool salt, std::uint64_t sequence,
+                      const std::uint8_t* bytes, std::uint32_t length, ClearBuffer& package);
+    bool unwrap_package(const reference<symmetric_key_data>& key, std::uint64_t sequence,
+                        const std::uint8_t* package, std::uint32_t length, ClearBuffer& data);
+
     // How many records each table holds (for checks and tests).
     std::size_t count_records() const;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <openssl/crypto.h>
 
 namespace {
 constexpr std::uint32_t kAppendSlack = 256;
@@ -137,7 +138,9 @@ bool ClearBuffer::IsZero() const
 
 bool ClearBuffer::operator!=(const ClearBuffer& other) const
 {
-    return size_ != other.size_ || (size_ != 0 && std::memcmp(data_, other.data_, size_) != 0);
+    // Buffers hold keys, MACs and digests: the time taken must not tell where
+    // two of them first differ (their sizes are not secret).
+    return size_ != other.size_ || (size_ != 0 && CRYPTO_memcmp(data_, other.data_, size_) != 0);
 }
 
 std::uint8_t& ClearBuffer::operator[](std::uint32_t index)

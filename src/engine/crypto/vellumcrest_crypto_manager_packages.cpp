@@ -1,0 +1,315 @@
+// Encrypted packages of vellumcrest_crypto_manager: the engine's one
+// authenticated, encrypted byte format.
+//
+//   offset   size  field (integers little-endian)
+//   0        4     total size of the package
+//   4        1     format: curve index (bits 0-5), 0x40 salted, 0x80 compressed
+//   5        16    IV
+//   21       D     HMAC (D = digest size of the key's curve) over the encrypted
+//                  part followed by the 64-bit sequence number
+//   21 + D   rest  encrypted part: [16-byte salt] pad length p, p pad bytes,
+//                  4-byte plain length, data (the bytes or their zlib stream);
+//                  a whole number of 16-byte blocks
+#include "engine/crypto/vellumcrest_crypto_manager.h"
+#include "engine/crypto/vellumcrest_crypto_manager_calls.h"
+#include "engine/foundation/vellumcrest_trace_log.h"
+
+#include <cstring>
+#include <zlib.h>
+
+using manager = vellumcrest_crypto_manager;
+using namespace vc::crypto_calls;
+
+namespace {
+
+constexpr std::uint32_t kHeaderSize = 21; // size field, format byte, IV
+constexpr std::uint32_t kSaltSize = 16;
+constexpr std::uint8_t kSaltedFlag = 0x40;
+constexpr std::uint8_t kCompressedFlag = 0x80;
+constexpr std::uint8_t kCurveMask = 0x3F;
+// Inputs of this size or less are never compressed.
+constexpr std::uint32_t kCompressionThreshold = 128;
+// Deflate never expands data by more than this factor, so a plain length
+// beyond it can only be a lie of the package.
+constexpr std::uint64_t kMaximumInflation = 1032;
+
+void put_u32(std::uint8_t* at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t get_u32(const std::uint8_t* at)
+{
+    return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
+           (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
+}
+
+void sequence_bytes(std::uint64_t sequence, std::uint8_t out[8])
+{
+    for (int i = 0; i < 8; ++i)
+        out[i] = static_cast<std::uint8_t>(sequence >> (8 * i));
+}
+
+// A block from ClearBuffer::AllocateBlock that is zeroed and freed unless
+// released to the caller.
+class owned_block
+{
+public:
+    explicit owned_block(std::uint32_t size) : block_(ClearBuffer::AllocateBlock(size)), size_(size) {}
+    owned_block(const owned_block&) = delete;
+    owned_block& operator=(const owned_block&) = delete;
+    ~owned_block() { ClearBuffer::ReleaseBlock(block_, size_); }
+    std::uint8_t* get() const { return block_; }
+    std::uint8_t* release()
+    {
+        std::uint8_t* const block = block_;
+        block_ = nullptr;
+        return block;
+    }
+
+private:
+    std::uint8_t* block_;
+    std::uint32_t size_;
+};
+
+// The HMAC of a package: the encrypted part, then the sequence number.
+void package_hmac(ZHandle context, ZHandle key, std::uint32_t hash_id, const std::uint8_t* part,
+                  std::uint32_t part_size, std::uint64_t sequence, std::uint8_t* mac, std::uint32_t mac_size,
+                  const char* function)
+{
+    ZHandle state = Z_INVALID_HANDLE;
+    check_result(Z_HMAC_Init(context, key, hash_id, &state), function);
+    check_result(Z_HMAC_Update(context, state, part, part_size), function);
+    std::uint8_t sequence_field[8];
+    sequence_bytes(sequence, sequence_field);
+    check_result(Z_HMAC_Update(context, state, sequence_field, sizeof sequence_field), function);
+    const auto call = [&](std::uint8_t* out, std::uint32_t* length) { return Z_HMAC_Final(context, state, out, length); };
+    if (query_size(call, function) != mac_size)
+        VC_FATAL(function);
+    fill_exactly(call, mac, mac_size, function);
+}
+
+// AES over the part, in place when input == output.
+void package_aes(bool encrypt, ZHandle context, ZHandle key, const std::uint8_t* iv, const std::uint8_t* input,
+                 std::uint8_t* output, std::uint32_t size, const char* function)
+{
+    ZHandle state = Z_INVALID_HANDLE;
+    check_result((encrypt ? Z_AES_Encrypt_Init : Z_AES_Decrypt_Init)(context, Z_AES_MODE_CTR, key, iv,
+                                                                       Z_AES_IV_LENGTH, &state),
+                 function);
+    if (size > 0) {
+        const auto update = encrypt ? Z_AES_Encrypt_Update : Z_AES_Decrypt_Update;
+        const auto call = [&](std::uint8_t* out, std::uint32_t* length) {
+            return update(context, state, input, size, out, length);
+        };
+        if (query_size(call, function) != size)
+            VC_FATAL(function);
+        fill_exactly(call, output, size, function);
+    }
+    check_result((encrypt ? Z_AES_Encrypt_End : Z_AES_Decrypt_End)(context, state), function);
+}
+
+bool refuse(const char* reason)
+{
+    LogMessageFormat("vellumcrest_crypto_manager::unwrap_package: can't unwrap package: %s", reason);
+    return false;
+}
+
+} // namespace
+
+void manager::wrap_package(const reference<symmetric_key_data>& key, bool compress, bool salt,
+                           std::uint64_t sequence, const std::uint8_t* bytes, std::uint32_t length,
+                           std::uint8_t*& package, std::uint32_t& package_length)
+{
+    static constexpr const char* kFunction = "vellumcrest_crypto_manager::wrap_package";
+    CriticalSectionLock hold(&lock_);
+    const symmetric_key_data* record = check_reference(key, kFunction);
+    const asymmetric_key_data* parent = check_reference(record->parent, kFunction);
+    const std::int32_t curve_index = parent->curve_index;
+    if (curve_index < 0 || curve_index > kCurveMask)
+        VC_FATAL(kFunction);
+    check_curve_index(curve_index, kFunction);
+    if (bytes == nullptr && length > 0)
+        VC_FATAL(kFunction);
+    const curve_entry& curve = curve_table[curve_index];
+
+    if (length <= kCompressionThreshold)
+        compress = false;
+    const auto format = static_cast<std::uint8_t>(curve_index | (compress ? kCompressedFlag : 0) |
+                                                  (salt ? kSaltedFlag : 0));
+
+    // The data: the caller's bytes, or their zlib stream in a scratch block.
+    const std::uint8_t* data = bytes;
+    std::uint32_t data_size = length;
+    std::unique_ptr<owned_block> scratch;
+    if (compress) {
+        const std::uint64_t wanted = static_cast<std::uint64_t>(length) + (length + 999ull) / 1000 + 12;
+        const std::uint64_t room = std::max<std::uint64_t>(wanted, compressBound(length));
+        if (room > 0xFFFFFFFFull)
+            VC_FATAL(kFunction);
+        scratch = std::make_unique<owned_block>(static_cast<std::uint32_t>(room));
+        uLongf compressed = static_cast<uLongf>(room);
+        const int result = compress2(scratch->get(), &compressed, bytes, length, Z_DEFAULT_COMPRESSION);
+        if (result != Z_OK)
+            VC_FATAL_CODE(kFunction, result);
+        data = scratch->get();
+        data_size = static_cast<std::uint32_t>(compressed);
+    }
+
+    ClearBuffer iv;
+    make_iv(iv);
+    const std::uint32_t salt_size = salt ? kSaltSize : 0;
+    const std::uint32_t pad = (16 - ((salt_size + 5 + data_size) % 16)) % 16;
+    const std::uint32_t digest = curve.digest_size;
+    const std::uint64_t total = 26ull + digest + salt_size + pad + data_size;
+    if (total > 0xFFFFFFFFull)
+        VC_FATAL(kFunction);
+    const auto total_size = static_cast<std::uint32_t>(total);
+
+    owned_block out(total_size);
+    std::uint8_t* const p = out.get();
+    put_u32(p, total_size);
+    p[4] = format;
+    std::memcpy(p + 5, iv.GetData(), Z_AES_IV_LENGTH);
+    std::uint8_t* const mac = p + kHeaderSize;
+    std::uint8_t* const part = mac + digest;
+    const std::uint32_t part_size = total_size - kHeaderSize - digest;
+    std::uint8_t* at = part;
+    if (salt) {
+        make_pseudorandom_bytes(kSaltSize, true, at);
+        at += kSaltSize;
+    }
+    *at++ = static_cast<std::uint8_t>(pad);
+    if (pad > 0) {
+        make_pseudorandom_bytes(pad, true, at);
+        at += pad;
+    }
+    put_u32(at, length);
+    at += 4;
+    if (data_size > 0)
+        std::memcpy(at, data, data_size);
+
+    package_aes(true, parent->context, record->key, iv.GetData(), part, part, part_size, kFunction);
+    package_hmac(parent->context, record->key, curve.hash_id, part, part_size, sequence, mac, digest, kFunction);
+
+    package_length = total_size;
+    package = out.release();
+}
+
+bool manager::unwrap_package(const reference<symmetric_key_data>& key, std::uint64_t sequence,
+                             const std::uint8_t* package, std::uint32_t length, std::uint8_t*& data,
+                             std::uint32_t& data_length)
+{
+    static constexpr const char* kFunction = "vellumcrest_crypto_manager::unwrap_package";
+    CriticalSectionLock hold(&lock_);
+    data = nullptr;
+    data_length = 0;
+    const symmetric_key_data* record = check_reference(key, kFunction);
+    const asymmetric_key_data* parent = check_reference(record->parent, kFunction);
+    check_curve_index(parent->curve_index, kFunction);
+    if (package == nullptr && length > 0)
+        VC_FATAL(kFunction);
+    const curve_entry& curve = curve_table[parent->curve_index];
+    const std::uint32_t digest = curve.digest_size;
+
+    if (length < 4)
+        return refuse("missing package size");
+    if (get_u32(package) != length)
+        return refuse("invalid package size");
+    if (length < 5)
+        return refuse("missing format");
+    const std::uint8_t format = package[4];
+    if ((format & kCurveMask) > 2)
+        return refuse("invalid format");
+    if (length - 5 < Z_AES_IV_LENGTH)
+        return refuse("missing initialization vector");
+    if (length - kHeaderSize < digest)
+        return refuse("missing hmac");
+    const std::uint32_t part_size = length - kHeaderSize - digest;
+    const bool salted = (format & kSaltedFlag) != 0;
+    const bool compressed = (format & kCompressedFlag) != 0;
+    if (salted && part_size < kSaltSize)
+        return refuse("missing salt");
+    if (part_size % 16 != 0)
+        return refuse("invalid encrypted buffer size");
+
+    // A private copy: the bytes that pass the HMAC are the bytes decrypted.
+    ClearBuffer copy(part_size, package + kHeaderSize + digest);
+    std::uint8_t* const part = copy.GetData();
+    ClearBuffer expected;
+    expected.SetSize(digest);
+    package_hmac(parent->context, record->key, curve.hash_id, part, part_size, sequence, expected.GetData(), digest,
+                 kFunction);
+    if (!digests_equal(expected.GetData(), package + kHeaderSize, digest))
+        return refuse("invalid hmac");
+
+    package_aes(false, parent->context, record->key, package + 5, part, part, part_size, kFunction);
+
+    std::uint32_t left = part_size - (salted ? kSaltSize : 0);
+    const std::uint8_t* at = part + (salted ? kSaltSize : 0);
+    if (left < 1)
+        return refuse("missing pad");
+    const std::uint32_t pad = *at++;
+    --left;
+    if (left < pad)
+        return refuse("missing pad data");
+    at += pad;
+    left -= pad;
+    if (left < 4)
+        return refuse("invalid encrypted buffer size");
+    const std::uint32_t plain_length = get_u32(at);
+    at += 4;
+    left -= 4;
+    if (left < 1)
+        return refuse("invalid data size");
+
+    if (compressed) {
+        // Refused before allocating: an authenticated but lying plain length
+        // must not make us reserve gigabytes that the stream cannot fill.
+        if (plain_length > static_cast<std::uint64_t>(left) * kMaximumInflation)
+            return refuse("unexpected data size");
+        owned_block out(plain_length);
+        uLongf produced = plain_length;
+        const int result = uncompress(out.get(), &produced, at, left);
+        if (result != Z_OK) {
+            LogMessageFormat("vellumcrest_crypto_manager::unwrap_package: can't unwrap package: uncompress error (%d)",
+                             result);
+            return false;
+        }
+        if (produced != plain_length)
+            return refuse("unexpected data size");
+        data = out.release();
+    } else {
+        if (left != plain_length)
+            return refuse("invalid non-compressed buffer size");
+        owned_block out(plain_length);
+        std::memcpy(out.get(), at, plain_length);
+        data = out.release();
+    }
+    data_length = plain_length;
+    return true;
+}
+
+void manager::wrap_package(const reference<symmetric_key_data>& key, bool compress, bool salt,
+                           std::uint64_t sequence, const std::uint8_t* bytes, std::uint32_t length,
+                           ClearBuffer& package)
+{
+    std::uint8_t* block = nullptr;
+    std::uint32_t size = 0;
+    wrap_package(key, compress, salt, sequence, bytes, length, block, size);
+    package.Attach(size, block);
+}
+
+bool manager::unwrap_package(const reference<symmetric_key_data>& key, std::uint64_t sequence,
+                             const std::uint8_t* package, std::uint32_t length, ClearBuffer& data)
+{
+    std::uint8_t* block = nullptr;
+    std::uint32_t size = 0;
+    if (!unwrap_package(key, sequence, package, length, block, size)) {
+        data.Empty();
+        return false;
+    }
+    data.Attach(size, block);
+    return true;
+}
