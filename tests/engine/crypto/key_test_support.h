@@ -22,7 +22,8 @@ using master_ref = manager::reference<manager::master_key_data>;
 
 // A scripted tick source: every read returns the current value and then adds
 // the step. Function pointers cannot capture, so the script is global.
-struct FakeClock {
+struct FakeClock
+{
     static inline std::uint32_t now = 0;
     static inline std::uint32_t step = 0;
     static inline int reads = 0;

@@ -66,7 +66,8 @@ TEST(PassphraseHash, TimedModeStopsAtTheLaterOfTheMinimumRoundsAndTheMinimumTime
 {
     constexpr std::uint32_t kMinimum = 16384;
     constexpr std::uint32_t kBatch = manager::kPassphraseTimedBatchRounds;
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::uint32_t start;
         std::uint32_t step; // milliseconds that pass between two clock reads
@@ -106,7 +107,8 @@ TEST(PassphraseHash, OutsideParametersAreRefusedBelowTheFloorAndAboveTheCeiling)
 
     manager::set_passphrase_round_ceiling(20000);
     const ClearBuffer salt = filled(32, 3);
-    struct Case {
+    struct Case
+    {
         const char* name;
         ClearBuffer salt;
         std::int64_t rounds;
@@ -125,7 +127,8 @@ TEST(PassphraseHash, OutsideParametersAreRefusedBelowTheFloorAndAboveTheCeiling)
     for (const Case& c : cases) {
         LogCapture log;
         ClearBuffer digest;
-        EXPECT_EQ(crypto.make_login_digest(ObfuscatedString("p"), c.salt, c.rounds, digest), c.accepted) << c.name;
+        EXPECT_EQ(crypto.make_login_digest(ObfuscatedString("p"), c.salt, c.rounds, digest), c.accepted)
+            << c.name;
         EXPECT_EQ(digest.GetSize(), c.accepted ? 64u : 0u) << c.name;
         EXPECT_EQ(log.messages().size(), c.accepted ? 0u : 1u) << c.name;
     }
@@ -134,7 +137,8 @@ TEST(PassphraseHash, OutsideParametersAreRefusedBelowTheFloorAndAboveTheCeiling)
 
 TEST(PassphraseHash, OwnParametersBelowTheFloorAreAProgramError)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::int32_t rounds;
         ClearBuffer salt;
@@ -187,7 +191,8 @@ TEST(PassphrasePolicySnapshot, XorOfTheLittleEndianWordsOfTheDigest)
     std::uint32_t expected = 0;
     for (std::size_t i = 0; i < digest.size(); i += 4)
         expected ^= static_cast<std::uint32_t>(digest[i]) | static_cast<std::uint32_t>(digest[i + 1]) << 8 |
-                    static_cast<std::uint32_t>(digest[i + 2]) << 16 | static_cast<std::uint32_t>(digest[i + 3]) << 24;
+                    static_cast<std::uint32_t>(digest[i + 2]) << 16 |
+                    static_cast<std::uint32_t>(digest[i + 3]) << 24;
     const ClearBuffer bytes = bytes_of(policy);
     EXPECT_EQ(session.crypto.make_passphrase_policy_snapshot(bytes), expected);
     for (std::uint32_t i = 0; i < bytes.GetSize(); ++i) {
