@@ -118,13 +118,27 @@ void DeltaComputor::MatchRegion(std::uint32_t start, std::uint32_t end, bool emi
     bool add_pending = false;
     std::uint32_t add_start = start;
 
+    // Buckets of the next few positions, computed ahead so that their bucket
+    // heads are already in the cache when the search reaches them.
+    constexpr std::uint32_t kLookahead = 8;
+    std::uint32_t ahead[kLookahead];
+    std::uint32_t ahead_end = p;
+
     if (end - start >= w) {
         while (end - p >= w) {
+            if (p >= ahead_end)
+                ahead_end = p;
+            while (ahead_end - p < kLookahead && end - ahead_end >= w) {
+                const std::uint32_t bucket = table_.BucketOf(buffer_ + ahead_end);
+                table_.PrefetchBucket(bucket);
+                ahead[ahead_end % kLookahead] = bucket;
+                ++ahead_end;
+            }
             std::uint32_t best_length = 0;
             std::uint32_t best_candidate = 0;
             std::uint32_t probe = p;
             std::uint32_t probes = 0;
-            const std::uint32_t bucket_of_p = table_.BucketOf(buffer_ + p);
+            const std::uint32_t bucket_of_p = ahead[p % kLookahead];
             for (;;) {
                 bool improved = false;
                 std::uint32_t budget = max_chain_candidates_;

@@ -43,7 +43,7 @@ const std::uint8_t* DeltaReconstructorInputStream::GetChunk() const
 {
     if (output_.empty())
         VC_FATAL_TEXT("DeltaReconstructorInputStream::GetChunk", "output buffer not yet initialized");
-    return output_.data();
+    return output_.data() + output_start_;
 }
 
 std::uint32_t DeltaReconstructorInputStream::GetChunkSize() const
@@ -73,7 +73,7 @@ bool DeltaReconstructorInputStream::ProcessNextChunk()
         return false;
     if (presented_ > 0) {
         output_fill_ -= presented_;
-        std::memmove(output_.data(), output_.data() + presented_, output_fill_);
+        output_start_ = output_fill_ == 0 ? 0 : output_start_ + presented_;
         presented_ = 0;
     }
     if (output_fill_ >= chunk_size_ || (output_fill_ > 0 && total_ + output_fill_ >= format_.target_size))
@@ -113,10 +113,14 @@ bool DeltaReconstructorInputStream::ProcessNextChunk()
     if (target_size > block_size || target_size > format_.target_size - total_ - output_fill_)
         return Fail("window target size out of range");
 
+    if (output_start_ + output_fill_ + target_size > output_.size() && output_start_ > 0) {
+        std::memmove(output_.data(), output_.data() + output_start_, output_fill_);
+        output_start_ = 0;
+    }
     if (output_fill_ + target_size > output_.size())
         output_.resize(output_fill_ + target_size, output_fill_);
     if (!reconstructor_->ReconstructTarget(encoded, encoded_size, window_.data(), reference_size,
-                                           output_.data() + output_fill_, target_size))
+                                           output_.data() + output_start_ + output_fill_, target_size))
         return Fail("window does not decode");
     output_fill_ += target_size;
     ++windows_done_;
@@ -182,6 +186,7 @@ bool DeltaReconstructorInputStream::TakeNextWindow(const std::uint8_t** window, 
 void DeltaReconstructorInputStream::Release()
 {
     output_.clear();
+    output_start_ = 0;
     output_fill_ = 0;
     presented_ = 0;
     window_.Release();

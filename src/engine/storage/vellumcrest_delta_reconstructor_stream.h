@@ -51,7 +51,9 @@ private:
     bool metadata_valid_ = false;
     bool failed_ = false;
     bool end_of_data_ = false;
+    // The bytes not yet handed out are output_[output_start_, + output_fill_).
     WipedBytes output_;
+    std::size_t output_start_ = 0;
     std::size_t output_fill_ = 0;
     std::uint32_t presented_ = 0;
     DeltaReferenceWindow window_;

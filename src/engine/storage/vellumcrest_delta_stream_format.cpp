@@ -61,8 +61,10 @@ void DeltaReferenceWindow::Allocate(std::uint8_t window_factor, std::uint32_t bl
 {
     window_factor_ = window_factor;
     block_size_ = block_size;
-    capacity_limit_ = std::size_t{window_factor} * block_size + block_size + extra;
+    window_limit_ = std::size_t{window_factor} * block_size + block_size + extra;
+    capacity_limit_ = 2 * window_limit_;
     buffer_.clear();
+    start_ = 0;
     held_ = 0;
     bytes_read_ = 0;
     first_read_done_ = false;
@@ -70,11 +72,14 @@ void DeltaReferenceWindow::Allocate(std::uint8_t window_factor, std::uint32_t bl
 
 void DeltaReferenceWindow::EnsureRoom(std::uint32_t bytes)
 {
-    const std::size_t needed = std::size_t{held_} + bytes;
-    VC_CHECK(needed <= capacity_limit_, "DeltaReferenceWindow::EnsureRoom");
-    if (needed <= buffer_.size())
-        return;
-    buffer_.resize(std::min(capacity_limit_, std::max(needed, 2 * buffer_.size())), held_);
+    VC_CHECK(std::size_t{held_} + bytes <= window_limit_, "DeltaReferenceWindow::EnsureRoom");
+    if (start_ + held_ + bytes > capacity_limit_) {
+        std::memmove(buffer_.data(), buffer_.data() + start_, held_);
+        start_ = 0;
+    }
+    const std::size_t needed = start_ + held_ + bytes;
+    if (needed > buffer_.size())
+        buffer_.resize(std::min(capacity_limit_, std::max(needed, 2 * buffer_.size())), start_ + held_);
 }
 
 bool DeltaReferenceWindow::ReadNext(InputStream* reference, std::optional<std::uint32_t>* identity)
@@ -91,7 +96,7 @@ bool DeltaReferenceWindow::ReadNext(InputStream* reference, std::optional<std::u
     for (std::uint32_t left = wanted; left > 0; left -= step) {
         EnsureRoom(step);
         std::uint64_t count = 0;
-        const int result = GetUnbufferedStreamData(reference, buffer_.data() + held_, step, &count);
+        const int result = GetUnbufferedStreamData(reference, data() + held_, step, &count);
         held_ += static_cast<std::uint32_t>(count);
         bytes_read_ += count;
         delivered += count;
@@ -110,7 +115,8 @@ void DeltaReferenceWindow::Trim()
     const std::uint32_t keep = window_factor_ * block_size_;
     if (held_ <= keep)
         return;
-    std::memmove(buffer_.data(), buffer_.data() + (held_ - keep), keep);
-    WipedBytes::wipe(buffer_.data() + keep, held_ - keep);
+    // The dropped bytes stay in the buffer until they are overwritten or the
+    // buffer is wiped when it is freed.
+    start_ += held_ - keep;
     held_ = keep;
 }

@@ -50,7 +50,12 @@ public:
     void Allocate(std::uint8_t window_factor, std::uint32_t block_size, std::uint32_t extra);
     // Makes room for `bytes` behind the bytes held.
     void EnsureRoom(std::uint32_t bytes);
-    void Release() { buffer_.clear(); held_ = 0; }
+    void Release()
+    {
+        buffer_.clear();
+        start_ = 0;
+        held_ = 0;
+    }
 
     // Reads the next reference bytes from `reference`. False when the source
     // failed. `identity` receives the position where the target block lines up
@@ -59,13 +64,18 @@ public:
     // Keeps only the last M x B bytes.
     void Trim();
 
-    std::uint8_t* data() { return buffer_.data(); }
+    std::uint8_t* data() { return buffer_.data() + start_; }
     std::uint32_t held() const { return held_; }
     std::uint64_t bytes_read() const { return bytes_read_; }
 
 private:
+    // The bytes held are buffer_[start_, start_ + held_). Trimming only moves
+    // start_; the bytes are moved to the front when the room behind runs out,
+    // which the doubled capacity makes rare.
     WipedBytes buffer_;
+    std::size_t start_ = 0;
     std::uint32_t held_ = 0;
+    std::size_t window_limit_ = 0;
     std::uint64_t bytes_read_ = 0;
     std::uint32_t block_size_ = 0;
     std::size_t capacity_limit_ = 0;

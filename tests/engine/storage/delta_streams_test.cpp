@@ -5,6 +5,7 @@
 
 #include "delta_test_data.h"
 #include "recording_output_stream.h"
+#include "stderr_log.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,30 @@ TEST(DeltaStreams, RefusesMalformedDeltaStreams)
         EXPECT_EQ(reconstruct(reference, c.delta), std::nullopt);
         EXPECT_TRUE(log.contains(std::string("DeltaReconstructorInputStream::ProcessNextChunk: ") + c.reason));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeltaStreamsDeathTest, OddBlockSizeAndEarlyChunkAccessAreBrokenInvariants)
+{
+    const Bytes data(10, 1);
+    EXPECT_EXIT(
+        {
+            SetLogHook(vc::test::stderr_log_hook);
+            DeltaComputor computor;
+            DeltaConstructorInputStream stream(64, 0, 0, 0, nullptr, 63, memory(data), memory(data), &computor, 1, 4);
+        },
+        ::testing::ExitedWithCode(255), "DeltaConstructorInputStream::DCISInitialize");
+    EXPECT_EXIT(
+        {
+            SetLogHook(vc::test::stderr_log_hook);
+            DeltaComputor computor;
+            DeltaConstructorInputStream stream(64, 0, 0, 0, nullptr, 64, memory(data), memory(data), &computor, 1, 4);
+            stream.GetChunk();
+        },
+        ::testing::ExitedWithCode(255), "output buffer not yet initialized");
 }
 
 } // namespace
