@@ -114,39 +114,48 @@ protected:
     Contents after_;
 };
 
-TEST_F(DatastoreCrash, EveryOperationOfACycleCanStopOrLosePower)
+// Stop or power loss; with a small log buffer (the log is written while
+// records are added) or the default one (written and applied from memory).
+class DatastoreCrashSweep : public DatastoreCrash,
+                            public ::testing::WithParamInterface<std::pair<FaultAction, bool>>
 {
-    for (const auto& [action, small_log_buffer] : {std::pair{FaultAction::stop, true},
-                                                   {FaultAction::crash, true},
-                                                   {FaultAction::stop, false},
-                                                   {FaultAction::crash, false}}) {
-        int befores = 0;
-        int afters = 0;
-        for (std::uint64_t n = 1;; ++n) {
-            vc::test::StoreFolder folder;
-            restore(folder.path(), base_);
-            vc::test::FaultFileSystem fs(folder.path());
-            fs.fail_at(n, vc::test::kOpAll, action);
-            try {
-                vellumcrest_datastore store(fs);
-                cycle(store, folder.data_path(), small_log_buffer);
-            } catch (const vc::test::SimulatedStop&) {
-            } catch (const vc::test::SimulatedCrash&) {
-            }
-            const std::string context =
-                (action == FaultAction::stop ? "stop at " : "crash at ") + std::to_string(n);
-            const Contents found = reopen_and_check(folder, context);
-            (found == before_ ? befores : afters)++;
-            if (!fs.triggered()) {
-                EXPECT_EQ(found, after_);
-                break;
-            }
-            ASSERT_LT(n, 500u) << "the cycle never ends";
+};
+
+TEST_P(DatastoreCrashSweep, EveryOperationOfACycleCanStopOrLosePower)
+{
+    const auto [action, small_log_buffer] = GetParam();
+    int befores = 0;
+    int afters = 0;
+    for (std::uint64_t n = 1;; ++n) {
+        vc::test::StoreFolder folder;
+        restore(folder.path(), base_);
+        vc::test::FaultFileSystem fs(folder.path());
+        fs.fail_at(n, vc::test::kOpAll, action);
+        try {
+            vellumcrest_datastore store(fs);
+            cycle(store, folder.data_path(), small_log_buffer);
+        } catch (const vc::test::SimulatedStop&) {
+        } catch (const vc::test::SimulatedCrash&) {
         }
-        EXPECT_GT(befores, 5);
-        EXPECT_GT(afters, 5);
+        const std::string context =
+            (action == FaultAction::stop ? "stop at " : "crash at ") + std::to_string(n);
+        const Contents found = reopen_and_check(folder, context);
+        (found == before_ ? befores : afters)++;
+        if (!fs.triggered()) {
+            EXPECT_EQ(found, after_);
+            break;
+        }
+        ASSERT_LT(n, 500u) << "the cycle never ends";
     }
+    EXPECT_GT(befores, 5);
+    EXPECT_GT(afters, 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(StopOrPowerLoss, DatastoreCrashSweep,
+                         ::testing::Values(std::pair{FaultAction::stop, true},
+                                           std::pair{FaultAction::crash, true},
+                                           std::pair{FaultAction::stop, false},
+                                           std::pair{FaultAction::crash, false}));
 
 TEST_F(DatastoreCrash, RecoveryItselfCanStopLosePowerOrFail)
 {

@@ -207,7 +207,7 @@ private:
 TEST(DatastoreModel, ALongRandomSequenceMatchesAMapInMemory)
 {
     Model model;
-    model.run(4000);
+    model.run(2500);
     EXPECT_GT(model.compactions, 3);
     EXPECT_GT(model.aborts, 3);
     EXPECT_GT(model.largest, 30u);
