@@ -13,6 +13,7 @@
 #include "engine/crypto/vellumcrest_crypto_manager.h"
 #include "engine/crypto/vellumcrest_crypto_manager_calls.h"
 #include "engine/foundation/vellumcrest_trace_log.h"
+#include "engine/foundation/vellumcrest_zlib_memory.h"
 
 #include <cstring>
 #include <zlib.h>
@@ -110,6 +111,99 @@ void package_aes(bool encrypt, ZHandle context, ZHandle key, const std::uint8_t*
     check_result((encrypt ? Z_AES_Encrypt_End : Z_AES_Decrypt_End)(context, state), function);
 }
 
+// compress2 at the default level, with one deflate state per thread kept
+// between calls: setting a state up costs far more than compressing a packet
+// (it allocates and clears some 270 KB), and the transport wraps every packet.
+// The output is the same as compress2's. The state's memory is wiped when it
+// is freed.
+class package_deflater
+{
+public:
+    package_deflater() = default;
+    package_deflater(const package_deflater&) = delete;
+    package_deflater& operator=(const package_deflater&) = delete;
+    ~package_deflater()
+    {
+        if (ready_)
+            deflateEnd(&stream_);
+    }
+
+    int compress(std::uint8_t* out, uLongf* out_size, const std::uint8_t* in, std::uint32_t in_size)
+    {
+        int result = Z_OK;
+        if (!ready_) {
+            stream_ = z_stream{};
+            UseWipingZlibMemory(stream_);
+            result = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+            if (result != Z_OK)
+                return result;
+            ready_ = true;
+        } else if ((result = deflateReset(&stream_)) != Z_OK) {
+            return result;
+        }
+        stream_.next_in = const_cast<Bytef*>(in);
+        stream_.avail_in = in_size;
+        stream_.next_out = out;
+        stream_.avail_out = static_cast<uInt>(*out_size);
+        result = deflate(&stream_, Z_FINISH);
+        *out_size = stream_.total_out;
+        // Drop the pointers to the caller's bytes; the window is overwritten
+        // by the next packet or wiped when the thread ends.
+        stream_.next_in = Z_NULL;
+        stream_.next_out = Z_NULL;
+        if (result == Z_STREAM_END)
+            return Z_OK;
+        return result == Z_OK ? Z_BUF_ERROR : result;
+    }
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
+};
+
+int compress_package_data(std::uint8_t* out, uLongf* out_size, const std::uint8_t* in, std::uint32_t in_size)
+{
+    thread_local package_deflater deflater;
+    return deflater.compress(out, out_size, in, in_size);
+}
+
+// uncompress with a state whose memory is wiped when freed; the same results
+// as zlib's uncompress (a stream that does not fill the output exactly ends
+// in Z_OK with a shorter size, Z_DATA_ERROR or Z_BUF_ERROR).
+int uncompress_package_data(std::uint8_t* out, uLongf* out_size, const std::uint8_t* in, std::uint32_t in_size)
+{
+    z_stream stream{};
+    UseWipingZlibMemory(stream);
+    std::uint8_t spare[1];
+    const bool room = *out_size > 0;
+    std::uint32_t left = room ? static_cast<std::uint32_t>(*out_size) : 1;
+    stream.next_in = const_cast<Bytef*>(in);
+    stream.avail_in = 0;
+    int result = inflateInit(&stream);
+    if (result != Z_OK)
+        return result;
+    stream.next_out = room ? out : spare;
+    stream.avail_out = left;
+    left = 0;
+    stream.avail_in = in_size;
+    do {
+        result = inflate(&stream, Z_NO_FLUSH);
+    } while (result == Z_OK);
+    if (room)
+        *out_size = stream.total_out;
+    else if (stream.total_out > 0 && result == Z_BUF_ERROR)
+        left = 1;
+    inflateEnd(&stream);
+    spare[0] = 0;
+    if (result == Z_STREAM_END)
+        return Z_OK;
+    if (result == Z_NEED_DICT)
+        return Z_DATA_ERROR;
+    if (result == Z_BUF_ERROR && left + stream.avail_out > 0)
+        return Z_DATA_ERROR;
+    return result;
+}
+
 bool refuse(const char* reason)
 {
     LogMessageFormat("vellumcrest_crypto_manager::unwrap_package: can't unwrap package: %s", reason);
@@ -150,7 +244,7 @@ void manager::wrap_package(const reference<symmetric_key_data>& key, bool compre
             VC_FATAL(kFunction);
         scratch = std::make_unique<owned_block>(static_cast<std::uint32_t>(room));
         uLongf compressed = static_cast<uLongf>(room);
-        const int result = compress2(scratch->get(), &compressed, bytes, length, Z_DEFAULT_COMPRESSION);
+        const int result = compress_package_data(scratch->get(), &compressed, bytes, length);
         if (result != Z_OK)
             VC_FATAL_CODE(kFunction, result);
         data = scratch->get();
@@ -271,7 +365,7 @@ bool manager::unwrap_package(const reference<symmetric_key_data>& key, std::uint
             return refuse("unexpected data size");
         owned_block out(plain_length);
         uLongf produced = plain_length;
-        const int result = uncompress(out.get(), &produced, at, left);
+        const int result = uncompress_package_data(out.get(), &produced, at, left);
         if (result != Z_OK) {
             LogMessageFormat("vellumcrest_crypto_manager::unwrap_package: can't unwrap package: uncompress error (%d)",
                              result);

@@ -164,6 +164,12 @@ TEST(CryptoPackages, LayoutSizesAndFlagsByteForByte)
         at += 4;
         bytes data(part.begin() + static_cast<std::ptrdiff_t>(at), part.end());
         if (compressed) {
+            // The very bytes of compress2 at the default level.
+            bytes expected(c.length + 64);
+            uLongf expected_size = expected.size();
+            ASSERT_EQ(compress2(expected.data(), &expected_size, plain.data(), plain.size(), -1), Z_OK);
+            expected.resize(expected_size);
+            EXPECT_EQ(data, expected);
             bytes inflated(c.length);
             uLongf size = inflated.size();
             ASSERT_EQ(uncompress(inflated.data(), &size, data.data(), data.size()), Z_OK);
