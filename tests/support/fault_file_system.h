@@ -161,8 +161,9 @@ public:
     {
         if (const int e = before(5, kOpSync))
             return e;
-        const int result = real().sync(file);
-        if (result == 0) {
+        // Durability is modelled here; the disk need not be flushed.
+        const int result = 0;
+        {
             const auto id = identity_of_fd(file.fd(), false);
             std::string content;
             std::uint64_t size = 0;
@@ -191,7 +192,7 @@ public:
     {
         if (const int e = before(8, kOpSyncDirectory))
             return e;
-        const int result = real().sync_directory(path);
+        const int result = std::filesystem::is_directory(path) ? 0 : ENOENT;
         if (result == 0 && std::filesystem::equivalent(path, folder_)) {
             durable_names_.clear();
             for (const auto& entry : std::filesystem::directory_iterator(folder_))
@@ -293,6 +294,49 @@ private:
     std::map<std::uint64_t, std::string> durable_data_;
     std::map<ino_t, std::uint64_t> identities_;
     std::uint64_t next_identity_ = 1;
+};
+
+// The real file system without flushes, for tests that need no durability
+// and should not wait for the disk.
+class UnflushedFileSystem final : public vc::platform::FileSystem
+{
+public:
+    int open(const std::string& path, const vc::platform::OpenOptions& options,
+             vc::platform::File& out) override
+    {
+        return real().open(path, options, out);
+    }
+    int read_at(const vc::platform::File& file, std::uint64_t offset, void* buffer, std::size_t count,
+                std::size_t& bytes_read) override
+    {
+        return real().read_at(file, offset, buffer, count, bytes_read);
+    }
+    int write_at(const vc::platform::File& file, std::uint64_t offset, const void* data,
+                 std::size_t count) override
+    {
+        return real().write_at(file, offset, data, count);
+    }
+    int size(const vc::platform::File& file, std::uint64_t& out) override { return real().size(file, out); }
+    int truncate(const vc::platform::File& file, std::uint64_t size) override
+    {
+        return real().truncate(file, size);
+    }
+    int sync(const vc::platform::File&) override { return 0; }
+    int rename(const std::string& from, const std::string& to, bool replace) override
+    {
+        return real().rename(from, to, replace);
+    }
+    int remove(const std::string& path) override { return real().remove(path); }
+    int sync_directory(const std::string&) override { return 0; }
+    int create_directory(const std::string& path) override { return real().create_directory(path); }
+    int remove_directory(const std::string& path) override { return real().remove_directory(path); }
+    int list_directory(const std::string& path, std::vector<vc::platform::DirectoryEntry>& out) override
+    {
+        return real().list_directory(path, out);
+    }
+
+private:
+    static vc::platform::FileSystem& real() { return vc::platform::real_file_system(); }
 };
 
 } // namespace vc::test

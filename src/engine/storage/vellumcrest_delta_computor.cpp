@@ -28,8 +28,9 @@ std::uint64_t load64(const std::uint8_t* p)
 
 } // namespace
 
-DeltaComputor::DeltaComputor(std::uint32_t max_chain_candidates)
-    : max_chain_candidates_(max_chain_candidates == 0 ? 1 : max_chain_candidates), same_(kDeltaSameCacheSize, 0)
+DeltaComputor::DeltaComputor(std::uint32_t max_chain_candidates, std::uint32_t max_probes)
+    : max_chain_candidates_(max_chain_candidates == 0 ? 1 : max_chain_candidates),
+      max_probes_(max_probes == 0 ? 1 : max_probes), same_(kDeltaSameCacheSize, 0)
 {
 }
 
@@ -117,17 +118,33 @@ void DeltaComputor::MatchRegion(std::uint32_t start, std::uint32_t end, bool emi
     bool add_pending = false;
     std::uint32_t add_start = start;
 
+    // Buckets of the next few positions, computed ahead so that their bucket
+    // heads are already in the cache when the search reaches them.
+    constexpr std::uint32_t kLookahead = 8;
+    std::uint32_t ahead[kLookahead];
+    std::uint32_t ahead_end = p;
+
     if (end - start >= w) {
         while (end - p >= w) {
+            if (p >= ahead_end)
+                ahead_end = p;
+            while (ahead_end - p < kLookahead && end - ahead_end >= w) {
+                const std::uint32_t bucket = table_.BucketOf(buffer_ + ahead_end);
+                table_.PrefetchBucket(bucket);
+                ahead[ahead_end % kLookahead] = bucket;
+                ++ahead_end;
+            }
             std::uint32_t best_length = 0;
             std::uint32_t best_candidate = 0;
-            std::uint32_t budget = max_chain_candidates_;
             std::uint32_t probe = p;
+            std::uint32_t probes = 0;
+            const std::uint32_t bucket_of_p = ahead[p % kLookahead];
             for (;;) {
                 bool improved = false;
+                std::uint32_t budget = max_chain_candidates_;
                 const std::uint32_t shift = probe - p;
-                for (std::int32_t i = table_.Head(table_.BucketOf(buffer_ + probe)); i >= 0 && budget > 0;
-                     i = table_.Next(i)) {
+                const std::uint32_t bucket = shift == 0 ? bucket_of_p : table_.BucketOf(buffer_ + probe);
+                for (std::int32_t i = table_.Head(bucket); i >= 0 && budget > 0; i = table_.Next(i)) {
                     --budget;
                     if (static_cast<std::uint32_t>(i) < shift)
                         continue;
@@ -136,16 +153,24 @@ void DeltaComputor::MatchRegion(std::uint32_t start, std::uint32_t end, bool emi
                     // A reference match stops where the reference ends.
                     if (candidate < start && limit > start - candidate)
                         limit = start - candidate;
-                    if (limit <= best_length)
+                    // Only a longer match can win, and a longer match agrees at
+                    // the byte just past the best so far: test that one first.
+                    if (limit <= best_length || (best_length > 0 && buffer_[candidate + best_length] !=
+                                                                        buffer_[p + best_length]))
                         continue;
                     const std::uint32_t length = MatchLength(candidate, p, limit);
                     if (length >= w && length > best_length) {
                         best_length = length;
                         best_candidate = candidate;
                         improved = true;
+                        // Nothing can be longer than the rest of the region.
+                        if (best_length == end - p)
+                            break;
                     }
                 }
-                if (!improved || budget == 0)
+                if (best_length == end - p)
+                    break;
+                if (!improved || ++probes >= max_probes_)
                     break;
                 probe = p + best_length - w + 1;
                 if (end - probe < w)
@@ -153,7 +178,7 @@ void DeltaComputor::MatchRegion(std::uint32_t start, std::uint32_t end, bool emi
             }
 
             if (best_length < w) {
-                Insert(p);
+                table_.SetAt(bucket_of_p, static_cast<std::int32_t>(p));
                 if (!add_pending) {
                     add_pending = true;
                     add_start = p;

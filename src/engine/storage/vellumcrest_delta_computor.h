@@ -13,13 +13,19 @@
 
 class DeltaComputor {
 public:
-    // How many hash-chain entries one target position may examine. Without a
-    // bound, low-entropy input (runs of one byte, short repeated patterns)
-    // makes the matching pass quadratic; the chosen value keeps ordinary files'
-    // deltas unchanged (see bench/bench_delta.cpp).
-    static constexpr std::uint32_t kDefaultMaxChainCandidates = 128;
+    // The matching search is bounded: each probe of a position examines at
+    // most this many hash-chain entries, and a position makes at most
+    // kDefaultMaxProbes probes (the first, then one per improvement). Without
+    // a bound, low-entropy or periodic input (two-symbol data, common words)
+    // makes the matching pass quadratic. The values were picked with
+    // bench/bench_delta.cpp: on ordinary files the deltas stay as small as
+    // with an unbounded search.
+    static constexpr std::uint32_t kDefaultMaxChainCandidates = 64;
+    static constexpr std::uint32_t kDefaultMaxProbes = 9;
+    static constexpr std::uint32_t kUnbounded = 0xFFFFFFFFu;
 
-    explicit DeltaComputor(std::uint32_t max_chain_candidates = kDefaultMaxChainCandidates);
+    explicit DeltaComputor(std::uint32_t max_chain_candidates = kDefaultMaxChainCandidates,
+                           std::uint32_t max_probes = kDefaultMaxProbes);
     ~DeltaComputor();
     DeltaComputor(const DeltaComputor&) = delete;
     DeltaComputor& operator=(const DeltaComputor&) = delete;
@@ -63,6 +69,7 @@ private:
     void AppendAddBytes(const std::uint8_t* bytes, std::uint32_t size);
 
     const std::uint32_t max_chain_candidates_;
+    const std::uint32_t max_probes_;
     const std::uint8_t* buffer_ = nullptr;
     std::vector<Instruction> instructions_;
     // The bytes of all ADDs in instruction order: the data section itself.

@@ -37,6 +37,8 @@ public:
         return static_cast<std::uint32_t>((static_cast<unsigned __int128>(low_bits) * bucket_count_) >> 64);
     }
 
+    void PrefetchBucket(std::uint32_t bucket) const { __builtin_prefetch(&heads_[bucket]); }
+
     // Most recently inserted position of the bucket, or -1.
     std::int32_t Head(std::uint32_t bucket) const { return heads_[bucket]; }
     // The position inserted into the same bucket before this one, or -1.

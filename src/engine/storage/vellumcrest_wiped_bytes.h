@@ -76,8 +76,10 @@ public:
 private:
     void allocate(std::size_t size)
     {
+        // Not zero-filled: every user writes before it reads, and a fresh
+        // block holds nothing of ours.
         if (size > 0)
-            data_.reset(new std::uint8_t[size]());
+            data_.reset(new std::uint8_t[size]);
         size_ = size;
     }
 

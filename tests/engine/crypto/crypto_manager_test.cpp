@@ -70,7 +70,8 @@ TEST(CryptoManagerHandles, CountedHandlesReleaseTheirRecordAtZero)
         asymmetric_ref copy(key);
         asymmetric_ref assigned;
         assigned = copy;
-        assigned = assigned; // self-assignment changes nothing
+        const auto& same = assigned;
+        assigned = same; // self-assignment changes nothing
         EXPECT_EQ(record->reference_count, 3);
     }
     EXPECT_EQ(record->reference_count, 1);

@@ -2,9 +2,11 @@
 
 // This file replaces the global allocation functions with malloc and free;
 // the compiler cannot see that the pair matches.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 // Under the sanitizers GCC loses track of malloc's result in operator new.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <cstdlib>
 #include <new>

@@ -111,7 +111,8 @@ TEST(ClearBuffer, GrowsAndComparesByItsBytes)
     EXPECT_FALSE(zeros.IsZero());
 
     ClearBuffer copy(buffer);
-    copy = copy; // self-assignment keeps the bytes
+    const ClearBuffer& same = copy;
+    copy = same; // self-assignment keeps the bytes
     EXPECT_EQ(text_of(copy), "abc");
 }
 

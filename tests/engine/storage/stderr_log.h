@@ -1,5 +1,7 @@
 #pragma once
 // Sends trace-log lines to stderr, where death tests look for the fatal text.
+#include "engine/foundation/vellumcrest_trace_log.h"
+
 #include <cstdio>
 
 namespace vc::test {

@@ -1,0 +1,264 @@
+#include "datastore_test_support.h"
+
+#include "engine/storage/vellumcrest_datastore_io.h"
+#include "support/fault_file_system.h"
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace {
+
+using vc::test::all_records;
+using vc::test::read_file;
+using vc::test::write;
+using vc::test::write_file;
+
+std::string u32(std::uint32_t value)
+{
+    std::string out(4, '\0');
+    vc::storage::put_u32(reinterpret_cast<std::uint8_t*>(out.data()), value);
+    return out;
+}
+std::string u64(std::uint64_t value)
+{
+    std::string out(8, '\0');
+    vc::storage::put_u64(reinterpret_cast<std::uint8_t*>(out.data()), value);
+    return out;
+}
+std::uint32_t adler(const std::string& bytes)
+{
+    return static_cast<std::uint32_t>(
+        adler32(1, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+// A committed log as the datastore writes it.
+struct LogBuilder
+{
+    std::uint32_t version = 2;
+    std::uint64_t recorded_size = 0;
+    std::string entries;
+
+    LogBuilder& live(std::uint64_t offset, const std::string& payload)
+    {
+        entries += u64(offset) + u32(static_cast<std::uint32_t>(payload.size())) + payload;
+        return *this;
+    }
+    LogBuilder& free_block(std::uint64_t offset, std::uint32_t size)
+    {
+        entries += u64(offset) + u32(size | 0x80000000u);
+        return *this;
+    }
+    std::string bytes() const
+    {
+        const std::string body = u64(recorded_size) + entries;
+        return u32(version) + u32(adler(body)) + body;
+    }
+};
+
+class DatastoreTransactions : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(store_.create(folder_.data_path()));
+        store_.begin_transaction();
+        first_ = write(store_, "first record");
+        write(store_, "second");
+        store_.commit_transaction(nullptr);
+        store_.~vellumcrest_datastore(); // a stop: no index saved
+        new (&store_) vellumcrest_datastore();
+        data_before_ = read_file(folder_.data_path());
+    }
+    bool reopen()
+    {
+        store_.~vellumcrest_datastore();
+        new (&store_) vellumcrest_datastore();
+        std::unique_ptr<vellumcrest_serialized_object> caller;
+        return store_.open(folder_.data_path(), true, caller);
+    }
+    vc::test::StoreFolder folder_;
+    vellumcrest_datastore store_;
+    std::uint32_t first_ = 0;
+    std::string data_before_;
+};
+
+TEST_F(DatastoreTransactions, AnEmptyTransactionWritesASixteenByteLogAndChangesNothing)
+{
+    vc::test::FaultFileSystem fs(folder_.path());
+    {
+        vellumcrest_datastore store(fs);
+        std::unique_ptr<vellumcrest_serialized_object> caller;
+        ASSERT_TRUE(store.open(folder_.data_path(), true, caller));
+        store.begin_transaction();
+        fs.fail_at(1, vc::test::kOpRename, vc::test::FaultAction::stop);
+        EXPECT_THROW(store.commit_transaction(nullptr), vc::test::SimulatedStop);
+    }
+    const std::string size = u64(data_before_.size());
+    EXPECT_EQ(read_file(folder_.companion(".dat_transaction")), u32(2) + u32(adler(size)) + size);
+    ASSERT_TRUE(reopen());
+    EXPECT_FALSE(std::filesystem::exists(folder_.companion(".dat_transaction")));
+    store_.begin_transaction();
+    bool compacted = true;
+    store_.commit_transaction(&compacted);
+    EXPECT_FALSE(compacted);
+    EXPECT_EQ(read_file(folder_.data_path()), data_before_);
+    EXPECT_EQ(vc::test::folder_names(folder_.path()), std::vector<std::string>{"vellumcrest.dat"});
+}
+
+TEST_F(DatastoreTransactions, ACommittedLogIsAppliedAtOpenAndDeleted)
+{
+    LogBuilder log;
+    log.recorded_size = data_before_.size();
+    log.live(16, "SECOND").live(data_before_.size(), "third").free_block(0, 12);
+    write_file(folder_.companion(".dat_commit_transaction"), log.bytes());
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(all_records(store_), (std::map<std::uint32_t, std::string>{{2, "SECOND"}, {3, "third"}}));
+    EXPECT_EQ(vc::test::folder_names(folder_.path()), std::vector<std::string>{"vellumcrest.dat"});
+}
+
+TEST_F(DatastoreTransactions, DamagedCommittedLogsAreRefusedBeforeTheDataFileIsTouched)
+{
+    const auto base = [&] {
+        LogBuilder log;
+        log.recorded_size = data_before_.size();
+        log.live(data_before_.size(), "appended");
+        return log;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string log;
+        const char* reason;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"eight bytes", base().bytes().substr(0, 8), "invalid transaction"});
+    {
+        LogBuilder log = base();
+        log.version = 3;
+        cases.push_back({"version 3", log.bytes(), "unexpected version number"});
+    }
+    {
+        std::string bytes = base().bytes();
+        bytes.back() ^= 0x01;
+        cases.push_back({"flipped payload byte", bytes, "invalid transaction checksum"});
+    }
+    {
+        LogBuilder log = base();
+        log.recorded_size = data_before_.size() + 1;
+        cases.push_back({"recorded size larger", log.bytes(), "unexpected file size"});
+    }
+    {
+        LogBuilder log;
+        log.recorded_size = data_before_.size();
+        log.entries = u64(0) + u32(0x4000001) + "x";
+        cases.push_back({"live entry of 0x4000001 bytes", log.bytes(), "invalid transaction size"});
+    }
+    {
+        LogBuilder log;
+        log.recorded_size = data_before_.size();
+        log.live(1'000'000'000, "far away");
+        cases.push_back({"entry beyond the data", log.bytes(), "invalid transaction file format"});
+    }
+    {
+        std::string bytes = base().bytes();
+        bytes.pop_back();
+        cases.push_back({"entry cut short", bytes, "read file failed - unexpected end of file"});
+    }
+    for (const auto& c : cases) {
+        vc::test::LogCapture capture;
+        write_file(folder_.companion(".dat_commit_transaction"), c.log);
+        EXPECT_FALSE(reopen()) << c.name;
+        EXPECT_EQ(store_.last_open_failure(), vellumcrest_datastore::open_failure::unusable) << c.name;
+        EXPECT_EQ(store_.last_open_failure_reason(), c.reason) << c.name;
+        EXPECT_FALSE(store_.is_open());
+        EXPECT_EQ(read_file(folder_.data_path()), data_before_) << c.name;
+        EXPECT_EQ(read_file(folder_.companion(".dat_commit_transaction")), c.log) << c.name;
+        ASSERT_EQ(capture.messages().size(), 1u) << c.name;
+        EXPECT_NE(
+            capture.messages()[0].find(std::string("vellumcrest_datastore::apply_transaction: ") + c.reason),
+            std::string::npos)
+            << capture.messages()[0];
+    }
+    // A smaller recorded size is fine: an earlier apply may have appended.
+    LogBuilder log = base();
+    log.recorded_size = 4;
+    write_file(folder_.companion(".dat_commit_transaction"), log.bytes());
+    EXPECT_TRUE(reopen());
+}
+
+TEST_F(DatastoreTransactions, ALogTornAtAnyByteIsNeverApplied)
+{
+    LogBuilder log;
+    log.recorded_size = data_before_.size();
+    log.live(0, "FIRST RECORD").live(data_before_.size(), "new").free_block(data_before_.size(), 3);
+    const std::string full = log.bytes();
+    for (std::size_t length = 0; length < full.size(); ++length) {
+        // Committed but torn: refused, nothing changes, nothing is deleted.
+        write_file(folder_.companion(".dat_commit_transaction"), full.substr(0, length));
+        EXPECT_FALSE(reopen()) << length;
+        EXPECT_EQ(read_file(folder_.data_path()), data_before_) << length;
+        ASSERT_TRUE(std::filesystem::exists(folder_.companion(".dat_commit_transaction")));
+        std::filesystem::remove(folder_.companion(".dat_commit_transaction"));
+        // Never committed: discarded.
+        write_file(folder_.companion(".dat_transaction"), full.substr(0, length));
+        ASSERT_TRUE(reopen()) << length << store_.last_open_failure_reason();
+        EXPECT_EQ(read_file(folder_.data_path()), data_before_) << length;
+        EXPECT_FALSE(std::filesystem::exists(folder_.companion(".dat_transaction")));
+    }
+    write_file(folder_.companion(".dat_commit_transaction"), full);
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(all_records(store_).at(2), "FIRST RECORD");
+}
+
+TEST_F(DatastoreTransactions, AbortDiscardsTheLogAndRenumbersInFileOrder)
+{
+    ASSERT_TRUE(reopen());
+    store_.begin_transaction();
+    const std::uint32_t extra = write(store_, "extra");
+    store_.delete_record(first_);
+    store_.commit_transaction(nullptr);
+    store_.begin_transaction();
+    write(store_, "ex", first_ + 100 > extra ? extra : extra); // shrink: moves
+    write(store_, "never stored");
+    store_.abort_transaction();
+    EXPECT_FALSE(std::filesystem::exists(folder_.companion(".dat_transaction")));
+    // "second" and "extra" remain, renumbered 2 and 3 in file order.
+    EXPECT_EQ(all_records(store_), (std::map<std::uint32_t, std::string>{{2, "second"}, {3, "extra"}}));
+    store_.begin_transaction();
+    EXPECT_EQ(write(store_, "next"), 4u);
+    store_.commit_transaction(nullptr);
+}
+
+TEST_F(DatastoreTransactions, LargeRecordsGoThroughTheLogWhole)
+{
+    ASSERT_TRUE(reopen());
+    std::string big(3 << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 + i / 1000);
+    store_.begin_transaction();
+    const std::uint32_t number = write(store_, big);
+    write(store_, "small after big");
+    store_.commit_transaction(nullptr);
+    EXPECT_EQ(all_records(store_).at(number), big);
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(vc::test::contents(all_records(store_)).count(big), 1u);
+}
+
+TEST_F(DatastoreTransactions, ADamagedDataFileMakesOpenFailWithoutChangingIt)
+{
+    const std::string damaged[] = {
+        std::string("\x05\0\0\0abc", 7),      // block runs past the end
+        std::string("\x01\0\0\x04", 4) + "x", // live block above the record limit
+        std::string("\x00\0\0\0\x01", 5),     // header cut short
+    };
+    for (const auto& bytes : damaged) {
+        write_file(folder_.data_path(), bytes);
+        EXPECT_FALSE(reopen());
+        EXPECT_EQ(store_.last_open_failure(), vellumcrest_datastore::open_failure::unusable);
+        EXPECT_EQ(store_.last_open_failure_reason(), "invalid data");
+        EXPECT_EQ(read_file(folder_.data_path()), bytes);
+    }
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+#include "engine/storage/vellumcrest_data_streams_file_input.h"
+#include "engine/storage/vellumcrest_data_streams_file_output.h"
+#include "engine/storage/vellumcrest_secure_delete_hook.h"
+
+#include "recording_output_stream.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using vc::test::OutputRecord;
+
+Bytes read_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Writes content and metadata through a FileOutputStream the way an input
+// stream drives it.
+void write_with_stream(const std::string& path, const Bytes& content, const Bytes& metadata, bool with_trailer,
+                       std::size_t chunk = 4)
+{
+    FileOutputStream stream(path, false, with_trailer, vc::platform::File());
+    stream.SetMetadata(WipedBytes(metadata.data(), metadata.size()));
+    for (std::size_t at = 0; at < content.size(); at += chunk) {
+        const std::size_t size = std::min(chunk, content.size() - at);
+        ASSERT_TRUE(stream.AppendData(content.data() + at, static_cast<std::uint32_t>(size), at + size == content.size()));
+    }
+    ASSERT_TRUE(stream.SetEndOfData());
+}
+
+struct ReadBack {
+    bool ok = false;
+    OutputRecord record;
+    Bytes metadata;
+};
+
+ReadBack read_with_stream(const std::string& path, bool with_trailer, std::uint32_t chunk = 4)
+{
+    ReadBack result;
+    FileConstructorInputStream stream(chunk, 0, 0, 0, vc::test::recording_outputs(&result.record), path,
+                                      vc::platform::File(), with_trailer);
+    result.ok = vc::test::drive(stream);
+    result.metadata.assign(stream.GetMetadata(), stream.GetMetadata() + stream.GetMetadataSize());
+    return result;
+}
+
+// A stand-in for the secure-delete queue: moves the file aside and remembers it.
+std::vector<std::string> g_handed_over;
+bool recording_hook(const std::string& path)
+{
+    g_handed_over.push_back(path);
+    std::filesystem::rename(path, path + ".wipe");
+    return true;
+}
+
+struct HookGuard {
+    HookGuard()
+    {
+        g_handed_over.clear();
+        SetSecureDeleteHook(recording_hook);
+    }
+    ~HookGuard() { SetSecureDeleteHook(nullptr); }
+};
+
+TEST(FileStreams, TrailerLayoutAndReadBack)
+{
+    vc::test::TempDir dir;
+    const std::string path = (dir / "version.dat").string();
+    write_with_stream(path, {'a', 'b', 'c'}, {1, 2, 3, 4, 5}, true);
+    EXPECT_EQ(read_file(path), (Bytes{11, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c', 5, 0, 0, 0, 1, 2, 3, 4, 5}));
+    ReadBack back = read_with_stream(path, true);
+    EXPECT_TRUE(back.ok);
+    EXPECT_EQ(back.record.bytes, (Bytes{'a', 'b', 'c'}));
+    EXPECT_EQ(back.record.last_flags, (std::vector<bool>{true}));
+    EXPECT_EQ(back.metadata, (Bytes{1, 2, 3, 4, 5}));
+
+    const std::string empty = (dir / "empty.dat").string();
+    write_with_stream(empty, {}, {}, true);
+    EXPECT_EQ(read_file(empty), (Bytes{8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    back = read_with_stream(empty, true);
+    EXPECT_TRUE(back.ok);
+    EXPECT_TRUE(back.record.bytes.empty());
+    EXPECT_TRUE(back.metadata.empty());
+    EXPECT_EQ(back.record.end_calls, 1);
+}
+
+TEST(FileStreams, PlainFilesChunkLikeMemory)
+{
+    vc::test::TempDir dir;
+    const std::string path = (dir / "sub" / "plain.bin").string();
+    const Bytes content{1, 2, 3, 4, 5, 6, 7, 8};
+    write_with_stream(path, content, {9, 9}, false, 3);
+    EXPECT_EQ(read_file(path), content);
+    for (const std::uint32_t chunk : {8u, 3u}) {
+        ReadBack back = read_with_stream(path, false, chunk);
+        EXPECT_TRUE(back.ok);
+        EXPECT_EQ(back.record.bytes, content);
+        EXPECT_EQ(back.record.last_flags.back(), true);
+        EXPECT_EQ(back.record.chunk_sizes.size(), chunk == 8 ? 1u : 3u);
+    }
+}
+
+TEST(FileStreams, ExistingAndAbandonedFilesGoToSecureDeletion)
+{
+    vc::test::TempDir dir;
+    const std::string path = (dir / "out.bin").string();
+    write_file(path, {7, 7, 7});
+    HookGuard hook;
+    {
+        FileOutputStream stream(path, true, false, vc::platform::File());
+        EXPECT_EQ(g_handed_over, (std::vector<std::string>{path}));
+        EXPECT_FALSE(std::filesystem::exists(path));
+        const std::uint8_t data[] = {1, 2};
+        ASSERT_TRUE(stream.AppendData(data, 2, false));
+        stream.Abort();
+    }
+    EXPECT_EQ(g_handed_over, (std::vector<std::string>{path, path}));
+    EXPECT_EQ(read_file(path + ".wipe"), (Bytes{1, 2}));
+
+    SetSecureDeleteHook(nullptr);
+    write_file(path, {5});
+    FileOutputStream plain(path, false, false, vc::platform::File());
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(FileStreams, RefusesBadTrailersAndMissingOrShrinkingFiles)
+{
+    vc::test::TempDir dir;
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"shorter than the offset", {8, 0, 0}, "FileConstructorInputStream::ReadMetadata: read file failed"},
+        {"offset inside the field", {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         "FileConstructorInputStream::ReadMetadata: metadata offset outside the file"},
+        {"offset beyond the file", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0},
+         "FileConstructorInputStream::ReadMetadata: metadata offset outside the file"},
+        {"no room for the size", {10, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 0, 0},
+         "FileConstructorInputStream::ReadMetadata: metadata offset outside the file"},
+        {"size beyond the file", {8, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F},
+         "FileConstructorInputStream::ReadMetadata: metadata size does not match the file length"},
+        {"size short of the end", {8, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'x', 'y'},
+         "FileConstructorInputStream::ReadMetadata: metadata size does not match the file length"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / "bad.dat").string();
+        write_file(path, c.file);
+        vc::test::LogCapture log;
+        ReadBack back = read_with_stream(path, true);
+        EXPECT_FALSE(back.ok);
+        EXPECT_TRUE(back.record.bytes.empty());
+        bool found = false;
+        for (const auto& message : log.messages())
+            found = found || message.rfind(c.message, 0) == 0;
+        EXPECT_TRUE(found);
+    }
+
+    vc::test::LogCapture log;
+    EXPECT_FALSE(read_with_stream((dir / "missing").string(), false).ok);
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0].rfind("FileConstructorInputStream::FCISInitialize: open file failed - ", 0), 0u);
+
+    const std::string shrinking = (dir / "shrinking").string();
+    write_file(shrinking, Bytes(100, 1));
+    OutputRecord record;
+    FileConstructorInputStream stream(40, 0, 0, 0, vc::test::recording_outputs(&record), shrinking,
+                                      vc::platform::File(), false);
+    std::filesystem::resize_file(shrinking, 50);
+    EXPECT_FALSE(vc::test::drive(stream));
+    EXPECT_EQ(record.bytes.size(), 50u);
+    EXPECT_TRUE(log.contains("FileConstructorInputStream::ProcessNextChunk: file ended before its length"));
+}
+
+TEST(FileStreams, CopiesAFileWithItsMetadataThroughAChain)
+{
+    vc::test::TempDir dir;
+    const std::string source = (dir / "a.dat").string();
+    const std::string copy = (dir / "b.dat").string();
+    Bytes content(1000);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<std::uint8_t>(i % 251);
+    write_with_stream(source, content, {4, 5, 6}, true, 333);
+
+    FileConstructorInputStream input(64, 0, 0, 0, nullptr, source, vc::platform::File(), true);
+    auto outputs = std::make_unique<OutputStreamArray>();
+    outputs->push_back(std::make_unique<FileOutputStream>(copy, false, true, vc::platform::File()));
+    input.SetOutputStreams(std::move(outputs));
+    input.SetOutputStreamsMetadata(WipedBytes(input.GetMetadata(), input.GetMetadataSize()));
+    EXPECT_TRUE(vc::test::drive(input));
+    EXPECT_EQ(read_file(copy), read_file(source));
+    EXPECT_EQ(input.GetProgress(), 1.0);
+}
+
+} // namespace
