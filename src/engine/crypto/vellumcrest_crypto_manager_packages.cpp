@@ -85,19 +85,21 @@ void package_hmac(ZHandle context, ZHandle key, std::uint32_t hash_id, const std
     std::uint8_t sequence_field[8];
     sequence_bytes(sequence, sequence_field);
     check_result(Z_HMAC_Update(context, state, sequence_field, sizeof sequence_field), function);
-    const auto call = [&](std::uint8_t* out, std::uint32_t* length) { return Z_HMAC_Final(context, state, out, length); };
+    const auto call = [&](std::uint8_t* out, std::uint32_t* length) {
+        return Z_HMAC_Final(context, state, out, length);
+    };
     if (query_size(call, function) != mac_size)
         VC_FATAL(function);
     fill_exactly(call, mac, mac_size, function);
 }
 
 // AES over the part, in place when input == output.
-void package_aes(bool encrypt, ZHandle context, ZHandle key, const std::uint8_t* iv, const std::uint8_t* input,
-                 std::uint8_t* output, std::uint32_t size, const char* function)
+void package_aes(bool encrypt, ZHandle context, ZHandle key, const std::uint8_t* iv,
+                 const std::uint8_t* input, std::uint8_t* output, std::uint32_t size, const char* function)
 {
     ZHandle state = Z_INVALID_HANDLE;
     check_result((encrypt ? Z_AES_Encrypt_Init : Z_AES_Decrypt_Init)(context, Z_AES_MODE_CTR, key, iv,
-                                                                       Z_AES_IV_LENGTH, &state),
+                                                                     Z_AES_IV_LENGTH, &state),
                  function);
     if (size > 0) {
         const auto update = encrypt ? Z_AES_Encrypt_Update : Z_AES_Decrypt_Update;
@@ -170,7 +172,8 @@ int compress_package_data(std::uint8_t* out, uLongf* out_size, const std::uint8_
 // uncompress with a state whose memory is wiped when freed; the same results
 // as zlib's uncompress (a stream that does not fill the output exactly ends
 // in Z_OK with a shorter size, Z_DATA_ERROR or Z_BUF_ERROR).
-int uncompress_package_data(std::uint8_t* out, uLongf* out_size, const std::uint8_t* in, std::uint32_t in_size)
+int uncompress_package_data(std::uint8_t* out, uLongf* out_size, const std::uint8_t* in,
+                            std::uint32_t in_size)
 {
     z_stream stream{};
     UseWipingZlibMemory(stream);
@@ -230,8 +233,8 @@ void manager::wrap_package(const reference<symmetric_key_data>& key, bool compre
 
     if (length <= kCompressionThreshold)
         compress = false;
-    const auto format = static_cast<std::uint8_t>(curve_index | (compress ? kCompressedFlag : 0) |
-                                                  (salt ? kSaltedFlag : 0));
+    const auto format =
+        static_cast<std::uint8_t>(curve_index | (compress ? kCompressedFlag : 0) | (salt ? kSaltedFlag : 0));
 
     // The data: the caller's bytes, or their zlib stream in a scratch block.
     const std::uint8_t* data = bytes;
@@ -285,7 +288,8 @@ void manager::wrap_package(const reference<symmetric_key_data>& key, bool compre
         std::memcpy(at, data, data_size);
 
     package_aes(true, parent->context, record->key, iv.GetData(), part, part, part_size, kFunction);
-    package_hmac(parent->context, record->key, curve.hash_id, part, part_size, sequence, mac, digest, kFunction);
+    package_hmac(parent->context, record->key, curve.hash_id, part, part_size, sequence, mac, digest,
+                 kFunction);
 
     package_length = total_size;
     package = out.release();
@@ -333,8 +337,8 @@ bool manager::unwrap_package(const reference<symmetric_key_data>& key, std::uint
     std::uint8_t* const part = copy.GetData();
     ClearBuffer expected;
     expected.SetSize(digest);
-    package_hmac(parent->context, record->key, curve.hash_id, part, part_size, sequence, expected.GetData(), digest,
-                 kFunction);
+    package_hmac(parent->context, record->key, curve.hash_id, part, part_size, sequence, expected.GetData(),
+                 digest, kFunction);
     if (!digests_equal(expected.GetData(), package + kHeaderSize, digest))
         return refuse("invalid hmac");
 
@@ -367,8 +371,9 @@ bool manager::unwrap_package(const reference<symmetric_key_data>& key, std::uint
         uLongf produced = plain_length;
         const int result = uncompress_package_data(out.get(), &produced, at, left);
         if (result != Z_OK) {
-            LogMessageFormat("vellumcrest_crypto_manager::unwrap_package: can't unwrap package: uncompress error (%d)",
-                             result);
+            LogMessageFormat(
+                "vellumcrest_crypto_manager::unwrap_package: can't unwrap package: uncompress error (%d)",
+                result);
             return false;
         }
         if (produced != plain_length)
