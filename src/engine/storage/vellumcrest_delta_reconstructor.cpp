@@ -19,11 +19,13 @@ bool fail(const char* function, const char* reason)
 
 std::uint32_t read_le32(const std::uint8_t* p)
 {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
 }
 
 // A bounded reader over one section of the window.
-struct Section {
+struct Section
+{
     const std::uint8_t* data;
     std::uint64_t size;
     std::uint64_t position = 0;
@@ -88,7 +90,8 @@ bool DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std::size
     std::uint64_t instructions_length = 0;
     std::uint64_t addresses_length = 0;
     if (!header.varint(&window_reference) || !header.varint(&window_target) || !header.byte(&minimum_copy) ||
-        !header.varint(&data_length) || !header.varint(&instructions_length) || !header.varint(&addresses_length))
+        !header.varint(&data_length) || !header.varint(&instructions_length) ||
+        !header.varint(&addresses_length))
         return fail(kReconstructTarget, "window header runs past the window");
     if (window_reference != reference_size || window_target != target_size)
         return fail(kReconstructTarget, "window sizes do not match the reference and target");
