@@ -30,7 +30,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
-struct Params {
+struct Params
+{
     std::uint32_t block = 128 * 1024;
     std::uint8_t factor = 1;
     std::uint8_t minimum_copy = 5;
@@ -64,7 +65,8 @@ long peak_rss_kib()
 }
 
 // Collects or counts what a stream produces.
-class SinkOutputStream : public OutputStream {
+class SinkOutputStream : public OutputStream
+{
 public:
     explicit SinkOutputStream(Bytes* keep, std::uint64_t* count) : keep_(keep), count_(count) {}
     bool AppendData(const std::uint8_t* data, std::uint32_t size, bool) override
@@ -83,12 +85,17 @@ private:
 };
 
 // Compares what a stream produces with the expected bytes, without keeping it.
-class CompareOutputStream : public OutputStream {
+class CompareOutputStream : public OutputStream
+{
 public:
-    CompareOutputStream(const Bytes* expected, bool* same) : expected_(expected), same_(same) { *same_ = true; }
+    CompareOutputStream(const Bytes* expected, bool* same) : expected_(expected), same_(same)
+    {
+        *same_ = true;
+    }
     bool AppendData(const std::uint8_t* data, std::uint32_t size, bool) override
     {
-        if (position_ + size > expected_->size() || std::memcmp(expected_->data() + position_, data, size) != 0)
+        if (position_ + size > expected_->size() ||
+            std::memcmp(expected_->data() + position_, data, size) != 0)
             *same_ = false;
         position_ += size;
         return true;
@@ -128,7 +135,8 @@ std::unique_ptr<FileConstructorInputStream> file_stream(const fs::path& path)
                                                         vc::platform::File(), false);
 }
 
-struct Encoded {
+struct Encoded
+{
     Bytes delta;
     Bytes metadata;
     double seconds = 0;
@@ -178,7 +186,8 @@ std::size_t deflated_size(const Bytes& bytes)
     return size;
 }
 
-struct ToolResult {
+struct ToolResult
+{
     std::string name;
     std::uint64_t size = 0;
     double encode_seconds = 0;
@@ -195,7 +204,8 @@ std::vector<ToolResult> run_tools(const fs::path& script, const fs::path& refere
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> args{"bash", script.string(), reference.string(), target.string(), scratch.string()};
+    std::vector<std::string> args{"bash", script.string(), reference.string(), target.string(),
+                                  scratch.string()};
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
@@ -220,9 +230,10 @@ std::vector<ToolResult> run_tools(const fs::path& script, const fs::path& refere
 
 Bytes make_text(std::mt19937& rng, std::size_t size)
 {
-    static const char* words[] = {"version", "document", "the", "of", "encrypted", "stream", "delta", "window",
-                                  "office", "share", "a", "to", "and", "reference", "target", "block", "key",
-                                  "user", "chunk", "metadata", "server", "client", "folder", "copy"};
+    static const char* words[] = {"version", "document",  "the",    "of",     "encrypted", "stream",
+                                  "delta",   "window",    "office", "share",  "a",         "to",
+                                  "and",     "reference", "target", "block",  "key",       "user",
+                                  "chunk",   "metadata",  "server", "client", "folder",    "copy"};
     Bytes text;
     text.reserve(size + 64);
     std::size_t line = 0;
@@ -301,7 +312,8 @@ Bytes block_edits(std::mt19937& rng, Bytes data, int inserts, int deletes, std::
     return data;
 }
 
-struct Pair {
+struct Pair
+{
     std::string name;
     fs::path reference;
     fs::path target;
@@ -331,7 +343,8 @@ std::vector<Pair> make_corpus(const fs::path& dir)
             changed[rng() % changed.size()] = static_cast<std::uint8_t>(1 + rng() % 255);
         add("c_zeros_64MiB_8_bytes", zeros, changed);
     }
-    const fs::path old_python = "/usr/lib/google-cloud-sdk/platform/bundledpythonunix/lib/libpython3.12.so.1.0";
+    const fs::path old_python =
+        "/usr/lib/google-cloud-sdk/platform/bundledpythonunix/lib/libpython3.12.so.1.0";
     const fs::path new_python = "/root/.pyenv/versions/3.12.1/lib/libpython3.12.so.1.0";
     const fs::path old_kubectl = "/usr/lib/google-cloud-sdk/bin/kubectl.1.32";
     const fs::path new_kubectl = "/usr/lib/google-cloud-sdk/bin/kubectl.1.33";
@@ -346,12 +359,12 @@ std::vector<Pair> make_corpus(const fs::path& dir)
 
 // A generated version: pseudo-random bytes by position; the "new" variant
 // changes one byte every 64 MiB.
-class PatternInputStream : public ConstructorInputStream {
+class PatternInputStream : public ConstructorInputStream
+{
 public:
     PatternInputStream(std::uint64_t size, bool changed)
         : ConstructorInputStream(65536, 0, 0, 0, nullptr), size_(size), changed_(changed)
-    {
-    }
+    {}
     bool ProcessNextChunk() override
     {
         chunk_valid_ = true;
@@ -403,13 +416,13 @@ void one_gibibyte(const Params& params)
     Bytes delta;
     std::uint64_t count = 0;
     auto start = std::chrono::steady_clock::now();
-    DeltaConstructorInputStream constructor(65536, 0, 0, 0, sink(&delta, &count), params.block,
-                                            std::make_unique<PatternInputStream>(size, false),
-                                            std::make_unique<PatternInputStream>(size, true), &computor,
-                                            params.factor, params.minimum_copy);
+    DeltaConstructorInputStream constructor(
+        65536, 0, 0, 0, sink(&delta, &count), params.block, std::make_unique<PatternInputStream>(size, false),
+        std::make_unique<PatternInputStream>(size, true), &computor, params.factor, params.minimum_copy);
     drive(constructor);
     const double encode_seconds = seconds_since(start);
-    const Bytes metadata(constructor.GetMetadata(), constructor.GetMetadata() + constructor.GetMetadataSize());
+    const Bytes metadata(constructor.GetMetadata(),
+                         constructor.GetMetadata() + constructor.GetMetadataSize());
     const long after_encode = peak_rss_kib();
 
     DeltaReconstructor reconstructor;
@@ -449,13 +462,13 @@ int main(int argc, char** argv)
     const fs::path script = fs::path(__FILE__).parent_path() / "bench_delta_tools.sh";
 
     std::printf("delta parameters: block %u KiB, window factor %u, minimum copy %u, chain bound %u x %u\n\n",
-                params.block / 1024, params.factor, params.minimum_copy, DeltaComputor::kDefaultMaxChainCandidates,
-                DeltaComputor::kDefaultMaxProbes);
+                params.block / 1024, params.factor, params.minimum_copy,
+                DeltaComputor::kDefaultMaxChainCandidates, DeltaComputor::kDefaultMaxProbes);
     one_gibibyte(params);
 
     const std::vector<Pair> pairs = make_corpus(scratch);
-    std::printf("\n%-28s %-8s %12s %10s %10s %9s %9s\n", "pair", "tool", "delta bytes", "enc MB/s", "dec MB/s",
-                "size/xd3", "enc/xd3");
+    std::printf("\n%-28s %-8s %12s %10s %10s %9s %9s\n", "pair", "tool", "delta bytes", "enc MB/s",
+                "dec MB/s", "size/xd3", "enc/xd3");
     for (const Pair& pair : pairs) {
         const double target_mb = static_cast<double>(fs::file_size(pair.target)) / 1e6;
         const Encoded ours = encode(pair.reference, pair.target, params);
@@ -469,10 +482,12 @@ int main(int argc, char** argv)
                 xdelta = &tool;
         const double xd_size = xdelta ? static_cast<double>(xdelta->size) : 0;
         const double xd_speed = xdelta ? target_mb / xdelta->encode_seconds : 0;
-        const auto row = [&](const char* tool, std::uint64_t size, double encode_s, double decode_s, bool good) {
+        const auto row = [&](const char* tool, std::uint64_t size, double encode_s, double decode_s,
+                             bool good) {
             std::printf("%-28s %-8s %12llu %10.1f %10.1f %9.3f %9.2f%s\n", pair.name.c_str(), tool,
                         static_cast<unsigned long long>(size), target_mb / encode_s, target_mb / decode_s,
-                        xd_size > 0 ? size / xd_size : 0.0, xd_speed > 0 ? (target_mb / encode_s) / xd_speed : 0.0,
+                        xd_size > 0 ? size / xd_size : 0.0,
+                        xd_speed > 0 ? (target_mb / encode_s) / xd_speed : 0.0,
                         good ? "" : "  ROUND TRIP FAILED");
             std::fflush(stdout);
         };
@@ -497,18 +512,21 @@ int main(int argc, char** argv)
         write_file(scratch / "e_low_entropy.new", small_edits(rng, low, 50));
         write_file(scratch / "f_periodic.ref", periodic);
         write_file(scratch / "f_periodic.new", small_edits(rng, periodic, 50));
-        bound_pairs.push_back({"e_two_symbols_8MiB", scratch / "e_low_entropy.ref", scratch / "e_low_entropy.new"});
+        bound_pairs.push_back(
+            {"e_two_symbols_8MiB", scratch / "e_low_entropy.ref", scratch / "e_low_entropy.new"});
         bound_pairs.push_back({"f_period_4099_8MiB", scratch / "f_periodic.ref", scratch / "f_periodic.new"});
     }
-    struct Bound {
+    struct Bound
+    {
         const char* name;
         std::uint32_t candidates;
         std::uint32_t probes;
     };
-    const Bound bounds[] = {{"32x9", 32, 9},
-                            {"64x9 (used)", DeltaComputor::kDefaultMaxChainCandidates, DeltaComputor::kDefaultMaxProbes},
-                            {"256x9", 256, 9},
-                            {"unbounded", DeltaComputor::kUnbounded, DeltaComputor::kUnbounded}};
+    const Bound bounds[] = {
+        {"32x9", 32, 9},
+        {"64x9 (used)", DeltaComputor::kDefaultMaxChainCandidates, DeltaComputor::kDefaultMaxProbes},
+        {"256x9", 256, 9},
+        {"unbounded", DeltaComputor::kUnbounded, DeltaComputor::kUnbounded}};
     std::printf("%-28s", "pair");
     for (const Bound& bound : bounds)
         std::printf(" %22s", bound.name);
@@ -518,14 +536,16 @@ int main(int argc, char** argv)
         std::size_t used = 0;
         std::size_t unbounded = 0;
         for (const Bound& bound : bounds) {
-            const Encoded encoded = encode(pair.reference, pair.target, params, bound.candidates, bound.probes);
+            const Encoded encoded =
+                encode(pair.reference, pair.target, params, bound.candidates, bound.probes);
             std::printf(" %14zu %6.2fs", encoded.delta.size(), encoded.seconds);
             if (bound.candidates == DeltaComputor::kDefaultMaxChainCandidates)
                 used = encoded.delta.size();
             if (bound.candidates == DeltaComputor::kUnbounded)
                 unbounded = encoded.delta.size();
         }
-        std::printf(" %+9.3f%%\n", 100.0 * (static_cast<double>(used) - unbounded) / std::max<double>(1, unbounded));
+        std::printf(" %+9.3f%%\n",
+                    100.0 * (static_cast<double>(used) - unbounded) / std::max<double>(1, unbounded));
         std::fflush(stdout);
     }
 

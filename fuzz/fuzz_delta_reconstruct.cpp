@@ -15,7 +15,8 @@
 
 namespace {
 
-struct Reader {
+struct Reader
+{
     const std::uint8_t* data;
     std::size_t size;
     bool take(std::size_t count, const std::uint8_t** out)
@@ -53,7 +54,8 @@ void fuzz_window(Reader input)
     const std::uint64_t target_size = window_target <= (1u << 20) ? window_target : 64;
     std::vector<std::uint8_t> target(target_size);
     DeltaReconstructor reconstructor;
-    reconstructor.ReconstructTarget(input.data, input.size, reference, reference_size, target.data(), target_size);
+    reconstructor.ReconstructTarget(input.data, input.size, reference, reference_size, target.data(),
+                                    target_size);
 }
 
 void fuzz_stream(Reader input)

@@ -19,7 +19,8 @@ namespace {
 using manager = vellumcrest_crypto_manager;
 using symmetric_ref = manager::reference<manager::symmetric_key_data>;
 
-struct Fixture {
+struct Fixture
+{
     manager crypto{0};
     symmetric_ref key;
 
@@ -89,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         package = seal(f.crypto, f.key, data[1], data + 2, size - 2);
     }
     ClearBuffer opened;
-    if (!f.crypto.unwrap_package(f.key, 0, package.data(), static_cast<std::uint32_t>(package.size()), opened))
+    if (!f.crypto.unwrap_package(f.key, 0, package.data(), static_cast<std::uint32_t>(package.size()),
+                                 opened))
         return 0;
     // Empty content opens (an empty zlib stream) but does not wrap back:
     // a package needs at least one data byte.

@@ -7,7 +7,8 @@
 
 namespace vc::test {
 
-class CryptoSession {
+class CryptoSession
+{
 public:
     using manager = vellumcrest_crypto_manager;
     using symmetric_ref = manager::reference<manager::symmetric_key_data>;

@@ -6,6 +6,7 @@
 // library failures are fatal; nothing here reports a failure to its caller.
 #include "engine/foundation/vellumcrest_clear_buffer.h"
 #include "engine/foundation/vellumcrest_critical_section.h"
+#include "engine/foundation/vellumcrest_obfuscated_string.h"
 #include "engine/foundation/vellumcrest_protected_buffer.h"
 #include "platform/zelt/z_crypto.h"
 
@@ -39,6 +40,8 @@ public:
     struct aes_context_data;
     struct hash_context_data;
     struct hmac_context_data;
+    // A symmetric key given to one recipient's public value (serialized).
+    class shared_key;
 
     using hash_init_function = ZResult (*)(ZHandle, ZHandle*);
     using hash_update_function = ZResult (*)(ZHandle, ZHandle, const void*, std::uint32_t);
@@ -157,6 +160,211 @@ public:
     void get_common_asymmetric_key(std::int32_t curve_index, reference<asymmetric_key_data>& out);
     void get_common_asymmetric_key(reference<asymmetric_key_data>& out);
     void reset_common_asymmetric_keys();
+
+    // --- Symmetric keys and key sharing ---------------------------------------
+    // (bodies in vellumcrest_crypto_manager_keys.cpp)
+    // Wrapped keys, packages and shared keys arrive from storage, the server and
+    // other users: every operation that opens one answers false (with a trace-log
+    // line) when it does not open, and changes none of its outputs then.
+    // A new random key in the context of the key pair, or of the key's parent.
+    void make_symmetric_key(const reference<asymmetric_key_data>& parent, reference<symmetric_key_data>& out);
+    void make_symmetric_key(const reference<symmetric_key_data>& sibling, reference<symmetric_key_data>& out);
+    // key wrapped under wrapping; both must live in one context.
+    void encrypt_symmetric_key_with_symmetric_key(const reference<symmetric_key_data>& wrapping,
+                                                  const reference<symmetric_key_data>& key, ClearBuffer& out);
+    [[nodiscard]] bool decrypt_symmetric_key_with_symmetric_key(const ClearBuffer& wrapped,
+                                                                const reference<symmetric_key_data>& unwrapping,
+                                                                reference<symmetric_key_data>& out);
+    [[nodiscard]] bool reencrypt_symmetric_key_with_symmetric_key(const reference<symmetric_key_data>& wrapping,
+                                                                  const reference<symmetric_key_data>& old_key,
+                                                                  const ClearBuffer& wrapped, ClearBuffer& out);
+    // A package (compressed, salted, sequence number 0) of the bytes, and back.
+    void encrypt_buffer_with_symmetric_key(const ClearBuffer& bytes, const reference<symmetric_key_data>& key,
+                                           ClearBuffer& out);
+    [[nodiscard]] bool decrypt_buffer_with_symmetric_key(const ClearBuffer& package,
+                                                         const reference<symmetric_key_data>& key, ClearBuffer& out);
+    // The bytes under a fresh key, and that key wrapped under key; and back.
+    void indirect_encrypt_buffer_with_symmetric_key(const reference<symmetric_key_data>& key, const ClearBuffer& bytes,
+                                                    ClearBuffer& wrapped_key, ClearBuffer& package);
+    [[nodiscard]] bool indirect_decrypt_buffer_with_symmetric_key(const reference<symmetric_key_data>& key,
+                                                                  const ClearBuffer& wrapped_key,
+                                                                  const ClearBuffer& package, ClearBuffer& out);
+    // One shared key per recipient public value, in their order, each through a
+    // fresh one-time key pair. out must be empty. False (out left empty) when a
+    // recipient's public value is not a valid point of the key's curve.
+    [[nodiscard]] bool share_symmetric_key(const reference<symmetric_key_data>& key,
+                                           const std::vector<ClearBuffer>& recipients, std::vector<shared_key>& out);
+    [[nodiscard]] bool share_symmetric_key(const reference<symmetric_key_data>& key, const ClearBuffer& recipient,
+                                           shared_key& out);
+    // The shared key opened with the own key pair (own_public is its public
+    // value), as a key in that pair's context; false when it does not open.
+    bool check_receive_shared_symmetric_key(const shared_key& shared, const reference<asymmetric_key_data>& own,
+                                            const ClearBuffer& own_public, reference<symmetric_key_data>& out);
+    [[nodiscard]] bool receive_shared_symmetric_key(const shared_key& shared, const reference<asymmetric_key_data>& own,
+                                                    const ClearBuffer& own_public, reference<symmetric_key_data>& out);
+    // The received key wrapped under wrapping (a key in own's context).
+    [[nodiscard]] bool receive_shared_symmetric_key(const ClearBuffer& own_public, const shared_key& shared,
+                                                    const reference<asymmetric_key_data>& own,
+                                                    const reference<symmetric_key_data>& wrapping, ClearBuffer& out);
+
+    // --- Asymmetric keys, signatures and transport keys -----------------------
+    // (bodies in vellumcrest_crypto_manager_asymmetric.cpp)
+    // A key pair on the master key's curve whose private key is protected by
+    // the master key; the second form also makes a symmetric key in the new
+    // pair's context and shares it with the pair's own public value.
+    void make_asymmetric_key(const reference<master_key_data>& master, ClearBuffer& public_value,
+                             ClearBuffer& protected_block, reference<asymmetric_key_data>& out);
+    void make_asymmetric_key(const reference<master_key_data>& master, ClearBuffer& public_value,
+                             ClearBuffer& protected_block, reference<asymmetric_key_data>& out, shared_key& shared,
+                             reference<symmetric_key_data>& key);
+    // The protected block under new_master instead of old_master; false when
+    // old_master does not open it.
+    [[nodiscard]] bool rewrap_asymmetric_key(const reference<master_key_data>& old_master,
+                                             const reference<master_key_data>& new_master,
+                                             const ClearBuffer& protected_block, ClearBuffer& out);
+    // A stored key pair opened in a context of its own; false when the master
+    // key does not open the block (or, second form, the shared key does not
+    // open with the pair).
+    [[nodiscard]] bool set_asymmetric_key(const reference<master_key_data>& master, const ClearBuffer& public_value,
+                                          const ClearBuffer& protected_block, reference<asymmetric_key_data>& out);
+    [[nodiscard]] bool set_asymmetric_key(const reference<master_key_data>& master, const ClearBuffer& public_value,
+                                          const ClearBuffer& protected_block, const shared_key& shared,
+                                          reference<symmetric_key_data>& key, reference<asymmetric_key_data>& out);
+    // Signature of a digest of the key's curve size (32, 48 or 64 bytes).
+    void sign(const reference<asymmetric_key_data>& key, const std::uint8_t* digest, std::uint32_t length,
+              ClearBuffer& signature);
+    // True for a valid signature; false for any other signature or public value.
+    bool verify(std::int32_t curve_index, const ClearBuffer& public_value, const ClearBuffer& signature,
+                const std::uint8_t* digest, std::uint32_t length);
+    // A key pair that lives only as long as its handle.
+    void make_transport_key(std::int32_t curve_index, ClearBuffer& public_value, reference<asymmetric_key_data>& out);
+    // A new session key in the transport key's context, shared with the server's
+    // public value; false when that value is not a point of the curve.
+    [[nodiscard]] bool make_transport_session_key(const reference<asymmetric_key_data>& transport,
+                                                  const ClearBuffer& server_public, shared_key& shared,
+                                                  reference<symmetric_key_data>& out);
+
+    // --- Pass-phrase hashing ----------------------------------------------------
+    // (bodies in vellumcrest_crypto_manager_passphrase.cpp)
+    static constexpr std::int32_t kPassphraseMinimumRounds = 16384;
+    static constexpr std::uint32_t kPassphraseMinimumMilliseconds = 500;
+    static constexpr std::uint32_t kPassphraseSaltLength = 32;
+    static constexpr std::uint32_t kPassphraseDigestLength = 64;
+    // The timed hash reads the clock after the minimum rounds and then after
+    // every batch of this many rounds (a fraction of a millisecond of work).
+    static constexpr std::uint32_t kPassphraseTimedBatchRounds = 1024;
+    // A round count that would take longer than this on this machine is
+    // refused when it comes from outside.
+    static constexpr std::uint32_t kPassphraseCeilingSeconds = 60;
+    static constexpr const char* kTemporaryPassphraseAlphabet = "abcdefghijkmnpqrstuvwxyz23456789";
+
+    // The millisecond tick count the timed hash uses (replaceable for tests;
+    // null restores vc::platform::tick_count_ms).
+    using tick_source = std::uint32_t (*)();
+    void set_passphrase_hash_clock(tick_source clock);
+
+    // Ten characters of the temporary pass-phrase alphabet.
+    void make_temporary_passphrase(ObfuscatedString& out);
+    // XOR of the 32-bit words of the curve-2 hash of the policy bytes.
+    std::uint32_t make_passphrase_policy_snapshot(const ClearBuffer& policy);
+    // The slow salted hash. Timed (fixed false): a new salt, then rounds until
+    // both minimum_rounds and minimum_milliseconds are reached; round_count
+    // gets the count. Fixed: exactly round_count rounds with the given salt
+    // (a count below minimum_rounds or an empty or zero salt is fatal).
+    void do_hashed_passphrase(const ObfuscatedString& passphrase, bool fixed, std::uint32_t minimum_milliseconds,
+                              std::int32_t minimum_rounds, ClearBuffer& salt, std::int32_t& round_count,
+                              ClearBuffer& digest);
+    void do_fixed_hashed_passphrase(const ObfuscatedString& passphrase, std::uint32_t minimum_milliseconds,
+                                    std::int32_t minimum_rounds, const ClearBuffer& salt, std::int32_t round_count,
+                                    ClearBuffer& digest);
+    void make_hashed_passphrase(const ObfuscatedString& passphrase, ClearBuffer& salt, std::int32_t& round_count,
+                                ClearBuffer& digest);
+    void make_fixed_hashed_passphrase(const ObfuscatedString& passphrase, const ClearBuffer& salt,
+                                      std::int32_t round_count, ClearBuffer& digest);
+    // For a salt and round count that came from outside (the server, a stored
+    // record): false, with a trace-log line naming caller, when the salt is
+    // empty or zero or the count is below the minimum or above the ceiling.
+    [[nodiscard]] bool check_passphrase_hash_parameters(const ClearBuffer& salt, std::int64_t round_count,
+                                                        const char* caller);
+    // The login digest from the server's salt and round count; false (a failed
+    // login) when check_passphrase_hash_parameters refuses them.
+    [[nodiscard]] bool make_login_digest(const ObfuscatedString& passphrase, const ClearBuffer& salt,
+                                         std::int64_t round_count, ClearBuffer& digest);
+    // The highest round count accepted from outside: the hash rate of this
+    // machine, measured once per process, times kPassphraseCeilingSeconds.
+    std::uint32_t get_passphrase_round_ceiling();
+    // Replaces the measured ceiling (0 measures again on next use).
+    static void set_passphrase_round_ceiling(std::uint32_t ceiling);
+
+    // --- Challenge and response -----------------------------------------------
+    // (bodies in vellumcrest_crypto_manager_challenge.cpp)
+    static constexpr std::uint32_t kChallengeLength = 32;
+    // 32 random bytes, never all zero.
+    void make_challenge(ClearBuffer& out);
+    // HMAC, under a key derived from secret and challenge, over the curve index
+    // and the two key data and the challenge. A curve index outside 0 to 2 or a
+    // challenge that is not 32 non-zero bytes is fatal.
+    void make_response(std::int32_t curve_index, const ClearBuffer& data1, const ClearBuffer& data2,
+                       const ClearBuffer& secret, const ClearBuffer& challenge, ClearBuffer& out);
+    // The same for a curve index and challenge sent by the server: false (a
+    // failed login, logged) instead of a fatal error when they are invalid.
+    [[nodiscard]] bool make_login_response(std::int32_t curve_index, const ClearBuffer& data1,
+                                           const ClearBuffer& data2, const ClearBuffer& secret,
+                                           const ClearBuffer& challenge, ClearBuffer& out);
+    // True when the received response equals the one computed here (compared in
+    // constant time); false for any other response or invalid inputs.
+    bool check_response(std::int32_t curve_index, const ClearBuffer& data1, const ClearBuffer& data2,
+                        const ClearBuffer& secret, const ClearBuffer& challenge, const ClearBuffer& received);
+
+    // --- Pass-phrase keys and pass-phrase history -----------------------------
+    // (bodies in vellumcrest_crypto_manager_passphrase_key.cpp)
+    // A new pass-phrase key (new salt, timed round count).
+    void make_passphrase_key(const ObfuscatedString& passphrase, ClearBuffer& salt, std::int32_t& round_count,
+                             reference<passphrase_key_data>& out);
+    // The key again from stored parameters; false (logged) when the salt or
+    // count is refused by check_passphrase_hash_parameters.
+    [[nodiscard]] bool set_passphrase_key(const ObfuscatedString& passphrase, const ClearBuffer& salt,
+                                          std::int64_t round_count, reference<passphrase_key_data>& out);
+    // A symmetric key derived from the pass-phrase key: in curve 2's common
+    // context, in the context of a symmetric key, or in a key pair's context.
+    void make_passphrase_symmetric_key(const reference<passphrase_key_data>& key, reference<symmetric_key_data>& out);
+    void make_passphrase_symmetric_key(const reference<symmetric_key_data>& context_key,
+                                       const reference<passphrase_key_data>& key, reference<symmetric_key_data>& out);
+    void make_passphrase_symmetric_key(const reference<asymmetric_key_data>& parent,
+                                       const reference<passphrase_key_data>& key, reference<symmetric_key_data>& out);
+    // The earlier pass phrases (oldest first, at least one) encrypted under the
+    // pass-phrase key; and back (false when it does not open or unpack).
+    void set_passphrase_history(const reference<passphrase_key_data>& key,
+                                const std::vector<ObfuscatedString>& passphrases, ClearBuffer& out);
+    [[nodiscard]] bool get_passphrase_history(const reference<passphrase_key_data>& key, const ClearBuffer& history,
+                                              std::vector<ObfuscatedString>& out);
+    [[nodiscard]] bool rewrap_passphrase_history(const reference<passphrase_key_data>& old_key,
+                                                 const reference<passphrase_key_data>& new_key,
+                                                 const ClearBuffer& history, ClearBuffer& out);
+
+    // --- Master keys ------------------------------------------------------------
+    // (bodies in vellumcrest_crypto_manager_master_keys.cpp)
+    static constexpr std::uint32_t kMasterKeyLength = 32;
+    // A new 32-byte master key of the curve, and its wrapped form under the
+    // pass-phrase key.
+    void make_master_key(const reference<passphrase_key_data>& key, std::int32_t curve_index, ClearBuffer& wrapped,
+                         reference<master_key_data>& out);
+    // The master key opened from its wrapped form; false when the pass-phrase
+    // key does not open it (a wrong pass phrase or damaged bytes).
+    [[nodiscard]] bool set_master_key(const reference<passphrase_key_data>& key, std::int32_t curve_index,
+                                      const ClearBuffer& wrapped, reference<master_key_data>& out);
+    void wrap_master_key(const reference<passphrase_key_data>& key, const reference<master_key_data>& master,
+                         ClearBuffer& out);
+    [[nodiscard]] bool rewrap_master_key(const reference<passphrase_key_data>& old_key,
+                                         const reference<passphrase_key_data>& new_key, const ClearBuffer& wrapped,
+                                         ClearBuffer& out);
+    // A symmetric key derived from the master key: in the common context of its
+    // curve, in the context of a symmetric key, or in a key pair's context.
+    void make_master_symmetric_key(const reference<master_key_data>& master, reference<symmetric_key_data>& out);
+    void make_master_symmetric_key(const reference<symmetric_key_data>& context_key,
+                                   const reference<master_key_data>& master, reference<symmetric_key_data>& out);
+    void make_master_symmetric_key(const reference<asymmetric_key_data>& parent,
+                                   const reference<master_key_data>& master, reference<symmetric_key_data>& out);
 
     // Closes and deletes every record of every table.
     void remove_all_data();
@@ -282,8 +490,17 @@ private:
     static void open_global_stub_context(std::int32_t mode);
     void check_curve_index(std::int32_t curve_index, const char* function) const;
 
+    // Pass-phrase hashing: the curve-2 hash iterated in place, and the timed
+    // loop around it.
+    void run_passphrase_rounds(ZHandle context, ClearBuffer& digest, std::uint32_t rounds, const char* function);
+    std::uint32_t passphrase_ticks() const;
+    // The key of a wrapped master key or history: derived from the pass-phrase key.
+    void derive_key(const reference<asymmetric_key_data>& parent, const ClearBuffer& secret, const ClearBuffer& salt,
+                    reference<symmetric_key_data>& out, const char* function);
+
     CriticalSection lock_;
     std::int32_t mode_;
+    tick_source passphrase_clock_ = nullptr;
     ZHandle embedded_contexts_[3];
     bool session_open_ = false;
     std::int32_t session_id_ = -1;
@@ -299,3 +516,4 @@ private:
 
 #include "engine/crypto/vellumcrest_crypto_manager_records.h"
 #include "engine/crypto/vellumcrest_crypto_manager_reference.h"
+#include "engine/crypto/vellumcrest_crypto_manager_shared_key.h"

@@ -9,27 +9,29 @@ using namespace vc::crypto_calls;
 
 namespace {
 
-using aes_init_function = ZResult (*)(ZHandle, std::uint32_t, ZHandle, const std::uint8_t*, std::uint32_t, ZHandle*);
+using aes_init_function = ZResult (*)(ZHandle, std::uint32_t, ZHandle, const std::uint8_t*, std::uint32_t,
+                                      ZHandle*);
 using aes_update_function = ZResult (*)(ZHandle, ZHandle, const std::uint8_t*, std::uint32_t, std::uint8_t*,
                                         std::uint32_t*);
 
 void open_aes_state(manager& crypto, const manager::reference<manager::symmetric_key_data>& key,
-                           const ClearBuffer& iv, aes_init_function init,
-                           manager::reference<manager::aes_context_data>& out, const char* function)
+                    const ClearBuffer& iv, aes_init_function init,
+                    manager::reference<manager::aes_context_data>& out, const char* function)
 {
     const manager::symmetric_key_data* record = crypto.check_reference(key, function);
     const manager::asymmetric_key_data* parent = crypto.check_reference(record->parent, function);
     if (iv.GetSize() != Z_AES_IV_LENGTH)
         VC_FATAL(function);
     ZHandle state = Z_INVALID_HANDLE;
-    check_result(init(parent->context, Z_AES_MODE_CTR, record->key, iv.GetData(), Z_AES_IV_LENGTH, &state), function);
-    out = manager::reference<manager::aes_context_data>(crypto.new_aes_context_data(record->parent, state), &crypto,
-                                                        crypto.get_session_id());
+    check_result(init(parent->context, Z_AES_MODE_CTR, record->key, iv.GetData(), Z_AES_IV_LENGTH, &state),
+                 function);
+    out = manager::reference<manager::aes_context_data>(crypto.new_aes_context_data(record->parent, state),
+                                                        &crypto, crypto.get_session_id());
 }
 
 void run_aes_chunk(manager& crypto, const manager::reference<manager::aes_context_data>& aes,
-                          const std::uint8_t* input, std::uint32_t length, std::uint8_t* output,
-                          aes_update_function update, const char* function)
+                   const std::uint8_t* input, std::uint32_t length, std::uint8_t* output,
+                   aes_update_function update, const char* function)
 {
     const manager::aes_context_data* record = crypto.check_reference(aes, function);
     if (record->state == Z_INVALID_HANDLE)
@@ -57,14 +59,16 @@ void manager::initialize_aes_encrypt(const reference<symmetric_key_data>& key, c
                                      reference<aes_context_data>& out)
 {
     CriticalSectionLock hold(&lock_);
-    open_aes_state(*this, key, iv, Z_AES_Encrypt_Init, out, "vellumcrest_crypto_manager::initialize_aes_encrypt");
+    open_aes_state(*this, key, iv, Z_AES_Encrypt_Init, out,
+                   "vellumcrest_crypto_manager::initialize_aes_encrypt");
 }
 
 void manager::initialize_aes_decrypt(const reference<symmetric_key_data>& key, const ClearBuffer& iv,
                                      reference<aes_context_data>& out)
 {
     CriticalSectionLock hold(&lock_);
-    open_aes_state(*this, key, iv, Z_AES_Decrypt_Init, out, "vellumcrest_crypto_manager::initialize_aes_decrypt");
+    open_aes_state(*this, key, iv, Z_AES_Decrypt_Init, out,
+                   "vellumcrest_crypto_manager::initialize_aes_decrypt");
 }
 
 void manager::encrypt_aes_chunk(const reference<aes_context_data>& aes, const std::uint8_t* input,
@@ -113,8 +117,9 @@ void manager::hmac_chunk(const reference<hmac_context_data>& hmac, const void* b
     const hmac_context_data* record = check_reference(hmac, kFunction);
     if (record->state == Z_INVALID_HANDLE)
         VC_FATAL(kFunction);
-    check_result(Z_HMAC_Update(check_reference(record->parent, kFunction)->context, record->state, bytes, length),
-                 kFunction);
+    check_result(
+        Z_HMAC_Update(check_reference(record->parent, kFunction)->context, record->state, bytes, length),
+        kFunction);
 }
 
 void manager::finalize_hmac(const reference<hmac_context_data>& hmac, ClearBuffer& out)

@@ -20,7 +20,8 @@ template <class Call> std::uint32_t query_size(Call call, const char* function)
 }
 
 // Fills exactly expected bytes at output with call(output, &length).
-template <class Call> void fill_exactly(Call call, std::uint8_t* output, std::uint32_t expected, const char* function)
+template <class Call>
+void fill_exactly(Call call, std::uint8_t* output, std::uint32_t expected, const char* function)
 {
     std::uint32_t length = expected;
     const ZResult result = call(output, &length);

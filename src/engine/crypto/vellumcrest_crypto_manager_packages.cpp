@@ -13,6 +13,7 @@
 #include "engine/crypto/vellumcrest_crypto_manager.h"
 #include "engine/crypto/vellumcrest_crypto_manager_calls.h"
 #include "engine/foundation/vellumcrest_trace_log.h"
+#include "engine/foundation/vellumcrest_zlib_memory.h"
 
 #include <cstring>
 #include <zlib.h>
@@ -84,19 +85,21 @@ void package_hmac(ZHandle context, ZHandle key, std::uint32_t hash_id, const std
     std::uint8_t sequence_field[8];
     sequence_bytes(sequence, sequence_field);
     check_result(Z_HMAC_Update(context, state, sequence_field, sizeof sequence_field), function);
-    const auto call = [&](std::uint8_t* out, std::uint32_t* length) { return Z_HMAC_Final(context, state, out, length); };
+    const auto call = [&](std::uint8_t* out, std::uint32_t* length) {
+        return Z_HMAC_Final(context, state, out, length);
+    };
     if (query_size(call, function) != mac_size)
         VC_FATAL(function);
     fill_exactly(call, mac, mac_size, function);
 }
 
 // AES over the part, in place when input == output.
-void package_aes(bool encrypt, ZHandle context, ZHandle key, const std::uint8_t* iv, const std::uint8_t* input,
-                 std::uint8_t* output, std::uint32_t size, const char* function)
+void package_aes(bool encrypt, ZHandle context, ZHandle key, const std::uint8_t* iv,
+                 const std::uint8_t* input, std::uint8_t* output, std::uint32_t size, const char* function)
 {
     ZHandle state = Z_INVALID_HANDLE;
     check_result((encrypt ? Z_AES_Encrypt_Init : Z_AES_Decrypt_Init)(context, Z_AES_MODE_CTR, key, iv,
-                                                                       Z_AES_IV_LENGTH, &state),
+                                                                     Z_AES_IV_LENGTH, &state),
                  function);
     if (size > 0) {
         const auto update = encrypt ? Z_AES_Encrypt_Update : Z_AES_Decrypt_Update;
@@ -108,6 +111,100 @@ void package_aes(bool encrypt, ZHandle context, ZHandle key, const std::uint8_t*
         fill_exactly(call, output, size, function);
     }
     check_result((encrypt ? Z_AES_Encrypt_End : Z_AES_Decrypt_End)(context, state), function);
+}
+
+// compress2 at the default level, with one deflate state per thread kept
+// between calls: setting a state up costs far more than compressing a packet
+// (it allocates and clears some 270 KB), and the transport wraps every packet.
+// The output is the same as compress2's. The state's memory is wiped when it
+// is freed.
+class package_deflater
+{
+public:
+    package_deflater() = default;
+    package_deflater(const package_deflater&) = delete;
+    package_deflater& operator=(const package_deflater&) = delete;
+    ~package_deflater()
+    {
+        if (ready_)
+            deflateEnd(&stream_);
+    }
+
+    int compress(std::uint8_t* out, uLongf* out_size, const std::uint8_t* in, std::uint32_t in_size)
+    {
+        int result = Z_OK;
+        if (!ready_) {
+            stream_ = z_stream{};
+            UseWipingZlibMemory(stream_);
+            result = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+            if (result != Z_OK)
+                return result;
+            ready_ = true;
+        } else if ((result = deflateReset(&stream_)) != Z_OK) {
+            return result;
+        }
+        stream_.next_in = const_cast<Bytef*>(in);
+        stream_.avail_in = in_size;
+        stream_.next_out = out;
+        stream_.avail_out = static_cast<uInt>(*out_size);
+        result = deflate(&stream_, Z_FINISH);
+        *out_size = stream_.total_out;
+        // Drop the pointers to the caller's bytes; the window is overwritten
+        // by the next packet or wiped when the thread ends.
+        stream_.next_in = Z_NULL;
+        stream_.next_out = Z_NULL;
+        if (result == Z_STREAM_END)
+            return Z_OK;
+        return result == Z_OK ? Z_BUF_ERROR : result;
+    }
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
+};
+
+int compress_package_data(std::uint8_t* out, uLongf* out_size, const std::uint8_t* in, std::uint32_t in_size)
+{
+    thread_local package_deflater deflater;
+    return deflater.compress(out, out_size, in, in_size);
+}
+
+// uncompress with a state whose memory is wiped when freed; the same results
+// as zlib's uncompress (a stream that does not fill the output exactly ends
+// in Z_OK with a shorter size, Z_DATA_ERROR or Z_BUF_ERROR).
+int uncompress_package_data(std::uint8_t* out, uLongf* out_size, const std::uint8_t* in,
+                            std::uint32_t in_size)
+{
+    z_stream stream{};
+    UseWipingZlibMemory(stream);
+    std::uint8_t spare[1];
+    const bool room = *out_size > 0;
+    std::uint32_t left = room ? static_cast<std::uint32_t>(*out_size) : 1;
+    stream.next_in = const_cast<Bytef*>(in);
+    stream.avail_in = 0;
+    int result = inflateInit(&stream);
+    if (result != Z_OK)
+        return result;
+    stream.next_out = room ? out : spare;
+    stream.avail_out = left;
+    left = 0;
+    stream.avail_in = in_size;
+    do {
+        result = inflate(&stream, Z_NO_FLUSH);
+    } while (result == Z_OK);
+    if (room)
+        *out_size = stream.total_out;
+    else if (stream.total_out > 0 && result == Z_BUF_ERROR)
+        left = 1;
+    inflateEnd(&stream);
+    spare[0] = 0;
+    if (result == Z_STREAM_END)
+        return Z_OK;
+    if (result == Z_NEED_DICT)
+        return Z_DATA_ERROR;
+    if (result == Z_BUF_ERROR && left + stream.avail_out > 0)
+        return Z_DATA_ERROR;
+    return result;
 }
 
 bool refuse(const char* reason)
@@ -136,8 +233,8 @@ void manager::wrap_package(const reference<symmetric_key_data>& key, bool compre
 
     if (length <= kCompressionThreshold)
         compress = false;
-    const auto format = static_cast<std::uint8_t>(curve_index | (compress ? kCompressedFlag : 0) |
-                                                  (salt ? kSaltedFlag : 0));
+    const auto format =
+        static_cast<std::uint8_t>(curve_index | (compress ? kCompressedFlag : 0) | (salt ? kSaltedFlag : 0));
 
     // The data: the caller's bytes, or their zlib stream in a scratch block.
     const std::uint8_t* data = bytes;
@@ -150,7 +247,7 @@ void manager::wrap_package(const reference<symmetric_key_data>& key, bool compre
             VC_FATAL(kFunction);
         scratch = std::make_unique<owned_block>(static_cast<std::uint32_t>(room));
         uLongf compressed = static_cast<uLongf>(room);
-        const int result = compress2(scratch->get(), &compressed, bytes, length, Z_DEFAULT_COMPRESSION);
+        const int result = compress_package_data(scratch->get(), &compressed, bytes, length);
         if (result != Z_OK)
             VC_FATAL_CODE(kFunction, result);
         data = scratch->get();
@@ -191,7 +288,8 @@ void manager::wrap_package(const reference<symmetric_key_data>& key, bool compre
         std::memcpy(at, data, data_size);
 
     package_aes(true, parent->context, record->key, iv.GetData(), part, part, part_size, kFunction);
-    package_hmac(parent->context, record->key, curve.hash_id, part, part_size, sequence, mac, digest, kFunction);
+    package_hmac(parent->context, record->key, curve.hash_id, part, part_size, sequence, mac, digest,
+                 kFunction);
 
     package_length = total_size;
     package = out.release();
@@ -239,8 +337,8 @@ bool manager::unwrap_package(const reference<symmetric_key_data>& key, std::uint
     std::uint8_t* const part = copy.GetData();
     ClearBuffer expected;
     expected.SetSize(digest);
-    package_hmac(parent->context, record->key, curve.hash_id, part, part_size, sequence, expected.GetData(), digest,
-                 kFunction);
+    package_hmac(parent->context, record->key, curve.hash_id, part, part_size, sequence, expected.GetData(),
+                 digest, kFunction);
     if (!digests_equal(expected.GetData(), package + kHeaderSize, digest))
         return refuse("invalid hmac");
 
@@ -271,10 +369,11 @@ bool manager::unwrap_package(const reference<symmetric_key_data>& key, std::uint
             return refuse("unexpected data size");
         owned_block out(plain_length);
         uLongf produced = plain_length;
-        const int result = uncompress(out.get(), &produced, at, left);
+        const int result = uncompress_package_data(out.get(), &produced, at, left);
         if (result != Z_OK) {
-            LogMessageFormat("vellumcrest_crypto_manager::unwrap_package: can't unwrap package: uncompress error (%d)",
-                             result);
+            LogMessageFormat(
+                "vellumcrest_crypto_manager::unwrap_package: can't unwrap package: uncompress error (%d)",
+                result);
             return false;
         }
         if (produced != plain_length)

@@ -54,6 +54,9 @@ public:
     static void register_engine_classes();
     // The serializable classes of the foundation (ClearBuffer, ObfuscatedString).
     static void register_foundation_classes();
+    // The serialized key objects of the crypto layer (hashed pass phrase,
+    // pass-phrase key, master keys, shared key).
+    static void register_crypto_classes();
     // Key sets, signatures and the recovery splits of the master keys.
     static void register_key_set_classes();
 };

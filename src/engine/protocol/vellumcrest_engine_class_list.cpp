@@ -7,6 +7,7 @@
 void vellumcrest_engine_serializer::register_engine_classes()
 {
     register_foundation_classes();
+    register_crypto_classes();
     register_key_set_classes();
     register_datastore_classes();
 }

@@ -13,8 +13,7 @@ InputStream::InputStream(std::uint32_t chunk_size, std::uint64_t resume_offset, 
                          std::uint32_t version, std::unique_ptr<OutputStreamArray> output_streams)
     : chunk_size_(chunk_size), resume_offset_(resume_offset), object_id_(object_id), version_(version),
       output_streams_(std::move(output_streams))
-{
-}
+{}
 
 InputStream::~InputStream() = default;
 
@@ -119,7 +118,8 @@ int GetNextStreamChunk(InputStream* stream, bool wait)
     return stream->IsChunkValid() ? 1 : 2;
 }
 
-int GetUnbufferedStreamData(InputStream* stream, std::uint8_t* buffer, std::uint64_t size, std::uint64_t* count)
+int GetUnbufferedStreamData(InputStream* stream, std::uint8_t* buffer, std::uint64_t size,
+                            std::uint64_t* count)
 {
     if (stream->chunk_size() == 0 || size % stream->chunk_size() != 0)
         VC_FATAL_TEXT("GetUnbufferedStreamData", "illegal use of function");

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-class OutputStream {
+class OutputStream
+{
 public:
     OutputStream() = default;
     // Wipes the metadata block.
@@ -45,7 +46,8 @@ protected:
 // The outputs of an input stream, owned by it.
 using OutputStreamArray = std::vector<std::unique_ptr<OutputStream>>;
 
-class InputStream {
+class InputStream
+{
 public:
     // Every concrete input stream takes these five values first.
     InputStream(std::uint32_t chunk_size, std::uint64_t resume_offset, std::uint64_t object_id,
@@ -105,7 +107,8 @@ protected:
     bool chunk_valid_ = false;
 };
 
-class ConstructorInputStream : public InputStream {
+class ConstructorInputStream : public InputStream
+{
 public:
     using InputStream::InputStream;
     // The metadata that describes the stored form; complete once the last
@@ -114,7 +117,8 @@ public:
     virtual std::uint32_t GetMetadataSize() = 0;
 };
 
-class ReconstructorInputStream : public InputStream {
+class ReconstructorInputStream : public InputStream
+{
 public:
     // The metadata is copied from `metadata` when given; otherwise an upstream
     // reconstructor's GetSlaveMetadata supplies it; otherwise there is none.
@@ -145,7 +149,8 @@ int GetNextStreamChunk(InputStream* stream, bool wait);
 // Fills `buffer` with exactly `size` bytes of the source (size must be a
 // multiple of the source's chunk size). Returns 1 when all were read, 0 when
 // the source ended first (count says how many came), -1 on a failure.
-int GetUnbufferedStreamData(InputStream* stream, std::uint8_t* buffer, std::uint64_t size, std::uint64_t* count);
+int GetUnbufferedStreamData(InputStream* stream, std::uint8_t* buffer, std::uint64_t size,
+                            std::uint64_t* count);
 
 // The text of a path before its last backslash (empty without one). Stored
 // paths keep the backslash separator until they meet the file system.

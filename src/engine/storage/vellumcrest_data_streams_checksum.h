@@ -7,7 +7,8 @@
 
 #include <vector>
 
-class ChecksumOutputStream : public OutputStream {
+class ChecksumOutputStream : public OutputStream
+{
 public:
     static constexpr std::uint64_t kBlockSize = 0x100000;
 

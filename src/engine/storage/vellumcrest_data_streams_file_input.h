@@ -8,7 +8,8 @@
 
 #include <string>
 
-class FileConstructorInputStream : public ConstructorInputStream {
+class FileConstructorInputStream : public ConstructorInputStream
+{
 public:
     // Without an open `file` the stream opens `path` for reading. The file is
     // measured (and its trailer read) at once; a failure is logged and makes

@@ -72,7 +72,8 @@ bool FileOutputStream::Open(const char* method)
     const std::string parent = std::filesystem::path(path_).parent_path().string();
     if (!parent.empty()) {
         if (secure_folder_ ? !CreateDirectoryTree(parent) : !EnsureDirectory(parent))
-            log_failure(prefix + (secure_folder_ ? ": create secure directory failed" : ": create directory failed"));
+            log_failure(prefix +
+                        (secure_folder_ ? ": create secure directory failed" : ": create directory failed"));
     }
     vc::platform::OpenOptions options;
     options.access = vc::platform::Access::write_only;

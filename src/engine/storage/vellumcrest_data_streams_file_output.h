@@ -7,7 +7,8 @@
 
 #include <string>
 
-class FileOutputStream : public OutputStream {
+class FileOutputStream : public OutputStream
+{
 public:
     // `path` is a local file-system path. Without an open `file`, an existing
     // file at the path is handed to secure deletion at once and the file is

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-MemoryConstructorInputStream::MemoryConstructorInputStream(std::uint32_t chunk_size, std::uint64_t resume_offset,
+MemoryConstructorInputStream::MemoryConstructorInputStream(std::uint32_t chunk_size,
+                                                           std::uint64_t resume_offset,
                                                            std::uint64_t object_id, std::uint32_t version,
                                                            std::unique_ptr<OutputStreamArray> output_streams,
                                                            const std::uint8_t* data, std::uint32_t size)
@@ -40,7 +41,8 @@ bool MemoryConstructorInputStream::ProcessNextChunk()
         return PushChunkToOutputs();
     }
     if (total_ > 0)
-        position_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{position_} + chunk_size_, size_));
+        position_ = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(std::uint64_t{position_} + chunk_size_, size_));
     return PushChunkToOutputs();
 }
 

@@ -3,11 +3,13 @@
 // copied; the copy is wiped when the stream ends or is destroyed).
 #include "engine/storage/vellumcrest_data_streams.h"
 
-class MemoryConstructorInputStream : public ConstructorInputStream {
+class MemoryConstructorInputStream : public ConstructorInputStream
+{
 public:
-    MemoryConstructorInputStream(std::uint32_t chunk_size, std::uint64_t resume_offset, std::uint64_t object_id,
-                                 std::uint32_t version, std::unique_ptr<OutputStreamArray> output_streams,
-                                 const std::uint8_t* data, std::uint32_t size);
+    MemoryConstructorInputStream(std::uint32_t chunk_size, std::uint64_t resume_offset,
+                                 std::uint64_t object_id, std::uint32_t version,
+                                 std::unique_ptr<OutputStreamArray> output_streams, const std::uint8_t* data,
+                                 std::uint32_t size);
 
     bool ProcessNextChunk() override;
     bool IsChunkValid() const override { return chunk_valid_ && position_ < size_; }

@@ -25,14 +25,16 @@ enum class DeltaOp : std::uint8_t { None, Add, Copy, Run };
 
 // One half of a code: what it does and with what size. A size of 0 means the
 // size follows the code byte as a varint; COPY sizes are offsets from W.
-struct DeltaCodeHalf {
+struct DeltaCodeHalf
+{
     DeltaOp op = DeltaOp::None;
     std::uint8_t mode = 0;
     std::uint8_t size = 0;
     bool explicit_size = false;
 };
 
-struct DeltaCode {
+struct DeltaCode
+{
     DeltaCodeHalf first;
     DeltaCodeHalf second;
 };

@@ -31,8 +31,7 @@ std::uint64_t load64(const std::uint8_t* p)
 DeltaComputor::DeltaComputor(std::uint32_t max_chain_candidates, std::uint32_t max_probes)
     : max_chain_candidates_(max_chain_candidates == 0 ? 1 : max_chain_candidates),
       max_probes_(max_probes == 0 ? 1 : max_probes), same_(kDeltaSameCacheSize, 0)
-{
-}
+{}
 
 DeltaComputor::~DeltaComputor()
 {
@@ -155,8 +154,8 @@ void DeltaComputor::MatchRegion(std::uint32_t start, std::uint32_t end, bool emi
                         limit = start - candidate;
                     // Only a longer match can win, and a longer match agrees at
                     // the byte just past the best so far: test that one first.
-                    if (limit <= best_length || (best_length > 0 && buffer_[candidate + best_length] !=
-                                                                        buffer_[p + best_length]))
+                    if (limit <= best_length ||
+                        (best_length > 0 && buffer_[candidate + best_length] != buffer_[p + best_length]))
                         continue;
                     const std::uint32_t length = MatchLength(candidate, p, limit);
                     if (length >= w && length > best_length) {
@@ -261,14 +260,15 @@ void DeltaComputor::NewCopyInstruction(std::uint32_t address, std::uint32_t size
     const std::uint32_t w = minimum_copy_;
     if (!instructions_.empty()) {
         Instruction& last = instructions_.back();
-        if (is_add_code(last.code) && last.add_size >= 1 && last.add_size <= 4 && size >= w && size <= w + 2) {
+        if (is_add_code(last.code) && last.add_size >= 1 && last.add_size <= 4 && size >= w &&
+            size <= w + 2) {
             std::uint8_t merged = 0;
             if (mode < kDeltaFirstSameMode)
                 merged = static_cast<std::uint8_t>(kDeltaCodeAddCopyNearModes + 12 * mode +
                                                    3 * (last.add_size - 1) + (size - w));
             else if (size == w)
-                merged = static_cast<std::uint8_t>(kDeltaCodeAddCopySameModes + 4 * (mode - kDeltaFirstSameMode) +
-                                                   (last.add_size - 1));
+                merged = static_cast<std::uint8_t>(kDeltaCodeAddCopySameModes +
+                                                   4 * (mode - kDeltaFirstSameMode) + (last.add_size - 1));
             if (merged != 0) {
                 last.code = merged;
                 last.mode = static_cast<std::uint8_t>(mode);
@@ -281,7 +281,7 @@ void DeltaComputor::NewCopyInstruction(std::uint32_t address, std::uint32_t size
     }
     Instruction copy;
     copy.code = static_cast<std::uint8_t>(size >= w && size - w <= 14 ? 20 + 16 * mode + (size - w)
-                                                                       : kDeltaCodeCopyExplicit + 16 * mode);
+                                                                      : kDeltaCodeCopyExplicit + 16 * mode);
     copy.mode = static_cast<std::uint8_t>(mode);
     copy.copy_size = size;
     copy.address_value = value;
@@ -314,7 +314,8 @@ std::size_t DeltaComputor::GetEncodedDeltaSize()
     }
     encoded_size_ = 4 + 1 + StreamVarintSize(reference_size_) + StreamVarintSize(target_size_) +
                     StreamVarintSize(data_length_) + StreamVarintSize(instructions_length_) +
-                    StreamVarintSize(addresses_length_) + data_length_ + instructions_length_ + addresses_length_;
+                    StreamVarintSize(addresses_length_) + data_length_ + instructions_length_ +
+                    addresses_length_;
     return encoded_size_;
 }
 

@@ -11,7 +11,8 @@
 #include <optional>
 #include <vector>
 
-class DeltaComputor {
+class DeltaComputor
+{
 public:
     // The matching search is bounded: each probe of a position examines at
     // most this many hash-chain entries, and a position makes at most
@@ -52,7 +53,8 @@ public:
     std::size_t instruction_count() const { return instructions_.size(); }
 
 private:
-    struct Instruction {
+    struct Instruction
+    {
         std::uint8_t code = 0;
         std::uint8_t mode = 0;
         std::uint32_t copy_size = 0;

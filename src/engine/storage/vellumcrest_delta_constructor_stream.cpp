@@ -12,8 +12,8 @@ DeltaConstructorInputStream::DeltaConstructorInputStream(
     std::unique_ptr<InputStream> reference, std::unique_ptr<ConstructorInputStream> target,
     DeltaComputor* computor, std::uint8_t window_factor, std::uint8_t minimum_copy)
     : ConstructorInputStream(chunk_size, resume_offset, object_id, version, std::move(output_streams)),
-      reference_(std::move(reference)), target_(std::move(target)), computor_(computor), block_size_(block_size),
-      window_factor_(window_factor), minimum_copy_(minimum_copy)
+      reference_(std::move(reference)), target_(std::move(target)), computor_(computor),
+      block_size_(block_size), window_factor_(window_factor), minimum_copy_(minimum_copy)
 {
     constexpr const char* kFunction = "DeltaConstructorInputStream::DCISInitialize";
     VC_CHECK(block_size_ != 0 && block_size_ % 2 == 0 && window_factor_ != 0 && reference_ && target_ &&
@@ -102,8 +102,8 @@ bool DeltaConstructorInputStream::ProcessNextChunk()
         return Present();
     }
 
-    if (!computor_->CreateDelta(window_.data(), window_.held(), identity, static_cast<std::uint32_t>(target_count),
-                                minimum_copy_))
+    if (!computor_->CreateDelta(window_.data(), window_.held(), identity,
+                                static_cast<std::uint32_t>(target_count), minimum_copy_))
         return false;
     const std::size_t encoded = computor_->GetEncodedDeltaSize();
     if (output_fill_ + encoded > output_.size())

@@ -7,13 +7,15 @@
 #include "engine/storage/vellumcrest_delta_computor.h"
 #include "engine/storage/vellumcrest_delta_stream_format.h"
 
-class DeltaConstructorInputStream : public ConstructorInputStream {
+class DeltaConstructorInputStream : public ConstructorInputStream
+{
 public:
     // B must be even and above 0; M at least 1; W at least 4. The reference's
     // chunk size becomes B / 2 and the target's B.
-    DeltaConstructorInputStream(std::uint32_t chunk_size, std::uint64_t resume_offset, std::uint64_t object_id,
-                                std::uint32_t version, std::unique_ptr<OutputStreamArray> output_streams,
-                                std::uint32_t block_size, std::unique_ptr<InputStream> reference,
+    DeltaConstructorInputStream(std::uint32_t chunk_size, std::uint64_t resume_offset,
+                                std::uint64_t object_id, std::uint32_t version,
+                                std::unique_ptr<OutputStreamArray> output_streams, std::uint32_t block_size,
+                                std::unique_ptr<InputStream> reference,
                                 std::unique_ptr<ConstructorInputStream> target, DeltaComputor* computor,
                                 std::uint8_t window_factor, std::uint8_t minimum_copy);
 

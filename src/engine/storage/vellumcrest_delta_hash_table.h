@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-class DeltaHashTable {
+class DeltaHashTable
+{
 public:
     // Prepares the table for a buffer of `total` bytes and blocks of `block_length`
     // bytes; both must be above 0. Every bucket and link ends up empty.

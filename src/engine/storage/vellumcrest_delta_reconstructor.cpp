@@ -17,13 +17,30 @@ bool fail(const char* function, const char* reason)
     return false;
 }
 
+void copy_bytes(std::uint8_t* destination, const std::uint8_t* source, std::uint64_t count)
+{
+    if (count > 0)
+        std::memcpy(destination, source, count);
+}
+
+// Slot of an address in the same cache; window addresses fit 32 bits, which
+// keeps the modulo a multiplication.
+std::size_t same_slot(std::uint64_t address)
+{
+    if (address <= 0xFFFFFFFFu)
+        return static_cast<std::uint32_t>(address) % static_cast<std::uint32_t>(kDeltaSameCacheSize);
+    return static_cast<std::size_t>(address % kDeltaSameCacheSize);
+}
+
 std::uint32_t read_le32(const std::uint8_t* p)
 {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
 }
 
 // A bounded reader over one section of the window.
-struct Section {
+struct Section
+{
     const std::uint8_t* data;
     std::uint64_t size;
     std::uint64_t position = 0;
@@ -88,7 +105,8 @@ bool DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std::size
     std::uint64_t instructions_length = 0;
     std::uint64_t addresses_length = 0;
     if (!header.varint(&window_reference) || !header.varint(&window_target) || !header.byte(&minimum_copy) ||
-        !header.varint(&data_length) || !header.varint(&instructions_length) || !header.varint(&addresses_length))
+        !header.varint(&data_length) || !header.varint(&instructions_length) ||
+        !header.varint(&addresses_length))
         return fail(kReconstructTarget, "window header runs past the window");
     if (window_reference != reference_size || window_target != target_size)
         return fail(kReconstructTarget, "window sizes do not match the reference and target");
@@ -129,8 +147,7 @@ bool DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std::size
             if (half->op == DeltaOp::Add) {
                 if (count > data.left())
                     return fail(kReconstructTarget, "ADD runs past the data section");
-                if (count > 0)
-                    std::memcpy(destination + out, data.data + data.position, count);
+                copy_bytes(destination + out, data.data + data.position, count);
                 data.position += count;
                 out += count;
                 continue;
@@ -179,13 +196,13 @@ bool DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std::size
             if (count > 0) {
                 near_[next_near_slot_] = address;
                 next_near_slot_ = (next_near_slot_ + 1) % kDeltaNearCacheSize;
-                same_[address % kDeltaSameCacheSize] = address;
+                same_[same_slot(address)] = address;
             }
 
             std::uint64_t left = count;
             if (address < reference_size) {
                 const std::uint64_t from_reference = std::min(left, reference_size - address);
-                std::memcpy(destination + out, reference + address, from_reference);
+                copy_bytes(destination + out, reference + address, from_reference);
                 out += from_reference;
                 left -= from_reference;
                 address += from_reference;
@@ -200,7 +217,7 @@ bool DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std::size
                 while (left > 0) {
                     const std::uint64_t span = ((out - source) / period) * period;
                     const std::uint64_t piece = std::min(left, span);
-                    std::memcpy(destination + out, destination + out - span, piece);
+                    copy_bytes(destination + out, destination + out - span, piece);
                     out += piece;
                     left -= piece;
                 }

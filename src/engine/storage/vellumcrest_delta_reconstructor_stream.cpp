@@ -17,10 +17,11 @@ const ReconstructorInputStream* as_upstream(const InputStream* stream)
 
 DeltaReconstructorInputStream::DeltaReconstructorInputStream(
     std::uint32_t chunk_size, std::uint64_t resume_offset, std::uint64_t object_id, std::uint32_t version,
-    std::unique_ptr<OutputStreamArray> output_streams, const std::uint8_t* metadata, std::uint32_t metadata_size,
-    std::unique_ptr<InputStream> delta, std::unique_ptr<InputStream> base, DeltaReconstructor* reconstructor)
-    : ReconstructorInputStream(chunk_size, resume_offset, object_id, version, std::move(output_streams), metadata,
-                               metadata_size, as_upstream(delta.get())),
+    std::unique_ptr<OutputStreamArray> output_streams, const std::uint8_t* metadata,
+    std::uint32_t metadata_size, std::unique_ptr<InputStream> delta, std::unique_ptr<InputStream> base,
+    DeltaReconstructor* reconstructor)
+    : ReconstructorInputStream(chunk_size, resume_offset, object_id, version, std::move(output_streams),
+                               metadata, metadata_size, as_upstream(delta.get())),
       delta_(std::move(delta)), base_(std::move(base)), reconstructor_(reconstructor)
 {
     VC_CHECK(delta_ && base_ && reconstructor_ != nullptr, "DeltaReconstructorInputStream::DRISInitialize");
@@ -35,8 +36,8 @@ DeltaReconstructorInputStream::DeltaReconstructorInputStream(
 
 bool DeltaReconstructorInputStream::IsChunkValid() const
 {
-    return chunk_valid_ &&
-           (output_fill_ >= chunk_size_ || (output_fill_ > 0 && total_ + output_fill_ >= format_.target_size));
+    return chunk_valid_ && (output_fill_ >= chunk_size_ ||
+                            (output_fill_ > 0 && total_ + output_fill_ >= format_.target_size));
 }
 
 const std::uint8_t* DeltaReconstructorInputStream::GetChunk() const
@@ -168,7 +169,8 @@ bool DeltaReconstructorInputStream::TakeNextWindow(const std::uint8_t** window, 
     std::uint64_t window_size = 0;
     if (!DeltaReconstructor::GetDeltaWindowSize(delta_buffer_.data(), delta_fill_, &window_size))
         return Fail("unreadable window length");
-    const std::uint64_t limit = kMaxDeltaWindowBytesPerTargetByte * format_.block_size + kMaxDeltaWindowOverhead;
+    const std::uint64_t limit =
+        kMaxDeltaWindowBytesPerTargetByte * format_.block_size + kMaxDeltaWindowOverhead;
     if (window_size > limit)
         return Fail("window longer than a block can need");
     while (delta_fill_ < window_size) {

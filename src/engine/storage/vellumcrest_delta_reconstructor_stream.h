@@ -8,13 +8,15 @@
 #include "engine/storage/vellumcrest_delta_reconstructor.h"
 #include "engine/storage/vellumcrest_delta_stream_format.h"
 
-class DeltaReconstructorInputStream : public ReconstructorInputStream {
+class DeltaReconstructorInputStream : public ReconstructorInputStream
+{
 public:
     // Without a metadata block, the delta stream (when it is a reconstructor)
     // supplies it through GetSlaveMetadata. The metadata is checked at once; a
     // refused block is logged and the stream's first ProcessNextChunk fails.
-    DeltaReconstructorInputStream(std::uint32_t chunk_size, std::uint64_t resume_offset, std::uint64_t object_id,
-                                  std::uint32_t version, std::unique_ptr<OutputStreamArray> output_streams,
+    DeltaReconstructorInputStream(std::uint32_t chunk_size, std::uint64_t resume_offset,
+                                  std::uint64_t object_id, std::uint32_t version,
+                                  std::unique_ptr<OutputStreamArray> output_streams,
                                   const std::uint8_t* metadata, std::uint32_t metadata_size,
                                   std::unique_ptr<InputStream> delta, std::unique_ptr<InputStream> base,
                                   DeltaReconstructor* reconstructor);

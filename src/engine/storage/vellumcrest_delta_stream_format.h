@@ -21,7 +21,8 @@ inline constexpr std::uint8_t kMaxDeltaWindowFactor = 16;
 inline constexpr std::uint64_t kMaxDeltaWindowBytesPerTargetByte = 4;
 inline constexpr std::uint64_t kMaxDeltaWindowOverhead = 1024;
 
-struct DeltaStreamMetadata {
+struct DeltaStreamMetadata
+{
     std::uint8_t window_factor = 0;
     std::uint64_t target_size = 0;
     std::uint64_t block_size = 0;
@@ -42,7 +43,8 @@ const char* ParseDeltaStreamMetadata(const WipedBytes& metadata, DeltaStreamMeta
 
 // The reference bytes both sides hold for each window: first (M/2 + 1) x B
 // bytes, then B more per window, trimmed to the last M x B after each window.
-class DeltaReferenceWindow {
+class DeltaReferenceWindow
+{
 public:
     // Sets the window's shape; `extra` bytes of room behind the reference (the
     // constructor puts the target there). Memory is taken as reference bytes

@@ -8,7 +8,8 @@
 #include <memory>
 #include <utility>
 
-class WipedBytes {
+class WipedBytes
+{
 public:
     WipedBytes() = default;
     explicit WipedBytes(std::size_t size) { allocate(size); }
@@ -24,8 +25,7 @@ public:
     WipedBytes& operator=(const WipedBytes&) = delete;
     WipedBytes(WipedBytes&& other) noexcept
         : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0))
-    {
-    }
+    {}
     WipedBytes& operator=(WipedBytes&& other) noexcept
     {
         if (this != &other) {

@@ -301,6 +301,14 @@ ZResult Z_Curve_Hash_Update_K571(ZHandle context, ZHandle state, const void* dat
 ZResult Z_Curve_Hash_Final_K571(ZHandle context, ZHandle state, std::uint8_t* digest,
                                 std::uint32_t* digest_length);
 
+// Replaces the digest by its own hash, rounds times in a row (D = H(D)), with
+// the hash of hash_id; digest_length must be that hash's digest size. The
+// result equals rounds separate Init, Update, Final calls of the curve hash of
+// that hash id, without a state handle per round. Runs outside the library
+// lock, so a long run never holds up other callers.
+ZResult Z_Curve_Hash_Repeat(ZHandle context, std::uint32_t hash_id, std::uint8_t* digest,
+                            std::uint32_t digest_length, std::uint32_t rounds);
+
 // HMAC with the key's HMAC subkey and the hash of hash_id.
 ZResult Z_HMAC_Init(ZHandle context, ZHandle key, std::uint32_t hash_id, ZHandle* state);
 ZResult Z_HMAC_Update(ZHandle context, ZHandle state, const void* data, std::uint32_t length);

@@ -89,11 +89,13 @@ bytes open_part(manager& crypto, const symmetric_ref& key, const bytes& package)
     bytes part(package.size() - 21 - digest);
     aes_ref aes;
     crypto.initialize_aes_decrypt(key, iv, aes);
-    crypto.decrypt_aes_chunk(aes, package.data() + 21 + digest, static_cast<std::uint32_t>(part.size()), part.data());
+    crypto.decrypt_aes_chunk(aes, package.data() + 21 + digest, static_cast<std::uint32_t>(part.size()),
+                             part.data());
     return part;
 }
 
-struct Unwrapped {
+struct Unwrapped
+{
     bool ok;
     bytes data;
     std::string reason; // the logged reason of a refusal
@@ -104,7 +106,8 @@ Unwrapped unwrap(manager& crypto, const symmetric_ref& key, std::uint64_t sequen
     vc::test::LogCapture log;
     ClearBuffer data;
     Unwrapped result;
-    result.ok = crypto.unwrap_package(key, sequence, package.data(), static_cast<std::uint32_t>(package.size()), data);
+    result.ok = crypto.unwrap_package(key, sequence, package.data(),
+                                      static_cast<std::uint32_t>(package.size()), data);
     result.data.assign(data.GetData(), data.GetData() + data.GetSize());
     const auto messages = log.messages();
     if (!messages.empty() && messages.back().rfind(kRefusal, 0) == 0)
@@ -120,16 +123,17 @@ TEST(CryptoPackages, LayoutSizesAndFlagsByteForByte)
     vc::test::CryptoSession session;
     manager& crypto = session.crypto();
     const symmetric_ref key = session.symmetric_key(0);
-    struct Case {
+    struct Case
+    {
         std::size_t length;
         bool compress, salt;
         std::size_t expected_size; // 0: compressed, size not fixed
         std::uint32_t pad;
     };
     const Case cases[] = {
-        {11, false, false, 69, 0},      {12, false, false, 85, 15},  {0, false, false, 69, 11},
-        {11, false, true, 85, 0},       {27, false, true, 101, 0},   {16, false, false, 85, 11},
-        {128, true, false, 197, 11},    {128, true, true, 213, 11},  {129, true, false, 0, 0},
+        {11, false, false, 69, 0},   {12, false, false, 85, 15}, {0, false, false, 69, 11},
+        {11, false, true, 85, 0},    {27, false, true, 101, 0},  {16, false, false, 85, 11},
+        {128, true, false, 197, 11}, {128, true, true, 213, 11}, {129, true, false, 0, 0},
         {129, true, true, 0, 0},
     };
     for (const Case& c : cases) {
@@ -164,6 +168,12 @@ TEST(CryptoPackages, LayoutSizesAndFlagsByteForByte)
         at += 4;
         bytes data(part.begin() + static_cast<std::ptrdiff_t>(at), part.end());
         if (compressed) {
+            // The very bytes of compress2 at the default level.
+            bytes expected(c.length + 64);
+            uLongf expected_size = expected.size();
+            ASSERT_EQ(compress2(expected.data(), &expected_size, plain.data(), plain.size(), -1), Z_OK);
+            expected.resize(expected_size);
+            EXPECT_EQ(data, expected);
             bytes inflated(c.length);
             uLongf size = inflated.size();
             ASSERT_EQ(uncompress(inflated.data(), &size, data.data(), data.size()), Z_OK);
@@ -197,7 +207,8 @@ TEST(CryptoPackages, RoundTripsAcrossSizesFlagsAndCurves)
             const bytes plain = sample(size);
             for (int flags = 0; flags < 4; ++flags) {
                 const bool compress = flags & 1, salt = flags & 2;
-                SCOPED_TRACE(testing::Message() << "curve " << curve << " size " << size << " flags " << flags);
+                SCOPED_TRACE(testing::Message()
+                             << "curve " << curve << " size " << size << " flags " << flags);
                 const std::uint64_t sequence = 0x0123456789ABCDEFull + size;
                 const bytes package = wrap(crypto, key, compress, salt, sequence, plain);
                 EXPECT_EQ(package[4] & 0x3F, curve);
@@ -244,7 +255,8 @@ TEST(CryptoPackages, EveryRefusalIsLoggedAndReturnedNeverFatal)
         package[at] ^= 0x01;
         return package;
     };
-    const auto part = [](std::initializer_list<std::uint8_t> head, std::size_t total, std::uint8_t fill = 0x55) {
+    const auto part = [](std::initializer_list<std::uint8_t> head, std::size_t total,
+                         std::uint8_t fill = 0x55) {
         bytes out(head);
         out.resize(total, fill);
         return out;
@@ -268,7 +280,8 @@ TEST(CryptoPackages, EveryRefusalIsLoggedAndReturnedNeverFatal)
         return inner;
     };
 
-    struct Case {
+    struct Case
+    {
         const char* what;
         bytes package;
         const char* reason; // null: refused for a reason that depends on random bytes
@@ -278,12 +291,35 @@ TEST(CryptoPackages, EveryRefusalIsLoggedAndReturnedNeverFatal)
     std::vector<Case> cases = {
         {"empty", {}, "missing package size"},
         {"three bytes", {3, 0, 0}, "missing package size"},
-        {"size field too large", [&] { bytes p = good; write_u32(p.data(), p.size() + 1); return p; }(),
+        {"size field too large",
+         [&] {
+             bytes p = good;
+             write_u32(p.data(), p.size() + 1);
+             return p;
+         }(),
          "invalid package size"},
-        {"one byte missing", [&] { bytes p = good; p.pop_back(); return p; }(), "invalid package size"},
+        {"one byte missing",
+         [&] {
+             bytes p = good;
+             p.pop_back();
+             return p;
+         }(),
+         "invalid package size"},
         {"only the size", cut(good, 4), "missing format"},
-        {"curve index 3", [&] { bytes p = good; p[4] = 0xC3; return p; }(), "invalid format"},
-        {"curve index 63", [&] { bytes p = good; p[4] = 0x3F; return p; }(), "invalid format"},
+        {"curve index 3",
+         [&] {
+             bytes p = good;
+             p[4] = 0xC3;
+             return p;
+         }(),
+         "invalid format"},
+        {"curve index 63",
+         [&] {
+             bytes p = good;
+             p[4] = 0x3F;
+             return p;
+         }(),
+         "invalid format"},
         {"IV cut", cut(good, 20), "missing initialization vector"},
         {"HMAC cut", cut(good, 21 + 31), "missing hmac"},
         {"salted without salt", cut(good, 21 + 32 + 15), "missing salt"},
@@ -304,7 +340,12 @@ TEST(CryptoPackages, EveryRefusalIsLoggedAndReturnedNeverFatal)
         // Not covered by the HMAC: decrypted with another IV, the inner
         // layout is garbage and refused after decryption.
         {"IV byte", flip(good, 5), nullptr},
-        {"compressed flag cleared", [&] { bytes p = good; p[4] &= 0x7F; return p; }(),
+        {"compressed flag cleared",
+         [&] {
+             bytes p = good;
+             p[4] &= 0x7F;
+             return p;
+         }(),
          "invalid non-compressed buffer size"},
         // Inner layouts that only a key holder can make.
         {"salt only", seal(crypto, key, 0x40, part({}, 16), 7), "missing pad"},
@@ -312,7 +353,8 @@ TEST(CryptoPackages, EveryRefusalIsLoggedAndReturnedNeverFatal)
         {"no room for the plain length", seal(crypto, key, 0x00, part({13}, 16), 7),
          "invalid encrypted buffer size"},
         {"no data", seal(crypto, key, 0x00, part({11}, 16), 7), "invalid data size"},
-        {"data shorter than its length", seal(crypto, key, 0x00, part({0, 0, 0, 0, 0, 12, 0, 0, 0, 0}, 16), 7),
+        {"data shorter than its length",
+         seal(crypto, key, 0x00, part({0, 0, 0, 0, 0, 12, 0, 0, 0, 0}, 16), 7),
          "invalid non-compressed buffer size"},
         {"compressed garbage", seal(crypto, key, 0x80, part({0, 100, 0, 0, 0}, 16, 0xFF), 7),
          "uncompress error (-3)"},
@@ -340,7 +382,8 @@ TEST(CryptoPackages, EveryRefusalIsLoggedAndReturnedNeverFatal)
 
 TEST(CryptoPackagesDeath, BrokenPreconditionsAreFatal)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         void (*run)();
         const char* function;

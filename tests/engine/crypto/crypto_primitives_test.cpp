@@ -38,16 +38,19 @@ std::string hex(const ClearBuffer& buffer)
 
 // Runs the bytes through one state in chunks of the given sizes (the rest in
 // one last chunk).
-std::vector<std::uint8_t> run_chunks(manager& crypto, const aes_ref& aes, const std::vector<std::uint8_t>& input,
+std::vector<std::uint8_t> run_chunks(manager& crypto, const aes_ref& aes,
+                                     const std::vector<std::uint8_t>& input,
                                      const std::vector<std::size_t>& cuts, bool encrypt)
 {
     std::vector<std::uint8_t> output(input.size());
     std::size_t at = 0;
     auto run = [&](std::size_t n) {
         if (encrypt)
-            crypto.encrypt_aes_chunk(aes, input.data() + at, static_cast<std::uint32_t>(n), output.data() + at);
+            crypto.encrypt_aes_chunk(aes, input.data() + at, static_cast<std::uint32_t>(n),
+                                     output.data() + at);
         else
-            crypto.decrypt_aes_chunk(aes, input.data() + at, static_cast<std::uint32_t>(n), output.data() + at);
+            crypto.decrypt_aes_chunk(aes, input.data() + at, static_cast<std::uint32_t>(n),
+                                     output.data() + at);
         at += n;
     };
     for (std::size_t cut : cuts)
@@ -138,14 +141,16 @@ TEST(CryptoHash, KnownDigestsOfEachHash)
 {
     vc::test::CryptoSession session;
     manager& crypto = session.crypto();
-    struct Case {
+    struct Case
+    {
         int curve; // -1: SHA-1
         const char* digest_of_abc;
     };
     const Case cases[] = {
         {-1, "a9993e364706816aba3e25717850c26c9cd0d89d"},
         {0, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-        {1, "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
+        {1,
+         "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
         {2, "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd"
             "454d4423643ce80e2a9ac94fa54ca49f"},
     };
@@ -221,7 +226,8 @@ TEST(CryptoRandom, PermutationsAreCompleteAndUniform)
 
 TEST(CryptoPrimitivesDeath, BrokenPreconditionsAreFatal)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         void (*run)();
         const char* function;
@@ -231,8 +237,8 @@ TEST(CryptoPrimitivesDeath, BrokenPreconditionsAreFatal)
          [] {
              vc::test::CryptoSession session;
              aes_ref aes;
-             session.crypto().initialize_aes_encrypt(session.symmetric_key(0), ClearBuffer(15, "012345678901234"),
-                                                     aes);
+             session.crypto().initialize_aes_encrypt(session.symmetric_key(0),
+                                                     ClearBuffer(15, "012345678901234"), aes);
          },
          "vellumcrest_crypto_manager::initialize_aes_encrypt"},
         {"hash of curve 3",

@@ -24,7 +24,8 @@ std::vector<std::uint8_t> counting_bytes(std::size_t size)
 
 TEST(MemoryConstructorInputStream, PresentsChunksFlagsTheLastAndEndsItsOutputs)
 {
-    struct Case {
+    struct Case
+    {
         std::uint32_t size;
         std::uint32_t chunk_size;
         std::vector<std::uint32_t> chunks;
@@ -40,8 +41,8 @@ TEST(MemoryConstructorInputStream, PresentsChunksFlagsTheLastAndEndsItsOutputs)
         SCOPED_TRACE(c.size);
         const auto data = counting_bytes(c.size);
         OutputRecord record;
-        MemoryConstructorInputStream stream(c.chunk_size, 0, 1, 2, vc::test::recording_outputs(&record), data.data(),
-                                            c.size);
+        MemoryConstructorInputStream stream(c.chunk_size, 0, 1, 2, vc::test::recording_outputs(&record),
+                                            data.data(), c.size);
         EXPECT_EQ(stream.GetProgress(), 1.0 * (c.size == 0) + 0.0);
         ASSERT_TRUE(vc::test::drive(stream));
         EXPECT_EQ(record.chunk_sizes, c.chunks);
@@ -140,7 +141,8 @@ TEST(StreamsDeathTest, ProtocolMisuseIsFatal)
     };
     fatal(
         [&] {
-            MemoryConstructorInputStream stream(4, 0, 0, 0, std::make_unique<OutputStreamArray>(), data.data(), 8);
+            MemoryConstructorInputStream stream(4, 0, 0, 0, std::make_unique<OutputStreamArray>(),
+                                                data.data(), 8);
             stream.SetOutputStreams(std::make_unique<OutputStreamArray>());
         },
         "InputStream::SetOutputStreams");
@@ -167,7 +169,8 @@ TEST(StreamsDeathTest, ProtocolMisuseIsFatal)
         "illegal state");
 }
 
-std::vector<std::uint32_t> checksums_of(const std::vector<std::uint8_t>& data, std::size_t chunk, bool flag_last)
+std::vector<std::uint32_t> checksums_of(const std::vector<std::uint8_t>& data, std::size_t chunk,
+                                        bool flag_last)
 {
     std::vector<std::uint32_t> checksums;
     ChecksumOutputStream stream(&checksums);

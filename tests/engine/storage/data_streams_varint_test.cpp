@@ -6,7 +6,8 @@
 
 namespace {
 
-struct VarintCase {
+struct VarintCase
+{
     std::uint64_t value;
     std::vector<std::uint8_t> encoding;
 };

@@ -3,8 +3,8 @@
 #include "engine/storage/vellumcrest_delta_reconstructor.h"
 
 #include "delta_test_data.h"
-#include "support/log_capture.h"
 #include "stderr_log.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,8 @@ TEST(DeltaCodec, RoundTripsEveryPairForSeveralMinimumCopies)
     DeltaComputor narrow_search(1);
     for (const auto& pair : vc::test::delta_pairs()) {
         for (const std::uint8_t w : {4, 7, 16}) {
-            for (const std::optional<std::uint32_t> identity : {std::optional<std::uint32_t>(), std::optional<std::uint32_t>(0u)}) {
+            for (const std::optional<std::uint32_t> identity :
+                 {std::optional<std::uint32_t>(), std::optional<std::uint32_t>(0u)}) {
                 SCOPED_TRACE(pair.name + " W=" + std::to_string(w) + (identity ? " identity" : ""));
                 const Bytes window = encode(computor, pair.reference, pair.target, identity, w);
                 EXPECT_EQ(decode(window, pair.reference, pair.target.size()), pair.target);
@@ -98,7 +99,8 @@ TEST(DeltaCodec, SimilarTargetsEncodeSmallAndUnrelatedOnesAsOneAdd)
     DeltaComputor computor;
     EXPECT_LT(encode(computor, reference, changed, std::nullopt, 4).size(), 40u);
 
-    for (const Bytes& target : {Bytes(reference.begin(), reference.begin() + 3), vc::test::random_bytes(rng, 500)}) {
+    for (const Bytes& target :
+         {Bytes(reference.begin(), reference.begin() + 3), vc::test::random_bytes(rng, 500)}) {
         const Bytes window = encode(computor, reference, target, std::nullopt, 8);
         const Bytes codes = instruction_codes(window);
         ASSERT_EQ(codes.size(), 1u);
@@ -114,10 +116,10 @@ TEST(DeltaCodec, MergesAddsAndCopiesAndPrefersTheSameCache)
     ASSERT_TRUE(computor.CreateDelta(buffer.data(), 100, std::nullopt, 0, 4));
     const std::uint8_t byte = 0x42;
     const std::uint8_t three[] = {1, 2, 3};
-    computor.NewCopyInstruction(10, 4, 100);  // self mode: code 20; with the ADD below: 247
+    computor.NewCopyInstruction(10, 4, 100); // self mode: code 20; with the ADD below: 247
     computor.NewAddInstruction(1, &byte, 4);
     computor.NewAddInstruction(3, three, 5);
-    computor.NewCopyInstruction(50, 5, 108);  // near slot 0 (10) gives 40: mode 2, ADD 3, COPY W+1
+    computor.NewCopyInstruction(50, 5, 108); // near slot 0 (10) gives 40: mode 2, ADD 3, COPY W+1
     computor.NewAddInstruction(1, &byte, 13);
     computor.NewCopyInstruction(10, 4, 114);  // same[10] holds 10: mode 6 though near would give 0
     computor.NewCopyInstruction(90, 40, 118); // explicit size, here mode (28)
@@ -126,8 +128,8 @@ TEST(DeltaCodec, MergesAddsAndCopiesAndPrefersTheSameCache)
     EXPECT_EQ(instruction_codes(window), (Bytes{247, 163 + 12 * 2 + 3 * 2 + 1, 235, 19 + 16 * 1}));
 }
 
-Bytes window_of(std::uint64_t r, std::uint64_t t, std::uint8_t w, const Bytes& data, const Bytes& instructions,
-                const Bytes& addresses)
+Bytes window_of(std::uint64_t r, std::uint64_t t, std::uint8_t w, const Bytes& data,
+                const Bytes& instructions, const Bytes& addresses)
 {
     Bytes body;
     std::uint8_t varint[16];
@@ -154,7 +156,8 @@ Bytes window_of(std::uint64_t r, std::uint64_t t, std::uint8_t w, const Bytes& d
 TEST(DeltaCodec, DecodesRunsAndCopiesThatSpanOrOverlap)
 {
     const Bytes reference{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
-    struct Case {
+    struct Case
+    {
         const char* name;
         Bytes window;
         Bytes expected;
@@ -182,7 +185,8 @@ TEST(DeltaCodec, RefusesMalformedWindows)
     long_length[0] += 1;
     Bytes huge_length = valid;
     huge_length[3] = 0xFF;
-    struct Case {
+    struct Case
+    {
         const char* name;
         Bytes window;
         std::uint64_t target_size;
@@ -203,12 +207,15 @@ TEST(DeltaCodec, RefusesMalformedWindows)
         {"same-cache index beyond 762", window_of(8, 4, 4, {}, {20 + 16 * 8}, {251}), 4,
          "same-cache index out of range"},
         {"self address at here", window_of(8, 4, 4, {}, {20}, {8}), 4, "COPY address at or beyond here"},
-        {"self address far beyond", window_of(8, 4, 4, {}, {20}, {0x83, 0x00}), 4, "COPY address at or beyond here"},
+        {"self address far beyond", window_of(8, 4, 4, {}, {20}, {0x83, 0x00}), 4,
+         "COPY address at or beyond here"},
         {"here distance 0", window_of(8, 4, 4, {}, {20 + 16}, {0}), 4, "COPY address at or beyond here"},
         {"here distance beyond the start", window_of(8, 4, 4, {}, {20 + 16}, {9}), 4,
          "COPY address at or beyond here"},
-        {"near address beyond here", window_of(8, 4, 4, {}, {20 + 32}, {8}), 4, "COPY address at or beyond here"},
-        {"near address overflowing", window_of(8, 4, 4, {}, {20 + 32}, {0x81, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}), 4,
+        {"near address beyond here", window_of(8, 4, 4, {}, {20 + 32}, {8}), 4,
+         "COPY address at or beyond here"},
+        {"near address overflowing",
+         window_of(8, 4, 4, {}, {20 + 32}, {0x81, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}), 4,
          "COPY address at or beyond here"},
         {"copy from a target byte not yet written", window_of(8, 8, 4, {}, {20 + 16}, {0}), 8,
          "COPY address at or beyond here"},

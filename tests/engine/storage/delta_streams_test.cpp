@@ -15,7 +15,8 @@ namespace {
 using vc::test::Bytes;
 using vc::test::OutputRecord;
 
-struct Delta {
+struct Delta
+{
     Bytes stream;
     Bytes metadata;
     std::uint64_t windows = 0;
@@ -51,7 +52,8 @@ std::optional<Bytes> reconstruct(const Bytes& reference, const Delta& delta, std
     DeltaReconstructor reconstructor;
     OutputRecord record;
     DeltaReconstructorInputStream stream(chunk_size, 0, 0, 0, vc::test::recording_outputs(&record),
-                                         delta.metadata.data(), static_cast<std::uint32_t>(delta.metadata.size()),
+                                         delta.metadata.data(),
+                                         static_cast<std::uint32_t>(delta.metadata.size()),
                                          memory(delta.stream), memory(reference), &reconstructor);
     if (!vc::test::drive(stream))
         return std::nullopt;
@@ -128,7 +130,8 @@ TEST(DeltaStreams, RefusesMalformedMetadata)
 {
     const Delta valid = construct(Bytes(100, 1), Bytes(100, 2), 64, 1);
     ASSERT_EQ(valid.metadata, (Bytes{1, 0, 1, 100, 64, 2}));
-    struct Case {
+    struct Case
+    {
         const char* name;
         Bytes metadata;
         const char* reason;
@@ -145,7 +148,9 @@ TEST(DeltaStreams, RefusesMalformedMetadata)
         {"zero window factor", {1, 0, 0, 100, 64, 2}, "illegal window factor"},
         {"window factor 17", {1, 0, 17, 100, 64, 2}, "illegal window factor"},
         {"too few windows", {1, 0, 1, 100, 64, 1}, "window count does not match the target size"},
-        {"too many windows", {1, 0, 1, 100, 64, 0x80, 0x80, 0x80, 0x80, 0x8F, 0x7F}, "window count does not match the target size"},
+        {"too many windows",
+         {1, 0, 1, 100, 64, 0x80, 0x80, 0x80, 0x80, 0x8F, 0x7F},
+         "window count does not match the target size"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,15 +177,19 @@ TEST(DeltaStreams, RefusesMalformedDeltaStreams)
         change(delta.stream);
         return delta;
     };
-    struct Case {
+    struct Case
+    {
         const char* name;
         Delta delta;
         const char* reason;
     };
     const Case cases[] = {
-        {"cut inside a window", mutated([](Bytes& s) { s.resize(s.size() - 3); }), "delta stream ends inside a window"},
-        {"cut inside a length field", mutated([](Bytes& s) { s.resize(2); }), "delta stream ends inside a window"},
-        {"no windows", mutated([](Bytes& s) { s.clear(); }), "delta stream ends before the target is complete"},
+        {"cut inside a window", mutated([](Bytes& s) { s.resize(s.size() - 3); }),
+         "delta stream ends inside a window"},
+        {"cut inside a length field", mutated([](Bytes& s) { s.resize(2); }),
+         "delta stream ends inside a window"},
+        {"no windows", mutated([](Bytes& s) { s.clear(); }),
+         "delta stream ends before the target is complete"},
         {"huge window length", mutated([](Bytes& s) { s[3] = 0x7F; }), "window longer than a block can need"},
         {"reference size differs", mutated([](Bytes& s) { s[5] ^= 0x01; }),
          "window reference size does not match the reference held"},
@@ -190,7 +199,8 @@ TEST(DeltaStreams, RefusesMalformedDeltaStreams)
         SCOPED_TRACE(c.name);
         vc::test::LogCapture log;
         EXPECT_EQ(reconstruct(reference, c.delta), std::nullopt);
-        EXPECT_TRUE(log.contains(std::string("DeltaReconstructorInputStream::ProcessNextChunk: ") + c.reason));
+        EXPECT_TRUE(
+            log.contains(std::string("DeltaReconstructorInputStream::ProcessNextChunk: ") + c.reason));
     }
 }
 
@@ -205,14 +215,16 @@ TEST(DeltaStreamsDeathTest, OddBlockSizeAndEarlyChunkAccessAreBrokenInvariants)
         {
             SetLogHook(vc::test::stderr_log_hook);
             DeltaComputor computor;
-            DeltaConstructorInputStream stream(64, 0, 0, 0, nullptr, 63, memory(data), memory(data), &computor, 1, 4);
+            DeltaConstructorInputStream stream(64, 0, 0, 0, nullptr, 63, memory(data), memory(data),
+                                               &computor, 1, 4);
         },
         ::testing::ExitedWithCode(255), "DeltaConstructorInputStream::DCISInitialize");
     EXPECT_EXIT(
         {
             SetLogHook(vc::test::stderr_log_hook);
             DeltaComputor computor;
-            DeltaConstructorInputStream stream(64, 0, 0, 0, nullptr, 64, memory(data), memory(data), &computor, 1, 4);
+            DeltaConstructorInputStream stream(64, 0, 0, 0, nullptr, 64, memory(data), memory(data),
+                                               &computor, 1, 4);
             stream.GetChunk();
         },
         ::testing::ExitedWithCode(255), "output buffer not yet initialized");

@@ -20,7 +20,8 @@ inline Bytes random_bytes(std::mt19937& rng, std::size_t size, int alphabet = 25
     return bytes;
 }
 
-struct DeltaPair {
+struct DeltaPair
+{
     std::string name;
     Bytes reference;
     Bytes target;
@@ -33,7 +34,8 @@ inline Bytes edited(std::mt19937& rng, Bytes source, int changes, int inserts, i
         source[rng() % source.size()] ^= static_cast<std::uint8_t>(1 + rng() % 255);
     for (int i = 0; i < inserts; ++i) {
         const Bytes insert = random_bytes(rng, 1 + rng() % block);
-        source.insert(source.begin() + (source.empty() ? 0 : rng() % source.size()), insert.begin(), insert.end());
+        source.insert(source.begin() + (source.empty() ? 0 : rng() % source.size()), insert.begin(),
+                      insert.end());
     }
     for (int i = 0; i < deletes && !source.empty(); ++i) {
         const std::size_t at = rng() % source.size();

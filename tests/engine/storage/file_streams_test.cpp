@@ -31,19 +31,21 @@ void write_file(const std::filesystem::path& path, const Bytes& bytes)
 
 // Writes content and metadata through a FileOutputStream the way an input
 // stream drives it.
-void write_with_stream(const std::string& path, const Bytes& content, const Bytes& metadata, bool with_trailer,
-                       std::size_t chunk = 4)
+void write_with_stream(const std::string& path, const Bytes& content, const Bytes& metadata,
+                       bool with_trailer, std::size_t chunk = 4)
 {
     FileOutputStream stream(path, false, with_trailer, vc::platform::File());
     stream.SetMetadata(WipedBytes(metadata.data(), metadata.size()));
     for (std::size_t at = 0; at < content.size(); at += chunk) {
         const std::size_t size = std::min(chunk, content.size() - at);
-        ASSERT_TRUE(stream.AppendData(content.data() + at, static_cast<std::uint32_t>(size), at + size == content.size()));
+        ASSERT_TRUE(stream.AppendData(content.data() + at, static_cast<std::uint32_t>(size),
+                                      at + size == content.size()));
     }
     ASSERT_TRUE(stream.SetEndOfData());
 }
 
-struct ReadBack {
+struct ReadBack
+{
     bool ok = false;
     OutputRecord record;
     Bytes metadata;
@@ -68,7 +70,8 @@ bool recording_hook(const std::string& path)
     return true;
 }
 
-struct HookGuard {
+struct HookGuard
+{
     HookGuard()
     {
         g_handed_over.clear();
@@ -141,22 +144,28 @@ TEST(FileStreams, ExistingAndAbandonedFilesGoToSecureDeletion)
 TEST(FileStreams, RefusesBadTrailersAndMissingOrShrinkingFiles)
 {
     vc::test::TempDir dir;
-    struct Case {
+    struct Case
+    {
         const char* name;
         Bytes file;
         const char* message;
     };
     const Case cases[] = {
         {"shorter than the offset", {8, 0, 0}, "FileConstructorInputStream::ReadMetadata: read file failed"},
-        {"offset inside the field", {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"offset inside the field",
+         {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
          "FileConstructorInputStream::ReadMetadata: metadata offset outside the file"},
-        {"offset beyond the file", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0},
+        {"offset beyond the file",
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0},
          "FileConstructorInputStream::ReadMetadata: metadata offset outside the file"},
-        {"no room for the size", {10, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 0, 0},
+        {"no room for the size",
+         {10, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 0, 0},
          "FileConstructorInputStream::ReadMetadata: metadata offset outside the file"},
-        {"size beyond the file", {8, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F},
+        {"size beyond the file",
+         {8, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F},
          "FileConstructorInputStream::ReadMetadata: metadata size does not match the file length"},
-        {"size short of the end", {8, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'x', 'y'},
+        {"size short of the end",
+         {8, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'x', 'y'},
          "FileConstructorInputStream::ReadMetadata: metadata size does not match the file length"},
     };
     for (const auto& c : cases) {
@@ -176,7 +185,8 @@ TEST(FileStreams, RefusesBadTrailersAndMissingOrShrinkingFiles)
     vc::test::LogCapture log;
     EXPECT_FALSE(read_with_stream((dir / "missing").string(), false).ok);
     ASSERT_EQ(log.messages().size(), 1u);
-    EXPECT_EQ(log.messages()[0].rfind("FileConstructorInputStream::FCISInitialize: open file failed - ", 0), 0u);
+    EXPECT_EQ(log.messages()[0].rfind("FileConstructorInputStream::FCISInitialize: open file failed - ", 0),
+              0u);
 
     const std::string shrinking = (dir / "shrinking").string();
     write_file(shrinking, Bytes(100, 1));

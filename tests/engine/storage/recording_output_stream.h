@@ -7,7 +7,8 @@
 
 namespace vc::test {
 
-struct OutputRecord {
+struct OutputRecord
+{
     std::vector<std::uint8_t> bytes;
     std::vector<std::uint32_t> chunk_sizes;
     std::vector<bool> last_flags;
@@ -16,12 +17,12 @@ struct OutputRecord {
     int abort_calls = 0;
 };
 
-class RecordingOutputStream : public OutputStream {
+class RecordingOutputStream : public OutputStream
+{
 public:
     explicit RecordingOutputStream(OutputRecord* record, int fail_at_chunk = -1)
         : record_(record), fail_at_chunk_(fail_at_chunk)
-    {
-    }
+    {}
     void SetMetadata(WipedBytes metadata) override
     {
         record_->metadata.assign(metadata.data(), metadata.data() + metadata.size());

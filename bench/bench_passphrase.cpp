@@ -1,0 +1,139 @@
+// Pass-phrase hashing speed: the rounds per second of the slow hash (curve 2,
+// SHA-512 over a 64-byte digest) beside OpenSSL's own SHA-512 on 64-byte
+// inputs, and the time of one login-style proof (hash the typed pass phrase
+// with the server's salt and round count, derive the response key, respond,
+// check). Prints its figures; the goal is a ratio of at least 0.9.
+#include "engine/crypto/vellumcrest_crypto_manager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <openssl/evp.h>
+#include <vector>
+
+namespace {
+
+using manager = vellumcrest_crypto_manager;
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since(clock_type::time_point start)
+{
+    return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+// OpenSSL SHA-512 chained over its own 64-byte output, one EVP_Digest call
+// per input (as "openssl speed -evp sha512" hashes each block).
+double openssl_one_shot_rate(std::uint32_t rounds)
+{
+    std::uint8_t digest[64] = {1};
+    const auto start = clock_type::now();
+    for (std::uint32_t i = 0; i < rounds; ++i) {
+        unsigned int length = 0;
+        EVP_Digest(digest, sizeof digest, digest, &length, EVP_sha512(), nullptr);
+    }
+    return rounds / seconds_since(start);
+}
+
+// The same with one reused digest context (the fastest EVP form).
+double openssl_reused_context_rate(std::uint32_t rounds)
+{
+    std::uint8_t digest[64] = {1};
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    const auto start = clock_type::now();
+    for (std::uint32_t i = 0; i < rounds; ++i) {
+        unsigned int length = 0;
+        EVP_DigestInit_ex2(context, EVP_sha512(), nullptr);
+        EVP_DigestUpdate(context, digest, sizeof digest);
+        EVP_DigestFinal_ex(context, digest, &length);
+    }
+    const double rate = rounds / seconds_since(start);
+    EVP_MD_CTX_free(context);
+    return rate;
+}
+
+double passphrase_rate(manager& crypto, std::int32_t rounds)
+{
+    const ObfuscatedString passphrase("a typical pass phrase");
+    const std::vector<std::uint8_t> salt_bytes(32, 0x5A);
+    const ClearBuffer salt(32, salt_bytes.data());
+    ClearBuffer digest;
+    const auto start = clock_type::now();
+    crypto.make_fixed_hashed_passphrase(passphrase, salt, rounds, digest);
+    return rounds / seconds_since(start);
+}
+
+template <class F> double best_of(int runs, F measure)
+{
+    double best = 0;
+    for (int i = 0; i < runs; ++i)
+        best = std::max(best, measure());
+    return best;
+}
+
+} // namespace
+
+int main()
+{
+    manager crypto(0);
+    crypto.initialize_session();
+    constexpr std::uint32_t kRounds = 2000000;
+    constexpr int kRuns = 3;
+
+    // Warm up: the common keys are made on first use.
+    passphrase_rate(crypto, 16384);
+    ClearBuffer warm;
+    crypto.make_challenge(warm);
+
+    const double rate =
+        best_of(kRuns, [&] { return passphrase_rate(crypto, static_cast<std::int32_t>(kRounds)); });
+    const double one_shot = best_of(kRuns, [&] { return openssl_one_shot_rate(kRounds); });
+    const double reused = best_of(kRuns, [&] { return openssl_reused_context_rate(kRounds); });
+    std::printf("pass-phrase hash (curve 2): %.0f rounds/s\n", rate);
+    std::printf("OpenSSL SHA-512, 64-byte inputs, EVP_Digest each: %.0f hashes/s (ratio %.3f)\n", one_shot,
+                rate / one_shot);
+    std::printf("OpenSSL SHA-512, 64-byte inputs, one reused context: %.0f hashes/s (ratio %.3f)\n", reused,
+                rate / reused);
+
+    // The timed hash of a new pass phrase: at least 16384 rounds and 500 ms.
+    {
+        ClearBuffer salt, digest;
+        std::int32_t rounds = 0;
+        const auto start = clock_type::now();
+        crypto.make_hashed_passphrase(ObfuscatedString("new pass phrase"), salt, rounds, digest);
+        std::printf("timed hash of a new pass phrase: %d rounds in %.1f ms\n", rounds,
+                    seconds_since(start) * 1000);
+    }
+
+    // One login-style proof at the minimum round count, client and server side.
+    const std::vector<std::uint8_t> salt_bytes(32, 0x33);
+    const ClearBuffer salt(32, salt_bytes.data());
+    const ClearBuffer data1("client transport key"), data2("server key");
+    ClearBuffer server_digest;
+    crypto.make_fixed_hashed_passphrase(ObfuscatedString("typed"), salt, manager::kPassphraseMinimumRounds,
+                                        server_digest);
+    constexpr int kProofs = 50;
+    double fastest = 1e9, total = 0;
+    for (int i = 0; i < kProofs; ++i) {
+        const auto start = clock_type::now();
+        ClearBuffer challenge, digest, response;
+        crypto.make_challenge(challenge);
+        const bool ok = crypto.make_login_digest(ObfuscatedString("typed"), salt,
+                                                 manager::kPassphraseMinimumRounds, digest) &&
+                        crypto.make_login_response(2, data1, data2, digest, challenge, response) &&
+                        crypto.check_response(2, data1, data2, server_digest, challenge, response);
+        const double elapsed = seconds_since(start);
+        if (!ok) {
+            std::printf("login proof failed\n");
+            return 1;
+        }
+        fastest = std::min(fastest, elapsed);
+        total += elapsed;
+    }
+    std::printf(
+        "login proof (16384 rounds, derive, respond, check; curve 2): %.2f ms mean, %.2f ms best of %d\n",
+        total / kProofs * 1000, fastest * 1000, kProofs);
+    std::printf("ceiling for outside round counts on this machine: %u rounds\n",
+                crypto.get_passphrase_round_ceiling());
+    return 0;
+}

@@ -1,0 +1,148 @@
+// The pass-phrase key (the root of a user's secrets), the keys derived from
+// it, and the encrypted list of earlier pass phrases.
+#include "engine/crypto/vellumcrest_crypto_manager.h"
+#include "engine/crypto/vellumcrest_crypto_manager_key_calls.h"
+#include "engine/foundation/vellumcrest_trace_log.h"
+
+using namespace vc::key_calls;
+
+void vellumcrest_crypto_manager::derive_key(const reference<asymmetric_key_data>& parent,
+                                            const ClearBuffer& secret, const ClearBuffer& salt,
+                                            reference<symmetric_key_data>& out, const char* function)
+{
+    CriticalSectionLock hold(&lock_);
+    const asymmetric_key_data* pair = check_reference(parent, function);
+    const curve_entry& curve = curve_table[pair->curve_index];
+    ZHandle key = Z_INVALID_HANDLE;
+    check(Z_Derive_Key(pair->context, secret.GetData(), secret.GetSize(), salt.GetData(), salt.GetSize(),
+                       curve.symmetric_key_length, curve.hash_id, &key),
+          function);
+    out = reference<symmetric_key_data>(new_symmetric_key_data(parent, key), this, session_id_);
+}
+
+void vellumcrest_crypto_manager::make_passphrase_key(const ObfuscatedString& passphrase, ClearBuffer& salt,
+                                                     std::int32_t& round_count,
+                                                     reference<passphrase_key_data>& out)
+{
+    CriticalSectionLock hold(&lock_);
+    check_session("vellumcrest_crypto_manager::make_passphrase_key");
+    ClearBuffer digest;
+    do_hashed_passphrase(passphrase, false, kPassphraseMinimumMilliseconds, kPassphraseMinimumRounds, salt,
+                         round_count, digest);
+    const ProtectedBuffer key(digest);
+    out = reference<passphrase_key_data>(
+        new_passphrase_key_data(salt, static_cast<std::uint32_t>(round_count), key), this, session_id_);
+}
+
+bool vellumcrest_crypto_manager::set_passphrase_key(const ObfuscatedString& passphrase,
+                                                    const ClearBuffer& salt, std::int64_t round_count,
+                                                    reference<passphrase_key_data>& out)
+{
+    static constexpr const char* kFunction = "vellumcrest_crypto_manager::set_passphrase_key";
+    CriticalSectionLock hold(&lock_);
+    check_session(kFunction);
+    // The salt and count are stored in the user record, which comes from the
+    // server: a count that would hash for hours is refused, not run.
+    if (!check_passphrase_hash_parameters(salt, round_count, kFunction))
+        return false;
+    ClearBuffer digest;
+    do_fixed_hashed_passphrase(passphrase, kPassphraseMinimumMilliseconds, kPassphraseMinimumRounds, salt,
+                               static_cast<std::int32_t>(round_count), digest);
+    const ProtectedBuffer key(digest);
+    out = reference<passphrase_key_data>(
+        new_passphrase_key_data(salt, static_cast<std::uint32_t>(round_count), key), this, session_id_);
+    return true;
+}
+
+void vellumcrest_crypto_manager::make_passphrase_symmetric_key(const reference<passphrase_key_data>& key,
+                                                               reference<symmetric_key_data>& out)
+{
+    CriticalSectionLock hold(&lock_);
+    check_session("vellumcrest_crypto_manager::make_passphrase_symmetric_key");
+    // Always curve 2, whatever curve the user's keys use.
+    reference<asymmetric_key_data> common;
+    get_common_asymmetric_key(2, common);
+    make_passphrase_symmetric_key(common, key, out);
+}
+
+void vellumcrest_crypto_manager::make_passphrase_symmetric_key(
+    const reference<symmetric_key_data>& context_key, const reference<passphrase_key_data>& key,
+    reference<symmetric_key_data>& out)
+{
+    CriticalSectionLock hold(&lock_);
+    const reference<asymmetric_key_data> parent =
+        check_reference(context_key, "vellumcrest_crypto_manager::make_passphrase_symmetric_key")->parent;
+    make_passphrase_symmetric_key(parent, key, out);
+}
+
+void vellumcrest_crypto_manager::make_passphrase_symmetric_key(const reference<asymmetric_key_data>& parent,
+                                                               const reference<passphrase_key_data>& key,
+                                                               reference<symmetric_key_data>& out)
+{
+    static constexpr const char* kFunction = "vellumcrest_crypto_manager::make_passphrase_symmetric_key";
+    CriticalSectionLock hold(&lock_);
+    const passphrase_key_data* record = check_reference(key, kFunction);
+    ClearBuffer digest;
+    record->key.GetClearBuffer(digest);
+    derive_key(parent, digest, record->salt, out, kFunction);
+}
+
+void vellumcrest_crypto_manager::set_passphrase_history(const reference<passphrase_key_data>& key,
+                                                        const std::vector<ObfuscatedString>& passphrases,
+                                                        ClearBuffer& out)
+{
+    static constexpr const char* kFunction = "vellumcrest_crypto_manager::set_passphrase_history";
+    CriticalSectionLock hold(&lock_);
+    check_reference(key, kFunction);
+    if (passphrases.empty())
+        VC_FATAL(kFunction);
+    reference<symmetric_key_data> history_key;
+    make_passphrase_symmetric_key(key, history_key);
+    ClearBuffer packed;
+    ObfuscatedString::BufferizeObfuscatedStringArray(passphrases, packed);
+    wrap_package(history_key, true, true, 0, packed.GetData(), packed.GetSize(), out);
+}
+
+bool vellumcrest_crypto_manager::get_passphrase_history(const reference<passphrase_key_data>& key,
+                                                        const ClearBuffer& history,
+                                                        std::vector<ObfuscatedString>& out)
+{
+    static constexpr const char* kFunction = "vellumcrest_crypto_manager::get_passphrase_history";
+    CriticalSectionLock hold(&lock_);
+    check_reference(key, kFunction);
+    reference<symmetric_key_data> history_key;
+    make_passphrase_symmetric_key(key, history_key);
+    ClearBuffer packed;
+    if (!unwrap_package(history_key, 0, history.GetData(), history.GetSize(), packed)) {
+        LogMessageFormat("%s: can't open history", kFunction);
+        return false;
+    }
+    std::vector<ObfuscatedString> passphrases;
+    if (!ObfuscatedString::DebufferizeObfuscatedStringArray(packed, passphrases)) {
+        LogMessageFormat("%s: can't unpack history", kFunction);
+        return false;
+    }
+    out = std::move(passphrases);
+    return true;
+}
+
+bool vellumcrest_crypto_manager::rewrap_passphrase_history(const reference<passphrase_key_data>& old_key,
+                                                           const reference<passphrase_key_data>& new_key,
+                                                           const ClearBuffer& history, ClearBuffer& out)
+{
+    static constexpr const char* kFunction = "vellumcrest_crypto_manager::rewrap_passphrase_history";
+    CriticalSectionLock hold(&lock_);
+    check_reference(old_key, kFunction);
+    check_reference(new_key, kFunction);
+    reference<symmetric_key_data> old_history_key;
+    make_passphrase_symmetric_key(old_key, old_history_key);
+    ClearBuffer packed;
+    if (!unwrap_package(old_history_key, 0, history.GetData(), history.GetSize(), packed)) {
+        LogMessageFormat("%s: can't open history", kFunction);
+        return false;
+    }
+    reference<symmetric_key_data> new_history_key;
+    make_passphrase_symmetric_key(new_key, new_history_key);
+    wrap_package(new_history_key, false, false, 0, packed.GetData(), packed.GetSize(), out);
+    return true;
+}

@@ -1,0 +1,147 @@
+// AesConstructorOutputStream: the protected form in push form. Content comes
+// in through AppendData; whole 16-byte blocks go out to the slave as soon as
+// they are encrypted, the last ones with the metadata block.
+#include "engine/storage/vellumcrest_data_streams_aes.h"
+
+#include "engine/foundation/vellumcrest_fatal_error.h"
+
+#include <cstring>
+
+using namespace vc::aes_streams;
+
+namespace {
+constexpr const char* kAppend = "AesConstructorOutputStream::AppendData";
+constexpr std::uint32_t kWorkSlack = 1024;
+} // namespace
+
+AesConstructorOutputStream::AesConstructorOutputStream(std::unique_ptr<OutputStream> slave,
+                                                       vellumcrest_crypto_manager* crypto,
+                                                       const symmetric_ref& key, const ClearBuffer& iv)
+    : slave_(std::move(slave)), crypto_(crypto), key_(key), iv_(iv)
+{
+    if (!slave_ || crypto_ == nullptr)
+        VC_FATAL("AesConstructorOutputStream::AesConstructorOutputStream");
+}
+
+AesConstructorOutputStream::~AesConstructorOutputStream()
+{
+    release();
+}
+
+void AesConstructorOutputStream::start(std::uint32_t first_size)
+{
+    pad_count_ = 0;
+    crypto_->initialize_aes_encrypt(key_, iv_, aes_);
+    crypto_->initialize_hmac(key_, hmac_);
+    if (!deflater_.begin_deflate())
+        VC_FATAL_TEXT(kAppend, "deflateInit failed");
+    // Whole blocks, so that the pad of the last piece always fits.
+    const std::uint64_t capacity =
+        (std::uint64_t{first_size} + kWorkSlack + kBlockSize - 1) / kBlockSize * kBlockSize;
+    work_ = WipedBytes(static_cast<std::size_t>(capacity));
+    work_fill_ = 0;
+    started_ = true;
+}
+
+bool AesConstructorOutputStream::AppendData(const std::uint8_t* data, std::uint32_t size, bool is_last_chunk)
+{
+    if (last_chunk_seen_)
+        VC_FATAL_TEXT(kAppend, "invalid state");
+    last_chunk_seen_ = is_last_chunk;
+    if (!started_) {
+        if (!is_last_chunk && size % kBlockSize != 0)
+            VC_FATAL(kAppend);
+        start(size);
+    }
+
+    z_stream& z = deflater_.get();
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = size;
+    const int flush = is_last_chunk ? Z_FINISH : Z_SYNC_FLUSH;
+    const auto capacity = static_cast<std::uint32_t>(work_.size());
+    for (;;) {
+        z.next_out = work_.data() + work_fill_;
+        z.avail_out = capacity - work_fill_;
+        const int result = deflate(&z, flush);
+        const bool finished = result == Z_STREAM_END;
+        if ((finished && !is_last_chunk) || (!finished && result != Z_OK && result != Z_BUF_ERROR))
+            VC_FATAL_TEXT(kAppend, "deflate failed");
+        work_fill_ = capacity - z.avail_out;
+        // A sync flush is complete once deflate leaves output room unused.
+        const bool input_done = z.avail_in == 0 && (is_last_chunk ? finished : z.avail_out > 0);
+        const bool final_piece = input_done && is_last_chunk;
+        if (final_piece) {
+            pad_count_ = static_cast<std::uint8_t>(pad_count_for(work_fill_));
+            if (pad_count_ > 0) {
+                crypto_->make_pseudorandom_bytes(pad_count_, false, work_.data() + work_fill_);
+                work_fill_ += pad_count_;
+            }
+        }
+        const std::uint32_t whole = work_fill_ / kBlockSize * kBlockSize;
+        crypto_->encrypt_aes_chunk(aes_, work_.data(), whole, work_.data());
+        crypto_->hmac_chunk(hmac_, work_.data(), whole);
+        if (final_piece) {
+            if (work_fill_ != whole)
+                VC_FATAL_TEXT(kAppend, "error padding data");
+            crypto_->finalize_hmac(hmac_, hmac_value_);
+            slave_->SetMetadata(build_metadata(*crypto_, key_, hmac_value_, pad_count_, metadata_.data(),
+                                               static_cast<std::uint32_t>(metadata_.size())));
+        }
+        if (whole > 0 || final_piece) {
+            if (!slave_->AppendData(work_.data(), whole, final_piece)) {
+                error_text_ = slave_->error_text();
+                return false;
+            }
+        }
+        const std::uint32_t left = work_fill_ - whole;
+        if (left >= kBlockSize)
+            VC_FATAL_TEXT(kAppend, "invalid state");
+        if (left > 0)
+            std::memmove(work_.data(), work_.data() + whole, left);
+        work_fill_ = left;
+        if (input_done)
+            break;
+    }
+    if (is_last_chunk) {
+        deflater_.end();
+        aes_.reset();
+        hmac_.reset();
+    }
+    return true;
+}
+
+bool AesConstructorOutputStream::SetEndOfData()
+{
+    if (!last_chunk_seen_) {
+        if (started_)
+            VC_FATAL_TEXT("AesConstructorOutputStream::SetEndOfData", "invalid state");
+        // No content came: the protected form of empty content. A slave that
+        // cannot take it (a full disk) is a failure to report, not a fault of
+        // the program.
+        if (!AppendData(nullptr, 0, true))
+            return false;
+    }
+    if (!slave_->SetEndOfData()) {
+        error_text_ = slave_->error_text();
+        return false;
+    }
+    return true;
+}
+
+void AesConstructorOutputStream::Abort()
+{
+    slave_->Abort();
+    release();
+}
+
+void AesConstructorOutputStream::release()
+{
+    work_.clear();
+    work_fill_ = 0;
+    deflater_.end();
+    aes_.reset();
+    hmac_.reset();
+    key_.reset();
+    iv_.Empty();
+    hmac_value_.Empty();
+}

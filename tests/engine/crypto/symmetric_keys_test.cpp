@@ -1,0 +1,254 @@
+// Symmetric keys: wrapping, encrypted buffers and sharing with public values.
+#include "key_test_support.h"
+#include "support/log_capture.h"
+#include "support/log_to_stderr.h"
+
+using namespace vc::test;
+
+namespace {
+
+struct Keys
+{
+    KeySession session;
+    manager& crypto = session.crypto;
+    asymmetric_ref pair;
+    ClearBuffer pair_public;
+    Keys()
+    {
+        ClearBuffer block;
+        crypto.make_asymmetric_key(0, bytes_of("owner"), pair_public, block, pair);
+    }
+    symmetric_ref key()
+    {
+        symmetric_ref made;
+        crypto.make_symmetric_key(pair, made);
+        return made;
+    }
+    // True when b opens what a encrypts (so both are the same key).
+    bool same_key(const symmetric_ref& a, const symmetric_ref& b)
+    {
+        ClearBuffer package, opened;
+        crypto.encrypt_buffer_with_symmetric_key(bytes_of("probe bytes"), a, package);
+        return crypto.decrypt_buffer_with_symmetric_key(package, b, opened) &&
+               opened == bytes_of("probe bytes");
+    }
+};
+
+} // namespace
+
+TEST(SymmetricKeys, AWrappedKeyUnwrapsToTheSameKeyAndRewrapsUnderAnother)
+{
+    Keys k;
+    const symmetric_ref wrapping = k.key();
+    symmetric_ref key;
+    k.crypto.make_symmetric_key(wrapping, key); // second form: same context
+    ClearBuffer wrapped;
+    k.crypto.encrypt_symmetric_key_with_symmetric_key(wrapping, key, wrapped);
+    EXPECT_EQ(wrapped.GetSize(), 48u);
+    symmetric_ref unwrapped;
+    ASSERT_TRUE(k.crypto.decrypt_symmetric_key_with_symmetric_key(wrapped, wrapping, unwrapped));
+    EXPECT_TRUE(k.same_key(key, unwrapped));
+    EXPECT_FALSE(k.same_key(key, wrapping));
+
+    const symmetric_ref other = k.key();
+    ClearBuffer rewrapped;
+    ASSERT_TRUE(k.crypto.reencrypt_symmetric_key_with_symmetric_key(other, wrapping, wrapped, rewrapped));
+    symmetric_ref again;
+    ASSERT_TRUE(k.crypto.decrypt_symmetric_key_with_symmetric_key(rewrapped, other, again));
+    EXPECT_TRUE(k.same_key(key, again));
+}
+
+TEST(SymmetricKeys, WrappedKeysThatDoNotOpenAreRefusedWithoutChangingAnything)
+{
+    Keys k;
+    const symmetric_ref wrapping = k.key();
+    const symmetric_ref key = k.key();
+    ClearBuffer wrapped;
+    k.crypto.encrypt_symmetric_key_with_symmetric_key(wrapping, key, wrapped);
+    struct Case
+    {
+        const char* name;
+        ClearBuffer bytes;
+        bool other_key;
+    };
+    ClearBuffer tampered(wrapped), truncated(wrapped), extended(wrapped);
+    tampered[10] ^= 4;
+    truncated.SetSize(wrapped.GetSize() - 8);
+    extended.Append("12345678", 8);
+    const Case cases[] = {
+        {"wrong key", wrapped, true},  {"tampered", tampered, false},   {"truncated", truncated, false},
+        {"extended", extended, false}, {"empty", ClearBuffer(), false},
+    };
+    const symmetric_ref stranger = k.key();
+    const std::size_t records = k.crypto.count_records();
+    for (const Case& c : cases) {
+        LogCapture log;
+        symmetric_ref out;
+        ClearBuffer rewrapped = bytes_of("untouched");
+        EXPECT_FALSE(k.crypto.decrypt_symmetric_key_with_symmetric_key(
+            c.bytes, c.other_key ? stranger : wrapping, out))
+            << c.name;
+        EXPECT_FALSE(out.is_set()) << c.name;
+        EXPECT_FALSE(k.crypto.reencrypt_symmetric_key_with_symmetric_key(
+            stranger, c.other_key ? stranger : wrapping, c.bytes, rewrapped))
+            << c.name;
+        EXPECT_EQ(rewrapped, bytes_of("untouched")) << c.name;
+        EXPECT_EQ(log.messages().size(), 2u) << c.name;
+        EXPECT_EQ(k.crypto.count_records(), records) << c.name;
+    }
+}
+
+TEST(SymmetricKeys, BuffersDirectAndIndirectOpenOnlyWithTheirKey)
+{
+    Keys k;
+    const symmetric_ref key = k.key();
+    const ClearBuffer plain = bytes_of(std::string(300, 'a') + "tail");
+    ClearBuffer package, opened;
+    k.crypto.encrypt_buffer_with_symmetric_key(plain, key, package);
+    ASSERT_TRUE(k.crypto.decrypt_buffer_with_symmetric_key(package, key, opened));
+    EXPECT_EQ(opened, plain);
+
+    ClearBuffer wrapped1, package1, wrapped2, package2, out;
+    k.crypto.indirect_encrypt_buffer_with_symmetric_key(key, plain, wrapped1, package1);
+    k.crypto.indirect_encrypt_buffer_with_symmetric_key(key, plain, wrapped2, package2);
+    EXPECT_NE(wrapped1, wrapped2);
+    EXPECT_NE(package1, package2);
+    ASSERT_TRUE(k.crypto.indirect_decrypt_buffer_with_symmetric_key(key, wrapped1, package1, out));
+    EXPECT_EQ(out, plain);
+
+    // Refusals: a changed package, another key, a wrapped key of another buffer.
+    LogCapture log;
+    ClearBuffer tampered(package);
+    tampered[tampered.GetSize() - 1] ^= 1;
+    ClearBuffer untouched = bytes_of("untouched");
+    EXPECT_FALSE(k.crypto.decrypt_buffer_with_symmetric_key(tampered, key, untouched));
+    EXPECT_FALSE(k.crypto.decrypt_buffer_with_symmetric_key(package, k.key(), untouched));
+    EXPECT_FALSE(k.crypto.indirect_decrypt_buffer_with_symmetric_key(key, wrapped2, package1, untouched));
+    EXPECT_FALSE(k.crypto.indirect_decrypt_buffer_with_symmetric_key(k.key(), wrapped1, package1, untouched));
+    EXPECT_EQ(untouched, bytes_of("untouched"));
+}
+
+TEST(SymmetricKeys, ASharedKeyOpensOnlyWithTheRecipientsOwnKeyPair)
+{
+    Keys k;
+    const symmetric_ref key = k.key();
+    manager::shared_key shared, twice;
+    ASSERT_TRUE(k.crypto.share_symmetric_key(key, k.pair_public, shared));
+    ASSERT_TRUE(k.crypto.share_symmetric_key(key, k.pair_public, twice));
+    EXPECT_NE(shared, twice); // a fresh one-time key pair every time
+
+    symmetric_ref received;
+    ASSERT_TRUE(k.crypto.check_receive_shared_symmetric_key(shared, k.pair, k.pair_public, received));
+    EXPECT_TRUE(k.same_key(key, received));
+    // The second receive form hands the key over wrapped under a key of ours.
+    const symmetric_ref wrapping = k.key();
+    ClearBuffer wrapped;
+    ASSERT_TRUE(k.crypto.receive_shared_symmetric_key(k.pair_public, twice, k.pair, wrapping, wrapped));
+    symmetric_ref unwrapped;
+    ASSERT_TRUE(k.crypto.decrypt_symmetric_key_with_symmetric_key(wrapped, wrapping, unwrapped));
+    EXPECT_TRUE(k.same_key(key, unwrapped));
+
+    // Another recipient, a changed one-time value or wrapped key: refused and logged.
+    asymmetric_ref stranger;
+    ClearBuffer stranger_public, block;
+    k.crypto.make_asymmetric_key(0, bytes_of("stranger"), stranger_public, block, stranger);
+    manager::shared_key changed_value(shared), changed_key(shared), empty;
+    changed_value.one_time_public_value[20] ^= 1;
+    changed_key.wrapped_key[0] ^= 1;
+    struct Case
+    {
+        const char* name;
+        const manager::shared_key& shared;
+        const asymmetric_ref& own;
+        const ClearBuffer& own_public;
+    } const cases[] = {
+        {"other key pair", shared, stranger, stranger_public},
+        {"own key with another public value", shared, k.pair, stranger_public},
+        {"changed one-time value", changed_value, k.pair, k.pair_public},
+        {"changed wrapped key", changed_key, k.pair, k.pair_public},
+        {"empty", empty, k.pair, k.pair_public},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        symmetric_ref out;
+        EXPECT_FALSE(k.crypto.check_receive_shared_symmetric_key(c.shared, c.own, c.own_public, out))
+            << c.name;
+        EXPECT_FALSE(k.crypto.receive_shared_symmetric_key(c.shared, c.own, c.own_public, out)) << c.name;
+        EXPECT_FALSE(out.is_set()) << c.name;
+        ASSERT_EQ(log.messages().size(), 2u) << c.name;
+        EXPECT_EQ(log.messages()[0].rfind(
+                      "vellumcrest_crypto_manager::check_receive_shared_symmetric_key: error ", 0),
+                  0u)
+            << log.messages()[0];
+    }
+}
+
+TEST(SymmetricKeys, SharingWithAListKeepsTheOrderAndRefusesABadPublicValue)
+{
+    Keys k;
+    const symmetric_ref key = k.key();
+    std::vector<asymmetric_ref> pairs(3);
+    std::vector<ClearBuffer> publics(3);
+    for (int i = 0; i < 3; ++i) {
+        ClearBuffer block;
+        k.crypto.make_asymmetric_key(0, bytes_of("r"), publics[i], block, pairs[i]);
+    }
+    std::vector<manager::shared_key> shared;
+    ASSERT_TRUE(k.crypto.share_symmetric_key(key, publics, shared));
+    ASSERT_EQ(shared.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        symmetric_ref received;
+        ASSERT_TRUE(k.crypto.check_receive_shared_symmetric_key(shared[i], pairs[i], publics[i], received))
+            << i;
+        EXPECT_TRUE(k.same_key(key, received));
+    }
+
+    // A public value of another user that is not a point of the curve.
+    LogCapture log;
+    std::vector<ClearBuffer> bad = publics;
+    bad[1][bad[1].GetSize() - 1] ^= 1;
+    std::vector<manager::shared_key> none;
+    EXPECT_FALSE(k.crypto.share_symmetric_key(key, bad, none));
+    EXPECT_TRUE(none.empty());
+    manager::shared_key single;
+    EXPECT_FALSE(k.crypto.share_symmetric_key(key, ClearBuffer(), single));
+    EXPECT_EQ(log.messages().size(), 2u);
+}
+
+TEST(SymmetricKeysDeath, ProgramErrorsAreFatal)
+{
+    struct Case
+    {
+        const char* name;
+        void (*run)(Keys&);
+        const char* function;
+    } const cases[] = {
+        {"non-empty out array",
+         [](Keys& k) {
+             std::vector<manager::shared_key> out(1);
+             (void)k.crypto.share_symmetric_key(k.key(), std::vector<ClearBuffer>{k.pair_public}, out);
+         },
+         "vellumcrest_crypto_manager::share_symmetric_key"},
+        {"keys of two contexts",
+         [](Keys& k) {
+             asymmetric_ref other;
+             ClearBuffer public_value, block;
+             k.crypto.make_asymmetric_key(0, bytes_of("o"), public_value, block, other);
+             symmetric_ref foreign;
+             k.crypto.make_symmetric_key(other, foreign);
+             ClearBuffer wrapped;
+             k.crypto.encrypt_symmetric_key_with_symmetric_key(k.key(), foreign, wrapped);
+         },
+         "vellumcrest_crypto_manager::encrypt_symmetric_key_with_symmetric_key"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                log_to_stderr();
+                Keys k;
+                c.run(k);
+            },
+            ::testing::ExitedWithCode(255), c.function)
+            << c.name;
+    }
+}
