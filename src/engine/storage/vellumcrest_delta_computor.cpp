@@ -26,6 +26,22 @@ std::uint64_t load64(const std::uint8_t* p)
     return value;
 }
 
+// How many bytes at `a` and `b` agree, up to `limit`; eight at a time.
+[[gnu::always_inline]] inline std::uint32_t match_length(const std::uint8_t* a, const std::uint8_t* b,
+                                                         std::uint32_t limit)
+{
+    std::uint32_t length = 0;
+    while (limit - length >= 8) {
+        const std::uint64_t difference = load64(a + length) ^ load64(b + length);
+        if (difference != 0)
+            return length + static_cast<std::uint32_t>(__builtin_ctzll(difference) / 8);
+        length += 8;
+    }
+    while (length < limit && a[length] == b[length])
+        ++length;
+    return length;
+}
+
 } // namespace
 
 DeltaComputor::DeltaComputor(std::uint32_t max_chain_candidates, std::uint32_t max_probes)
@@ -83,31 +99,10 @@ bool DeltaComputor::CreateDelta(const std::uint8_t* buffer, std::uint32_t refere
         return true;
 
     table_.SetSize(minimum_copy_, static_cast<std::uint32_t>(total));
+    table_.Index(buffer_, static_cast<std::uint32_t>(total));
     MatchRegion(0, reference_size, false);
     MatchRegion(reference_size, static_cast<std::uint32_t>(total), true);
     return true;
-}
-
-void DeltaComputor::Insert(std::uint32_t position)
-{
-    table_.SetAt(table_.BucketOf(buffer_ + position), static_cast<std::int32_t>(position));
-}
-
-std::uint32_t DeltaComputor::MatchLength(std::uint32_t candidate, std::uint32_t position,
-                                         std::uint32_t limit) const
-{
-    const std::uint8_t* a = buffer_ + candidate;
-    const std::uint8_t* b = buffer_ + position;
-    std::uint32_t length = 0;
-    while (limit - length >= 8) {
-        const std::uint64_t difference = load64(a + length) ^ load64(b + length);
-        if (difference != 0)
-            return length + static_cast<std::uint32_t>(__builtin_ctzll(difference) / 8);
-        length += 8;
-    }
-    while (length < limit && a[length] == b[length])
-        ++length;
-    return length;
 }
 
 void DeltaComputor::MatchRegion(std::uint32_t start, std::uint32_t end, bool emit)
@@ -117,38 +112,39 @@ void DeltaComputor::MatchRegion(std::uint32_t start, std::uint32_t end, bool emi
     bool add_pending = false;
     std::uint32_t add_start = start;
 
-    // Buckets of the next few positions, computed ahead so that their bucket
-    // heads are already in the cache when the search reaches them.
-    constexpr std::uint32_t kLookahead = 8;
-    std::uint32_t ahead[kLookahead];
-    std::uint32_t ahead_end = p;
+    // Positions ahead of p whose bucket (far) and chain start (near) are
+    // fetched early, so that the walk finds them in the cache.
+    constexpr std::uint32_t kBucketAhead = 8;
+    constexpr std::uint32_t kChainAhead = 4;
 
     if (end - start >= w) {
         while (end - p >= w) {
-            if (p >= ahead_end)
-                ahead_end = p;
-            while (ahead_end - p < kLookahead && end - ahead_end >= w) {
-                const std::uint32_t bucket = table_.BucketOf(buffer_ + ahead_end);
-                table_.PrefetchBucket(bucket);
-                ahead[ahead_end % kLookahead] = bucket;
-                ++ahead_end;
+            if (end - p >= w + kBucketAhead) {
+                table_.PrefetchBucket(table_.BucketAt(p + kBucketAhead));
+                table_.PrefetchChain(table_.BucketAt(p + kChainAhead));
             }
             std::uint32_t best_length = 0;
             std::uint32_t best_candidate = 0;
             std::uint32_t probe = p;
             std::uint32_t probes = 0;
-            const std::uint32_t bucket_of_p = ahead[p % kLookahead];
+            const std::uint32_t rest = end - p;
             for (;;) {
                 bool improved = false;
-                std::uint32_t budget = max_chain_candidates_;
                 const std::uint32_t shift = probe - p;
-                const std::uint32_t bucket = shift == 0 ? bucket_of_p : table_.BucketOf(buffer_ + probe);
-                for (std::int32_t i = table_.Head(bucket); i >= 0 && budget > 0; i = table_.Next(i)) {
-                    --budget;
-                    if (static_cast<std::uint32_t>(i) < shift)
+                const DeltaHashTable::Chain chain = table_.ChainOf(table_.BucketAt(probe));
+                // An empty bucket ends the search.
+                if (chain.end == chain.oldest)
+                    break;
+                const std::uint32_t* entry = chain.end;
+                const std::uint32_t* const last =
+                    chain.end - std::min<std::size_t>(static_cast<std::size_t>(chain.end - chain.oldest),
+                                                      max_chain_candidates_);
+                while (entry != last) {
+                    const std::uint32_t i = *--entry;
+                    if (i < shift)
                         continue;
-                    const std::uint32_t candidate = static_cast<std::uint32_t>(i) - shift;
-                    std::uint32_t limit = end - p;
+                    const std::uint32_t candidate = i - shift;
+                    std::uint32_t limit = rest;
                     // A reference match stops where the reference ends.
                     if (candidate < start && limit > start - candidate)
                         limit = start - candidate;
@@ -157,17 +153,17 @@ void DeltaComputor::MatchRegion(std::uint32_t start, std::uint32_t end, bool emi
                     if (limit <= best_length ||
                         (best_length > 0 && buffer_[candidate + best_length] != buffer_[p + best_length]))
                         continue;
-                    const std::uint32_t length = MatchLength(candidate, p, limit);
+                    const std::uint32_t length = match_length(buffer_ + candidate, buffer_ + p, limit);
                     if (length >= w && length > best_length) {
                         best_length = length;
                         best_candidate = candidate;
                         improved = true;
                         // Nothing can be longer than the rest of the region.
-                        if (best_length == end - p)
+                        if (best_length == rest)
                             break;
                     }
                 }
-                if (best_length == end - p)
+                if (best_length == rest)
                     break;
                 if (!improved || ++probes >= max_probes_)
                     break;
@@ -177,7 +173,7 @@ void DeltaComputor::MatchRegion(std::uint32_t start, std::uint32_t end, bool emi
             }
 
             if (best_length < w) {
-                table_.SetAt(bucket_of_p, static_cast<std::int32_t>(p));
+                table_.SetAt(p);
                 if (!add_pending) {
                     add_pending = true;
                     add_start = p;
@@ -194,7 +190,7 @@ void DeltaComputor::MatchRegion(std::uint32_t start, std::uint32_t end, bool emi
             p += best_length;
             if (end - p >= w)
                 for (std::uint32_t q = p - w + 1; q < p; ++q)
-                    Insert(q);
+                    table_.SetAt(q);
         }
     }
     const std::uint32_t tail = add_pending ? add_start : p;

@@ -66,8 +66,6 @@ private:
 
     void Reset();
     void MatchRegion(std::uint32_t start, std::uint32_t end, bool emit);
-    void Insert(std::uint32_t position);
-    std::uint32_t MatchLength(std::uint32_t candidate, std::uint32_t position, std::uint32_t limit) const;
     void AppendAddBytes(const std::uint8_t* bytes, std::uint32_t size);
 
     const std::uint32_t max_chain_candidates_;
