@@ -14,6 +14,9 @@
 #include <memory>
 #include <vector>
 
+class ObfuscatedString;
+struct vellumcrest_password_reset_data;
+
 class vellumcrest_crypto_manager
 {
 public:
@@ -66,6 +69,71 @@ public:
     vellumcrest_crypto_manager(const vellumcrest_crypto_manager&) = delete;
     vellumcrest_crypto_manager& operator=(const vellumcrest_crypto_manager&) = delete;
     virtual ~vellumcrest_crypto_manager();
+
+    // --- Password reset and account recovery splitting -------------------------
+    // (bodies in vellumcrest_crypto_manager_splitting.cpp)
+    // Both routes keep a second copy of the encryption master key that no
+    // single party can open: password reset needs a coordinator's private key
+    // and the user's answers, account recovery a threshold of agents' shares.
+    // Halves, shares and packages come back from storage and other users:
+    // whatever does not open answers false (with a trace-log line). A public
+    // key of a curve other than the master key's is refused (false), because
+    // a split made for it could never be recovered.
+
+    // Enrols: fills fields 6 to 17 of the reset data (not the entries).
+    void split_master_key_for_password_reset(const reference<master_key_data>& encryption_master,
+                                             const reference<master_key_data>& signing_master,
+                                             const std::vector<ObfuscatedString>& questions,
+                                             const std::vector<ObfuscatedString>& answers,
+                                             vellumcrest_password_reset_data& out);
+    // True when the answers (case, blanks and punctuation aside) are the
+    // enrolled ones; compared in constant time.
+    bool check_password_reset_questions_and_answers(const std::vector<ObfuscatedString>& questions,
+                                                    const std::vector<ObfuscatedString>& answers,
+                                                    const vellumcrest_password_reset_data& data);
+    // The user's own questions and answers (answers must be empty).
+    [[nodiscard]] bool decrypt_password_reset_questions_and_answers(
+        const reference<master_key_data>& encryption_master, const reference<master_key_data>& signing_master,
+        const vellumcrest_password_reset_data& data, std::vector<ObfuscatedString>& questions,
+        std::vector<ObfuscatedString>& answers);
+    // The coordinator key encrypted for a coordinator's public key.
+    [[nodiscard]] bool
+    distribute_other_half_for_password_reset(const ClearBuffer& coordinator_public_key,
+                                             const reference<master_key_data>& encryption_master,
+                                             const ClearBuffer& wrapped_coordinator_key, ClearBuffer& out);
+    // The questions, for the coordinator holding the private key.
+    [[nodiscard]] bool decrypt_password_reset_questions(const ClearBuffer& encrypted_coordinator_key,
+                                                        const reference<asymmetric_key_data>& coordinator_key,
+                                                        const ClearBuffer& coordinator_questions_package,
+                                                        std::vector<ObfuscatedString>& questions);
+    // The encryption master key from the coordinator's private key and the
+    // answers; false for wrong answers or anything that does not open.
+    [[nodiscard]] bool recover_master_key_by_password_reset(
+        const ClearBuffer& encrypted_coordinator_key, const reference<asymmetric_key_data>& coordinator_key,
+        const std::vector<ObfuscatedString>& questions, const std::vector<ObfuscatedString>& answers,
+        const vellumcrest_password_reset_data& data, reference<master_key_data>& out);
+    // One share per agent public key (same order) of a fresh recovery key, any
+    // threshold of which rebuild it, and the master key's copy under it.
+    // 0 < threshold <= agent_count <= 255 and one key per agent, else fatal.
+    [[nodiscard]] bool split_master_key_for_account_recovery(
+        const reference<master_key_data>& encryption_master, std::int32_t threshold, std::int32_t agent_count,
+        const std::vector<ClearBuffer>& agent_public_keys, std::vector<ClearBuffer>& encrypted_shares,
+        ClearBuffer& recovery_copy);
+    // The agent's share re-encrypted for a coordinator's public key.
+    [[nodiscard]] bool
+    disclose_master_key_split_for_account_recovery(const reference<asymmetric_key_data>& agent_key,
+                                                   const ClearBuffer& coordinator_public_key,
+                                                   const ClearBuffer& encrypted_share, ClearBuffer& out);
+    // The encryption master key from exactly threshold shares, share i opened
+    // with key i (all keys of one curve, else fatal); false when the shares do
+    // not rebuild the recovery key (too few distinct ones, or foreign ones).
+    [[nodiscard]] bool
+    recover_master_key_by_account_recovery(std::int32_t threshold, std::int32_t agent_count,
+                                           const std::vector<reference<asymmetric_key_data>>& keys,
+                                           const std::vector<ClearBuffer>& encrypted_shares,
+                                           const ClearBuffer& recovery_copy, reference<master_key_data>& out);
+    // The curve whose public values have this length, or -1.
+    static std::int32_t curve_of_public_value(const ClearBuffer& public_value);
 
     // Sessions. Every session gets an id never used before in this process, so
     // a handle kept from a closed session never passes the session check.

@@ -23,8 +23,8 @@ std::int64_t AddCalendarMonthsAtMidnight(std::int64_t creation_time, std::int32_
         VC_FATAL("AddCalendarMonthsAtMidnight");
     // Months counted from year 0 so that the carry into the year (and, for a
     // negative lifetime read from a damaged record, the borrow) is one division.
-    const std::int64_t month_number =
-        (static_cast<std::int64_t>(date.tm_year) + 1900) * 12 + date.tm_mon + static_cast<std::int64_t>(months);
+    const std::int64_t month_number = (static_cast<std::int64_t>(date.tm_year) + 1900) * 12 + date.tm_mon +
+                                      static_cast<std::int64_t>(months);
     std::int64_t year = month_number / 12;
     std::int64_t month = month_number % 12;
     if (month < 0) {

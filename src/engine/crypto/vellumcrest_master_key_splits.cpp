@@ -26,11 +26,12 @@ template <class T> std::vector<std::unique_ptr<T>> deep_copy(const std::vector<s
     return copy;
 }
 
-template <class T> int find_name(const std::vector<std::unique_ptr<T>>& array, const std::string& name,
-                                 int* insertion_index)
+template <class T>
+int find_name(const std::vector<std::unique_ptr<T>>& array, const std::string& name, int* insertion_index)
 {
-    return vellumcrest_find_sorted_name(array, name, insertion_index,
-                                        [](const T& element) -> const std::string& { return element.get_name(); });
+    return vellumcrest_find_sorted_name(
+        array, name, insertion_index,
+        [](const T& element) -> const std::string& { return element.get_name(); });
 }
 
 } // namespace
@@ -49,10 +50,10 @@ void vellumcrest_distributed_other_half::bufferize(vellumcrest_serializer& seria
 vellumcrest_master_key_split::vellumcrest_master_key_split(const vellumcrest_master_key_split& other)
     : vellumcrest_serialized_object(other), name(other.name), key_index(other.key_index),
       encrypted_share(other.encrypted_share), disclosures(deep_copy(other.disclosures))
-{
-}
+{}
 
-vellumcrest_master_key_split& vellumcrest_master_key_split::operator=(const vellumcrest_master_key_split& other)
+vellumcrest_master_key_split&
+vellumcrest_master_key_split::operator=(const vellumcrest_master_key_split& other)
 {
     if (this == &other)
         return *this;
@@ -195,7 +196,8 @@ bool vellumcrest_password_reset_data::is_coordinator(const std::string& coordina
 
 // --- vellumcrest_account_recovery_data ----------------------------------------
 
-vellumcrest_account_recovery_data::vellumcrest_account_recovery_data(const vellumcrest_account_recovery_data& other)
+vellumcrest_account_recovery_data::vellumcrest_account_recovery_data(
+    const vellumcrest_account_recovery_data& other)
 {
     *this = other;
 }
@@ -233,7 +235,8 @@ void vellumcrest_account_recovery_data::clear()
     splits.clear();
 }
 
-vellumcrest_master_key_split* vellumcrest_account_recovery_data::find_split(const std::string& agent_name) const
+vellumcrest_master_key_split*
+vellumcrest_account_recovery_data::find_split(const std::string& agent_name) const
 {
     const int index = find_name(splits, agent_name, nullptr);
     return index < 0 ? nullptr : splits[static_cast<std::size_t>(index)].get();
@@ -297,7 +300,8 @@ bool vellumcrest_account_recovery_data::has_disclosure(const std::string& coordi
 }
 
 bool vellumcrest_account_recovery_data::get_disclosure(const std::string& coordinator_name,
-                                                       const std::string& agent_name, std::int32_t& key_index) const
+                                                       const std::string& agent_name,
+                                                       std::int32_t& key_index) const
 {
     const vellumcrest_master_key_split* split = find_split(agent_name);
     if (split == nullptr)

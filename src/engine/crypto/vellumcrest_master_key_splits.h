@@ -9,7 +9,9 @@
 // The master keys record carries these as its fields 5 to 18 and 19 to 23;
 // it names the two classes vellumcrest_master_keys::distributed_other_half
 // and vellumcrest_master_keys::split.
+#include "engine/crypto/vellumcrest_crypto_manager.h"
 #include "engine/foundation/vellumcrest_clear_buffer.h"
+#include "engine/foundation/vellumcrest_obfuscated_string.h"
 #include "engine/foundation/vellumcrest_serialized_object.h"
 
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <vector>
 
 class vellumcrest_serializer;
+class vellumcrest_key_set;
 
 // The coordinator key of a password-reset enrolment, encrypted for one
 // coordinator's public key.
@@ -71,6 +74,10 @@ public:
 // Fields 5 to 18 of the master keys record.
 struct vellumcrest_password_reset_data
 {
+    using master_key = vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::master_key_data>;
+    using asymmetric_key =
+        vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>;
+
     vellumcrest_password_reset_data() = default;
     vellumcrest_password_reset_data(const vellumcrest_password_reset_data& other);
     vellumcrest_password_reset_data& operator=(const vellumcrest_password_reset_data& other);
@@ -86,28 +93,62 @@ struct vellumcrest_password_reset_data
     // Fatal when the coordinator has no entry.
     void remove_distributed_other_half(const std::string& coordinator_name);
     // The entry of the coordinator, or null.
-    const vellumcrest_distributed_other_half* find_distributed_other_half(const std::string& coordinator_name) const;
+    const vellumcrest_distributed_other_half*
+    find_distributed_other_half(const std::string& coordinator_name) const;
     bool is_coordinator(const std::string& coordinator_name, std::int32_t& key_index) const;
 
-    bool enrolled = false;                       // 5
-    ClearBuffer answers_check_salt;              // 6
-    std::int32_t answers_check_round_count = -1; // 7
-    ClearBuffer answers_check_digest;            // 8
-    ClearBuffer answers_package;                 // 9
-    ClearBuffer questions_package;               // 10
-    ClearBuffer answers_key_salt;                // 11
-    std::int32_t answers_key_round_count = -1;   // 12
-    ClearBuffer wrapped_user_half;               // 13
-    ClearBuffer wrapped_coordinator_key;         // 14
-    ClearBuffer wrapped_other_half;              // 15
-    ClearBuffer coordinator_questions_package;   // 16
-    ClearBuffer reset_copy;                      // 17
+    // Operations of the master keys record over these fields; the master keys
+    // are the record's cached references of the current session. Each is
+    // fatal, naming the record's operation, when not enrolled (except enrol).
+    // A new enrolment (new reset and coordinator keys) drops every entry.
+    void enrol(vellumcrest_crypto_manager& crypto, const master_key& encryption_master,
+               const master_key& signing_master, const std::vector<ObfuscatedString>& questions,
+               const std::vector<ObfuscatedString>& answers);
+    bool check_answers(vellumcrest_crypto_manager& crypto, const std::vector<ObfuscatedString>& questions,
+                       const std::vector<ObfuscatedString>& answers) const;
+    [[nodiscard]] bool get_questions_and_answers(vellumcrest_crypto_manager& crypto,
+                                                 const master_key& encryption_master,
+                                                 const master_key& signing_master,
+                                                 std::vector<ObfuscatedString>& questions,
+                                                 std::vector<ObfuscatedString>& answers) const;
+    // Adds or replaces the coordinator's entry; false (nothing changed) when
+    // the coordinator's key set cannot take part (another curve).
+    [[nodiscard]] bool distribute(vellumcrest_crypto_manager& crypto, const master_key& encryption_master,
+                                  const vellumcrest_key_set& coordinator);
+    void undistribute(const std::string& coordinator_name);
+    [[nodiscard]] bool get_distributed_questions(vellumcrest_crypto_manager& crypto,
+                                                 const std::string& coordinator_name,
+                                                 const asymmetric_key& coordinator_key,
+                                                 std::vector<ObfuscatedString>& questions) const;
+    // The recovered encryption master key; false for wrong answers.
+    [[nodiscard]] bool recover(vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
+                               const asymmetric_key& coordinator_key,
+                               const std::vector<ObfuscatedString>& questions,
+                               const std::vector<ObfuscatedString>& answers, master_key& recovered) const;
+
+    bool enrolled = false;                                                                     // 5
+    ClearBuffer answers_check_salt;                                                            // 6
+    std::int32_t answers_check_round_count = -1;                                               // 7
+    ClearBuffer answers_check_digest;                                                          // 8
+    ClearBuffer answers_package;                                                               // 9
+    ClearBuffer questions_package;                                                             // 10
+    ClearBuffer answers_key_salt;                                                              // 11
+    std::int32_t answers_key_round_count = -1;                                                 // 12
+    ClearBuffer wrapped_user_half;                                                             // 13
+    ClearBuffer wrapped_coordinator_key;                                                       // 14
+    ClearBuffer wrapped_other_half;                                                            // 15
+    ClearBuffer coordinator_questions_package;                                                 // 16
+    ClearBuffer reset_copy;                                                                    // 17
     std::vector<std::unique_ptr<vellumcrest_distributed_other_half>> distributed_other_halves; // 18
 };
 
 // Fields 19 to 23 of the master keys record.
 struct vellumcrest_account_recovery_data
 {
+    using master_key = vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::master_key_data>;
+    using asymmetric_key =
+        vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>;
+
     vellumcrest_account_recovery_data() = default;
     vellumcrest_account_recovery_data(const vellumcrest_account_recovery_data& other);
     vellumcrest_account_recovery_data& operator=(const vellumcrest_account_recovery_data& other);
@@ -144,9 +185,31 @@ struct vellumcrest_account_recovery_data
     // for the coordinator; agents with neither are skipped.
     void collect_shares(const std::string& coordinator_name, std::vector<ClearBuffer>& shares) const;
 
-    bool enrolled = false;      // 19
-    std::int32_t threshold = -1;   // 20
-    std::int32_t agent_count = -1; // 21
-    ClearBuffer recovery_copy;  // 22
+    // Operations of the master keys record over these fields (fatal, naming
+    // the record's operation, when not enrolled, except enrol).
+    // Enrols threshold of agent_count agents, one per key set (0 < threshold
+    // <= agent_count <= 255, one set key set per agent, distinct owners: else
+    // fatal). False, with the earlier enrolment left as it was, when an
+    // agent's key set is of another curve than the master key.
+    [[nodiscard]] bool enrol(vellumcrest_crypto_manager& crypto, const master_key& encryption_master,
+                             std::int32_t threshold, std::int32_t agent_count,
+                             const std::vector<vellumcrest_key_set>& agents);
+    // The agent's share re-encrypted for the coordinator's key set and kept
+    // as the agent's disclosure for it; false (nothing changed) when the share
+    // does not open with the agent's key or the coordinator's curve differs.
+    [[nodiscard]] bool disclose(vellumcrest_crypto_manager& crypto, const std::string& agent_name,
+                                const asymmetric_key& agent_key, const vellumcrest_key_set& coordinator);
+    // The encryption master key from the shares held for the coordinator,
+    // opened with the coordinator's keys (one per collected share, in agent
+    // order; from threshold to agent count of them, else fatal); the first
+    // threshold of them are used. False when they do not rebuild the key.
+    [[nodiscard]] bool recover(vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
+                               const std::vector<asymmetric_key>& coordinator_keys,
+                               master_key& recovered) const;
+
+    bool enrolled = false;                                             // 19
+    std::int32_t threshold = -1;                                       // 20
+    std::int32_t agent_count = -1;                                     // 21
+    ClearBuffer recovery_copy;                                         // 22
     std::vector<std::unique_ptr<vellumcrest_master_key_split>> splits; // 23
 };

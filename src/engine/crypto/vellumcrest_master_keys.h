@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class vellumcrest_key_set;
+
 class vellumcrest_master_keys : public vellumcrest_serialized_object
 {
 public:
@@ -62,6 +64,63 @@ public:
     void clear_password_reset_data();
     void clear_account_recovery_data();
 
+    // --- Password reset and account recovery --------------------------------
+    // (bodies in vellumcrest_master_keys_recovery.cpp; the work is done by the
+    // two data members' own operations.) Each is fatal, naming itself, when
+    // the record is not set; the enrolments need the cached master keys.
+    void split_encryption_master_key_for_password_reset(vellumcrest_crypto_manager& crypto,
+                                                        const std::vector<ObfuscatedString>& questions,
+                                                        const std::vector<ObfuscatedString>& answers);
+    bool check_password_reset_questions_and_answers(vellumcrest_crypto_manager& crypto,
+                                                    const std::vector<ObfuscatedString>& questions,
+                                                    const std::vector<ObfuscatedString>& answers) const;
+    [[nodiscard]] bool get_password_reset_questions_and_answers(vellumcrest_crypto_manager& crypto,
+                                                                std::vector<ObfuscatedString>& questions,
+                                                                std::vector<ObfuscatedString>& answers) const;
+    // False (nothing changed) for a coordinator whose keys are of another curve.
+    [[nodiscard]] bool distribute_other_half_for_password_reset(vellumcrest_crypto_manager& crypto,
+                                                                const vellumcrest_key_set& coordinator);
+    void undistribute_other_half_for_password_reset(const std::string& coordinator_name);
+    bool is_password_reset_coordinator(const std::string& coordinator_name, std::int32_t& key_index) const;
+    [[nodiscard]] bool get_distributed_password_reset_questions(
+        vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
+        const vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>&
+            coordinator_key,
+        std::vector<ObfuscatedString>& questions) const;
+    // The recovered encryption master key replaces the stored one, wrapped
+    // under the new pass-phrase key; the signing master key is lost. False
+    // (nothing changed) for wrong answers or data that does not open.
+    [[nodiscard]] bool recover_encryption_master_key_by_password_reset(
+        vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
+        const vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>&
+            coordinator_key,
+        const std::vector<ObfuscatedString>& questions, const std::vector<ObfuscatedString>& answers,
+        const vellumcrest_passphrase_key& new_passphrase_key);
+    // False (the earlier enrolment kept) when an agent's keys are of another curve.
+    [[nodiscard]] bool
+    split_encryption_master_key_for_account_recovery(vellumcrest_crypto_manager& crypto,
+                                                     std::int32_t threshold, std::int32_t agent_count,
+                                                     const std::vector<vellumcrest_key_set>& agents);
+    void get_account_recovery_agents(std::vector<std::string>& names) const;
+    bool is_account_recovery_agent(const std::string& agent_name, std::int32_t& key_index) const;
+    [[nodiscard]] bool disclose_account_recovery_split(
+        vellumcrest_crypto_manager& crypto, const std::string& agent_name,
+        const vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>&
+            agent_key,
+        const vellumcrest_key_set& coordinator);
+    bool has_disclosed_account_recovery_split(const std::string& coordinator_name) const;
+    bool get_disclosed_account_recovery_split(const std::string& coordinator_name,
+                                              const std::string& agent_name, std::int32_t& key_index) const;
+    void remove_disclosed_account_recovery_splits_by_agent(const std::string& agent_name);
+    void remove_disclosed_account_recovery_splits_by_coordinator(const std::string& coordinator_name);
+    bool count_account_recovery_disclosures() const;
+    [[nodiscard]] bool recover_encryption_master_key_by_account_recovery(
+        vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
+        const std::vector<
+            vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>>&
+            coordinator_keys,
+        const vellumcrest_passphrase_key& new_passphrase_key);
+
     bool is_set() const { return set_; }
     bool is_signing_key_lost() const { return signing_key_lost_; }
     const ClearBuffer& get_wrapped_signing_key() const { return wrapped_signing_key_; }
@@ -73,6 +132,11 @@ public:
 
 private:
     void check_set(const char* function) const;
+    void check_account_recovery(const char* function) const;
+    // After a recovery: the recovered key becomes the stored encryption master
+    // key under the new pass-phrase key, and the signing master key is lost.
+    void replace_encryption_master_key(vellumcrest_crypto_manager& crypto, master_key_reference& recovered,
+                                       const vellumcrest_passphrase_key& new_passphrase_key);
     bool open_key(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
                   const vellumcrest_passphrase_key& passphrase_key, const ClearBuffer& wrapped,
                   master_key_reference& cache, master_key_reference& out);

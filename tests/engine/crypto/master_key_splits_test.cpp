@@ -1,4 +1,5 @@
 #include "engine/crypto/vellumcrest_master_key_splits.h"
+#include "engine/crypto/vellumcrest_reset_answers.h"
 #include "engine/foundation/vellumcrest_engine_serializer.h"
 #include "engine/foundation/vellumcrest_serialization_helpers.h"
 #include "support/log_capture.h"
@@ -43,7 +44,8 @@ template <class T> std::unique_ptr<T> round_trip(T& object)
     serialize_object_to_array(&object, bytes);
     std::unique_ptr<vellumcrest_serialized_object> read;
     EXPECT_TRUE(try_serialize_object_from_array(bytes.GetSize(), bytes.GetData(),
-                                                &vellumcrest_engine_serializer::object_builder, T::kClassTag, read));
+                                                &vellumcrest_engine_serializer::object_builder, T::kClassTag,
+                                                read));
     return std::unique_ptr<T>(dynamic_cast<T*>(read.release()));
 }
 
@@ -134,7 +136,8 @@ TEST(AccountRecoveryBookkeeping, SharesForACoordinatorAreCollectedInAgentOrder)
 TEST(AccountRecoveryBookkeepingDeathTest, UnknownAgentsAreProgramErrors)
 {
     vellumcrest_account_recovery_data data = three_agents(2);
-    EXPECT_EXIT(data.set_disclosure("nobody", "dave", 1, ClearBuffer("x")), ::testing::ExitedWithCode(255), "");
+    EXPECT_EXIT(data.set_disclosure("nobody", "dave", 1, ClearBuffer("x")), ::testing::ExitedWithCode(255),
+                "");
     EXPECT_EXIT(data.remove_disclosures_by_agent("nobody"), ::testing::ExitedWithCode(255), "");
 }
 
@@ -199,4 +202,25 @@ TEST(MasterKeySplitSerialization, ANullDisclosureFromOutsideIsRefused)
                                                  vellumcrest_master_key_split::kClassTag, read));
     EXPECT_EQ(read, nullptr);
     EXPECT_TRUE(capture.contains("vellumcrest_master_keys::split::bufferize: missing disclosure"));
+}
+
+TEST(PasswordResetAnswers, OnlyLettersAndDigitsOfQuestionsThenAnswersCount)
+{
+    const auto text = [](std::vector<const char*> q, std::vector<const char*> a) {
+        std::vector<ObfuscatedString> questions, answers;
+        for (const char* s : q)
+            questions.emplace_back(s);
+        for (const char* s : a)
+            answers.emplace_back(s);
+        ObfuscatedString out;
+        MakePasswordResetAnswersText(questions, answers, out);
+        ClearString clear;
+        out.GetClearString(clear);
+        return std::string(clear.GetText() ? clear.GetText() : "");
+    };
+    const std::string enrolled = text({"First pet?", "City of birth?"}, {"Rex", "Le Havre"});
+    EXPECT_EQ(enrolled, "firstpetcityofbirthrexlehavre");
+    EXPECT_EQ(text({"First pet?", "City of birth?"}, {"  rEX!", "le-havre"}), enrolled);
+    EXPECT_NE(text({"City of birth?", "First pet?"}, {"Rex", "Le Havre"}), enrolled);
+    EXPECT_NE(text({"First pet?", "City of birth?"}, {"Le Havre", "Rex"}), enrolled);
 }

@@ -324,6 +324,7 @@ TEST(AesStreams, AnyFaultInTheStoredFormIsRefusedAndTheOutputsAborted)
     const symmetric_ref other_key = f.session.symmetric_key(0);
     ClearBuffer other_iv = f.iv;
     other_iv[0] ^= 0x80;
+    const ClearBuffer short_iv(15, f.iv.GetData());
 
     const auto flip_data = [&](std::size_t at) {
         bytes d = p.data;
@@ -373,6 +374,7 @@ TEST(AesStreams, AnyFaultInTheStoredFormIsRefusedAndTheOutputsAborted)
         {"other key", p.data, p.metadata, "invalid metadata package", nullptr, &other_key},
         // Not covered by the HMAC: decrypts to bytes that do not inflate.
         {"other IV", p.data, p.metadata, "inflate failed", &other_iv},
+        {"IV of 15 bytes", p.data, p.metadata, "invalid initialization vector", &short_iv},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -391,6 +393,24 @@ TEST(AesStreams, AnyFaultInTheStoredFormIsRefusedAndTheOutputsAborted)
             const std::string at_start = refusal_at_start + c.reason;
             const std::string later = refusal + c.reason;
             EXPECT_TRUE(messages.back() == at_start || messages.back() == later) << messages.back();
+        }
+    }
+}
+
+TEST(AesStreams, AFlippedBitAnywhereInTheStoredDataIsRefused)
+{
+    Fixture f;
+    const Protected p = f.protect(random_bytes(6000), 512);
+    vc::test::LogCapture log;
+    for (std::size_t at = 0; at < p.data.size(); at += 97) {
+        for (const std::uint8_t bit : {std::uint8_t{0x01}, std::uint8_t{0x80}}) {
+            SCOPED_TRACE(testing::Message() << at << " " << int(bit));
+            bytes damaged = p.data;
+            damaged[at] ^= bit;
+            OutputRecord record;
+            EXPECT_FALSE(f.rebuild(damaged, p.metadata, 512, record));
+            EXPECT_EQ(record.end_calls, 0);
+            EXPECT_EQ(record.abort_calls, 1);
         }
     }
 }
