@@ -316,7 +316,7 @@ void bufferize_plain_array(Serializer& serializer, std::vector<Element>& values,
 
 } // namespace
 
-void vellumcrest_serializer::bufferize(std::vector<std::string>& values)
+template <class Element> void vellumcrest_serializer::bufferize_element_array(std::vector<Element>& values)
 {
     if (writing_) {
         write_count(values.size());
@@ -325,6 +325,11 @@ void vellumcrest_serializer::bufferize(std::vector<std::string>& values)
     } else {
         bufferize_plain_array(*this, values, read_array_count());
     }
+}
+
+void vellumcrest_serializer::bufferize(std::vector<std::string>& values)
+{
+    bufferize_element_array(values);
 }
 
 void vellumcrest_serializer::bufferize(std::vector<bool>& values)
@@ -346,46 +351,22 @@ void vellumcrest_serializer::bufferize(std::vector<bool>& values)
 
 void vellumcrest_serializer::bufferize(std::vector<std::int32_t>& values)
 {
-    if (writing_) {
-        write_count(values.size());
-        for (auto& value : values)
-            bufferize(value);
-    } else {
-        bufferize_plain_array(*this, values, read_array_count());
-    }
+    bufferize_element_array(values);
 }
 
 void vellumcrest_serializer::bufferize(std::vector<std::uint32_t>& values)
 {
-    if (writing_) {
-        write_count(values.size());
-        for (auto& value : values)
-            bufferize(value);
-    } else {
-        bufferize_plain_array(*this, values, read_array_count());
-    }
+    bufferize_element_array(values);
 }
 
 void vellumcrest_serializer::bufferize(std::vector<std::int64_t>& values)
 {
-    if (writing_) {
-        write_count(values.size());
-        for (auto& value : values)
-            bufferize(value);
-    } else {
-        bufferize_plain_array(*this, values, read_array_count());
-    }
+    bufferize_element_array(values);
 }
 
 void vellumcrest_serializer::bufferize(std::vector<std::uint64_t>& values)
 {
-    if (writing_) {
-        write_count(values.size());
-        for (auto& value : values)
-            bufferize(value);
-    } else {
-        bufferize_plain_array(*this, values, read_array_count());
-    }
+    bufferize_element_array(values);
 }
 
 void vellumcrest_serializer::bufferize_raw64(std::vector<std::uint64_t>& values)
