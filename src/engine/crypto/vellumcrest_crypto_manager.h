@@ -487,6 +487,12 @@ private:
     template <class T> void remove_reference_from(T* record, std::int32_t session_id, const char* function);
     template <class T> void close_record(T* record);
     template <class T> void clear_table();
+    // The AES, hash and HMAC records: a library state in the context of their
+    // parent key pair. Closing ends a state that is still open with end_state.
+    template <class T>
+    T* new_state_record(const reference<asymmetric_key_data>& parent, ZHandle state, const char* function);
+    template <class T, class EndState>
+    void close_state_record(T* record, const char* function, EndState end_state);
     static void open_global_stub_context(std::int32_t mode);
     void check_curve_index(std::int32_t curve_index, const char* function) const;
 
