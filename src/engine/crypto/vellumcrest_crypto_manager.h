@@ -503,6 +503,17 @@ private:
     // The key of a wrapped master key or history: derived from the pass-phrase key.
     void derive_key(const reference<asymmetric_key_data>& parent, const ClearBuffer& secret, const ClearBuffer& salt,
                     reference<symmetric_key_data>& out, const char* function);
+    // Packages under the key derived from a pass-phrase key (wrapped master keys
+    // and histories). Rewrapping opens with old_key and wraps again, plainly,
+    // with new_key; a package that does not open is logged as
+    // "<function>: can't open <what>" and answers false.
+    void wrap_with_passphrase_key(const reference<passphrase_key_data>& key, bool compress, bool salt,
+                                  const ClearBuffer& bytes, ClearBuffer& out);
+    bool unwrap_with_passphrase_key(const reference<passphrase_key_data>& key, const ClearBuffer& package,
+                                    ClearBuffer& out);
+    bool rewrap_with_passphrase_keys(const reference<passphrase_key_data>& old_key,
+                                     const reference<passphrase_key_data>& new_key, const ClearBuffer& package,
+                                     ClearBuffer& out, const char* function, const char* what);
 
     CriticalSection lock_;
     std::int32_t mode_;
