@@ -12,14 +12,6 @@ using namespace vc::test;
 
 namespace {
 
-std::vector<ObfuscatedString> strings(std::initializer_list<const char*> texts)
-{
-    std::vector<ObfuscatedString> out;
-    for (const char* text : texts)
-        out.emplace_back(text);
-    return out;
-}
-
 // A user's master keys under a pass phrase, with a key set made under them.
 struct User
 {
