@@ -503,6 +503,11 @@ private:
     // The key of a wrapped master key or history: derived from the pass-phrase key.
     void derive_key(const reference<asymmetric_key_data>& parent, const ClearBuffer& secret, const ClearBuffer& salt,
                     reference<symmetric_key_data>& out, const char* function);
+    // A new, seeded library context holding the key pair of a protected block
+    // opened with passphrase; Z_INVALID_HANDLE, logged as
+    // "<function>: can't open key: ...", when the block is empty or refused.
+    ZHandle open_protected_block(const ClearBuffer& passphrase, const ClearBuffer& protected_block,
+                                 const char* function);
     // Packages under the key derived from a pass-phrase key (wrapped master keys
     // and histories). Rewrapping opens with old_key and wraps again, plainly,
     // with new_key; a package that does not open is logged as
