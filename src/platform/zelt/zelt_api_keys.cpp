@@ -43,6 +43,19 @@ ZResult register_key(ZHandle context, SecretBytes bytes, ZHandle* handle)
     return store_object(context, std::move(key), handle);
 }
 
+// Under the lock: a second reference to the context's own key pair (the one
+// Z_Load_Context opened), with its curve and public value, for work outside
+// the lock. Z_ERROR_STATE when the context holds no key pair.
+ZResult take_own_pair(const ContextData& data, const Curve*& curve, PkeyPtr& key, Bytes& public_value)
+{
+    if (!data.own_key)
+        return Z_ERROR_STATE;
+    curve = data.curve;
+    key = share_key(data.own_key.get());
+    public_value = data.own_public;
+    return key ? Z_OK : Z_ERROR_FAILURE;
+}
+
 ByteView view_of(const void* bytes, std::uint32_t length)
 {
     return {static_cast<const std::uint8_t*>(bytes), length};
@@ -212,12 +225,8 @@ ZResult Z_Agree_Key(ZHandle context, std::uint32_t initiator, std::uint32_t rese
             curve = pair->curve;
             own = share_key(pair->key.get());
             own_public = pair->public_value;
-        } else {
-            if (!data->own_key)
-                return Z_ERROR_STATE;
-            curve = data->curve;
-            own = share_key(data->own_key.get());
-            own_public = data->own_public;
+        } else if (const ZResult result = take_own_pair(*data, curve, own, own_public); result != Z_OK) {
+            return result;
         }
         if (!own)
             return Z_ERROR_FAILURE;
@@ -300,14 +309,8 @@ ZResult Z_Asymmetric_Decrypt_Secret(ZHandle context, const std::uint8_t* input, 
         ContextLock lock(context);
         if (lock.result() != Z_OK)
             return lock.result();
-        const ContextData* data = lock.data();
-        if (!data->own_key)
-            return Z_ERROR_STATE;
-        curve = data->curve;
-        own = share_key(data->own_key.get());
-        own_public = data->own_public;
-        if (!own)
-            return Z_ERROR_FAILURE;
+        if (const ZResult result = take_own_pair(*lock.data(), curve, own, own_public); result != Z_OK)
+            return result;
     }
     if (input_length != curve->public_length() + wrapped_length(key_length))
         return Z_ERROR_AUTHENTICATION;
