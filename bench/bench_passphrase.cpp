@@ -63,14 +63,6 @@ double passphrase_rate(manager& crypto, std::int32_t rounds)
     return rounds / seconds_since(start);
 }
 
-template <class F> double best_of(int runs, F measure)
-{
-    double best = 0;
-    for (int i = 0; i < runs; ++i)
-        best = std::max(best, measure());
-    return best;
-}
-
 } // namespace
 
 int main()
@@ -78,17 +70,21 @@ int main()
     manager crypto(0);
     crypto.initialize_session();
     constexpr std::uint32_t kRounds = 2000000;
-    constexpr int kRuns = 3;
+    constexpr int kRuns = 5;
 
     // Warm up: the common keys are made on first use.
     passphrase_rate(crypto, 16384);
     ClearBuffer warm;
     crypto.make_challenge(warm);
 
-    const double rate =
-        best_of(kRuns, [&] { return passphrase_rate(crypto, static_cast<std::int32_t>(kRounds)); });
-    const double one_shot = best_of(kRuns, [&] { return openssl_one_shot_rate(kRounds); });
-    const double reused = best_of(kRuns, [&] { return openssl_reused_context_rate(kRounds); });
+    // The three are measured in turns, best of each, so that a change of load
+    // on the machine touches all of them alike.
+    double rate = 0, one_shot = 0, reused = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        rate = std::max(rate, passphrase_rate(crypto, static_cast<std::int32_t>(kRounds)));
+        one_shot = std::max(one_shot, openssl_one_shot_rate(kRounds));
+        reused = std::max(reused, openssl_reused_context_rate(kRounds));
+    }
     std::printf("pass-phrase hash (curve 2): %.0f rounds/s\n", rate);
     std::printf("OpenSSL SHA-512, 64-byte inputs, EVP_Digest each: %.0f hashes/s (ratio %.3f)\n", one_shot,
                 rate / one_shot);

@@ -4,25 +4,6 @@
 
 using namespace zelt_test;
 
-namespace {
-
-Bytes hash_once(ZHandle context, int curve, const Bytes& input)
-{
-    using Init = ZResult (*)(ZHandle, ZHandle*);
-    using Update = ZResult (*)(ZHandle, ZHandle, const void*, std::uint32_t);
-    using Final = ZResult (*)(ZHandle, ZHandle, std::uint8_t*, std::uint32_t*);
-    const Init inits[3] = {Z_Curve_Hash_Init_K283, Z_Curve_Hash_Init_K409, Z_Curve_Hash_Init_K571};
-    const Update updates[3] = {Z_Curve_Hash_Update_K283, Z_Curve_Hash_Update_K409, Z_Curve_Hash_Update_K571};
-    const Final finals[3] = {Z_Curve_Hash_Final_K283, Z_Curve_Hash_Final_K409, Z_Curve_Hash_Final_K571};
-    ZHandle state = Z_INVALID_HANDLE;
-    EXPECT_EQ(inits[curve](context, &state), Z_OK);
-    EXPECT_EQ(updates[curve](context, state, input.data(), static_cast<std::uint32_t>(input.size())), Z_OK);
-    return two_calls(
-        [&](std::uint8_t* out, std::uint32_t* length) { return finals[curve](context, state, out, length); });
-}
-
-} // namespace
-
 TEST(ZeltHashRepeat, EqualsSeparateHashCallsForEveryCurveHash)
 {
     const ZHandle context = open_context();
@@ -31,7 +12,7 @@ TEST(ZeltHashRepeat, EqualsSeparateHashCallsForEveryCurveHash)
         Bytes expected(sizes[curve], 0x11);
         Bytes digest = expected;
         for (int i = 0; i < 5; ++i)
-            expected = hash_once(context, curve, expected);
+            expected = sha(context, curve, expected.data(), expected.size());
         ASSERT_EQ(Z_Curve_Hash_Repeat(context, hash_ids[curve], digest.data(), sizes[curve], 5), Z_OK);
         EXPECT_EQ(digest, expected) << curve;
         const Bytes before = digest;

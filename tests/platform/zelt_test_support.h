@@ -105,7 +105,8 @@ inline ZHandle open_key_context(int curve, const std::string& passphrase, Bytes*
     return context;
 }
 
-inline Bytes sha(ZHandle context, int curve, const std::string& data)
+// The curve's hash of size bytes at data, in one init, update and final.
+inline Bytes sha(ZHandle context, int curve, const void* data, std::size_t size)
 {
     using Init = ZResult (*)(ZHandle, ZHandle*);
     using Update = ZResult (*)(ZHandle, ZHandle, const void*, std::uint32_t);
@@ -115,9 +116,14 @@ inline Bytes sha(ZHandle context, int curve, const std::string& data)
     const Final finals[3] = {Z_Curve_Hash_Final_K283, Z_Curve_Hash_Final_K409, Z_Curve_Hash_Final_K571};
     ZHandle state = Z_INVALID_HANDLE;
     EXPECT_EQ(inits[curve](context, &state), Z_OK);
-    EXPECT_EQ(updates[curve](context, state, data.data(), static_cast<std::uint32_t>(data.size())), Z_OK);
+    EXPECT_EQ(updates[curve](context, state, data, static_cast<std::uint32_t>(size)), Z_OK);
     return two_calls(
         [&](std::uint8_t* out, std::uint32_t* length) { return finals[curve](context, state, out, length); });
+}
+
+inline Bytes sha(ZHandle context, int curve, const std::string& data)
+{
+    return sha(context, curve, data.data(), data.size());
 }
 
 // The HMAC-SHA-256 of fixed data under a key: equal keys give equal tags.

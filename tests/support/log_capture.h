@@ -8,9 +8,14 @@
 
 namespace vc::test {
 
-class LogCapture {
+class LogCapture
+{
 public:
-    LogCapture() { SetLogHook(&LogCapture::hook); lines().clear(); }
+    LogCapture()
+    {
+        SetLogHook(&LogCapture::hook);
+        lines().clear();
+    }
     ~LogCapture() { SetLogHook(nullptr); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;

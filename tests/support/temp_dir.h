@@ -8,7 +8,8 @@
 
 namespace vc::test {
 
-class TempDir {
+class TempDir
+{
 public:
     TempDir()
     {

@@ -172,40 +172,51 @@ public:
     // key wrapped under wrapping; both must live in one context.
     void encrypt_symmetric_key_with_symmetric_key(const reference<symmetric_key_data>& wrapping,
                                                   const reference<symmetric_key_data>& key, ClearBuffer& out);
-    [[nodiscard]] bool decrypt_symmetric_key_with_symmetric_key(const ClearBuffer& wrapped,
-                                                                const reference<symmetric_key_data>& unwrapping,
-                                                                reference<symmetric_key_data>& out);
-    [[nodiscard]] bool reencrypt_symmetric_key_with_symmetric_key(const reference<symmetric_key_data>& wrapping,
-                                                                  const reference<symmetric_key_data>& old_key,
-                                                                  const ClearBuffer& wrapped, ClearBuffer& out);
+    [[nodiscard]] bool
+    decrypt_symmetric_key_with_symmetric_key(const ClearBuffer& wrapped,
+                                             const reference<symmetric_key_data>& unwrapping,
+                                             reference<symmetric_key_data>& out);
+    [[nodiscard]] bool
+    reencrypt_symmetric_key_with_symmetric_key(const reference<symmetric_key_data>& wrapping,
+                                               const reference<symmetric_key_data>& old_key,
+                                               const ClearBuffer& wrapped, ClearBuffer& out);
     // A package (compressed, salted, sequence number 0) of the bytes, and back.
     void encrypt_buffer_with_symmetric_key(const ClearBuffer& bytes, const reference<symmetric_key_data>& key,
                                            ClearBuffer& out);
     [[nodiscard]] bool decrypt_buffer_with_symmetric_key(const ClearBuffer& package,
-                                                         const reference<symmetric_key_data>& key, ClearBuffer& out);
+                                                         const reference<symmetric_key_data>& key,
+                                                         ClearBuffer& out);
     // The bytes under a fresh key, and that key wrapped under key; and back.
-    void indirect_encrypt_buffer_with_symmetric_key(const reference<symmetric_key_data>& key, const ClearBuffer& bytes,
-                                                    ClearBuffer& wrapped_key, ClearBuffer& package);
+    void indirect_encrypt_buffer_with_symmetric_key(const reference<symmetric_key_data>& key,
+                                                    const ClearBuffer& bytes, ClearBuffer& wrapped_key,
+                                                    ClearBuffer& package);
     [[nodiscard]] bool indirect_decrypt_buffer_with_symmetric_key(const reference<symmetric_key_data>& key,
                                                                   const ClearBuffer& wrapped_key,
-                                                                  const ClearBuffer& package, ClearBuffer& out);
+                                                                  const ClearBuffer& package,
+                                                                  ClearBuffer& out);
     // One shared key per recipient public value, in their order, each through a
     // fresh one-time key pair. out must be empty. False (out left empty) when a
     // recipient's public value is not a valid point of the key's curve.
     [[nodiscard]] bool share_symmetric_key(const reference<symmetric_key_data>& key,
-                                           const std::vector<ClearBuffer>& recipients, std::vector<shared_key>& out);
-    [[nodiscard]] bool share_symmetric_key(const reference<symmetric_key_data>& key, const ClearBuffer& recipient,
-                                           shared_key& out);
+                                           const std::vector<ClearBuffer>& recipients,
+                                           std::vector<shared_key>& out);
+    [[nodiscard]] bool share_symmetric_key(const reference<symmetric_key_data>& key,
+                                           const ClearBuffer& recipient, shared_key& out);
     // The shared key opened with the own key pair (own_public is its public
     // value), as a key in that pair's context; false when it does not open.
-    bool check_receive_shared_symmetric_key(const shared_key& shared, const reference<asymmetric_key_data>& own,
-                                            const ClearBuffer& own_public, reference<symmetric_key_data>& out);
-    [[nodiscard]] bool receive_shared_symmetric_key(const shared_key& shared, const reference<asymmetric_key_data>& own,
-                                                    const ClearBuffer& own_public, reference<symmetric_key_data>& out);
+    bool check_receive_shared_symmetric_key(const shared_key& shared,
+                                            const reference<asymmetric_key_data>& own,
+                                            const ClearBuffer& own_public,
+                                            reference<symmetric_key_data>& out);
+    [[nodiscard]] bool receive_shared_symmetric_key(const shared_key& shared,
+                                                    const reference<asymmetric_key_data>& own,
+                                                    const ClearBuffer& own_public,
+                                                    reference<symmetric_key_data>& out);
     // The received key wrapped under wrapping (a key in own's context).
     [[nodiscard]] bool receive_shared_symmetric_key(const ClearBuffer& own_public, const shared_key& shared,
                                                     const reference<asymmetric_key_data>& own,
-                                                    const reference<symmetric_key_data>& wrapping, ClearBuffer& out);
+                                                    const reference<symmetric_key_data>& wrapping,
+                                                    ClearBuffer& out);
 
     // --- Asymmetric keys, signatures and transport keys -----------------------
     // (bodies in vellumcrest_crypto_manager_asymmetric.cpp)
@@ -215,8 +226,8 @@ public:
     void make_asymmetric_key(const reference<master_key_data>& master, ClearBuffer& public_value,
                              ClearBuffer& protected_block, reference<asymmetric_key_data>& out);
     void make_asymmetric_key(const reference<master_key_data>& master, ClearBuffer& public_value,
-                             ClearBuffer& protected_block, reference<asymmetric_key_data>& out, shared_key& shared,
-                             reference<symmetric_key_data>& key);
+                             ClearBuffer& protected_block, reference<asymmetric_key_data>& out,
+                             shared_key& shared, reference<symmetric_key_data>& key);
     // The protected block under new_master instead of old_master; false when
     // old_master does not open it.
     [[nodiscard]] bool rewrap_asymmetric_key(const reference<master_key_data>& old_master,
@@ -225,11 +236,13 @@ public:
     // A stored key pair opened in a context of its own; false when the master
     // key does not open the block (or, second form, the shared key does not
     // open with the pair).
-    [[nodiscard]] bool set_asymmetric_key(const reference<master_key_data>& master, const ClearBuffer& public_value,
-                                          const ClearBuffer& protected_block, reference<asymmetric_key_data>& out);
-    [[nodiscard]] bool set_asymmetric_key(const reference<master_key_data>& master, const ClearBuffer& public_value,
-                                          const ClearBuffer& protected_block, const shared_key& shared,
-                                          reference<symmetric_key_data>& key, reference<asymmetric_key_data>& out);
+    [[nodiscard]] bool set_asymmetric_key(const reference<master_key_data>& master,
+                                          const ClearBuffer& public_value, const ClearBuffer& protected_block,
+                                          reference<asymmetric_key_data>& out);
+    [[nodiscard]] bool set_asymmetric_key(const reference<master_key_data>& master,
+                                          const ClearBuffer& public_value, const ClearBuffer& protected_block,
+                                          const shared_key& shared, reference<symmetric_key_data>& key,
+                                          reference<asymmetric_key_data>& out);
     // Signature of a digest of the key's curve size (32, 48 or 64 bytes).
     void sign(const reference<asymmetric_key_data>& key, const std::uint8_t* digest, std::uint32_t length,
               ClearBuffer& signature);
@@ -237,7 +250,8 @@ public:
     bool verify(std::int32_t curve_index, const ClearBuffer& public_value, const ClearBuffer& signature,
                 const std::uint8_t* digest, std::uint32_t length);
     // A key pair that lives only as long as its handle.
-    void make_transport_key(std::int32_t curve_index, ClearBuffer& public_value, reference<asymmetric_key_data>& out);
+    void make_transport_key(std::int32_t curve_index, ClearBuffer& public_value,
+                            reference<asymmetric_key_data>& out);
     // A new session key in the transport key's context, shared with the server's
     // public value; false when that value is not a point of the curve.
     [[nodiscard]] bool make_transport_session_key(const reference<asymmetric_key_data>& transport,
@@ -271,14 +285,14 @@ public:
     // both minimum_rounds and minimum_milliseconds are reached; round_count
     // gets the count. Fixed: exactly round_count rounds with the given salt
     // (a count below minimum_rounds or an empty or zero salt is fatal).
-    void do_hashed_passphrase(const ObfuscatedString& passphrase, bool fixed, std::uint32_t minimum_milliseconds,
-                              std::int32_t minimum_rounds, ClearBuffer& salt, std::int32_t& round_count,
-                              ClearBuffer& digest);
+    void do_hashed_passphrase(const ObfuscatedString& passphrase, bool fixed,
+                              std::uint32_t minimum_milliseconds, std::int32_t minimum_rounds,
+                              ClearBuffer& salt, std::int32_t& round_count, ClearBuffer& digest);
     void do_fixed_hashed_passphrase(const ObfuscatedString& passphrase, std::uint32_t minimum_milliseconds,
-                                    std::int32_t minimum_rounds, const ClearBuffer& salt, std::int32_t round_count,
-                                    ClearBuffer& digest);
-    void make_hashed_passphrase(const ObfuscatedString& passphrase, ClearBuffer& salt, std::int32_t& round_count,
-                                ClearBuffer& digest);
+                                    std::int32_t minimum_rounds, const ClearBuffer& salt,
+                                    std::int32_t round_count, ClearBuffer& digest);
+    void make_hashed_passphrase(const ObfuscatedString& passphrase, ClearBuffer& salt,
+                                std::int32_t& round_count, ClearBuffer& digest);
     void make_fixed_hashed_passphrase(const ObfuscatedString& passphrase, const ClearBuffer& salt,
                                       std::int32_t round_count, ClearBuffer& digest);
     // For a salt and round count that came from outside (the server, a stored
@@ -327,17 +341,20 @@ public:
                                           std::int64_t round_count, reference<passphrase_key_data>& out);
     // A symmetric key derived from the pass-phrase key: in curve 2's common
     // context, in the context of a symmetric key, or in a key pair's context.
-    void make_passphrase_symmetric_key(const reference<passphrase_key_data>& key, reference<symmetric_key_data>& out);
+    void make_passphrase_symmetric_key(const reference<passphrase_key_data>& key,
+                                       reference<symmetric_key_data>& out);
     void make_passphrase_symmetric_key(const reference<symmetric_key_data>& context_key,
-                                       const reference<passphrase_key_data>& key, reference<symmetric_key_data>& out);
+                                       const reference<passphrase_key_data>& key,
+                                       reference<symmetric_key_data>& out);
     void make_passphrase_symmetric_key(const reference<asymmetric_key_data>& parent,
-                                       const reference<passphrase_key_data>& key, reference<symmetric_key_data>& out);
+                                       const reference<passphrase_key_data>& key,
+                                       reference<symmetric_key_data>& out);
     // The earlier pass phrases (oldest first, at least one) encrypted under the
     // pass-phrase key; and back (false when it does not open or unpack).
     void set_passphrase_history(const reference<passphrase_key_data>& key,
                                 const std::vector<ObfuscatedString>& passphrases, ClearBuffer& out);
-    [[nodiscard]] bool get_passphrase_history(const reference<passphrase_key_data>& key, const ClearBuffer& history,
-                                              std::vector<ObfuscatedString>& out);
+    [[nodiscard]] bool get_passphrase_history(const reference<passphrase_key_data>& key,
+                                              const ClearBuffer& history, std::vector<ObfuscatedString>& out);
     [[nodiscard]] bool rewrap_passphrase_history(const reference<passphrase_key_data>& old_key,
                                                  const reference<passphrase_key_data>& new_key,
                                                  const ClearBuffer& history, ClearBuffer& out);
@@ -347,8 +364,8 @@ public:
     static constexpr std::uint32_t kMasterKeyLength = 32;
     // A new 32-byte master key of the curve, and its wrapped form under the
     // pass-phrase key.
-    void make_master_key(const reference<passphrase_key_data>& key, std::int32_t curve_index, ClearBuffer& wrapped,
-                         reference<master_key_data>& out);
+    void make_master_key(const reference<passphrase_key_data>& key, std::int32_t curve_index,
+                         ClearBuffer& wrapped, reference<master_key_data>& out);
     // The master key opened from its wrapped form; false when the pass-phrase
     // key does not open it (a wrong pass phrase or damaged bytes).
     [[nodiscard]] bool set_master_key(const reference<passphrase_key_data>& key, std::int32_t curve_index,
@@ -356,15 +373,18 @@ public:
     void wrap_master_key(const reference<passphrase_key_data>& key, const reference<master_key_data>& master,
                          ClearBuffer& out);
     [[nodiscard]] bool rewrap_master_key(const reference<passphrase_key_data>& old_key,
-                                         const reference<passphrase_key_data>& new_key, const ClearBuffer& wrapped,
-                                         ClearBuffer& out);
+                                         const reference<passphrase_key_data>& new_key,
+                                         const ClearBuffer& wrapped, ClearBuffer& out);
     // A symmetric key derived from the master key: in the common context of its
     // curve, in the context of a symmetric key, or in a key pair's context.
-    void make_master_symmetric_key(const reference<master_key_data>& master, reference<symmetric_key_data>& out);
+    void make_master_symmetric_key(const reference<master_key_data>& master,
+                                   reference<symmetric_key_data>& out);
     void make_master_symmetric_key(const reference<symmetric_key_data>& context_key,
-                                   const reference<master_key_data>& master, reference<symmetric_key_data>& out);
+                                   const reference<master_key_data>& master,
+                                   reference<symmetric_key_data>& out);
     void make_master_symmetric_key(const reference<asymmetric_key_data>& parent,
-                                   const reference<master_key_data>& master, reference<symmetric_key_data>& out);
+                                   const reference<master_key_data>& master,
+                                   reference<symmetric_key_data>& out);
 
     // Closes and deletes every record of every table.
     void remove_all_data();
@@ -425,12 +445,12 @@ public:
     // output is exactly as long as its input. The IV must be 16 bytes.
     void initialize_aes_encrypt(const reference<symmetric_key_data>& key, const ClearBuffer& iv,
                                 reference<aes_context_data>& out);
-    void encrypt_aes_chunk(const reference<aes_context_data>& aes, const std::uint8_t* input, std::uint32_t length,
-                           std::uint8_t* output);
+    void encrypt_aes_chunk(const reference<aes_context_data>& aes, const std::uint8_t* input,
+                           std::uint32_t length, std::uint8_t* output);
     void initialize_aes_decrypt(const reference<symmetric_key_data>& key, const ClearBuffer& iv,
                                 reference<aes_context_data>& out);
-    void decrypt_aes_chunk(const reference<aes_context_data>& aes, const std::uint8_t* input, std::uint32_t length,
-                           std::uint8_t* output);
+    void decrypt_aes_chunk(const reference<aes_context_data>& aes, const std::uint8_t* input,
+                           std::uint32_t length, std::uint8_t* output);
     // The MAC size of the key's curve: 32, 48 or 64.
     std::uint32_t get_expected_hmac_digest_size(const reference<symmetric_key_data>& key);
     void initialize_hmac(const reference<symmetric_key_data>& key, reference<hmac_context_data>& out);
@@ -461,9 +481,9 @@ public:
     // wrap_package: the package in a new block from ClearBuffer::AllocateBlock
     // that the caller owns (release it with ClearBuffer::ReleaseBlock, or give
     // it to a ClearBuffer with Attach).
-    void wrap_package(const reference<symmetric_key_data>& key, bool compress, bool salt, std::uint64_t sequence,
-                      const std::uint8_t* bytes, std::uint32_t length, std::uint8_t*& package,
-                      std::uint32_t& package_length);
+    void wrap_package(const reference<symmetric_key_data>& key, bool compress, bool salt,
+                      std::uint64_t sequence, const std::uint8_t* bytes, std::uint32_t length,
+                      std::uint8_t*& package, std::uint32_t& package_length);
     // Checks and opens a package (outside input). True with the wrapped bytes in
     // a new block (as above) owned by the caller; false, with one trace-log line
     // naming the reason, when the package is refused (the out block is then
@@ -472,8 +492,9 @@ public:
                         const std::uint8_t* package, std::uint32_t length, std::uint8_t*& data,
                         std::uint32_t& data_length);
     // The same with ClearBuffers.
-    void wrap_package(const reference<symmetric_key_data>& key, bool compress, bool salt, std::uint64_t sequence,
-                      const std::uint8_t* bytes, std::uint32_t length, ClearBuffer& package);
+    void wrap_package(const reference<symmetric_key_data>& key, bool compress, bool salt,
+                      std::uint64_t sequence, const std::uint8_t* bytes, std::uint32_t length,
+                      ClearBuffer& package);
     bool unwrap_package(const reference<symmetric_key_data>& key, std::uint64_t sequence,
                         const std::uint8_t* package, std::uint32_t length, ClearBuffer& data);
 
@@ -487,16 +508,40 @@ private:
     template <class T> void remove_reference_from(T* record, std::int32_t session_id, const char* function);
     template <class T> void close_record(T* record);
     template <class T> void clear_table();
+    // The AES, hash and HMAC records: a library state in the context of their
+    // parent key pair. Closing ends a state that is still open with end_state.
+    template <class T>
+    T* new_state_record(const reference<asymmetric_key_data>& parent, ZHandle state, const char* function);
+    template <class T, class EndState>
+    void close_state_record(T* record, const char* function, EndState end_state);
     static void open_global_stub_context(std::int32_t mode);
     void check_curve_index(std::int32_t curve_index, const char* function) const;
 
     // Pass-phrase hashing: the curve-2 hash iterated in place, and the timed
     // loop around it.
-    void run_passphrase_rounds(ZHandle context, ClearBuffer& digest, std::uint32_t rounds, const char* function);
+    void run_passphrase_rounds(ZHandle context, ClearBuffer& digest, std::uint32_t rounds,
+                               const char* function);
     std::uint32_t passphrase_ticks() const;
     // The key of a wrapped master key or history: derived from the pass-phrase key.
-    void derive_key(const reference<asymmetric_key_data>& parent, const ClearBuffer& secret, const ClearBuffer& salt,
-                    reference<symmetric_key_data>& out, const char* function);
+    void derive_key(const reference<asymmetric_key_data>& parent, const ClearBuffer& secret,
+                    const ClearBuffer& salt, reference<symmetric_key_data>& out, const char* function);
+    // A new, seeded library context holding the key pair of a protected block
+    // opened with passphrase; Z_INVALID_HANDLE, logged as
+    // "<function>: can't open key: ...", when the block is empty or refused.
+    ZHandle open_protected_block(const ClearBuffer& passphrase, const ClearBuffer& protected_block,
+                                 const char* function);
+    // Packages under the key derived from a pass-phrase key (wrapped master keys
+    // and histories). Rewrapping opens with old_key and wraps again, plainly,
+    // with new_key; a package that does not open is logged as
+    // "<function>: can't open <what>" and answers false.
+    void wrap_with_passphrase_key(const reference<passphrase_key_data>& key, bool compress, bool salt,
+                                  const ClearBuffer& bytes, ClearBuffer& out);
+    bool unwrap_with_passphrase_key(const reference<passphrase_key_data>& key, const ClearBuffer& package,
+                                    ClearBuffer& out);
+    bool rewrap_with_passphrase_keys(const reference<passphrase_key_data>& old_key,
+                                     const reference<passphrase_key_data>& new_key,
+                                     const ClearBuffer& package, ClearBuffer& out, const char* function,
+                                     const char* what);
 
     CriticalSection lock_;
     std::int32_t mode_;

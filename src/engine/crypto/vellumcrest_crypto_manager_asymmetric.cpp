@@ -24,6 +24,30 @@ bool is_refused_block(ZResult result)
 
 } // namespace
 
+ZHandle vellumcrest_crypto_manager::open_protected_block(const ClearBuffer& passphrase,
+                                                         const ClearBuffer& protected_block,
+                                                         const char* function)
+{
+    CriticalSectionLock hold(&lock_);
+    if (protected_block.GetSize() == 0) {
+        LogMessageFormat("%s: can't open key: empty", function);
+        return Z_INVALID_HANDLE;
+    }
+    const ZHandle context = open_library_context();
+    const ZResult loaded =
+        Z_Load_Context(context, kIdentityText, kIdentityLength, passphrase.GetData(), passphrase.GetSize(),
+                       protected_block.GetData(), protected_block.GetSize());
+    if (loaded != Z_OK) {
+        close_library_context(context, function);
+        if (!is_refused_block(loaded))
+            VC_FATAL_CODE(function, loaded);
+        LogMessageFormat("%s: can't open key: error %d", function, loaded);
+        return Z_INVALID_HANDLE;
+    }
+    seed(context);
+    return context;
+}
+
 void vellumcrest_crypto_manager::make_asymmetric_key(const reference<master_key_data>& master,
                                                      ClearBuffer& public_value, ClearBuffer& protected_block,
                                                      reference<asymmetric_key_data>& out)
@@ -61,22 +85,9 @@ bool vellumcrest_crypto_manager::rewrap_asymmetric_key(const reference<master_ke
     ClearBuffer new_passphrase;
     check_reference(old_master, kFunction)->key.GetClearBuffer(old_passphrase);
     check_reference(new_master, kFunction)->key.GetClearBuffer(new_passphrase);
-    if (protected_block.GetSize() == 0) {
-        LogMessageFormat("%s: can't open key: empty", kFunction);
+    const ZHandle context = open_protected_block(old_passphrase, protected_block, kFunction);
+    if (context == Z_INVALID_HANDLE)
         return false;
-    }
-    const ZHandle context = open_library_context();
-    const ZResult loaded =
-        Z_Load_Context(context, kIdentityText, kIdentityLength, old_passphrase.GetData(),
-                       old_passphrase.GetSize(), protected_block.GetData(), protected_block.GetSize());
-    if (loaded != Z_OK) {
-        close_library_context(context, kFunction);
-        if (!is_refused_block(loaded))
-            VC_FATAL_CODE(kFunction, loaded);
-        LogMessageFormat("%s: can't open key: error %d", kFunction, loaded);
-        return false;
-    }
-    seed(context);
     ClearBuffer rewrapped;
     query_then_fill(
         [&](std::uint8_t* bytes, std::uint32_t* length) {
@@ -100,22 +111,9 @@ bool vellumcrest_crypto_manager::set_asymmetric_key(const reference<master_key_d
     const master_key_data* record = check_reference(master, kFunction);
     ClearBuffer passphrase;
     record->key.GetClearBuffer(passphrase);
-    if (protected_block.GetSize() == 0) {
-        LogMessageFormat("%s: can't open key: empty", kFunction);
+    const ZHandle context = open_protected_block(passphrase, protected_block, kFunction);
+    if (context == Z_INVALID_HANDLE)
         return false;
-    }
-    const ZHandle context = open_library_context();
-    const ZResult loaded =
-        Z_Load_Context(context, kIdentityText, kIdentityLength, passphrase.GetData(), passphrase.GetSize(),
-                       protected_block.GetData(), protected_block.GetSize());
-    if (loaded != Z_OK) {
-        close_library_context(context, kFunction);
-        if (!is_refused_block(loaded))
-            VC_FATAL_CODE(kFunction, loaded);
-        LogMessageFormat("%s: can't open key: error %d", kFunction, loaded);
-        return false;
-    }
-    seed(context);
     out = reference<asymmetric_key_data>(new_asymmetric_key_data(record->curve_index, context, public_value),
                                          this, session_id_);
     return true;

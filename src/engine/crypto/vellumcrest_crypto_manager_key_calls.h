@@ -3,12 +3,12 @@
 // crypto manager (symmetric keys, key pairs, pass phrases, master keys).
 // Library failures that the inputs cannot explain are fatal, naming the
 // operation; the callers decide which results are refusals of outside data.
+#include "engine/crypto/vellumcrest_crypto_manager.h"
 #include "engine/foundation/vellumcrest_clear_buffer.h"
 #include "engine/foundation/vellumcrest_fatal_error.h"
 #include "platform/zelt/z_crypto.h"
 
 #include <cstdint>
-#include <openssl/crypto.h>
 
 namespace vc::key_calls {
 
@@ -46,7 +46,7 @@ constexpr std::uint32_t length_of(const char* text)
 inline bool equal_secret(const ClearBuffer& a, const ClearBuffer& b)
 {
     return a.GetSize() == b.GetSize() &&
-           (a.GetSize() == 0 || CRYPTO_memcmp(a.GetData(), b.GetData(), a.GetSize()) == 0);
+           vellumcrest_crypto_manager::digests_equal(a.GetData(), b.GetData(), a.GetSize());
 }
 
 } // namespace vc::key_calls

@@ -16,9 +16,7 @@ void vellumcrest_crypto_manager::make_master_key(const reference<passphrase_key_
     check_curve_index(curve_index, kFunction);
     ClearBuffer secret;
     make_pseudorandom_bytes(kMasterKeyLength, true, secret);
-    reference<symmetric_key_data> wrapping;
-    make_passphrase_symmetric_key(key, wrapping);
-    wrap_package(wrapping, false, false, 0, secret.GetData(), secret.GetSize(), wrapped);
+    wrap_with_passphrase_key(key, false, false, secret, wrapped);
     const ProtectedBuffer protected_secret(secret);
     out = reference<master_key_data>(new_master_key_data(curve_index, protected_secret), this, session_id_);
 }
@@ -31,10 +29,8 @@ bool vellumcrest_crypto_manager::set_master_key(const reference<passphrase_key_d
     CriticalSectionLock hold(&lock_);
     check_reference(key, kFunction);
     check_curve_index(curve_index, kFunction);
-    reference<symmetric_key_data> wrapping;
-    make_passphrase_symmetric_key(key, wrapping);
     ClearBuffer secret;
-    if (!unwrap_package(wrapping, 0, wrapped.GetData(), wrapped.GetSize(), secret)) {
+    if (!unwrap_with_passphrase_key(key, wrapped, secret)) {
         LogMessageFormat("%s: can't open master key", kFunction);
         return false;
     }
@@ -51,30 +47,15 @@ void vellumcrest_crypto_manager::wrap_master_key(const reference<passphrase_key_
     check_reference(key, kFunction);
     ClearBuffer secret;
     check_reference(master, kFunction)->key.GetClearBuffer(secret);
-    reference<symmetric_key_data> wrapping;
-    make_passphrase_symmetric_key(key, wrapping);
-    wrap_package(wrapping, false, false, 0, secret.GetData(), secret.GetSize(), out);
+    wrap_with_passphrase_key(key, false, false, secret, out);
 }
 
 bool vellumcrest_crypto_manager::rewrap_master_key(const reference<passphrase_key_data>& old_key,
                                                    const reference<passphrase_key_data>& new_key,
                                                    const ClearBuffer& wrapped, ClearBuffer& out)
 {
-    static constexpr const char* kFunction = "vellumcrest_crypto_manager::rewrap_master_key";
-    CriticalSectionLock hold(&lock_);
-    check_reference(old_key, kFunction);
-    check_reference(new_key, kFunction);
-    reference<symmetric_key_data> old_wrapping;
-    make_passphrase_symmetric_key(old_key, old_wrapping);
-    ClearBuffer secret;
-    if (!unwrap_package(old_wrapping, 0, wrapped.GetData(), wrapped.GetSize(), secret)) {
-        LogMessageFormat("%s: can't open master key", kFunction);
-        return false;
-    }
-    reference<symmetric_key_data> new_wrapping;
-    make_passphrase_symmetric_key(new_key, new_wrapping);
-    wrap_package(new_wrapping, false, false, 0, secret.GetData(), secret.GetSize(), out);
-    return true;
+    return rewrap_with_passphrase_keys(old_key, new_key, wrapped, out,
+                                       "vellumcrest_crypto_manager::rewrap_master_key", "master key");
 }
 
 void vellumcrest_crypto_manager::make_master_symmetric_key(const reference<master_key_data>& master,

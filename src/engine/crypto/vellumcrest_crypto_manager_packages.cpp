@@ -12,6 +12,7 @@
 //                  a whole number of 16-byte blocks
 #include "engine/crypto/vellumcrest_crypto_manager.h"
 #include "engine/crypto/vellumcrest_crypto_manager_calls.h"
+#include "engine/foundation/vellumcrest_little_endian.h"
 #include "engine/foundation/vellumcrest_trace_log.h"
 #include "engine/foundation/vellumcrest_zlib_memory.h"
 
@@ -33,24 +34,6 @@ constexpr std::uint32_t kCompressionThreshold = 128;
 // Deflate never expands data by more than this factor, so a plain length
 // beyond it can only be a lie of the package.
 constexpr std::uint64_t kMaximumInflation = 1032;
-
-void put_u32(std::uint8_t* at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint32_t get_u32(const std::uint8_t* at)
-{
-    return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
-           (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
-}
-
-void sequence_bytes(std::uint64_t sequence, std::uint8_t out[8])
-{
-    for (int i = 0; i < 8; ++i)
-        out[i] = static_cast<std::uint8_t>(sequence >> (8 * i));
-}
 
 // A block from ClearBuffer::AllocateBlock that is zeroed and freed unless
 // released to the caller.
@@ -83,7 +66,7 @@ void package_hmac(ZHandle context, ZHandle key, std::uint32_t hash_id, const std
     check_result(Z_HMAC_Init(context, key, hash_id, &state), function);
     check_result(Z_HMAC_Update(context, state, part, part_size), function);
     std::uint8_t sequence_field[8];
-    sequence_bytes(sequence, sequence_field);
+    vc::store_le64(sequence_field, sequence);
     check_result(Z_HMAC_Update(context, state, sequence_field, sizeof sequence_field), function);
     const auto call = [&](std::uint8_t* out, std::uint32_t* length) {
         return Z_HMAC_Final(context, state, out, length);
@@ -266,7 +249,7 @@ void manager::wrap_package(const reference<symmetric_key_data>& key, bool compre
 
     owned_block out(total_size);
     std::uint8_t* const p = out.get();
-    put_u32(p, total_size);
+    vc::store_le32(p, total_size);
     p[4] = format;
     std::memcpy(p + 5, iv.GetData(), Z_AES_IV_LENGTH);
     std::uint8_t* const mac = p + kHeaderSize;
@@ -282,7 +265,7 @@ void manager::wrap_package(const reference<symmetric_key_data>& key, bool compre
         make_pseudorandom_bytes(pad, true, at);
         at += pad;
     }
-    put_u32(at, length);
+    vc::store_le32(at, length);
     at += 4;
     if (data_size > 0)
         std::memcpy(at, data, data_size);
@@ -313,7 +296,7 @@ bool manager::unwrap_package(const reference<symmetric_key_data>& key, std::uint
 
     if (length < 4)
         return refuse("missing package size");
-    if (get_u32(package) != length)
+    if (vc::load_le32(package) != length)
         return refuse("invalid package size");
     if (length < 5)
         return refuse("missing format");
@@ -356,7 +339,7 @@ bool manager::unwrap_package(const reference<symmetric_key_data>& key, std::uint
     left -= pad;
     if (left < 4)
         return refuse("invalid encrypted buffer size");
-    const std::uint32_t plain_length = get_u32(at);
+    const std::uint32_t plain_length = vc::load_le32(at);
     at += 4;
     left -= 4;
     if (left < 1)

@@ -87,6 +87,42 @@ void vellumcrest_crypto_manager::make_passphrase_symmetric_key(const reference<a
     derive_key(parent, digest, record->salt, out, kFunction);
 }
 
+void vellumcrest_crypto_manager::wrap_with_passphrase_key(const reference<passphrase_key_data>& key,
+                                                          bool compress, bool salt, const ClearBuffer& bytes,
+                                                          ClearBuffer& out)
+{
+    CriticalSectionLock hold(&lock_);
+    reference<symmetric_key_data> wrapping;
+    make_passphrase_symmetric_key(key, wrapping);
+    wrap_package(wrapping, compress, salt, 0, bytes.GetData(), bytes.GetSize(), out);
+}
+
+bool vellumcrest_crypto_manager::unwrap_with_passphrase_key(const reference<passphrase_key_data>& key,
+                                                            const ClearBuffer& package, ClearBuffer& out)
+{
+    CriticalSectionLock hold(&lock_);
+    reference<symmetric_key_data> wrapping;
+    make_passphrase_symmetric_key(key, wrapping);
+    return unwrap_package(wrapping, 0, package.GetData(), package.GetSize(), out);
+}
+
+bool vellumcrest_crypto_manager::rewrap_with_passphrase_keys(const reference<passphrase_key_data>& old_key,
+                                                             const reference<passphrase_key_data>& new_key,
+                                                             const ClearBuffer& package, ClearBuffer& out,
+                                                             const char* function, const char* what)
+{
+    CriticalSectionLock hold(&lock_);
+    check_reference(old_key, function);
+    check_reference(new_key, function);
+    ClearBuffer bytes;
+    if (!unwrap_with_passphrase_key(old_key, package, bytes)) {
+        LogMessageFormat("%s: can't open %s", function, what);
+        return false;
+    }
+    wrap_with_passphrase_key(new_key, false, false, bytes, out);
+    return true;
+}
+
 void vellumcrest_crypto_manager::set_passphrase_history(const reference<passphrase_key_data>& key,
                                                         const std::vector<ObfuscatedString>& passphrases,
                                                         ClearBuffer& out)
@@ -96,11 +132,9 @@ void vellumcrest_crypto_manager::set_passphrase_history(const reference<passphra
     check_reference(key, kFunction);
     if (passphrases.empty())
         VC_FATAL(kFunction);
-    reference<symmetric_key_data> history_key;
-    make_passphrase_symmetric_key(key, history_key);
     ClearBuffer packed;
     ObfuscatedString::BufferizeObfuscatedStringArray(passphrases, packed);
-    wrap_package(history_key, true, true, 0, packed.GetData(), packed.GetSize(), out);
+    wrap_with_passphrase_key(key, true, true, packed, out);
 }
 
 bool vellumcrest_crypto_manager::get_passphrase_history(const reference<passphrase_key_data>& key,
@@ -110,10 +144,8 @@ bool vellumcrest_crypto_manager::get_passphrase_history(const reference<passphra
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::get_passphrase_history";
     CriticalSectionLock hold(&lock_);
     check_reference(key, kFunction);
-    reference<symmetric_key_data> history_key;
-    make_passphrase_symmetric_key(key, history_key);
     ClearBuffer packed;
-    if (!unwrap_package(history_key, 0, history.GetData(), history.GetSize(), packed)) {
+    if (!unwrap_with_passphrase_key(key, history, packed)) {
         LogMessageFormat("%s: can't open history", kFunction);
         return false;
     }
@@ -130,19 +162,6 @@ bool vellumcrest_crypto_manager::rewrap_passphrase_history(const reference<passp
                                                            const reference<passphrase_key_data>& new_key,
                                                            const ClearBuffer& history, ClearBuffer& out)
 {
-    static constexpr const char* kFunction = "vellumcrest_crypto_manager::rewrap_passphrase_history";
-    CriticalSectionLock hold(&lock_);
-    check_reference(old_key, kFunction);
-    check_reference(new_key, kFunction);
-    reference<symmetric_key_data> old_history_key;
-    make_passphrase_symmetric_key(old_key, old_history_key);
-    ClearBuffer packed;
-    if (!unwrap_package(old_history_key, 0, history.GetData(), history.GetSize(), packed)) {
-        LogMessageFormat("%s: can't open history", kFunction);
-        return false;
-    }
-    reference<symmetric_key_data> new_history_key;
-    make_passphrase_symmetric_key(new_key, new_history_key);
-    wrap_package(new_history_key, false, false, 0, packed.GetData(), packed.GetSize(), out);
-    return true;
+    return rewrap_with_passphrase_keys(old_key, new_key, history, out,
+                                       "vellumcrest_crypto_manager::rewrap_passphrase_history", "history");
 }

@@ -114,6 +114,30 @@ template <class T> void manager::clear_table()
     doomed.clear();
 }
 
+template <class T>
+T* manager::new_state_record(const reference<asymmetric_key_data>& parent, ZHandle state,
+                             const char* function)
+{
+    CriticalSectionLock hold(&lock_);
+    check_reference(parent, function);
+    auto record = std::make_unique<T>();
+    record->parent = parent;
+    record->state = state;
+    return append_record(std::move(record));
+}
+
+template <class T, class EndState>
+void manager::close_state_record(T* record, const char* function, EndState end_state)
+{
+    CriticalSectionLock hold(&lock_);
+    check_session(function);
+    if (record->state != Z_INVALID_HANDLE) {
+        end_state(*check_reference(record->parent, function), record->state);
+        record->state = Z_INVALID_HANDLE;
+    }
+    record->parent.reset();
+}
+
 template <> void manager::close_record(passphrase_key_data* record)
 {
     close_passphrase_key_data(record);
@@ -194,35 +218,25 @@ manager::symmetric_key_data* manager::new_symmetric_key_data(const reference<asy
 manager::aes_context_data* manager::new_aes_context_data(const reference<asymmetric_key_data>& parent,
                                                          ZHandle state)
 {
-    CriticalSectionLock hold(&lock_);
-    check_reference(parent, "vellumcrest_crypto_manager::new_aes_context_data");
-    auto record = std::make_unique<aes_context_data>();
-    record->parent = parent;
-    record->state = state;
-    return append_record(std::move(record));
+    return new_state_record<aes_context_data>(parent, state,
+                                              "vellumcrest_crypto_manager::new_aes_context_data");
 }
 
 manager::hash_context_data* manager::new_hash_context_data(const reference<asymmetric_key_data>& parent,
                                                            ZHandle state, bool sha1)
 {
     CriticalSectionLock hold(&lock_);
-    check_reference(parent, "vellumcrest_crypto_manager::new_hash_context_data");
-    auto record = std::make_unique<hash_context_data>();
-    record->parent = parent;
-    record->state = state;
+    hash_context_data* record = new_state_record<hash_context_data>(
+        parent, state, "vellumcrest_crypto_manager::new_hash_context_data");
     record->sha1 = sha1;
-    return append_record(std::move(record));
+    return record;
 }
 
 manager::hmac_context_data* manager::new_hmac_context_data(const reference<asymmetric_key_data>& parent,
                                                            ZHandle state)
 {
-    CriticalSectionLock hold(&lock_);
-    check_reference(parent, "vellumcrest_crypto_manager::new_hmac_context_data");
-    auto record = std::make_unique<hmac_context_data>();
-    record->parent = parent;
-    record->state = state;
-    return append_record(std::move(record));
+    return new_state_record<hmac_context_data>(parent, state,
+                                               "vellumcrest_crypto_manager::new_hmac_context_data");
 }
 
 // --- close ----------------------------------------------------------------
@@ -265,45 +279,30 @@ void manager::close_symmetric_key_data(symmetric_key_data* record)
 void manager::close_aes_context_data(aes_context_data* record)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::close_aes_context_data";
-    CriticalSectionLock hold(&lock_);
-    check_session(kFunction);
-    if (record->state != Z_INVALID_HANDLE) {
+    close_state_record(record, kFunction, [](const asymmetric_key_data& parent, ZHandle state) {
         // Decryption states end the same way as encryption states.
-        const ZResult result =
-            Z_AES_Encrypt_End(check_reference(record->parent, kFunction)->context, record->state);
+        const ZResult result = Z_AES_Encrypt_End(parent.context, state);
         if (result != Z_OK)
             VC_FATAL_CODE(kFunction, result);
-        record->state = Z_INVALID_HANDLE;
-    }
-    record->parent.reset();
+    });
 }
 
 void manager::close_hash_context_data(hash_context_data* record)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::close_hash_context_data";
-    CriticalSectionLock hold(&lock_);
-    check_session(kFunction);
-    if (record->state != Z_INVALID_HANDLE) {
-        const asymmetric_key_data* parent = check_reference(record->parent, kFunction);
+    close_state_record(record, kFunction, [record](const asymmetric_key_data& parent, ZHandle state) {
         const hash_final_function final_function =
-            record->sha1 ? Z_SHA1_Final : curve_table[parent->curve_index].hash_final;
-        finish_into_scratch(final_function, parent->context, record->state, kFunction);
-        record->state = Z_INVALID_HANDLE;
-    }
-    record->parent.reset();
+            record->sha1 ? Z_SHA1_Final : curve_table[parent.curve_index].hash_final;
+        finish_into_scratch(final_function, parent.context, state, kFunction);
+    });
 }
 
 void manager::close_hmac_context_data(hmac_context_data* record)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::close_hmac_context_data";
-    CriticalSectionLock hold(&lock_);
-    check_session(kFunction);
-    if (record->state != Z_INVALID_HANDLE) {
-        finish_into_scratch(Z_HMAC_Final, check_reference(record->parent, kFunction)->context, record->state,
-                            kFunction);
-        record->state = Z_INVALID_HANDLE;
-    }
-    record->parent.reset();
+    close_state_record(record, kFunction, [](const asymmetric_key_data& parent, ZHandle state) {
+        finish_into_scratch(Z_HMAC_Final, parent.context, state, kFunction);
+    });
 }
 
 // --- counting -------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "engine/crypto/vellumcrest_crypto_manager_key_calls.h"
 #include "engine/foundation/vellumcrest_fatal_error.h"
+#include "engine/foundation/vellumcrest_little_endian.h"
 #include "engine/foundation/vellumcrest_serialization.h"
 #include "platform/vc_clock.h"
 
@@ -11,12 +12,6 @@
 namespace {
 
 using manager = vellumcrest_crypto_manager;
-
-void put_le(std::uint8_t* out, std::uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 // Local midnight at the start of the day that holds the time.
 std::int64_t local_midnight(std::int64_t when)
@@ -94,9 +89,9 @@ void vellumcrest_hashed_passphrase::compute_authenticator(vellumcrest_crypto_man
     manager::reference<manager::hmac_context_data> hmac;
     crypto.initialize_hmac(hmac_key, hmac);
     std::uint8_t fields[16];
-    put_le(fields, static_cast<std::uint64_t>(creation_time_), 8);
-    put_le(fields + 8, static_cast<std::uint32_t>(maximum_age_), 4);
-    put_le(fields + 12, policy_snapshot_, 4);
+    vc::store_le(fields, static_cast<std::uint64_t>(creation_time_), 8);
+    vc::store_le(fields + 8, static_cast<std::uint32_t>(maximum_age_), 4);
+    vc::store_le(fields + 12, policy_snapshot_, 4);
     crypto.hmac_chunk(hmac, fields, sizeof fields);
     crypto.finalize_hmac(hmac, authenticator_);
 }

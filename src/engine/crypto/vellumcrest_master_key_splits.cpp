@@ -34,6 +34,27 @@ int find_name(const std::vector<std::unique_ptr<T>>& array, const std::string& n
         [](const T& element) -> const std::string& { return element.get_name(); });
 }
 
+// The element of a name-sorted list with that name, or null.
+template <class T> T* find_named(const std::vector<std::unique_ptr<T>>& array, const std::string& name)
+{
+    const int index = find_name(array, name, nullptr);
+    return index < 0 ? nullptr : array[static_cast<std::size_t>(index)].get();
+}
+
+// The element with that name; a new, empty one is put in its place in the
+// order when the list has none.
+template <class T> T* find_or_insert_named(std::vector<std::unique_ptr<T>>& array, const std::string& name)
+{
+    int insertion = 0;
+    const int index = find_name(array, name, &insertion);
+    if (index >= 0)
+        return array[static_cast<std::size_t>(index)].get();
+    auto created = std::make_unique<T>();
+    T* entry = created.get();
+    array.insert(array.begin() + insertion, std::move(created));
+    return entry;
+}
+
 } // namespace
 
 // --- vellumcrest_distributed_other_half ---------------------------------------
@@ -78,8 +99,7 @@ void vellumcrest_master_key_split::bufferize(vellumcrest_serializer& serializer)
 const vellumcrest_master_key_split*
 vellumcrest_master_key_split::find_disclosure(const std::string& coordinator_name) const
 {
-    const int index = find_name(disclosures, coordinator_name, nullptr);
-    return index < 0 ? nullptr : disclosures[static_cast<std::size_t>(index)].get();
+    return find_named(disclosures, coordinator_name);
 }
 
 // --- vellumcrest_password_reset_data ------------------------------------------
@@ -154,16 +174,8 @@ void vellumcrest_password_reset_data::set_distributed_other_half(const std::stri
                                                                  std::int32_t key_index,
                                                                  const ClearBuffer& encrypted_coordinator_key)
 {
-    int insertion = 0;
-    const int index = find_name(distributed_other_halves, coordinator_name, &insertion);
-    vellumcrest_distributed_other_half* entry = nullptr;
-    if (index >= 0) {
-        entry = distributed_other_halves[static_cast<std::size_t>(index)].get();
-    } else {
-        auto created = std::make_unique<vellumcrest_distributed_other_half>();
-        entry = created.get();
-        distributed_other_halves.insert(distributed_other_halves.begin() + insertion, std::move(created));
-    }
+    vellumcrest_distributed_other_half* entry =
+        find_or_insert_named(distributed_other_halves, coordinator_name);
     entry->coordinator_name = coordinator_name;
     entry->key_index = key_index;
     entry->encrypted_coordinator_key = encrypted_coordinator_key;
@@ -180,8 +192,7 @@ void vellumcrest_password_reset_data::remove_distributed_other_half(const std::s
 const vellumcrest_distributed_other_half*
 vellumcrest_password_reset_data::find_distributed_other_half(const std::string& coordinator_name) const
 {
-    const int index = find_name(distributed_other_halves, coordinator_name, nullptr);
-    return index < 0 ? nullptr : distributed_other_halves[static_cast<std::size_t>(index)].get();
+    return find_named(distributed_other_halves, coordinator_name);
 }
 
 bool vellumcrest_password_reset_data::is_coordinator(const std::string& coordinator_name,
@@ -238,8 +249,7 @@ void vellumcrest_account_recovery_data::clear()
 vellumcrest_master_key_split*
 vellumcrest_account_recovery_data::find_split(const std::string& agent_name) const
 {
-    const int index = find_name(splits, agent_name, nullptr);
-    return index < 0 ? nullptr : splits[static_cast<std::size_t>(index)].get();
+    return find_named(splits, agent_name);
 }
 
 bool vellumcrest_account_recovery_data::insert_split(std::unique_ptr<vellumcrest_master_key_split> split)
@@ -275,16 +285,7 @@ void vellumcrest_account_recovery_data::set_disclosure(const std::string& agent_
     vellumcrest_master_key_split* split = find_split(agent_name);
     if (split == nullptr)
         VC_FATAL("vellumcrest_master_keys::disclose_account_recovery_split");
-    int insertion = 0;
-    const int index = find_name(split->disclosures, coordinator_name, &insertion);
-    vellumcrest_master_key_split* disclosure = nullptr;
-    if (index >= 0) {
-        disclosure = split->disclosures[static_cast<std::size_t>(index)].get();
-    } else {
-        auto created = std::make_unique<vellumcrest_master_key_split>();
-        disclosure = created.get();
-        split->disclosures.insert(split->disclosures.begin() + insertion, std::move(created));
-    }
+    vellumcrest_master_key_split* disclosure = find_or_insert_named(split->disclosures, coordinator_name);
     disclosure->name = coordinator_name;
     disclosure->key_index = coordinator_key_index;
     disclosure->encrypted_share = encrypted_share;

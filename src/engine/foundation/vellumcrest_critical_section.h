@@ -6,7 +6,8 @@
 #include <functional>
 #include <mutex>
 
-class CriticalSection {
+class CriticalSection
+{
 public:
     CriticalSection() = default;
     CriticalSection(const CriticalSection&) = delete;
@@ -21,7 +22,8 @@ private:
 };
 
 // Enters the section (when not null) for the lifetime of the object.
-class CriticalSectionLock {
+class CriticalSectionLock
+{
 public:
     explicit CriticalSectionLock(CriticalSection* section);
     ~CriticalSectionLock();

@@ -6,7 +6,8 @@
 
 // Shows the fatal text to the user; the engine client implements it while it
 // exists (a modal message box captioned "Fatal Error").
-class FatalErrorPresenter {
+class FatalErrorPresenter
+{
 public:
     virtual ~FatalErrorPresenter() = default;
     virtual void show_fatal_error(const char* text) = 0;

@@ -5,13 +5,15 @@
 
 // Implemented by the user interface: queue one message for a window. Returns
 // false when the receiver cannot take it now.
-class MessageTarget {
+class MessageTarget
+{
 public:
     virtual ~MessageTarget() = default;
     virtual bool post_message(std::uint32_t message, std::uintptr_t first, std::intptr_t second) = 0;
 };
 
-struct PostRetryRule {
+struct PostRetryRule
+{
     int attempts = 150;
     int pause_milliseconds = 100;
     void (*sleep)(int milliseconds) = nullptr; // null: really sleep

@@ -1,6 +1,7 @@
 #include "engine/foundation/vellumcrest_obfuscated_string.h"
 
 #include "engine/foundation/vellumcrest_fatal_error.h"
+#include "engine/foundation/vellumcrest_little_endian.h"
 #include "engine/foundation/vellumcrest_protected_buffer.h"
 #include "engine/foundation/vellumcrest_secret_mask.h"
 #include "engine/foundation/vellumcrest_serialization.h"
@@ -13,17 +14,8 @@ namespace {
 
 constexpr std::uint32_t kMaxPackedLength = 0x7FFFFF;
 
-void store_le32(std::uint8_t* out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint32_t load_le32(const std::uint8_t* in)
-{
-    return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 |
-           std::uint32_t{in[3]} << 24;
-}
+using vc::load_le32;
+using vc::store_le32;
 
 bool is_ascii_upper(std::uint8_t c)
 {

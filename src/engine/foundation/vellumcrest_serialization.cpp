@@ -1,6 +1,7 @@
 #include "engine/foundation/vellumcrest_serialization.h"
 
 #include "engine/foundation/vellumcrest_fatal_error.h"
+#include "engine/foundation/vellumcrest_little_endian.h"
 #include "engine/foundation/vellumcrest_trace_log.h"
 
 #include <bit>
@@ -20,28 +21,10 @@ constexpr const char* kInvalidObject = "vellumcrest_serializer::bufferize: inval
 constexpr const char* kInvalidNullPosition = "vellumcrest_serializer::bufferize: invalid null position";
 constexpr const char* kNestingTooDeep = "vellumcrest_serializer::bufferize: objects nested too deeply";
 
-void store_le32(std::uint8_t* out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint32_t load_le32(const std::uint8_t* in)
-{
-    return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 |
-           std::uint32_t{in[3]} << 24;
-}
-
-void store_le64(std::uint8_t* out, std::uint64_t value)
-{
-    for (int i = 0; i < 8; ++i)
-        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint64_t load_le64(const std::uint8_t* in)
-{
-    return std::uint64_t{load_le32(in)} | std::uint64_t{load_le32(in + 4)} << 32;
-}
+using vc::load_le32;
+using vc::load_le64;
+using vc::store_le32;
+using vc::store_le64;
 
 std::uint32_t checksum(const std::uint8_t* bytes, std::size_t n)
 {
@@ -316,7 +299,7 @@ void bufferize_plain_array(Serializer& serializer, std::vector<Element>& values,
 
 } // namespace
 
-void vellumcrest_serializer::bufferize(std::vector<std::string>& values)
+template <class Element> void vellumcrest_serializer::bufferize_element_array(std::vector<Element>& values)
 {
     if (writing_) {
         write_count(values.size());
@@ -325,6 +308,11 @@ void vellumcrest_serializer::bufferize(std::vector<std::string>& values)
     } else {
         bufferize_plain_array(*this, values, read_array_count());
     }
+}
+
+void vellumcrest_serializer::bufferize(std::vector<std::string>& values)
+{
+    bufferize_element_array(values);
 }
 
 void vellumcrest_serializer::bufferize(std::vector<bool>& values)
@@ -346,46 +334,22 @@ void vellumcrest_serializer::bufferize(std::vector<bool>& values)
 
 void vellumcrest_serializer::bufferize(std::vector<std::int32_t>& values)
 {
-    if (writing_) {
-        write_count(values.size());
-        for (auto& value : values)
-            bufferize(value);
-    } else {
-        bufferize_plain_array(*this, values, read_array_count());
-    }
+    bufferize_element_array(values);
 }
 
 void vellumcrest_serializer::bufferize(std::vector<std::uint32_t>& values)
 {
-    if (writing_) {
-        write_count(values.size());
-        for (auto& value : values)
-            bufferize(value);
-    } else {
-        bufferize_plain_array(*this, values, read_array_count());
-    }
+    bufferize_element_array(values);
 }
 
 void vellumcrest_serializer::bufferize(std::vector<std::int64_t>& values)
 {
-    if (writing_) {
-        write_count(values.size());
-        for (auto& value : values)
-            bufferize(value);
-    } else {
-        bufferize_plain_array(*this, values, read_array_count());
-    }
+    bufferize_element_array(values);
 }
 
 void vellumcrest_serializer::bufferize(std::vector<std::uint64_t>& values)
 {
-    if (writing_) {
-        write_count(values.size());
-        for (auto& value : values)
-            bufferize(value);
-    } else {
-        bufferize_plain_array(*this, values, read_array_count());
-    }
+    bufferize_element_array(values);
 }
 
 void vellumcrest_serializer::bufferize_raw64(std::vector<std::uint64_t>& values)

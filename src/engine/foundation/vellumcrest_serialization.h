@@ -141,6 +141,8 @@ private:
     void write_bytes(const void* bytes, std::size_t n);
     std::uint32_t read_array_count();
     void write_count(std::size_t count);
+    // Plain arrays whose elements have their own bufferize overload.
+    template <class Element> void bufferize_element_array(std::vector<Element>& values);
 
     vellumcrest_object_builder builder_;
     bool in_use_ = false;

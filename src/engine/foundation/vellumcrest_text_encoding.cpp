@@ -1,9 +1,9 @@
 #include "engine/foundation/vellumcrest_text_encoding.h"
 
 #include <array>
-#include <new>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <openssl/crypto.h>
 
 namespace {

@@ -13,7 +13,8 @@ std::string UrlEncode(std::string_view text);
 // buffers grow in whole 4096-byte steps, are zeroed before every use (they may
 // hold credentials) and again when released; the encoded text is always
 // zero-terminated.
-class Base64Coder {
+class Base64Coder
+{
 public:
     Base64Coder() = default;
     virtual ~Base64Coder();
@@ -35,7 +36,8 @@ public:
     virtual std::size_t GetPlainCapacity() const { return plain_.capacity; }
 
 protected:
-    struct Buffer {
+    struct Buffer
+    {
         std::uint8_t* data = nullptr;
         std::size_t capacity = 0;
         std::size_t length = 0;

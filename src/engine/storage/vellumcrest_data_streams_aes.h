@@ -65,13 +65,7 @@ private:
     WipedBytes chunk_;
     std::uint32_t chunk_length_ = 0;
     vc::aes_streams::ZlibStream deflater_;
-    vellumcrest_crypto_manager* crypto_;
-    symmetric_ref key_;
-    vc::aes_streams::aes_ref aes_;
-    vc::aes_streams::hmac_ref hmac_;
-    ClearBuffer iv_;
-    ClearBuffer hmac_value_;
-    std::uint8_t pad_count_ = 0;
+    vc::aes_streams::StreamEncryptor encryptor_;
     WipedBytes metadata_;
 };
 
@@ -162,13 +156,7 @@ private:
 
     std::unique_ptr<OutputStream> slave_;
     vc::aes_streams::ZlibStream deflater_;
-    vellumcrest_crypto_manager* crypto_;
-    symmetric_ref key_;
-    vc::aes_streams::aes_ref aes_;
-    vc::aes_streams::hmac_ref hmac_;
-    ClearBuffer iv_;
-    ClearBuffer hmac_value_;
-    std::uint8_t pad_count_ = 0;
+    vc::aes_streams::StreamEncryptor encryptor_;
     WipedBytes work_;
     std::uint32_t work_fill_ = 0;
     bool started_ = false;

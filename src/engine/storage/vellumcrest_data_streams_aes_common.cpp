@@ -62,6 +62,47 @@ WipedBytes build_metadata(manager& crypto, const symmetric_ref& key, const Clear
     return block;
 }
 
+void StreamEncryptor::start()
+{
+    pad_count_ = 0;
+    crypto_->initialize_aes_encrypt(key_, iv_, aes_);
+    crypto_->initialize_hmac(key_, hmac_);
+}
+
+std::uint32_t StreamEncryptor::pad(std::uint8_t* data, std::uint32_t length)
+{
+    pad_count_ = static_cast<std::uint8_t>(pad_count_for(length));
+    if (pad_count_ > 0)
+        crypto_->make_pseudorandom_bytes(pad_count_, false, data + length);
+    return length + pad_count_;
+}
+
+void StreamEncryptor::encrypt(std::uint8_t* data, std::uint32_t length)
+{
+    crypto_->encrypt_aes_chunk(aes_, data, length, data);
+    crypto_->hmac_chunk(hmac_, data, length);
+}
+
+WipedBytes StreamEncryptor::finish(const std::uint8_t* content_metadata, std::uint32_t content_metadata_size)
+{
+    crypto_->finalize_hmac(hmac_, hmac_value_);
+    return build_metadata(*crypto_, key_, hmac_value_, pad_count_, content_metadata, content_metadata_size);
+}
+
+void StreamEncryptor::end_states()
+{
+    aes_.reset();
+    hmac_.reset();
+}
+
+void StreamEncryptor::release()
+{
+    end_states();
+    key_.reset();
+    iv_.Empty();
+    hmac_value_.Empty();
+}
+
 const char* parse_metadata(manager& crypto, const symmetric_ref& key, const std::uint8_t* metadata,
                            std::size_t size, ParsedMetadata& out)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // What the three AES streams share: the zlib states with the stored form's
-// parameters, and the metadata block that travels with the last chunk.
+// parameters, the metadata block that travels with the last chunk, and the
+// encrypting side of the two constructors.
 //
 // Metadata block (bytes only):
 //   0      1  type, 0
@@ -62,6 +63,41 @@ struct ParsedMetadata
     ClearBuffer expected_hmac;
     std::uint8_t pad_count = 0;
     WipedBytes content_metadata;
+};
+
+// The encrypting side of both constructor streams: one AES state and one
+// HMAC over all encrypted bytes on a datastream key and IV, padding of the
+// last bytes, and the metadata block that closes the protected form.
+class StreamEncryptor
+{
+public:
+    StreamEncryptor(manager* crypto, const symmetric_ref& key, const ClearBuffer& iv)
+        : crypto_(crypto), key_(key), iv_(iv)
+    {}
+
+    manager* crypto() const { return crypto_; }
+    void start();
+    // Random pad bytes after the last length bytes of the content, up to a
+    // whole number of blocks (data must have room); returns the padded length.
+    std::uint32_t pad(std::uint8_t* data, std::uint32_t length);
+    // Encrypts in place and takes the encrypted bytes into the HMAC.
+    void encrypt(std::uint8_t* data, std::uint32_t length);
+    // Finishes the HMAC; returns the metadata block.
+    WipedBytes finish(const std::uint8_t* content_metadata, std::uint32_t content_metadata_size);
+    const ClearBuffer& hmac_value() const { return hmac_value_; }
+    // Lets go of the AES and HMAC states once the last chunk is out.
+    void end_states();
+    // Lets go of everything, the key included.
+    void release();
+
+private:
+    manager* crypto_;
+    symmetric_ref key_;
+    aes_ref aes_;
+    hmac_ref hmac_;
+    ClearBuffer iv_;
+    ClearBuffer hmac_value_;
+    std::uint8_t pad_count_ = 0;
 };
 
 // Checks and opens a metadata block. On refusal returns the reason (a static

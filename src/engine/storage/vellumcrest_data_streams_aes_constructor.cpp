@@ -17,9 +17,9 @@ AesConstructorInputStream::AesConstructorInputStream(std::uint32_t chunk_size, s
                                                      vellumcrest_crypto_manager* crypto,
                                                      const symmetric_ref& key, const ClearBuffer& iv)
     : ConstructorInputStream(chunk_size, resume_offset, object_id, version, std::move(output_streams)),
-      source_(std::move(source)), crypto_(crypto), key_(key), iv_(iv)
+      source_(std::move(source)), encryptor_(crypto, key, iv)
 {
-    if (chunk_size == 0 || chunk_size % kBlockSize != 0 || !source_ || crypto_ == nullptr)
+    if (chunk_size == 0 || chunk_size % kBlockSize != 0 || !source_ || encryptor_.crypto() == nullptr)
         VC_FATAL("AesConstructorInputStream::ACISInitialize");
     source_->SetChunkSize(chunk_size);
 }
@@ -33,9 +33,7 @@ void AesConstructorInputStream::start()
 {
     if (chunk_size_ == 0 || chunk_size_ % kBlockSize != 0)
         VC_FATAL(kProcess);
-    pad_count_ = 0;
-    crypto_->initialize_aes_encrypt(key_, iv_, aes_);
-    crypto_->initialize_hmac(key_, hmac_);
+    encryptor_.start();
     if (!deflater_.begin_deflate())
         VC_FATAL_TEXT(kProcess, "deflateInit failed");
     chunk_ = WipedBytes(chunk_size_);
@@ -106,21 +104,13 @@ bool AesConstructorInputStream::ProcessNextChunk()
         z.next_out = chunk_.data();
         z.avail_out = capacity;
     } else {
-        pad_count_ = static_cast<std::uint8_t>(pad_count_for(chunk_length_));
-        if (pad_count_ > 0) {
-            crypto_->make_pseudorandom_bytes(pad_count_, false, chunk_.data() + chunk_length_);
-            chunk_length_ += pad_count_;
-        }
+        chunk_length_ = encryptor_.pad(chunk_.data(), chunk_length_);
     }
-    crypto_->encrypt_aes_chunk(aes_, chunk_.data(), chunk_length_, chunk_.data());
-    crypto_->hmac_chunk(hmac_, chunk_.data(), chunk_length_);
+    encryptor_.encrypt(chunk_.data(), chunk_length_);
     if (finished) {
-        crypto_->finalize_hmac(hmac_, hmac_value_);
-        metadata_ = build_metadata(*crypto_, key_, hmac_value_, pad_count_, source_->GetMetadata(),
-                                   source_->GetMetadataSize());
+        metadata_ = encryptor_.finish(source_->GetMetadata(), source_->GetMetadataSize());
         deflater_.end();
-        aes_.reset();
-        hmac_.reset();
+        encryptor_.end_states();
     }
     return PushChunkToOutputs();
 }
@@ -186,14 +176,14 @@ const std::uint8_t* AesConstructorInputStream::GetHmac()
 {
     if (!deflate_finished_)
         VC_FATAL("AesConstructorInputStream::GetHmac");
-    return hmac_value_.GetData();
+    return encryptor_.hmac_value().GetData();
 }
 
 std::uint32_t AesConstructorInputStream::GetHmacSize()
 {
     if (!deflate_finished_)
         VC_FATAL("AesConstructorInputStream::GetHmacSize");
-    return hmac_value_.GetSize();
+    return encryptor_.hmac_value().GetSize();
 }
 
 void AesConstructorInputStream::release()
@@ -201,10 +191,6 @@ void AesConstructorInputStream::release()
     chunk_.clear();
     chunk_length_ = 0;
     deflater_.end();
-    aes_.reset();
-    hmac_.reset();
-    key_.reset();
-    iv_.Empty();
-    hmac_value_.Empty();
+    encryptor_.release();
     metadata_.clear();
 }

@@ -17,9 +17,9 @@ constexpr std::uint32_t kWorkSlack = 1024;
 AesConstructorOutputStream::AesConstructorOutputStream(std::unique_ptr<OutputStream> slave,
                                                        vellumcrest_crypto_manager* crypto,
                                                        const symmetric_ref& key, const ClearBuffer& iv)
-    : slave_(std::move(slave)), crypto_(crypto), key_(key), iv_(iv)
+    : slave_(std::move(slave)), encryptor_(crypto, key, iv)
 {
-    if (!slave_ || crypto_ == nullptr)
+    if (!slave_ || encryptor_.crypto() == nullptr)
         VC_FATAL("AesConstructorOutputStream::AesConstructorOutputStream");
 }
 
@@ -30,9 +30,7 @@ AesConstructorOutputStream::~AesConstructorOutputStream()
 
 void AesConstructorOutputStream::start(std::uint32_t first_size)
 {
-    pad_count_ = 0;
-    crypto_->initialize_aes_encrypt(key_, iv_, aes_);
-    crypto_->initialize_hmac(key_, hmac_);
+    encryptor_.start();
     if (!deflater_.begin_deflate())
         VC_FATAL_TEXT(kAppend, "deflateInit failed");
     // Whole blocks, so that the pad of the last piece always fits.
@@ -70,22 +68,15 @@ bool AesConstructorOutputStream::AppendData(const std::uint8_t* data, std::uint3
         // A sync flush is complete once deflate leaves output room unused.
         const bool input_done = z.avail_in == 0 && (is_last_chunk ? finished : z.avail_out > 0);
         const bool final_piece = input_done && is_last_chunk;
-        if (final_piece) {
-            pad_count_ = static_cast<std::uint8_t>(pad_count_for(work_fill_));
-            if (pad_count_ > 0) {
-                crypto_->make_pseudorandom_bytes(pad_count_, false, work_.data() + work_fill_);
-                work_fill_ += pad_count_;
-            }
-        }
+        if (final_piece)
+            work_fill_ = encryptor_.pad(work_.data(), work_fill_);
         const std::uint32_t whole = work_fill_ / kBlockSize * kBlockSize;
-        crypto_->encrypt_aes_chunk(aes_, work_.data(), whole, work_.data());
-        crypto_->hmac_chunk(hmac_, work_.data(), whole);
+        encryptor_.encrypt(work_.data(), whole);
         if (final_piece) {
             if (work_fill_ != whole)
                 VC_FATAL_TEXT(kAppend, "error padding data");
-            crypto_->finalize_hmac(hmac_, hmac_value_);
-            slave_->SetMetadata(build_metadata(*crypto_, key_, hmac_value_, pad_count_, metadata_.data(),
-                                               static_cast<std::uint32_t>(metadata_.size())));
+            slave_->SetMetadata(
+                encryptor_.finish(metadata_.data(), static_cast<std::uint32_t>(metadata_.size())));
         }
         if (whole > 0 || final_piece) {
             if (!slave_->AppendData(work_.data(), whole, final_piece)) {
@@ -104,8 +95,7 @@ bool AesConstructorOutputStream::AppendData(const std::uint8_t* data, std::uint3
     }
     if (is_last_chunk) {
         deflater_.end();
-        aes_.reset();
-        hmac_.reset();
+        encryptor_.end_states();
     }
     return true;
 }
@@ -139,9 +129,5 @@ void AesConstructorOutputStream::release()
     work_.clear();
     work_fill_ = 0;
     deflater_.end();
-    aes_.reset();
-    hmac_.reset();
-    key_.reset();
-    iv_.Empty();
-    hmac_value_.Empty();
+    encryptor_.release();
 }

@@ -2,20 +2,13 @@
 
 #include "engine/foundation/vellumcrest_fatal_error.h"
 #include "engine/foundation/vellumcrest_last_error.h"
+#include "engine/foundation/vellumcrest_little_endian.h"
 #include "engine/foundation/vellumcrest_trace_log.h"
 #include "engine/foundation/vellumcrest_utilities_files.h"
 
 #include <cstdio>
 
 namespace {
-
-std::uint64_t read_le(const std::uint8_t* bytes, int count)
-{
-    std::uint64_t value = 0;
-    for (int i = count - 1; i >= 0; --i)
-        value = value << 8 | bytes[i];
-    return value;
-}
 
 void log_failure(const char* what, int error)
 {
@@ -77,7 +70,7 @@ bool FileConstructorInputStream::ReadMetadata(std::uint64_t file_length)
         log_failure("FileConstructorInputStream::ReadMetadata: read file failed");
         return false;
     }
-    const std::uint64_t metadata_offset = read_le(field, 8);
+    const std::uint64_t metadata_offset = vc::load_le(field, 8);
     std::int64_t noted = -1;
     if (!FileSeek(file_.fd(), &noted, 0, SEEK_CUR)) {
         log_failure("FileConstructorInputStream::ReadMetadata: get file position failed");
@@ -99,7 +92,7 @@ bool FileConstructorInputStream::ReadMetadata(std::uint64_t file_length)
         log_failure("FileConstructorInputStream::ReadMetadata: read file failed");
         return false;
     }
-    const std::uint64_t metadata_size = read_le(field, 4);
+    const std::uint64_t metadata_size = vc::load_le(field, 4);
     // The metadata must fill the file exactly up to its end.
     if (metadata_size != file_length - metadata_offset - 4) {
         LogMessage("FileConstructorInputStream::ReadMetadata: metadata size does not match the file length");

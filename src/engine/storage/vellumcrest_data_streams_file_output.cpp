@@ -2,6 +2,7 @@
 
 #include "engine/foundation/vellumcrest_fatal_error.h"
 #include "engine/foundation/vellumcrest_last_error.h"
+#include "engine/foundation/vellumcrest_little_endian.h"
 #include "engine/foundation/vellumcrest_trace_log.h"
 #include "engine/foundation/vellumcrest_utilities_files.h"
 #include "engine/foundation/vellumcrest_utilities_folders.h"
@@ -20,12 +21,6 @@ void log_failure(const std::string& what, int error)
 void log_failure(const std::string& what)
 {
     LogMessageFormat("%s - %s", what.c_str(), GetLastErrorText().c_str());
-}
-
-void store_le(std::uint8_t* out, std::uint64_t value, int count)
-{
-    for (int i = 0; i < count; ++i)
-        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 } // namespace
@@ -112,7 +107,7 @@ bool FileOutputStream::WriteMetadata()
         return false;
     }
     std::uint8_t field[8];
-    store_le(field, metadata_.size(), 4);
+    vc::store_le(field, metadata_.size(), 4);
     if (!FileWrite(file_.fd(), field, 4) ||
         (!metadata_.empty() && !FileWrite(file_.fd(), metadata_.data(), metadata_.size()))) {
         log_failure("FileOutputStream::WriteMetadata: write file failed");
@@ -125,7 +120,7 @@ bool FileOutputStream::WriteMetadata()
         log_failure("FileOutputStream::WriteMetadata: file seek failed");
         return false;
     }
-    store_le(field, static_cast<std::uint64_t>(content_end), 8);
+    vc::store_le(field, static_cast<std::uint64_t>(content_end), 8);
     if (!FileWrite(file_.fd(), field, 8)) {
         log_failure("FileOutputStream::WriteMetadata: write file failed");
         return false;

@@ -3,6 +3,7 @@
 // renamed over the data file (followed by a flush of the folder). A power
 // loss at any point leaves either the old or the new data file, whole.
 #include "engine/foundation/vellumcrest_fatal_error.h"
+#include "engine/foundation/vellumcrest_little_endian.h"
 #include "engine/foundation/vellumcrest_trace_log.h"
 #include "engine/storage/vellumcrest_datastore.h"
 #include "engine/storage/vellumcrest_datastore_files.h"
@@ -90,7 +91,7 @@ void vellumcrest_datastore::compact()
         std::uint8_t header[4];
         if (const int error = reader.read(header, sizeof header))
             fatal(failure{kFunction, vc::storage::read_failed(error)});
-        const std::uint32_t word = vc::storage::get_u32(header);
+        const std::uint32_t word = vc::load_le32(header);
         const std::uint32_t payload = word & ~kFreeBit;
         if ((word & kFreeBit) != 0) {
             if (reader.skip(payload) != 0)

@@ -3,6 +3,7 @@
 // trusted: the index is rebuilt by scanning the data file.
 #include "engine/foundation/vellumcrest_engine_serializer.h"
 #include "engine/foundation/vellumcrest_fatal_error.h"
+#include "engine/foundation/vellumcrest_little_endian.h"
 #include "engine/foundation/vellumcrest_serialization.h"
 #include "engine/foundation/vellumcrest_trace_log.h"
 #include "engine/storage/vellumcrest_datastore.h"
@@ -264,7 +265,7 @@ vellumcrest_datastore::result vellumcrest_datastore::build_index(const vc::platf
         if (const int error = reader.read(header, sizeof header))
             return failure{function, error == vc::storage::kEndOfFile ? "invalid data"
                                                                       : vc::storage::read_failed(error)};
-        const std::uint32_t word = vc::storage::get_u32(header);
+        const std::uint32_t word = vc::load_le32(header);
         const std::uint32_t payload = word & ~kFreeBit;
         if (size - reader.position() < payload)
             return failure{function, "invalid data"};

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the datastore's files: little-endian words, the texts of
-// failed system calls, and a buffered reader for walking a file in order.
+// Helpers shared by the datastore's files: the texts of failed system calls,
+// and a buffered reader for walking a file in order.
 #include "engine/foundation/vellumcrest_last_error.h"
 #include "platform/vc_file.h"
 
@@ -12,31 +12,6 @@
 #include <vector>
 
 namespace vc::storage {
-
-inline void put_u32(std::uint8_t* out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-inline void put_u64(std::uint8_t* out, std::uint64_t value)
-{
-    for (int i = 0; i < 8; ++i)
-        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-inline std::uint32_t get_u32(const std::uint8_t* in)
-{
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | in[i];
-    return value;
-}
-inline std::uint64_t get_u64(const std::uint8_t* in)
-{
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | in[i];
-    return value;
-}
 
 // "<what> failed - message (code)".
 inline std::string failed(const char* what, int error)

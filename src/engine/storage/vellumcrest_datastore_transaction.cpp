@@ -6,6 +6,7 @@
 // from offset 8 (4), data file size at begin (8), then entries: offset (8),
 // header word (4), payload for a live block.
 #include "engine/foundation/vellumcrest_fatal_error.h"
+#include "engine/foundation/vellumcrest_little_endian.h"
 #include "engine/foundation/vellumcrest_trace_log.h"
 #include "engine/storage/vellumcrest_datastore.h"
 #include "engine/storage/vellumcrest_datastore_files.h"
@@ -83,9 +84,9 @@ void vellumcrest_datastore::begin_transaction()
         fatal(failure{kFunction, failed("get file size", error)});
 
     std::uint8_t header[kLogHeaderSize];
-    vc::storage::put_u32(header, kLogVersion);
-    vc::storage::put_u32(header + 4, 1);
-    vc::storage::put_u64(header + 8, data_size);
+    vc::store_le32(header, kLogVersion);
+    vc::store_le32(header + 4, 1);
+    vc::store_le64(header + 8, data_size);
     log_buffer_.clear();
     log_written_.clear();
     log_buffer_offset_ = 0;
@@ -100,8 +101,8 @@ void vellumcrest_datastore::add_to_transaction_log(std::uint64_t offset, bool fr
     if (!log_file_.is_open() || (size & kFreeBit) != 0)
         VC_FATAL("vellumcrest_datastore::add_to_transaction_log");
     std::uint8_t entry[kEntryHeaderSize];
-    vc::storage::put_u64(entry, offset);
-    vc::storage::put_u32(entry + 8, free ? (size | kFreeBit) : size);
+    vc::store_le64(entry, offset);
+    vc::store_le32(entry + 8, free ? (size | kFreeBit) : size);
     append_to_log(entry, sizeof entry);
     log_checksum_ = fold(log_checksum_, entry, sizeof entry);
     if (!free) {
@@ -122,12 +123,12 @@ void vellumcrest_datastore::commit_transaction(bool* compacted)
     // below works from memory instead of reading the log back.
     const bool whole_log_in_memory = log_buffer_offset_ == 0;
     if (whole_log_in_memory) {
-        vc::storage::put_u32(log_buffer_.data() + 4, log_checksum_);
+        vc::store_le32(log_buffer_.data() + 4, log_checksum_);
         flush_log_buffer();
     } else {
         flush_log_buffer();
         std::uint8_t checksum[4];
-        vc::storage::put_u32(checksum, log_checksum_);
+        vc::store_le32(checksum, log_checksum_);
         if (const int error = fs_.write_at(log_file_, 4, checksum, sizeof checksum))
             fatal(failure{kFunction, failed("write file", error)});
     }
@@ -203,10 +204,10 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platf
         if (const int error = reader.read(header, sizeof header))
             return fail(vc::storage::read_failed(error));
     }
-    if (vc::storage::get_u32(header) != kLogVersion)
+    if (vc::load_le32(header) != kLogVersion)
         return fail("unexpected version number");
-    const std::uint32_t stored_checksum = vc::storage::get_u32(header + 4);
-    const std::uint64_t recorded_size = vc::storage::get_u64(header + 8);
+    const std::uint32_t stored_checksum = vc::load_le32(header + 4);
+    const std::uint64_t recorded_size = vc::load_le64(header + 8);
     // Larger is fine: an interrupted earlier apply may already have appended.
     if (data_size < recorded_size)
         return fail("unexpected file size");
@@ -224,8 +225,8 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platf
             if (const int error = reader.read(entry, sizeof entry))
                 return fail(vc::storage::read_failed(error));
             checksum = fold(checksum, entry, sizeof entry);
-            const std::uint64_t offset = vc::storage::get_u64(entry);
-            const std::uint32_t word = vc::storage::get_u32(entry + 8);
+            const std::uint64_t offset = vc::load_le64(entry);
+            const std::uint32_t word = vc::load_le32(entry + 8);
             const bool free = (word & kFreeBit) != 0;
             const std::uint32_t size = word & ~kFreeBit;
             if (!free && size > kMaxRecordSize)
@@ -271,8 +272,8 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platf
             std::uint8_t entry[kEntryHeaderSize];
             if (const int error = reader.read(entry, sizeof entry))
                 return incomplete(vc::storage::read_failed(error));
-            const std::uint64_t offset = vc::storage::get_u64(entry);
-            const std::uint32_t word = vc::storage::get_u32(entry + 8);
+            const std::uint64_t offset = vc::load_le64(entry);
+            const std::uint32_t word = vc::load_le32(entry + 8);
             const std::uint32_t payload = (word & kFreeBit) != 0 ? 0 : word;
             const std::size_t bytes = 4 + static_cast<std::size_t>(payload);
             if (run.empty() || offset != run_offset + run.size() || run.size() + bytes > kApplyRunLimit) {
@@ -282,7 +283,7 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platf
             }
             const std::size_t at = run.size();
             run.resize(at + bytes);
-            vc::storage::put_u32(run.data() + at, word);
+            vc::store_le32(run.data() + at, word);
             if (const int error = reader.read(run.data() + at + 4, payload))
                 return incomplete(vc::storage::read_failed(error));
         }
@@ -315,8 +316,8 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_entries(const std::ui
         // The entries are our own, just written: a malformed one is a bug.
         if (size - position < kEntryHeaderSize)
             VC_FATAL(kFunction);
-        const std::uint64_t offset = vc::storage::get_u64(entries + position);
-        const std::uint32_t word = vc::storage::get_u32(entries + position + 8);
+        const std::uint64_t offset = vc::load_le64(entries + position);
+        const std::uint32_t word = vc::load_le32(entries + position + 8);
         const std::size_t payload = (word & kFreeBit) != 0 ? 0 : word;
         if (size - position - kEntryHeaderSize < payload)
             VC_FATAL(kFunction);

@@ -53,11 +53,9 @@ ZResult Z_Open_Context(const void* limits, std::uint32_t limits_length, const ch
 
 ZResult Z_Close_Context(ZHandle context)
 {
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    if (find_context(context) == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
     remove_context(context);
     return Z_OK;
 }
@@ -74,12 +72,10 @@ ZResult Z_Load_Context(ZHandle context, const char* name, std::uint32_t name_len
         return Z_ERROR_BAD_ARGUMENT;
     const std::string_view name_text(name, name_length);
     const ByteView block_bytes(static_cast<const std::uint8_t*>(block), block_length);
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    ContextData* data = find_context(context);
-    if (data == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
+    ContextData* data = lock.data();
     if (data->curve != nullptr)
         return Z_ERROR_STATE;
     if (const Curve* curve = curve_by_name(name_text)) {
@@ -107,13 +103,8 @@ ZResult Z_Seed_Random(ZHandle context, const void* seed, std::uint32_t seed_leng
 {
     if (seed == nullptr && seed_length > 0)
         return Z_ERROR_BAD_ARGUMENT;
-    {
-        LibraryLock lock;
-        if (!lock.ok())
-            return Z_ERROR_STATE;
-        if (find_context(context) == nullptr)
-            return Z_ERROR_BAD_HANDLE;
-    }
+    if (const ZResult result = check_context(context); result != Z_OK)
+        return result;
     // The engine's bytes go in as additional input of a reseed of OpenSSL's
     // primary generator; its children reseed from it before their next output.
     Bytes mixed = digest(EVP_sha512(), ByteView(static_cast<const std::uint8_t*>(seed), seed_length));
@@ -127,13 +118,8 @@ ZResult Z_Seed_Random(ZHandle context, const void* seed, std::uint32_t seed_leng
 ZResult Z_Random_Bytes(ZHandle context, std::uint32_t bits, std::uint8_t* output, std::uint32_t* count)
 {
     const std::size_t needed = (static_cast<std::size_t>(bits) + 7) / 8;
-    {
-        LibraryLock lock;
-        if (!lock.ok())
-            return Z_ERROR_STATE;
-        if (find_context(context) == nullptr)
-            return Z_ERROR_BAD_HANDLE;
-    }
+    if (const ZResult result = check_context(context); result != Z_OK)
+        return result;
     if (const ZResult result = check_output(output, count, needed); result != Z_OK)
         return result;
     if (!random_bytes(output, needed))

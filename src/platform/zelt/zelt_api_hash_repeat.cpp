@@ -12,13 +12,8 @@ ZResult Z_Curve_Hash_Repeat(ZHandle context, std::uint32_t hash_id, std::uint8_t
     if (md == nullptr || digest == nullptr ||
         digest_length != static_cast<std::uint32_t>(EVP_MD_get_size(md)))
         return Z_ERROR_BAD_ARGUMENT;
-    {
-        LibraryLock lock;
-        if (!lock.ok())
-            return Z_ERROR_STATE;
-        if (find_context(context) == nullptr)
-            return Z_ERROR_BAD_HANDLE;
-    }
+    if (const ZResult result = check_context(context); result != Z_OK)
+        return result;
     // One state reused for every round: the per-round cost is the hash itself.
     MdCtxPtr state = new_digest_state(md);
     if (!state)

@@ -24,20 +24,36 @@ bool derive_from_shared(const SecretBytes& shared, std::string_view label, ByteV
     return hkdf(EVP_sha512(), shared.view(), {}, info, key.data(), key.size());
 }
 
+// Takes the lock again after work done outside it and adds object to the
+// context, which may have been closed meanwhile.
+ZResult store_object(ZHandle context, Object object, ZHandle* handle)
+{
+    LibraryLock lock;
+    if (!lock.ok())
+        return Z_ERROR_STATE;
+    return add_object(context, std::move(object), handle);
+}
+
 // Adds a new symmetric key made of bytes to the context.
 ZResult register_key(ZHandle context, SecretBytes bytes, ZHandle* handle)
 {
     SymmetricKey key;
     if (!make_symmetric_key(std::move(bytes), 0, 0, key))
         return Z_ERROR_FAILURE;
-    LibraryLock lock;
-    if (!lock.ok())
+    return store_object(context, std::move(key), handle);
+}
+
+// Under the lock: a second reference to the context's own key pair (the one
+// Z_Load_Context opened), with its curve and public value, for work outside
+// the lock. Z_ERROR_STATE when the context holds no key pair.
+ZResult take_own_pair(const ContextData& data, const Curve*& curve, PkeyPtr& key, Bytes& public_value)
+{
+    if (!data.own_key)
         return Z_ERROR_STATE;
-    const ZHandle added = add_object(context, std::move(key));
-    if (added == Z_INVALID_HANDLE)
-        return Z_ERROR_BAD_HANDLE;
-    *handle = added;
-    return Z_OK;
+    curve = data.curve;
+    key = share_key(data.own_key.get());
+    public_value = data.own_public;
+    return key ? Z_OK : Z_ERROR_FAILURE;
 }
 
 ByteView view_of(const void* bytes, std::uint32_t length)
@@ -55,17 +71,8 @@ ZResult Z_Generate_Key_Pair(ZHandle context, ZHandle* private_key, std::uint8_t*
     if (private_key == nullptr || public_length == nullptr)
         return Z_ERROR_BAD_ARGUMENT;
     const Curve* curve = nullptr;
-    {
-        LibraryLock lock;
-        if (!lock.ok())
-            return Z_ERROR_STATE;
-        const ContextData* data = find_context(context);
-        if (data == nullptr)
-            return Z_ERROR_BAD_HANDLE;
-        if (data->curve == nullptr)
-            return Z_ERROR_STATE;
-        curve = data->curve;
-    }
+    if (const ZResult result = context_curve(context, curve); result != Z_OK)
+        return result;
     if (const ZResult result = check_output(public_value, public_length, curve->public_length());
         result != Z_OK)
         return result;
@@ -75,13 +82,8 @@ ZResult Z_Generate_Key_Pair(ZHandle context, ZHandle* private_key, std::uint8_t*
     if (!pair.key || !encode_public(*curve, pair.key.get(), pair.public_value))
         return Z_ERROR_FAILURE;
     std::memcpy(public_value, pair.public_value.data(), pair.public_value.size());
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    const ZHandle handle = add_object(context, std::move(pair));
-    if (handle == Z_INVALID_HANDLE)
-        return Z_ERROR_BAD_HANDLE;
-    *private_key = handle;
+    if (const ZResult result = store_object(context, std::move(pair), private_key); result != Z_OK)
+        return result;
     *public_length = static_cast<std::uint32_t>(curve->public_length());
     return Z_OK;
 }
@@ -96,12 +98,10 @@ ZResult Z_Export_Private_Key(ZHandle context, ZHandle private_key, std::uint32_t
         reserved2 != 0 || salt_length != Z_PROTECTED_KEY_SALT_LENGTH || identity == nullptr ||
         passphrase == nullptr || passphrase_length == 0 || block_length == nullptr)
         return Z_ERROR_BAD_ARGUMENT;
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    ContextData* data = find_context(context);
-    if (data == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
+    ContextData* data = lock.data();
     const Curve* curve = data->curve;
     EVP_PKEY* key = nullptr;
     if (private_key == 0) {
@@ -131,12 +131,10 @@ ZResult Z_Rewrap_Private_Key(ZHandle context, const char* identity, std::uint32_
     if (identity == nullptr || old_passphrase == nullptr || old_length == 0 || new_passphrase == nullptr ||
         new_length == 0 || block_length == nullptr)
         return Z_ERROR_BAD_ARGUMENT;
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    ContextData* data = find_context(context);
-    if (data == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
+    ContextData* data = lock.data();
     if (!data->own_key)
         return Z_ERROR_STATE;
     const Curve& curve = *data->curve;
@@ -164,12 +162,10 @@ ZResult Z_Sign(ZHandle context, const std::uint8_t* digest, std::uint32_t digest
     const Curve* curve = nullptr;
     PkeyPtr key;
     {
-        LibraryLock lock;
-        if (!lock.ok())
-            return Z_ERROR_STATE;
-        const ContextData* data = find_context(context);
-        if (data == nullptr)
-            return Z_ERROR_BAD_HANDLE;
+        ContextLock lock(context);
+        if (lock.result() != Z_OK)
+            return lock.result();
+        const ContextData* data = lock.data();
         if (!data->own_key)
             return Z_ERROR_STATE;
         curve = data->curve;
@@ -193,17 +189,8 @@ ZResult Z_Verify(ZHandle context, const std::uint8_t* public_value, std::uint32_
     if (digest == nullptr || digest_length == 0 || digest_length > 64)
         return Z_ERROR_BAD_ARGUMENT;
     const Curve* curve = nullptr;
-    {
-        LibraryLock lock;
-        if (!lock.ok())
-            return Z_ERROR_STATE;
-        const ContextData* data = find_context(context);
-        if (data == nullptr)
-            return Z_ERROR_BAD_HANDLE;
-        if (data->curve == nullptr)
-            return Z_ERROR_STATE;
-        curve = data->curve;
-    }
+    if (const ZResult result = context_curve(context, curve); result != Z_OK)
+        return result;
     // Whatever is wrong with a public value or signature from outside, the
     // answer is "invalid signature".
     if (public_value == nullptr || signature == nullptr)
@@ -227,12 +214,10 @@ ZResult Z_Agree_Key(ZHandle context, std::uint32_t initiator, std::uint32_t rese
     PkeyPtr own;
     Bytes own_public;
     {
-        LibraryLock lock;
-        if (!lock.ok())
-            return Z_ERROR_STATE;
-        const ContextData* data = find_context(context);
-        if (data == nullptr)
-            return Z_ERROR_BAD_HANDLE;
+        ContextLock lock(context);
+        if (lock.result() != Z_OK)
+            return lock.result();
+        const ContextData* data = lock.data();
         if (initiator == 1) {
             const KeyPair* pair = find<KeyPair>(context, private_key);
             if (pair == nullptr)
@@ -240,12 +225,8 @@ ZResult Z_Agree_Key(ZHandle context, std::uint32_t initiator, std::uint32_t rese
             curve = pair->curve;
             own = share_key(pair->key.get());
             own_public = pair->public_value;
-        } else {
-            if (!data->own_key)
-                return Z_ERROR_STATE;
-            curve = data->curve;
-            own = share_key(data->own_key.get());
-            own_public = data->own_public;
+        } else if (const ZResult result = take_own_pair(*data, curve, own, own_public); result != Z_OK) {
+            return result;
         }
         if (!own)
             return Z_ERROR_FAILURE;
@@ -283,11 +264,9 @@ ZResult Z_Asymmetric_Encrypt_Secret(ZHandle context, ZHandle key, const std::uin
         return Z_ERROR_INVALID_PUBLIC_VALUE;
     SecretBytes payload;
     {
-        LibraryLock lock;
-        if (!lock.ok())
-            return Z_ERROR_STATE;
-        if (find_context(context) == nullptr)
-            return Z_ERROR_BAD_HANDLE;
+        ContextLock lock(context);
+        if (lock.result() != Z_OK)
+            return lock.result();
         const SymmetricKey* secret = find<SymmetricKey>(context, key);
         if (secret == nullptr)
             return Z_ERROR_BAD_HANDLE;
@@ -327,19 +306,11 @@ ZResult Z_Asymmetric_Decrypt_Secret(ZHandle context, const std::uint8_t* input, 
     PkeyPtr own;
     Bytes own_public;
     {
-        LibraryLock lock;
-        if (!lock.ok())
-            return Z_ERROR_STATE;
-        const ContextData* data = find_context(context);
-        if (data == nullptr)
-            return Z_ERROR_BAD_HANDLE;
-        if (!data->own_key)
-            return Z_ERROR_STATE;
-        curve = data->curve;
-        own = share_key(data->own_key.get());
-        own_public = data->own_public;
-        if (!own)
-            return Z_ERROR_FAILURE;
+        ContextLock lock(context);
+        if (lock.result() != Z_OK)
+            return lock.result();
+        if (const ZResult result = take_own_pair(*lock.data(), curve, own, own_public); result != Z_OK)
+            return result;
     }
     if (input_length != curve->public_length() + wrapped_length(key_length))
         return Z_ERROR_AUTHENTICATION;
@@ -361,14 +332,7 @@ ZResult Z_Asymmetric_Decrypt_Secret(ZHandle context, const std::uint8_t* input, 
     SymmetricKey secret;
     if (const ZResult result = key_from_payload(payload, key_length, secret); result != Z_OK)
         return result;
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    const ZHandle handle = add_object(context, std::move(secret));
-    if (handle == Z_INVALID_HANDLE)
-        return Z_ERROR_BAD_HANDLE;
-    *key = handle;
-    return Z_OK;
+    return store_object(context, std::move(secret), key);
 }
 
 } // extern "C"

@@ -25,11 +25,9 @@ ZResult aes_init(ZHandle context, std::uint32_t mode, ZHandle key, const std::ui
 {
     if (mode != Z_AES_MODE_CTR || iv == nullptr || iv_length != Z_AES_IV_LENGTH || state == nullptr)
         return Z_ERROR_BAD_ARGUMENT;
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    if (find_context(context) == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
     const SymmetricKey* aes_key = find<SymmetricKey>(context, key);
     if (aes_key == nullptr)
         return Z_ERROR_BAD_HANDLE;
@@ -45,11 +43,9 @@ ZResult aes_update(ZHandle context, ZHandle state, const std::uint8_t* input, st
 {
     if (input == nullptr && input_length > 0)
         return Z_ERROR_BAD_ARGUMENT;
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    if (find_context(context) == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
     AesState* aes = find<AesState>(context, state);
     if (aes == nullptr || aes->encrypt != encrypt)
         return Z_ERROR_BAD_HANDLE;
@@ -66,11 +62,9 @@ ZResult aes_update(ZHandle context, ZHandle state, const std::uint8_t* input, st
 
 ZResult aes_end(ZHandle context, ZHandle state)
 {
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    if (find_context(context) == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
     if (find<AesState>(context, state) == nullptr)
         return Z_ERROR_BAD_HANDLE;
     remove_object(context, state);
@@ -81,11 +75,9 @@ ZResult hash_init(ZHandle context, HashKind kind, ZHandle* state)
 {
     if (state == nullptr)
         return Z_ERROR_BAD_ARGUMENT;
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    if (find_context(context) == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
     HashState made{kind, new_digest_state(digest_of(kind))};
     if (!made.md)
         return Z_ERROR_FAILURE;
@@ -97,11 +89,9 @@ ZResult hash_update(ZHandle context, HashKind kind, ZHandle state, const void* d
 {
     if (data == nullptr && length > 0)
         return Z_ERROR_BAD_ARGUMENT;
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    if (find_context(context) == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
     HashState* hash = find<HashState>(context, state);
     if (hash == nullptr || hash->kind != kind)
         return Z_ERROR_BAD_HANDLE;
@@ -113,11 +103,9 @@ ZResult hash_update(ZHandle context, HashKind kind, ZHandle state, const void* d
 ZResult hash_final(ZHandle context, HashKind kind, ZHandle state, std::uint8_t* digest,
                    std::uint32_t* digest_length)
 {
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    if (find_context(context) == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
     HashState* hash = find<HashState>(context, state);
     if (hash == nullptr || hash->kind != kind)
         return Z_ERROR_BAD_HANDLE;
@@ -239,11 +227,9 @@ ZResult Z_HMAC_Init(ZHandle context, ZHandle key, std::uint32_t hash_id, ZHandle
     const EVP_MD* md = digest_for_hash_id(hash_id);
     if (md == nullptr || state == nullptr)
         return Z_ERROR_BAD_ARGUMENT;
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    if (find_context(context) == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
     const SymmetricKey* mac_key = find<SymmetricKey>(context, key);
     if (mac_key == nullptr)
         return Z_ERROR_BAD_HANDLE;
@@ -259,11 +245,9 @@ ZResult Z_HMAC_Update(ZHandle context, ZHandle state, const void* data, std::uin
 {
     if (data == nullptr && length > 0)
         return Z_ERROR_BAD_ARGUMENT;
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    if (find_context(context) == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
     HmacState* mac = find<HmacState>(context, state);
     if (mac == nullptr)
         return Z_ERROR_BAD_HANDLE;
@@ -274,11 +258,9 @@ ZResult Z_HMAC_Update(ZHandle context, ZHandle state, const void* data, std::uin
 
 ZResult Z_HMAC_Final(ZHandle context, ZHandle state, std::uint8_t* output, std::uint32_t* output_length)
 {
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    if (find_context(context) == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
     HmacState* mac = find<HmacState>(context, state);
     if (mac == nullptr)
         return Z_ERROR_BAD_HANDLE;

@@ -9,15 +9,6 @@ namespace {
 
 constexpr char derived_label[] = "Z derived key";
 
-ZResult add_key(ZHandle context, SymmetricKey key, ZHandle* handle)
-{
-    const ZHandle added = add_object(context, std::move(key));
-    if (added == Z_INVALID_HANDLE)
-        return Z_ERROR_BAD_HANDLE;
-    *handle = added;
-    return Z_OK;
-}
-
 } // namespace
 
 extern "C" {
@@ -26,25 +17,21 @@ ZResult Z_Generate_Symmetric_Key(ZHandle context, std::uint32_t key_length, ZHan
 {
     if (key == nullptr || !valid_key_length(key_length))
         return Z_ERROR_BAD_ARGUMENT;
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    if (find_context(context) == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
     SecretBytes bytes(key_length);
     SymmetricKey made;
     if (!random_bytes(bytes.data(), bytes.size()) || !make_symmetric_key(std::move(bytes), 0, 0, made))
         return Z_ERROR_FAILURE;
-    return add_key(context, std::move(made), key);
+    return add_object(context, std::move(made), key);
 }
 
 ZResult Z_Destroy_Symmetric_Key(ZHandle context, ZHandle key)
 {
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    if (find_context(context) == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
     if (find<SymmetricKey>(context, key) == nullptr && find<KeyPair>(context, key) == nullptr)
         return Z_ERROR_BAD_HANDLE;
     remove_object(context, key);
@@ -56,11 +43,9 @@ ZResult Z_Wrap_Key(ZHandle context, ZHandle wrapping_key, ZHandle key, std::uint
 {
     if (wrapped_size == nullptr || key_length == nullptr)
         return Z_ERROR_BAD_ARGUMENT;
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    if (find_context(context) == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
     const SymmetricKey* wrapper = find<SymmetricKey>(context, wrapping_key);
     const SymmetricKey* inner = find<SymmetricKey>(context, key);
     if (wrapper == nullptr || inner == nullptr)
@@ -83,11 +68,9 @@ ZResult Z_Unwrap_Key(ZHandle context, ZHandle unwrapping_key, const std::uint8_t
 {
     if (wrapped == nullptr || key == nullptr || !valid_key_length(key_length))
         return Z_ERROR_BAD_ARGUMENT;
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    if (find_context(context) == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
     const SymmetricKey* unwrapper = find<SymmetricKey>(context, unwrapping_key);
     if (unwrapper == nullptr)
         return Z_ERROR_BAD_HANDLE;
@@ -99,7 +82,7 @@ ZResult Z_Unwrap_Key(ZHandle context, ZHandle unwrapping_key, const std::uint8_t
     SymmetricKey unwrapped;
     if (const ZResult result = key_from_payload(payload, key_length, unwrapped); result != Z_OK)
         return result;
-    return add_key(context, std::move(unwrapped), key);
+    return add_object(context, std::move(unwrapped), key);
 }
 
 ZResult Z_Derive_Key(ZHandle context, const void* secret, std::uint32_t secret_length, const void* salt,
@@ -109,11 +92,9 @@ ZResult Z_Derive_Key(ZHandle context, const void* secret, std::uint32_t secret_l
     if (secret == nullptr || secret_length == 0 || (salt == nullptr && salt_length > 0) || key == nullptr ||
         md == nullptr || !valid_key_length(key_length))
         return Z_ERROR_BAD_ARGUMENT;
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    if (find_context(context) == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
     SecretBytes bytes(key_length);
     SymmetricKey derived;
     if (!hkdf(md, ByteView(static_cast<const std::uint8_t*>(secret), secret_length),
@@ -121,7 +102,7 @@ ZResult Z_Derive_Key(ZHandle context, const void* secret, std::uint32_t secret_l
               bytes.data(), bytes.size()) ||
         !make_symmetric_key(std::move(bytes), 0, 0, derived))
         return Z_ERROR_FAILURE;
-    return add_key(context, std::move(derived), key);
+    return add_object(context, std::move(derived), key);
 }
 
 ZResult Z_Split_Secret(ZHandle context, ZHandle key, std::uint32_t share_count, std::uint32_t threshold,
@@ -130,11 +111,9 @@ ZResult Z_Split_Secret(ZHandle context, ZHandle key, std::uint32_t share_count, 
     if (count == nullptr || share_count == 0 || share_count > Z_MAX_SHARES || threshold == 0 ||
         threshold > share_count)
         return Z_ERROR_BAD_ARGUMENT;
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    if (find_context(context) == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
     const SymmetricKey* secret = find<SymmetricKey>(context, key);
     if (secret == nullptr)
         return Z_ERROR_BAD_HANDLE;
@@ -164,11 +143,9 @@ ZResult Z_Recover_Secret(ZHandle context, const ZHandle* shares, std::uint32_t c
 {
     if (shares == nullptr || count == 0 || count > Z_MAX_SHARES || key == nullptr)
         return Z_ERROR_BAD_ARGUMENT;
-    LibraryLock lock;
-    if (!lock.ok())
-        return Z_ERROR_STATE;
-    if (find_context(context) == nullptr)
-        return Z_ERROR_BAD_HANDLE;
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
     std::vector<std::uint8_t> numbers;
     std::vector<ByteView> values;
     bool seen[256] = {};
@@ -191,7 +168,7 @@ ZResult Z_Recover_Secret(ZHandle context, const ZHandle* shares, std::uint32_t c
     SymmetricKey recovered;
     if (!make_symmetric_key(shamir_combine(numbers, values), 0, 0, recovered))
         return Z_ERROR_FAILURE;
-    return add_key(context, std::move(recovered), key);
+    return add_object(context, std::move(recovered), key);
 }
 
 } // extern "C"

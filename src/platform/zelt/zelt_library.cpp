@@ -55,6 +55,30 @@ LibraryLock::LibraryLock()
     ok_ = !library().abandoned.load();
 }
 
+ContextLock::ContextLock(ZHandle context)
+{
+    if (!ok())
+        return;
+    data_ = find_context(context);
+    result_ = data_ == nullptr ? Z_ERROR_BAD_HANDLE : Z_OK;
+}
+
+ZResult check_context(ZHandle context)
+{
+    return ContextLock(context).result();
+}
+
+ZResult context_curve(ZHandle context, const Curve*& curve)
+{
+    ContextLock lock(context);
+    if (lock.result() != Z_OK)
+        return lock.result();
+    if (lock.data()->curve == nullptr)
+        return Z_ERROR_STATE;
+    curve = lock.data()->curve;
+    return Z_OK;
+}
+
 ContextData* find_context(ZHandle context)
 {
     auto& lib = library();
@@ -100,6 +124,15 @@ ZHandle add_object(ZHandle context, Object object)
     lib.objects.emplace(handle, Entry{context, std::move(object)});
     data->objects.insert(handle);
     return handle;
+}
+
+ZResult add_object(ZHandle context, Object object, ZHandle* handle)
+{
+    const ZHandle added = add_object(context, std::move(object));
+    if (added == Z_INVALID_HANDLE)
+        return Z_ERROR_BAD_HANDLE;
+    *handle = added;
+    return Z_OK;
 }
 
 void remove_object(ZHandle context, ZHandle handle)

@@ -85,6 +85,27 @@ private:
     bool ok_ = false;
 };
 
+// The library lock together with the context a call names. result() is
+// Z_ERROR_STATE once the library is shut down, Z_ERROR_BAD_HANDLE for a
+// context that is not open, otherwise Z_OK and data() is that context.
+class ContextLock : public LibraryLock
+{
+public:
+    explicit ContextLock(ZHandle context);
+    ZResult result() const { return result_; }
+    ContextData* data() const { return data_; }
+
+private:
+    ContextData* data_ = nullptr;
+    ZResult result_ = Z_ERROR_STATE;
+};
+
+// Z_OK when context is open; holds the lock only while it looks.
+ZResult check_context(ZHandle context);
+// The curve bound to an open context, read under the lock; Z_ERROR_STATE when
+// no curve is bound yet.
+ZResult context_curve(ZHandle context, const Curve*& curve);
+
 // The tables. Call only while holding a LibraryLock.
 ContextData* find_context(ZHandle context);
 ZHandle add_context(ContextData data);
@@ -99,6 +120,9 @@ template <class T> T* find(ZHandle context, ZHandle handle)
 // Adds an object to a live context; returns Z_INVALID_HANDLE when the context
 // is gone.
 ZHandle add_object(ZHandle context, Object object);
+// The same, storing the new handle in *handle; Z_ERROR_BAD_HANDLE when the
+// context is gone.
+ZResult add_object(ZHandle context, Object object, ZHandle* handle);
 void remove_object(ZHandle context, ZHandle handle);
 
 // Zeroes and frees everything; false when the lock could not be had in time.

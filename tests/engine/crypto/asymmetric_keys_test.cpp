@@ -1,7 +1,6 @@
 // Key pairs under master keys, signatures, and transport keys.
 #include "key_test_support.h"
 #include "support/log_capture.h"
-#include "support/log_to_stderr.h"
 
 #include <cstring>
 
@@ -157,12 +156,7 @@ TEST(TransportKeys, FreshPairsAndSessionKeysEveryTime)
 
 TEST(AsymmetricKeysDeath, WrongDigestSizesAndCurvesAreProgramErrors)
 {
-    struct Case
-    {
-        const char* name;
-        void (*run)(manager&);
-        const char* function;
-    } const cases[] = {
+    const KeyFatalCase cases[] = {
         {"32-byte digest on a curve 1 key",
          [](manager& crypto) {
              ClearBuffer public_value, block, signature;
@@ -179,14 +173,5 @@ TEST(AsymmetricKeysDeath, WrongDigestSizesAndCurvesAreProgramErrors)
          },
          "vellumcrest_crypto_manager::verify"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EXIT(
-            {
-                log_to_stderr();
-                KeySession session;
-                c.run(session.crypto);
-            },
-            ::testing::ExitedWithCode(255), c.function)
-            << c.name;
-    }
+    expect_fatal_key_cases(cases);
 }

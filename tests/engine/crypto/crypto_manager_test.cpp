@@ -1,5 +1,6 @@
 #include "engine/crypto/vellumcrest_crypto_manager.h"
 #include "engine/crypto/vellumcrest_crypto_settings.h"
+#include "support/fatal_cases.h"
 #include "support/log_to_stderr.h"
 
 #include <gtest/gtest.h>
@@ -209,13 +210,7 @@ TEST(CryptoSettings, CommonKeyPassphraseDefaultsToTheBuiltInValueAndCanBeReplace
 
 TEST(CryptoManagerDeath, BrokenPreconditionsAreFatal)
 {
-    struct Case
-    {
-        const char* what;
-        void (*run)();
-        const char* function;
-    };
-    const Case cases[] = {
+    const vc::test::FatalCase cases[] = {
         {"mode 2", [] { manager crypto(2); }, "vellumcrest_crypto_manager::vellumcrest_crypto_manager"},
         {"session opened twice",
          [] {
@@ -264,15 +259,7 @@ TEST(CryptoManagerDeath, BrokenPreconditionsAreFatal)
          },
          "vellumcrest_crypto_manager::remove_reference"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EXIT(
-            {
-                vc::test::log_to_stderr();
-                c.run();
-            },
-            ::testing::ExitedWithCode(255), std::string("Function: ") + c.function)
-            << c.what;
-    }
+    vc::test::expect_fatal_cases(cases);
 }
 
 TEST(CryptoManagerDeath, AHandleOfAClosedSessionFailsTheSessionCheck)

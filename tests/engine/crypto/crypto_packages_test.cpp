@@ -1,5 +1,5 @@
+#include "support/fatal_cases.h"
 #include "support/log_capture.h"
-#include "support/log_to_stderr.h"
 #include "support/test_crypto_session.h"
 
 #include <gtest/gtest.h>
@@ -382,13 +382,7 @@ TEST(CryptoPackages, EveryRefusalIsLoggedAndReturnedNeverFatal)
 
 TEST(CryptoPackagesDeath, BrokenPreconditionsAreFatal)
 {
-    struct Case
-    {
-        const char* what;
-        void (*run)();
-        const char* function;
-    };
-    const Case cases[] = {
+    const vc::test::FatalCase cases[] = {
         {"wrapping with a key of a closed session",
          [] {
              vc::test::CryptoSession session;
@@ -409,13 +403,5 @@ TEST(CryptoPackagesDeath, BrokenPreconditionsAreFatal)
          },
          "vellumcrest_crypto_manager::unwrap_package"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EXIT(
-            {
-                vc::test::log_to_stderr();
-                c.run();
-            },
-            ::testing::ExitedWithCode(255), std::string("Function: ") + c.function)
-            << c.what;
-    }
+    vc::test::expect_fatal_cases(cases);
 }

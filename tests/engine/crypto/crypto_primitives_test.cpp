@@ -1,4 +1,4 @@
-#include "support/log_to_stderr.h"
+#include "support/fatal_cases.h"
 #include "support/test_crypto_session.h"
 
 #include <gtest/gtest.h>
@@ -226,13 +226,7 @@ TEST(CryptoRandom, PermutationsAreCompleteAndUniform)
 
 TEST(CryptoPrimitivesDeath, BrokenPreconditionsAreFatal)
 {
-    struct Case
-    {
-        const char* what;
-        void (*run)();
-        const char* function;
-    };
-    const Case cases[] = {
+    const vc::test::FatalCase cases[] = {
         {"IV of 15 bytes",
          [] {
              vc::test::CryptoSession session;
@@ -280,13 +274,5 @@ TEST(CryptoPrimitivesDeath, BrokenPreconditionsAreFatal)
          },
          "vellumcrest_crypto_manager::make_pseudorandom_bytes"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EXIT(
-            {
-                vc::test::log_to_stderr();
-                c.run();
-            },
-            ::testing::ExitedWithCode(255), std::string("Function: ") + c.function)
-            << c.what;
-    }
+    vc::test::expect_fatal_cases(cases);
 }

@@ -2,6 +2,7 @@
 // Shared set-up of the key-set, signature and recovery tests: a session whose
 // timed pass-phrase hashes stop at their minimum rounds, master keys made
 // straight from random secrets, and key sets made under them.
+#include "crypto_test_values.h"
 #include "engine/crypto/vellumcrest_crypto_manager.h"
 #include "engine/crypto/vellumcrest_key_set.h"
 #include "engine/foundation/vellumcrest_engine_serializer.h"
@@ -16,11 +17,6 @@
 #include <vector>
 
 namespace vc::test {
-
-using manager = vellumcrest_crypto_manager;
-using asymmetric_ref = manager::reference<manager::asymmetric_key_data>;
-using symmetric_ref = manager::reference<manager::symmetric_key_data>;
-using master_ref = manager::reference<manager::master_key_data>;
 
 inline std::uint32_t fast_clock()
 {
@@ -78,22 +74,6 @@ inline std::vector<std::uint8_t> secret_of(const master_ref& key)
     ClearBuffer secret;
     key.get_data()->key.GetClearBuffer(secret);
     return std::vector<std::uint8_t>(secret.GetData(), secret.GetData() + secret.GetSize());
-}
-
-inline ClearBuffer bytes_of(const std::string& text)
-{
-    return ClearBuffer(static_cast<std::uint32_t>(text.size()), text.data());
-}
-
-inline ClearBuffer filled(std::uint32_t n, std::uint8_t value)
-{
-    const std::vector<std::uint8_t> bytes(n, value);
-    return ClearBuffer(n, bytes.data());
-}
-
-inline std::vector<std::uint8_t> to_vector(const ClearBuffer& buffer)
-{
-    return std::vector<std::uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 
 template <class T> std::unique_ptr<T> round_trip(T& object)

@@ -2,23 +2,20 @@
 // Shared set-up of the key tests: a manager with an open session whose timed
 // pass-phrase hash sees a clock that runs fast (so a "500 ms" hash stops after
 // its minimum rounds), and small helpers.
+#include "crypto_test_values.h"
 #include "engine/crypto/vellumcrest_crypto_manager.h"
 #include "engine/foundation/vellumcrest_obfuscated_string.h"
+#include "support/log_to_stderr.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <openssl/evp.h>
 #include <string>
 #include <vector>
 
 namespace vc::test {
-
-using manager = vellumcrest_crypto_manager;
-using asymmetric_ref = manager::reference<manager::asymmetric_key_data>;
-using symmetric_ref = manager::reference<manager::symmetric_key_data>;
-using passphrase_ref = manager::reference<manager::passphrase_key_data>;
-using master_ref = manager::reference<manager::master_key_data>;
 
 // A scripted tick source: every read returns the current value and then adds
 // the step. Function pointers cannot capture, so the script is global.
@@ -55,15 +52,27 @@ public:
     manager crypto;
 };
 
-inline ClearBuffer bytes_of(const std::string& text)
+// Death tests over a table of misuses, each run on the manager of a fresh
+// session; the fatal text must match function.
+struct KeyFatalCase
 {
-    return ClearBuffer(static_cast<std::uint32_t>(text.size()), text.data());
-}
+    const char* name;
+    void (*run)(manager&);
+    const char* function;
+};
 
-inline ClearBuffer filled(std::uint32_t n, std::uint8_t value)
+template <std::size_t N> void expect_fatal_key_cases(const KeyFatalCase (&cases)[N])
 {
-    const std::vector<std::uint8_t> bytes(n, value);
-    return ClearBuffer(n, bytes.data());
+    for (const KeyFatalCase& c : cases) {
+        EXPECT_EXIT(
+            {
+                log_to_stderr();
+                KeySession session;
+                c.run(session.crypto);
+            },
+            ::testing::ExitedWithCode(255), c.function)
+            << c.name;
+    }
 }
 
 // SHA-512 straight from OpenSSL: the reference the pass-phrase hash is checked against.
@@ -73,11 +82,6 @@ inline std::vector<std::uint8_t> sha512(const std::vector<std::uint8_t>& input)
     unsigned int length = 0;
     EVP_Digest(input.data(), input.size(), out.data(), &length, EVP_sha512(), nullptr);
     return out;
-}
-
-inline std::vector<std::uint8_t> to_vector(const ClearBuffer& buffer)
-{
-    return std::vector<std::uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 
 } // namespace vc::test

@@ -12,14 +12,6 @@ using namespace vc::test;
 
 namespace {
 
-std::vector<ObfuscatedString> strings(std::initializer_list<const char*> texts)
-{
-    std::vector<ObfuscatedString> out;
-    for (const char* text : texts)
-        out.emplace_back(text);
-    return out;
-}
-
 // A user's master keys under a pass phrase, with a key set made under them.
 struct User
 {
@@ -59,6 +51,14 @@ TEST(MasterKeysRecovery, PasswordResetReplacesTheEncryptionMasterKeyAndLosesSign
     std::int32_t key_index = -1;
     EXPECT_TRUE(user.keys.is_password_reset_coordinator("carol", key_index));
     EXPECT_EQ(key_index, 3);
+
+    // A pass-phrase change in between leaves the reset data as it was.
+    vellumcrest_passphrase_key changed;
+    changed.make_key(s.crypto, ObfuscatedString("changed pass phrase"));
+    const vellumcrest_password_reset_data enrolled = user.keys.password_reset;
+    ASSERT_TRUE(user.keys.change_passphrase_key(s.crypto, user.passphrase, changed));
+    EXPECT_EQ(user.keys.password_reset.wrapped_user_half, enrolled.wrapped_user_half);
+    EXPECT_EQ(user.keys.password_reset.reset_copy, enrolled.reset_copy);
 
     const auto& carol_key = coordinator.key_set.get_encryption_key(s.crypto, coordinator.keys);
     vellumcrest_passphrase_key new_passphrase;

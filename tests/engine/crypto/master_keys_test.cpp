@@ -4,7 +4,6 @@
 #include "engine/foundation/vellumcrest_serialization_helpers.h"
 #include "key_test_support.h"
 #include "support/log_capture.h"
-#include "support/log_to_stderr.h"
 
 using namespace vc::test;
 
@@ -188,12 +187,7 @@ TEST(MasterKeysRecord, MakeCachesBothKeysAndAPassphraseChangeRewrapsOnlyThem)
 
 TEST(MasterKeysRecord, ProgramErrorsAreFatal)
 {
-    struct Case
-    {
-        const char* name;
-        void (*run)(manager&);
-        const char* function;
-    } const cases[] = {
+    const KeyFatalCase cases[] = {
         {"not set",
          [](manager&) {
              vellumcrest_master_keys keys;
@@ -222,14 +216,5 @@ TEST(MasterKeysRecord, ProgramErrorsAreFatal)
          },
          "vellumcrest_crypto_manager::make_master_key"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EXIT(
-            {
-                log_to_stderr();
-                KeySession session;
-                c.run(session.crypto);
-            },
-            ::testing::ExitedWithCode(255), c.function)
-            << c.name;
-    }
+    expect_fatal_key_cases(cases);
 }

@@ -20,14 +20,6 @@ bool same_derived_key(manager& crypto, const passphrase_ref& a, const passphrase
     return crypto.decrypt_buffer_with_symmetric_key(package, key_b, opened);
 }
 
-std::vector<ObfuscatedString> phrases(std::initializer_list<const char*> texts)
-{
-    std::vector<ObfuscatedString> out;
-    for (const char* text : texts)
-        out.emplace_back(text);
-    return out;
-}
-
 } // namespace
 
 TEST(PassphraseKeys, AKeySetAgainFromItsSaltAndCountDerivesTheSameKeys)
@@ -135,7 +127,7 @@ TEST(PassphraseHistory, DecryptsInOrderAndRewrapsUnderTheNewKeyOnly)
     crypto.make_passphrase_key(ObfuscatedString("old"), salt, rounds, old_key);
     crypto.make_passphrase_key(ObfuscatedString("new"), salt, rounds, new_key);
 
-    const std::vector<ObfuscatedString> earlier = phrases({"first", "", "third pass phrase"});
+    const std::vector<ObfuscatedString> earlier = strings({"first", "", "third pass phrase"});
     ClearBuffer history;
     crypto.set_passphrase_history(old_key, earlier, history);
     std::vector<ObfuscatedString> read;
@@ -156,7 +148,7 @@ TEST(PassphraseHistory, DecryptsInOrderAndRewrapsUnderTheNewKeyOnly)
     ClearBuffer damaged(history), truncated(history);
     damaged[damaged.GetSize() - 2] ^= 1;
     truncated.SetSize(20);
-    std::vector<ObfuscatedString> untouched = phrases({"keep"});
+    std::vector<ObfuscatedString> untouched = strings({"keep"});
     EXPECT_FALSE(crypto.get_passphrase_history(old_key, rewrapped, untouched));
     EXPECT_FALSE(crypto.get_passphrase_history(new_key, history, untouched));
     EXPECT_FALSE(crypto.get_passphrase_history(old_key, damaged, untouched));

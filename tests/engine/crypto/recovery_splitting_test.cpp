@@ -12,14 +12,6 @@ using namespace vc::test;
 
 namespace {
 
-std::vector<ObfuscatedString> strings(std::initializer_list<const char*> texts)
-{
-    std::vector<ObfuscatedString> out;
-    for (const char* text : texts)
-        out.emplace_back(text);
-    return out;
-}
-
 const std::vector<ObfuscatedString> kQuestions = strings({"First pet?", "City of birth?"});
 const std::vector<ObfuscatedString> kAnswers = strings({"Rex", "Le Havre"});
 

@@ -8,7 +8,8 @@
 
 namespace {
 
-class ScriptedTarget : public MessageTarget {
+class ScriptedTarget : public MessageTarget
+{
 public:
     explicit ScriptedTarget(int refusals) : refusals_(refusals) {}
     bool post_message(std::uint32_t message, std::uintptr_t, std::intptr_t) override
@@ -106,7 +107,8 @@ TEST(ThrottledPostMessage, AReceiverThatTakesTheEngineLockCannotDeadlock)
     // post made while the lock is held would spin against it forever.
     CriticalSection engine_lock;
     std::atomic<int> delivered{0};
-    class LockingTarget : public MessageTarget {
+    class LockingTarget : public MessageTarget
+    {
     public:
         LockingTarget(CriticalSection& lock, std::atomic<int>& count) : lock_(lock), count_(count) {}
         bool post_message(std::uint32_t, std::uintptr_t, std::intptr_t) override

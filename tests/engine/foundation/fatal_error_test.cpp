@@ -24,7 +24,8 @@ void stderr_shutdown_hook()
     std::fprintf(stderr, "CRYPTO-SHUTDOWN\n");
 }
 
-class StderrPresenter : public FatalErrorPresenter {
+class StderrPresenter : public FatalErrorPresenter
+{
 public:
     void show_fatal_error(const char* text) override { std::fprintf(stderr, "BOX[%s]\n", text); }
 };

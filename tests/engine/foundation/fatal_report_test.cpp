@@ -13,9 +13,9 @@ TEST(FatalReport, BodyCarriesTheFatalTextAndVersionsInOrder)
     EXPECT_EQ(body.rfind("Vellumcrest has encountered a fatal error", 0), 0u);
     const std::string system = GetOperatingSystemVersionText();
     const std::string tail = "\n\nA fatal application error has occurred.\nLine: 5 100%s\n\nVellumcrest " +
-                             GetClientVersionText() + "\n" + system + GetLibraryVersionText("libcrypto") + "\n" +
-                             GetLibraryVersionText("zlib") + "\n" + GetLibraryVersionText("libc") + "\n" + system +
-                             "\n\n";
+                             GetClientVersionText() + "\n" + system + GetLibraryVersionText("libcrypto") +
+                             "\n" + GetLibraryVersionText("zlib") + "\n" + GetLibraryVersionText("libc") +
+                             "\n" + system + "\n\n";
     ASSERT_GE(body.size(), tail.size());
     EXPECT_EQ(body.substr(body.size() - tail.size()), tail);
 }
@@ -24,8 +24,9 @@ TEST(FatalReport, MailtoLinkEncodesSubjectAndBody)
 {
     SetSupportMailAddress("help@example.org");
     const std::string link = BuildFatalReportMailto("x y");
-    EXPECT_EQ(link.rfind("mailto:help@example.org?subject=Vellumcrest%20Fatal%20Error&body=Vellumcrest%20has", 0),
-              0u);
+    EXPECT_EQ(
+        link.rfind("mailto:help@example.org?subject=Vellumcrest%20Fatal%20Error&body=Vellumcrest%20has", 0),
+        0u);
     EXPECT_NE(link.find("x%20y%0a"), std::string::npos);
     EXPECT_EQ(link.find(' '), std::string::npos);
 }
@@ -33,7 +34,8 @@ TEST(FatalReport, MailtoLinkEncodesSubjectAndBody)
 TEST(FatalReport, VersionTexts)
 {
     EXPECT_TRUE(std::regex_match(GetClientVersionText(), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
-    EXPECT_TRUE(std::regex_match(GetLibraryVersionText("libcrypto"), std::regex("libcrypto version [3-9]\\.[0-9]{2}")));
+    EXPECT_TRUE(std::regex_match(GetLibraryVersionText("libcrypto"),
+                                 std::regex("libcrypto version [3-9]\\.[0-9]{2}")));
     EXPECT_EQ(GetLibraryVersionText("Shell32.dll"), "");
     EXPECT_EQ(GetLibraryVersion("Shell32.dll"), 0u);
     EXPECT_TRUE(CheckSystemRequirements());

@@ -14,18 +14,26 @@ TEST(UrlEncode, KeepsLettersAndDigitsAndEncodesEverythingElseInLowerCaseHex)
 
 TEST(Base64Coder, EncodesGroupsWithPadding)
 {
-    struct Case {
+    struct Case
+    {
         std::string plain;
         std::string encoded;
     };
     const std::vector<Case> cases = {
-        {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe\xfd", "//79"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xff\xfe\xfd", "//79"},
     };
     for (const auto& c : cases) {
         Base64Coder coder;
         coder.Encode(c.plain.c_str());
-        EXPECT_EQ(std::string(coder.GetEncodedBuffer() ? coder.GetEncodedBuffer() : ""), c.encoded) << c.plain;
+        EXPECT_EQ(std::string(coder.GetEncodedBuffer() ? coder.GetEncodedBuffer() : ""), c.encoded)
+            << c.plain;
         EXPECT_EQ(coder.GetEncodedLength(), c.encoded.size());
     }
 }
@@ -66,7 +74,8 @@ TEST(Base64Coder, PaddingYieldsOnlyTheRealBytesAndBadTextIsRefused)
     EXPECT_EQ(coder.GetPlainLength(), 1u);
     EXPECT_EQ(coder.GetPlainBuffer()[0], 'A');
     ASSERT_TRUE(coder.Decode("QUI")); // unpadded
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(coder.GetPlainBuffer()), coder.GetPlainLength()), "AB");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(coder.GetPlainBuffer()), coder.GetPlainLength()),
+              "AB");
     for (const char* bad : {"Q", "QQ=A", "Q===", "QQ==QQ==", "QQ*=", "\x80QQ="})
         EXPECT_FALSE(coder.Decode(bad)) << bad;
 }

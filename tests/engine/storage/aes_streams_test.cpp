@@ -3,8 +3,8 @@
 #include "engine/storage/vellumcrest_data_streams_memory.h"
 
 #include "recording_output_stream.h"
+#include "support/fatal_cases.h"
 #include "support/log_capture.h"
-#include "support/log_to_stderr.h"
 #include "support/temp_dir.h"
 #include "support/test_crypto_session.h"
 
@@ -556,13 +556,7 @@ TEST(AesStreams, ProgressAndMemoryStayBoundedByTheChunkSizes)
 
 TEST(AesStreamsDeath, MisuseIsFatal)
 {
-    struct Case
-    {
-        const char* what;
-        void (*run)();
-        const char* function;
-    };
-    const Case cases[] = {
+    const vc::test::FatalCase cases[] = {
         {"chunk size 1000",
          [] {
              Fixture f;
@@ -600,13 +594,5 @@ TEST(AesStreamsDeath, MisuseIsFatal)
          },
          "AesConstructorOutputStream::AppendData"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EXIT(
-            {
-                vc::test::log_to_stderr();
-                c.run();
-            },
-            ::testing::ExitedWithCode(255), std::string("Function: ") + c.function)
-            << c.what;
-    }
+    vc::test::expect_fatal_cases(cases);
 }

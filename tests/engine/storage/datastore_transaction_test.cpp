@@ -1,6 +1,6 @@
 #include "datastore_test_support.h"
 
-#include "engine/storage/vellumcrest_datastore_io.h"
+#include "engine/foundation/vellumcrest_little_endian.h"
 #include "support/fault_file_system.h"
 #include "support/log_capture.h"
 
@@ -17,13 +17,13 @@ using vc::test::write_file;
 std::string u32(std::uint32_t value)
 {
     std::string out(4, '\0');
-    vc::storage::put_u32(reinterpret_cast<std::uint8_t*>(out.data()), value);
+    vc::store_le32(reinterpret_cast<std::uint8_t*>(out.data()), value);
     return out;
 }
 std::string u64(std::uint64_t value)
 {
     std::string out(8, '\0');
-    vc::storage::put_u64(reinterpret_cast<std::uint8_t*>(out.data()), value);
+    vc::store_le64(reinterpret_cast<std::uint8_t*>(out.data()), value);
     return out;
 }
 std::uint32_t adler(const std::string& bytes)
