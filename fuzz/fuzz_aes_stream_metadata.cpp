@@ -9,6 +9,7 @@
 // behind the stored form's true HMAC, so mutations reach the checks behind
 // the package. Bit 1 set: the next 3 bytes damage the stored data first
 // (a 16-bit position and an XOR mask).
+#include "fatal_input_capture.h"
 #include "engine/storage/vellumcrest_data_streams_aes.h"
 #include "engine/storage/vellumcrest_data_streams_memory.h"
 
@@ -122,6 +123,7 @@ Fixture& fixture()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    fuzz::FatalInputCapture capture(data, size);
     if (size < 1 || size > 65536)
         return 0;
     Fixture& f = fixture();

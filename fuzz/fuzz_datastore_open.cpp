@@ -5,6 +5,7 @@
 // Input: flags (1 byte: bit 0 log committed, bit 1 use the saved index, bit 2
 // the log is a committed compaction instead), data length (2 bytes LE), log
 // length (2 bytes LE), the data, the log, and the rest is the saved index.
+#include "fatal_input_capture.h"
 #include "../tests/support/fault_file_system.h"
 #include "engine/storage/vellumcrest_datastore.h"
 
@@ -37,6 +38,7 @@ void put(const std::filesystem::path& path, const std::uint8_t* data, std::size_
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    fuzz::FatalInputCapture capture(data, size);
     if (size < 5)
         return 0;
     const std::uint8_t flags = data[0];

@@ -5,6 +5,7 @@
 // Window input:  0x00, reference length (2 bytes LE), reference, window.
 // Stream input:  0x01, metadata length (1 byte), metadata, reference length
 //                (2 bytes LE), reference, delta stream.
+#include "fatal_input_capture.h"
 #include "engine/storage/vellumcrest_data_streams_memory.h"
 #include "engine/storage/vellumcrest_delta_reconstructor.h"
 #include "engine/storage/vellumcrest_delta_reconstructor_stream.h"
@@ -86,6 +87,7 @@ void fuzz_stream(Reader input)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    fuzz::FatalInputCapture capture(data, size);
     if (size < 1)
         return 0;
     Reader input{data + 1, size - 1};

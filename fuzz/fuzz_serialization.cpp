@@ -7,6 +7,7 @@
 // Input: a first byte with the low bit set is taken as a whole envelope as
 // it stands; otherwise the rest of the input is wrapped in an envelope with a
 // correct checksum, so that mutations reach the object readers.
+#include "fatal_input_capture.h"
 #include "engine/foundation/vellumcrest_clear_buffer.h"
 #include "engine/foundation/vellumcrest_containers.h"
 #include "engine/foundation/vellumcrest_engine_serializer.h"
@@ -130,6 +131,7 @@ std::vector<std::uint8_t> write_object(vellumcrest_serialized_object& object)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    fuzz::FatalInputCapture capture(data, size);
     if (size == 0 || size > (1u << 20))
         return 0;
     std::vector<std::uint8_t> input;

@@ -7,6 +7,7 @@
 // format byte and the rest is the inner part before encryption (zero-padded
 // to whole blocks); it is encrypted and authenticated under the key, so that
 // mutations reach the parsing behind the HMAC check.
+#include "fatal_input_capture.h"
 #include "engine/crypto/vellumcrest_crypto_manager.h"
 
 #include <cstdint>
@@ -78,6 +79,7 @@ std::vector<std::uint8_t> seal(manager& crypto, const symmetric_ref& key, std::u
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    fuzz::FatalInputCapture capture(data, size);
     if (size < 1 || size > (1u << 20))
         return 0;
     Fixture& f = fixture();

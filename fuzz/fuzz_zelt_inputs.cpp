@@ -2,6 +2,7 @@
 // protected key blocks, wrapped keys and encrypted secrets. Whatever they hold,
 // each call must answer one of its documented "refused" results (never another
 // code, never a crash). The first byte picks the entry point.
+#include "fatal_input_capture.h"
 #include "platform/zelt/z_crypto.h"
 
 #include <cstdint>
@@ -69,6 +70,7 @@ bool one_of(ZResult result, std::initializer_list<ZResult> allowed)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    fuzz::FatalInputCapture capture(data, size);
     if (size < 1 || size > 4096)
         return 0;
     const Contexts& c = contexts();

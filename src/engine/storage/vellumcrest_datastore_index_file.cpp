@@ -75,9 +75,12 @@ void vellumcrest_datastore::index::bufferize(vellumcrest_serializer& serializer)
         serializer.write_varint32(counter_);
         serializer.write_varint64(record_bytes_);
         serializer.write_varint64(free_bytes_);
-        if (!caller_object_)
+        // An index that was read and is written again keeps the caller
+        // object it was read with.
+        vellumcrest_serialized_object* caller = caller_object_ ? caller_object_ : read_caller_object_.get();
+        if (caller == nullptr)
             VC_FATAL(kFunction);
-        serializer.bufferize(*caller_object_);
+        serializer.bufferize(*caller);
         return;
     }
 
