@@ -41,7 +41,8 @@ inline void print_log_line(const char* line)
 }
 
 // Marks the input for the duration of one run of the target.
-class FatalInputCapture {
+class FatalInputCapture
+{
 public:
     FatalInputCapture(const std::uint8_t* data, std::size_t size)
     {
