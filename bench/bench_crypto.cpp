@@ -3,7 +3,8 @@
 // curves (`openssl speed`), and the ratio. Goal: at least 0.9 of OpenSSL.
 //
 // Usage: bench_crypto [seconds per figure, default 1]
-#include "engine/crypto/vellumcrest_crypto_manager.h"
+#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "engine/vellumcrest_engine.h"
 
 #include <chrono>
 #include <cstdio>
@@ -81,6 +82,7 @@ double ratio(double ours, double theirs)
 
 int main(int argc, char** argv)
 {
+    vellumcrest_engine_init();
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     std::printf("reference: openssl speed -seconds %d ecdsakN ecdhkN, run per curve before ours\n", seconds);
     manager crypto(0);

@@ -7,8 +7,9 @@
 // Options: --large-mib N (size of the file for (d), default 1024),
 // --dir PATH (where the files go, default the temporary folder), --only
 // LETTERS (the parts to run, default abcd).
-#include "engine/foundation/vellumcrest_clear_buffer.h"
-#include "engine/storage/vellumcrest_datastore.h"
+#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
+#include "engine/storage/datastore/vellumcrest_datastore.h"
+#include "engine/vellumcrest_engine.h"
 #include "platform/vc_file.h"
 
 #include <chrono>
@@ -399,6 +400,7 @@ Result large_open(std::uint64_t mib)
 
 int main(int argc, char** argv)
 {
+    vellumcrest_engine_init();
     std::uint64_t large_mib = 1024;
     std::string only = "abcd";
     g_dir = std::filesystem::temp_directory_path();

@@ -4,10 +4,11 @@
 // hash-chain bound, linear time on zeros and peak memory for a 1 GiB version.
 //
 // usage: bench_delta [scratch folder] [block KiB] [window factor] [minimum copy]
-#include "engine/storage/vellumcrest_data_streams_file_input.h"
-#include "engine/storage/vellumcrest_data_streams_memory.h"
-#include "engine/storage/vellumcrest_delta_constructor_stream.h"
-#include "engine/storage/vellumcrest_delta_reconstructor_stream.h"
+#include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
+#include "engine/storage/streams/vellumcrest_data_streams_memory.h"
+#include "engine/storage/delta/vellumcrest_delta_constructor_stream.h"
+#include "engine/storage/delta/vellumcrest_delta_reconstructor_stream.h"
+#include "engine/vellumcrest_engine.h"
 
 #include <chrono>
 #include <cstdio>
@@ -450,6 +451,7 @@ void one_gibibyte(const Params& params)
 
 int main(int argc, char** argv)
 {
+    vellumcrest_engine_init();
     const fs::path scratch = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vc_bench_delta";
     Params params;
     if (argc > 2)

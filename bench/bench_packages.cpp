@@ -7,8 +7,9 @@
 // independent of the content size (the content is generated chunk by chunk).
 //
 // Usage: bench_packages [MiB of stream content, default 256]
-#include "engine/crypto/vellumcrest_crypto_manager.h"
-#include "engine/storage/vellumcrest_data_streams_aes.h"
+#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "engine/storage/streams/vellumcrest_data_streams_aes.h"
+#include "engine/vellumcrest_engine.h"
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -378,6 +379,7 @@ void package_figures(manager& crypto, const symmetric_ref& key)
 
 int main(int argc, char** argv)
 {
+    vellumcrest_engine_init();
     const std::uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 256;
     const std::uint64_t size = mib << 20;
     manager crypto(0);

@@ -3,7 +3,8 @@
 // inputs, and the time of one login-style proof (hash the typed pass phrase
 // with the server's salt and round count, derive the response key, respond,
 // check). Prints its figures; the goal is a ratio of at least 0.9.
-#include "engine/crypto/vellumcrest_crypto_manager.h"
+#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "engine/vellumcrest_engine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -67,6 +68,7 @@ double passphrase_rate(manager& crypto, std::int32_t rounds)
 
 int main()
 {
+    vellumcrest_engine_init();
     manager crypto(0);
     crypto.initialize_session();
     constexpr std::uint32_t kRounds = 2000000;

@@ -2,8 +2,9 @@
 // (b) 100,000 small objects, each in its own envelope. The floor of (a) is
 // zlib's adler32 over the same bytes (every envelope is checksummed whole),
 // so (a) is also printed as a ratio to adler32's speed.
-#include "engine/foundation/vellumcrest_clear_buffer.h"
-#include "engine/foundation/vellumcrest_serialization.h"
+#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
+#include "engine/foundation/serialization/vellumcrest_serialization.h"
+#include "engine/vellumcrest_engine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -86,6 +87,7 @@ volatile std::uint64_t g_sink = 0;
 
 int main()
 {
+    vellumcrest_engine_init();
     // Keep large freed blocks in the heap instead of returning them to the
     // system after every round: otherwise every round pays first-touch page
     // faults for 16 MiB (tens of milliseconds in a virtual machine), which

@@ -4,8 +4,9 @@
 // repeated checks of stored signatures cheap; goal: at least 10 times faster.
 //
 // Usage: bench_signature_cache [seconds per figure, default 1]
-#include "engine/crypto/vellumcrest_digital_signature.h"
-#include "engine/crypto/vellumcrest_key_set.h"
+#include "engine/crypto/keys/vellumcrest_digital_signature.h"
+#include "engine/crypto/keys/vellumcrest_key_set.h"
+#include "engine/vellumcrest_engine.h"
 
 #include <chrono>
 #include <cstdio>
@@ -45,6 +46,7 @@ manager::reference<manager::master_key_data> master(manager& crypto, std::int32_
 
 int main(int argc, char** argv)
 {
+    vellumcrest_engine_init();
     const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
     manager crypto(0);
     crypto.initialize_session();

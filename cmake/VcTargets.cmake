@@ -19,7 +19,7 @@ function(vc_add_test_folder name dir)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${ARGN} vc_test_main vc_test_support GTest::gtest GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # The source folder reaches the tests through the environment rather than a
   # compile definition, so that a clone in another folder hits the compiler cache.

@@ -3,8 +3,9 @@
 // would leave no reproducer. Each target marks the input it is running; a
 // fatal error then prints its text and saves that input to "fatal-input"
 // in the working folder before the process exits.
-#include "engine/foundation/vellumcrest_fatal_error.h"
-#include "engine/foundation/vellumcrest_trace_log.h"
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/vellumcrest_engine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,13 +41,15 @@ inline void print_log_line(const char* line)
     std::fprintf(stderr, "%s\n", line);
 }
 
-// Marks the input for the duration of one run of the target.
+// Marks the input for the duration of one run of the target; the first one
+// also starts the engine.
 class FatalInputCapture
 {
 public:
     FatalInputCapture(const std::uint8_t* data, std::size_t size)
     {
         static const bool installed = [] {
+            vellumcrest_engine_init();
             SetFatalReportHook(save_fatal_input);
             // FUZZ_SHOW_LOG=1 shows the trace log, to see why inputs are refused.
             if (std::getenv("FUZZ_SHOW_LOG") != nullptr)

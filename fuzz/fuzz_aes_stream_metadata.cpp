@@ -10,8 +10,8 @@
 // the package. Bit 1 set: the next 3 bytes damage the stored data first
 // (a 16-bit position and an XOR mask).
 #include "fatal_input_capture.h"
-#include "engine/storage/vellumcrest_data_streams_aes.h"
-#include "engine/storage/vellumcrest_data_streams_memory.h"
+#include "engine/storage/streams/vellumcrest_data_streams_aes.h"
+#include "engine/storage/streams/vellumcrest_data_streams_memory.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -7,7 +7,7 @@
 // length (2 bytes LE), the data, the log, and the rest is the saved index.
 #include "fatal_input_capture.h"
 #include "../tests/support/fault_file_system.h"
-#include "engine/storage/vellumcrest_datastore.h"
+#include "engine/storage/datastore/vellumcrest_datastore.h"
 
 #include <cstdint>
 #include <cstdlib>

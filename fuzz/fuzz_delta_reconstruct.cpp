@@ -6,9 +6,9 @@
 // Stream input:  0x01, metadata length (1 byte), metadata, reference length
 //                (2 bytes LE), reference, delta stream.
 #include "fatal_input_capture.h"
-#include "engine/storage/vellumcrest_data_streams_memory.h"
-#include "engine/storage/vellumcrest_delta_reconstructor.h"
-#include "engine/storage/vellumcrest_delta_reconstructor_stream.h"
+#include "engine/storage/streams/vellumcrest_data_streams_memory.h"
+#include "engine/storage/delta/vellumcrest_delta_reconstructor.h"
+#include "engine/storage/delta/vellumcrest_delta_reconstructor_stream.h"
 
 #include <cstddef>
 #include <cstdint>

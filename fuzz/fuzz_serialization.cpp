@@ -8,11 +8,11 @@
 // it stands; otherwise the rest of the input is wrapped in an envelope with a
 // correct checksum, so that mutations reach the object readers.
 #include "fatal_input_capture.h"
-#include "engine/foundation/vellumcrest_clear_buffer.h"
-#include "engine/foundation/vellumcrest_containers.h"
-#include "engine/foundation/vellumcrest_engine_serializer.h"
-#include "engine/foundation/vellumcrest_obfuscated_string.h"
-#include "engine/foundation/vellumcrest_serialization.h"
+#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
+#include "engine/foundation/containers/vellumcrest_containers.h"
+#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+#include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
+#include "engine/foundation/serialization/vellumcrest_serialization.h"
 
 #include <array>
 #include <cstddef>

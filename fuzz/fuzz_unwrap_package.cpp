@@ -8,7 +8,7 @@
 // to whole blocks); it is encrypted and authenticated under the key, so that
 // mutations reach the parsing behind the HMAC check.
 #include "fatal_input_capture.h"
-#include "engine/crypto/vellumcrest_crypto_manager.h"
+#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 // Collects trace-log lines for the duration of a test.
-#include "engine/foundation/vellumcrest_trace_log.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 
 #include <mutex>
 #include <string>

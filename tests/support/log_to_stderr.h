@@ -1,7 +1,7 @@
 #pragma once
 // For death tests: sends trace-log lines (and so the fatal text) to stderr,
 // where EXPECT_EXIT matches them. Call it inside the death statement.
-#include "engine/foundation/vellumcrest_trace_log.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A crypto manager with an open session and fresh symmetric keys, for tests of
 // the code built on the manager.
-#include "engine/crypto/vellumcrest_crypto_manager.h"
+#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 
 #include <gtest/gtest.h>
 

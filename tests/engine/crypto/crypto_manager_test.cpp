@@ -1,5 +1,5 @@
-#include "engine/crypto/vellumcrest_crypto_manager.h"
-#include "engine/crypto/vellumcrest_crypto_settings.h"
+#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "engine/crypto/manager/vellumcrest_crypto_settings.h"
 #include "support/fatal_cases.h"
 #include "support/log_to_stderr.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Names and small values shared by the key tests of this folder.
-#include "engine/crypto/vellumcrest_crypto_manager.h"
-#include "engine/foundation/vellumcrest_obfuscated_string.h"
+#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,5 +1,5 @@
-#include "engine/crypto/vellumcrest_fingerprint_text.h"
-#include "engine/crypto/vellumcrest_key_set_expiry.h"
+#include "engine/crypto/keys/vellumcrest_fingerprint_text.h"
+#include "engine/crypto/keys/vellumcrest_key_set_expiry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The hashed pass phrase a user record carries.
-#include "engine/crypto/vellumcrest_hashed_passphrase.h"
-#include "engine/crypto/vellumcrest_passphrase_key.h"
-#include "engine/foundation/vellumcrest_serialization.h"
-#include "engine/foundation/vellumcrest_serialization_helpers.h"
+#include "engine/crypto/keys/vellumcrest_hashed_passphrase.h"
+#include "engine/crypto/keys/vellumcrest_passphrase_key.h"
+#include "engine/foundation/serialization/vellumcrest_serialization.h"
+#include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "key_test_support.h"
 #include "support/log_capture.h"
 #include "support/log_to_stderr.h"

@@ -1,10 +1,10 @@
 // The serialized key objects: known to the engine's object builder, read back
 // to the same bytes, and refused (never fatal) when cut short.
-#include "engine/crypto/vellumcrest_hashed_passphrase.h"
-#include "engine/crypto/vellumcrest_master_keys.h"
-#include "engine/crypto/vellumcrest_passphrase_key.h"
-#include "engine/foundation/vellumcrest_engine_serializer.h"
-#include "engine/foundation/vellumcrest_serialization_helpers.h"
+#include "engine/crypto/keys/vellumcrest_hashed_passphrase.h"
+#include "engine/crypto/keys/vellumcrest_master_keys.h"
+#include "engine/crypto/keys/vellumcrest_passphrase_key.h"
+#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+#include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "key_test_support.h"
 #include "support/log_capture.h"
 

@@ -3,10 +3,10 @@
 // timed pass-phrase hashes stop at their minimum rounds, master keys made
 // straight from random secrets, and key sets made under them.
 #include "crypto_test_values.h"
-#include "engine/crypto/vellumcrest_crypto_manager.h"
-#include "engine/crypto/vellumcrest_key_set.h"
-#include "engine/foundation/vellumcrest_engine_serializer.h"
-#include "engine/foundation/vellumcrest_serialization_helpers.h"
+#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "engine/crypto/keys/vellumcrest_key_set.h"
+#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+#include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // pass-phrase hash sees a clock that runs fast (so a "500 ms" hash stops after
 // its minimum rounds), and small helpers.
 #include "crypto_test_values.h"
-#include "engine/crypto/vellumcrest_crypto_manager.h"
-#include "engine/foundation/vellumcrest_obfuscated_string.h"
+#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "support/log_to_stderr.h"
 
 #include <gtest/gtest.h>

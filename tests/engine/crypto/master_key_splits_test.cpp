@@ -1,7 +1,7 @@
-#include "engine/crypto/vellumcrest_master_key_splits.h"
-#include "engine/crypto/vellumcrest_reset_answers.h"
-#include "engine/foundation/vellumcrest_engine_serializer.h"
-#include "engine/foundation/vellumcrest_serialization_helpers.h"
+#include "engine/crypto/recovery/vellumcrest_master_key_splits.h"
+#include "engine/crypto/recovery/vellumcrest_reset_answers.h"
+#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+#include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>

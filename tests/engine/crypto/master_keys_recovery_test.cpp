@@ -1,5 +1,5 @@
-#include "engine/crypto/vellumcrest_master_keys.h"
-#include "engine/crypto/vellumcrest_passphrase_key.h"
+#include "engine/crypto/keys/vellumcrest_master_keys.h"
+#include "engine/crypto/keys/vellumcrest_passphrase_key.h"
 #include "key_set_test_support.h"
 #include "support/log_to_stderr.h"
 

@@ -1,7 +1,7 @@
 // Master keys: made, wrapped under the pass-phrase key, re-wrapped on a
 // pass-phrase change, opened and cached per session.
-#include "engine/crypto/vellumcrest_master_keys.h"
-#include "engine/foundation/vellumcrest_serialization_helpers.h"
+#include "engine/crypto/keys/vellumcrest_master_keys.h"
+#include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "key_test_support.h"
 #include "support/log_capture.h"
 

@@ -1,6 +1,6 @@
 // Pass-phrase keys, the keys derived from them and the pass-phrase history.
-#include "engine/crypto/vellumcrest_passphrase_key.h"
-#include "engine/foundation/vellumcrest_serialization_helpers.h"
+#include "engine/crypto/keys/vellumcrest_passphrase_key.h"
+#include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "key_test_support.h"
 #include "support/log_capture.h"
 #include "support/log_to_stderr.h"

@@ -1,4 +1,4 @@
-#include "engine/crypto/vellumcrest_random_seed.h"
+#include "engine/crypto/manager/vellumcrest_random_seed.h"
 #include "support/log_to_stderr.h"
 
 #include <gtest/gtest.h>

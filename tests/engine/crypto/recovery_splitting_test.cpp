@@ -1,4 +1,4 @@
-#include "engine/crypto/vellumcrest_master_key_splits.h"
+#include "engine/crypto/recovery/vellumcrest_master_key_splits.h"
 #include "key_set_test_support.h"
 #include "support/log_capture.h"
 #include "support/log_to_stderr.h"

@@ -1,5 +1,5 @@
-#include "engine/foundation/vellumcrest_critical_section.h"
-#include "engine/foundation/vellumcrest_message_posting.h"
+#include "engine/foundation/threading/vellumcrest_critical_section.h"
+#include "engine/foundation/threading/vellumcrest_message_posting.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "engine/foundation/vellumcrest_clear_buffer.h"
-#include "engine/foundation/vellumcrest_engine_serializer.h"
-#include "engine/foundation/vellumcrest_serialization_helpers.h"
-#include "engine/foundation/vellumcrest_trace_log.h"
+#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
+#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+#include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "serialization_test_classes.h"
 #include "support/log_capture.h"
 
@@ -45,14 +45,23 @@ TEST(EngineObjectBuilderDeathTest, RegistrationRefusesForeignTagsAndTakenTags)
     EXPECT_EXIT(
         {
             SetLogHook(log_to_stderr);
-            vellumcrest_engine_serializer::register_class<vc::test::Counter>(70);
+            vellumcrest_engine_serializer::register_class(70, engine_layer::foundation,
+                                                          &vellumcrest_engine_serializer::create<vc::test::Counter>);
         },
         ::testing::ExitedWithCode(255), "vellumcrest_engine_serializer::register_class");
     EXPECT_EXIT(
         {
             SetLogHook(log_to_stderr);
-            vellumcrest_engine_serializer::ensure_registered();
-            vellumcrest_engine_serializer::register_class<vc::test::Counter>(ClearBuffer::kClassTag);
+            vellumcrest_engine_serializer::register_class(ClearBuffer::kClassTag, engine_layer::foundation,
+                                                          &vellumcrest_engine_serializer::create<vc::test::Counter>);
+        },
+        ::testing::ExitedWithCode(255), "vellumcrest_engine_serializer::register_class");
+    // A tag the table gives to another layer.
+    EXPECT_EXIT(
+        {
+            SetLogHook(log_to_stderr);
+            vellumcrest_engine_serializer::register_class(25, engine_layer::foundation,
+                                                          &vellumcrest_engine_serializer::create<vc::test::Counter>);
         },
         ::testing::ExitedWithCode(255), "vellumcrest_engine_serializer::register_class");
 }

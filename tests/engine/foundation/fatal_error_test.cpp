@@ -1,6 +1,6 @@
-#include "engine/foundation/vellumcrest_fatal_error.h"
-#include "engine/foundation/vellumcrest_last_error.h"
-#include "engine/foundation/vellumcrest_trace_log.h"
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_last_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "support/log_capture.h"
 
 #include <cerrno>

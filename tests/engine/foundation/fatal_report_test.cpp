@@ -1,6 +1,6 @@
-#include "engine/foundation/vellumcrest_fatal_error.h"
-#include "engine/foundation/vellumcrest_fatal_report.h"
-#include "engine/foundation/vellumcrest_version.h"
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_fatal_report.h"
+#include "engine/foundation/diagnostics/vellumcrest_version.h"
 #include "support/log_capture.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "engine/foundation/vellumcrest_clear_buffer.h"
-#include "engine/foundation/vellumcrest_serialization.h"
+#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
+#include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "serialization_test_classes.h"
 #include "support/log_capture.h"
 

@@ -2,9 +2,9 @@
 // as vellumcrest_serialization_exception; nothing crashes, and no reader
 // allocates much more than the input it was given.
 #include "allocation_probe.h"
-#include "engine/foundation/vellumcrest_clear_buffer.h"
-#include "engine/foundation/vellumcrest_obfuscated_string.h"
-#include "engine/foundation/vellumcrest_serialization.h"
+#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
+#include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
+#include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "serialization_test_classes.h"
 #include "support/log_capture.h"
 

@@ -1,6 +1,6 @@
 #include "serialization_test_classes.h"
 
-#include "engine/foundation/vellumcrest_trace_log.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 
 #include <algorithm>
 #include <zlib.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Small serializable classes for the serializer tests.
-#include "engine/foundation/vellumcrest_clear_buffer.h"
-#include "engine/foundation/vellumcrest_serialization.h"
+#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
+#include "engine/foundation/serialization/vellumcrest_serialization.h"
 
 #include <array>
 #include <cstdint>

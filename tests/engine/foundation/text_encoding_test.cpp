@@ -1,4 +1,4 @@
-#include "engine/foundation/vellumcrest_text_encoding.h"
+#include "engine/foundation/utilities/vellumcrest_text_encoding.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/foundation/vellumcrest_utilities.h"
+#include "engine/foundation/utilities/vellumcrest_utilities.h"
 
 #include "support/log_capture.h"
 #include "support/log_to_stderr.h"

@@ -1,6 +1,6 @@
-#include "engine/storage/vellumcrest_data_streams_aes.h"
-#include "engine/storage/vellumcrest_data_streams_file_output.h"
-#include "engine/storage/vellumcrest_data_streams_memory.h"
+#include "engine/storage/streams/vellumcrest_data_streams_aes.h"
+#include "engine/storage/streams/vellumcrest_data_streams_file_output.h"
+#include "engine/storage/streams/vellumcrest_data_streams_memory.h"
 
 #include "recording_output_stream.h"
 #include "support/fatal_cases.h"

@@ -1,6 +1,6 @@
-#include "engine/storage/vellumcrest_data_streams.h"
-#include "engine/storage/vellumcrest_data_streams_checksum.h"
-#include "engine/storage/vellumcrest_data_streams_memory.h"
+#include "engine/storage/streams/vellumcrest_data_streams.h"
+#include "engine/storage/streams/vellumcrest_data_streams_checksum.h"
+#include "engine/storage/streams/vellumcrest_data_streams_memory.h"
 
 #include "recording_output_stream.h"
 #include "stderr_log.h"

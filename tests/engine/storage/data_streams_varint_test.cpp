@@ -1,4 +1,4 @@
-#include "engine/storage/vellumcrest_data_streams_varint.h"
+#include "engine/storage/streams/vellumcrest_data_streams_varint.h"
 
 #include <gtest/gtest.h>
 

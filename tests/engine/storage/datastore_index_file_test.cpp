@@ -1,7 +1,7 @@
 #include "datastore_test_support.h"
 
-#include "engine/foundation/vellumcrest_engine_serializer.h"
-#include "engine/foundation/vellumcrest_serialization.h"
+#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+#include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>

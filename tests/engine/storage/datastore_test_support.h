@@ -1,8 +1,8 @@
 #pragma once
 // Helpers for the datastore tests: a store in a fresh folder, whole-file
 // reads and writes, and the records as a map.
-#include "engine/foundation/vellumcrest_clear_buffer.h"
-#include "engine/storage/vellumcrest_datastore.h"
+#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
+#include "engine/storage/datastore/vellumcrest_datastore.h"
 
 #include "support/temp_dir.h"
 

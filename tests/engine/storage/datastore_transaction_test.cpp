@@ -1,6 +1,6 @@
 #include "datastore_test_support.h"
 
-#include "engine/foundation/vellumcrest_little_endian.h"
+#include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "support/fault_file_system.h"
 #include "support/log_capture.h"
 

@@ -1,6 +1,6 @@
-#include "engine/storage/vellumcrest_data_streams_varint.h"
-#include "engine/storage/vellumcrest_delta_computor.h"
-#include "engine/storage/vellumcrest_delta_reconstructor.h"
+#include "engine/storage/streams/vellumcrest_data_streams_varint.h"
+#include "engine/storage/delta/vellumcrest_delta_computor.h"
+#include "engine/storage/delta/vellumcrest_delta_reconstructor.h"
 
 #include "delta_test_data.h"
 #include "stderr_log.h"

@@ -1,7 +1,7 @@
-#include "engine/storage/vellumcrest_data_streams_memory.h"
-#include "engine/storage/vellumcrest_data_streams_varint.h"
-#include "engine/storage/vellumcrest_delta_constructor_stream.h"
-#include "engine/storage/vellumcrest_delta_reconstructor_stream.h"
+#include "engine/storage/streams/vellumcrest_data_streams_memory.h"
+#include "engine/storage/streams/vellumcrest_data_streams_varint.h"
+#include "engine/storage/delta/vellumcrest_delta_constructor_stream.h"
+#include "engine/storage/delta/vellumcrest_delta_reconstructor_stream.h"
 
 #include "delta_test_data.h"
 #include "recording_output_stream.h"

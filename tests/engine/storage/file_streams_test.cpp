@@ -1,6 +1,6 @@
-#include "engine/storage/vellumcrest_data_streams_file_input.h"
-#include "engine/storage/vellumcrest_data_streams_file_output.h"
-#include "engine/storage/vellumcrest_secure_delete_hook.h"
+#include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
+#include "engine/storage/streams/vellumcrest_data_streams_file_output.h"
+#include "engine/storage/streams/vellumcrest_secure_delete_hook.h"
 
 #include "recording_output_stream.h"
 #include "support/log_capture.h"

@@ -1,6 +1,6 @@
 #pragma once
 // An output stream that records what it is given, and can be told to fail.
-#include "engine/storage/vellumcrest_data_streams.h"
+#include "engine/storage/streams/vellumcrest_data_streams.h"
 
 #include <string>
 #include <vector>

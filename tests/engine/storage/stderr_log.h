@@ -1,6 +1,6 @@
 #pragma once
 // Sends trace-log lines to stderr, where death tests look for the fatal text.
-#include "engine/foundation/vellumcrest_trace_log.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 
 #include <cstdio>
 

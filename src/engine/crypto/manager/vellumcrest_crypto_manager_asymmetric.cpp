@@ -1,0 +1,204 @@
+// Key pairs under a master key, signatures, and the transport's key pair and
+// session keys.
+#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "engine/crypto/manager/vellumcrest_crypto_manager_key_calls.h"
+#include "engine/crypto/manager/vellumcrest_crypto_settings.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+
+#include <cstring>
+
+using namespace vc::key_calls;
+
+namespace {
+
+using manager = vellumcrest_crypto_manager;
+
+constexpr std::uint32_t kIdentityLength = length_of(manager::kIdentityText);
+
+// A protected block that the master key does not open, or that is malformed,
+// is refused by the library as a bad argument or a failed authentication.
+bool is_refused_block(ZResult result)
+{
+    return result == Z_ERROR_AUTHENTICATION || result == Z_ERROR_BAD_ARGUMENT;
+}
+
+} // namespace
+
+ZHandle vellumcrest_crypto_manager::open_protected_block(const ClearBuffer& passphrase,
+                                                         const ClearBuffer& protected_block,
+                                                         const char* function)
+{
+    CriticalSectionLock hold(&lock_);
+    if (protected_block.GetSize() == 0) {
+        LogMessageFormat("%s: can't open key: empty", function);
+        return Z_INVALID_HANDLE;
+    }
+    const ZHandle context = open_library_context();
+    const ZResult loaded =
+        Z_Load_Context(context, kIdentityText, kIdentityLength, passphrase.GetData(), passphrase.GetSize(),
+                       protected_block.GetData(), protected_block.GetSize());
+    if (loaded != Z_OK) {
+        close_library_context(context, function);
+        if (!is_refused_block(loaded))
+            VC_FATAL_CODE(function, loaded);
+        LogMessageFormat("%s: can't open key: error %d", function, loaded);
+        return Z_INVALID_HANDLE;
+    }
+    seed(context);
+    return context;
+}
+
+void vellumcrest_crypto_manager::make_asymmetric_key(const reference<master_key_data>& master,
+                                                     ClearBuffer& public_value, ClearBuffer& protected_block,
+                                                     reference<asymmetric_key_data>& out)
+{
+    CriticalSectionLock hold(&lock_);
+    const master_key_data* record =
+        check_reference(master, "vellumcrest_crypto_manager::make_asymmetric_key");
+    // The master key's bytes are the pass phrase of the pair's protected block.
+    ClearBuffer passphrase;
+    record->key.GetClearBuffer(passphrase);
+    make_asymmetric_key(record->curve_index, passphrase, public_value, protected_block, out);
+}
+
+void vellumcrest_crypto_manager::make_asymmetric_key(const reference<master_key_data>& master,
+                                                     ClearBuffer& public_value, ClearBuffer& protected_block,
+                                                     reference<asymmetric_key_data>& out, shared_key& shared,
+                                                     reference<symmetric_key_data>& key)
+{
+    static constexpr const char* kFunction = "vellumcrest_crypto_manager::make_asymmetric_key";
+    CriticalSectionLock hold(&lock_);
+    make_asymmetric_key(master, public_value, protected_block, out);
+    make_symmetric_key(out, key);
+    // Our own, just made public value is always a point of the curve.
+    if (!share_symmetric_key(key, public_value, shared))
+        VC_FATAL(kFunction);
+}
+
+bool vellumcrest_crypto_manager::rewrap_asymmetric_key(const reference<master_key_data>& old_master,
+                                                       const reference<master_key_data>& new_master,
+                                                       const ClearBuffer& protected_block, ClearBuffer& out)
+{
+    static constexpr const char* kFunction = "vellumcrest_crypto_manager::rewrap_asymmetric_key";
+    CriticalSectionLock hold(&lock_);
+    ClearBuffer old_passphrase;
+    ClearBuffer new_passphrase;
+    check_reference(old_master, kFunction)->key.GetClearBuffer(old_passphrase);
+    check_reference(new_master, kFunction)->key.GetClearBuffer(new_passphrase);
+    const ZHandle context = open_protected_block(old_passphrase, protected_block, kFunction);
+    if (context == Z_INVALID_HANDLE)
+        return false;
+    ClearBuffer rewrapped;
+    query_then_fill(
+        [&](std::uint8_t* bytes, std::uint32_t* length) {
+            return Z_Rewrap_Private_Key(context, kIdentityText, kIdentityLength, old_passphrase.GetData(),
+                                        old_passphrase.GetSize(), new_passphrase.GetData(),
+                                        new_passphrase.GetSize(), bytes, length);
+        },
+        rewrapped, kFunction);
+    close_library_context(context, kFunction);
+    out = rewrapped;
+    return true;
+}
+
+bool vellumcrest_crypto_manager::set_asymmetric_key(const reference<master_key_data>& master,
+                                                    const ClearBuffer& public_value,
+                                                    const ClearBuffer& protected_block,
+                                                    reference<asymmetric_key_data>& out)
+{
+    static constexpr const char* kFunction = "vellumcrest_crypto_manager::set_asymmetric_key";
+    CriticalSectionLock hold(&lock_);
+    const master_key_data* record = check_reference(master, kFunction);
+    ClearBuffer passphrase;
+    record->key.GetClearBuffer(passphrase);
+    const ZHandle context = open_protected_block(passphrase, protected_block, kFunction);
+    if (context == Z_INVALID_HANDLE)
+        return false;
+    out = reference<asymmetric_key_data>(new_asymmetric_key_data(record->curve_index, context, public_value),
+                                         this, session_id_);
+    return true;
+}
+
+bool vellumcrest_crypto_manager::set_asymmetric_key(const reference<master_key_data>& master,
+                                                    const ClearBuffer& public_value,
+                                                    const ClearBuffer& protected_block,
+                                                    const shared_key& shared,
+                                                    reference<symmetric_key_data>& key,
+                                                    reference<asymmetric_key_data>& out)
+{
+    CriticalSectionLock hold(&lock_);
+    reference<asymmetric_key_data> pair;
+    reference<symmetric_key_data> received;
+    if (!set_asymmetric_key(master, public_value, protected_block, pair) ||
+        !check_receive_shared_symmetric_key(shared, pair, public_value, received))
+        return false;
+    out = pair;
+    key = received;
+    return true;
+}
+
+void vellumcrest_crypto_manager::sign(const reference<asymmetric_key_data>& key, const std::uint8_t* digest,
+                                      std::uint32_t length, ClearBuffer& signature)
+{
+    static constexpr const char* kFunction = "vellumcrest_crypto_manager::sign";
+    CriticalSectionLock hold(&lock_);
+    const asymmetric_key_data* pair = check_reference(key, kFunction);
+    if (digest == nullptr || length != curve_table[pair->curve_index].digest_size)
+        VC_FATAL(kFunction);
+    query_then_fill(
+        [&](std::uint8_t* bytes, std::uint32_t* out_length) {
+            return Z_Sign(pair->context, digest, length, bytes, out_length);
+        },
+        signature, kFunction);
+}
+
+bool vellumcrest_crypto_manager::verify(std::int32_t curve_index, const ClearBuffer& public_value,
+                                        const ClearBuffer& signature, const std::uint8_t* digest,
+                                        std::uint32_t length)
+{
+    static constexpr const char* kFunction = "vellumcrest_crypto_manager::verify";
+    CriticalSectionLock hold(&lock_);
+    check_session(kFunction);
+    check_curve_index(curve_index, kFunction);
+    if (digest == nullptr || length != curve_table[curve_index].digest_size)
+        VC_FATAL(kFunction);
+    // Public values and signatures come from other users; an empty one is
+    // simply not a valid signature.
+    if (public_value.GetSize() == 0 || signature.GetSize() == 0)
+        return false;
+    reference<asymmetric_key_data> common;
+    get_common_asymmetric_key(curve_index, common);
+    const ZResult result =
+        Z_Verify(common.get_data()->context, public_value.GetData(), public_value.GetSize(), digest, length,
+                 signature.GetData(), signature.GetSize());
+    if (result == Z_ERROR_INVALID_SIGNATURE)
+        return false;
+    check(result, kFunction);
+    return true;
+}
+
+void vellumcrest_crypto_manager::make_transport_key(std::int32_t curve_index, ClearBuffer& public_value,
+                                                    reference<asymmetric_key_data>& out)
+{
+    CriticalSectionLock hold(&lock_);
+    ClearBuffer passphrase;
+    vellumcrest_crypto_settings::GetCommonKeyPassphrase(passphrase);
+    ClearBuffer protected_block; // never stored: the pair lives as long as its handle
+    make_asymmetric_key(curve_index, passphrase, public_value, protected_block, out);
+}
+
+bool vellumcrest_crypto_manager::make_transport_session_key(const reference<asymmetric_key_data>& transport,
+                                                            const ClearBuffer& server_public,
+                                                            shared_key& shared,
+                                                            reference<symmetric_key_data>& out)
+{
+    CriticalSectionLock hold(&lock_);
+    reference<symmetric_key_data> key;
+    make_symmetric_key(transport, key);
+    shared_key made;
+    if (!share_symmetric_key(key, server_public, made))
+        return false;
+    shared = made;
+    out = key;
+    return true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The seven handle records of vellumcrest_crypto_manager. Deleting a record
+// zeroes its buffers and lets go of its parent key.
+// Included by vellumcrest_crypto_manager.h; do not include on its own.
+#include "engine/crypto/manager/vellumcrest_crypto_manager_reference.h"
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+
+struct vellumcrest_crypto_manager::passphrase_key_data : record_data
+{
+    ClearBuffer salt;
+    std::uint32_t round_count = 0;
+    ProtectedBuffer key;
+};
+
+struct vellumcrest_crypto_manager::master_key_data : record_data
+{
+    std::int32_t curve_index = -1;
+    ProtectedBuffer key;
+};
+
+struct vellumcrest_crypto_manager::asymmetric_key_data : record_data
+{
+    std::int32_t curve_index = -1;
+    ZHandle context = Z_INVALID_HANDLE;
+    ClearBuffer public_value;
+};
+
+// Records that live in the library context of an asymmetric key (their parent).
+struct vellumcrest_crypto_manager::symmetric_key_data : record_data
+{
+    reference<asymmetric_key_data> parent;
+    ZHandle key = Z_INVALID_HANDLE;
+};
+
+struct vellumcrest_crypto_manager::aes_context_data : record_data
+{
+    reference<asymmetric_key_data> parent;
+    ZHandle state = Z_INVALID_HANDLE;
+};
+
+struct vellumcrest_crypto_manager::hash_context_data : record_data
+{
+    reference<asymmetric_key_data> parent;
+    ZHandle state = Z_INVALID_HANDLE;
+    bool sha1 = false;
+};
+
+struct vellumcrest_crypto_manager::hmac_context_data : record_data
+{
+    reference<asymmetric_key_data> parent;
+    ZHandle state = Z_INVALID_HANDLE;
+};
+
+template <class T>
+T* vellumcrest_crypto_manager::check_reference(const reference<T>& handle, const char* function)
+{
+    CriticalSectionLock hold(&lock_);
+    if (!session_open_ || handle.get_session() != session_id_)
+        FatalError(__FILE__, function, __LINE__);
+    return handle.get_data();
+}

@@ -1,0 +1,520 @@
+// Password reset and account recovery: the two ways a user's encryption master
+// key is recovered without any single party (the server included) ever being
+// able to open it alone.
+#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "engine/crypto/recovery/vellumcrest_master_key_splits.h"
+#include "engine/crypto/recovery/vellumcrest_reset_answers.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+
+#include <utility>
+
+namespace {
+
+using manager = vellumcrest_crypto_manager;
+using symmetric_ref = manager::reference<manager::symmetric_key_data>;
+using asymmetric_ref = manager::reference<manager::asymmetric_key_data>;
+using master_ref = manager::reference<manager::master_key_data>;
+
+// Public values are uncompressed points: 0x04, then both coordinates.
+constexpr std::uint32_t kPublicValueLength[3] = {73, 105, 145};
+
+ZHandle context_of(const symmetric_ref& key)
+{
+    return key.get_data()->parent.get_data()->context;
+}
+
+std::int32_t curve_of(const symmetric_ref& key)
+{
+    return key.get_data()->parent.get_data()->curve_index;
+}
+
+// A library key wrapped under another key of the same context, with the
+// length checks every wrap gets: the key must be one of the curve's length.
+void wrap_library_key(ZHandle context, ZHandle wrapping, ZHandle key, std::uint32_t key_length,
+                      ClearBuffer& out, const char* function)
+{
+    std::uint32_t length = 0;
+    std::uint32_t reported_key_length = 0;
+    ZResult result = Z_Wrap_Key(context, wrapping, key, nullptr, &length, &reported_key_length);
+    if (result != Z_ERROR_OUTPUT_SIZE)
+        VC_FATAL_CODE(function, result);
+    out.SetSize(length);
+    const std::uint32_t expected = length;
+    result = Z_Wrap_Key(context, wrapping, key, out.GetData(), &length, &reported_key_length);
+    if (result != Z_OK)
+        VC_FATAL_CODE(function, result);
+    if (length != expected || reported_key_length != key_length)
+        VC_FATAL(function);
+}
+
+// The secret of a library key encrypted for a public value. False (logged)
+// when the library refuses the public value.
+bool encrypt_secret_for(ZHandle context, ZHandle key, const ClearBuffer& public_value,
+                        std::uint32_t key_length, ClearBuffer& out, const char* function)
+{
+    std::uint32_t length = 0;
+    std::uint32_t reported_key_length = 0;
+    // The library may check the public value on either call; a value that is
+    // no point of the curve came from outside and is refused, not fatal.
+    const auto refused = [&](ZResult code) {
+        if (code != Z_ERROR_INVALID_PUBLIC_VALUE && code != Z_ERROR_BAD_ARGUMENT)
+            return false;
+        LogMessageFormat("%s: invalid public key (%d)", function, code);
+        return true;
+    };
+    ZResult result = Z_Asymmetric_Encrypt_Secret(context, key, public_value.GetData(), public_value.GetSize(),
+                                                 nullptr, &length, &reported_key_length);
+    if (refused(result))
+        return false;
+    if (result != Z_ERROR_OUTPUT_SIZE)
+        VC_FATAL_CODE(function, result);
+    ClearBuffer encrypted;
+    encrypted.SetSize(length);
+    const std::uint32_t room = length;
+    result = Z_Asymmetric_Encrypt_Secret(context, key, public_value.GetData(), public_value.GetSize(),
+                                         encrypted.GetData(), &length, &reported_key_length);
+    if (refused(result))
+        return false;
+    if (result != Z_OK)
+        VC_FATAL_CODE(function, result);
+    if (length > room || reported_key_length != key_length)
+        VC_FATAL(function);
+    encrypted.SetSize(length);
+    out = encrypted;
+    return true;
+}
+
+// Library key handles that are destroyed with the object unless handed on.
+class library_keys
+{
+public:
+    explicit library_keys(ZHandle context) : context_(context) {}
+    library_keys(const library_keys&) = delete;
+    library_keys& operator=(const library_keys&) = delete;
+    ~library_keys()
+    {
+        for (ZHandle key : keys_)
+            if (key != Z_INVALID_HANDLE)
+                Z_Destroy_Symmetric_Key(context_, key);
+    }
+    std::vector<ZHandle>& keys() { return keys_; }
+    // The handle leaves this owner.
+    ZHandle release(std::size_t index) { return std::exchange(keys_[index], Z_INVALID_HANDLE); }
+
+private:
+    ZHandle context_;
+    std::vector<ZHandle> keys_;
+};
+
+void pack_strings(const std::vector<ObfuscatedString>& strings, ClearBuffer& out)
+{
+    ObfuscatedString::BufferizeObfuscatedStringArray(strings, out);
+}
+
+} // namespace
+
+std::int32_t vellumcrest_crypto_manager::curve_of_public_value(const ClearBuffer& public_value)
+{
+    for (std::int32_t curve = 0; curve < 3; ++curve)
+        if (public_value.GetSize() == kPublicValueLength[curve])
+            return curve;
+    return -1;
+}
+
+namespace {
+
+// A library key of the parent's context as a record of the session.
+symmetric_ref adopt_library_key(manager& crypto, const asymmetric_ref& parent, ZHandle key)
+{
+    return symmetric_ref(crypto.new_symmetric_key_data(parent, key), &crypto, crypto.get_session_id());
+}
+
+// A key encrypted for the own key pair, opened as a key of its context.
+bool open_encrypted_secret(manager& crypto, const asymmetric_ref& own_key, const ClearBuffer& encrypted,
+                           symmetric_ref& out, const char* function)
+{
+    const manager::asymmetric_key_data* own = crypto.check_reference(own_key, function);
+    ZHandle key = Z_INVALID_HANDLE;
+    const ZResult result =
+        Z_Asymmetric_Decrypt_Secret(own->context, encrypted.GetData(), encrypted.GetSize(),
+                                    manager::curve_table[own->curve_index].symmetric_key_length, &key);
+    if (result != Z_OK) {
+        LogMessageFormat("%s: encrypted key does not open (%d)", function, result);
+        return false;
+    }
+    out = adopt_library_key(crypto, own_key, key);
+    return true;
+}
+
+bool open_package_strings(manager& crypto, const symmetric_ref& key, const ClearBuffer& package,
+                          std::vector<ObfuscatedString>& out, const char* function)
+{
+    ClearBuffer packed;
+    if (!crypto.unwrap_package(key, 0, package.GetData(), package.GetSize(), packed)) {
+        LogMessageFormat("%s: package does not open", function);
+        return false;
+    }
+    std::vector<ObfuscatedString> strings;
+    if (!ObfuscatedString::DebufferizeObfuscatedStringArray(packed, strings)) {
+        LogMessageFormat("%s: package does not unpack", function);
+        return false;
+    }
+    out = std::move(strings);
+    return true;
+}
+
+// The master key copy under key, as a new master key of key's curve.
+bool open_master_key_copy(manager& crypto, const symmetric_ref& key, const ClearBuffer& package,
+                          master_ref& out, const char* function)
+{
+    ClearBuffer secret;
+    if (!crypto.unwrap_package(key, 0, package.GetData(), package.GetSize(), secret) ||
+        secret.GetSize() != manager::kMasterKeyLength) {
+        LogMessageFormat("%s: master key copy does not open", function);
+        return false;
+    }
+    const ProtectedBuffer protected_secret(secret);
+    out = master_ref(crypto.new_master_key_data(curve_of(key), protected_secret), &crypto,
+                     crypto.get_session_id());
+    return true;
+}
+
+} // namespace
+
+// --- Password reset ------------------------------------------------------------
+
+void vellumcrest_crypto_manager::split_master_key_for_password_reset(
+    const reference<master_key_data>& encryption_master, const reference<master_key_data>& signing_master,
+    const std::vector<ObfuscatedString>& questions, const std::vector<ObfuscatedString>& answers,
+    vellumcrest_password_reset_data& out)
+{
+    static const char* const kFunction = "vellumcrest_crypto_manager::split_master_key_for_password_reset";
+    CriticalSectionLock hold(&lock_);
+    const master_key_data* master = check_reference(encryption_master, kFunction);
+    check_reference(signing_master, kFunction);
+
+    reference<symmetric_key_data> e_key, g_key, r_key;
+    make_master_symmetric_key(encryption_master, e_key);
+    make_master_symmetric_key(e_key, signing_master, g_key);
+    make_symmetric_key(e_key, r_key);
+    if (r_key.get_data()->parent.get_data() != e_key.get_data()->parent.get_data())
+        VC_FATAL(kFunction);
+    const ZHandle context = context_of(e_key);
+    const std::uint32_t key_length = curve_table[curve_of(e_key)].symmetric_key_length;
+    const reference<asymmetric_key_data> parent = e_key.get_data()->parent;
+
+    // The reset copy of the master key under R.
+    ClearBuffer secret;
+    master->key.GetClearBuffer(secret);
+    wrap_package(r_key, false, false, 0, secret.GetData(), secret.GetSize(), out.reset_copy);
+    secret.Empty();
+
+    // R into the user half U and the other half O, both needed.
+    std::uint32_t count = 0;
+    ZResult result = Z_Split_Secret(context, r_key.get_data()->key, 2, 2, nullptr, &count);
+    if (result != Z_ERROR_OUTPUT_SIZE)
+        VC_FATAL_CODE(kFunction, result);
+    if (count != 2)
+        VC_FATAL(kFunction);
+    ZHandle halves[2] = {Z_INVALID_HANDLE, Z_INVALID_HANDLE};
+    result = Z_Split_Secret(context, r_key.get_data()->key, 2, 2, halves, &count);
+    if (result != Z_OK)
+        VC_FATAL_CODE(kFunction, result);
+    if (count != 2)
+        VC_FATAL(kFunction);
+    reference<symmetric_key_data> user_half = adopt_library_key(*this, parent, halves[0]);
+    reference<symmetric_key_data> other_half = adopt_library_key(*this, parent, halves[1]);
+
+    // U under the answers key A.
+    ObfuscatedString answers_text;
+    MakePasswordResetAnswersText(questions, answers, answers_text);
+    reference<passphrase_key_data> answers_passphrase_key;
+    make_passphrase_key(answers_text, out.answers_key_salt, out.answers_key_round_count,
+                        answers_passphrase_key);
+    reference<symmetric_key_data> a_key;
+    make_passphrase_symmetric_key(e_key, answers_passphrase_key, a_key);
+    wrap_library_key(context, a_key.get_data()->key, user_half.get_data()->key, key_length,
+                     out.wrapped_user_half, kFunction);
+    user_half.reset();
+
+    // An independent hash of the same text, to check answers before a reset.
+    do_hashed_passphrase(answers_text, false, kPassphraseMinimumMilliseconds, kPassphraseMinimumRounds,
+                         out.answers_check_salt, out.answers_check_round_count, out.answers_check_digest);
+
+    // O under the coordinator key Q, which is kept under E.
+    reference<symmetric_key_data> q_key;
+    make_symmetric_key(r_key, q_key);
+    if (q_key.get_data()->parent.get_data() != e_key.get_data()->parent.get_data())
+        VC_FATAL(kFunction);
+    wrap_library_key(context, q_key.get_data()->key, other_half.get_data()->key, key_length,
+                     out.wrapped_other_half, kFunction);
+    other_half.reset();
+
+    ClearBuffer packed;
+    pack_strings(questions, packed);
+    wrap_package(q_key, true, true, 0, packed.GetData(), packed.GetSize(), out.coordinator_questions_package);
+    encrypt_symmetric_key_with_symmetric_key(e_key, q_key, out.wrapped_coordinator_key);
+    wrap_package(e_key, true, true, 0, packed.GetData(), packed.GetSize(), out.questions_package);
+    pack_strings(answers, packed);
+    wrap_package(g_key, true, true, 0, packed.GetData(), packed.GetSize(), out.answers_package);
+}
+
+bool vellumcrest_crypto_manager::check_password_reset_questions_and_answers(
+    const std::vector<ObfuscatedString>& questions, const std::vector<ObfuscatedString>& answers,
+    const vellumcrest_password_reset_data& data)
+{
+    static const char* const kFunction =
+        "vellumcrest_crypto_manager::check_password_reset_questions_and_answers";
+    CriticalSectionLock hold(&lock_);
+    check_session(kFunction);
+    if (!check_passphrase_hash_parameters(data.answers_check_salt, data.answers_check_round_count, kFunction))
+        return false;
+    ObfuscatedString answers_text;
+    MakePasswordResetAnswersText(questions, answers, answers_text);
+    ClearBuffer digest;
+    do_fixed_hashed_passphrase(answers_text, kPassphraseMinimumMilliseconds, kPassphraseMinimumRounds,
+                               data.answers_check_salt, data.answers_check_round_count, digest);
+    return digest.GetSize() == data.answers_check_digest.GetSize() &&
+           digests_equal(digest.GetData(), data.answers_check_digest.GetData(), digest.GetSize());
+}
+
+bool vellumcrest_crypto_manager::decrypt_password_reset_questions_and_answers(
+    const reference<master_key_data>& encryption_master, const reference<master_key_data>& signing_master,
+    const vellumcrest_password_reset_data& data, std::vector<ObfuscatedString>& questions,
+    std::vector<ObfuscatedString>& answers)
+{
+    static const char* const kFunction =
+        "vellumcrest_crypto_manager::decrypt_password_reset_questions_and_answers";
+    CriticalSectionLock hold(&lock_);
+    check_reference(encryption_master, kFunction);
+    check_reference(signing_master, kFunction);
+    if (!answers.empty())
+        VC_FATAL(kFunction);
+    reference<symmetric_key_data> e_key, g_key;
+    make_master_symmetric_key(encryption_master, e_key);
+    make_master_symmetric_key(e_key, signing_master, g_key);
+    std::vector<ObfuscatedString> opened_questions, opened_answers;
+    if (!open_package_strings(*this, e_key, data.questions_package, opened_questions, kFunction) ||
+        !open_package_strings(*this, g_key, data.answers_package, opened_answers, kFunction))
+        return false;
+    questions = std::move(opened_questions);
+    answers = std::move(opened_answers);
+    return true;
+}
+
+bool vellumcrest_crypto_manager::distribute_other_half_for_password_reset(
+    const ClearBuffer& coordinator_public_key, const reference<master_key_data>& encryption_master,
+    const ClearBuffer& wrapped_coordinator_key, ClearBuffer& out)
+{
+    static const char* const kFunction =
+        "vellumcrest_crypto_manager::distribute_other_half_for_password_reset";
+    CriticalSectionLock hold(&lock_);
+    const master_key_data* master = check_reference(encryption_master, kFunction);
+    // The coordinator's private key opens the coordinator key and rebuilds the
+    // reset key in its own context and curve; a key pair of another curve
+    // could never complete a reset.
+    if (curve_of_public_value(coordinator_public_key) != master->curve_index) {
+        LogMessageFormat("%s: coordinator key of another curve", kFunction);
+        return false;
+    }
+    reference<symmetric_key_data> e_key, q_key;
+    make_master_symmetric_key(encryption_master, e_key);
+    if (!decrypt_symmetric_key_with_symmetric_key(wrapped_coordinator_key, e_key, q_key)) {
+        LogMessageFormat("%s: coordinator key does not open", kFunction);
+        return false;
+    }
+    return encrypt_secret_for(context_of(q_key), q_key.get_data()->key, coordinator_public_key,
+                              curve_table[master->curve_index].symmetric_key_length, out, kFunction);
+}
+
+bool vellumcrest_crypto_manager::decrypt_password_reset_questions(
+    const ClearBuffer& encrypted_coordinator_key, const reference<asymmetric_key_data>& coordinator_key,
+    const ClearBuffer& coordinator_questions_package, std::vector<ObfuscatedString>& questions)
+{
+    static const char* const kFunction = "vellumcrest_crypto_manager::decrypt_password_reset_questions";
+    CriticalSectionLock hold(&lock_);
+    check_reference(coordinator_key, kFunction);
+    if (!questions.empty())
+        VC_FATAL(kFunction);
+    reference<symmetric_key_data> q_key;
+    if (!open_encrypted_secret(*this, coordinator_key, encrypted_coordinator_key, q_key, kFunction))
+        return false;
+    return open_package_strings(*this, q_key, coordinator_questions_package, questions, kFunction);
+}
+
+bool vellumcrest_crypto_manager::recover_master_key_by_password_reset(
+    const ClearBuffer& encrypted_coordinator_key, const reference<asymmetric_key_data>& coordinator_key,
+    const std::vector<ObfuscatedString>& questions, const std::vector<ObfuscatedString>& answers,
+    const vellumcrest_password_reset_data& data, reference<master_key_data>& out)
+{
+    static const char* const kFunction = "vellumcrest_crypto_manager::recover_master_key_by_password_reset";
+    CriticalSectionLock hold(&lock_);
+    const asymmetric_key_data* coordinator = check_reference(coordinator_key, kFunction);
+
+    reference<symmetric_key_data> q_key, other_half;
+    if (!open_encrypted_secret(*this, coordinator_key, encrypted_coordinator_key, q_key, kFunction))
+        return false;
+    if (!decrypt_symmetric_key_with_symmetric_key(data.wrapped_other_half, q_key, other_half)) {
+        LogMessageFormat("%s: other half does not open", kFunction);
+        return false;
+    }
+    q_key.reset();
+
+    ObfuscatedString answers_text;
+    MakePasswordResetAnswersText(questions, answers, answers_text);
+    reference<passphrase_key_data> answers_passphrase_key;
+    if (!set_passphrase_key(answers_text, data.answers_key_salt, data.answers_key_round_count,
+                            answers_passphrase_key))
+        return false;
+    reference<symmetric_key_data> a_key, user_half;
+    make_passphrase_symmetric_key(coordinator_key, answers_passphrase_key, a_key);
+    // Wrong answers derive another answers key, which does not open the user half.
+    if (!decrypt_symmetric_key_with_symmetric_key(data.wrapped_user_half, a_key, user_half)) {
+        LogMessageFormat("%s: user half does not open", kFunction);
+        return false;
+    }
+
+    const ZHandle shares[2] = {other_half.get_data()->key, user_half.get_data()->key};
+    ZHandle recovered = Z_INVALID_HANDLE;
+    const ZResult result = Z_Recover_Secret(coordinator->context, shares, 2, &recovered);
+    other_half.reset();
+    user_half.reset();
+    if (result != Z_OK) {
+        LogMessageFormat("%s: halves do not recover the reset key (%d)", kFunction, result);
+        return false;
+    }
+    const reference<symmetric_key_data> r_key = adopt_library_key(*this, coordinator_key, recovered);
+    return open_master_key_copy(*this, r_key, data.reset_copy, out, kFunction);
+}
+
+// --- Account recovery ----------------------------------------------------------
+
+bool vellumcrest_crypto_manager::split_master_key_for_account_recovery(
+    const reference<master_key_data>& encryption_master, std::int32_t threshold, std::int32_t agent_count,
+    const std::vector<ClearBuffer>& agent_public_keys, std::vector<ClearBuffer>& encrypted_shares,
+    ClearBuffer& recovery_copy)
+{
+    static const char* const kFunction = "vellumcrest_crypto_manager::split_master_key_for_account_recovery";
+    CriticalSectionLock hold(&lock_);
+    const master_key_data* master = check_reference(encryption_master, kFunction);
+    if (threshold <= 0 || threshold > agent_count || agent_count > static_cast<std::int32_t>(Z_MAX_SHARES) ||
+        agent_public_keys.size() != static_cast<std::size_t>(agent_count) || !encrypted_shares.empty())
+        VC_FATAL(kFunction);
+    // Every share is later opened in the common context of one curve and must
+    // rebuild a key of the master key's curve: an agent key pair of another
+    // curve could never take part in a recovery.
+    for (const ClearBuffer& public_key : agent_public_keys) {
+        if (curve_of_public_value(public_key) != master->curve_index) {
+            LogMessageFormat("%s: agent key of another curve", kFunction);
+            return false;
+        }
+    }
+    reference<asymmetric_key_data> common;
+    get_common_asymmetric_key(master->curve_index, common);
+    reference<symmetric_key_data> x_key;
+    make_symmetric_key(common, x_key);
+    if (x_key.get_data()->parent.get_data() != common.get_data())
+        VC_FATAL(kFunction);
+    const ZHandle context = common.get_data()->context;
+    const std::uint32_t key_length = curve_table[master->curve_index].symmetric_key_length;
+
+    ClearBuffer copy;
+    {
+        ClearBuffer secret;
+        master->key.GetClearBuffer(secret);
+        wrap_package(x_key, false, false, 0, secret.GetData(), secret.GetSize(), copy);
+    }
+
+    const auto n = static_cast<std::uint32_t>(agent_count);
+    std::uint32_t count = 0;
+    ZResult result = Z_Split_Secret(context, x_key.get_data()->key, n, static_cast<std::uint32_t>(threshold),
+                                    nullptr, &count);
+    if (result != Z_ERROR_OUTPUT_SIZE)
+        VC_FATAL_CODE(kFunction, result);
+    if (count != n)
+        VC_FATAL(kFunction);
+    library_keys shares(context);
+    shares.keys().assign(n, Z_INVALID_HANDLE);
+    result = Z_Split_Secret(context, x_key.get_data()->key, n, static_cast<std::uint32_t>(threshold),
+                            shares.keys().data(), &count);
+    if (result != Z_OK)
+        VC_FATAL_CODE(kFunction, result);
+    if (count != n)
+        VC_FATAL(kFunction);
+
+    std::vector<ClearBuffer> encrypted(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (!encrypt_secret_for(context, shares.keys()[i], agent_public_keys[i], key_length, encrypted[i],
+                                kFunction))
+            return false;
+        Z_Destroy_Symmetric_Key(context, shares.release(i));
+    }
+    encrypted_shares = std::move(encrypted);
+    recovery_copy = copy;
+    return true;
+}
+
+bool vellumcrest_crypto_manager::disclose_master_key_split_for_account_recovery(
+    const reference<asymmetric_key_data>& agent_key, const ClearBuffer& coordinator_public_key,
+    const ClearBuffer& encrypted_share, ClearBuffer& out)
+{
+    static const char* const kFunction =
+        "vellumcrest_crypto_manager::disclose_master_key_split_for_account_recovery";
+    CriticalSectionLock hold(&lock_);
+    const asymmetric_key_data* agent = check_reference(agent_key, kFunction);
+    if (curve_of_public_value(coordinator_public_key) != agent->curve_index) {
+        LogMessageFormat("%s: coordinator key of another curve", kFunction);
+        return false;
+    }
+    reference<symmetric_key_data> share;
+    if (!open_encrypted_secret(*this, agent_key, encrypted_share, share, kFunction))
+        return false;
+    return encrypt_secret_for(agent->context, share.get_data()->key, coordinator_public_key,
+                              curve_table[agent->curve_index].symmetric_key_length, out, kFunction);
+}
+
+bool vellumcrest_crypto_manager::recover_master_key_by_account_recovery(
+    std::int32_t threshold, std::int32_t agent_count, const std::vector<reference<asymmetric_key_data>>& keys,
+    const std::vector<ClearBuffer>& encrypted_shares, const ClearBuffer& recovery_copy,
+    reference<master_key_data>& out)
+{
+    static const char* const kFunction = "vellumcrest_crypto_manager::recover_master_key_by_account_recovery";
+    CriticalSectionLock hold(&lock_);
+    check_session(kFunction);
+    if (threshold <= 0 || threshold > agent_count || keys.size() != static_cast<std::size_t>(threshold) ||
+        encrypted_shares.size() != keys.size())
+        VC_FATAL(kFunction);
+    const std::int32_t curve_index = check_reference(keys[0], kFunction)->curve_index;
+    for (const reference<asymmetric_key_data>& key : keys)
+        if (check_reference(key, kFunction)->curve_index != curve_index)
+            VC_FATAL(kFunction);
+
+    // Every share is moved into the common context of the curve, where the
+    // library can combine them.
+    reference<asymmetric_key_data> common;
+    get_common_asymmetric_key(curve_index, common);
+    std::vector<reference<symmetric_key_data>> shares;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        ClearBuffer for_common;
+        reference<symmetric_key_data> share;
+        if (!disclose_master_key_split_for_account_recovery(keys[i], common.get_data()->public_value,
+                                                            encrypted_shares[i], for_common) ||
+            !open_encrypted_secret(*this, common, for_common, share, kFunction))
+            return false;
+        shares.push_back(share);
+    }
+    std::vector<ZHandle> handles;
+    for (const reference<symmetric_key_data>& share : shares)
+        handles.push_back(share.get_data()->key);
+    ZHandle recovered = Z_INVALID_HANDLE;
+    const ZResult result = Z_Recover_Secret(common.get_data()->context, handles.data(),
+                                            static_cast<std::uint32_t>(handles.size()), &recovered);
+    shares.clear();
+    if (result != Z_OK) {
+        // Fewer distinct shares than the threshold, or shares of other splits.
+        LogMessageFormat("%s: shares do not recover the recovery key (%d)", kFunction, result);
+        return false;
+    }
+    const reference<symmetric_key_data> x_key = adopt_library_key(*this, common, recovered);
+    return open_master_key_copy(*this, x_key, recovery_copy, out, kFunction);
+}

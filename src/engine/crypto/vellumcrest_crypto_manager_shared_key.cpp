@@ -1,8 +1,0 @@
-#include "engine/crypto/vellumcrest_crypto_manager.h"
-#include "engine/foundation/vellumcrest_serialization.h"
-
-void vellumcrest_crypto_manager::shared_key::bufferize(vellumcrest_serializer& serializer)
-{
-    serializer.bufferize(one_time_public_value);
-    serializer.bufferize(wrapped_key);
-}

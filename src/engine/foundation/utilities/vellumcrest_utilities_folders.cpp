@@ -1,0 +1,110 @@
+#include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
+
+#include "platform/vc_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace {
+
+class DecliningPrompter final : public FolderPrompter
+{
+public:
+    bool ask_yes_no(const std::string&, const std::string&) override { return false; }
+    void show_warning(const std::string&, const std::string&) override {}
+};
+
+std::atomic<FolderPrompter*> g_prompter{nullptr};
+
+FolderPrompter& prompter()
+{
+    static DecliningPrompter declining;
+    FolderPrompter* installed = g_prompter.load();
+    return installed ? *installed : declining;
+}
+
+std::string with_path(const char* format, const std::string& path)
+{
+    const int length = std::snprintf(nullptr, 0, format, path.c_str());
+    std::string text(static_cast<std::size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, path.c_str());
+    return text;
+}
+
+bool make_directory(const std::string& path, int& error)
+{
+    error = vc::platform::real_file_system().create_directory(path);
+    return error == 0 || error == EEXIST;
+}
+
+} // namespace
+
+void SetFolderPrompter(FolderPrompter* prompter)
+{
+    g_prompter.store(prompter);
+}
+
+bool IsDriveRoot(const std::string& path)
+{
+    return !path.empty() && path.find_first_not_of('/') == std::string::npos;
+}
+
+bool CreateDirectoryTree(const std::string& path)
+{
+    if (IsDriveRoot(path))
+        return false;
+    int error = 0;
+    if (make_directory(path, error))
+        return true;
+    if (error != ENOENT)
+        return false;
+    std::string parent = path;
+    while (!parent.empty() && parent.back() == ' ')
+        parent.pop_back();
+    auto slash = parent.find_last_of('/');
+    if (slash != std::string::npos && slash + 1 == parent.size()) {
+        parent.pop_back();
+        slash = parent.find_last_of('/');
+    }
+    if (slash == std::string::npos)
+        return false;
+    parent.resize(slash);
+    if (parent.empty() || !CreateDirectoryTree(parent))
+        return false;
+    return make_directory(path, error);
+}
+
+bool EnsureDirectory(const std::string& path)
+{
+    if (IsDriveRoot(path))
+        return VerifyDirectory(path, false);
+    return CreateDirectoryTree(path);
+}
+
+bool VerifyDirectory(const std::string& path, bool ask)
+{
+    const bool valid =
+        !path.empty() && path.find_first_of(std::string_view(",*?\"<>|\0", 9)) == std::string::npos;
+    if (valid) {
+        std::string folder = path;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        struct stat info
+        {
+        };
+        if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            return true;
+    }
+    if (!ask)
+        return false;
+    if (!prompter().ask_yes_no(with_path("The directory \"%s\" does not exist.  Create it?", path),
+                               "Vellumcrest"))
+        return false;
+    if (valid && EnsureDirectory(path))
+        return true;
+    prompter().show_warning(with_path("The directory \"%s\" could not be created.", path), "Vellumcrest");
+    return false;
+}

@@ -1,5 +1,0 @@
-#pragma once
-// The program's container templates and sorted searches in one include.
-#include "engine/foundation/vellumcrest_rehash_map.h"
-#include "engine/foundation/vellumcrest_smart_array.h"
-#include "engine/foundation/vellumcrest_sorted_search.h"

@@ -1,0 +1,226 @@
+#pragma once
+// Numbered records of arbitrary bytes in one data file, changed only through
+// a transaction log, with an in-memory index of places and free space that is
+// saved beside the data file while it is closed.
+//
+// Durability: a commit flushes its log before renaming it to its committed
+// name and flushes the folder after the rename and after deleting the log;
+// compaction writes, flushes and verifies a complete copy before renaming it
+// over the data file. A power loss at any point leaves the data file in its
+// state before or after each transaction.
+//
+// Files found damaged at open (data file, committed log, committed compaction)
+// make open fail with a logged reason; a damaged saved index is ignored and
+// the index rebuilt. Failures of the disk while the datastore is open, and
+// broken invariants, are fatal: the next open recovers from the files.
+#include "engine/foundation/serialization/vellumcrest_serialized_object.h"
+#include "platform/vc_file.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class vellumcrest_datastore
+{
+public:
+    class index;
+
+    static constexpr std::uint32_t kNoRecord = 0x80000000u;
+    static constexpr std::uint32_t kMaxRecordSize = 0x4000000u;
+    static constexpr std::uint32_t kFreeBit = 0x80000000u;
+    static constexpr std::uint32_t kIteratorEnd = 0xFFFFFFFFu;
+    static constexpr std::size_t kReadBufferSize = 0x20000;
+
+    // When a commit compacts the data file; tests lower these.
+    struct compaction_thresholds
+    {
+        std::uint64_t free_bytes = 0x400000;
+        std::uint64_t free_blocks = 0x4000;
+    };
+
+    // Why the last create or open returned false.
+    enum class open_failure { none, held_by_another_process, unusable };
+
+    explicit vellumcrest_datastore(vc::platform::FileSystem& file_system = vc::platform::real_file_system());
+    // Closes what is still open without saving the index (the next open
+    // rebuilds it); the database always closes through close() first.
+    virtual ~vellumcrest_datastore();
+    vellumcrest_datastore(const vellumcrest_datastore&) = delete;
+    vellumcrest_datastore& operator=(const vellumcrest_datastore&) = delete;
+
+    bool create(const std::string& path);
+    bool open(const std::string& path, bool use_saved_index,
+              std::unique_ptr<vellumcrest_serialized_object>& caller_object);
+    void close(vellumcrest_serialized_object* caller_object);
+
+    // The data stays valid until the next read_record or the destruction.
+    void read_record(std::uint32_t number, const std::uint8_t** data, std::uint32_t* size);
+    void write_record(std::uint32_t* number, std::uint32_t size, const void* data);
+    void delete_record(std::uint32_t number);
+
+    std::uint32_t get_record_number_iterator() const;
+    std::uint32_t get_next_record_number(std::uint32_t& iterator) const;
+    void get_compaction_statistics(std::uint32_t* record_count, std::uint32_t* free_count,
+                                   double* wasted_records, double* wasted_space) const;
+
+    void begin_transaction();
+    void commit_transaction(bool* compacted);
+    void abort_transaction();
+
+    open_failure last_open_failure() const { return open_failure_; }
+    const std::string& last_open_failure_reason() const { return open_failure_reason_; }
+    bool is_open() const { return data_file_.is_open(); }
+    bool in_transaction() const { return log_file_.is_open(); }
+    const index* get_index() const { return index_.get(); }
+    const std::string& data_file_name() const { return path_; }
+
+    void set_compaction_thresholds(const compaction_thresholds& thresholds) { thresholds_ = thresholds; }
+    // Log bytes gathered before they are written; tests make it small so that
+    // adding to a transaction writes to the disk.
+    void set_log_buffer_limit(std::size_t bytes) { log_buffer_limit_ = bytes; }
+
+private:
+    // A failure that open reports and every other caller turns fatal.
+    struct failure
+    {
+        const char* function;
+        std::string reason;
+    };
+    using result = std::optional<failure>;
+    enum class mode { opening, running };
+
+    std::string companion(const char* suffix) const { return path_ + suffix; }
+    [[noreturn]] void fatal(const failure& f) const;
+    void fatal_if(const result& r) const
+    {
+        if (r)
+            fatal(*r);
+    }
+    bool fail_open(open_failure kind, const failure& f);
+    result remove_if_present(const char* function, const std::string& name, bool& removed);
+    result sync_folder(const char* function);
+
+    // Transactions.
+    void flush_log_buffer();
+    void append_to_log(const void* data, std::size_t size);
+    void add_to_transaction_log(std::uint64_t offset, bool free, const void* data, std::uint32_t size);
+    result apply_transaction(vc::platform::File& log, mode how);
+    // Pass 2 of a commit whose whole log is still in memory.
+    result apply_entries(const std::uint8_t* entries, std::size_t size);
+    result finish_apply(vc::platform::File& log, mode how);
+
+    // Index file and scan.
+    result open_index(bool use_saved_index, std::unique_ptr<vellumcrest_serialized_object>& caller_object);
+    void close_index(vellumcrest_serialized_object* caller_object);
+    // Scans a data file: records numbered 2, 3, ... in file order. With
+    // compacted set the file must hold live blocks only and match checksum.
+    result build_index(const vc::platform::File& file, std::unique_ptr<index>& out, const char* function,
+                       bool compacted = false, std::optional<std::uint32_t> checksum = std::nullopt);
+    std::optional<std::string>
+    load_saved_index(std::unique_ptr<index>& out,
+                     std::unique_ptr<vellumcrest_serialized_object>& caller_object);
+
+    // Compaction.
+    bool compaction_due() const;
+    void log_compaction();
+    void compact();
+    // Puts a verified compacted copy in the data file's place (atomic rename
+    // and a flush of the folder); the copy's handle becomes the data file's.
+    result install_compacted(vc::platform::File& compacted, const std::string& name, const char* function);
+
+    void reset_open_state();
+
+    vc::platform::FileSystem& fs_;
+    std::string path_;
+    vc::platform::File data_file_;
+    vc::platform::File log_file_;
+    std::uint32_t log_checksum_ = 1;
+    std::uint64_t log_size_ = 0;           // bytes of the log, buffered ones included
+    std::vector<std::uint8_t> log_buffer_; // bytes not yet written to the log
+    std::size_t log_buffer_limit_ = 4 << 20;
+    std::vector<std::uint8_t> log_written_;  // what the last flush wrote, kept for the apply
+    std::vector<std::uint8_t> apply_buffer_; // runs of blocks written by a commit
+    std::uint64_t log_buffer_offset_ = 0;    // log offset of log_buffer_[0]
+    std::unordered_set<std::uint32_t> transaction_records_;
+    std::vector<std::uint8_t> read_buffer_;
+    std::vector<std::uint8_t> work_buffer_;
+    std::vector<std::uint8_t> large_read_buffer_;
+    std::unique_ptr<index> index_;
+    compaction_thresholds thresholds_;
+    open_failure open_failure_ = open_failure::none;
+    std::string open_failure_reason_;
+};
+
+// The in-memory index: places of records and the free blocks in three views.
+class vellumcrest_datastore::index : public vellumcrest_serialized_object
+{
+public:
+    struct place
+    {
+        std::uint64_t offset;
+        std::uint32_t size;
+    };
+    struct free_block
+    {
+        std::uint64_t offset;
+        std::uint32_t size;
+    };
+
+    index();
+    ~index() override;
+
+    std::uint32_t get_next_record_number();
+    std::uint32_t get_record_number_iterator() const;
+    std::uint32_t get_next_record_number(std::uint32_t& iterator) const;
+    void add_record_data(std::uint32_t number, std::uint64_t offset, std::uint32_t size);
+    place lookup_record_data(std::uint32_t number) const;
+    bool has_record(std::uint32_t number) const { return records_.count(number) != 0; }
+    void remove_record_data(std::uint32_t number);
+    void add_freespace_data(std::uint64_t offset, std::uint32_t size);
+    std::optional<std::uint32_t> lookup_freespace_data(std::uint64_t offset) const;
+    std::optional<free_block> get_end_adjacent_freespace_data(std::uint64_t offset) const;
+    std::optional<free_block> get_best_fit_freespace_data(std::uint32_t size) const;
+    void remove_freespace_data(std::uint64_t offset, std::uint32_t size);
+    std::uint32_t get_freespace_count() const;
+
+    std::uint32_t record_count() const { return static_cast<std::uint32_t>(records_.size()); }
+    std::uint64_t end_of_data() const { return end_of_data_; }
+    void set_end_of_data(std::uint64_t end) { end_of_data_ = end; }
+    std::uint32_t counter() const { return counter_; }
+    void set_counter(std::uint32_t counter) { counter_ = counter; }
+    std::uint64_t record_bytes() const { return record_bytes_; }
+    std::uint64_t free_bytes() const { return free_bytes_; }
+    const std::map<std::uint32_t, place>& records() const { return records_; }
+    const std::map<std::uint64_t, std::uint32_t>& free_by_start() const { return free_by_start_; }
+
+    // The saved form: class tag 97, version 2. The caller object is embedded
+    // when writing (it must be set) and built through the reader's object
+    // builder when reading.
+    static constexpr std::uint32_t kClassTag = 97;
+    std::uint32_t get_class_tag() const override { return kClassTag; }
+    std::uint32_t get_minimum_class_version() const override { return 2; }
+    std::uint32_t get_class_version() const override { return 2; }
+    void bufferize(vellumcrest_serializer& serializer) override;
+
+    // Checks every invariant of a loaded index against the data file size.
+    bool is_sound(std::uint64_t file_size, std::string& reason) const;
+
+private:
+    friend class vellumcrest_datastore;
+
+    std::map<std::uint32_t, place> records_;
+    std::map<std::uint64_t, std::uint32_t> free_by_start_;
+    std::map<std::uint64_t, std::uint64_t> free_by_end_;
+    std::multimap<std::uint32_t, std::uint64_t> free_by_size_;
+    std::uint64_t end_of_data_ = 0;
+    std::uint32_t counter_ = 1;
+    std::uint64_t record_bytes_ = 0;
+    std::uint64_t free_bytes_ = 0;
+    // Set only while the index is saved or just read.
+    vellumcrest_serialized_object* caller_object_ = nullptr;
+    std::unique_ptr<vellumcrest_serialized_object> read_caller_object_;
+};

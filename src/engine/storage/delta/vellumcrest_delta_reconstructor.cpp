@@ -1,0 +1,232 @@
+#include "engine/storage/delta/vellumcrest_delta_reconstructor.h"
+
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/storage/streams/vellumcrest_data_streams_varint.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr const char* kReconstructTarget = "DeltaReconstructor::ReconstructTarget";
+
+bool fail(const char* function, const char* reason)
+{
+    LogMessageFormat("%s: %s", function, reason);
+    return false;
+}
+
+void copy_bytes(std::uint8_t* destination, const std::uint8_t* source, std::uint64_t count)
+{
+    if (count > 0)
+        std::memcpy(destination, source, count);
+}
+
+// Slot of an address in the same cache; window addresses fit 32 bits, which
+// keeps the modulo a multiplication.
+std::size_t same_slot(std::uint64_t address)
+{
+    if (address <= 0xFFFFFFFFu)
+        return static_cast<std::uint32_t>(address) % static_cast<std::uint32_t>(kDeltaSameCacheSize);
+    return static_cast<std::size_t>(address % kDeltaSameCacheSize);
+}
+
+std::uint32_t read_le32(const std::uint8_t* p)
+{
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+// A bounded reader over one section of the window.
+struct Section
+{
+    const std::uint8_t* data;
+    std::uint64_t size;
+    std::uint64_t position = 0;
+
+    bool varint(std::uint64_t* value)
+    {
+        const std::size_t used = DecodeStreamVarint(data + position, size - position, value);
+        position += used;
+        return used != 0;
+    }
+    bool byte(std::uint8_t* value)
+    {
+        if (position >= size)
+            return false;
+        *value = data[position++];
+        return true;
+    }
+    std::uint64_t left() const { return size - position; }
+};
+
+} // namespace
+
+bool DeltaReconstructor::GetDeltaWindowSize(const std::uint8_t* encoded, std::size_t available,
+                                            std::uint64_t* window_size)
+{
+    if (available < 4)
+        return fail("DeltaReconstructor::GetDeltaWindowSize", "window length field is incomplete");
+    *window_size = std::uint64_t{read_le32(encoded)} + 4;
+    return true;
+}
+
+bool DeltaReconstructor::GetReconstructionInfo(const std::uint8_t* encoded, std::size_t size,
+                                               std::uint64_t* reference_size, std::uint64_t* target_size)
+{
+    if (size < 4)
+        return fail("DeltaReconstructor::GetReconstructionInfo", "window is shorter than its length field");
+    Section header{encoded + 4, size - 4};
+    if (!header.varint(reference_size) || !header.varint(target_size))
+        return fail("DeltaReconstructor::GetReconstructionInfo", "window header runs past the data");
+    return true;
+}
+
+bool DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std::size_t size,
+                                           const std::uint8_t* reference, std::uint64_t reference_size,
+                                           std::uint8_t* destination, std::uint64_t target_size)
+{
+    std::fill(std::begin(near_), std::end(near_), 0u);
+    next_near_slot_ = 0;
+    std::fill(std::begin(same_), std::end(same_), 0u);
+
+    if (size < 4)
+        return fail(kReconstructTarget, "window is shorter than its length field");
+    const std::uint64_t length = read_le32(window);
+    if (length > size - 4)
+        return fail(kReconstructTarget, "window length exceeds the data");
+
+    Section header{window + 4, length};
+    std::uint64_t window_reference = 0;
+    std::uint64_t window_target = 0;
+    std::uint8_t minimum_copy = 0;
+    std::uint64_t data_length = 0;
+    std::uint64_t instructions_length = 0;
+    std::uint64_t addresses_length = 0;
+    if (!header.varint(&window_reference) || !header.varint(&window_target) || !header.byte(&minimum_copy) ||
+        !header.varint(&data_length) || !header.varint(&instructions_length) ||
+        !header.varint(&addresses_length))
+        return fail(kReconstructTarget, "window header runs past the window");
+    if (window_reference != reference_size || window_target != target_size)
+        return fail(kReconstructTarget, "window sizes do not match the reference and target");
+    if (minimum_copy < kDeltaMinimumCopy)
+        return fail(kReconstructTarget, "minimum copy below 4");
+    const std::uint64_t sections = header.left();
+    if (data_length > sections || instructions_length > sections - data_length ||
+        addresses_length != sections - data_length - instructions_length)
+        return fail(kReconstructTarget, "section lengths do not match the window");
+    if (reference_size > std::numeric_limits<std::uint64_t>::max() / 2 ||
+        target_size > std::numeric_limits<std::uint64_t>::max() / 2)
+        return fail(kReconstructTarget, "window sizes out of range");
+
+    const std::uint8_t* sections_start = header.data + header.position;
+    Section data{sections_start, data_length};
+    Section instructions{sections_start + data_length, instructions_length};
+    Section addresses{sections_start + data_length + instructions_length, addresses_length};
+    const auto& table = DeltaCodeTable();
+    std::uint64_t out = 0;
+
+    while (instructions.left() > 0) {
+        std::uint8_t code_byte = 0;
+        instructions.byte(&code_byte);
+        const DeltaCode& code = table[code_byte];
+        for (const DeltaCodeHalf* half : {&code.first, &code.second}) {
+            if (half->op == DeltaOp::None)
+                continue;
+            std::uint64_t count = 0;
+            if (half->explicit_size) {
+                if (!instructions.varint(&count))
+                    return fail(kReconstructTarget, "instruction size runs past the instructions section");
+            } else {
+                count = half->size + (half->op == DeltaOp::Copy ? minimum_copy : 0);
+            }
+            if (count > target_size - out)
+                return fail(kReconstructTarget, "instruction writes beyond the target");
+
+            if (half->op == DeltaOp::Add) {
+                if (count > data.left())
+                    return fail(kReconstructTarget, "ADD runs past the data section");
+                copy_bytes(destination + out, data.data + data.position, count);
+                data.position += count;
+                out += count;
+                continue;
+            }
+            if (half->op == DeltaOp::Run) {
+                std::uint8_t value = 0;
+                if (!data.byte(&value))
+                    return fail(kReconstructTarget, "RUN runs past the data section");
+                if (count > 0)
+                    std::memset(destination + out, value, count);
+                out += count;
+                continue;
+            }
+
+            // COPY: decode the address against here, the next byte's address.
+            const std::uint64_t here = reference_size + out;
+            std::uint64_t address = 0;
+            const int mode = half->mode;
+            if (mode < kDeltaFirstSameMode) {
+                std::uint64_t value = 0;
+                if (!addresses.varint(&value))
+                    return fail(kReconstructTarget, "COPY address runs past the addresses section");
+                if (mode == kDeltaModeSelf) {
+                    address = value;
+                } else if (mode == kDeltaModeHere) {
+                    if (value == 0 || value > here)
+                        return fail(kReconstructTarget, "COPY address at or beyond here");
+                    address = here - value;
+                } else {
+                    const std::uint64_t base = near_[mode - kDeltaFirstNearMode];
+                    if (value > here || base >= here - value)
+                        return fail(kReconstructTarget, "COPY address at or beyond here");
+                    address = base + value;
+                }
+            } else {
+                std::uint8_t value = 0;
+                if (!addresses.byte(&value))
+                    return fail(kReconstructTarget, "COPY address runs past the addresses section");
+                const int slot = (mode - kDeltaFirstSameMode) * 256 + value;
+                if (slot >= kDeltaSameCacheSize)
+                    return fail(kReconstructTarget, "same-cache index out of range");
+                address = same_[slot];
+            }
+            if (address >= here)
+                return fail(kReconstructTarget, "COPY address at or beyond here");
+            if (count > 0) {
+                near_[next_near_slot_] = address;
+                next_near_slot_ = (next_near_slot_ + 1) % kDeltaNearCacheSize;
+                same_[same_slot(address)] = address;
+            }
+
+            std::uint64_t left = count;
+            if (address < reference_size) {
+                const std::uint64_t from_reference = std::min(left, reference_size - address);
+                copy_bytes(destination + out, reference + address, from_reference);
+                out += from_reference;
+                left -= from_reference;
+                address += from_reference;
+            }
+            if (left > 0) {
+                // From the target rebuilt so far; source < out always holds because
+                // the address lies below here. An overlapping copy repeats the
+                // bytes it has just written, so the output has the period
+                // out - source and can be copied in growing, disjoint pieces.
+                const std::uint64_t source = address - reference_size;
+                const std::uint64_t period = out - source;
+                while (left > 0) {
+                    const std::uint64_t span = ((out - source) / period) * period;
+                    const std::uint64_t piece = std::min(left, span);
+                    copy_bytes(destination + out, destination + out - span, piece);
+                    out += piece;
+                    left -= piece;
+                }
+            }
+        }
+    }
+    if (out != target_size)
+        return fail(kReconstructTarget, "instructions rebuild fewer bytes than the target size");
+    if (data.left() != 0 || addresses.left() != 0)
+        return fail(kReconstructTarget, "data or addresses left over after the instructions");
+    return true;
+}

@@ -1,0 +1,157 @@
+#pragma once
+// The stream framework: every document version, cached reconstruction and saved
+// state flows through chains of streams one chunk at a time, never whole.
+//
+// An InputStream produces chunks (ProcessNextChunk) and hands each one to its
+// attached OutputStreams; a transforming stage pulls from its source with
+// GetNextStreamChunk or GetUnbufferedStreamData. A chain is driven from
+// outside: the driver calls ProcessNextChunk on the last stage until
+// IsEndOfData or a failure, or reads each chunk itself and then calls
+// InvalidateChunk. Streams have no locks: a chain belongs to one thread.
+#include "engine/storage/streams/vellumcrest_wiped_bytes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class OutputStream
+{
+public:
+    OutputStream() = default;
+    // Wipes the metadata block.
+    virtual ~OutputStream() = default;
+    OutputStream(const OutputStream&) = delete;
+    OutputStream& operator=(const OutputStream&) = delete;
+
+    // Takes the metadata block to store with the data; called at most once,
+    // before the first AppendData.
+    virtual void SetMetadata(WipedBytes metadata);
+    // Consumes one chunk; the bytes stay owned by the caller.
+    virtual bool AppendData(const std::uint8_t* data, std::uint32_t size, bool is_last_chunk) = 0;
+    // The data is complete: flush, write the metadata, close.
+    virtual bool SetEndOfData() = 0;
+    // The data will not be completed: discard what was produced.
+    virtual void Abort() = 0;
+
+    // A reason for the driver to show, set by a stream that fails.
+    const std::string& error_text() const { return error_text_; }
+    const WipedBytes& metadata() const { return metadata_; }
+
+protected:
+    std::string error_text_;
+    WipedBytes metadata_;
+};
+
+// The outputs of an input stream, owned by it.
+using OutputStreamArray = std::vector<std::unique_ptr<OutputStream>>;
+
+class InputStream
+{
+public:
+    // Every concrete input stream takes these five values first.
+    InputStream(std::uint32_t chunk_size, std::uint64_t resume_offset, std::uint64_t object_id,
+                std::uint32_t version, std::unique_ptr<OutputStreamArray> output_streams);
+    // Destroys the output streams.
+    virtual ~InputStream();
+    InputStream(const InputStream&) = delete;
+    InputStream& operator=(const InputStream&) = delete;
+
+    virtual void SetChunkSize(std::uint32_t size);
+    // Makes the next chunk available and pushes it to the outputs; at the end
+    // of the source it ends the outputs instead. False means a failure (logged
+    // by the stream, or reported through error_text()).
+    virtual bool ProcessNextChunk() = 0;
+    virtual bool IsChunkValid() const = 0;
+    virtual const std::uint8_t* GetChunk() const = 0;
+    virtual std::uint32_t GetChunkSize() const = 0;
+    virtual bool IsEndOfData() const = 0;
+    virtual bool IsLastChunk() const = 0;
+    // Aborts the outputs and releases the stream's resources.
+    virtual void Abort() = 0;
+    // 0..1; 1.0 only at the end of data or for an empty stream.
+    virtual double GetProgress() const = 0;
+    virtual std::uint64_t GetTotalSize() const = 0;
+    // An estimate of the bytes the whole chain holds in memory.
+    virtual std::uint32_t GetMemoryUsage() const = 0;
+    // A relative processing cost of the chain.
+    virtual std::uint32_t GetCostWeight() const = 0;
+
+    virtual bool PushChunkToOutputs();
+    virtual void AbortOutputStreams();
+    // Gives every output its own copy of the block, then wipes it.
+    virtual void SetOutputStreamsMetadata(WipedBytes metadata);
+
+    // Attaches the outputs; once, before the first chunk.
+    void SetOutputStreams(std::unique_ptr<OutputStreamArray> output_streams);
+    // Marks the current chunk consumed.
+    void InvalidateChunk();
+    // The position of the current chunk in the stream's output.
+    std::uint64_t GetChunkOffset() const { return total_ - GetChunkSize(); }
+
+    std::uint32_t chunk_size() const { return chunk_size_; }
+    std::uint64_t resume_offset() const { return resume_offset_; }
+    std::uint64_t object_id() const { return object_id_; }
+    std::uint32_t version() const { return version_; }
+    std::uint64_t total() const { return total_; }
+    const std::string& error_text() const { return error_text_; }
+
+protected:
+    std::string error_text_;
+    std::uint32_t chunk_size_;
+    std::uint64_t resume_offset_;
+    std::uint64_t object_id_;
+    std::uint32_t version_;
+    std::unique_ptr<OutputStreamArray> output_streams_;
+    std::uint64_t total_ = 0;
+    bool chunk_valid_ = false;
+};
+
+class ConstructorInputStream : public InputStream
+{
+public:
+    using InputStream::InputStream;
+    // The metadata that describes the stored form; complete once the last
+    // chunk has been produced. Null and 0 when there is none.
+    virtual const std::uint8_t* GetMetadata() = 0;
+    virtual std::uint32_t GetMetadataSize() = 0;
+};
+
+class ReconstructorInputStream : public InputStream
+{
+public:
+    // The metadata is copied from `metadata` when given; otherwise an upstream
+    // reconstructor's GetSlaveMetadata supplies it; otherwise there is none.
+    ReconstructorInputStream(std::uint32_t chunk_size, std::uint64_t resume_offset, std::uint64_t object_id,
+                             std::uint32_t version, std::unique_ptr<OutputStreamArray> output_streams,
+                             const std::uint8_t* metadata, std::uint32_t metadata_size,
+                             const ReconstructorInputStream* upstream);
+
+    // A new copy of the metadata the next stage of the chain needs (empty when
+    // there is none).
+    virtual WipedBytes GetSlaveMetadata() const = 0;
+
+    const WipedBytes& metadata() const { return metadata_; }
+
+protected:
+    WipedBytes metadata_;
+};
+
+// The fraction done, with 0.9999999 in place of a quotient that rounds to 1.0
+// while bytes remain; 1.0 for an empty total.
+double StreamProgress(std::uint64_t done, std::uint64_t total_size);
+
+// Pulls the next chunk of a source. Returns 0 at the end of data, -1 on a
+// failure, 1 with a valid chunk, 2 when the source has no complete chunk yet
+// (only without `wait`).
+int GetNextStreamChunk(InputStream* stream, bool wait);
+
+// Fills `buffer` with exactly `size` bytes of the source (size must be a
+// multiple of the source's chunk size). Returns 1 when all were read, 0 when
+// the source ended first (count says how many came), -1 on a failure.
+int GetUnbufferedStreamData(InputStream* stream, std::uint8_t* buffer, std::uint64_t size,
+                            std::uint64_t* count);
+
+// The text of a path before its last backslash (empty without one). Stored
+// paths keep the backslash separator until they meet the file system.
+std::string GetParentDirectory(const std::string& path);

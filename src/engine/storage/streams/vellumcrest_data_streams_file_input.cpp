@@ -1,0 +1,176 @@
+#include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
+
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_last_error.h"
+#include "engine/foundation/utilities/vellumcrest_little_endian.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/utilities/vellumcrest_utilities_files.h"
+
+#include <cstdio>
+
+namespace {
+
+void log_failure(const char* what, int error)
+{
+    LogMessageFormat("%s - %s", what, GetErrorText(error).c_str());
+}
+
+void log_failure(const char* what)
+{
+    LogMessageFormat("%s - %s", what, GetLastErrorText().c_str());
+}
+
+} // namespace
+
+FileConstructorInputStream::FileConstructorInputStream(std::uint32_t chunk_size, std::uint64_t resume_offset,
+                                                       std::uint64_t object_id, std::uint32_t version,
+                                                       std::unique_ptr<OutputStreamArray> output_streams,
+                                                       const std::string& path, vc::platform::File file,
+                                                       bool read_metadata)
+    : ConstructorInputStream(chunk_size, resume_offset, object_id, version, std::move(output_streams)),
+      read_metadata_(read_metadata), file_(std::move(file))
+{
+    if (!file_.is_open()) {
+        vc::platform::OpenOptions options;
+        options.access = vc::platform::Access::read_only;
+        options.disposition = vc::platform::Disposition::open_existing;
+        if (const int error = vc::platform::real_file_system().open(path, options, file_)) {
+            log_failure("FileConstructorInputStream::FCISInitialize: open file failed", error);
+            construction_failed_ = true;
+            return;
+        }
+    } else {
+        std::int64_t position = -1;
+        if (!FileSeek(file_.fd(), &position, 0, SEEK_SET) || position != 0) {
+            log_failure("FileConstructorInputStream::FCISInitialize: file seek failed");
+            file_.close();
+            construction_failed_ = true;
+            return;
+        }
+    }
+    std::int64_t length = 0;
+    if (!GetFileLength(file_.fd(), &length)) {
+        log_failure("FileConstructorInputStream::FCISInitialize: get file size failed");
+        file_.close();
+        construction_failed_ = true;
+        return;
+    }
+    content_length_ = static_cast<std::uint64_t>(length);
+    if (read_metadata_ && !ReadMetadata(content_length_)) {
+        file_.close();
+        construction_failed_ = true;
+    }
+}
+
+bool FileConstructorInputStream::ReadMetadata(std::uint64_t file_length)
+{
+    std::uint8_t field[8];
+    std::size_t count = 0;
+    if (!FileRead(8, file_.fd(), field, &count) || count != 8) {
+        log_failure("FileConstructorInputStream::ReadMetadata: read file failed");
+        return false;
+    }
+    const std::uint64_t metadata_offset = vc::load_le(field, 8);
+    std::int64_t noted = -1;
+    if (!FileSeek(file_.fd(), &noted, 0, SEEK_CUR)) {
+        log_failure("FileConstructorInputStream::ReadMetadata: get file position failed");
+        return false;
+    }
+    // The trailer is outside input: it must lie inside the file, behind the
+    // offset field, before any position is taken from it.
+    if (metadata_offset < 8 || metadata_offset > file_length || file_length - metadata_offset < 4) {
+        LogMessage("FileConstructorInputStream::ReadMetadata: metadata offset outside the file");
+        return false;
+    }
+    std::int64_t position = -1;
+    if (!FileSeek(file_.fd(), &position, static_cast<std::int64_t>(metadata_offset), SEEK_SET) ||
+        static_cast<std::uint64_t>(position) != metadata_offset) {
+        log_failure("FileConstructorInputStream::ReadMetadata: file seek failed");
+        return false;
+    }
+    if (!FileRead(4, file_.fd(), field, &count) || count != 4) {
+        log_failure("FileConstructorInputStream::ReadMetadata: read file failed");
+        return false;
+    }
+    const std::uint64_t metadata_size = vc::load_le(field, 4);
+    // The metadata must fill the file exactly up to its end.
+    if (metadata_size != file_length - metadata_offset - 4) {
+        LogMessage("FileConstructorInputStream::ReadMetadata: metadata size does not match the file length");
+        return false;
+    }
+    if (metadata_size > 0) {
+        WipedBytes metadata(metadata_size);
+        if (!FileRead(metadata_size, file_.fd(), metadata.data(), &count) || count != metadata_size) {
+            log_failure("FileConstructorInputStream::ReadMetadata: read file failed");
+            return false;
+        }
+        metadata_ = std::move(metadata);
+    }
+    if (!FileSeek(file_.fd(), &position, noted, SEEK_SET) || position != noted) {
+        log_failure("FileConstructorInputStream::ReadMetadata: file seek failed");
+        return false;
+    }
+    content_length_ = file_length - metadata_size - 12;
+    return true;
+}
+
+const std::uint8_t* FileConstructorInputStream::GetChunk() const
+{
+    if (buffer_.empty())
+        VC_FATAL_TEXT("FileConstructorInputStream::GetChunk", "output buffer not yet initialized");
+    return buffer_.data();
+}
+
+bool FileConstructorInputStream::ProcessNextChunk()
+{
+    chunk_valid_ = true;
+    if (!file_.is_open() && (construction_failed_ || total_ < content_length_))
+        return false;
+    current_size_ = 0;
+    if (end_of_data_)
+        VC_FATAL_TEXT("FileConstructorInputStream::ProcessNextChunk", "illegal state");
+    if (total_ >= content_length_) {
+        file_.close();
+        end_of_data_ = true;
+        return PushChunkToOutputs();
+    }
+    VC_CHECK(chunk_size_ > 0, "FileConstructorInputStream::ProcessNextChunk");
+    if (buffer_.size() != chunk_size_)
+        buffer_ = WipedBytes(chunk_size_);
+    std::size_t count = 0;
+    if (!FileRead(buffer_.size(), file_.fd(), buffer_.data(), &count)) {
+        log_failure("FileConstructorInputStream::ProcessNextChunk: read file failed");
+        return false;
+    }
+    if (count == 0) {
+        // The file shrank while it was read; waiting would never bring the
+        // missing bytes, so the stream fails instead of spinning.
+        LogMessage("FileConstructorInputStream::ProcessNextChunk: file ended before its length");
+        file_.close();
+        return false;
+    }
+    if (total_ + count > content_length_)
+        count = static_cast<std::size_t>(content_length_ - total_);
+    current_size_ = static_cast<std::uint32_t>(count);
+    if (!PushChunkToOutputs())
+        return false;
+    if (total_ == content_length_)
+        file_.close();
+    return true;
+}
+
+void FileConstructorInputStream::Abort()
+{
+    AbortOutputStreams();
+    file_.close();
+    buffer_.clear();
+    metadata_.clear();
+    current_size_ = 0;
+}
+
+double FileConstructorInputStream::GetProgress() const
+{
+    if (end_of_data_ || content_length_ == 0)
+        return 1.0;
+    return StreamProgress(total_, content_length_);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A local file read as a chunked constructor stream. A file written with a
+// metadata trailer (8-byte offset of the trailer, content, 4-byte metadata
+// size, metadata) exposes only its content as data and the trailer's block as
+// the stream's metadata.
+#include "engine/storage/streams/vellumcrest_data_streams.h"
+#include "platform/vc_file.h"
+
+#include <string>
+
+class FileConstructorInputStream : public ConstructorInputStream
+{
+public:
+    // Without an open `file` the stream opens `path` for reading. The file is
+    // measured (and its trailer read) at once; a failure is logged and makes
+    // the first ProcessNextChunk fail.
+    FileConstructorInputStream(std::uint32_t chunk_size, std::uint64_t resume_offset, std::uint64_t object_id,
+                               std::uint32_t version, std::unique_ptr<OutputStreamArray> output_streams,
+                               const std::string& path, vc::platform::File file, bool read_metadata);
+
+    bool ProcessNextChunk() override;
+    bool IsChunkValid() const override { return chunk_valid_ && current_size_ > 0; }
+    const std::uint8_t* GetChunk() const override;
+    std::uint32_t GetChunkSize() const override { return current_size_; }
+    bool IsEndOfData() const override { return end_of_data_; }
+    bool IsLastChunk() const override { return total_ == content_length_; }
+    void Abort() override;
+    double GetProgress() const override;
+    std::uint64_t GetTotalSize() const override { return content_length_; }
+    std::uint32_t GetMemoryUsage() const override { return chunk_size_; }
+    std::uint32_t GetCostWeight() const override { return 100; }
+    const std::uint8_t* GetMetadata() override { return metadata_.data(); }
+    std::uint32_t GetMetadataSize() override { return static_cast<std::uint32_t>(metadata_.size()); }
+
+private:
+    bool ReadMetadata(std::uint64_t file_length);
+
+    bool read_metadata_;
+    WipedBytes metadata_;
+    vc::platform::File file_;
+    bool construction_failed_ = false;
+    std::uint64_t content_length_ = 0;
+    WipedBytes buffer_;
+    std::uint32_t current_size_ = 0;
+    bool end_of_data_ = false;
+};

@@ -1,0 +1,19 @@
+#include "engine/vellumcrest_engine.h"
+
+#include "engine/crypto/vellumcrest_crypto_classes.h"
+#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+#include "engine/foundation/serialization/vellumcrest_foundation_classes.h"
+#include "engine/storage/vellumcrest_storage_classes.h"
+
+#include <mutex>
+
+void vellumcrest_engine_init()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        register_foundation_classes();
+        register_crypto_classes();
+        register_storage_classes();
+        vellumcrest_engine_serializer::mark_registration_complete();
+    });
+}

@@ -1,0 +1,3 @@
+#pragma once
+// A crypto header that only uses the foundation: allowed.
+#include "engine/foundation/upward.h"
