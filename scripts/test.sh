@@ -4,5 +4,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/build-env.sh"
 "$VC_ROOT/scripts/install-deps.sh"
 build_dir="${VC_BUILD_DIR:-$VC_ROOT/build}"
-vc_configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Continuous integration (CI=true) also treats every compiler warning as an error.
+werror=OFF
+if [ "${CI:-}" = "true" ]; then werror=ON; fi
+vc_configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVC_WERROR="$werror"
 ctest --test-dir "$build_dir" --output-on-failure -j "$VC_JOBS"
