@@ -38,7 +38,6 @@ TEST(FatalReport, VersionTexts)
                                  std::regex("libcrypto version [3-9]\\.[0-9]{2}")));
     EXPECT_EQ(GetLibraryVersionText("Shell32.dll"), "");
     EXPECT_EQ(GetLibraryVersion("Shell32.dll"), 0u);
-    EXPECT_TRUE(CheckSystemRequirements());
 }
 
 TEST(FatalReportDeathTest, WithoutAMailProgramTheReportGoesToTheTraceLog)

@@ -184,6 +184,11 @@ bool vellumcrest_digital_signature::verify_with_key_set(vellumcrest_crypto_manag
         LogMessage("vellumcrest_digital_signature::verify_with_key_set: invalid key index");
         return false;
     }
+    if (!IsCalendarTime(signer.creation_time)) {
+        LogMessage(
+            "vellumcrest_digital_signature::verify_with_key_set: key set creation time has no calendar date");
+        return false;
+    }
     std::int64_t expiry = 0;
     if (signer.get_expiry_date(maximum_months, expiry) && time > expiry) {
         LogMessage("vellumcrest_digital_signature::verify_with_key_set: expired key set");

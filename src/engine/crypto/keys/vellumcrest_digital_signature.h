@@ -57,12 +57,14 @@ public:
     // names and key index must be the key set's, the key set must not have
     // expired (under the policy's maximum lifetime in months, -1 for none)
     // before the signature was made, and the signature must verify under its
-    // public signing key. False (logged) on any mismatch.
+    // public signing key. False (logged) on any mismatch, and for a key set
+    // whose creation time has no calendar date.
     bool verify_with_key_set(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
                              const ClearBuffer& digest, const vellumcrest_key_set& signer,
                              std::int32_t maximum_months);
 
-    // The local date and time the signature was made.
+    // The local date and time the signature was made; kInvalidDateText for a
+    // time without a calendar date.
     std::string get_date_text() const;
 
     // The bytes whose hash is signed: signer user name, signer office name,

@@ -3,9 +3,13 @@
 #include "engine/crypto/keys/vellumcrest_fingerprint_text.h"
 #include "engine/crypto/keys/vellumcrest_key_set_expiry.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "engine/foundation/containers/vellumcrest_sorted_search.h"
+#include "engine/foundation/utilities/vellumcrest_utilities_format.h"
 #include "platform/vc_clock.h"
+
+#include <limits>
 
 namespace {
 
@@ -348,6 +352,14 @@ std::int32_t vellumcrest_key_set::get_curve_index() const
 bool vellumcrest_key_set::get_expiry_date(std::int32_t maximum_months, std::int64_t& expiry) const
 {
     check_set("vellumcrest_key_set::get_expiry_date");
+    // Other users' key sets come from the server: one created at a time
+    // without a calendar date has expired since ever, whatever its lifetime.
+    if (!IsCalendarTime(creation_time)) {
+        LogMessageFormat("vellumcrest_key_set::get_expiry_date: creation time %lld has no calendar date",
+                         static_cast<long long>(creation_time));
+        expiry = std::numeric_limits<std::int64_t>::min();
+        return true;
+    }
     if (maximum_months == -1 && expiry_months == -1)
         return false;
     expiry = AddCalendarMonthsAtMidnight(creation_time, KeySetLifetimeMonths(expiry_months, maximum_months));

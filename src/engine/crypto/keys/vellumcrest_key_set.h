@@ -99,7 +99,9 @@ public:
     std::int32_t get_curve_index() const;
 
     // Local midnight at which the key set expires under the policy's maximum
-    // lifetime (months, -1 for none); false when it never expires.
+    // lifetime (months, -1 for none); false when it never expires. A creation
+    // time without a calendar date (a damaged or hostile record) gives the
+    // smallest time value (logged): such a key set has always been expired.
     bool get_expiry_date(std::int32_t maximum_months, std::int64_t& expiry) const;
     bool is_expired(std::int32_t maximum_months) const;
 

@@ -1,6 +1,5 @@
 #include "engine/crypto/keys/vellumcrest_key_set_expiry.h"
 
-#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
 
 #include <ctime>
@@ -20,7 +19,7 @@ std::int64_t AddCalendarMonthsAtMidnight(std::int64_t creation_time, std::int32_
     const std::time_t created = static_cast<std::time_t>(creation_time);
     std::tm date{};
     if (localtime_r(&created, &date) == nullptr)
-        VC_FATAL("AddCalendarMonthsAtMidnight");
+        return std::numeric_limits<std::int64_t>::min();
     // Months counted from year 0 so that the carry into the year (and, for a
     // negative lifetime read from a damaged record, the borrow) is one division.
     const std::int64_t month_number = (static_cast<std::int64_t>(date.tm_year) + 1900) * 12 + date.tm_mon +

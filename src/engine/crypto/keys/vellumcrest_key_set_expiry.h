@@ -12,5 +12,6 @@ std::int32_t KeySetLifetimeMonths(std::int32_t expiry_months, std::int32_t maxim
 // Local midnight starting the day that lies months calendar months after the
 // local date of creation_time (31 January + 1 month = the last day of
 // February). A date beyond what the system calendar can represent comes back
-// as the largest time value.
+// as the largest time value; a creation time without a calendar date (from a
+// damaged or hostile record) as the smallest, so that it counts as expired.
 std::int64_t AddCalendarMonthsAtMidnight(std::int64_t creation_time, std::int32_t months);

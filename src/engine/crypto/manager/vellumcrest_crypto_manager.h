@@ -125,8 +125,11 @@ public:
                                                    const ClearBuffer& coordinator_public_key,
                                                    const ClearBuffer& encrypted_share, ClearBuffer& out);
     // The encryption master key from exactly threshold shares, share i opened
-    // with key i (all keys of one curve, else fatal); false when the shares do
-    // not rebuild the recovery key (too few distinct ones, or foreign ones).
+    // with key i; false when the shares do not rebuild the recovery key (too
+    // few distinct ones, or foreign ones). The numbers come from the recovering
+    // user's record: a threshold outside 1 to agent_count (at most 255), key
+    // and share counts other than threshold, or keys of more than one curve
+    // are refused (false, logged).
     [[nodiscard]] bool
     recover_master_key_by_account_recovery(std::int32_t threshold, std::int32_t agent_count,
                                            const std::vector<reference<asymmetric_key_data>>& keys,

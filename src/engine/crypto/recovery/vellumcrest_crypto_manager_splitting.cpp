@@ -481,13 +481,21 @@ bool vellumcrest_crypto_manager::recover_master_key_by_account_recovery(
     static const char* const kFunction = "vellumcrest_crypto_manager::recover_master_key_by_account_recovery";
     CriticalSectionLock hold(&lock_);
     check_session(kFunction);
-    if (threshold <= 0 || threshold > agent_count || keys.size() != static_cast<std::size_t>(threshold) ||
-        encrypted_shares.size() != keys.size())
-        VC_FATAL(kFunction);
+    // The threshold, agent count and shares come from the recovering user's
+    // record, and the keys were chosen by its entries: refused, not fatal.
+    if (threshold <= 0 || threshold > agent_count || agent_count > static_cast<std::int32_t>(Z_MAX_SHARES) ||
+        keys.size() != static_cast<std::size_t>(threshold) || encrypted_shares.size() != keys.size()) {
+        LogMessageFormat("%s: invalid threshold %d of %d agents with %zu keys and %zu shares", kFunction,
+                         threshold, agent_count, keys.size(), encrypted_shares.size());
+        return false;
+    }
     const std::int32_t curve_index = check_reference(keys[0], kFunction)->curve_index;
-    for (const reference<asymmetric_key_data>& key : keys)
-        if (check_reference(key, kFunction)->curve_index != curve_index)
-            VC_FATAL(kFunction);
+    for (const reference<asymmetric_key_data>& key : keys) {
+        if (check_reference(key, kFunction)->curve_index != curve_index) {
+            LogMessageFormat("%s: keys of more than one curve", kFunction);
+            return false;
+        }
+    }
 
     // Every share is moved into the common context of the curve, where the
     // library can combine them.

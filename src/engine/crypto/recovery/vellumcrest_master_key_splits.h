@@ -201,8 +201,11 @@ struct vellumcrest_account_recovery_data
                                 const asymmetric_key& agent_key, const vellumcrest_key_set& coordinator);
     // The encryption master key from the shares held for the coordinator,
     // opened with the coordinator's keys (one per collected share, in agent
-    // order; from threshold to agent count of them, else fatal); the first
-    // threshold of them are used. False when they do not rebuild the key.
+    // order); the first threshold of them are used. False when they do not
+    // rebuild the key, and (logged) when the record does not add up: a
+    // threshold outside 1 to agent_count, an agent count other than the
+    // number of splits or above 255, fewer shares than the threshold, or a
+    // number of keys other than the number of shares. Fatal when not enrolled.
     [[nodiscard]] bool recover(vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
                                const std::vector<asymmetric_key>& coordinator_keys,
                                master_key& recovered) const;

@@ -176,13 +176,26 @@ bool vellumcrest_account_recovery_data::recover(vellumcrest_crypto_manager& cryp
 {
     static const char* const kFunction =
         "vellumcrest_master_keys::recover_encryption_master_key_by_account_recovery";
-    if (!enrolled || coordinator_keys.size() < static_cast<std::size_t>(threshold) ||
-        coordinator_keys.size() > static_cast<std::size_t>(agent_count))
+    if (!enrolled)
         VC_FATAL(kFunction);
+    // The threshold, agent count and shares are the recovering user's record,
+    // which comes from the server: numbers that do not add up are refused.
+    if (threshold <= 0 || threshold > agent_count || agent_count > 255 ||
+        splits.size() != static_cast<std::size_t>(agent_count)) {
+        LogMessageFormat("%s: invalid threshold %d of %d agents with %zu splits", kFunction, threshold,
+                         agent_count, splits.size());
+        return false;
+    }
     std::vector<ClearBuffer> shares;
     collect_shares(coordinator_name, shares);
-    if (shares.size() != coordinator_keys.size())
-        VC_FATAL(kFunction);
+    if (shares.size() != coordinator_keys.size()) {
+        LogMessageFormat("%s: %zu shares for %zu keys", kFunction, shares.size(), coordinator_keys.size());
+        return false;
+    }
+    if (shares.size() < static_cast<std::size_t>(threshold)) {
+        LogMessageFormat("%s: %zu shares, fewer than the threshold %d", kFunction, shares.size(), threshold);
+        return false;
+    }
     // Any threshold of the shares rebuild the key; the first ones are taken.
     const auto used = static_cast<std::size_t>(threshold);
     shares.resize(used);

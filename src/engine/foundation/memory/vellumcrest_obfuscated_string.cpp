@@ -1,6 +1,7 @@
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "engine/foundation/memory/vellumcrest_protected_buffer.h"
 #include "engine/foundation/memory/vellumcrest_secret_mask.h"
@@ -332,14 +333,20 @@ bool ObfuscatedString::DebufferizeObfuscatedStringArray(const ClearBuffer& packe
         return false;
     const std::uint8_t* bytes = packed.GetData();
     const std::uint32_t count = load_le32(bytes);
-    if (count < 1 || count > kMaxPackedLength)
-        VC_FATAL("ObfuscatedString::DebufferizeObfuscatedStringArray");
+    // The packed bytes may come from another user's record: bounds the packer
+    // never writes are refused, not fatal.
+    if (count < 1 || count > kMaxPackedLength) {
+        LogMessageFormat("ObfuscatedString::DebufferizeObfuscatedStringArray: invalid count %u", count);
+        return false;
+    }
     std::uint32_t position = 4;
     while (size - position >= 4) {
         const std::uint32_t length = load_le32(bytes + position);
         // An empty string packs to length 0; it reads back as one.
-        if (length > kMaxPackedLength)
-            VC_FATAL("ObfuscatedString::DebufferizeObfuscatedStringArray");
+        if (length > kMaxPackedLength) {
+            LogMessageFormat("ObfuscatedString::DebufferizeObfuscatedStringArray: invalid length %u", length);
+            return false;
+        }
         position += 4;
         if (size - position < 1 + std::uint64_t{length})
             return false;

@@ -72,12 +72,15 @@ public:
     void SetToProtectedBuffer(ProtectedBuffer& target) const;
     void GetFromProtectedBuffer(const ProtectedBuffer& source);
 
-    // Packs strings as [count u32 LE] then per string [length u32 LE][mask][masked characters].
+    // Packs strings as [count u32 LE] then per string [length u32 LE][mask][masked characters];
+    // an empty array, or more than 0x7FFFFF strings, is fatal.
     static void BufferizeObfuscatedStringArray(const std::vector<ObfuscatedString>& array, ClearBuffer& out);
     // Unpacks them; false when the bytes end before count strings were read
-    // (the strings read so far stay in the array).
-    static bool DebufferizeObfuscatedStringArray(const ClearBuffer& packed,
-                                                 std::vector<ObfuscatedString>& out);
+    // (the strings read so far stay in the array). The bytes may come from
+    // outside: a count of 0 or above 0x7FFFFF, or a string longer than
+    // 0x7FFFFF, is refused (false, logged).
+    [[nodiscard]] static bool DebufferizeObfuscatedStringArray(const ClearBuffer& packed,
+                                                               std::vector<ObfuscatedString>& out);
 
 private:
     char clear_at(std::int32_t index) const { return static_cast<char>(characters_[index] ^ mask_); }

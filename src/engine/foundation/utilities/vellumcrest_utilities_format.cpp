@@ -1,6 +1,7 @@
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 
 #include <climits>
 #include <clocale>
@@ -30,8 +31,10 @@ std::string format_time(std::int64_t time, const char* format, const char* funct
 {
     const std::time_t when = static_cast<std::time_t>(time);
     std::tm fields{};
-    if (!localtime_r(&when, &fields))
-        VC_FATAL(function);
+    if (!localtime_r(&when, &fields)) {
+        LogMessageFormat("%s: time %lld has no calendar date", function, static_cast<long long>(time));
+        return kInvalidDateText;
+    }
     char buffer[256];
     const std::size_t length = strftime_l(buffer, sizeof buffer, format, &fields, user_locale());
     if (length == 0 && format[0] != '\0')
@@ -85,6 +88,13 @@ std::string FormatGroupedNumber(std::int64_t value, std::string_view separator, 
 
 } // namespace vc
 
+bool IsCalendarTime(std::int64_t time)
+{
+    const std::time_t when = static_cast<std::time_t>(time);
+    std::tm fields{};
+    return localtime_r(&when, &fields) != nullptr;
+}
+
 std::string NumberFormat(std::int64_t value)
 {
     const locale_t locale = user_locale();
@@ -122,6 +132,8 @@ std::string TimeFormat(const std::int64_t* time)
 
 std::string DateTimeFormat(std::int64_t time)
 {
+    if (!IsCalendarTime(time))
+        return DateFormat(time); // the fixed text once, not once per half
     return DateFormat(time) + " " + TimeFormat(time);
 }
 std::string DateTimeFormat(const std::int64_t* time)
@@ -131,6 +143,8 @@ std::string DateTimeFormat(const std::int64_t* time)
 
 std::string LongDateTimeFormat(std::int64_t time)
 {
+    if (!IsCalendarTime(time))
+        return LongDateFormat(time);
     return LongDateFormat(time) + ", " + TimeFormat(time);
 }
 std::string LongDateTimeFormat(const std::int64_t* time)

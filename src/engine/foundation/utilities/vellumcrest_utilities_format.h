@@ -7,7 +7,13 @@
 #include <string>
 #include <string_view>
 
-// Times are seconds since 1970-01-01 UTC, shown as local time.
+// Times are seconds since 1970-01-01 UTC, shown as local time. Times come
+// with records from other users; one that has no local calendar date (year
+// beyond what the system calendar holds) is shown as kInvalidDateText, in
+// place of the whole date, time or date and time.
+inline constexpr char kInvalidDateText[] = "(invalid date)";
+// True when the time has a local calendar date.
+bool IsCalendarTime(std::int64_t time);
 std::string NumberFormat(std::int64_t value);
 std::string DateFormat(std::int64_t time);
 std::string DateFormat(const std::int64_t* time);
