@@ -51,7 +51,7 @@ struct Forged : vellumcrest_serialized_object
     void bufferize(vellumcrest_serializer& s) override
     {
         bool set = true;
-        std::int32_t age = -1;
+        std::int32_t age = maximum_age;
         std::uint32_t snapshot = 0;
         s.bufferize(set);
         s.bufferize_raw64(time);
@@ -63,6 +63,7 @@ struct Forged : vellumcrest_serialized_object
         s.bufferize(salt);
     }
     std::int64_t time;
+    std::int32_t maximum_age = -1;
     ClearBuffer authenticator, digest;
     std::int32_t rounds;
     ClearBuffer salt;
@@ -123,6 +124,36 @@ TEST(HashedPassphrase, ExpiryCountsWholeDaysFromTheLocalMidnightOfTheCreationDay
         SetRecord r(c.stored_age);
         EXPECT_EQ(r.record.is_expired(c.policy_age, r.midnight + c.now_after_midnight), c.expired) << c.name;
         EXPECT_EQ(r.record.get_expiry_days(), c.stored_age) << c.name;
+    }
+}
+
+TEST(HashedPassphrase, ExpiryOfARecordCreatedAtTheEdgesOfTimeIsDecidedWithoutOverflow)
+{
+    SetRecord r;
+    struct Case
+    {
+        std::int64_t creation_time;
+        std::int32_t maximum_age;
+        bool expired;
+    };
+    const Case cases[] = {
+        {INT64_MAX, 30, false},
+        {INT64_MAX - kDay, 30, false},
+        {INT64_MIN, 30, true},
+        {INT64_MIN, -30, true},
+        {INT64_MAX, -30, false},
+    };
+    for (const Case& c : cases) {
+        Forged forged(r.record);
+        forged.time = c.creation_time;
+        forged.maximum_age = c.maximum_age;
+        ClearBuffer bytes;
+        serialize_object_to_array(&forged, bytes);
+        std::unique_ptr<vellumcrest_serialized_object> object;
+        serialize_object_from_array(bytes.GetSize(), bytes.GetData(), object);
+        auto* stored = dynamic_cast<vellumcrest_hashed_passphrase*>(object.get());
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->is_expired(-1, r.midnight), c.expired) << c.creation_time << " " << c.maximum_age;
     }
 }
 

@@ -121,7 +121,13 @@ bool vellumcrest_hashed_passphrase::is_expired(std::int32_t policy_maximum_age_d
         age = maximum_age_ == -1 ? policy_maximum_age_days : std::min(maximum_age_, policy_maximum_age_days);
     if (age == -1)
         return false;
-    return now > local_midnight(creation_time_) + static_cast<std::int64_t>(age) * 86400;
+    // The creation time comes with the user record from the server and can lie
+    // anywhere: an expiry past the end of time never comes, one before its
+    // start has come.
+    std::int64_t expiry = 0;
+    if (__builtin_add_overflow(local_midnight(creation_time_), static_cast<std::int64_t>(age) * 86400, &expiry))
+        return age < 0;
+    return now > expiry;
 }
 
 bool vellumcrest_hashed_passphrase::is_obsolete(vellumcrest_crypto_manager& crypto,
