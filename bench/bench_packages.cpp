@@ -364,8 +364,10 @@ void package_figures(manager& crypto, const symmetric_ref& key)
             long opens = 0;
             do {
                 for (int i = 0; i < 64; ++i)
-                    if (!crypto.unwrap_package(key, 9, package.GetData(), package.GetSize(), opened))
-                        fail("unwrap_package");
+                    if (const vc::Status status =
+                            crypto.unwrap_package(key, 9, package.GetData(), package.GetSize(), opened);
+                        !status)
+                        fail(status.reason().c_str());
                 opens += 64;
             } while (seconds_since(open_start) < 0.5);
             const double open_rate = static_cast<double>(opens) / seconds_since(open_start);

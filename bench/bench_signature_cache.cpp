@@ -24,8 +24,8 @@ template <class Operation> double rate(double seconds, Operation operation)
     double elapsed = 0;
     do {
         for (int i = 0; i < 8; ++i)
-            if (!operation()) {
-                std::fprintf(stderr, "a check failed\n");
+            if (const vc::Status status = operation(); !status) {
+                std::fprintf(stderr, "a check failed: %s\n", status.reason().c_str());
                 std::exit(1);
             }
         count += 8;
@@ -62,8 +62,12 @@ int main(int argc, char** argv)
         signature.sign(crypto, curve, "signer", "office", 0, 2, 1000, digest, key_set.get_signing_key());
         const auto& cache_key = key_set.get_cached_verification_symmetric_key(crypto, encryption);
         bool changed = false;
-        signature.verify_with_caching(crypto, curve, digest, key_set.signing_public_key, cache_key, 0,
-                                      changed);
+        if (const vc::Status primed = signature.verify_with_caching(
+                crypto, curve, digest, key_set.signing_public_key, cache_key, 0, changed);
+            !primed) {
+            std::fprintf(stderr, "a check failed: %s\n", primed.reason().c_str());
+            return 1;
+        }
 
         const double full = rate(
             seconds, [&] { return signature.verify(crypto, curve, digest, key_set.signing_public_key); });

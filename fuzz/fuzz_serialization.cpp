@@ -109,9 +109,11 @@ std::unique_ptr<vellumcrest_serialized_object> read_object(const std::uint8_t* d
     try {
         serializer.deserialize();
         serializer.dynamic_debufferize(object);
-    } catch (const vellumcrest_serialization_exception&) {
+    } catch (const vellumcrest_serialization_exception& refused) {
         if (object)
             std::abort(); // a failed read must not hand out an object
+        if (refused.reason().empty())
+            std::abort(); // every refusal names its reason
         return nullptr;
     }
     if (!object)

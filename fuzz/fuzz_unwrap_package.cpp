@@ -92,9 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         package = seal(f.crypto, f.key, data[1], data + 2, size - 2);
     }
     ClearBuffer opened;
-    if (!f.crypto.unwrap_package(f.key, 0, package.data(), static_cast<std::uint32_t>(package.size()),
-                                 opened))
+    if (const vc::Status status = f.crypto.unwrap_package(f.key, 0, package.data(),
+                                                          static_cast<std::uint32_t>(package.size()), opened);
+        !status) {
+        // A refusal names its reason and hands out nothing.
+        if (status.reason().empty() || opened.GetSize() != 0)
+            std::abort();
         return 0;
+    }
     // Empty content opens (an empty zlib stream) but does not wrap back:
     // a package needs at least one data byte.
     if (opened.GetSize() == 0)

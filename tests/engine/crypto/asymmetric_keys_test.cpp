@@ -1,6 +1,7 @@
 // Key pairs under master keys, signatures, and transport keys.
 #include "key_test_support.h"
 #include "support/log_capture.h"
+#include "support/status_assertions.h"
 
 #include <cstring>
 
@@ -35,16 +36,16 @@ TEST(AsymmetricKeys, AStoredPairReopensWithItsMasterKeyAndAfterRewrapOnlyWithThe
     EXPECT_EQ(made.get_data()->curve_index, 0);
 
     asymmetric_ref reopened;
-    ASSERT_TRUE(crypto.set_asymmetric_key(m1, public_value, block, reopened));
+    ASSERT_TRUE(IsOk(crypto.set_asymmetric_key(m1, public_value, block, reopened)));
     const ClearBuffer digest = digest_of(0, "document");
     ClearBuffer signature;
     crypto.sign(reopened, digest.GetData(), digest.GetSize(), signature);
     EXPECT_TRUE(crypto.verify(0, public_value, signature, digest.GetData(), digest.GetSize()));
 
     ClearBuffer rewrapped;
-    ASSERT_TRUE(crypto.rewrap_asymmetric_key(m1, m2, block, rewrapped));
+    ASSERT_TRUE(IsOk(crypto.rewrap_asymmetric_key(m1, m2, block, rewrapped)));
     asymmetric_ref after;
-    ASSERT_TRUE(crypto.set_asymmetric_key(m2, public_value, rewrapped, after));
+    ASSERT_TRUE(IsOk(crypto.set_asymmetric_key(m2, public_value, rewrapped, after)));
     crypto.sign(after, digest.GetData(), digest.GetSize(), signature);
     EXPECT_TRUE(crypto.verify(0, public_value, signature, digest.GetData(), digest.GetSize()));
 
@@ -55,13 +56,27 @@ TEST(AsymmetricKeys, AStoredPairReopensWithItsMasterKeyAndAfterRewrapOnlyWithThe
     damaged[60] ^= 1;
     cut.SetSize(block.GetSize() / 2);
     const std::size_t records = crypto.count_records();
+    const std::string refused = "vellumcrest_crypto_manager::set_asymmetric_key: can't open key: ";
+    const std::string not_authentic = "error " + std::to_string(Z_ERROR_AUTHENTICATION);
+    struct Case
+    {
+        const char* name;
+        ClearBuffer block;
+        std::string reason;
+    } const cases[] = {
+        {"old master key on the new block", rewrapped, refused + not_authentic},
+        {"damaged block", damaged, refused + not_authentic},
+        {"cut block", cut, refused + "error " + std::to_string(Z_ERROR_BAD_ARGUMENT)},
+        {"empty block", ClearBuffer(), refused + "empty"},
+    };
     asymmetric_ref none;
-    EXPECT_FALSE(crypto.set_asymmetric_key(m1, public_value, rewrapped, none));
-    EXPECT_FALSE(crypto.set_asymmetric_key(m1, public_value, damaged, none));
-    EXPECT_FALSE(crypto.set_asymmetric_key(m1, public_value, cut, none));
-    EXPECT_FALSE(crypto.set_asymmetric_key(m1, public_value, ClearBuffer(), none));
+    for (const Case& c : cases)
+        EXPECT_TRUE(IsRefused(crypto.set_asymmetric_key(m1, public_value, c.block, none), c.reason))
+            << c.name;
     ClearBuffer untouched = bytes_of("untouched");
-    EXPECT_FALSE(crypto.rewrap_asymmetric_key(m2, m1, block, untouched));
+    EXPECT_TRUE(
+        IsRefused(crypto.rewrap_asymmetric_key(m2, m1, block, untouched),
+                  "vellumcrest_crypto_manager::rewrap_asymmetric_key: can't open key: " + not_authentic));
     EXPECT_EQ(untouched, bytes_of("untouched"));
     EXPECT_FALSE(none.is_set());
     EXPECT_EQ(crypto.count_records(), records);
@@ -102,14 +117,14 @@ TEST(AsymmetricKeys, TheSharedKeyFormsMakeAndReopenAKeyForTheOwnPair)
     symmetric_ref key;
     crypto.make_asymmetric_key(master, public_value, block, pair, shared, key);
     symmetric_ref received;
-    ASSERT_TRUE(crypto.check_receive_shared_symmetric_key(shared, pair, public_value, received));
+    ASSERT_TRUE(IsOk(crypto.check_receive_shared_symmetric_key(shared, pair, public_value, received)));
 
     asymmetric_ref reopened;
     symmetric_ref reopened_key;
-    ASSERT_TRUE(crypto.set_asymmetric_key(master, public_value, block, shared, reopened_key, reopened));
+    ASSERT_TRUE(IsOk(crypto.set_asymmetric_key(master, public_value, block, shared, reopened_key, reopened)));
     ClearBuffer package, opened;
     crypto.encrypt_buffer_with_symmetric_key(bytes_of("private data"), key, package);
-    ASSERT_TRUE(crypto.decrypt_buffer_with_symmetric_key(package, reopened_key, opened));
+    ASSERT_TRUE(IsOk(crypto.decrypt_buffer_with_symmetric_key(package, reopened_key, opened)));
     EXPECT_EQ(opened, bytes_of("private data"));
 
     LogCapture log;
@@ -117,7 +132,13 @@ TEST(AsymmetricKeys, TheSharedKeyFormsMakeAndReopenAKeyForTheOwnPair)
     damaged.wrapped_key[3] ^= 1;
     asymmetric_ref none;
     symmetric_ref no_key;
-    EXPECT_FALSE(crypto.set_asymmetric_key(master, public_value, block, damaged, no_key, none));
+    const vc::Status status = crypto.set_asymmetric_key(master, public_value, block, damaged, no_key, none);
+    EXPECT_TRUE(IsRefused(status));
+    EXPECT_EQ(
+        status.reason().rfind("vellumcrest_crypto_manager::check_receive_shared_symmetric_key: error ", 0),
+        0u)
+        << status.reason();
+    EXPECT_EQ(log.messages(), std::vector<std::string>{status.reason()});
     EXPECT_FALSE(none.is_set());
     EXPECT_FALSE(no_key.is_set());
 }
@@ -136,12 +157,12 @@ TEST(TransportKeys, FreshPairsAndSessionKeysEveryTime)
 
     manager::shared_key shared1, shared2;
     symmetric_ref key1, key2;
-    ASSERT_TRUE(crypto.make_transport_session_key(transport1, server_public, shared1, key1));
-    ASSERT_TRUE(crypto.make_transport_session_key(transport1, server_public, shared2, key2));
+    ASSERT_TRUE(IsOk(crypto.make_transport_session_key(transport1, server_public, shared1, key1)));
+    ASSERT_TRUE(IsOk(crypto.make_transport_session_key(transport1, server_public, shared2, key2)));
     EXPECT_NE(shared1, shared2);
     // The server opens the session key with its own pair.
     symmetric_ref at_server;
-    ASSERT_TRUE(crypto.check_receive_shared_symmetric_key(shared1, server, server_public, at_server));
+    ASSERT_TRUE(IsOk(crypto.check_receive_shared_symmetric_key(shared1, server, server_public, at_server)));
 
     // A server public value that is not a point of the curve is refused.
     LogCapture log;
@@ -149,7 +170,8 @@ TEST(TransportKeys, FreshPairsAndSessionKeysEveryTime)
     bad[5] ^= 0x40;
     manager::shared_key none;
     symmetric_ref no_key;
-    EXPECT_FALSE(crypto.make_transport_session_key(transport1, bad, none, no_key));
+    EXPECT_TRUE(IsRefused(crypto.make_transport_session_key(transport1, bad, none, no_key),
+                          "vellumcrest_crypto_manager::share_symmetric_key: invalid public value"));
     EXPECT_FALSE(no_key.is_set());
     EXPECT_EQ(none.wrapped_key.GetSize(), 0u);
 }

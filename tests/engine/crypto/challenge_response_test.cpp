@@ -3,6 +3,7 @@
 #include "key_test_support.h"
 #include "support/log_capture.h"
 #include "support/log_to_stderr.h"
+#include "support/status_assertions.h"
 
 using namespace vc::test;
 
@@ -92,23 +93,33 @@ TEST(ChallengeResponse, BadLoginInputsFromTheServerAreAFailedLoginNotAnError)
         const char* name;
         std::int32_t curve;
         ClearBuffer challenge;
+        const char* detail; // the logged reason after the function's name
     } const cases[] = {
-        {"security level 3", 3, filled(32, 1)},  {"security level -1", -1, filled(32, 1)},
-        {"31-byte challenge", 0, filled(31, 1)}, {"33-byte challenge", 0, filled(33, 1)},
-        {"empty challenge", 0, ClearBuffer()},   {"zero challenge", 0, filled(32, 0)},
+        {"security level 3", 3, filled(32, 1), "refused: invalid security level 3"},
+        {"security level -1", -1, filled(32, 1), "refused: invalid security level -1"},
+        {"31-byte challenge", 0, filled(31, 1), "refused: invalid challenge"},
+        {"33-byte challenge", 0, filled(33, 1), "refused: invalid challenge"},
+        {"empty challenge", 0, ClearBuffer(), "refused: invalid challenge"},
+        {"zero challenge", 0, filled(32, 0), "refused: invalid challenge"},
     };
     const Inputs in;
     for (const Case& c : cases) {
         LogCapture log;
         ClearBuffer response;
-        EXPECT_FALSE(
-            session.crypto.make_login_response(c.curve, in.data1, in.data2, in.secret, c.challenge, response))
+        const std::string reason =
+            std::string("vellumcrest_crypto_manager::make_login_response: ") + c.detail;
+        EXPECT_TRUE(IsRefused(
+            session.crypto.make_login_response(c.curve, in.data1, in.data2, in.secret, c.challenge, response),
+            reason))
             << c.name;
         EXPECT_EQ(response.GetSize(), 0u) << c.name;
         EXPECT_FALSE(
             session.crypto.check_response(c.curve, in.data1, in.data2, in.secret, c.challenge, filled(32, 1)))
             << c.name;
-        EXPECT_EQ(log.messages().size(), 2u) << c.name;
+        EXPECT_EQ(log.messages(),
+                  (std::vector<std::string>{
+                      reason, std::string("vellumcrest_crypto_manager::check_response: ") + c.detail}))
+            << c.name;
     }
 }
 
@@ -141,16 +152,17 @@ TEST(ChallengeResponse, AFullLoginProvesThePassphraseBothWays)
     const ClearBuffer data1 = bytes_of("client"), data2 = bytes_of("server");
 
     ClearBuffer client_digest, client_response, server_response;
-    ASSERT_TRUE(crypto.make_login_digest(passphrase, salt, rounds, client_digest));
+    ASSERT_TRUE(IsOk(crypto.make_login_digest(passphrase, salt, rounds, client_digest)));
     ASSERT_TRUE(
-        crypto.make_login_response(0, data1, data2, client_digest, server_challenge, client_response));
+        IsOk(crypto.make_login_response(0, data1, data2, client_digest, server_challenge, client_response)));
     EXPECT_TRUE(crypto.check_response(0, data1, data2, server_digest, server_challenge, client_response));
     crypto.make_response(0, data1, data2, server_digest, client_challenge, server_response);
     EXPECT_TRUE(crypto.check_response(0, data1, data2, client_digest, client_challenge, server_response));
 
     // A wrong pass phrase gives a response the server refuses.
     ClearBuffer wrong_digest, wrong_response;
-    ASSERT_TRUE(crypto.make_login_digest(ObfuscatedString("guess"), salt, rounds, wrong_digest));
-    ASSERT_TRUE(crypto.make_login_response(0, data1, data2, wrong_digest, server_challenge, wrong_response));
+    ASSERT_TRUE(IsOk(crypto.make_login_digest(ObfuscatedString("guess"), salt, rounds, wrong_digest)));
+    ASSERT_TRUE(
+        IsOk(crypto.make_login_response(0, data1, data2, wrong_digest, server_challenge, wrong_response)));
     EXPECT_FALSE(crypto.check_response(0, data1, data2, server_digest, server_challenge, wrong_response));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -98,21 +99,27 @@ struct Unwrapped
 {
     bool ok;
     bytes data;
-    std::string reason; // the logged reason of a refusal
+    std::string reason; // the refusal's reason after kRefusal
 };
 
+// Unwraps, checking that a refusal logs exactly one line and returns that
+// very line as its reason.
 Unwrapped unwrap(manager& crypto, const symmetric_ref& key, std::uint64_t sequence, const bytes& package)
 {
     vc::test::LogCapture log;
     ClearBuffer data;
     Unwrapped result;
-    result.ok = crypto.unwrap_package(key, sequence, package.data(),
-                                      static_cast<std::uint32_t>(package.size()), data);
+    const vc::Status status = crypto.unwrap_package(key, sequence, package.data(),
+                                                    static_cast<std::uint32_t>(package.size()), data);
+    result.ok = status.is_ok();
     result.data.assign(data.GetData(), data.GetData() + data.GetSize());
     const auto messages = log.messages();
-    if (!messages.empty() && messages.back().rfind(kRefusal, 0) == 0)
-        result.reason = messages.back().substr(std::strlen(kRefusal));
     EXPECT_EQ(messages.size(), result.ok ? 0u : 1u);
+    if (!result.ok) {
+        EXPECT_EQ(messages, std::vector<std::string>{status.reason()});
+        EXPECT_EQ(status.reason().rfind(kRefusal, 0), 0u) << status.reason();
+        result.reason = status.reason().substr(std::min(status.reason().size(), std::strlen(kRefusal)));
+    }
     return result;
 }
 
@@ -399,7 +406,7 @@ TEST(CryptoPackagesDeath, BrokenPreconditionsAreFatal)
              session.crypto().close_session();
              ClearBuffer data;
              const std::uint8_t package[] = {4, 0, 0, 0};
-             session.crypto().unwrap_package(key, 0, package, sizeof package, data);
+             static_cast<void>(session.crypto().unwrap_package(key, 0, package, sizeof package, data));
          },
          "vellumcrest_crypto_manager::unwrap_package"},
     };

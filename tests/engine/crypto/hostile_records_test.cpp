@@ -76,6 +76,10 @@ std::string verdict(bool accepted)
 {
     return accepted ? "accepted" : "refused";
 }
+std::string verdict(const vc::Status& status)
+{
+    return verdict(status.is_ok());
+}
 
 // carol's key set as the server could send it: created at the given time.
 std::unique_ptr<vellumcrest_key_set> carol_created_at(Office& o, std::int64_t creation_time)
@@ -153,7 +157,8 @@ std::string carol_recovers(Office& o, std::int32_t threshold, std::int32_t agent
     const ClearBuffer stored = read->get_wrapped_encryption_key();
     const std::vector<vellumcrest_key_set::asymmetric_key> keys(key_count, o.carol.encryption_key(o.s));
     const bool accepted =
-        read->recover_encryption_master_key_by_account_recovery(o.s.crypto, "carol", keys, o.new_passphrase);
+        static_cast<bool>(
+        read->recover_encryption_master_key_by_account_recovery(o.s.crypto, "carol", keys, o.new_passphrase));
     if (!accepted && !(read->get_wrapped_encryption_key() == stored))
         return "refused but changed";
     return verdict(accepted);

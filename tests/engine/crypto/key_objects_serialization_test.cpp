@@ -7,6 +7,7 @@
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "key_test_support.h"
 #include "support/log_capture.h"
+#include "support/status_assertions.h"
 
 #include <functional>
 #include <zlib.h>
@@ -66,8 +67,8 @@ TEST(KeyObjectSerialization, EveryKeyObjectRoundTripsThroughTheObjectBuilderAndR
         ClearBuffer bytes;
         serialize_object_to_array(&c.object, bytes);
         std::unique_ptr<vellumcrest_serialized_object> read;
-        ASSERT_TRUE(try_serialize_object_from_array(
-            bytes.GetSize(), bytes.GetData(), &vellumcrest_engine_serializer::object_builder, c.tag, read))
+        ASSERT_TRUE(IsOk(try_serialize_object_from_array(
+            bytes.GetSize(), bytes.GetData(), &vellumcrest_engine_serializer::object_builder, c.tag, read)))
             << c.name;
         ClearBuffer again;
         serialize_object_to_array(read.get(), again);
@@ -77,10 +78,11 @@ TEST(KeyObjectSerialization, EveryKeyObjectRoundTripsThroughTheObjectBuilderAndR
         for (std::uint32_t n = 0; n + 5 < bytes.GetSize(); ++n) {
             const std::vector<std::uint8_t> cut = resealed_prefix(bytes, n);
             std::unique_ptr<vellumcrest_serialized_object> refused;
-            EXPECT_FALSE(try_serialize_object_from_array(static_cast<std::uint32_t>(cut.size()), cut.data(),
-                                                         &vellumcrest_engine_serializer::object_builder,
-                                                         c.tag, refused))
-                << c.name << " cut to " << n;
+            const vc::Status status = try_serialize_object_from_array(
+                static_cast<std::uint32_t>(cut.size()), cut.data(),
+                &vellumcrest_engine_serializer::object_builder, c.tag, refused);
+            EXPECT_TRUE(IsRefused(status)) << c.name << " cut to " << n;
+            EXPECT_TRUE(log.contains(status.reason())) << c.name << " cut to " << n << ": reason not logged";
             EXPECT_EQ(refused, nullptr);
         }
     }

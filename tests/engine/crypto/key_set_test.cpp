@@ -6,6 +6,7 @@
 #include "key_set_test_support.h"
 #include "support/log_capture.h"
 #include "support/log_to_stderr.h"
+#include "support/status_assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -71,18 +72,20 @@ TEST(KeySet, MadeKeySetRoundTripsAndItsKeysOpenAgainFromTheStoredForm)
     vellumcrest_digital_signature signature;
     signature.sign(s.crypto, 0, "alice", "office", 3, 2, 1000, digest,
                    read->get_signing_key(s.crypto, s.signing_master));
-    EXPECT_TRUE(signature.verify(s.crypto, 0, digest, made.get_signing_public_key()));
+    EXPECT_TRUE(IsOk(signature.verify(s.crypto, 0, digest, made.get_signing_public_key())));
 
     const ClearBuffer plain = bytes_of("private data");
     ClearBuffer package, opened;
     s.crypto.encrypt_buffer_with_symmetric_key(
         plain, made.get_private_data_symmetric_key(s.crypto, s.encryption_master), package);
-    ASSERT_TRUE(s.crypto.decrypt_buffer_with_symmetric_key(
-        package, read->get_private_data_symmetric_key(s.crypto, s.encryption_master), opened));
+    ASSERT_TRUE(IsOk(s.crypto.decrypt_buffer_with_symmetric_key(
+        package, read->get_private_data_symmetric_key(s.crypto, s.encryption_master), opened)));
     EXPECT_EQ(opened, plain);
     // Each wrapped key is a key of its own.
-    EXPECT_FALSE(s.crypto.decrypt_buffer_with_symmetric_key(
-        package, read->get_local_database_symmetric_key(s.crypto, s.encryption_master), opened));
+    EXPECT_TRUE(
+        IsRefused(s.crypto.decrypt_buffer_with_symmetric_key(
+                      package, read->get_local_database_symmetric_key(s.crypto, s.encryption_master), opened),
+                  "vellumcrest_crypto_manager::unwrap_package: can't unwrap package: invalid hmac"));
 }
 
 TEST(KeySet, DigestCoversNamesIndexLifetimeCreationAndPublicKeysOnly)
@@ -242,8 +245,8 @@ TEST(DigitalSignature, RoundTripAndRefusals)
     signature.sign(s.crypto, 0, "alice", "office", 2, 0, vc::test::now(), digest, alice.get_signing_key());
     std::unique_ptr<vellumcrest_digital_signature> read = round_trip(signature);
     ASSERT_NE(read, nullptr);
-    EXPECT_TRUE(read->verify(s.crypto, 0, digest, alice.get_signing_public_key()));
-    EXPECT_TRUE(read->verify_with_key_set(s.crypto, 0, digest, alice, -1));
+    EXPECT_TRUE(IsOk(read->verify(s.crypto, 0, digest, alice.get_signing_public_key())));
+    EXPECT_TRUE(IsOk(read->verify_with_key_set(s.crypto, 0, digest, alice, -1)));
 
     struct Case
     {
@@ -279,11 +282,13 @@ TEST(DigitalSignature, RoundTripAndRefusals)
         vellumcrest_key_set signer(c.use_other_signer ? bob : alice);
         c.change(candidate, candidate_digest, signer);
         LogCapture capture;
-        EXPECT_FALSE(candidate.verify_with_key_set(s.crypto, 0, candidate_digest, signer, -1));
+        EXPECT_TRUE(
+            IsRefused(candidate.verify_with_key_set(s.crypto, 0, candidate_digest, signer, -1), c.logged));
         EXPECT_TRUE(capture.contains(c.logged));
     }
     // Another signer's public key never verifies the signature.
-    EXPECT_FALSE(read->verify(s.crypto, 0, digest, bob.get_signing_public_key()));
+    EXPECT_TRUE(IsRefused(read->verify(s.crypto, 0, digest, bob.get_signing_public_key()),
+                          "vellumcrest_digital_signature::verify: invalid signature"));
 }
 
 TEST(DigitalSignature, CachedVerificationNeedsOnlyTheMacUnderTheSameKey)
@@ -297,29 +302,33 @@ TEST(DigitalSignature, CachedVerificationNeedsOnlyTheMacUnderTheSameKey)
     signature.sign(s.crypto, 0, "alice", "office", 0, 0, 1000, digest, alice.get_signing_key());
 
     bool changed = false;
-    EXPECT_TRUE(signature.verify_with_caching(s.crypto, 0, digest, alice.get_signing_public_key(), cache_key,
-                                              4, changed));
+    EXPECT_TRUE(IsOk(signature.verify_with_caching(s.crypto, 0, digest, alice.get_signing_public_key(),
+                                                   cache_key, 4, changed)));
     EXPECT_TRUE(changed);
     EXPECT_EQ(signature.cached_key_index, 4);
 
     std::unique_ptr<vellumcrest_digital_signature> read = round_trip(signature);
     ASSERT_NE(read, nullptr);
     // Bob's public key would never verify it: only the MAC is checked.
-    EXPECT_TRUE(
-        read->verify_with_caching(s.crypto, 0, digest, bob.get_signing_public_key(), cache_key, 4, changed));
+    EXPECT_TRUE(IsOk(
+        read->verify_with_caching(s.crypto, 0, digest, bob.get_signing_public_key(), cache_key, 4, changed)));
     EXPECT_FALSE(changed);
 
     LogCapture capture;
-    EXPECT_FALSE(read->verify_with_caching(s.crypto, 0, digest, alice.get_signing_public_key(), cache_key, 5,
-                                           changed));
-    EXPECT_TRUE(capture.contains(
-        "vellumcrest_digital_signature::verify_with_caching: invalid cached verification key index"));
+    const char* const kOtherIndex =
+        "vellumcrest_digital_signature::verify_with_caching: invalid cached verification key index";
+    EXPECT_TRUE(IsRefused(
+        read->verify_with_caching(s.crypto, 0, digest, alice.get_signing_public_key(), cache_key, 5, changed),
+        kOtherIndex));
+    EXPECT_TRUE(capture.contains(kOtherIndex));
     ClearBuffer other_digest(digest);
     other_digest[5] ^= 0x80;
-    EXPECT_FALSE(read->verify_with_caching(s.crypto, 0, other_digest, alice.get_signing_public_key(),
-                                           cache_key, 4, changed));
-    EXPECT_TRUE(
-        capture.contains("vellumcrest_digital_signature::verify_with_caching: invalid cached verification"));
+    const char* const kOtherMac =
+        "vellumcrest_digital_signature::verify_with_caching: invalid cached verification";
+    EXPECT_TRUE(IsRefused(read->verify_with_caching(s.crypto, 0, other_digest, alice.get_signing_public_key(),
+                                                    cache_key, 4, changed),
+                          kOtherMac));
+    EXPECT_TRUE(capture.contains(kOtherMac));
 
     // A new signature drops the cache.
     read->sign(s.crypto, 0, "alice", "office", 0, 0, 2000, digest, alice.get_signing_key());
@@ -349,5 +358,5 @@ TEST(KeySet, HandlesOfAClosedSessionAreForgottenAndKeysReopenInTheNext)
         s.master_from(0, ClearBuffer(static_cast<std::uint32_t>(secret.size()), secret.data()));
     EXPECT_TRUE(copy.get_encryption_key(s.crypto, encryption).is_set());
     EXPECT_TRUE(assigned.get_private_data_symmetric_key(s.crypto, encryption).is_set());
-    EXPECT_TRUE(signature.verify(s.crypto, 0, digest, copy.get_signing_public_key()));
+    EXPECT_TRUE(IsOk(signature.verify(s.crypto, 0, digest, copy.get_signing_public_key())));
 }

@@ -3,6 +3,7 @@
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "support/log_capture.h"
+#include "support/status_assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,9 @@ template <class T> std::unique_ptr<T> round_trip(T& object)
     ClearBuffer bytes;
     serialize_object_to_array(&object, bytes);
     std::unique_ptr<vellumcrest_serialized_object> read;
-    EXPECT_TRUE(try_serialize_object_from_array(bytes.GetSize(), bytes.GetData(),
-                                                &vellumcrest_engine_serializer::object_builder, T::kClassTag,
-                                                read));
+    EXPECT_TRUE(vc::test::IsOk(try_serialize_object_from_array(bytes.GetSize(), bytes.GetData(),
+                                                               &vellumcrest_engine_serializer::object_builder,
+                                                               T::kClassTag, read)));
     return std::unique_ptr<T>(dynamic_cast<T*>(read.release()));
 }
 
@@ -197,9 +198,11 @@ TEST(MasterKeySplitSerialization, ANullDisclosureFromOutsideIsRefused)
     serialize_object_to_array(&split, bytes);
     vc::test::LogCapture capture;
     std::unique_ptr<vellumcrest_serialized_object> read;
-    EXPECT_FALSE(try_serialize_object_from_array(bytes.GetSize(), bytes.GetData(),
-                                                 &vellumcrest_engine_serializer::object_builder,
-                                                 vellumcrest_master_key_split::kClassTag, read));
+    EXPECT_TRUE(
+        vc::test::IsRefused(try_serialize_object_from_array(bytes.GetSize(), bytes.GetData(),
+                                                            &vellumcrest_engine_serializer::object_builder,
+                                                            vellumcrest_master_key_split::kClassTag, read),
+                            "vellumcrest_master_keys::split::bufferize: missing disclosure"));
     EXPECT_EQ(read, nullptr);
     EXPECT_TRUE(capture.contains("vellumcrest_master_keys::split::bufferize: missing disclosure"));
 }

@@ -1,7 +1,9 @@
 #include "engine/crypto/keys/vellumcrest_master_keys.h"
 #include "engine/crypto/keys/vellumcrest_passphrase_key.h"
 #include "key_set_test_support.h"
+#include "support/log_capture.h"
 #include "support/log_to_stderr.h"
+#include "support/status_assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +35,7 @@ std::vector<std::uint8_t> stored_encryption_secret(KeySetSession& s, vellumcrest
 {
     std::unique_ptr<vellumcrest_master_keys> read = round_trip(keys);
     vellumcrest_master_keys::master_key_reference opened;
-    EXPECT_TRUE(read->get_encryption_master_key(s.crypto, 0, passphrase, opened));
+    EXPECT_TRUE(IsOk(read->get_encryption_master_key(s.crypto, 0, passphrase, opened)));
     return opened.is_set() ? secret_of(opened) : std::vector<std::uint8_t>();
 }
 
@@ -47,7 +49,7 @@ TEST(MasterKeysRecovery, PasswordResetReplacesTheEncryptionMasterKeyAndLosesSign
     const std::vector<std::uint8_t> original = secret_of(user.keys.get_encryption_master_key());
     const auto questions = strings({"First pet?"});
     user.keys.split_encryption_master_key_for_password_reset(s.crypto, questions, strings({"Rex"}));
-    ASSERT_TRUE(user.keys.distribute_other_half_for_password_reset(s.crypto, coordinator.key_set));
+    ASSERT_TRUE(IsOk(user.keys.distribute_other_half_for_password_reset(s.crypto, coordinator.key_set)));
     std::int32_t key_index = -1;
     EXPECT_TRUE(user.keys.is_password_reset_coordinator("carol", key_index));
     EXPECT_EQ(key_index, 3);
@@ -56,7 +58,7 @@ TEST(MasterKeysRecovery, PasswordResetReplacesTheEncryptionMasterKeyAndLosesSign
     vellumcrest_passphrase_key changed;
     changed.make_key(s.crypto, ObfuscatedString("changed pass phrase"));
     const vellumcrest_password_reset_data enrolled = user.keys.password_reset;
-    ASSERT_TRUE(user.keys.change_passphrase_key(s.crypto, user.passphrase, changed));
+    ASSERT_TRUE(IsOk(user.keys.change_passphrase_key(s.crypto, user.passphrase, changed)));
     EXPECT_EQ(user.keys.password_reset.wrapped_user_half, enrolled.wrapped_user_half);
     EXPECT_EQ(user.keys.password_reset.reset_copy, enrolled.reset_copy);
 
@@ -64,13 +66,18 @@ TEST(MasterKeysRecovery, PasswordResetReplacesTheEncryptionMasterKeyAndLosesSign
     vellumcrest_passphrase_key new_passphrase;
     new_passphrase.make_key(s.crypto, ObfuscatedString("new pass phrase"));
     const vellumcrest_master_keys before(user.keys);
-    EXPECT_FALSE(user.keys.recover_encryption_master_key_by_password_reset(
-        s.crypto, "carol", carol_key, questions, strings({"Max"}), new_passphrase));
+    LogCapture capture;
+    const char* const kWrongAnswers =
+        "vellumcrest_crypto_manager::recover_master_key_by_password_reset: user half does not open";
+    EXPECT_TRUE(IsRefused(user.keys.recover_encryption_master_key_by_password_reset(
+                              s.crypto, "carol", carol_key, questions, strings({"Max"}), new_passphrase),
+                          kWrongAnswers));
+    EXPECT_TRUE(capture.contains(kWrongAnswers));
     EXPECT_FALSE(user.keys.is_signing_key_lost());
     EXPECT_EQ(user.keys.get_wrapped_encryption_key(), before.get_wrapped_encryption_key());
 
-    ASSERT_TRUE(user.keys.recover_encryption_master_key_by_password_reset(
-        s.crypto, "carol", carol_key, questions, strings({"rex"}), new_passphrase));
+    ASSERT_TRUE(IsOk(user.keys.recover_encryption_master_key_by_password_reset(
+        s.crypto, "carol", carol_key, questions, strings({"rex"}), new_passphrase)));
     EXPECT_TRUE(user.keys.is_signing_key_lost());
     EXPECT_EQ(user.keys.get_wrapped_signing_key().GetSize(), 0u);
     EXPECT_EQ(stored_encryption_secret(s, user.keys, new_passphrase), original);
@@ -89,11 +96,11 @@ TEST(MasterKeysRecovery, AccountRecoveryByACoordinatorWhoIsAlsoAnAgent)
     User bob(s, "bob", 2);
     User carol(s, "carol", 5);
     const std::vector<std::uint8_t> original = secret_of(user.keys.get_encryption_master_key());
-    ASSERT_TRUE(user.keys.split_encryption_master_key_for_account_recovery(s.crypto, 2, 2,
-                                                                           {carol.key_set, bob.key_set}));
+    ASSERT_TRUE(IsOk(user.keys.split_encryption_master_key_for_account_recovery(
+        s.crypto, 2, 2, {carol.key_set, bob.key_set})));
     EXPECT_FALSE(user.keys.count_account_recovery_disclosures());
     const auto& bob_key = bob.key_set.get_encryption_key(s.crypto, bob.keys);
-    ASSERT_TRUE(user.keys.disclose_account_recovery_split(s.crypto, "bob", bob_key, carol.key_set));
+    ASSERT_TRUE(IsOk(user.keys.disclose_account_recovery_split(s.crypto, "bob", bob_key, carol.key_set)));
     std::int32_t key_index = -1;
     EXPECT_TRUE(user.keys.get_disclosed_account_recovery_split("carol", "bob", key_index));
     EXPECT_EQ(key_index, 5);
@@ -102,8 +109,8 @@ TEST(MasterKeysRecovery, AccountRecoveryByACoordinatorWhoIsAlsoAnAgent)
     const vellumcrest_master_keys before_recovery(user.keys);
     vellumcrest_passphrase_key new_passphrase;
     new_passphrase.make_key(s.crypto, ObfuscatedString("new pass phrase"));
-    ASSERT_TRUE(user.keys.recover_encryption_master_key_by_account_recovery(
-        s.crypto, "carol", {carol_key, carol_key}, new_passphrase));
+    ASSERT_TRUE(IsOk(user.keys.recover_encryption_master_key_by_account_recovery(
+        s.crypto, "carol", {carol_key, carol_key}, new_passphrase)));
     EXPECT_TRUE(user.keys.is_signing_key_lost());
     EXPECT_EQ(stored_encryption_secret(s, user.keys, new_passphrase), original);
 
@@ -111,7 +118,7 @@ TEST(MasterKeysRecovery, AccountRecoveryByACoordinatorWhoIsAlsoAnAgent)
     // encryption keys still open.
     vellumcrest_master_keys recovered(*round_trip(user.keys));
     vellumcrest_master_keys::master_key_reference opened;
-    ASSERT_TRUE(recovered.get_encryption_master_key(s.crypto, 0, new_passphrase, opened));
+    ASSERT_TRUE(IsOk(recovered.get_encryption_master_key(s.crypto, 0, new_passphrase, opened)));
     user.key_set.change_master_key(s.crypto, before_recovery, recovered);
     EXPECT_TRUE(user.key_set.signing_key_lost);
     EXPECT_TRUE(user.key_set.get_private_data_symmetric_key(s.crypto, recovered).is_set());

@@ -4,6 +4,7 @@
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "key_test_support.h"
 #include "support/log_capture.h"
+#include "support/status_assertions.h"
 
 using namespace vc::test;
 
@@ -65,14 +66,14 @@ TEST(MasterKeyOperations, AWrappedMasterKeyOpensOnlyUnderItsPassphraseKey)
     EXPECT_EQ(secret.GetSize(), 32u);
 
     master_ref opened;
-    ASSERT_TRUE(crypto.set_master_key(p1, 1, wrapped, opened));
+    ASSERT_TRUE(IsOk(crypto.set_master_key(p1, 1, wrapped, opened)));
     EXPECT_TRUE(same_secret(made, opened));
     ClearBuffer rewrapped, wrapped_again;
-    ASSERT_TRUE(crypto.rewrap_master_key(p1, p2, wrapped, rewrapped));
-    ASSERT_TRUE(crypto.set_master_key(p2, 1, rewrapped, opened));
+    ASSERT_TRUE(IsOk(crypto.rewrap_master_key(p1, p2, wrapped, rewrapped)));
+    ASSERT_TRUE(IsOk(crypto.set_master_key(p2, 1, rewrapped, opened)));
     EXPECT_TRUE(same_secret(made, opened));
     crypto.wrap_master_key(p2, made, wrapped_again);
-    ASSERT_TRUE(crypto.set_master_key(p2, 0, wrapped_again, opened));
+    ASSERT_TRUE(IsOk(crypto.set_master_key(p2, 0, wrapped_again, opened)));
     EXPECT_TRUE(same_secret(made, opened));
     EXPECT_EQ(opened.get_data()->curve_index, 0);
 
@@ -92,13 +93,21 @@ TEST(MasterKeyOperations, AWrappedMasterKeyOpensOnlyUnderItsPassphraseKey)
         {"truncated", p1, truncated},
         {"empty", p1, ClearBuffer()},
     };
+    // Each refusal names the operation; the package's own line comes before it.
+    const std::string set_refusal = "vellumcrest_crypto_manager::set_master_key: can't open master key";
+    const std::string rewrap_refusal = "vellumcrest_crypto_manager::rewrap_master_key: can't open master key";
     const std::size_t records = crypto.count_records();
     for (const Case& c : cases) {
         LogCapture log;
         master_ref none;
         ClearBuffer untouched = bytes_of("untouched");
-        EXPECT_FALSE(crypto.set_master_key(c.key, 1, c.bytes, none)) << c.name;
-        EXPECT_FALSE(crypto.rewrap_master_key(c.key, p2, c.bytes, untouched)) << c.name;
+        EXPECT_TRUE(IsRefused(crypto.set_master_key(c.key, 1, c.bytes, none), set_refusal)) << c.name;
+        EXPECT_TRUE(IsRefused(crypto.rewrap_master_key(c.key, p2, c.bytes, untouched), rewrap_refusal))
+            << c.name;
+        const std::vector<std::string> lines = log.messages();
+        ASSERT_EQ(lines.size(), 4u) << c.name;
+        EXPECT_EQ(lines[1], set_refusal) << c.name;
+        EXPECT_EQ(lines[3], rewrap_refusal) << c.name;
         EXPECT_FALSE(none.is_set()) << c.name;
         EXPECT_EQ(untouched, bytes_of("untouched")) << c.name;
         EXPECT_EQ(crypto.count_records(), records) << c.name;
@@ -118,7 +127,7 @@ TEST(MasterKeyOperations, DerivedSymmetricKeysFollowTheMasterKeyAndTheContext)
     EXPECT_EQ(a.get_data()->parent.get_data()->curve_index, 0);
     ClearBuffer package, opened;
     crypto.encrypt_buffer_with_symmetric_key(bytes_of("reset data"), a, package);
-    ASSERT_TRUE(crypto.decrypt_buffer_with_symmetric_key(package, b, opened));
+    ASSERT_TRUE(IsOk(crypto.decrypt_buffer_with_symmetric_key(package, b, opened)));
     symmetric_ref in_context;
     crypto.make_master_symmetric_key(a, master, in_context);
     EXPECT_EQ(in_context.get_data()->parent.get_data(), a.get_data()->parent.get_data());
@@ -142,12 +151,12 @@ TEST(MasterKeysRecord, MakeCachesBothKeysAndAPassphraseChangeRewrapsOnlyThem)
     const master_ref encryption = keys.get_encryption_master_key();
     EXPECT_FALSE(same_secret(signing, encryption));
     master_ref got;
-    ASSERT_TRUE(keys.get_signing_master_key(crypto, 0, old_key, got));
+    ASSERT_TRUE(IsOk(keys.get_signing_master_key(crypto, 0, old_key, got)));
     EXPECT_EQ(got.get_data(), signing.get_data()); // no new opening in the same session
 
     enrol(keys);
     vellumcrest_master_keys before(keys);
-    ASSERT_TRUE(keys.change_passphrase_key(crypto, old_key, new_key));
+    ASSERT_TRUE(IsOk(keys.change_passphrase_key(crypto, old_key, new_key)));
     EXPECT_NE(keys.get_wrapped_signing_key(), before.get_wrapped_signing_key());
     EXPECT_NE(keys.get_wrapped_encryption_key(), before.get_wrapped_encryption_key());
     // Fields 5 to 23 are byte for byte what they were.
@@ -170,18 +179,20 @@ TEST(MasterKeysRecord, MakeCachesBothKeysAndAPassphraseChangeRewrapsOnlyThem)
     ASSERT_NE(stored, nullptr);
     vellumcrest_passphrase_key old_again(old_key), new_again(new_key);
     passphrase_ref key;
-    ASSERT_TRUE(old_again.get_key(crypto, ObfuscatedString("old pass phrase"), key));
-    ASSERT_TRUE(new_again.get_key(crypto, ObfuscatedString("new pass phrase"), key));
+    ASSERT_TRUE(IsOk(old_again.get_key(crypto, ObfuscatedString("old pass phrase"), key)));
+    ASSERT_TRUE(IsOk(new_again.get_key(crypto, ObfuscatedString("new pass phrase"), key)));
     LogCapture log;
     master_ref opened;
-    EXPECT_FALSE(stored->get_encryption_master_key(crypto, 0, old_again, opened));
-    EXPECT_FALSE(stored->get_signing_master_key(crypto, 0, old_again, opened));
-    ASSERT_TRUE(stored->get_encryption_master_key(crypto, 0, new_again, opened));
+    const char* const kWrongPassphrase = "vellumcrest_crypto_manager::set_master_key: can't open master key";
+    EXPECT_TRUE(IsRefused(stored->get_encryption_master_key(crypto, 0, old_again, opened), kWrongPassphrase));
+    EXPECT_TRUE(IsRefused(stored->get_signing_master_key(crypto, 0, old_again, opened), kWrongPassphrase));
+    ASSERT_TRUE(IsOk(stored->get_encryption_master_key(crypto, 0, new_again, opened)));
     EXPECT_EQ(&stored->get_encryption_master_key(), &stored->get_encryption_master_key());
-    ASSERT_TRUE(stored->get_signing_master_key(crypto, 0, new_again, opened));
+    ASSERT_TRUE(IsOk(stored->get_signing_master_key(crypto, 0, new_again, opened)));
     // A failed change leaves both wrapped keys as they were.
     const ClearBuffer wrapped_before = stored->get_wrapped_encryption_key();
-    EXPECT_FALSE(stored->change_passphrase_key(crypto, old_again, new_again));
+    EXPECT_TRUE(IsRefused(stored->change_passphrase_key(crypto, old_again, new_again),
+                          "vellumcrest_crypto_manager::rewrap_master_key: can't open master key"));
     EXPECT_EQ(stored->get_wrapped_encryption_key(), wrapped_before);
 }
 

@@ -3,6 +3,7 @@
 #include "key_test_support.h"
 #include "support/log_capture.h"
 #include "support/log_to_stderr.h"
+#include "support/status_assertions.h"
 
 #include <climits>
 #include <cstring>
@@ -112,25 +113,34 @@ TEST(PassphraseHash, OutsideParametersAreRefusedBelowTheFloorAndAboveTheCeiling)
         const char* name;
         ClearBuffer salt;
         std::int64_t rounds;
-        bool accepted;
+        const char* refusal; // null when accepted; else the reason after "refused pass-phrase hash: "
     } const cases[] = {
-        {"floor", salt, 16384, true},
-        {"ceiling", salt, 20000, true},
-        {"one below the floor", salt, 16383, false},
-        {"zero", salt, 0, false},
-        {"negative", salt, -1, false},
-        {"one above the ceiling", salt, 20001, false},
-        {"beyond 32 bits", salt, INT64_C(1) << 40, false},
-        {"empty salt", ClearBuffer(), 16384, false},
-        {"zero salt", filled(32, 0), 16384, false},
+        {"floor", salt, 16384, nullptr},
+        {"ceiling", salt, 20000, nullptr},
+        {"one below the floor", salt, 16383, "16383 rounds, fewer than 16384"},
+        {"zero", salt, 0, "0 rounds, fewer than 16384"},
+        {"negative", salt, -1, "-1 rounds, fewer than 16384"},
+        {"one above the ceiling", salt, 20001, "20001 rounds, more than 20000"},
+        {"beyond 32 bits", salt, INT64_C(1) << 40, "1099511627776 rounds, more than 20000"},
+        {"empty salt", ClearBuffer(), 16384, "empty or zero salt"},
+        {"zero salt", filled(32, 0), 16384, "empty or zero salt"},
     };
     for (const Case& c : cases) {
         LogCapture log;
         ClearBuffer digest;
-        EXPECT_EQ(crypto.make_login_digest(ObfuscatedString("p"), c.salt, c.rounds, digest), c.accepted)
-            << c.name;
-        EXPECT_EQ(digest.GetSize(), c.accepted ? 64u : 0u) << c.name;
-        EXPECT_EQ(log.messages().size(), c.accepted ? 0u : 1u) << c.name;
+        const vc::Status status = crypto.make_login_digest(ObfuscatedString("p"), c.salt, c.rounds, digest);
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(IsOk(status)) << c.name;
+            EXPECT_EQ(digest.GetSize(), 64u) << c.name;
+            EXPECT_TRUE(log.messages().empty()) << c.name;
+            continue;
+        }
+        const std::string reason =
+            std::string("vellumcrest_crypto_manager::make_login_digest: refused pass-phrase hash: ") +
+            c.refusal;
+        EXPECT_TRUE(IsRefused(status, reason)) << c.name;
+        EXPECT_EQ(digest.GetSize(), 0u) << c.name;
+        EXPECT_EQ(log.messages(), std::vector<std::string>{reason}) << c.name;
     }
     manager::set_passphrase_round_ceiling(0);
 }

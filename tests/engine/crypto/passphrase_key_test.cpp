@@ -4,6 +4,7 @@
 #include "key_test_support.h"
 #include "support/log_capture.h"
 #include "support/log_to_stderr.h"
+#include "support/status_assertions.h"
 
 using namespace vc::test;
 
@@ -17,7 +18,7 @@ bool same_derived_key(manager& crypto, const passphrase_ref& a, const passphrase
     crypto.make_passphrase_symmetric_key(b, key_b);
     ClearBuffer package, opened;
     crypto.encrypt_buffer_with_symmetric_key(bytes_of("probe"), key_a, package);
-    return crypto.decrypt_buffer_with_symmetric_key(package, key_b, opened);
+    return crypto.decrypt_buffer_with_symmetric_key(package, key_b, opened).is_ok();
 }
 
 } // namespace
@@ -36,9 +37,10 @@ TEST(PassphraseKeys, AKeySetAgainFromItsSaltAndCountDerivesTheSameKeys)
     EXPECT_EQ(rounds1, 16384);
     EXPECT_FALSE(same_derived_key(crypto, key1, key2));
 
-    ASSERT_TRUE(crypto.set_passphrase_key(passphrase, salt1, rounds1, again));
+    ASSERT_TRUE(IsOk(crypto.set_passphrase_key(passphrase, salt1, rounds1, again)));
     EXPECT_TRUE(same_derived_key(crypto, key1, again));
-    ASSERT_TRUE(crypto.set_passphrase_key(ObfuscatedString("root of everythinG"), salt1, rounds1, wrong));
+    ASSERT_TRUE(
+        IsOk(crypto.set_passphrase_key(ObfuscatedString("root of everythinG"), salt1, rounds1, wrong)));
     EXPECT_FALSE(same_derived_key(crypto, key1, wrong));
 
     // The three forms: curve 2's common context, a symmetric key's context and
@@ -59,23 +61,28 @@ TEST(PassphraseKeys, StoredParametersOutsideTheLimitsAreRefused)
 {
     KeySession session;
     manager::set_passphrase_round_ceiling(100000);
+    const std::string refused = "vellumcrest_crypto_manager::set_passphrase_key: refused pass-phrase hash: ";
     struct Case
     {
         const char* name;
         ClearBuffer salt;
         std::int64_t rounds;
+        std::string reason;
     } const cases[] = {
-        {"below the floor", filled(32, 1), 16383}, {"above the ceiling", filled(32, 1), 100001},
-        {"default count", filled(32, 1), -1},      {"zero salt", filled(32, 0), 16384},
-        {"no salt", ClearBuffer(), 16384},
+        {"below the floor", filled(32, 1), 16383, refused + "16383 rounds, fewer than 16384"},
+        {"above the ceiling", filled(32, 1), 100001, refused + "100001 rounds, more than 100000"},
+        {"default count", filled(32, 1), -1, refused + "-1 rounds, fewer than 16384"},
+        {"zero salt", filled(32, 0), 16384, refused + "empty or zero salt"},
+        {"no salt", ClearBuffer(), 16384, refused + "empty or zero salt"},
     };
     for (const Case& c : cases) {
         LogCapture log;
         passphrase_ref key;
-        EXPECT_FALSE(session.crypto.set_passphrase_key(ObfuscatedString("p"), c.salt, c.rounds, key))
+        EXPECT_TRUE(IsRefused(session.crypto.set_passphrase_key(ObfuscatedString("p"), c.salt, c.rounds, key),
+                              c.reason))
             << c.name;
         EXPECT_FALSE(key.is_set()) << c.name;
-        EXPECT_EQ(log.messages().size(), 1u) << c.name;
+        EXPECT_EQ(log.messages(), std::vector<std::string>{c.reason}) << c.name;
     }
     manager::set_passphrase_round_ceiling(0);
 }
@@ -103,8 +110,8 @@ TEST(PassphraseKeys, TheObjectHashesOncePerSessionAndRoundTrips)
 
     // The read copy has no key yet: it derives it once, then reuses it.
     passphrase_ref first, second;
-    ASSERT_TRUE(copy->get_key(crypto, passphrase, first));
-    ASSERT_TRUE(copy->get_key(crypto, passphrase, second));
+    ASSERT_TRUE(IsOk(copy->get_key(crypto, passphrase, first)));
+    ASSERT_TRUE(IsOk(copy->get_key(crypto, passphrase, second)));
     EXPECT_EQ(first.get_data(), second.get_data());
     EXPECT_EQ(&copy->get_key().get_data()->key, &first.get_data()->key);
     EXPECT_TRUE(same_derived_key(crypto, first, object.get_key()));
@@ -113,7 +120,7 @@ TEST(PassphraseKeys, TheObjectHashesOncePerSessionAndRoundTrips)
     session.crypto.close_session();
     session.crypto.initialize_session();
     passphrase_ref renewed;
-    ASSERT_TRUE(object.get_key(crypto, passphrase, renewed));
+    ASSERT_TRUE(IsOk(object.get_key(crypto, passphrase, renewed)));
     EXPECT_EQ(renewed.get_session(), crypto.get_session_id());
 }
 
@@ -131,15 +138,15 @@ TEST(PassphraseHistory, DecryptsInOrderAndRewrapsUnderTheNewKeyOnly)
     ClearBuffer history;
     crypto.set_passphrase_history(old_key, earlier, history);
     std::vector<ObfuscatedString> read;
-    ASSERT_TRUE(crypto.get_passphrase_history(old_key, history, read));
+    ASSERT_TRUE(IsOk(crypto.get_passphrase_history(old_key, history, read)));
     ASSERT_EQ(read.size(), 3u);
     for (std::size_t i = 0; i < read.size(); ++i)
         EXPECT_EQ(read[i].Compare(earlier[i]), 0) << i;
 
     ClearBuffer rewrapped;
-    ASSERT_TRUE(crypto.rewrap_passphrase_history(old_key, new_key, history, rewrapped));
+    ASSERT_TRUE(IsOk(crypto.rewrap_passphrase_history(old_key, new_key, history, rewrapped)));
     std::vector<ObfuscatedString> after;
-    ASSERT_TRUE(crypto.get_passphrase_history(new_key, rewrapped, after));
+    ASSERT_TRUE(IsOk(crypto.get_passphrase_history(new_key, rewrapped, after)));
     ASSERT_EQ(after.size(), 3u);
     EXPECT_EQ(after[2].Compare("third pass phrase"), 0);
 
@@ -149,12 +156,14 @@ TEST(PassphraseHistory, DecryptsInOrderAndRewrapsUnderTheNewKeyOnly)
     damaged[damaged.GetSize() - 2] ^= 1;
     truncated.SetSize(20);
     std::vector<ObfuscatedString> untouched = strings({"keep"});
-    EXPECT_FALSE(crypto.get_passphrase_history(old_key, rewrapped, untouched));
-    EXPECT_FALSE(crypto.get_passphrase_history(new_key, history, untouched));
-    EXPECT_FALSE(crypto.get_passphrase_history(old_key, damaged, untouched));
-    EXPECT_FALSE(crypto.get_passphrase_history(old_key, truncated, untouched));
+    const char* const kNotOpened = "vellumcrest_crypto_manager::get_passphrase_history: can't open history";
+    EXPECT_TRUE(IsRefused(crypto.get_passphrase_history(old_key, rewrapped, untouched), kNotOpened));
+    EXPECT_TRUE(IsRefused(crypto.get_passphrase_history(new_key, history, untouched), kNotOpened));
+    EXPECT_TRUE(IsRefused(crypto.get_passphrase_history(old_key, damaged, untouched), kNotOpened));
+    EXPECT_TRUE(IsRefused(crypto.get_passphrase_history(old_key, truncated, untouched), kNotOpened));
     ClearBuffer out = bytes_of("keep");
-    EXPECT_FALSE(crypto.rewrap_passphrase_history(new_key, old_key, history, out));
+    EXPECT_TRUE(IsRefused(crypto.rewrap_passphrase_history(new_key, old_key, history, out),
+                          "vellumcrest_crypto_manager::rewrap_passphrase_history: can't open history"));
     ASSERT_EQ(untouched.size(), 1u);
     EXPECT_EQ(untouched[0].Compare("keep"), 0);
     EXPECT_EQ(out, bytes_of("keep"));
@@ -176,7 +185,8 @@ TEST(PassphraseHistory, AnUnpackableHistoryIsRefusedAndAnEmptyOneIsAProgramError
     crypto.wrap_package(history_key, false, false, 0, packed, sizeof packed, package);
     LogCapture log;
     std::vector<ObfuscatedString> out;
-    EXPECT_FALSE(crypto.get_passphrase_history(key, package, out));
+    EXPECT_TRUE(IsRefused(crypto.get_passphrase_history(key, package, out),
+                          "vellumcrest_crypto_manager::get_passphrase_history: can't unpack history"));
     EXPECT_TRUE(out.empty());
 
     EXPECT_EXIT(

@@ -2,6 +2,7 @@
 #include "key_set_test_support.h"
 #include "support/log_capture.h"
 #include "support/log_to_stderr.h"
+#include "support/status_assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,12 @@ KeyPair key_pair(manager& crypto, std::int32_t curve)
     return pair;
 }
 
+// A library result as the refusals name it.
+std::string result_text(ZResult result)
+{
+    return "(" + std::to_string(result) + ")";
+}
+
 // Every way of choosing m of the n indices.
 void subsets(int n, int m, int start, std::vector<int>& current, std::vector<std::vector<int>>& out)
 {
@@ -54,35 +61,41 @@ TEST(PasswordReset, BothHalvesRecoverTheMasterKeyAndNeitherAloneDoes)
     EXPECT_TRUE(data.enrolled);
     const KeyPair coordinator = key_pair(s.crypto, 0);
     ClearBuffer encrypted_coordinator_key;
-    ASSERT_TRUE(s.crypto.distribute_other_half_for_password_reset(
+    ASSERT_TRUE(IsOk(s.crypto.distribute_other_half_for_password_reset(
         coordinator.public_value, s.encryption_master, data.wrapped_coordinator_key,
-        encrypted_coordinator_key));
+        encrypted_coordinator_key)));
     // The coordinator reads the questions.
     std::vector<ObfuscatedString> questions;
-    ASSERT_TRUE(s.crypto.decrypt_password_reset_questions(encrypted_coordinator_key, coordinator.key,
-                                                          data.coordinator_questions_package, questions));
+    ASSERT_TRUE(IsOk(s.crypto.decrypt_password_reset_questions(
+        encrypted_coordinator_key, coordinator.key, data.coordinator_questions_package, questions)));
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[1].Compare("City of birth?"), 0);
 
     // Answers typed again with other case and punctuation open the user half.
     master_ref recovered;
-    ASSERT_TRUE(s.crypto.recover_master_key_by_password_reset(encrypted_coordinator_key, coordinator.key,
-                                                              kQuestions, strings({"rex.", "LE-HAVRE "}),
-                                                              data, recovered));
+    ASSERT_TRUE(IsOk(s.crypto.recover_master_key_by_password_reset(encrypted_coordinator_key, coordinator.key,
+                                                                   kQuestions, strings({"rex.", "LE-HAVRE "}),
+                                                                   data, recovered)));
     EXPECT_EQ(secret_of(recovered), secret_of(s.encryption_master));
 
     // The other half alone: the coordinator's key with wrong answers.
     LogCapture capture;
     master_ref refused;
-    EXPECT_FALSE(s.crypto.recover_master_key_by_password_reset(
-        encrypted_coordinator_key, coordinator.key, kQuestions, strings({"Rex", "Paris"}), data, refused));
-    EXPECT_TRUE(
-        capture.contains("vellumcrest_crypto_manager::recover_master_key_by_password_reset: user half does "
-                         "not open"));
+    const char* const kWrongAnswers =
+        "vellumcrest_crypto_manager::recover_master_key_by_password_reset: user half does not open";
+    EXPECT_TRUE(IsRefused(
+        s.crypto.recover_master_key_by_password_reset(encrypted_coordinator_key, coordinator.key, kQuestions,
+                                                      strings({"Rex", "Paris"}), data, refused),
+        kWrongAnswers));
+    EXPECT_TRUE(capture.contains(kWrongAnswers));
     // The user half alone: the right answers without the coordinator's key.
     const KeyPair stranger = key_pair(s.crypto, 0);
-    EXPECT_FALSE(s.crypto.recover_master_key_by_password_reset(encrypted_coordinator_key, stranger.key,
-                                                               kQuestions, kAnswers, data, refused));
+    EXPECT_TRUE(
+        IsRefused(s.crypto.recover_master_key_by_password_reset(encrypted_coordinator_key, stranger.key,
+                                                                kQuestions, kAnswers, data, refused),
+                  "vellumcrest_crypto_manager::recover_master_key_by_password_reset: encrypted key does "
+                  "not open " +
+                      result_text(Z_ERROR_AUTHENTICATION)));
     EXPECT_FALSE(refused.is_set());
 }
 
@@ -106,8 +119,8 @@ TEST(PasswordReset, AnswersCheckAndTheUsersOwnCopy)
         EXPECT_EQ(data.check_answers(s.crypto, c.questions, c.answers), c.right);
 
     std::vector<ObfuscatedString> questions, answers;
-    ASSERT_TRUE(
-        data.get_questions_and_answers(s.crypto, s.encryption_master, s.signing_master, questions, answers));
+    ASSERT_TRUE(IsOk(
+        data.get_questions_and_answers(s.crypto, s.encryption_master, s.signing_master, questions, answers)));
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[1].Compare("Le Havre"), 0);
     EXPECT_EQ(questions[0].Compare("First pet?"), 0);
@@ -119,17 +132,17 @@ TEST(PasswordReset, CoordinatorEntriesAndCurves)
     vellumcrest_password_reset_data data;
     data.enrol(s.crypto, s.encryption_master, s.signing_master, kQuestions, kAnswers);
     vellumcrest_key_set& carol = s.key_set("carol", 1, 12);
-    ASSERT_TRUE(data.distribute(s.crypto, s.encryption_master, carol));
+    ASSERT_TRUE(IsOk(data.distribute(s.crypto, s.encryption_master, carol)));
     carol.key_index = 2; // a newer key set of the same coordinator
-    ASSERT_TRUE(data.distribute(s.crypto, s.encryption_master, carol));
+    ASSERT_TRUE(IsOk(data.distribute(s.crypto, s.encryption_master, carol)));
     ASSERT_EQ(data.distributed_other_halves.size(), 1u);
     std::int32_t key_index = -1;
     EXPECT_TRUE(data.is_coordinator("carol", key_index));
     EXPECT_EQ(key_index, 2);
 
     std::vector<ObfuscatedString> questions;
-    ASSERT_TRUE(data.get_distributed_questions(
-        s.crypto, "carol", carol.get_encryption_key(s.crypto, s.encryption_master), questions));
+    ASSERT_TRUE(IsOk(data.get_distributed_questions(
+        s.crypto, "carol", carol.get_encryption_key(s.crypto, s.encryption_master), questions)));
     EXPECT_EQ(questions.size(), 2u);
 
     // A coordinator whose keys are of another curve could never complete a
@@ -139,12 +152,15 @@ TEST(PasswordReset, CoordinatorEntriesAndCurves)
     dave.user_name = "dave";
     dave.encryption_public_key = other_curve.public_value;
     LogCapture capture;
-    EXPECT_FALSE(data.distribute(s.crypto, s.encryption_master, dave));
-    EXPECT_TRUE(capture.contains("vellumcrest_crypto_manager::distribute_other_half_for_password_reset: "
-                                 "coordinator key of another curve"));
+    const char* const kOtherCurve = "vellumcrest_crypto_manager::distribute_other_half_for_password_reset: "
+                                    "coordinator key of another curve";
+    EXPECT_TRUE(IsRefused(data.distribute(s.crypto, s.encryption_master, dave), kOtherCurve));
+    EXPECT_TRUE(capture.contains(kOtherCurve));
     EXPECT_FALSE(data.is_coordinator("dave", key_index));
     // An empty key set from outside is refused the same way.
-    EXPECT_FALSE(data.distribute(s.crypto, s.encryption_master, vellumcrest_key_set()));
+    EXPECT_TRUE(
+        IsRefused(data.distribute(s.crypto, s.encryption_master, vellumcrest_key_set()),
+                  "vellumcrest_master_keys::distribute_other_half_for_password_reset: key set not set"));
 
     // A new enrolment drops every entry.
     data.enrol(s.crypto, s.encryption_master, s.signing_master, kQuestions, kAnswers);
@@ -169,13 +185,13 @@ TEST(AccountRecovery, EveryThresholdSubsetOfDisclosedSharesRecoversTheMasterKey)
         }
         std::vector<ClearBuffer> shares;
         ClearBuffer copy;
-        ASSERT_TRUE(s.crypto.split_master_key_for_account_recovery(s.encryption_master, c.threshold, c.agents,
-                                                                   public_keys, shares, copy));
+        ASSERT_TRUE(IsOk(s.crypto.split_master_key_for_account_recovery(
+            s.encryption_master, c.threshold, c.agents, public_keys, shares, copy)));
         ASSERT_EQ(shares.size(), static_cast<std::size_t>(c.agents));
         std::vector<ClearBuffer> disclosed(c.agents);
         for (int i = 0; i < c.agents; ++i)
-            ASSERT_TRUE(s.crypto.disclose_master_key_split_for_account_recovery(
-                agents[i].key, coordinator.public_value, shares[i], disclosed[i]));
+            ASSERT_TRUE(IsOk(s.crypto.disclose_master_key_split_for_account_recovery(
+                agents[i].key, coordinator.public_value, shares[i], disclosed[i])));
 
         std::vector<std::vector<int>> chosen;
         std::vector<int> current;
@@ -188,24 +204,30 @@ TEST(AccountRecovery, EveryThresholdSubsetOfDisclosedSharesRecoversTheMasterKey)
                 picked.push_back(disclosed[i]);
             }
             master_ref recovered;
-            ASSERT_TRUE(s.crypto.recover_master_key_by_account_recovery(c.threshold, c.agents, keys, picked,
-                                                                        copy, recovered));
+            ASSERT_TRUE(IsOk(s.crypto.recover_master_key_by_account_recovery(c.threshold, c.agents, keys,
+                                                                             picked, copy, recovered)));
             EXPECT_EQ(secret_of(recovered), secret_of(s.encryption_master));
         }
         if (c.threshold < 2)
             continue;
         LogCapture capture;
         master_ref refused;
+        const std::string not_rebuilt =
+            "vellumcrest_crypto_manager::recover_master_key_by_account_recovery: shares do not recover the "
+            "recovery key " +
+            result_text(Z_ERROR_SHARES);
         // Fewer than threshold shares, even when the caller claims a lower threshold.
         std::vector<asymmetric_ref> fewer_keys(c.threshold - 1, coordinator.key);
         std::vector<ClearBuffer> fewer(disclosed.begin(), disclosed.begin() + (c.threshold - 1));
-        EXPECT_FALSE(s.crypto.recover_master_key_by_account_recovery(c.threshold - 1, c.agents, fewer_keys,
-                                                                     fewer, copy, refused));
+        EXPECT_TRUE(IsRefused(s.crypto.recover_master_key_by_account_recovery(
+                                  c.threshold - 1, c.agents, fewer_keys, fewer, copy, refused),
+                              not_rebuilt));
         // One share given twice.
         std::vector<asymmetric_ref> keys(c.threshold, coordinator.key);
         std::vector<ClearBuffer> duplicated(c.threshold, disclosed[0]);
-        EXPECT_FALSE(s.crypto.recover_master_key_by_account_recovery(c.threshold, c.agents, keys, duplicated,
-                                                                     copy, refused));
+        EXPECT_TRUE(IsRefused(s.crypto.recover_master_key_by_account_recovery(c.threshold, c.agents, keys,
+                                                                              duplicated, copy, refused),
+                              not_rebuilt));
         EXPECT_FALSE(refused.is_set());
     }
 }
@@ -217,33 +239,42 @@ TEST(AccountRecovery, SharesThatDoNotOpenAreRefusedNotFatal)
     const KeyPair coordinator = key_pair(s.crypto, 0);
     std::vector<ClearBuffer> shares;
     ClearBuffer copy;
-    ASSERT_TRUE(s.crypto.split_master_key_for_account_recovery(s.encryption_master, 1, 1,
-                                                               {agent.public_value}, shares, copy));
+    ASSERT_TRUE(IsOk(s.crypto.split_master_key_for_account_recovery(s.encryption_master, 1, 1,
+                                                                    {agent.public_value}, shares, copy)));
     LogCapture capture;
     ClearBuffer out;
+    const std::string disclose =
+        "vellumcrest_crypto_manager::disclose_master_key_split_for_account_recovery: ";
     // Opened with someone else's key, damaged, or empty.
     ClearBuffer damaged(shares[0]);
     damaged[damaged.GetSize() - 1] ^= 1;
-    EXPECT_FALSE(s.crypto.disclose_master_key_split_for_account_recovery(
-        coordinator.key, coordinator.public_value, shares[0], out));
-    EXPECT_FALSE(s.crypto.disclose_master_key_split_for_account_recovery(agent.key, coordinator.public_value,
-                                                                         damaged, out));
-    EXPECT_FALSE(s.crypto.disclose_master_key_split_for_account_recovery(agent.key, coordinator.public_value,
-                                                                         ClearBuffer(), out));
+    EXPECT_TRUE(IsRefused(s.crypto.disclose_master_key_split_for_account_recovery(
+                              coordinator.key, coordinator.public_value, shares[0], out),
+                          disclose + "encrypted key does not open " + result_text(Z_ERROR_AUTHENTICATION)));
+    EXPECT_TRUE(IsRefused(s.crypto.disclose_master_key_split_for_account_recovery(
+                              agent.key, coordinator.public_value, damaged, out),
+                          disclose + "encrypted key does not open " + result_text(Z_ERROR_AUTHENTICATION)));
+    EXPECT_TRUE(IsRefused(s.crypto.disclose_master_key_split_for_account_recovery(
+                              agent.key, coordinator.public_value, ClearBuffer(), out),
+                          disclose + "encrypted key does not open " + result_text(Z_ERROR_BAD_ARGUMENT)));
     // A coordinator public value that is no point of the curve.
     ClearBuffer off_curve(coordinator.public_value);
     off_curve[10] ^= 0xFF;
-    EXPECT_FALSE(
-        s.crypto.disclose_master_key_split_for_account_recovery(agent.key, off_curve, shares[0], out));
+    EXPECT_TRUE(IsRefused(
+        s.crypto.disclose_master_key_split_for_account_recovery(agent.key, off_curve, shares[0], out),
+        disclose + "invalid public key " + result_text(Z_ERROR_INVALID_PUBLIC_VALUE)));
     // A recovery copy that does not open.
     ClearBuffer disclosed;
-    ASSERT_TRUE(s.crypto.disclose_master_key_split_for_account_recovery(agent.key, coordinator.public_value,
-                                                                        shares[0], disclosed));
+    ASSERT_TRUE(IsOk(s.crypto.disclose_master_key_split_for_account_recovery(
+        agent.key, coordinator.public_value, shares[0], disclosed)));
     ClearBuffer bad_copy(copy);
     bad_copy[bad_copy.GetSize() - 1] ^= 1;
     master_ref refused;
-    EXPECT_FALSE(s.crypto.recover_master_key_by_account_recovery(1, 1, {coordinator.key}, {disclosed},
-                                                                 bad_copy, refused));
+    EXPECT_TRUE(
+        IsRefused(s.crypto.recover_master_key_by_account_recovery(1, 1, {coordinator.key}, {disclosed},
+                                                                  bad_copy, refused),
+                  "vellumcrest_crypto_manager::recover_master_key_by_account_recovery: master key copy "
+                  "does not open"));
 }
 
 TEST(AccountRecovery, EnrolmentRecordsAgentsAndRecoversFromDisclosures)
@@ -253,7 +284,7 @@ TEST(AccountRecovery, EnrolmentRecordsAgentsAndRecoversFromDisclosures)
     vellumcrest_key_set& bob = s.key_set("bob", 4, 12);
     vellumcrest_key_set& carol = s.key_set("carol", 2, 12);
     vellumcrest_account_recovery_data data;
-    ASSERT_TRUE(data.enrol(s.crypto, s.encryption_master, 2, 3, {carol, alice, bob}));
+    ASSERT_TRUE(IsOk(data.enrol(s.crypto, s.encryption_master, 2, 3, {carol, alice, bob})));
     std::vector<std::string> agents;
     data.get_agents(agents);
     EXPECT_EQ(agents, (std::vector<std::string>{"alice", "bob", "carol"}));
@@ -263,34 +294,37 @@ TEST(AccountRecovery, EnrolmentRecordsAgentsAndRecoversFromDisclosures)
 
     // carol coordinates: her own share and alice's disclosure make two.
     EXPECT_FALSE(data.count_disclosures());
-    ASSERT_TRUE(
-        data.disclose(s.crypto, "alice", alice.get_encryption_key(s.crypto, s.encryption_master), carol));
+    ASSERT_TRUE(IsOk(
+        data.disclose(s.crypto, "alice", alice.get_encryption_key(s.crypto, s.encryption_master), carol)));
     EXPECT_TRUE(data.has_disclosure("carol"));
     const vellumcrest_key_set::asymmetric_key& carol_key =
         carol.get_encryption_key(s.crypto, s.encryption_master);
     master_ref recovered;
-    ASSERT_TRUE(data.recover(s.crypto, "carol", {carol_key, carol_key}, recovered));
+    ASSERT_TRUE(IsOk(data.recover(s.crypto, "carol", {carol_key, carol_key}, recovered)));
     EXPECT_EQ(secret_of(recovered), secret_of(s.encryption_master));
 
     // The record travels and recovers the same way after reading.
     vellumcrest_account_recovery_data copy(data);
     master_ref again;
-    ASSERT_TRUE(copy.recover(s.crypto, "carol", {carol_key, carol_key}, again));
+    ASSERT_TRUE(IsOk(copy.recover(s.crypto, "carol", {carol_key, carol_key}, again)));
 
     // An agent of another curve: refused, the enrolment stays as it was.
     vellumcrest_key_set dave(bob);
     dave.user_name = "dave";
     dave.encryption_public_key = key_pair(s.crypto, 1).public_value;
     LogCapture capture;
-    EXPECT_FALSE(data.enrol(s.crypto, s.encryption_master, 1, 2, {alice, dave}));
-    EXPECT_TRUE(capture.contains(
-        "vellumcrest_crypto_manager::split_master_key_for_account_recovery: agent key of another curve"));
-    EXPECT_FALSE(data.enrol(s.crypto, s.encryption_master, 1, 2, {alice, vellumcrest_key_set()}));
+    const char* const kOtherCurve =
+        "vellumcrest_crypto_manager::split_master_key_for_account_recovery: agent key of another curve";
+    EXPECT_TRUE(IsRefused(data.enrol(s.crypto, s.encryption_master, 1, 2, {alice, dave}), kOtherCurve));
+    EXPECT_TRUE(capture.contains(kOtherCurve));
+    EXPECT_TRUE(IsRefused(
+        data.enrol(s.crypto, s.encryption_master, 1, 2, {alice, vellumcrest_key_set()}),
+        "vellumcrest_master_keys::split_encryption_master_key_for_account_recovery: key set not set"));
     EXPECT_EQ(data.agent_count, 3);
     EXPECT_TRUE(data.has_disclosure("carol"));
 
     // A new enrolment drops every earlier disclosure.
-    ASSERT_TRUE(data.enrol(s.crypto, s.encryption_master, 1, 1, {alice}));
+    ASSERT_TRUE(IsOk(data.enrol(s.crypto, s.encryption_master, 1, 1, {alice})));
     EXPECT_FALSE(data.has_disclosure("carol"));
     EXPECT_EQ(data.splits.size(), 1u);
 }

@@ -2,6 +2,7 @@
 #include "key_test_support.h"
 #include "support/log_capture.h"
 #include "support/log_to_stderr.h"
+#include "support/status_assertions.h"
 
 using namespace vc::test;
 
@@ -29,7 +30,7 @@ struct Keys
     {
         ClearBuffer package, opened;
         crypto.encrypt_buffer_with_symmetric_key(bytes_of("probe bytes"), a, package);
-        return crypto.decrypt_buffer_with_symmetric_key(package, b, opened) &&
+        return crypto.decrypt_buffer_with_symmetric_key(package, b, opened).is_ok() &&
                opened == bytes_of("probe bytes");
     }
 };
@@ -46,15 +47,16 @@ TEST(SymmetricKeys, AWrappedKeyUnwrapsToTheSameKeyAndRewrapsUnderAnother)
     k.crypto.encrypt_symmetric_key_with_symmetric_key(wrapping, key, wrapped);
     EXPECT_EQ(wrapped.GetSize(), 48u);
     symmetric_ref unwrapped;
-    ASSERT_TRUE(k.crypto.decrypt_symmetric_key_with_symmetric_key(wrapped, wrapping, unwrapped));
+    ASSERT_TRUE(IsOk(k.crypto.decrypt_symmetric_key_with_symmetric_key(wrapped, wrapping, unwrapped)));
     EXPECT_TRUE(k.same_key(key, unwrapped));
     EXPECT_FALSE(k.same_key(key, wrapping));
 
     const symmetric_ref other = k.key();
     ClearBuffer rewrapped;
-    ASSERT_TRUE(k.crypto.reencrypt_symmetric_key_with_symmetric_key(other, wrapping, wrapped, rewrapped));
+    ASSERT_TRUE(
+        IsOk(k.crypto.reencrypt_symmetric_key_with_symmetric_key(other, wrapping, wrapped, rewrapped)));
     symmetric_ref again;
-    ASSERT_TRUE(k.crypto.decrypt_symmetric_key_with_symmetric_key(rewrapped, other, again));
+    ASSERT_TRUE(IsOk(k.crypto.decrypt_symmetric_key_with_symmetric_key(rewrapped, other, again)));
     EXPECT_TRUE(k.same_key(key, again));
 }
 
@@ -70,14 +72,19 @@ TEST(SymmetricKeys, WrappedKeysThatDoNotOpenAreRefusedWithoutChangingAnything)
         const char* name;
         ClearBuffer bytes;
         bool other_key;
+        std::string detail; // the reason after the function's name
     };
     ClearBuffer tampered(wrapped), truncated(wrapped), extended(wrapped);
     tampered[10] ^= 4;
     truncated.SetSize(wrapped.GetSize() - 8);
     extended.Append("12345678", 8);
+    const std::string not_authentic = "can't unwrap key: error " + std::to_string(Z_ERROR_AUTHENTICATION);
     const Case cases[] = {
-        {"wrong key", wrapped, true},  {"tampered", tampered, false},   {"truncated", truncated, false},
-        {"extended", extended, false}, {"empty", ClearBuffer(), false},
+        {"wrong key", wrapped, true, not_authentic},
+        {"tampered", tampered, false, not_authentic},
+        {"truncated", truncated, false, not_authentic},
+        {"extended", extended, false, not_authentic},
+        {"empty", ClearBuffer(), false, "can't unwrap key: empty"},
     };
     const symmetric_ref stranger = k.key();
     const std::size_t records = k.crypto.count_records();
@@ -85,15 +92,21 @@ TEST(SymmetricKeys, WrappedKeysThatDoNotOpenAreRefusedWithoutChangingAnything)
         LogCapture log;
         symmetric_ref out;
         ClearBuffer rewrapped = bytes_of("untouched");
-        EXPECT_FALSE(k.crypto.decrypt_symmetric_key_with_symmetric_key(
-            c.bytes, c.other_key ? stranger : wrapping, out))
+        const std::string decrypt_reason =
+            "vellumcrest_crypto_manager::decrypt_symmetric_key_with_symmetric_key: " + c.detail;
+        const std::string reencrypt_reason =
+            "vellumcrest_crypto_manager::reencrypt_symmetric_key_with_symmetric_key: " + c.detail;
+        EXPECT_TRUE(IsRefused(k.crypto.decrypt_symmetric_key_with_symmetric_key(
+                                  c.bytes, c.other_key ? stranger : wrapping, out),
+                              decrypt_reason))
             << c.name;
         EXPECT_FALSE(out.is_set()) << c.name;
-        EXPECT_FALSE(k.crypto.reencrypt_symmetric_key_with_symmetric_key(
-            stranger, c.other_key ? stranger : wrapping, c.bytes, rewrapped))
+        EXPECT_TRUE(IsRefused(k.crypto.reencrypt_symmetric_key_with_symmetric_key(
+                                  stranger, c.other_key ? stranger : wrapping, c.bytes, rewrapped),
+                              reencrypt_reason))
             << c.name;
         EXPECT_EQ(rewrapped, bytes_of("untouched")) << c.name;
-        EXPECT_EQ(log.messages().size(), 2u) << c.name;
+        EXPECT_EQ(log.messages(), (std::vector<std::string>{decrypt_reason, reencrypt_reason})) << c.name;
         EXPECT_EQ(k.crypto.count_records(), records) << c.name;
     }
 }
@@ -105,7 +118,7 @@ TEST(SymmetricKeys, BuffersDirectAndIndirectOpenOnlyWithTheirKey)
     const ClearBuffer plain = bytes_of(std::string(300, 'a') + "tail");
     ClearBuffer package, opened;
     k.crypto.encrypt_buffer_with_symmetric_key(plain, key, package);
-    ASSERT_TRUE(k.crypto.decrypt_buffer_with_symmetric_key(package, key, opened));
+    ASSERT_TRUE(IsOk(k.crypto.decrypt_buffer_with_symmetric_key(package, key, opened)));
     EXPECT_EQ(opened, plain);
 
     ClearBuffer wrapped1, package1, wrapped2, package2, out;
@@ -113,7 +126,7 @@ TEST(SymmetricKeys, BuffersDirectAndIndirectOpenOnlyWithTheirKey)
     k.crypto.indirect_encrypt_buffer_with_symmetric_key(key, plain, wrapped2, package2);
     EXPECT_NE(wrapped1, wrapped2);
     EXPECT_NE(package1, package2);
-    ASSERT_TRUE(k.crypto.indirect_decrypt_buffer_with_symmetric_key(key, wrapped1, package1, out));
+    ASSERT_TRUE(IsOk(k.crypto.indirect_decrypt_buffer_with_symmetric_key(key, wrapped1, package1, out)));
     EXPECT_EQ(out, plain);
 
     // Refusals: a changed package, another key, a wrapped key of another buffer.
@@ -121,10 +134,19 @@ TEST(SymmetricKeys, BuffersDirectAndIndirectOpenOnlyWithTheirKey)
     ClearBuffer tampered(package);
     tampered[tampered.GetSize() - 1] ^= 1;
     ClearBuffer untouched = bytes_of("untouched");
-    EXPECT_FALSE(k.crypto.decrypt_buffer_with_symmetric_key(tampered, key, untouched));
-    EXPECT_FALSE(k.crypto.decrypt_buffer_with_symmetric_key(package, k.key(), untouched));
-    EXPECT_FALSE(k.crypto.indirect_decrypt_buffer_with_symmetric_key(key, wrapped2, package1, untouched));
-    EXPECT_FALSE(k.crypto.indirect_decrypt_buffer_with_symmetric_key(k.key(), wrapped1, package1, untouched));
+    const char* const kInvalidHmac =
+        "vellumcrest_crypto_manager::unwrap_package: can't unwrap package: invalid hmac";
+    EXPECT_TRUE(
+        IsRefused(k.crypto.decrypt_buffer_with_symmetric_key(tampered, key, untouched), kInvalidHmac));
+    EXPECT_TRUE(
+        IsRefused(k.crypto.decrypt_buffer_with_symmetric_key(package, k.key(), untouched), kInvalidHmac));
+    EXPECT_TRUE(
+        IsRefused(k.crypto.indirect_decrypt_buffer_with_symmetric_key(key, wrapped2, package1, untouched),
+                  kInvalidHmac));
+    EXPECT_TRUE(IsRefused(
+        k.crypto.indirect_decrypt_buffer_with_symmetric_key(k.key(), wrapped1, package1, untouched),
+        "vellumcrest_crypto_manager::decrypt_symmetric_key_with_symmetric_key: can't unwrap key: error " +
+            std::to_string(Z_ERROR_AUTHENTICATION)));
     EXPECT_EQ(untouched, bytes_of("untouched"));
 }
 
@@ -133,19 +155,19 @@ TEST(SymmetricKeys, ASharedKeyOpensOnlyWithTheRecipientsOwnKeyPair)
     Keys k;
     const symmetric_ref key = k.key();
     manager::shared_key shared, twice;
-    ASSERT_TRUE(k.crypto.share_symmetric_key(key, k.pair_public, shared));
-    ASSERT_TRUE(k.crypto.share_symmetric_key(key, k.pair_public, twice));
+    ASSERT_TRUE(IsOk(k.crypto.share_symmetric_key(key, k.pair_public, shared)));
+    ASSERT_TRUE(IsOk(k.crypto.share_symmetric_key(key, k.pair_public, twice)));
     EXPECT_NE(shared, twice); // a fresh one-time key pair every time
 
     symmetric_ref received;
-    ASSERT_TRUE(k.crypto.check_receive_shared_symmetric_key(shared, k.pair, k.pair_public, received));
+    ASSERT_TRUE(IsOk(k.crypto.check_receive_shared_symmetric_key(shared, k.pair, k.pair_public, received)));
     EXPECT_TRUE(k.same_key(key, received));
     // The second receive form hands the key over wrapped under a key of ours.
     const symmetric_ref wrapping = k.key();
     ClearBuffer wrapped;
-    ASSERT_TRUE(k.crypto.receive_shared_symmetric_key(k.pair_public, twice, k.pair, wrapping, wrapped));
+    ASSERT_TRUE(IsOk(k.crypto.receive_shared_symmetric_key(k.pair_public, twice, k.pair, wrapping, wrapped)));
     symmetric_ref unwrapped;
-    ASSERT_TRUE(k.crypto.decrypt_symmetric_key_with_symmetric_key(wrapped, wrapping, unwrapped));
+    ASSERT_TRUE(IsOk(k.crypto.decrypt_symmetric_key_with_symmetric_key(wrapped, wrapping, unwrapped)));
     EXPECT_TRUE(k.same_key(key, unwrapped));
 
     // Another recipient, a changed one-time value or wrapped key: refused and logged.
@@ -171,15 +193,17 @@ TEST(SymmetricKeys, ASharedKeyOpensOnlyWithTheRecipientsOwnKeyPair)
     for (const Case& c : cases) {
         LogCapture log;
         symmetric_ref out;
-        EXPECT_FALSE(k.crypto.check_receive_shared_symmetric_key(c.shared, c.own, c.own_public, out))
-            << c.name;
-        EXPECT_FALSE(k.crypto.receive_shared_symmetric_key(c.shared, c.own, c.own_public, out)) << c.name;
+        const vc::Status checked =
+            k.crypto.check_receive_shared_symmetric_key(c.shared, c.own, c.own_public, out);
+        const vc::Status received = k.crypto.receive_shared_symmetric_key(c.shared, c.own, c.own_public, out);
+        EXPECT_TRUE(IsRefused(checked)) << c.name;
+        EXPECT_TRUE(IsRefused(received, checked.reason())) << c.name;
         EXPECT_FALSE(out.is_set()) << c.name;
-        ASSERT_EQ(log.messages().size(), 2u) << c.name;
-        EXPECT_EQ(log.messages()[0].rfind(
+        EXPECT_EQ(log.messages(), (std::vector<std::string>{checked.reason(), received.reason()})) << c.name;
+        EXPECT_EQ(checked.reason().rfind(
                       "vellumcrest_crypto_manager::check_receive_shared_symmetric_key: error ", 0),
                   0u)
-            << log.messages()[0];
+            << checked.reason();
     }
 }
 
@@ -194,11 +218,12 @@ TEST(SymmetricKeys, SharingWithAListKeepsTheOrderAndRefusesABadPublicValue)
         k.crypto.make_asymmetric_key(0, bytes_of("r"), publics[i], block, pairs[i]);
     }
     std::vector<manager::shared_key> shared;
-    ASSERT_TRUE(k.crypto.share_symmetric_key(key, publics, shared));
+    ASSERT_TRUE(IsOk(k.crypto.share_symmetric_key(key, publics, shared)));
     ASSERT_EQ(shared.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         symmetric_ref received;
-        ASSERT_TRUE(k.crypto.check_receive_shared_symmetric_key(shared[i], pairs[i], publics[i], received))
+        ASSERT_TRUE(
+            IsOk(k.crypto.check_receive_shared_symmetric_key(shared[i], pairs[i], publics[i], received)))
             << i;
         EXPECT_TRUE(k.same_key(key, received));
     }
@@ -208,11 +233,12 @@ TEST(SymmetricKeys, SharingWithAListKeepsTheOrderAndRefusesABadPublicValue)
     std::vector<ClearBuffer> bad = publics;
     bad[1][bad[1].GetSize() - 1] ^= 1;
     std::vector<manager::shared_key> none;
-    EXPECT_FALSE(k.crypto.share_symmetric_key(key, bad, none));
+    const char* const kInvalid = "vellumcrest_crypto_manager::share_symmetric_key: invalid public value";
+    EXPECT_TRUE(IsRefused(k.crypto.share_symmetric_key(key, bad, none), kInvalid));
     EXPECT_TRUE(none.empty());
     manager::shared_key single;
-    EXPECT_FALSE(k.crypto.share_symmetric_key(key, ClearBuffer(), single));
-    EXPECT_EQ(log.messages().size(), 2u);
+    EXPECT_TRUE(IsRefused(k.crypto.share_symmetric_key(key, ClearBuffer(), single), kInvalid));
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{kInvalid, kInvalid}));
 }
 
 TEST(SymmetricKeysDeath, ProgramErrorsAreFatal)

@@ -1,9 +1,10 @@
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "serialization_test_classes.h"
 #include "support/log_capture.h"
+#include "support/status_assertions.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -89,20 +90,26 @@ TEST(SerializationHelpers, TryFormReportsBadInputInsteadOfStopping)
     vc::test::Counter counter(4);
     const auto good = vc::test::serialize_to_bytes(counter);
     std::unique_ptr<vellumcrest_serialized_object> out;
-    EXPECT_TRUE(try_serialize_object_from_array(static_cast<std::uint32_t>(good.size()), good.data(),
-                                                &vc::test::test_builder, vc::test::Counter::kTag, out));
+    EXPECT_TRUE(vc::test::IsOk(try_serialize_object_from_array(static_cast<std::uint32_t>(good.size()),
+                                                               good.data(), &vc::test::test_builder,
+                                                               vc::test::Counter::kTag, out)));
     EXPECT_NE(out, nullptr);
 
     vc::test::LogCapture capture;
     auto broken = good;
     broken.back() ^= 0xFF;
-    EXPECT_FALSE(try_serialize_object_from_array(static_cast<std::uint32_t>(broken.size()), broken.data(),
-                                                 &vc::test::test_builder, vc::test::Counter::kTag, out));
+    EXPECT_TRUE(vc::test::IsRefused(try_serialize_object_from_array(static_cast<std::uint32_t>(broken.size()),
+                                                                    broken.data(), &vc::test::test_builder,
+                                                                    vc::test::Counter::kTag, out),
+                                    "vellumcrest_serializer::deserialize: invalid checksum"));
     EXPECT_EQ(out, nullptr);
-    EXPECT_FALSE(try_serialize_object_from_array(static_cast<std::uint32_t>(good.size()), good.data(),
-                                                 &vc::test::test_builder, 25, out));
+    EXPECT_TRUE(
+        vc::test::IsRefused(try_serialize_object_from_array(static_cast<std::uint32_t>(good.size()),
+                                                            good.data(), &vc::test::test_builder, 25, out),
+                            "serialize_object_from_array: invalid object"));
     EXPECT_EQ(out, nullptr);
     EXPECT_TRUE(capture.contains("vellumcrest_serializer::deserialize: invalid checksum"));
+    EXPECT_TRUE(capture.contains("serialize_object_from_array: invalid object"));
 }
 
 TEST(SerializationHelpersDeathTest, FatalFormsNameTheHelperAndTheReason)

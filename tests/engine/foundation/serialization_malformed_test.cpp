@@ -1,6 +1,7 @@
 // Hostile and broken input: every defect is logged with its reason and thrown
-// as vellumcrest_serialization_exception; nothing crashes, and no reader
-// allocates much more than the input it was given.
+// as vellumcrest_serialization_exception carrying the most specific of the
+// logged lines; nothing crashes, and no reader allocates much more than the
+// input it was given.
 #include "allocation_probe.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +58,7 @@ struct MalformedCase
     const char* name;
     Bytes input;                       // the whole buffer, envelope included
     ReadStep read;                     // what the reader expects after the envelope
-    std::vector<std::string> messages; // must all appear in the log
+    std::vector<std::string> messages; // must all appear in the log; the first is the thrown reason
 };
 
 Bytes body(Bytes bytes)
@@ -246,13 +248,15 @@ TEST(SerializationMalformedInput, EveryDefectIsLoggedAndThrownWithoutLargeAlloca
         buffer.append(c.input.data(), static_cast<std::uint32_t>(c.input.size()));
         vellumcrest_serializer serializer(&buffer, &vc::test::test_builder);
         vc::test::AllocationProbe probe;
-        EXPECT_THROW(
-            {
-                serializer.deserialize();
-                if (c.read)
-                    c.read(serializer);
-            },
-            vellumcrest_serialization_exception);
+        std::optional<std::string> reason;
+        try {
+            serializer.deserialize();
+            if (c.read)
+                c.read(serializer);
+        } catch (const vellumcrest_serialization_exception& refused) {
+            reason = refused.reason();
+        }
+        EXPECT_EQ(reason, std::optional<std::string>(c.messages.front()));
         for (const auto& message : c.messages)
             EXPECT_TRUE(capture.contains(message)) << "missing log line: " << message;
         // A reader may allocate in proportion to the input (elements of a few

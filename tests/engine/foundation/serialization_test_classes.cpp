@@ -1,7 +1,5 @@
 #include "serialization_test_classes.h"
 
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
-
 #include <algorithm>
 #include <zlib.h>
 
@@ -21,8 +19,7 @@ std::unique_ptr<vellumcrest_serialized_object> test_builder(std::uint32_t tag)
     case ClearBuffer::kClassTag:
         return std::make_unique<ClearBuffer>();
     default:
-        LogMessage("test_builder: unknown class tag");
-        throw vellumcrest_serialization_exception();
+        vellumcrest_serializer::fail("test_builder: unknown class tag");
     }
 }
 

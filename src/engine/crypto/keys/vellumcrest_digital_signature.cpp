@@ -1,8 +1,8 @@
 #include "engine/crypto/keys/vellumcrest_digital_signature.h"
 
 #include "engine/crypto/keys/vellumcrest_key_set.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
 
 namespace {
@@ -117,8 +117,9 @@ void vellumcrest_digital_signature::sign(vellumcrest_crypto_manager& crypto, std
     crypto.sign(signing_key, message_hash.GetData(), message_hash.GetSize(), signature);
 }
 
-bool vellumcrest_digital_signature::verify(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
-                                           const ClearBuffer& digest, const ClearBuffer& signer_public_key)
+vc::Status vellumcrest_digital_signature::verify(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
+                                                 const ClearBuffer& digest,
+                                                 const ClearBuffer& signer_public_key)
 {
     // An empty signature read from outside is refused like any other invalid
     // one instead of reaching the library with nothing to check.
@@ -130,70 +131,58 @@ bool vellumcrest_digital_signature::verify(vellumcrest_crypto_manager& crypto, s
                               message_hash.GetSize());
     }
     if (!valid)
-        LogMessage("vellumcrest_digital_signature::verify: invalid signature");
-    return valid;
+        return vc::refuse("vellumcrest_digital_signature::verify", "invalid signature");
+    return vc::Status::ok();
 }
 
-bool vellumcrest_digital_signature::verify_with_caching(
+vc::Status vellumcrest_digital_signature::verify_with_caching(
     vellumcrest_crypto_manager& crypto, std::int32_t curve_index, const ClearBuffer& digest,
     const ClearBuffer& signer_public_key,
     const manager::reference<manager::symmetric_key_data>& cached_verification_key,
     std::int32_t verifier_key_index, bool& changed)
 {
+    static constexpr const char* kFunction = "vellumcrest_digital_signature::verify_with_caching";
     changed = false;
-    if (!is_set || signature.GetSize() == 0) {
-        LogMessage("vellumcrest_digital_signature::verify_with_caching: invalid signature");
-        return false;
-    }
+    if (!is_set || signature.GetSize() == 0)
+        return vc::refuse(kFunction, "invalid signature");
     ClearBuffer message_hash;
     hash_signed_message(crypto, curve_index, digest, message_hash);
     if (cached_key_index == -1) {
         if (!crypto.verify(curve_index, signer_public_key, signature, message_hash.GetData(),
-                           message_hash.GetSize())) {
-            LogMessage("vellumcrest_digital_signature::verify_with_caching: invalid signature");
-            return false;
-        }
+                           message_hash.GetSize()))
+            return vc::refuse(kFunction, "invalid signature");
         compute_cached_mac(crypto, message_hash, cached_verification_key, cached_mac);
         cached_key_index = verifier_key_index;
         changed = true;
-        return true;
+        return vc::Status::ok();
     }
     if (cached_key_index == verifier_key_index) {
         ClearBuffer expected;
         compute_cached_mac(crypto, message_hash, cached_verification_key, expected);
         if (expected.GetSize() == cached_mac.GetSize() &&
             manager::digests_equal(expected.GetData(), cached_mac.GetData(), expected.GetSize()))
-            return true;
-        LogMessage("vellumcrest_digital_signature::verify_with_caching: invalid cached verification");
-        return false;
+            return vc::Status::ok();
+        return vc::refuse(kFunction, "invalid cached verification");
     }
-    LogMessage("vellumcrest_digital_signature::verify_with_caching: invalid cached verification key index");
-    return false;
+    return vc::refuse(kFunction, "invalid cached verification key index");
 }
 
-bool vellumcrest_digital_signature::verify_with_key_set(vellumcrest_crypto_manager& crypto,
-                                                        std::int32_t curve_index, const ClearBuffer& digest,
-                                                        const vellumcrest_key_set& signer,
-                                                        std::int32_t maximum_months)
+vc::Status vellumcrest_digital_signature::verify_with_key_set(vellumcrest_crypto_manager& crypto,
+                                                              std::int32_t curve_index,
+                                                              const ClearBuffer& digest,
+                                                              const vellumcrest_key_set& signer,
+                                                              std::int32_t maximum_months)
 {
-    if (!signer.is_set || signer.user_name != signer_user_name || signer.office_name != signer_office_name) {
-        LogMessage("vellumcrest_digital_signature::verify_with_key_set: invalid user");
-        return false;
-    }
-    if (signer.key_index != key_index) {
-        LogMessage("vellumcrest_digital_signature::verify_with_key_set: invalid key index");
-        return false;
-    }
-    if (!IsCalendarTime(signer.creation_time)) {
-        LogMessage(
-            "vellumcrest_digital_signature::verify_with_key_set: key set creation time has no calendar date");
-        return false;
-    }
+    static constexpr const char* kFunction = "vellumcrest_digital_signature::verify_with_key_set";
+    if (!signer.is_set || signer.user_name != signer_user_name || signer.office_name != signer_office_name)
+        return vc::refuse(kFunction, "invalid user");
+    if (signer.key_index != key_index)
+        return vc::refuse(kFunction, "invalid key index");
+    if (!IsCalendarTime(signer.creation_time))
+        return vc::refuse(kFunction, "key set creation time has no calendar date");
     std::int64_t expiry = 0;
-    if (signer.get_expiry_date(maximum_months, expiry) && time > expiry) {
-        LogMessage("vellumcrest_digital_signature::verify_with_key_set: expired key set");
-        return false;
-    }
+    if (signer.get_expiry_date(maximum_months, expiry) && time > expiry)
+        return vc::refuse(kFunction, "expired key set");
     return verify(crypto, curve_index, digest, signer.signing_public_key);
 }
 

@@ -3,6 +3,7 @@
 // public-key verification can be remembered as a MAC under the verifier's
 // cached-verification key, so that later checks need only that MAC.
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/serialization/vellumcrest_serialized_object.h"
 
@@ -37,16 +38,16 @@ public:
               const vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>&
                   signing_key);
 
-    // True when the signature is valid for the digest under the signer's
-    // public signing key; false (logged) otherwise, whatever the bytes hold.
-    bool verify(vellumcrest_crypto_manager& crypto, std::int32_t curve_index, const ClearBuffer& digest,
-                const ClearBuffer& signer_public_key);
+    // Success when the signature is valid for the digest under the signer's
+    // public signing key; refused otherwise, whatever the bytes hold.
+    vc::Status verify(vellumcrest_crypto_manager& crypto, std::int32_t curve_index, const ClearBuffer& digest,
+                      const ClearBuffer& signer_public_key);
 
     // verify, remembering the first success as a MAC under the verifier's
     // cached-verification key (key index cached_key_index); later calls with
     // that key check only the MAC. changed is set when the object now differs
     // from its stored form.
-    bool verify_with_caching(
+    vc::Status verify_with_caching(
         vellumcrest_crypto_manager& crypto, std::int32_t curve_index, const ClearBuffer& digest,
         const ClearBuffer& signer_public_key,
         const vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::symmetric_key_data>&
@@ -57,11 +58,11 @@ public:
     // names and key index must be the key set's, the key set must not have
     // expired (under the policy's maximum lifetime in months, -1 for none)
     // before the signature was made, and the signature must verify under its
-    // public signing key. False (logged) on any mismatch, and for a key set
-    // whose creation time has no calendar date.
-    bool verify_with_key_set(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
-                             const ClearBuffer& digest, const vellumcrest_key_set& signer,
-                             std::int32_t maximum_months);
+    // public signing key. Refused on any mismatch, and for a key set whose
+    // creation time has no calendar date.
+    vc::Status verify_with_key_set(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
+                                   const ClearBuffer& digest, const vellumcrest_key_set& signer,
+                                   std::int32_t maximum_months);
 
     // The local date and time the signature was made; kInvalidDateText for a
     // time without a calendar date.

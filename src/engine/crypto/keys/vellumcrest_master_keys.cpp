@@ -93,44 +93,50 @@ void vellumcrest_master_keys::make_master_keys(vellumcrest_crypto_manager& crypt
     clear_account_recovery_data();
 }
 
-bool vellumcrest_master_keys::change_passphrase_key(vellumcrest_crypto_manager& crypto,
-                                                    const vellumcrest_passphrase_key& old_key,
-                                                    const vellumcrest_passphrase_key& new_key)
+vc::Status vellumcrest_master_keys::change_passphrase_key(vellumcrest_crypto_manager& crypto,
+                                                          const vellumcrest_passphrase_key& old_key,
+                                                          const vellumcrest_passphrase_key& new_key)
 {
     check_set("vellumcrest_master_keys::change_passphrase_key");
     ClearBuffer signing;
     ClearBuffer encryption;
-    if (!signing_key_lost_ &&
-        !crypto.rewrap_master_key(old_key.get_key(), new_key.get_key(), wrapped_signing_key_, signing))
-        return false;
-    if (!crypto.rewrap_master_key(old_key.get_key(), new_key.get_key(), wrapped_encryption_key_, encryption))
-        return false;
+    if (!signing_key_lost_) {
+        if (vc::Status status =
+                crypto.rewrap_master_key(old_key.get_key(), new_key.get_key(), wrapped_signing_key_, signing);
+            !status)
+            return status;
+    }
+    if (vc::Status status = crypto.rewrap_master_key(old_key.get_key(), new_key.get_key(),
+                                                     wrapped_encryption_key_, encryption);
+        !status)
+        return status;
     if (!signing_key_lost_)
         wrapped_signing_key_ = signing;
     wrapped_encryption_key_ = encryption;
-    return true;
+    return vc::Status::ok();
 }
 
-bool vellumcrest_master_keys::open_key(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
-                                       const vellumcrest_passphrase_key& passphrase_key,
-                                       const ClearBuffer& wrapped, master_key_reference& cache,
-                                       master_key_reference& out)
+vc::Status vellumcrest_master_keys::open_key(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
+                                             const vellumcrest_passphrase_key& passphrase_key,
+                                             const ClearBuffer& wrapped, master_key_reference& cache,
+                                             master_key_reference& out)
 {
     if (!is_current(cache) || cache.get_manager() != &crypto) {
         master_key_reference opened;
-        if (!crypto.set_master_key(passphrase_key.get_key(), curve_index, wrapped, opened))
-            return false;
+        if (vc::Status status = crypto.set_master_key(passphrase_key.get_key(), curve_index, wrapped, opened);
+            !status)
+            return status;
         cache.reset();
         cache = opened;
     }
     out = cache;
-    return true;
+    return vc::Status::ok();
 }
 
-bool vellumcrest_master_keys::get_signing_master_key(vellumcrest_crypto_manager& crypto,
-                                                     std::int32_t curve_index,
-                                                     const vellumcrest_passphrase_key& passphrase_key,
-                                                     master_key_reference& out)
+vc::Status vellumcrest_master_keys::get_signing_master_key(vellumcrest_crypto_manager& crypto,
+                                                           std::int32_t curve_index,
+                                                           const vellumcrest_passphrase_key& passphrase_key,
+                                                           master_key_reference& out)
 {
     static constexpr const char* kFunction = "vellumcrest_master_keys::get_signing_master_key";
     check_set(kFunction);
@@ -139,10 +145,9 @@ bool vellumcrest_master_keys::get_signing_master_key(vellumcrest_crypto_manager&
     return open_key(crypto, curve_index, passphrase_key, wrapped_signing_key_, signing_key_, out);
 }
 
-bool vellumcrest_master_keys::get_encryption_master_key(vellumcrest_crypto_manager& crypto,
-                                                        std::int32_t curve_index,
-                                                        const vellumcrest_passphrase_key& passphrase_key,
-                                                        master_key_reference& out)
+vc::Status vellumcrest_master_keys::get_encryption_master_key(
+    vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
+    const vellumcrest_passphrase_key& passphrase_key, master_key_reference& out)
 {
     check_set("vellumcrest_master_keys::get_encryption_master_key");
     return open_key(crypto, curve_index, passphrase_key, wrapped_encryption_key_, encryption_key_, out);

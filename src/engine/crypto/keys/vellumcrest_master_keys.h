@@ -3,9 +3,10 @@
 // derived from the pass-phrase key, with the password-reset and
 // account-recovery data that protect a second copy of the encryption master
 // key. The opened keys are cached as handles of the current session.
+#include "engine/crypto/keys/vellumcrest_passphrase_key.h"
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/crypto/recovery/vellumcrest_master_key_splits.h"
-#include "engine/crypto/keys/vellumcrest_passphrase_key.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/serialization/vellumcrest_serialized_object.h"
 
@@ -44,19 +45,19 @@ public:
     // reset and recovery enrolment is cleared.
     void make_master_keys(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
                           const vellumcrest_passphrase_key& passphrase_key);
-    // Re-wraps both master keys under the new pass-phrase key. False (and
+    // Re-wraps both master keys under the new pass-phrase key. Refused (and
     // nothing changed) when the old key does not open them.
-    [[nodiscard]] bool change_passphrase_key(vellumcrest_crypto_manager& crypto,
-                                             const vellumcrest_passphrase_key& old_key,
-                                             const vellumcrest_passphrase_key& new_key);
-    // The master key of this session, opened and cached on first use; false
+    vc::Status change_passphrase_key(vellumcrest_crypto_manager& crypto,
+                                     const vellumcrest_passphrase_key& old_key,
+                                     const vellumcrest_passphrase_key& new_key);
+    // The master key of this session, opened and cached on first use; refused
     // when the pass-phrase key does not open the stored key.
-    [[nodiscard]] bool get_signing_master_key(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
-                                              const vellumcrest_passphrase_key& passphrase_key,
-                                              master_key_reference& out);
-    [[nodiscard]] bool get_encryption_master_key(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
-                                                 const vellumcrest_passphrase_key& passphrase_key,
-                                                 master_key_reference& out);
+    vc::Status get_signing_master_key(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
+                                      const vellumcrest_passphrase_key& passphrase_key,
+                                      master_key_reference& out);
+    vc::Status get_encryption_master_key(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
+                                         const vellumcrest_passphrase_key& passphrase_key,
+                                         master_key_reference& out);
     // The cached handles; fatal when not cached in the current session.
     const master_key_reference& get_signing_master_key() const;
     const master_key_reference& get_encryption_master_key() const;
@@ -74,36 +75,36 @@ public:
     bool check_password_reset_questions_and_answers(vellumcrest_crypto_manager& crypto,
                                                     const std::vector<ObfuscatedString>& questions,
                                                     const std::vector<ObfuscatedString>& answers) const;
-    [[nodiscard]] bool get_password_reset_questions_and_answers(vellumcrest_crypto_manager& crypto,
-                                                                std::vector<ObfuscatedString>& questions,
-                                                                std::vector<ObfuscatedString>& answers) const;
-    // False (nothing changed) for a coordinator whose keys are of another curve.
-    [[nodiscard]] bool distribute_other_half_for_password_reset(vellumcrest_crypto_manager& crypto,
-                                                                const vellumcrest_key_set& coordinator);
+    vc::Status get_password_reset_questions_and_answers(vellumcrest_crypto_manager& crypto,
+                                                        std::vector<ObfuscatedString>& questions,
+                                                        std::vector<ObfuscatedString>& answers) const;
+    // Refused (nothing changed) for a coordinator whose keys are of another curve.
+    vc::Status distribute_other_half_for_password_reset(vellumcrest_crypto_manager& crypto,
+                                                        const vellumcrest_key_set& coordinator);
     void undistribute_other_half_for_password_reset(const std::string& coordinator_name);
     bool is_password_reset_coordinator(const std::string& coordinator_name, std::int32_t& key_index) const;
-    [[nodiscard]] bool get_distributed_password_reset_questions(
+    vc::Status get_distributed_password_reset_questions(
         vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
         const vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>&
             coordinator_key,
         std::vector<ObfuscatedString>& questions) const;
     // The recovered encryption master key replaces the stored one, wrapped
-    // under the new pass-phrase key; the signing master key is lost. False
+    // under the new pass-phrase key; the signing master key is lost. Refused
     // (nothing changed) for wrong answers or data that does not open.
-    [[nodiscard]] bool recover_encryption_master_key_by_password_reset(
+    vc::Status recover_encryption_master_key_by_password_reset(
         vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
         const vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>&
             coordinator_key,
         const std::vector<ObfuscatedString>& questions, const std::vector<ObfuscatedString>& answers,
         const vellumcrest_passphrase_key& new_passphrase_key);
-    // False (the earlier enrolment kept) when an agent's keys are of another curve.
-    [[nodiscard]] bool
+    // Refused (the earlier enrolment kept) when an agent's keys are of another curve.
+    vc::Status
     split_encryption_master_key_for_account_recovery(vellumcrest_crypto_manager& crypto,
                                                      std::int32_t threshold, std::int32_t agent_count,
                                                      const std::vector<vellumcrest_key_set>& agents);
     void get_account_recovery_agents(std::vector<std::string>& names) const;
     bool is_account_recovery_agent(const std::string& agent_name, std::int32_t& key_index) const;
-    [[nodiscard]] bool disclose_account_recovery_split(
+    vc::Status disclose_account_recovery_split(
         vellumcrest_crypto_manager& crypto, const std::string& agent_name,
         const vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>&
             agent_key,
@@ -114,7 +115,7 @@ public:
     void remove_disclosed_account_recovery_splits_by_agent(const std::string& agent_name);
     void remove_disclosed_account_recovery_splits_by_coordinator(const std::string& coordinator_name);
     bool count_account_recovery_disclosures() const;
-    [[nodiscard]] bool recover_encryption_master_key_by_account_recovery(
+    vc::Status recover_encryption_master_key_by_account_recovery(
         vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
         const std::vector<
             vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>>&
@@ -137,9 +138,9 @@ private:
     // key under the new pass-phrase key, and the signing master key is lost.
     void replace_encryption_master_key(vellumcrest_crypto_manager& crypto, master_key_reference& recovered,
                                        const vellumcrest_passphrase_key& new_passphrase_key);
-    bool open_key(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
-                  const vellumcrest_passphrase_key& passphrase_key, const ClearBuffer& wrapped,
-                  master_key_reference& cache, master_key_reference& out);
+    vc::Status open_key(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
+                        const vellumcrest_passphrase_key& passphrase_key, const ClearBuffer& wrapped,
+                        master_key_reference& cache, master_key_reference& out);
 
     bool set_ = false;
     bool signing_key_lost_ = false;

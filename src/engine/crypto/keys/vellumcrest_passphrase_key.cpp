@@ -55,20 +55,20 @@ void vellumcrest_passphrase_key::make_key(vellumcrest_crypto_manager& crypto,
     valid_ = true;
 }
 
-bool vellumcrest_passphrase_key::get_key(vellumcrest_crypto_manager& crypto,
-                                         const ObfuscatedString& passphrase, key_reference& out)
+vc::Status vellumcrest_passphrase_key::get_key(vellumcrest_crypto_manager& crypto,
+                                               const ObfuscatedString& passphrase, key_reference& out)
 {
     if (!valid_)
         VC_FATAL("vellumcrest_passphrase_key::get_key");
     if (!cache_is_current() || cached_.get_manager() != &crypto) {
         key_reference derived;
-        if (!crypto.set_passphrase_key(passphrase, salt_, round_count_, derived))
-            return false;
+        if (vc::Status status = crypto.set_passphrase_key(passphrase, salt_, round_count_, derived); !status)
+            return status;
         cached_.reset();
         cached_ = derived;
     }
     out = cached_;
-    return true;
+    return vc::Status::ok();
 }
 
 const vellumcrest_passphrase_key::key_reference& vellumcrest_passphrase_key::get_key() const

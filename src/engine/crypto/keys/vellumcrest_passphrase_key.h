@@ -3,6 +3,7 @@
 // from the pass phrase (salt and round count). The key itself lives in the
 // crypto manager's session; this object caches a handle to it.
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/foundation/serialization/vellumcrest_serialized_object.h"
@@ -31,11 +32,11 @@ public:
     // object becomes valid and caches the key.
     void make_key(vellumcrest_crypto_manager& crypto, const ObfuscatedString& passphrase);
     // The key of this session: the cached one, or derived again from the pass
-    // phrase with the stored salt and count (hashing once per session). False
-    // when the stored salt or count is refused (they come with the user record
-    // from the server). Fatal when not valid.
-    [[nodiscard]] bool get_key(vellumcrest_crypto_manager& crypto, const ObfuscatedString& passphrase,
-                               key_reference& out);
+    // phrase with the stored salt and count (hashing once per session).
+    // Refused when the stored salt or count is refused (they come with the
+    // user record from the server). Fatal when not valid.
+    vc::Status get_key(vellumcrest_crypto_manager& crypto, const ObfuscatedString& passphrase,
+                       key_reference& out);
     // The cached key; fatal when not valid or not derived in the current session.
     const key_reference& get_key() const;
 

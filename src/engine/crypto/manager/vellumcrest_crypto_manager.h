@@ -3,7 +3,12 @@
 // the engine uses (contexts, keys, AES, hash and HMAC states) and hands them out
 // as counted, session-scoped handles (reference<T>); everything made in a
 // session is destroyed when the session closes. Broken preconditions and
-// library failures are fatal; nothing here reports a failure to its caller.
+// library failures are fatal. Data from outside (wrapped keys, packages,
+// public values, shares, hash parameters) that does not open or check is
+// refused with a vc::Status whose reason is the trace-log line the refusal
+// wrote; an operation that adds a line of its own to a refusal it passes on
+// returns its own line, which names what the caller asked for.
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/threading/vellumcrest_critical_section.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
@@ -76,9 +81,9 @@ public:
     // single party can open: password reset needs a coordinator's private key
     // and the user's answers, account recovery a threshold of agents' shares.
     // Halves, shares and packages come back from storage and other users:
-    // whatever does not open answers false (with a trace-log line). A public
-    // key of a curve other than the master key's is refused (false), because
-    // a split made for it could never be recovered.
+    // whatever does not open is refused. A public key of a curve other than
+    // the master key's is refused too, because a split made for it could
+    // never be recovered.
 
     // Enrols: fills fields 6 to 17 of the reset data (not the entries).
     void split_master_key_for_password_reset(const reference<master_key_data>& encryption_master,
@@ -92,49 +97,52 @@ public:
                                                     const std::vector<ObfuscatedString>& answers,
                                                     const vellumcrest_password_reset_data& data);
     // The user's own questions and answers (answers must be empty).
-    [[nodiscard]] bool decrypt_password_reset_questions_and_answers(
+    vc::Status decrypt_password_reset_questions_and_answers(
         const reference<master_key_data>& encryption_master, const reference<master_key_data>& signing_master,
         const vellumcrest_password_reset_data& data, std::vector<ObfuscatedString>& questions,
         std::vector<ObfuscatedString>& answers);
     // The coordinator key encrypted for a coordinator's public key.
-    [[nodiscard]] bool
-    distribute_other_half_for_password_reset(const ClearBuffer& coordinator_public_key,
-                                             const reference<master_key_data>& encryption_master,
-                                             const ClearBuffer& wrapped_coordinator_key, ClearBuffer& out);
+    vc::Status distribute_other_half_for_password_reset(const ClearBuffer& coordinator_public_key,
+                                                        const reference<master_key_data>& encryption_master,
+                                                        const ClearBuffer& wrapped_coordinator_key,
+                                                        ClearBuffer& out);
     // The questions, for the coordinator holding the private key.
-    [[nodiscard]] bool decrypt_password_reset_questions(const ClearBuffer& encrypted_coordinator_key,
-                                                        const reference<asymmetric_key_data>& coordinator_key,
-                                                        const ClearBuffer& coordinator_questions_package,
-                                                        std::vector<ObfuscatedString>& questions);
+    vc::Status decrypt_password_reset_questions(const ClearBuffer& encrypted_coordinator_key,
+                                                const reference<asymmetric_key_data>& coordinator_key,
+                                                const ClearBuffer& coordinator_questions_package,
+                                                std::vector<ObfuscatedString>& questions);
     // The encryption master key from the coordinator's private key and the
-    // answers; false for wrong answers or anything that does not open.
-    [[nodiscard]] bool recover_master_key_by_password_reset(
-        const ClearBuffer& encrypted_coordinator_key, const reference<asymmetric_key_data>& coordinator_key,
-        const std::vector<ObfuscatedString>& questions, const std::vector<ObfuscatedString>& answers,
-        const vellumcrest_password_reset_data& data, reference<master_key_data>& out);
+    // answers; refused for wrong answers or anything that does not open.
+    vc::Status recover_master_key_by_password_reset(const ClearBuffer& encrypted_coordinator_key,
+                                                    const reference<asymmetric_key_data>& coordinator_key,
+                                                    const std::vector<ObfuscatedString>& questions,
+                                                    const std::vector<ObfuscatedString>& answers,
+                                                    const vellumcrest_password_reset_data& data,
+                                                    reference<master_key_data>& out);
     // One share per agent public key (same order) of a fresh recovery key, any
     // threshold of which rebuild it, and the master key's copy under it.
     // 0 < threshold <= agent_count <= 255 and one key per agent, else fatal.
-    [[nodiscard]] bool split_master_key_for_account_recovery(
-        const reference<master_key_data>& encryption_master, std::int32_t threshold, std::int32_t agent_count,
-        const std::vector<ClearBuffer>& agent_public_keys, std::vector<ClearBuffer>& encrypted_shares,
-        ClearBuffer& recovery_copy);
+    vc::Status split_master_key_for_account_recovery(const reference<master_key_data>& encryption_master,
+                                                     std::int32_t threshold, std::int32_t agent_count,
+                                                     const std::vector<ClearBuffer>& agent_public_keys,
+                                                     std::vector<ClearBuffer>& encrypted_shares,
+                                                     ClearBuffer& recovery_copy);
     // The agent's share re-encrypted for a coordinator's public key.
-    [[nodiscard]] bool
-    disclose_master_key_split_for_account_recovery(const reference<asymmetric_key_data>& agent_key,
-                                                   const ClearBuffer& coordinator_public_key,
-                                                   const ClearBuffer& encrypted_share, ClearBuffer& out);
+    vc::Status disclose_master_key_split_for_account_recovery(const reference<asymmetric_key_data>& agent_key,
+                                                              const ClearBuffer& coordinator_public_key,
+                                                              const ClearBuffer& encrypted_share,
+                                                              ClearBuffer& out);
     // The encryption master key from exactly threshold shares, share i opened
-    // with key i; false when the shares do not rebuild the recovery key (too
+    // with key i; refused when the shares do not rebuild the recovery key (too
     // few distinct ones, or foreign ones). The numbers come from the recovering
     // user's record: a threshold outside 1 to agent_count (at most 255), key
     // and share counts other than threshold, or keys of more than one curve
-    // are refused (false, logged).
-    [[nodiscard]] bool
-    recover_master_key_by_account_recovery(std::int32_t threshold, std::int32_t agent_count,
-                                           const std::vector<reference<asymmetric_key_data>>& keys,
-                                           const std::vector<ClearBuffer>& encrypted_shares,
-                                           const ClearBuffer& recovery_copy, reference<master_key_data>& out);
+    // are refused.
+    vc::Status recover_master_key_by_account_recovery(std::int32_t threshold, std::int32_t agent_count,
+                                                      const std::vector<reference<asymmetric_key_data>>& keys,
+                                                      const std::vector<ClearBuffer>& encrypted_shares,
+                                                      const ClearBuffer& recovery_copy,
+                                                      reference<master_key_data>& out);
     // The curve whose public values have this length, or -1.
     static std::int32_t curve_of_public_value(const ClearBuffer& public_value);
 
@@ -167,59 +175,53 @@ public:
     // --- Symmetric keys and key sharing ---------------------------------------
     // (bodies in vellumcrest_crypto_manager_keys.cpp)
     // Wrapped keys, packages and shared keys arrive from storage, the server and
-    // other users: every operation that opens one answers false (with a trace-log
-    // line) when it does not open, and changes none of its outputs then.
+    // other users: every operation that opens one refuses it when it does not
+    // open, and changes none of its outputs then.
     // A new random key in the context of the key pair, or of the key's parent.
     void make_symmetric_key(const reference<asymmetric_key_data>& parent, reference<symmetric_key_data>& out);
     void make_symmetric_key(const reference<symmetric_key_data>& sibling, reference<symmetric_key_data>& out);
     // key wrapped under wrapping; both must live in one context.
     void encrypt_symmetric_key_with_symmetric_key(const reference<symmetric_key_data>& wrapping,
                                                   const reference<symmetric_key_data>& key, ClearBuffer& out);
-    [[nodiscard]] bool
-    decrypt_symmetric_key_with_symmetric_key(const ClearBuffer& wrapped,
-                                             const reference<symmetric_key_data>& unwrapping,
-                                             reference<symmetric_key_data>& out);
-    [[nodiscard]] bool
-    reencrypt_symmetric_key_with_symmetric_key(const reference<symmetric_key_data>& wrapping,
-                                               const reference<symmetric_key_data>& old_key,
-                                               const ClearBuffer& wrapped, ClearBuffer& out);
+    vc::Status decrypt_symmetric_key_with_symmetric_key(const ClearBuffer& wrapped,
+                                                        const reference<symmetric_key_data>& unwrapping,
+                                                        reference<symmetric_key_data>& out);
+    vc::Status reencrypt_symmetric_key_with_symmetric_key(const reference<symmetric_key_data>& wrapping,
+                                                          const reference<symmetric_key_data>& old_key,
+                                                          const ClearBuffer& wrapped, ClearBuffer& out);
     // A package (compressed, salted, sequence number 0) of the bytes, and back.
     void encrypt_buffer_with_symmetric_key(const ClearBuffer& bytes, const reference<symmetric_key_data>& key,
                                            ClearBuffer& out);
-    [[nodiscard]] bool decrypt_buffer_with_symmetric_key(const ClearBuffer& package,
-                                                         const reference<symmetric_key_data>& key,
-                                                         ClearBuffer& out);
+    vc::Status decrypt_buffer_with_symmetric_key(const ClearBuffer& package,
+                                                 const reference<symmetric_key_data>& key, ClearBuffer& out);
     // The bytes under a fresh key, and that key wrapped under key; and back.
     void indirect_encrypt_buffer_with_symmetric_key(const reference<symmetric_key_data>& key,
                                                     const ClearBuffer& bytes, ClearBuffer& wrapped_key,
                                                     ClearBuffer& package);
-    [[nodiscard]] bool indirect_decrypt_buffer_with_symmetric_key(const reference<symmetric_key_data>& key,
-                                                                  const ClearBuffer& wrapped_key,
-                                                                  const ClearBuffer& package,
-                                                                  ClearBuffer& out);
+    vc::Status indirect_decrypt_buffer_with_symmetric_key(const reference<symmetric_key_data>& key,
+                                                          const ClearBuffer& wrapped_key,
+                                                          const ClearBuffer& package, ClearBuffer& out);
     // One shared key per recipient public value, in their order, each through a
-    // fresh one-time key pair. out must be empty. False (out left empty) when a
-    // recipient's public value is not a valid point of the key's curve.
-    [[nodiscard]] bool share_symmetric_key(const reference<symmetric_key_data>& key,
-                                           const std::vector<ClearBuffer>& recipients,
-                                           std::vector<shared_key>& out);
-    [[nodiscard]] bool share_symmetric_key(const reference<symmetric_key_data>& key,
-                                           const ClearBuffer& recipient, shared_key& out);
+    // fresh one-time key pair. out must be empty. Refused (out left empty) when
+    // a recipient's public value is not a valid point of the key's curve.
+    vc::Status share_symmetric_key(const reference<symmetric_key_data>& key,
+                                   const std::vector<ClearBuffer>& recipients, std::vector<shared_key>& out);
+    vc::Status share_symmetric_key(const reference<symmetric_key_data>& key, const ClearBuffer& recipient,
+                                   shared_key& out);
     // The shared key opened with the own key pair (own_public is its public
-    // value), as a key in that pair's context; false when it does not open.
-    bool check_receive_shared_symmetric_key(const shared_key& shared,
+    // value), as a key in that pair's context; refused when it does not open.
+    vc::Status check_receive_shared_symmetric_key(const shared_key& shared,
+                                                  const reference<asymmetric_key_data>& own,
+                                                  const ClearBuffer& own_public,
+                                                  reference<symmetric_key_data>& out);
+    vc::Status receive_shared_symmetric_key(const shared_key& shared,
                                             const reference<asymmetric_key_data>& own,
                                             const ClearBuffer& own_public,
                                             reference<symmetric_key_data>& out);
-    [[nodiscard]] bool receive_shared_symmetric_key(const shared_key& shared,
-                                                    const reference<asymmetric_key_data>& own,
-                                                    const ClearBuffer& own_public,
-                                                    reference<symmetric_key_data>& out);
     // The received key wrapped under wrapping (a key in own's context).
-    [[nodiscard]] bool receive_shared_symmetric_key(const ClearBuffer& own_public, const shared_key& shared,
-                                                    const reference<asymmetric_key_data>& own,
-                                                    const reference<symmetric_key_data>& wrapping,
-                                                    ClearBuffer& out);
+    vc::Status receive_shared_symmetric_key(const ClearBuffer& own_public, const shared_key& shared,
+                                            const reference<asymmetric_key_data>& own,
+                                            const reference<symmetric_key_data>& wrapping, ClearBuffer& out);
 
     // --- Asymmetric keys, signatures and transport keys -----------------------
     // (bodies in vellumcrest_crypto_manager_asymmetric.cpp)
@@ -231,21 +233,19 @@ public:
     void make_asymmetric_key(const reference<master_key_data>& master, ClearBuffer& public_value,
                              ClearBuffer& protected_block, reference<asymmetric_key_data>& out,
                              shared_key& shared, reference<symmetric_key_data>& key);
-    // The protected block under new_master instead of old_master; false when
+    // The protected block under new_master instead of old_master; refused when
     // old_master does not open it.
-    [[nodiscard]] bool rewrap_asymmetric_key(const reference<master_key_data>& old_master,
-                                             const reference<master_key_data>& new_master,
-                                             const ClearBuffer& protected_block, ClearBuffer& out);
-    // A stored key pair opened in a context of its own; false when the master
+    vc::Status rewrap_asymmetric_key(const reference<master_key_data>& old_master,
+                                     const reference<master_key_data>& new_master,
+                                     const ClearBuffer& protected_block, ClearBuffer& out);
+    // A stored key pair opened in a context of its own; refused when the master
     // key does not open the block (or, second form, the shared key does not
     // open with the pair).
-    [[nodiscard]] bool set_asymmetric_key(const reference<master_key_data>& master,
-                                          const ClearBuffer& public_value, const ClearBuffer& protected_block,
-                                          reference<asymmetric_key_data>& out);
-    [[nodiscard]] bool set_asymmetric_key(const reference<master_key_data>& master,
-                                          const ClearBuffer& public_value, const ClearBuffer& protected_block,
-                                          const shared_key& shared, reference<symmetric_key_data>& key,
-                                          reference<asymmetric_key_data>& out);
+    vc::Status set_asymmetric_key(const reference<master_key_data>& master, const ClearBuffer& public_value,
+                                  const ClearBuffer& protected_block, reference<asymmetric_key_data>& out);
+    vc::Status set_asymmetric_key(const reference<master_key_data>& master, const ClearBuffer& public_value,
+                                  const ClearBuffer& protected_block, const shared_key& shared,
+                                  reference<symmetric_key_data>& key, reference<asymmetric_key_data>& out);
     // Signature of a digest of the key's curve size (32, 48 or 64 bytes).
     void sign(const reference<asymmetric_key_data>& key, const std::uint8_t* digest, std::uint32_t length,
               ClearBuffer& signature);
@@ -256,10 +256,10 @@ public:
     void make_transport_key(std::int32_t curve_index, ClearBuffer& public_value,
                             reference<asymmetric_key_data>& out);
     // A new session key in the transport key's context, shared with the server's
-    // public value; false when that value is not a point of the curve.
-    [[nodiscard]] bool make_transport_session_key(const reference<asymmetric_key_data>& transport,
-                                                  const ClearBuffer& server_public, shared_key& shared,
-                                                  reference<symmetric_key_data>& out);
+    // public value; refused when that value is not a point of the curve.
+    vc::Status make_transport_session_key(const reference<asymmetric_key_data>& transport,
+                                          const ClearBuffer& server_public, shared_key& shared,
+                                          reference<symmetric_key_data>& out);
 
     // --- Pass-phrase hashing ----------------------------------------------------
     // (bodies in vellumcrest_crypto_manager_passphrase.cpp)
@@ -299,14 +299,14 @@ public:
     void make_fixed_hashed_passphrase(const ObfuscatedString& passphrase, const ClearBuffer& salt,
                                       std::int32_t round_count, ClearBuffer& digest);
     // For a salt and round count that came from outside (the server, a stored
-    // record): false, with a trace-log line naming caller, when the salt is
-    // empty or zero or the count is below the minimum or above the ceiling.
-    [[nodiscard]] bool check_passphrase_hash_parameters(const ClearBuffer& salt, std::int64_t round_count,
-                                                        const char* caller);
-    // The login digest from the server's salt and round count; false (a failed
-    // login) when check_passphrase_hash_parameters refuses them.
-    [[nodiscard]] bool make_login_digest(const ObfuscatedString& passphrase, const ClearBuffer& salt,
-                                         std::int64_t round_count, ClearBuffer& digest);
+    // record): refused, with a reason naming caller, when the salt is empty or
+    // zero or the count is below the minimum or above the ceiling.
+    vc::Status check_passphrase_hash_parameters(const ClearBuffer& salt, std::int64_t round_count,
+                                                const char* caller);
+    // The login digest from the server's salt and round count; refused (a
+    // failed login) when check_passphrase_hash_parameters refuses them.
+    vc::Status make_login_digest(const ObfuscatedString& passphrase, const ClearBuffer& salt,
+                                 std::int64_t round_count, ClearBuffer& digest);
     // The highest round count accepted from outside: the hash rate of this
     // machine, measured once per process, times kPassphraseCeilingSeconds.
     std::uint32_t get_passphrase_round_ceiling();
@@ -323,11 +323,11 @@ public:
     // challenge that is not 32 non-zero bytes is fatal.
     void make_response(std::int32_t curve_index, const ClearBuffer& data1, const ClearBuffer& data2,
                        const ClearBuffer& secret, const ClearBuffer& challenge, ClearBuffer& out);
-    // The same for a curve index and challenge sent by the server: false (a
-    // failed login, logged) instead of a fatal error when they are invalid.
-    [[nodiscard]] bool make_login_response(std::int32_t curve_index, const ClearBuffer& data1,
-                                           const ClearBuffer& data2, const ClearBuffer& secret,
-                                           const ClearBuffer& challenge, ClearBuffer& out);
+    // The same for a curve index and challenge sent by the server: refused (a
+    // failed login) instead of a fatal error when they are invalid.
+    vc::Status make_login_response(std::int32_t curve_index, const ClearBuffer& data1,
+                                   const ClearBuffer& data2, const ClearBuffer& secret,
+                                   const ClearBuffer& challenge, ClearBuffer& out);
     // True when the received response equals the one computed here (compared in
     // constant time); false for any other response or invalid inputs.
     bool check_response(std::int32_t curve_index, const ClearBuffer& data1, const ClearBuffer& data2,
@@ -338,10 +338,10 @@ public:
     // A new pass-phrase key (new salt, timed round count).
     void make_passphrase_key(const ObfuscatedString& passphrase, ClearBuffer& salt, std::int32_t& round_count,
                              reference<passphrase_key_data>& out);
-    // The key again from stored parameters; false (logged) when the salt or
-    // count is refused by check_passphrase_hash_parameters.
-    [[nodiscard]] bool set_passphrase_key(const ObfuscatedString& passphrase, const ClearBuffer& salt,
-                                          std::int64_t round_count, reference<passphrase_key_data>& out);
+    // The key again from stored parameters; refused when the salt or count is
+    // refused by check_passphrase_hash_parameters.
+    vc::Status set_passphrase_key(const ObfuscatedString& passphrase, const ClearBuffer& salt,
+                                  std::int64_t round_count, reference<passphrase_key_data>& out);
     // A symmetric key derived from the pass-phrase key: in curve 2's common
     // context, in the context of a symmetric key, or in a key pair's context.
     void make_passphrase_symmetric_key(const reference<passphrase_key_data>& key,
@@ -353,14 +353,14 @@ public:
                                        const reference<passphrase_key_data>& key,
                                        reference<symmetric_key_data>& out);
     // The earlier pass phrases (oldest first, at least one) encrypted under the
-    // pass-phrase key; and back (false when it does not open or unpack).
+    // pass-phrase key; and back (refused when it does not open or unpack).
     void set_passphrase_history(const reference<passphrase_key_data>& key,
                                 const std::vector<ObfuscatedString>& passphrases, ClearBuffer& out);
-    [[nodiscard]] bool get_passphrase_history(const reference<passphrase_key_data>& key,
-                                              const ClearBuffer& history, std::vector<ObfuscatedString>& out);
-    [[nodiscard]] bool rewrap_passphrase_history(const reference<passphrase_key_data>& old_key,
-                                                 const reference<passphrase_key_data>& new_key,
-                                                 const ClearBuffer& history, ClearBuffer& out);
+    vc::Status get_passphrase_history(const reference<passphrase_key_data>& key, const ClearBuffer& history,
+                                      std::vector<ObfuscatedString>& out);
+    vc::Status rewrap_passphrase_history(const reference<passphrase_key_data>& old_key,
+                                         const reference<passphrase_key_data>& new_key,
+                                         const ClearBuffer& history, ClearBuffer& out);
 
     // --- Master keys ------------------------------------------------------------
     // (bodies in vellumcrest_crypto_manager_master_keys.cpp)
@@ -369,15 +369,15 @@ public:
     // pass-phrase key.
     void make_master_key(const reference<passphrase_key_data>& key, std::int32_t curve_index,
                          ClearBuffer& wrapped, reference<master_key_data>& out);
-    // The master key opened from its wrapped form; false when the pass-phrase
+    // The master key opened from its wrapped form; refused when the pass-phrase
     // key does not open it (a wrong pass phrase or damaged bytes).
-    [[nodiscard]] bool set_master_key(const reference<passphrase_key_data>& key, std::int32_t curve_index,
-                                      const ClearBuffer& wrapped, reference<master_key_data>& out);
+    vc::Status set_master_key(const reference<passphrase_key_data>& key, std::int32_t curve_index,
+                              const ClearBuffer& wrapped, reference<master_key_data>& out);
     void wrap_master_key(const reference<passphrase_key_data>& key, const reference<master_key_data>& master,
                          ClearBuffer& out);
-    [[nodiscard]] bool rewrap_master_key(const reference<passphrase_key_data>& old_key,
-                                         const reference<passphrase_key_data>& new_key,
-                                         const ClearBuffer& wrapped, ClearBuffer& out);
+    vc::Status rewrap_master_key(const reference<passphrase_key_data>& old_key,
+                                 const reference<passphrase_key_data>& new_key, const ClearBuffer& wrapped,
+                                 ClearBuffer& out);
     // A symmetric key derived from the master key: in the common context of its
     // curve, in the context of a symmetric key, or in a key pair's context.
     void make_master_symmetric_key(const reference<master_key_data>& master,
@@ -487,19 +487,19 @@ public:
     void wrap_package(const reference<symmetric_key_data>& key, bool compress, bool salt,
                       std::uint64_t sequence, const std::uint8_t* bytes, std::uint32_t length,
                       std::uint8_t*& package, std::uint32_t& package_length);
-    // Checks and opens a package (outside input). True with the wrapped bytes in
-    // a new block (as above) owned by the caller; false, with one trace-log line
-    // naming the reason, when the package is refused (the out block is then
-    // null). Never fatal for anything in the package bytes.
-    bool unwrap_package(const reference<symmetric_key_data>& key, std::uint64_t sequence,
-                        const std::uint8_t* package, std::uint32_t length, std::uint8_t*& data,
-                        std::uint32_t& data_length);
+    // Checks and opens a package (outside input). Success with the wrapped bytes
+    // in a new block (as above) owned by the caller; refused, with one trace-log
+    // line naming the reason, when the package does not check (the out block
+    // is then null). Never fatal for anything in the package bytes.
+    vc::Status unwrap_package(const reference<symmetric_key_data>& key, std::uint64_t sequence,
+                              const std::uint8_t* package, std::uint32_t length, std::uint8_t*& data,
+                              std::uint32_t& data_length);
     // The same with ClearBuffers.
     void wrap_package(const reference<symmetric_key_data>& key, bool compress, bool salt,
                       std::uint64_t sequence, const std::uint8_t* bytes, std::uint32_t length,
                       ClearBuffer& package);
-    bool unwrap_package(const reference<symmetric_key_data>& key, std::uint64_t sequence,
-                        const std::uint8_t* package, std::uint32_t length, ClearBuffer& data);
+    vc::Status unwrap_package(const reference<symmetric_key_data>& key, std::uint64_t sequence,
+                              const std::uint8_t* package, std::uint32_t length, ClearBuffer& data);
 
     // How many records each table holds (for checks and tests).
     std::size_t count_records() const;
@@ -529,22 +529,22 @@ private:
     void derive_key(const reference<asymmetric_key_data>& parent, const ClearBuffer& secret,
                     const ClearBuffer& salt, reference<symmetric_key_data>& out, const char* function);
     // A new, seeded library context holding the key pair of a protected block
-    // opened with passphrase; Z_INVALID_HANDLE, logged as
-    // "<function>: can't open key: ...", when the block is empty or refused.
-    ZHandle open_protected_block(const ClearBuffer& passphrase, const ClearBuffer& protected_block,
-                                 const char* function);
+    // opened with passphrase; refused as "<function>: can't open key: ..."
+    // (context left Z_INVALID_HANDLE) when the block is empty or refused.
+    vc::Status open_protected_block(const ClearBuffer& passphrase, const ClearBuffer& protected_block,
+                                    const char* function, ZHandle& context);
     // Packages under the key derived from a pass-phrase key (wrapped master keys
     // and histories). Rewrapping opens with old_key and wraps again, plainly,
-    // with new_key; a package that does not open is logged as
-    // "<function>: can't open <what>" and answers false.
+    // with new_key; a package that does not open is refused as
+    // "<function>: can't open <what>".
     void wrap_with_passphrase_key(const reference<passphrase_key_data>& key, bool compress, bool salt,
                                   const ClearBuffer& bytes, ClearBuffer& out);
-    bool unwrap_with_passphrase_key(const reference<passphrase_key_data>& key, const ClearBuffer& package,
-                                    ClearBuffer& out);
-    bool rewrap_with_passphrase_keys(const reference<passphrase_key_data>& old_key,
-                                     const reference<passphrase_key_data>& new_key,
-                                     const ClearBuffer& package, ClearBuffer& out, const char* function,
-                                     const char* what);
+    vc::Status unwrap_with_passphrase_key(const reference<passphrase_key_data>& key,
+                                          const ClearBuffer& package, ClearBuffer& out);
+    vc::Status rewrap_with_passphrase_keys(const reference<passphrase_key_data>& old_key,
+                                           const reference<passphrase_key_data>& new_key,
+                                           const ClearBuffer& package, ClearBuffer& out, const char* function,
+                                           const char* what);
 
     CriticalSection lock_;
     std::int32_t mode_;

@@ -3,9 +3,10 @@
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/crypto/manager/vellumcrest_crypto_manager_key_calls.h"
 #include "engine/crypto/manager/vellumcrest_crypto_settings.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 
 #include <cstring>
+#include <string>
 
 using namespace vc::key_calls;
 
@@ -24,28 +25,27 @@ bool is_refused_block(ZResult result)
 
 } // namespace
 
-ZHandle vellumcrest_crypto_manager::open_protected_block(const ClearBuffer& passphrase,
-                                                         const ClearBuffer& protected_block,
-                                                         const char* function)
+vc::Status vellumcrest_crypto_manager::open_protected_block(const ClearBuffer& passphrase,
+                                                            const ClearBuffer& protected_block,
+                                                            const char* function, ZHandle& context)
 {
     CriticalSectionLock hold(&lock_);
-    if (protected_block.GetSize() == 0) {
-        LogMessageFormat("%s: can't open key: empty", function);
-        return Z_INVALID_HANDLE;
-    }
-    const ZHandle context = open_library_context();
+    context = Z_INVALID_HANDLE;
+    if (protected_block.GetSize() == 0)
+        return vc::refuse(function, "can't open key: empty");
+    const ZHandle opened = open_library_context();
     const ZResult loaded =
-        Z_Load_Context(context, kIdentityText, kIdentityLength, passphrase.GetData(), passphrase.GetSize(),
+        Z_Load_Context(opened, kIdentityText, kIdentityLength, passphrase.GetData(), passphrase.GetSize(),
                        protected_block.GetData(), protected_block.GetSize());
     if (loaded != Z_OK) {
-        close_library_context(context, function);
+        close_library_context(opened, function);
         if (!is_refused_block(loaded))
             VC_FATAL_CODE(function, loaded);
-        LogMessageFormat("%s: can't open key: error %d", function, loaded);
-        return Z_INVALID_HANDLE;
+        return vc::refuse(function, "can't open key: error " + std::to_string(loaded));
     }
-    seed(context);
-    return context;
+    seed(opened);
+    context = opened;
+    return vc::Status::ok();
 }
 
 void vellumcrest_crypto_manager::make_asymmetric_key(const reference<master_key_data>& master,
@@ -75,9 +75,10 @@ void vellumcrest_crypto_manager::make_asymmetric_key(const reference<master_key_
         VC_FATAL(kFunction);
 }
 
-bool vellumcrest_crypto_manager::rewrap_asymmetric_key(const reference<master_key_data>& old_master,
-                                                       const reference<master_key_data>& new_master,
-                                                       const ClearBuffer& protected_block, ClearBuffer& out)
+vc::Status vellumcrest_crypto_manager::rewrap_asymmetric_key(const reference<master_key_data>& old_master,
+                                                             const reference<master_key_data>& new_master,
+                                                             const ClearBuffer& protected_block,
+                                                             ClearBuffer& out)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::rewrap_asymmetric_key";
     CriticalSectionLock hold(&lock_);
@@ -85,9 +86,10 @@ bool vellumcrest_crypto_manager::rewrap_asymmetric_key(const reference<master_ke
     ClearBuffer new_passphrase;
     check_reference(old_master, kFunction)->key.GetClearBuffer(old_passphrase);
     check_reference(new_master, kFunction)->key.GetClearBuffer(new_passphrase);
-    const ZHandle context = open_protected_block(old_passphrase, protected_block, kFunction);
-    if (context == Z_INVALID_HANDLE)
-        return false;
+    ZHandle context = Z_INVALID_HANDLE;
+    if (vc::Status status = open_protected_block(old_passphrase, protected_block, kFunction, context);
+        !status)
+        return status;
     ClearBuffer rewrapped;
     query_then_fill(
         [&](std::uint8_t* bytes, std::uint32_t* length) {
@@ -98,43 +100,44 @@ bool vellumcrest_crypto_manager::rewrap_asymmetric_key(const reference<master_ke
         rewrapped, kFunction);
     close_library_context(context, kFunction);
     out = rewrapped;
-    return true;
+    return vc::Status::ok();
 }
 
-bool vellumcrest_crypto_manager::set_asymmetric_key(const reference<master_key_data>& master,
-                                                    const ClearBuffer& public_value,
-                                                    const ClearBuffer& protected_block,
-                                                    reference<asymmetric_key_data>& out)
+vc::Status vellumcrest_crypto_manager::set_asymmetric_key(const reference<master_key_data>& master,
+                                                          const ClearBuffer& public_value,
+                                                          const ClearBuffer& protected_block,
+                                                          reference<asymmetric_key_data>& out)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::set_asymmetric_key";
     CriticalSectionLock hold(&lock_);
     const master_key_data* record = check_reference(master, kFunction);
     ClearBuffer passphrase;
     record->key.GetClearBuffer(passphrase);
-    const ZHandle context = open_protected_block(passphrase, protected_block, kFunction);
-    if (context == Z_INVALID_HANDLE)
-        return false;
+    ZHandle context = Z_INVALID_HANDLE;
+    if (vc::Status status = open_protected_block(passphrase, protected_block, kFunction, context); !status)
+        return status;
     out = reference<asymmetric_key_data>(new_asymmetric_key_data(record->curve_index, context, public_value),
                                          this, session_id_);
-    return true;
+    return vc::Status::ok();
 }
 
-bool vellumcrest_crypto_manager::set_asymmetric_key(const reference<master_key_data>& master,
-                                                    const ClearBuffer& public_value,
-                                                    const ClearBuffer& protected_block,
-                                                    const shared_key& shared,
-                                                    reference<symmetric_key_data>& key,
-                                                    reference<asymmetric_key_data>& out)
+vc::Status vellumcrest_crypto_manager::set_asymmetric_key(const reference<master_key_data>& master,
+                                                          const ClearBuffer& public_value,
+                                                          const ClearBuffer& protected_block,
+                                                          const shared_key& shared,
+                                                          reference<symmetric_key_data>& key,
+                                                          reference<asymmetric_key_data>& out)
 {
     CriticalSectionLock hold(&lock_);
     reference<asymmetric_key_data> pair;
     reference<symmetric_key_data> received;
-    if (!set_asymmetric_key(master, public_value, protected_block, pair) ||
-        !check_receive_shared_symmetric_key(shared, pair, public_value, received))
-        return false;
+    if (vc::Status status = set_asymmetric_key(master, public_value, protected_block, pair); !status)
+        return status;
+    if (vc::Status status = check_receive_shared_symmetric_key(shared, pair, public_value, received); !status)
+        return status;
     out = pair;
     key = received;
-    return true;
+    return vc::Status::ok();
 }
 
 void vellumcrest_crypto_manager::sign(const reference<asymmetric_key_data>& key, const std::uint8_t* digest,
@@ -187,18 +190,18 @@ void vellumcrest_crypto_manager::make_transport_key(std::int32_t curve_index, Cl
     make_asymmetric_key(curve_index, passphrase, public_value, protected_block, out);
 }
 
-bool vellumcrest_crypto_manager::make_transport_session_key(const reference<asymmetric_key_data>& transport,
-                                                            const ClearBuffer& server_public,
-                                                            shared_key& shared,
-                                                            reference<symmetric_key_data>& out)
+vc::Status
+vellumcrest_crypto_manager::make_transport_session_key(const reference<asymmetric_key_data>& transport,
+                                                       const ClearBuffer& server_public, shared_key& shared,
+                                                       reference<symmetric_key_data>& out)
 {
     CriticalSectionLock hold(&lock_);
     reference<symmetric_key_data> key;
     make_symmetric_key(transport, key);
     shared_key made;
-    if (!share_symmetric_key(key, server_public, made))
-        return false;
+    if (vc::Status status = share_symmetric_key(key, server_public, made); !status)
+        return status;
     shared = made;
     out = key;
-    return true;
+    return vc::Status::ok();
 }

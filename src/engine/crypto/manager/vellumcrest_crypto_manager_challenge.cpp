@@ -2,7 +2,9 @@
 // pass-phrase digest without sending it.
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/crypto/manager/vellumcrest_crypto_manager_key_calls.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
+
+#include <string>
 
 using namespace vc::key_calls;
 
@@ -20,17 +22,13 @@ bool valid_curve(std::int32_t curve_index)
 
 // The login inputs the server sends: a refusal is a failed login, not an error
 // of this program.
-bool check_login_inputs(std::int32_t curve_index, const ClearBuffer& challenge, const char* function)
+vc::Status check_login_inputs(std::int32_t curve_index, const ClearBuffer& challenge, const char* function)
 {
-    if (!valid_curve(curve_index)) {
-        LogMessageFormat("%s: refused: invalid security level %d", function, curve_index);
-        return false;
-    }
-    if (!valid_challenge(challenge)) {
-        LogMessageFormat("%s: refused: invalid challenge", function);
-        return false;
-    }
-    return true;
+    if (!valid_curve(curve_index))
+        return vc::refuse(function, "refused: invalid security level " + std::to_string(curve_index));
+    if (!valid_challenge(challenge))
+        return vc::refuse(function, "refused: invalid challenge");
+    return vc::Status::ok();
 }
 
 } // namespace
@@ -76,17 +74,18 @@ void vellumcrest_crypto_manager::make_response(std::int32_t curve_index, const C
     out = response;
 }
 
-bool vellumcrest_crypto_manager::make_login_response(std::int32_t curve_index, const ClearBuffer& data1,
-                                                     const ClearBuffer& data2, const ClearBuffer& secret,
-                                                     const ClearBuffer& challenge, ClearBuffer& out)
+vc::Status vellumcrest_crypto_manager::make_login_response(std::int32_t curve_index, const ClearBuffer& data1,
+                                                           const ClearBuffer& data2,
+                                                           const ClearBuffer& secret,
+                                                           const ClearBuffer& challenge, ClearBuffer& out)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::make_login_response";
     CriticalSectionLock hold(&lock_);
     check_session(kFunction);
-    if (!check_login_inputs(curve_index, challenge, kFunction))
-        return false;
+    if (vc::Status status = check_login_inputs(curve_index, challenge, kFunction); !status)
+        return status;
     make_response(curve_index, data1, data2, secret, challenge, out);
-    return true;
+    return vc::Status::ok();
 }
 
 bool vellumcrest_crypto_manager::check_response(std::int32_t curve_index, const ClearBuffer& data1,

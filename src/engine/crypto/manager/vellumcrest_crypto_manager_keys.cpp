@@ -1,7 +1,9 @@
 // Symmetric keys: making, wrapping, encrypted buffers and key sharing.
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/crypto/manager/vellumcrest_crypto_manager_key_calls.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
+
+#include <string>
 
 using namespace vc::key_calls;
 
@@ -26,26 +28,29 @@ void wrap_key(ZHandle context, std::int32_t curve_index, ZHandle wrapping, ZHand
 
 // The library refuses bytes that do not open (damaged, truncated, another key)
 // as "authentication"; any other failure is the program's own.
-bool unwrap_key(ZHandle context, std::int32_t curve_index, ZHandle unwrapping, const ClearBuffer& wrapped,
-                ZHandle& key, const char* function)
+vc::Status unwrap_key(ZHandle context, std::int32_t curve_index, ZHandle unwrapping,
+                      const ClearBuffer& wrapped, ZHandle& key, const char* function)
 {
-    if (wrapped.GetSize() == 0) {
-        LogMessageFormat("%s: can't unwrap key: empty", function);
-        return false;
-    }
+    if (wrapped.GetSize() == 0)
+        return vc::refuse(function, "can't unwrap key: empty");
     const ZResult result = Z_Unwrap_Key(context, unwrapping, wrapped.GetData(), wrapped.GetSize(),
                                         manager::curve_table[curve_index].symmetric_key_length, &key);
-    if (result == Z_ERROR_AUTHENTICATION) {
-        LogMessageFormat("%s: can't unwrap key: error %d", function, result);
-        return false;
-    }
+    if (result == Z_ERROR_AUTHENTICATION)
+        return vc::refuse(function, "can't unwrap key: error " + std::to_string(result));
     check(result, function);
-    return true;
+    return vc::Status::ok();
 }
 
 void destroy_key(ZHandle context, ZHandle key, const char* function)
 {
     check(Z_Destroy_Symmetric_Key(context, key), function);
+}
+
+// A shared key from another user that the library refuses, named by the
+// library's result.
+vc::Status refuse_library_result(const char* function, ZResult result)
+{
+    return vc::refuse(function, "error " + std::to_string(result));
 }
 
 } // namespace
@@ -85,7 +90,7 @@ void vellumcrest_crypto_manager::encrypt_symmetric_key_with_symmetric_key(
     wrap_key(parent->context, parent->curve_index, w->key, k->key, out, kFunction);
 }
 
-bool vellumcrest_crypto_manager::decrypt_symmetric_key_with_symmetric_key(
+vc::Status vellumcrest_crypto_manager::decrypt_symmetric_key_with_symmetric_key(
     const ClearBuffer& wrapped, const reference<symmetric_key_data>& unwrapping,
     reference<symmetric_key_data>& out)
 {
@@ -95,13 +100,14 @@ bool vellumcrest_crypto_manager::decrypt_symmetric_key_with_symmetric_key(
     const symmetric_key_data* u = check_reference(unwrapping, kFunction);
     const asymmetric_key_data* parent = u->parent.get_data();
     ZHandle key = Z_INVALID_HANDLE;
-    if (!unwrap_key(parent->context, parent->curve_index, u->key, wrapped, key, kFunction))
-        return false;
+    if (vc::Status status = unwrap_key(parent->context, parent->curve_index, u->key, wrapped, key, kFunction);
+        !status)
+        return status;
     out = reference<symmetric_key_data>(new_symmetric_key_data(u->parent, key), this, session_id_);
-    return true;
+    return vc::Status::ok();
 }
 
-bool vellumcrest_crypto_manager::reencrypt_symmetric_key_with_symmetric_key(
+vc::Status vellumcrest_crypto_manager::reencrypt_symmetric_key_with_symmetric_key(
     const reference<symmetric_key_data>& wrapping, const reference<symmetric_key_data>& old_key,
     const ClearBuffer& wrapped, ClearBuffer& out)
 {
@@ -114,14 +120,15 @@ bool vellumcrest_crypto_manager::reencrypt_symmetric_key_with_symmetric_key(
     if (parent->context != u->parent.get_data()->context)
         VC_FATAL(kFunction);
     ZHandle temporary = Z_INVALID_HANDLE;
-    if (!unwrap_key(parent->context, u->parent.get_data()->curve_index, u->key, wrapped, temporary,
-                    kFunction))
-        return false;
+    if (vc::Status status = unwrap_key(parent->context, u->parent.get_data()->curve_index, u->key, wrapped,
+                                       temporary, kFunction);
+        !status)
+        return status;
     ClearBuffer rewrapped;
     wrap_key(parent->context, parent->curve_index, w->key, temporary, rewrapped, kFunction);
     destroy_key(parent->context, temporary, kFunction);
     out = rewrapped;
-    return true;
+    return vc::Status::ok();
 }
 
 void vellumcrest_crypto_manager::encrypt_buffer_with_symmetric_key(const ClearBuffer& bytes,
@@ -132,16 +139,15 @@ void vellumcrest_crypto_manager::encrypt_buffer_with_symmetric_key(const ClearBu
     wrap_package(key, true, true, 0, bytes.GetData(), bytes.GetSize(), out);
 }
 
-bool vellumcrest_crypto_manager::decrypt_buffer_with_symmetric_key(const ClearBuffer& package,
-                                                                   const reference<symmetric_key_data>& key,
-                                                                   ClearBuffer& out)
+vc::Status vellumcrest_crypto_manager::decrypt_buffer_with_symmetric_key(
+    const ClearBuffer& package, const reference<symmetric_key_data>& key, ClearBuffer& out)
 {
     CriticalSectionLock hold(&lock_);
     ClearBuffer data;
-    if (!unwrap_package(key, 0, package.GetData(), package.GetSize(), data))
-        return false;
+    if (vc::Status status = unwrap_package(key, 0, package.GetData(), package.GetSize(), data); !status)
+        return status;
     out = data;
-    return true;
+    return vc::Status::ok();
 }
 
 void vellumcrest_crypto_manager::indirect_encrypt_buffer_with_symmetric_key(
@@ -155,33 +161,34 @@ void vellumcrest_crypto_manager::indirect_encrypt_buffer_with_symmetric_key(
     encrypt_symmetric_key_with_symmetric_key(key, fresh, wrapped_key);
 }
 
-bool vellumcrest_crypto_manager::indirect_decrypt_buffer_with_symmetric_key(
+vc::Status vellumcrest_crypto_manager::indirect_decrypt_buffer_with_symmetric_key(
     const reference<symmetric_key_data>& key, const ClearBuffer& wrapped_key, const ClearBuffer& package,
     ClearBuffer& out)
 {
     CriticalSectionLock hold(&lock_);
     reference<symmetric_key_data> inner;
-    return decrypt_symmetric_key_with_symmetric_key(wrapped_key, key, inner) &&
-           decrypt_buffer_with_symmetric_key(package, inner, out);
+    if (vc::Status status = decrypt_symmetric_key_with_symmetric_key(wrapped_key, key, inner); !status)
+        return status;
+    return decrypt_buffer_with_symmetric_key(package, inner, out);
 }
 
-bool vellumcrest_crypto_manager::share_symmetric_key(const reference<symmetric_key_data>& key,
-                                                     const std::vector<ClearBuffer>& recipients,
-                                                     std::vector<shared_key>& out)
+vc::Status vellumcrest_crypto_manager::share_symmetric_key(const reference<symmetric_key_data>& key,
+                                                           const std::vector<ClearBuffer>& recipients,
+                                                           std::vector<shared_key>& out)
 {
     CriticalSectionLock hold(&lock_);
     if (!out.empty())
         VC_FATAL("vellumcrest_crypto_manager::share_symmetric_key");
     std::vector<shared_key> made(recipients.size());
     for (std::size_t i = 0; i < recipients.size(); ++i)
-        if (!share_symmetric_key(key, recipients[i], made[i]))
-            return false;
+        if (vc::Status status = share_symmetric_key(key, recipients[i], made[i]); !status)
+            return status;
     out = std::move(made);
-    return true;
+    return vc::Status::ok();
 }
 
-bool vellumcrest_crypto_manager::share_symmetric_key(const reference<symmetric_key_data>& key,
-                                                     const ClearBuffer& recipient, shared_key& out)
+vc::Status vellumcrest_crypto_manager::share_symmetric_key(const reference<symmetric_key_data>& key,
+                                                           const ClearBuffer& recipient, shared_key& out)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::share_symmetric_key";
     CriticalSectionLock hold(&lock_);
@@ -189,10 +196,8 @@ bool vellumcrest_crypto_manager::share_symmetric_key(const reference<symmetric_k
     const asymmetric_key_data* parent = shared->parent.get_data();
     const ZHandle context = parent->context;
     const std::uint32_t key_length = curve_table[parent->curve_index].symmetric_key_length;
-    if (recipient.GetSize() == 0) {
-        LogMessage("vellumcrest_crypto_manager::share_symmetric_key: invalid public value");
-        return false;
-    }
+    if (recipient.GetSize() == 0)
+        return vc::refuse(kFunction, "invalid public value");
 
     // A one-time key pair for this one sharing: its public value travels with
     // the wrapped key so that only the recipient's private key can agree on
@@ -209,8 +214,7 @@ bool vellumcrest_crypto_manager::share_symmetric_key(const reference<symmetric_k
                                        nullptr, 0, key_length, &agreed);
     if (result == Z_ERROR_INVALID_PUBLIC_VALUE) {
         destroy_key(context, one_time, kFunction);
-        LogMessage("vellumcrest_crypto_manager::share_symmetric_key: invalid public value");
-        return false;
+        return vc::refuse(kFunction, "invalid public value");
     }
     check(result, kFunction);
     ClearBuffer wrapped;
@@ -219,13 +223,12 @@ bool vellumcrest_crypto_manager::share_symmetric_key(const reference<symmetric_k
     destroy_key(context, one_time, kFunction);
     out.one_time_public_value = one_time_public;
     out.wrapped_key = wrapped;
-    return true;
+    return vc::Status::ok();
 }
 
-bool vellumcrest_crypto_manager::check_receive_shared_symmetric_key(const shared_key& shared,
-                                                                    const reference<asymmetric_key_data>& own,
-                                                                    const ClearBuffer& own_public,
-                                                                    reference<symmetric_key_data>& out)
+vc::Status vellumcrest_crypto_manager::check_receive_shared_symmetric_key(
+    const shared_key& shared, const reference<asymmetric_key_data>& own, const ClearBuffer& own_public,
+    reference<symmetric_key_data>& out)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::check_receive_shared_symmetric_key";
     CriticalSectionLock hold(&lock_);
@@ -234,43 +237,35 @@ bool vellumcrest_crypto_manager::check_receive_shared_symmetric_key(const shared
     // Every byte of a shared key comes from another user: no result of the
     // library on it may end the process.
     if (own_public.GetSize() == 0 || shared.one_time_public_value.GetSize() == 0 ||
-        shared.wrapped_key.GetSize() == 0) {
-        LogMessageFormat("%s: error %d", kFunction, Z_ERROR_BAD_ARGUMENT);
-        return false;
-    }
+        shared.wrapped_key.GetSize() == 0)
+        return refuse_library_result(kFunction, Z_ERROR_BAD_ARGUMENT);
     ZHandle agreed = Z_INVALID_HANDLE;
     const ZResult agree = Z_Agree_Key(pair->context, 0, 0, own_public.GetData(), own_public.GetSize(), 0,
                                       shared.one_time_public_value.GetData(),
                                       shared.one_time_public_value.GetSize(), key_length, &agreed);
-    if (agree != Z_OK) {
-        LogMessageFormat("%s: error %d", kFunction, agree);
-        return false;
-    }
+    if (agree != Z_OK)
+        return refuse_library_result(kFunction, agree);
     ZHandle key = Z_INVALID_HANDLE;
     const ZResult unwrap = Z_Unwrap_Key(pair->context, agreed, shared.wrapped_key.GetData(),
                                         shared.wrapped_key.GetSize(), key_length, &key);
     destroy_key(pair->context, agreed, kFunction);
-    if (unwrap != Z_OK) {
-        LogMessageFormat("%s: error %d", kFunction, unwrap);
-        return false;
-    }
+    if (unwrap != Z_OK)
+        return refuse_library_result(kFunction, unwrap);
     out = reference<symmetric_key_data>(new_symmetric_key_data(own, key), this, session_id_);
-    return true;
+    return vc::Status::ok();
 }
 
-bool vellumcrest_crypto_manager::receive_shared_symmetric_key(const shared_key& shared,
-                                                              const reference<asymmetric_key_data>& own,
-                                                              const ClearBuffer& own_public,
-                                                              reference<symmetric_key_data>& out)
+vc::Status vellumcrest_crypto_manager::receive_shared_symmetric_key(const shared_key& shared,
+                                                                    const reference<asymmetric_key_data>& own,
+                                                                    const ClearBuffer& own_public,
+                                                                    reference<symmetric_key_data>& out)
 {
     return check_receive_shared_symmetric_key(shared, own, own_public, out);
 }
 
-bool vellumcrest_crypto_manager::receive_shared_symmetric_key(const ClearBuffer& own_public,
-                                                              const shared_key& shared,
-                                                              const reference<asymmetric_key_data>& own,
-                                                              const reference<symmetric_key_data>& wrapping,
-                                                              ClearBuffer& out)
+vc::Status vellumcrest_crypto_manager::receive_shared_symmetric_key(
+    const ClearBuffer& own_public, const shared_key& shared, const reference<asymmetric_key_data>& own,
+    const reference<symmetric_key_data>& wrapping, ClearBuffer& out)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::receive_shared_symmetric_key";
     CriticalSectionLock hold(&lock_);
@@ -278,8 +273,8 @@ bool vellumcrest_crypto_manager::receive_shared_symmetric_key(const ClearBuffer&
     if (check_reference(wrapping, kFunction)->parent.get_data()->context != pair->context)
         VC_FATAL(kFunction);
     reference<symmetric_key_data> received;
-    if (!check_receive_shared_symmetric_key(shared, own, own_public, received))
-        return false;
+    if (vc::Status status = check_receive_shared_symmetric_key(shared, own, own_public, received); !status)
+        return status;
     encrypt_symmetric_key_with_symmetric_key(wrapping, received, out);
-    return true;
+    return vc::Status::ok();
 }

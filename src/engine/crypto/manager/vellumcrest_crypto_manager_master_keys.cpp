@@ -2,7 +2,7 @@
 // pass-phrase key, and the symmetric keys derived from them.
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/crypto/manager/vellumcrest_crypto_manager_key_calls.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 
 using namespace vc::key_calls;
 
@@ -21,22 +21,20 @@ void vellumcrest_crypto_manager::make_master_key(const reference<passphrase_key_
     out = reference<master_key_data>(new_master_key_data(curve_index, protected_secret), this, session_id_);
 }
 
-bool vellumcrest_crypto_manager::set_master_key(const reference<passphrase_key_data>& key,
-                                                std::int32_t curve_index, const ClearBuffer& wrapped,
-                                                reference<master_key_data>& out)
+vc::Status vellumcrest_crypto_manager::set_master_key(const reference<passphrase_key_data>& key,
+                                                      std::int32_t curve_index, const ClearBuffer& wrapped,
+                                                      reference<master_key_data>& out)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::set_master_key";
     CriticalSectionLock hold(&lock_);
     check_reference(key, kFunction);
     check_curve_index(curve_index, kFunction);
     ClearBuffer secret;
-    if (!unwrap_with_passphrase_key(key, wrapped, secret)) {
-        LogMessageFormat("%s: can't open master key", kFunction);
-        return false;
-    }
+    if (!unwrap_with_passphrase_key(key, wrapped, secret))
+        return vc::refuse(kFunction, "can't open master key");
     const ProtectedBuffer protected_secret(secret);
     out = reference<master_key_data>(new_master_key_data(curve_index, protected_secret), this, session_id_);
-    return true;
+    return vc::Status::ok();
 }
 
 void vellumcrest_crypto_manager::wrap_master_key(const reference<passphrase_key_data>& key,
@@ -50,9 +48,9 @@ void vellumcrest_crypto_manager::wrap_master_key(const reference<passphrase_key_
     wrap_with_passphrase_key(key, false, false, secret, out);
 }
 
-bool vellumcrest_crypto_manager::rewrap_master_key(const reference<passphrase_key_data>& old_key,
-                                                   const reference<passphrase_key_data>& new_key,
-                                                   const ClearBuffer& wrapped, ClearBuffer& out)
+vc::Status vellumcrest_crypto_manager::rewrap_master_key(const reference<passphrase_key_data>& old_key,
+                                                         const reference<passphrase_key_data>& new_key,
+                                                         const ClearBuffer& wrapped, ClearBuffer& out)
 {
     return rewrap_with_passphrase_keys(old_key, new_key, wrapped, out,
                                        "vellumcrest_crypto_manager::rewrap_master_key", "master key");

@@ -12,11 +12,13 @@
 //                  a whole number of 16-byte blocks
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/crypto/manager/vellumcrest_crypto_manager_calls.h"
-#include "engine/foundation/utilities/vellumcrest_little_endian.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/memory/vellumcrest_zlib_memory.h"
+#include "engine/foundation/utilities/vellumcrest_little_endian.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <zlib.h>
 
 using manager = vellumcrest_crypto_manager;
@@ -190,10 +192,11 @@ int uncompress_package_data(std::uint8_t* out, uLongf* out_size, const std::uint
     return result;
 }
 
-bool refuse(const char* reason)
+vc::Status refuse_package(std::string_view reason)
 {
-    LogMessageFormat("vellumcrest_crypto_manager::unwrap_package: can't unwrap package: %s", reason);
-    return false;
+    std::string detail = "can't unwrap package: ";
+    detail.append(reason);
+    return vc::refuse("vellumcrest_crypto_manager::unwrap_package", detail);
 }
 
 } // namespace
@@ -278,9 +281,9 @@ void manager::wrap_package(const reference<symmetric_key_data>& key, bool compre
     package = out.release();
 }
 
-bool manager::unwrap_package(const reference<symmetric_key_data>& key, std::uint64_t sequence,
-                             const std::uint8_t* package, std::uint32_t length, std::uint8_t*& data,
-                             std::uint32_t& data_length)
+vc::Status manager::unwrap_package(const reference<symmetric_key_data>& key, std::uint64_t sequence,
+                                   const std::uint8_t* package, std::uint32_t length, std::uint8_t*& data,
+                                   std::uint32_t& data_length)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::unwrap_package";
     CriticalSectionLock hold(&lock_);
@@ -295,25 +298,25 @@ bool manager::unwrap_package(const reference<symmetric_key_data>& key, std::uint
     const std::uint32_t digest = curve.digest_size;
 
     if (length < 4)
-        return refuse("missing package size");
+        return refuse_package("missing package size");
     if (vc::load_le32(package) != length)
-        return refuse("invalid package size");
+        return refuse_package("invalid package size");
     if (length < 5)
-        return refuse("missing format");
+        return refuse_package("missing format");
     const std::uint8_t format = package[4];
     if ((format & kCurveMask) > 2)
-        return refuse("invalid format");
+        return refuse_package("invalid format");
     if (length - 5 < Z_AES_IV_LENGTH)
-        return refuse("missing initialization vector");
+        return refuse_package("missing initialization vector");
     if (length - kHeaderSize < digest)
-        return refuse("missing hmac");
+        return refuse_package("missing hmac");
     const std::uint32_t part_size = length - kHeaderSize - digest;
     const bool salted = (format & kSaltedFlag) != 0;
     const bool compressed = (format & kCompressedFlag) != 0;
     if (salted && part_size < kSaltSize)
-        return refuse("missing salt");
+        return refuse_package("missing salt");
     if (part_size % 16 != 0)
-        return refuse("invalid encrypted buffer size");
+        return refuse_package("invalid encrypted buffer size");
 
     // A private copy: the bytes that pass the HMAC are the bytes decrypted.
     ClearBuffer copy(part_size, package + kHeaderSize + digest);
@@ -323,54 +326,50 @@ bool manager::unwrap_package(const reference<symmetric_key_data>& key, std::uint
     package_hmac(parent->context, record->key, curve.hash_id, part, part_size, sequence, expected.GetData(),
                  digest, kFunction);
     if (!digests_equal(expected.GetData(), package + kHeaderSize, digest))
-        return refuse("invalid hmac");
+        return refuse_package("invalid hmac");
 
     package_aes(false, parent->context, record->key, package + 5, part, part, part_size, kFunction);
 
     std::uint32_t left = part_size - (salted ? kSaltSize : 0);
     const std::uint8_t* at = part + (salted ? kSaltSize : 0);
     if (left < 1)
-        return refuse("missing pad");
+        return refuse_package("missing pad");
     const std::uint32_t pad = *at++;
     --left;
     if (left < pad)
-        return refuse("missing pad data");
+        return refuse_package("missing pad data");
     at += pad;
     left -= pad;
     if (left < 4)
-        return refuse("invalid encrypted buffer size");
+        return refuse_package("invalid encrypted buffer size");
     const std::uint32_t plain_length = vc::load_le32(at);
     at += 4;
     left -= 4;
     if (left < 1)
-        return refuse("invalid data size");
+        return refuse_package("invalid data size");
 
     if (compressed) {
         // Refused before allocating: an authenticated but lying plain length
         // must not make us reserve gigabytes that the stream cannot fill.
         if (plain_length > static_cast<std::uint64_t>(left) * kMaximumInflation)
-            return refuse("unexpected data size");
+            return refuse_package("unexpected data size");
         owned_block out(plain_length);
         uLongf produced = plain_length;
         const int result = uncompress_package_data(out.get(), &produced, at, left);
-        if (result != Z_OK) {
-            LogMessageFormat(
-                "vellumcrest_crypto_manager::unwrap_package: can't unwrap package: uncompress error (%d)",
-                result);
-            return false;
-        }
+        if (result != Z_OK)
+            return refuse_package("uncompress error (" + std::to_string(result) + ")");
         if (produced != plain_length)
-            return refuse("unexpected data size");
+            return refuse_package("unexpected data size");
         data = out.release();
     } else {
         if (left != plain_length)
-            return refuse("invalid non-compressed buffer size");
+            return refuse_package("invalid non-compressed buffer size");
         owned_block out(plain_length);
         std::memcpy(out.get(), at, plain_length);
         data = out.release();
     }
     data_length = plain_length;
-    return true;
+    return vc::Status::ok();
 }
 
 void manager::wrap_package(const reference<symmetric_key_data>& key, bool compress, bool salt,
@@ -383,15 +382,16 @@ void manager::wrap_package(const reference<symmetric_key_data>& key, bool compre
     package.Attach(size, block);
 }
 
-bool manager::unwrap_package(const reference<symmetric_key_data>& key, std::uint64_t sequence,
-                             const std::uint8_t* package, std::uint32_t length, ClearBuffer& data)
+vc::Status manager::unwrap_package(const reference<symmetric_key_data>& key, std::uint64_t sequence,
+                                   const std::uint8_t* package, std::uint32_t length, ClearBuffer& data)
 {
     std::uint8_t* block = nullptr;
     std::uint32_t size = 0;
-    if (!unwrap_package(key, sequence, package, length, block, size)) {
+    vc::Status status = unwrap_package(key, sequence, package, length, block, size);
+    if (!status) {
         data.Empty();
-        return false;
+        return status;
     }
     data.Attach(size, block);
-    return true;
+    return vc::Status::ok();
 }

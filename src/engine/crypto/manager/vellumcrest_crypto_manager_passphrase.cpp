@@ -2,13 +2,14 @@
 // snapshot, and the limits on hash parameters that come from outside.
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/crypto/manager/vellumcrest_crypto_manager_key_calls.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "platform/vc_clock.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <string>
 
 using namespace vc::key_calls;
 
@@ -199,37 +200,33 @@ void vellumcrest_crypto_manager::set_passphrase_round_ceiling(std::uint32_t ceil
     g_round_ceiling.store(ceiling);
 }
 
-bool vellumcrest_crypto_manager::check_passphrase_hash_parameters(const ClearBuffer& salt,
-                                                                  std::int64_t round_count,
-                                                                  const char* caller)
+vc::Status vellumcrest_crypto_manager::check_passphrase_hash_parameters(const ClearBuffer& salt,
+                                                                        std::int64_t round_count,
+                                                                        const char* caller)
 {
     CriticalSectionLock hold(&lock_);
     check_session(caller);
-    if (salt.IsZero()) {
-        LogMessageFormat("%s: refused pass-phrase hash: empty or zero salt", caller);
-        return false;
-    }
-    if (round_count < kPassphraseMinimumRounds) {
-        LogMessageFormat("%s: refused pass-phrase hash: %lld rounds, fewer than %d", caller,
-                         static_cast<long long>(round_count), kPassphraseMinimumRounds);
-        return false;
-    }
+    if (salt.IsZero())
+        return vc::refuse(caller, "refused pass-phrase hash: empty or zero salt");
+    if (round_count < kPassphraseMinimumRounds)
+        return vc::refuse(caller, "refused pass-phrase hash: " + std::to_string(round_count) +
+                                      " rounds, fewer than " + std::to_string(kPassphraseMinimumRounds));
     const std::uint32_t ceiling = get_passphrase_round_ceiling();
-    if (round_count > static_cast<std::int64_t>(ceiling)) {
-        LogMessageFormat("%s: refused pass-phrase hash: %lld rounds, more than %u", caller,
-                         static_cast<long long>(round_count), ceiling);
-        return false;
-    }
-    return true;
+    if (round_count > static_cast<std::int64_t>(ceiling))
+        return vc::refuse(caller, "refused pass-phrase hash: " + std::to_string(round_count) +
+                                      " rounds, more than " + std::to_string(ceiling));
+    return vc::Status::ok();
 }
 
-bool vellumcrest_crypto_manager::make_login_digest(const ObfuscatedString& passphrase,
-                                                   const ClearBuffer& salt, std::int64_t round_count,
-                                                   ClearBuffer& digest)
+vc::Status vellumcrest_crypto_manager::make_login_digest(const ObfuscatedString& passphrase,
+                                                         const ClearBuffer& salt, std::int64_t round_count,
+                                                         ClearBuffer& digest)
 {
     CriticalSectionLock hold(&lock_);
-    if (!check_passphrase_hash_parameters(salt, round_count, "vellumcrest_crypto_manager::make_login_digest"))
-        return false;
+    if (vc::Status status = check_passphrase_hash_parameters(salt, round_count,
+                                                             "vellumcrest_crypto_manager::make_login_digest");
+        !status)
+        return status;
     make_fixed_hashed_passphrase(passphrase, salt, static_cast<std::int32_t>(round_count), digest);
-    return true;
+    return vc::Status::ok();
 }

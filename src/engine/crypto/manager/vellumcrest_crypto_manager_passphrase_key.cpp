@@ -2,7 +2,9 @@
 // it, and the encrypted list of earlier pass phrases.
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/crypto/manager/vellumcrest_crypto_manager_key_calls.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
+
+#include <string>
 
 using namespace vc::key_calls;
 
@@ -34,24 +36,24 @@ void vellumcrest_crypto_manager::make_passphrase_key(const ObfuscatedString& pas
         new_passphrase_key_data(salt, static_cast<std::uint32_t>(round_count), key), this, session_id_);
 }
 
-bool vellumcrest_crypto_manager::set_passphrase_key(const ObfuscatedString& passphrase,
-                                                    const ClearBuffer& salt, std::int64_t round_count,
-                                                    reference<passphrase_key_data>& out)
+vc::Status vellumcrest_crypto_manager::set_passphrase_key(const ObfuscatedString& passphrase,
+                                                          const ClearBuffer& salt, std::int64_t round_count,
+                                                          reference<passphrase_key_data>& out)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::set_passphrase_key";
     CriticalSectionLock hold(&lock_);
     check_session(kFunction);
     // The salt and count are stored in the user record, which comes from the
     // server: a count that would hash for hours is refused, not run.
-    if (!check_passphrase_hash_parameters(salt, round_count, kFunction))
-        return false;
+    if (vc::Status status = check_passphrase_hash_parameters(salt, round_count, kFunction); !status)
+        return status;
     ClearBuffer digest;
     do_fixed_hashed_passphrase(passphrase, kPassphraseMinimumMilliseconds, kPassphraseMinimumRounds, salt,
                                static_cast<std::int32_t>(round_count), digest);
     const ProtectedBuffer key(digest);
     out = reference<passphrase_key_data>(
         new_passphrase_key_data(salt, static_cast<std::uint32_t>(round_count), key), this, session_id_);
-    return true;
+    return vc::Status::ok();
 }
 
 void vellumcrest_crypto_manager::make_passphrase_symmetric_key(const reference<passphrase_key_data>& key,
@@ -97,8 +99,9 @@ void vellumcrest_crypto_manager::wrap_with_passphrase_key(const reference<passph
     wrap_package(wrapping, compress, salt, 0, bytes.GetData(), bytes.GetSize(), out);
 }
 
-bool vellumcrest_crypto_manager::unwrap_with_passphrase_key(const reference<passphrase_key_data>& key,
-                                                            const ClearBuffer& package, ClearBuffer& out)
+vc::Status vellumcrest_crypto_manager::unwrap_with_passphrase_key(const reference<passphrase_key_data>& key,
+                                                                  const ClearBuffer& package,
+                                                                  ClearBuffer& out)
 {
     CriticalSectionLock hold(&lock_);
     reference<symmetric_key_data> wrapping;
@@ -106,21 +109,18 @@ bool vellumcrest_crypto_manager::unwrap_with_passphrase_key(const reference<pass
     return unwrap_package(wrapping, 0, package.GetData(), package.GetSize(), out);
 }
 
-bool vellumcrest_crypto_manager::rewrap_with_passphrase_keys(const reference<passphrase_key_data>& old_key,
-                                                             const reference<passphrase_key_data>& new_key,
-                                                             const ClearBuffer& package, ClearBuffer& out,
-                                                             const char* function, const char* what)
+vc::Status vellumcrest_crypto_manager::rewrap_with_passphrase_keys(
+    const reference<passphrase_key_data>& old_key, const reference<passphrase_key_data>& new_key,
+    const ClearBuffer& package, ClearBuffer& out, const char* function, const char* what)
 {
     CriticalSectionLock hold(&lock_);
     check_reference(old_key, function);
     check_reference(new_key, function);
     ClearBuffer bytes;
-    if (!unwrap_with_passphrase_key(old_key, package, bytes)) {
-        LogMessageFormat("%s: can't open %s", function, what);
-        return false;
-    }
+    if (!unwrap_with_passphrase_key(old_key, package, bytes))
+        return vc::refuse(function, std::string("can't open ") + what);
     wrap_with_passphrase_key(new_key, false, false, bytes, out);
-    return true;
+    return vc::Status::ok();
 }
 
 void vellumcrest_crypto_manager::set_passphrase_history(const reference<passphrase_key_data>& key,
@@ -137,30 +137,27 @@ void vellumcrest_crypto_manager::set_passphrase_history(const reference<passphra
     wrap_with_passphrase_key(key, true, true, packed, out);
 }
 
-bool vellumcrest_crypto_manager::get_passphrase_history(const reference<passphrase_key_data>& key,
-                                                        const ClearBuffer& history,
-                                                        std::vector<ObfuscatedString>& out)
+vc::Status vellumcrest_crypto_manager::get_passphrase_history(const reference<passphrase_key_data>& key,
+                                                              const ClearBuffer& history,
+                                                              std::vector<ObfuscatedString>& out)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::get_passphrase_history";
     CriticalSectionLock hold(&lock_);
     check_reference(key, kFunction);
     ClearBuffer packed;
-    if (!unwrap_with_passphrase_key(key, history, packed)) {
-        LogMessageFormat("%s: can't open history", kFunction);
-        return false;
-    }
+    if (!unwrap_with_passphrase_key(key, history, packed))
+        return vc::refuse(kFunction, "can't open history");
     std::vector<ObfuscatedString> passphrases;
-    if (!ObfuscatedString::DebufferizeObfuscatedStringArray(packed, passphrases)) {
-        LogMessageFormat("%s: can't unpack history", kFunction);
-        return false;
-    }
+    if (!ObfuscatedString::DebufferizeObfuscatedStringArray(packed, passphrases))
+        return vc::refuse(kFunction, "can't unpack history");
     out = std::move(passphrases);
-    return true;
+    return vc::Status::ok();
 }
 
-bool vellumcrest_crypto_manager::rewrap_passphrase_history(const reference<passphrase_key_data>& old_key,
-                                                           const reference<passphrase_key_data>& new_key,
-                                                           const ClearBuffer& history, ClearBuffer& out)
+vc::Status
+vellumcrest_crypto_manager::rewrap_passphrase_history(const reference<passphrase_key_data>& old_key,
+                                                      const reference<passphrase_key_data>& new_key,
+                                                      const ClearBuffer& history, ClearBuffer& out)
 {
     return rewrap_with_passphrase_keys(old_key, new_key, history, out,
                                        "vellumcrest_crypto_manager::rewrap_passphrase_history", "history");

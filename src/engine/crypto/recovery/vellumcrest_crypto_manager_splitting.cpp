@@ -4,8 +4,9 @@
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/crypto/recovery/vellumcrest_master_key_splits.h"
 #include "engine/crypto/recovery/vellumcrest_reset_answers.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 
+#include <string>
 #include <utility>
 
 namespace {
@@ -47,25 +48,25 @@ void wrap_library_key(ZHandle context, ZHandle wrapping, ZHandle key, std::uint3
         VC_FATAL(function);
 }
 
-// The secret of a library key encrypted for a public value. False (logged)
-// when the library refuses the public value.
-bool encrypt_secret_for(ZHandle context, ZHandle key, const ClearBuffer& public_value,
-                        std::uint32_t key_length, ClearBuffer& out, const char* function)
+// The secret of a library key encrypted for a public value; refused when the
+// library refuses the public value.
+vc::Status encrypt_secret_for(ZHandle context, ZHandle key, const ClearBuffer& public_value,
+                              std::uint32_t key_length, ClearBuffer& out, const char* function)
 {
     std::uint32_t length = 0;
     std::uint32_t reported_key_length = 0;
     // The library may check the public value on either call; a value that is
     // no point of the curve came from outside and is refused, not fatal.
-    const auto refused = [&](ZResult code) {
-        if (code != Z_ERROR_INVALID_PUBLIC_VALUE && code != Z_ERROR_BAD_ARGUMENT)
-            return false;
-        LogMessageFormat("%s: invalid public key (%d)", function, code);
-        return true;
+    const auto refused = [](ZResult code) {
+        return code == Z_ERROR_INVALID_PUBLIC_VALUE || code == Z_ERROR_BAD_ARGUMENT;
+    };
+    const auto refuse_public_key = [function](ZResult code) {
+        return vc::refuse(function, "invalid public key (" + std::to_string(code) + ")");
     };
     ZResult result = Z_Asymmetric_Encrypt_Secret(context, key, public_value.GetData(), public_value.GetSize(),
                                                  nullptr, &length, &reported_key_length);
     if (refused(result))
-        return false;
+        return refuse_public_key(result);
     if (result != Z_ERROR_OUTPUT_SIZE)
         VC_FATAL_CODE(function, result);
     ClearBuffer encrypted;
@@ -74,14 +75,14 @@ bool encrypt_secret_for(ZHandle context, ZHandle key, const ClearBuffer& public_
     result = Z_Asymmetric_Encrypt_Secret(context, key, public_value.GetData(), public_value.GetSize(),
                                          encrypted.GetData(), &length, &reported_key_length);
     if (refused(result))
-        return false;
+        return refuse_public_key(result);
     if (result != Z_OK)
         VC_FATAL_CODE(function, result);
     if (length > room || reported_key_length != key_length)
         VC_FATAL(function);
     encrypted.SetSize(length);
     out = encrypted;
-    return true;
+    return vc::Status::ok();
 }
 
 // Library key handles that are destroyed with the object unless handed on.
@@ -130,53 +131,45 @@ symmetric_ref adopt_library_key(manager& crypto, const asymmetric_ref& parent, Z
 }
 
 // A key encrypted for the own key pair, opened as a key of its context.
-bool open_encrypted_secret(manager& crypto, const asymmetric_ref& own_key, const ClearBuffer& encrypted,
-                           symmetric_ref& out, const char* function)
+vc::Status open_encrypted_secret(manager& crypto, const asymmetric_ref& own_key, const ClearBuffer& encrypted,
+                                 symmetric_ref& out, const char* function)
 {
     const manager::asymmetric_key_data* own = crypto.check_reference(own_key, function);
     ZHandle key = Z_INVALID_HANDLE;
     const ZResult result =
         Z_Asymmetric_Decrypt_Secret(own->context, encrypted.GetData(), encrypted.GetSize(),
                                     manager::curve_table[own->curve_index].symmetric_key_length, &key);
-    if (result != Z_OK) {
-        LogMessageFormat("%s: encrypted key does not open (%d)", function, result);
-        return false;
-    }
+    if (result != Z_OK)
+        return vc::refuse(function, "encrypted key does not open (" + std::to_string(result) + ")");
     out = adopt_library_key(crypto, own_key, key);
-    return true;
+    return vc::Status::ok();
 }
 
-bool open_package_strings(manager& crypto, const symmetric_ref& key, const ClearBuffer& package,
-                          std::vector<ObfuscatedString>& out, const char* function)
+vc::Status open_package_strings(manager& crypto, const symmetric_ref& key, const ClearBuffer& package,
+                                std::vector<ObfuscatedString>& out, const char* function)
 {
     ClearBuffer packed;
-    if (!crypto.unwrap_package(key, 0, package.GetData(), package.GetSize(), packed)) {
-        LogMessageFormat("%s: package does not open", function);
-        return false;
-    }
+    if (!crypto.unwrap_package(key, 0, package.GetData(), package.GetSize(), packed))
+        return vc::refuse(function, "package does not open");
     std::vector<ObfuscatedString> strings;
-    if (!ObfuscatedString::DebufferizeObfuscatedStringArray(packed, strings)) {
-        LogMessageFormat("%s: package does not unpack", function);
-        return false;
-    }
+    if (!ObfuscatedString::DebufferizeObfuscatedStringArray(packed, strings))
+        return vc::refuse(function, "package does not unpack");
     out = std::move(strings);
-    return true;
+    return vc::Status::ok();
 }
 
 // The master key copy under key, as a new master key of key's curve.
-bool open_master_key_copy(manager& crypto, const symmetric_ref& key, const ClearBuffer& package,
-                          master_ref& out, const char* function)
+vc::Status open_master_key_copy(manager& crypto, const symmetric_ref& key, const ClearBuffer& package,
+                                master_ref& out, const char* function)
 {
     ClearBuffer secret;
     if (!crypto.unwrap_package(key, 0, package.GetData(), package.GetSize(), secret) ||
-        secret.GetSize() != manager::kMasterKeyLength) {
-        LogMessageFormat("%s: master key copy does not open", function);
-        return false;
-    }
+        secret.GetSize() != manager::kMasterKeyLength)
+        return vc::refuse(function, "master key copy does not open");
     const ProtectedBuffer protected_secret(secret);
     out = master_ref(crypto.new_master_key_data(curve_of(key), protected_secret), &crypto,
                      crypto.get_session_id());
-    return true;
+    return vc::Status::ok();
 }
 
 } // namespace
@@ -278,7 +271,7 @@ bool vellumcrest_crypto_manager::check_password_reset_questions_and_answers(
            digests_equal(digest.GetData(), data.answers_check_digest.GetData(), digest.GetSize());
 }
 
-bool vellumcrest_crypto_manager::decrypt_password_reset_questions_and_answers(
+vc::Status vellumcrest_crypto_manager::decrypt_password_reset_questions_and_answers(
     const reference<master_key_data>& encryption_master, const reference<master_key_data>& signing_master,
     const vellumcrest_password_reset_data& data, std::vector<ObfuscatedString>& questions,
     std::vector<ObfuscatedString>& answers)
@@ -294,15 +287,20 @@ bool vellumcrest_crypto_manager::decrypt_password_reset_questions_and_answers(
     make_master_symmetric_key(encryption_master, e_key);
     make_master_symmetric_key(e_key, signing_master, g_key);
     std::vector<ObfuscatedString> opened_questions, opened_answers;
-    if (!open_package_strings(*this, e_key, data.questions_package, opened_questions, kFunction) ||
-        !open_package_strings(*this, g_key, data.answers_package, opened_answers, kFunction))
-        return false;
+    if (vc::Status status =
+            open_package_strings(*this, e_key, data.questions_package, opened_questions, kFunction);
+        !status)
+        return status;
+    if (vc::Status status =
+            open_package_strings(*this, g_key, data.answers_package, opened_answers, kFunction);
+        !status)
+        return status;
     questions = std::move(opened_questions);
     answers = std::move(opened_answers);
-    return true;
+    return vc::Status::ok();
 }
 
-bool vellumcrest_crypto_manager::distribute_other_half_for_password_reset(
+vc::Status vellumcrest_crypto_manager::distribute_other_half_for_password_reset(
     const ClearBuffer& coordinator_public_key, const reference<master_key_data>& encryption_master,
     const ClearBuffer& wrapped_coordinator_key, ClearBuffer& out)
 {
@@ -313,21 +311,17 @@ bool vellumcrest_crypto_manager::distribute_other_half_for_password_reset(
     // The coordinator's private key opens the coordinator key and rebuilds the
     // reset key in its own context and curve; a key pair of another curve
     // could never complete a reset.
-    if (curve_of_public_value(coordinator_public_key) != master->curve_index) {
-        LogMessageFormat("%s: coordinator key of another curve", kFunction);
-        return false;
-    }
+    if (curve_of_public_value(coordinator_public_key) != master->curve_index)
+        return vc::refuse(kFunction, "coordinator key of another curve");
     reference<symmetric_key_data> e_key, q_key;
     make_master_symmetric_key(encryption_master, e_key);
-    if (!decrypt_symmetric_key_with_symmetric_key(wrapped_coordinator_key, e_key, q_key)) {
-        LogMessageFormat("%s: coordinator key does not open", kFunction);
-        return false;
-    }
+    if (!decrypt_symmetric_key_with_symmetric_key(wrapped_coordinator_key, e_key, q_key))
+        return vc::refuse(kFunction, "coordinator key does not open");
     return encrypt_secret_for(context_of(q_key), q_key.get_data()->key, coordinator_public_key,
                               curve_table[master->curve_index].symmetric_key_length, out, kFunction);
 }
 
-bool vellumcrest_crypto_manager::decrypt_password_reset_questions(
+vc::Status vellumcrest_crypto_manager::decrypt_password_reset_questions(
     const ClearBuffer& encrypted_coordinator_key, const reference<asymmetric_key_data>& coordinator_key,
     const ClearBuffer& coordinator_questions_package, std::vector<ObfuscatedString>& questions)
 {
@@ -337,12 +331,14 @@ bool vellumcrest_crypto_manager::decrypt_password_reset_questions(
     if (!questions.empty())
         VC_FATAL(kFunction);
     reference<symmetric_key_data> q_key;
-    if (!open_encrypted_secret(*this, coordinator_key, encrypted_coordinator_key, q_key, kFunction))
-        return false;
+    if (vc::Status status =
+            open_encrypted_secret(*this, coordinator_key, encrypted_coordinator_key, q_key, kFunction);
+        !status)
+        return status;
     return open_package_strings(*this, q_key, coordinator_questions_package, questions, kFunction);
 }
 
-bool vellumcrest_crypto_manager::recover_master_key_by_password_reset(
+vc::Status vellumcrest_crypto_manager::recover_master_key_by_password_reset(
     const ClearBuffer& encrypted_coordinator_key, const reference<asymmetric_key_data>& coordinator_key,
     const std::vector<ObfuscatedString>& questions, const std::vector<ObfuscatedString>& answers,
     const vellumcrest_password_reset_data& data, reference<master_key_data>& out)
@@ -352,44 +348,41 @@ bool vellumcrest_crypto_manager::recover_master_key_by_password_reset(
     const asymmetric_key_data* coordinator = check_reference(coordinator_key, kFunction);
 
     reference<symmetric_key_data> q_key, other_half;
-    if (!open_encrypted_secret(*this, coordinator_key, encrypted_coordinator_key, q_key, kFunction))
-        return false;
-    if (!decrypt_symmetric_key_with_symmetric_key(data.wrapped_other_half, q_key, other_half)) {
-        LogMessageFormat("%s: other half does not open", kFunction);
-        return false;
-    }
+    if (vc::Status status =
+            open_encrypted_secret(*this, coordinator_key, encrypted_coordinator_key, q_key, kFunction);
+        !status)
+        return status;
+    if (!decrypt_symmetric_key_with_symmetric_key(data.wrapped_other_half, q_key, other_half))
+        return vc::refuse(kFunction, "other half does not open");
     q_key.reset();
 
     ObfuscatedString answers_text;
     MakePasswordResetAnswersText(questions, answers, answers_text);
     reference<passphrase_key_data> answers_passphrase_key;
-    if (!set_passphrase_key(answers_text, data.answers_key_salt, data.answers_key_round_count,
-                            answers_passphrase_key))
-        return false;
+    if (vc::Status status = set_passphrase_key(answers_text, data.answers_key_salt,
+                                               data.answers_key_round_count, answers_passphrase_key);
+        !status)
+        return status;
     reference<symmetric_key_data> a_key, user_half;
     make_passphrase_symmetric_key(coordinator_key, answers_passphrase_key, a_key);
     // Wrong answers derive another answers key, which does not open the user half.
-    if (!decrypt_symmetric_key_with_symmetric_key(data.wrapped_user_half, a_key, user_half)) {
-        LogMessageFormat("%s: user half does not open", kFunction);
-        return false;
-    }
+    if (!decrypt_symmetric_key_with_symmetric_key(data.wrapped_user_half, a_key, user_half))
+        return vc::refuse(kFunction, "user half does not open");
 
     const ZHandle shares[2] = {other_half.get_data()->key, user_half.get_data()->key};
     ZHandle recovered = Z_INVALID_HANDLE;
     const ZResult result = Z_Recover_Secret(coordinator->context, shares, 2, &recovered);
     other_half.reset();
     user_half.reset();
-    if (result != Z_OK) {
-        LogMessageFormat("%s: halves do not recover the reset key (%d)", kFunction, result);
-        return false;
-    }
+    if (result != Z_OK)
+        return vc::refuse(kFunction, "halves do not recover the reset key (" + std::to_string(result) + ")");
     const reference<symmetric_key_data> r_key = adopt_library_key(*this, coordinator_key, recovered);
     return open_master_key_copy(*this, r_key, data.reset_copy, out, kFunction);
 }
 
 // --- Account recovery ----------------------------------------------------------
 
-bool vellumcrest_crypto_manager::split_master_key_for_account_recovery(
+vc::Status vellumcrest_crypto_manager::split_master_key_for_account_recovery(
     const reference<master_key_data>& encryption_master, std::int32_t threshold, std::int32_t agent_count,
     const std::vector<ClearBuffer>& agent_public_keys, std::vector<ClearBuffer>& encrypted_shares,
     ClearBuffer& recovery_copy)
@@ -404,10 +397,8 @@ bool vellumcrest_crypto_manager::split_master_key_for_account_recovery(
     // rebuild a key of the master key's curve: an agent key pair of another
     // curve could never take part in a recovery.
     for (const ClearBuffer& public_key : agent_public_keys) {
-        if (curve_of_public_value(public_key) != master->curve_index) {
-            LogMessageFormat("%s: agent key of another curve", kFunction);
-            return false;
-        }
+        if (curve_of_public_value(public_key) != master->curve_index)
+            return vc::refuse(kFunction, "agent key of another curve");
     }
     reference<asymmetric_key_data> common;
     get_common_asymmetric_key(master->curve_index, common);
@@ -444,17 +435,18 @@ bool vellumcrest_crypto_manager::split_master_key_for_account_recovery(
 
     std::vector<ClearBuffer> encrypted(n);
     for (std::uint32_t i = 0; i < n; ++i) {
-        if (!encrypt_secret_for(context, shares.keys()[i], agent_public_keys[i], key_length, encrypted[i],
-                                kFunction))
-            return false;
+        if (vc::Status status = encrypt_secret_for(context, shares.keys()[i], agent_public_keys[i],
+                                                   key_length, encrypted[i], kFunction);
+            !status)
+            return status;
         Z_Destroy_Symmetric_Key(context, shares.release(i));
     }
     encrypted_shares = std::move(encrypted);
     recovery_copy = copy;
-    return true;
+    return vc::Status::ok();
 }
 
-bool vellumcrest_crypto_manager::disclose_master_key_split_for_account_recovery(
+vc::Status vellumcrest_crypto_manager::disclose_master_key_split_for_account_recovery(
     const reference<asymmetric_key_data>& agent_key, const ClearBuffer& coordinator_public_key,
     const ClearBuffer& encrypted_share, ClearBuffer& out)
 {
@@ -462,18 +454,17 @@ bool vellumcrest_crypto_manager::disclose_master_key_split_for_account_recovery(
         "vellumcrest_crypto_manager::disclose_master_key_split_for_account_recovery";
     CriticalSectionLock hold(&lock_);
     const asymmetric_key_data* agent = check_reference(agent_key, kFunction);
-    if (curve_of_public_value(coordinator_public_key) != agent->curve_index) {
-        LogMessageFormat("%s: coordinator key of another curve", kFunction);
-        return false;
-    }
+    if (curve_of_public_value(coordinator_public_key) != agent->curve_index)
+        return vc::refuse(kFunction, "coordinator key of another curve");
     reference<symmetric_key_data> share;
-    if (!open_encrypted_secret(*this, agent_key, encrypted_share, share, kFunction))
-        return false;
+    if (vc::Status status = open_encrypted_secret(*this, agent_key, encrypted_share, share, kFunction);
+        !status)
+        return status;
     return encrypt_secret_for(agent->context, share.get_data()->key, coordinator_public_key,
                               curve_table[agent->curve_index].symmetric_key_length, out, kFunction);
 }
 
-bool vellumcrest_crypto_manager::recover_master_key_by_account_recovery(
+vc::Status vellumcrest_crypto_manager::recover_master_key_by_account_recovery(
     std::int32_t threshold, std::int32_t agent_count, const std::vector<reference<asymmetric_key_data>>& keys,
     const std::vector<ClearBuffer>& encrypted_shares, const ClearBuffer& recovery_copy,
     reference<master_key_data>& out)
@@ -485,15 +476,15 @@ bool vellumcrest_crypto_manager::recover_master_key_by_account_recovery(
     // record, and the keys were chosen by its entries: refused, not fatal.
     if (threshold <= 0 || threshold > agent_count || agent_count > static_cast<std::int32_t>(Z_MAX_SHARES) ||
         keys.size() != static_cast<std::size_t>(threshold) || encrypted_shares.size() != keys.size()) {
-        LogMessageFormat("%s: invalid threshold %d of %d agents with %zu keys and %zu shares", kFunction,
-                         threshold, agent_count, keys.size(), encrypted_shares.size());
-        return false;
+        return vc::refuse(kFunction, "invalid threshold " + std::to_string(threshold) + " of " +
+                                         std::to_string(agent_count) + " agents with " +
+                                         std::to_string(keys.size()) + " keys and " +
+                                         std::to_string(encrypted_shares.size()) + " shares");
     }
     const std::int32_t curve_index = check_reference(keys[0], kFunction)->curve_index;
     for (const reference<asymmetric_key_data>& key : keys) {
         if (check_reference(key, kFunction)->curve_index != curve_index) {
-            LogMessageFormat("%s: keys of more than one curve", kFunction);
-            return false;
+            return vc::refuse(kFunction, "keys of more than one curve");
         }
     }
 
@@ -505,10 +496,12 @@ bool vellumcrest_crypto_manager::recover_master_key_by_account_recovery(
     for (std::size_t i = 0; i < keys.size(); ++i) {
         ClearBuffer for_common;
         reference<symmetric_key_data> share;
-        if (!disclose_master_key_split_for_account_recovery(keys[i], common.get_data()->public_value,
-                                                            encrypted_shares[i], for_common) ||
-            !open_encrypted_secret(*this, common, for_common, share, kFunction))
-            return false;
+        if (vc::Status status = disclose_master_key_split_for_account_recovery(
+                keys[i], common.get_data()->public_value, encrypted_shares[i], for_common);
+            !status)
+            return status;
+        if (vc::Status status = open_encrypted_secret(*this, common, for_common, share, kFunction); !status)
+            return status;
         shares.push_back(share);
     }
     std::vector<ZHandle> handles;
@@ -518,11 +511,9 @@ bool vellumcrest_crypto_manager::recover_master_key_by_account_recovery(
     const ZResult result = Z_Recover_Secret(common.get_data()->context, handles.data(),
                                             static_cast<std::uint32_t>(handles.size()), &recovered);
     shares.clear();
-    if (result != Z_OK) {
-        // Fewer distinct shares than the threshold, or shares of other splits.
-        LogMessageFormat("%s: shares do not recover the recovery key (%d)", kFunction, result);
-        return false;
-    }
+    if (result != Z_OK) // fewer distinct shares than the threshold, or shares of other splits
+        return vc::refuse(kFunction,
+                          "shares do not recover the recovery key (" + std::to_string(result) + ")");
     const reference<symmetric_key_data> x_key = adopt_library_key(*this, common, recovered);
     return open_master_key_copy(*this, x_key, recovery_copy, out, kFunction);
 }

@@ -10,6 +10,7 @@
 // it names the two classes vellumcrest_master_keys::distributed_other_half
 // and vellumcrest_master_keys::split.
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/foundation/serialization/vellumcrest_serialized_object.h"
@@ -106,25 +107,24 @@ struct vellumcrest_password_reset_data
                const std::vector<ObfuscatedString>& answers);
     bool check_answers(vellumcrest_crypto_manager& crypto, const std::vector<ObfuscatedString>& questions,
                        const std::vector<ObfuscatedString>& answers) const;
-    [[nodiscard]] bool get_questions_and_answers(vellumcrest_crypto_manager& crypto,
-                                                 const master_key& encryption_master,
-                                                 const master_key& signing_master,
-                                                 std::vector<ObfuscatedString>& questions,
-                                                 std::vector<ObfuscatedString>& answers) const;
-    // Adds or replaces the coordinator's entry; false (nothing changed) when
+    vc::Status get_questions_and_answers(vellumcrest_crypto_manager& crypto,
+                                         const master_key& encryption_master,
+                                         const master_key& signing_master,
+                                         std::vector<ObfuscatedString>& questions,
+                                         std::vector<ObfuscatedString>& answers) const;
+    // Adds or replaces the coordinator's entry; refused (nothing changed) when
     // the coordinator's key set cannot take part (another curve).
-    [[nodiscard]] bool distribute(vellumcrest_crypto_manager& crypto, const master_key& encryption_master,
-                                  const vellumcrest_key_set& coordinator);
+    vc::Status distribute(vellumcrest_crypto_manager& crypto, const master_key& encryption_master,
+                          const vellumcrest_key_set& coordinator);
     void undistribute(const std::string& coordinator_name);
-    [[nodiscard]] bool get_distributed_questions(vellumcrest_crypto_manager& crypto,
-                                                 const std::string& coordinator_name,
-                                                 const asymmetric_key& coordinator_key,
-                                                 std::vector<ObfuscatedString>& questions) const;
-    // The recovered encryption master key; false for wrong answers.
-    [[nodiscard]] bool recover(vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
-                               const asymmetric_key& coordinator_key,
-                               const std::vector<ObfuscatedString>& questions,
-                               const std::vector<ObfuscatedString>& answers, master_key& recovered) const;
+    vc::Status get_distributed_questions(vellumcrest_crypto_manager& crypto,
+                                         const std::string& coordinator_name,
+                                         const asymmetric_key& coordinator_key,
+                                         std::vector<ObfuscatedString>& questions) const;
+    // The recovered encryption master key; refused for wrong answers.
+    vc::Status recover(vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
+                       const asymmetric_key& coordinator_key, const std::vector<ObfuscatedString>& questions,
+                       const std::vector<ObfuscatedString>& answers, master_key& recovered) const;
 
     bool enrolled = false;                                                                     // 5
     ClearBuffer answers_check_salt;                                                            // 6
@@ -189,26 +189,25 @@ struct vellumcrest_account_recovery_data
     // the record's operation, when not enrolled, except enrol).
     // Enrols threshold of agent_count agents, one per key set (0 < threshold
     // <= agent_count <= 255, one set key set per agent, distinct owners: else
-    // fatal). False, with the earlier enrolment left as it was, when an
+    // fatal). Refused, with the earlier enrolment left as it was, when an
     // agent's key set is of another curve than the master key.
-    [[nodiscard]] bool enrol(vellumcrest_crypto_manager& crypto, const master_key& encryption_master,
-                             std::int32_t threshold, std::int32_t agent_count,
-                             const std::vector<vellumcrest_key_set>& agents);
+    vc::Status enrol(vellumcrest_crypto_manager& crypto, const master_key& encryption_master,
+                     std::int32_t threshold, std::int32_t agent_count,
+                     const std::vector<vellumcrest_key_set>& agents);
     // The agent's share re-encrypted for the coordinator's key set and kept
-    // as the agent's disclosure for it; false (nothing changed) when the share
+    // as the agent's disclosure for it; refused (nothing changed) when the share
     // does not open with the agent's key or the coordinator's curve differs.
-    [[nodiscard]] bool disclose(vellumcrest_crypto_manager& crypto, const std::string& agent_name,
-                                const asymmetric_key& agent_key, const vellumcrest_key_set& coordinator);
+    vc::Status disclose(vellumcrest_crypto_manager& crypto, const std::string& agent_name,
+                        const asymmetric_key& agent_key, const vellumcrest_key_set& coordinator);
     // The encryption master key from the shares held for the coordinator,
     // opened with the coordinator's keys (one per collected share, in agent
-    // order); the first threshold of them are used. False when they do not
-    // rebuild the key, and (logged) when the record does not add up: a
-    // threshold outside 1 to agent_count, an agent count other than the
-    // number of splits or above 255, fewer shares than the threshold, or a
-    // number of keys other than the number of shares. Fatal when not enrolled.
-    [[nodiscard]] bool recover(vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
-                               const std::vector<asymmetric_key>& coordinator_keys,
-                               master_key& recovered) const;
+    // order); the first threshold of them are used. Refused when they do not
+    // rebuild the key, and when the record does not add up: a threshold
+    // outside 1 to agent_count, an agent count other than the number of
+    // splits or above 255, fewer shares than the threshold, or a number of
+    // keys other than the number of shares. Fatal when not enrolled.
+    vc::Status recover(vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
+                       const std::vector<asymmetric_key>& coordinator_keys, master_key& recovered) const;
 
     bool enrolled = false;                                             // 19
     std::int32_t threshold = -1;                                       // 20

@@ -45,7 +45,7 @@ bool vellumcrest_master_keys::check_password_reset_questions_and_answers(
     return password_reset.check_answers(crypto, questions, answers);
 }
 
-bool vellumcrest_master_keys::get_password_reset_questions_and_answers(
+vc::Status vellumcrest_master_keys::get_password_reset_questions_and_answers(
     vellumcrest_crypto_manager& crypto, std::vector<ObfuscatedString>& questions,
     std::vector<ObfuscatedString>& answers) const
 {
@@ -54,8 +54,9 @@ bool vellumcrest_master_keys::get_password_reset_questions_and_answers(
                                                     get_signing_master_key(), questions, answers);
 }
 
-bool vellumcrest_master_keys::distribute_other_half_for_password_reset(vellumcrest_crypto_manager& crypto,
-                                                                       const vellumcrest_key_set& coordinator)
+vc::Status
+vellumcrest_master_keys::distribute_other_half_for_password_reset(vellumcrest_crypto_manager& crypto,
+                                                                  const vellumcrest_key_set& coordinator)
 {
     check_set("vellumcrest_master_keys::distribute_other_half_for_password_reset");
     return password_reset.distribute(crypto, get_encryption_master_key(), coordinator);
@@ -76,7 +77,7 @@ bool vellumcrest_master_keys::is_password_reset_coordinator(const std::string& c
     return password_reset.is_coordinator(coordinator_name, key_index);
 }
 
-bool vellumcrest_master_keys::get_distributed_password_reset_questions(
+vc::Status vellumcrest_master_keys::get_distributed_password_reset_questions(
     vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
     const asymmetric_key& coordinator_key, std::vector<ObfuscatedString>& questions) const
 {
@@ -84,22 +85,24 @@ bool vellumcrest_master_keys::get_distributed_password_reset_questions(
     return password_reset.get_distributed_questions(crypto, coordinator_name, coordinator_key, questions);
 }
 
-bool vellumcrest_master_keys::recover_encryption_master_key_by_password_reset(
+vc::Status vellumcrest_master_keys::recover_encryption_master_key_by_password_reset(
     vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
     const asymmetric_key& coordinator_key, const std::vector<ObfuscatedString>& questions,
     const std::vector<ObfuscatedString>& answers, const vellumcrest_passphrase_key& new_passphrase_key)
 {
     check_set("vellumcrest_master_keys::recover_encryption_master_key_by_password_reset");
     master_key_reference recovered;
-    if (!password_reset.recover(crypto, coordinator_name, coordinator_key, questions, answers, recovered))
-        return false;
+    if (vc::Status status =
+            password_reset.recover(crypto, coordinator_name, coordinator_key, questions, answers, recovered);
+        !status)
+        return status;
     replace_encryption_master_key(crypto, recovered, new_passphrase_key);
-    return true;
+    return vc::Status::ok();
 }
 
 // --- Account recovery ----------------------------------------------------------
 
-bool vellumcrest_master_keys::split_encryption_master_key_for_account_recovery(
+vc::Status vellumcrest_master_keys::split_encryption_master_key_for_account_recovery(
     vellumcrest_crypto_manager& crypto, std::int32_t threshold, std::int32_t agent_count,
     const std::vector<vellumcrest_key_set>& agents)
 {
@@ -120,10 +123,10 @@ bool vellumcrest_master_keys::is_account_recovery_agent(const std::string& agent
     return account_recovery.is_agent(agent_name, key_index);
 }
 
-bool vellumcrest_master_keys::disclose_account_recovery_split(vellumcrest_crypto_manager& crypto,
-                                                              const std::string& agent_name,
-                                                              const asymmetric_key& agent_key,
-                                                              const vellumcrest_key_set& coordinator)
+vc::Status vellumcrest_master_keys::disclose_account_recovery_split(vellumcrest_crypto_manager& crypto,
+                                                                    const std::string& agent_name,
+                                                                    const asymmetric_key& agent_key,
+                                                                    const vellumcrest_key_set& coordinator)
 {
     check_account_recovery("vellumcrest_master_keys::disclose_account_recovery_split");
     return account_recovery.disclose(crypto, agent_name, agent_key, coordinator);
@@ -163,16 +166,17 @@ bool vellumcrest_master_keys::count_account_recovery_disclosures() const
     return set_ && account_recovery.enrolled && account_recovery.count_disclosures();
 }
 
-bool vellumcrest_master_keys::recover_encryption_master_key_by_account_recovery(
+vc::Status vellumcrest_master_keys::recover_encryption_master_key_by_account_recovery(
     vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
     const std::vector<asymmetric_key>& coordinator_keys, const vellumcrest_passphrase_key& new_passphrase_key)
 {
     check_account_recovery("vellumcrest_master_keys::recover_encryption_master_key_by_account_recovery");
     master_key_reference recovered;
-    if (!account_recovery.recover(crypto, coordinator_name, coordinator_keys, recovered))
-        return false;
+    if (vc::Status status = account_recovery.recover(crypto, coordinator_name, coordinator_keys, recovered);
+        !status)
+        return status;
     replace_encryption_master_key(crypto, recovered, new_passphrase_key);
-    return true;
+    return vc::Status::ok();
 }
 
 void vellumcrest_master_keys::check_account_recovery(const char* function) const

@@ -3,7 +3,8 @@
 #include "engine/crypto/keys/vellumcrest_key_set.h"
 #include "engine/crypto/recovery/vellumcrest_master_key_splits.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
+#include <string>
 
 #include <set>
 
@@ -11,12 +12,11 @@ namespace {
 
 // Key sets of other users arrive with their user records from the server; an
 // empty one is refused rather than trusted to be a program error.
-bool usable_key_set(const vellumcrest_key_set& key_set, const char* function)
+vc::Status usable_key_set(const vellumcrest_key_set& key_set, const char* function)
 {
     if (key_set.is_set)
-        return true;
-    LogMessageFormat("%s: key set not set", function);
-    return false;
+        return vc::Status::ok();
+    return vc::refuse(function, "key set not set");
 }
 
 } // namespace
@@ -45,11 +45,9 @@ bool vellumcrest_password_reset_data::check_answers(vellumcrest_crypto_manager& 
     return crypto.check_password_reset_questions_and_answers(questions, answers, *this);
 }
 
-bool vellumcrest_password_reset_data::get_questions_and_answers(vellumcrest_crypto_manager& crypto,
-                                                                const master_key& encryption_master,
-                                                                const master_key& signing_master,
-                                                                std::vector<ObfuscatedString>& questions,
-                                                                std::vector<ObfuscatedString>& answers) const
+vc::Status vellumcrest_password_reset_data::get_questions_and_answers(
+    vellumcrest_crypto_manager& crypto, const master_key& encryption_master, const master_key& signing_master,
+    std::vector<ObfuscatedString>& questions, std::vector<ObfuscatedString>& answers) const
 {
     if (!enrolled)
         VC_FATAL("vellumcrest_master_keys::get_password_reset_questions_and_answers");
@@ -57,21 +55,22 @@ bool vellumcrest_password_reset_data::get_questions_and_answers(vellumcrest_cryp
                                                                questions, answers);
 }
 
-bool vellumcrest_password_reset_data::distribute(vellumcrest_crypto_manager& crypto,
-                                                 const master_key& encryption_master,
-                                                 const vellumcrest_key_set& coordinator)
+vc::Status vellumcrest_password_reset_data::distribute(vellumcrest_crypto_manager& crypto,
+                                                       const master_key& encryption_master,
+                                                       const vellumcrest_key_set& coordinator)
 {
     static const char* const kFunction = "vellumcrest_master_keys::distribute_other_half_for_password_reset";
     if (!enrolled)
         VC_FATAL(kFunction);
-    if (!usable_key_set(coordinator, kFunction))
-        return false;
+    if (vc::Status status = usable_key_set(coordinator, kFunction); !status)
+        return status;
     ClearBuffer encrypted;
-    if (!crypto.distribute_other_half_for_password_reset(
-            coordinator.get_encryption_public_key(), encryption_master, wrapped_coordinator_key, encrypted))
-        return false;
+    if (vc::Status status = crypto.distribute_other_half_for_password_reset(
+            coordinator.get_encryption_public_key(), encryption_master, wrapped_coordinator_key, encrypted);
+        !status)
+        return status;
     set_distributed_other_half(coordinator.user_name, coordinator.key_index, encrypted);
-    return true;
+    return vc::Status::ok();
 }
 
 void vellumcrest_password_reset_data::undistribute(const std::string& coordinator_name)
@@ -81,7 +80,7 @@ void vellumcrest_password_reset_data::undistribute(const std::string& coordinato
     remove_distributed_other_half(coordinator_name);
 }
 
-bool vellumcrest_password_reset_data::get_distributed_questions(
+vc::Status vellumcrest_password_reset_data::get_distributed_questions(
     vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
     const asymmetric_key& coordinator_key, std::vector<ObfuscatedString>& questions) const
 {
@@ -92,12 +91,12 @@ bool vellumcrest_password_reset_data::get_distributed_questions(
                                                    coordinator_questions_package, questions);
 }
 
-bool vellumcrest_password_reset_data::recover(vellumcrest_crypto_manager& crypto,
-                                              const std::string& coordinator_name,
-                                              const asymmetric_key& coordinator_key,
-                                              const std::vector<ObfuscatedString>& questions,
-                                              const std::vector<ObfuscatedString>& answers,
-                                              master_key& recovered) const
+vc::Status vellumcrest_password_reset_data::recover(vellumcrest_crypto_manager& crypto,
+                                                    const std::string& coordinator_name,
+                                                    const asymmetric_key& coordinator_key,
+                                                    const std::vector<ObfuscatedString>& questions,
+                                                    const std::vector<ObfuscatedString>& answers,
+                                                    master_key& recovered) const
 {
     const vellumcrest_distributed_other_half* entry = find_distributed_other_half(coordinator_name);
     if (!enrolled || entry == nullptr)
@@ -108,10 +107,10 @@ bool vellumcrest_password_reset_data::recover(vellumcrest_crypto_manager& crypto
 
 // --- Account recovery ----------------------------------------------------------
 
-bool vellumcrest_account_recovery_data::enrol(vellumcrest_crypto_manager& crypto,
-                                              const master_key& encryption_master, std::int32_t new_threshold,
-                                              std::int32_t new_agent_count,
-                                              const std::vector<vellumcrest_key_set>& agents)
+vc::Status vellumcrest_account_recovery_data::enrol(vellumcrest_crypto_manager& crypto,
+                                                    const master_key& encryption_master,
+                                                    std::int32_t new_threshold, std::int32_t new_agent_count,
+                                                    const std::vector<vellumcrest_key_set>& agents)
 {
     static const char* const kFunction =
         "vellumcrest_master_keys::split_encryption_master_key_for_account_recovery";
@@ -121,8 +120,8 @@ bool vellumcrest_account_recovery_data::enrol(vellumcrest_crypto_manager& crypto
     std::vector<ClearBuffer> public_keys;
     std::set<std::string> names;
     for (const vellumcrest_key_set& agent : agents)
-        if (!usable_key_set(agent, kFunction))
-            return false;
+        if (vc::Status status = usable_key_set(agent, kFunction); !status)
+            return status;
     for (const vellumcrest_key_set& agent : agents) {
         public_keys.push_back(agent.get_encryption_public_key());
         if (!names.insert(agent.user_name).second)
@@ -130,9 +129,10 @@ bool vellumcrest_account_recovery_data::enrol(vellumcrest_crypto_manager& crypto
     }
     vellumcrest_account_recovery_data enrolment;
     std::vector<ClearBuffer> shares;
-    if (!crypto.split_master_key_for_account_recovery(encryption_master, new_threshold, new_agent_count,
-                                                      public_keys, shares, enrolment.recovery_copy))
-        return false;
+    if (vc::Status status = crypto.split_master_key_for_account_recovery(
+            encryption_master, new_threshold, new_agent_count, public_keys, shares, enrolment.recovery_copy);
+        !status)
+        return status;
     if (shares.size() != agents.size())
         VC_FATAL(kFunction);
     enrolment.enrolled = true;
@@ -147,32 +147,33 @@ bool vellumcrest_account_recovery_data::enrol(vellumcrest_crypto_manager& crypto
             VC_FATAL(kFunction);
     }
     *this = enrolment;
-    return true;
+    return vc::Status::ok();
 }
 
-bool vellumcrest_account_recovery_data::disclose(vellumcrest_crypto_manager& crypto,
-                                                 const std::string& agent_name,
-                                                 const asymmetric_key& agent_key,
-                                                 const vellumcrest_key_set& coordinator)
+vc::Status vellumcrest_account_recovery_data::disclose(vellumcrest_crypto_manager& crypto,
+                                                       const std::string& agent_name,
+                                                       const asymmetric_key& agent_key,
+                                                       const vellumcrest_key_set& coordinator)
 {
     static const char* const kFunction = "vellumcrest_master_keys::disclose_account_recovery_split";
     const vellumcrest_master_key_split* split = find_split(agent_name);
     if (!enrolled || split == nullptr)
         VC_FATAL(kFunction);
-    if (!usable_key_set(coordinator, kFunction))
-        return false;
+    if (vc::Status status = usable_key_set(coordinator, kFunction); !status)
+        return status;
     ClearBuffer disclosed;
-    if (!crypto.disclose_master_key_split_for_account_recovery(
-            agent_key, coordinator.get_encryption_public_key(), split->encrypted_share, disclosed))
-        return false;
+    if (vc::Status status = crypto.disclose_master_key_split_for_account_recovery(
+            agent_key, coordinator.get_encryption_public_key(), split->encrypted_share, disclosed);
+        !status)
+        return status;
     set_disclosure(agent_name, coordinator.user_name, coordinator.key_index, disclosed);
-    return true;
+    return vc::Status::ok();
 }
 
-bool vellumcrest_account_recovery_data::recover(vellumcrest_crypto_manager& crypto,
-                                                const std::string& coordinator_name,
-                                                const std::vector<asymmetric_key>& coordinator_keys,
-                                                master_key& recovered) const
+vc::Status vellumcrest_account_recovery_data::recover(vellumcrest_crypto_manager& crypto,
+                                                      const std::string& coordinator_name,
+                                                      const std::vector<asymmetric_key>& coordinator_keys,
+                                                      master_key& recovered) const
 {
     static const char* const kFunction =
         "vellumcrest_master_keys::recover_encryption_master_key_by_account_recovery";
@@ -182,19 +183,19 @@ bool vellumcrest_account_recovery_data::recover(vellumcrest_crypto_manager& cryp
     // which comes from the server: numbers that do not add up are refused.
     if (threshold <= 0 || threshold > agent_count || agent_count > 255 ||
         splits.size() != static_cast<std::size_t>(agent_count)) {
-        LogMessageFormat("%s: invalid threshold %d of %d agents with %zu splits", kFunction, threshold,
-                         agent_count, splits.size());
-        return false;
+        return vc::refuse(kFunction, "invalid threshold " + std::to_string(threshold) + " of " +
+                                         std::to_string(agent_count) + " agents with " +
+                                         std::to_string(splits.size()) + " splits");
     }
     std::vector<ClearBuffer> shares;
     collect_shares(coordinator_name, shares);
     if (shares.size() != coordinator_keys.size()) {
-        LogMessageFormat("%s: %zu shares for %zu keys", kFunction, shares.size(), coordinator_keys.size());
-        return false;
+        return vc::refuse(kFunction, std::to_string(shares.size()) + " shares for " +
+                                         std::to_string(coordinator_keys.size()) + " keys");
     }
     if (shares.size() < static_cast<std::size_t>(threshold)) {
-        LogMessageFormat("%s: %zu shares, fewer than the threshold %d", kFunction, shares.size(), threshold);
-        return false;
+        return vc::refuse(kFunction, std::to_string(shares.size()) + " shares, fewer than the threshold " +
+                                         std::to_string(threshold));
     }
     // Any threshold of the shares rebuild the key; the first ones are taken.
     const auto used = static_cast<std::size_t>(threshold);

@@ -1,7 +1,7 @@
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/serialization/vellumcrest_serialization.h"
 
 #include <array>
 #include <atomic>
@@ -16,8 +16,7 @@ std::atomic<bool> g_registration_complete{false};
 
 [[noreturn]] void unknown_tag()
 {
-    LogMessage("vellumcrest_engine_serializer::object_builder: unknown class tag");
-    throw vellumcrest_serialization_exception();
+    vellumcrest_serializer::fail("vellumcrest_engine_serializer::object_builder: unknown class tag");
 }
 
 } // namespace

@@ -20,6 +20,7 @@ constexpr const char* kInvalidClassVersion = "vellumcrest_serializer::bufferize:
 constexpr const char* kInvalidObject = "vellumcrest_serializer::bufferize: invalid object";
 constexpr const char* kInvalidNullPosition = "vellumcrest_serializer::bufferize: invalid null position";
 constexpr const char* kNestingTooDeep = "vellumcrest_serializer::bufferize: objects nested too deeply";
+constexpr const char* kDynamicInvalidObject = "vellumcrest_serializer::dynamic_debufferize: invalid object";
 
 using vc::load_le32;
 using vc::load_le64;
@@ -51,7 +52,7 @@ vellumcrest_serializer::~vellumcrest_serializer() = default;
 void vellumcrest_serializer::fail(const char* message)
 {
     LogMessage(message);
-    throw vellumcrest_serialization_exception();
+    throw vellumcrest_serialization_exception(message);
 }
 
 // --- envelope ---------------------------------------------------------------
@@ -535,15 +536,15 @@ void vellumcrest_serializer::dynamic_debufferize(std::unique_ptr<vellumcrest_ser
         VC_FATAL("vellumcrest_serializer::dynamic_debufferize");
     try {
         out = builder_(tag);
-        if (!out)
-            throw vellumcrest_serialization_exception();
+        if (!out) // a builder that made nothing: the catch below logs the line
+            throw vellumcrest_serialization_exception(kDynamicInvalidObject);
         if (!version_accepted(*out, version))
             fail("vellumcrest_serializer::dynamic_debufferize: invalid class version");
         out->version = version;
         out->bufferize(*this);
     } catch (const vellumcrest_serialization_exception&) {
         out.reset();
-        LogMessage("vellumcrest_serializer::dynamic_debufferize: invalid object");
+        LogMessage(kDynamicInvalidObject);
         throw;
     }
 }

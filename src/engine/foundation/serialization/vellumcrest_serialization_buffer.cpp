@@ -51,8 +51,10 @@ std::uint32_t vellumcrest_serialization_buffer::append(const void* bytes, std::u
 
 void vellumcrest_serialization_buffer::underflow()
 {
-    LogMessage("vellumcrest_serialization_buffer::advance_position: buffer underflow");
-    throw vellumcrest_serialization_exception();
+    static constexpr const char* kUnderflow =
+        "vellumcrest_serialization_buffer::advance_position: buffer underflow";
+    LogMessage(kUnderflow);
+    throw vellumcrest_serialization_exception(kUnderflow);
 }
 
 void vellumcrest_serialization_buffer::require_remaining(std::uint32_t n) const

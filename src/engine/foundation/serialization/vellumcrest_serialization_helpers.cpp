@@ -1,9 +1,8 @@
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 
-#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 
 namespace {
 
@@ -61,20 +60,20 @@ void serialize_object_from_array(const ClearBuffer& data, vellumcrest_object_bui
         VC_FATAL_TEXT("serialize_object_from_array", "invalid object");
 }
 
-bool try_serialize_object_from_array(std::uint32_t length, const void* bytes,
-                                     vellumcrest_object_builder builder, std::uint32_t expected_class_tag,
-                                     std::unique_ptr<vellumcrest_serialized_object>& out)
+vc::Status try_serialize_object_from_array(std::uint32_t length, const void* bytes,
+                                           vellumcrest_object_builder builder,
+                                           std::uint32_t expected_class_tag,
+                                           std::unique_ptr<vellumcrest_serialized_object>& out)
 {
     try {
         read_envelope(length, bytes, builder, out);
-    } catch (const vellumcrest_serialization_exception&) {
+    } catch (const vellumcrest_serialization_exception& refused) {
         out.reset();
-        return false;
+        return vc::Status::refused(refused.reason()); // already logged where it was thrown
     }
     if (!out || out->get_class_tag() != expected_class_tag) {
-        LogMessage("serialize_object_from_array: invalid object");
         out.reset();
-        return false;
+        return vc::refuse("serialize_object_from_array", "invalid object");
     }
-    return true;
+    return vc::Status::ok();
 }

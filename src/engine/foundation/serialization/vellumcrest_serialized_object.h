@@ -3,13 +3,23 @@
 // exception that reports malformed input, and the object-builder signature.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 class vellumcrest_serializer;
 
-// Thrown by value when serialized input is malformed. It carries nothing: the
-// reason has already been written to the trace log by the code that threw.
+// Thrown by value when serialized input is malformed. It carries the reason
+// the code that threw wrote to the trace log (the most specific line of a
+// refused read; the lines logged while the exception unwinds only add where
+// it happened).
 class vellumcrest_serialization_exception
 {
+public:
+    explicit vellumcrest_serialization_exception(std::string reason) : reason_(std::move(reason)) {}
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 class vellumcrest_serialized_object
