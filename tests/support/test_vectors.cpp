@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace vc::test {
 
@@ -256,10 +257,17 @@ VectorWriter& VectorWriter::bytes(const std::string& key, const std::uint8_t* da
 
 void VectorWriter::save(const std::filesystem::path& file) const
 {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << content_;
-    if (!out.flush())
-        throw std::runtime_error(file.string() + ": cannot be written");
+    // Written aside and renamed into place: a test replaying the file in
+    // another process never sees it half written.
+    std::filesystem::path aside = file;
+    aside += ".new-" + std::to_string(::getpid());
+    {
+        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+        out << content_;
+        if (!out.flush())
+            throw std::runtime_error(aside.string() + ": cannot be written");
+    }
+    std::filesystem::rename(aside, file);
 }
 
 } // namespace vc::test
