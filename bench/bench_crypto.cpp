@@ -5,8 +5,8 @@
 // Usage: bench_crypto [seconds per figure, default 1]
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/vellumcrest_engine.h"
+#include "support/stopwatch.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -17,21 +17,6 @@ using manager = vellumcrest_crypto_manager;
 using asymmetric_ref = manager::reference<manager::asymmetric_key_data>;
 
 namespace {
-
-template <class Operation> double rate(double seconds, Operation operation)
-{
-    using clock = std::chrono::steady_clock;
-    const auto start = clock::now();
-    long count = 0;
-    double elapsed = 0;
-    do {
-        for (int i = 0; i < 8; ++i)
-            operation();
-        count += 8;
-        elapsed = std::chrono::duration<double>(clock::now() - start).count();
-    } while (elapsed < seconds);
-    return static_cast<double>(count) / elapsed;
-}
 
 void check(ZResult result, const char* what)
 {
@@ -73,11 +58,6 @@ std::map<std::string, OpenSslFigures> openssl_speed(int seconds, const std::stri
     return figures;
 }
 
-double ratio(double ours, double theirs)
-{
-    return theirs > 0 ? ours / theirs : 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,11 +89,11 @@ int main(int argc, char** argv)
         check(Z_Sign(signer_context, digest, entry.digest_size, signature, &length), "Z_Sign");
         const std::uint32_t signature_length = length;
 
-        const double sign = rate(seconds, [&] {
+        const double sign = vc::test::operations_per_second(seconds, [&] {
             std::uint32_t out = sizeof signature;
             check(Z_Sign(signer_context, digest, entry.digest_size, signature, &out), "Z_Sign");
         });
-        const double verify = rate(seconds, [&] {
+        const double verify = vc::test::operations_per_second(seconds, [&] {
             check(Z_Verify(common_context, public_value.GetData(), public_value.GetSize(), digest,
                            entry.digest_size, signature, signature_length),
                   "Z_Verify");
@@ -121,7 +101,7 @@ int main(int argc, char** argv)
         // Key agreement as a recipient does it: the signer's key with another
         // party's public value (the common key's), into a new symmetric key.
         const ClearBuffer& peer_public = common.get_data()->public_value;
-        const double agree = rate(seconds, [&] {
+        const double agree = vc::test::operations_per_second(seconds, [&] {
             ZHandle key = Z_INVALID_HANDLE;
             check(Z_Agree_Key(signer_context, 0, 0, public_value.GetData(), public_value.GetSize(), 0,
                               peer_public.GetData(), peer_public.GetSize(), entry.symmetric_key_length, &key),
@@ -132,11 +112,11 @@ int main(int argc, char** argv)
         const auto found = reference.find(names[curve]);
         const OpenSslFigures theirs = found == reference.end() ? OpenSslFigures{} : found->second;
         std::printf("%-5s %-7s %12.1f %12.1f %7.2f\n", entry.curve_name, "sign", sign, theirs.sign,
-                    ratio(sign, theirs.sign));
+                    vc::test::ratio(sign, theirs.sign));
         std::printf("%-5s %-7s %12.1f %12.1f %7.2f\n", entry.curve_name, "verify", verify, theirs.verify,
-                    ratio(verify, theirs.verify));
+                    vc::test::ratio(verify, theirs.verify));
         std::printf("%-5s %-7s %12.1f %12.1f %7.2f\n", entry.curve_name, "agree", agree, theirs.derive,
-                    ratio(agree, theirs.derive));
+                    vc::test::ratio(agree, theirs.derive));
         std::fflush(stdout);
     }
     crypto.close_session();

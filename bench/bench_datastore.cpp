@@ -11,8 +11,8 @@
 #include "engine/storage/datastore/vellumcrest_datastore.h"
 #include "engine/vellumcrest_engine.h"
 #include "platform/vc_file.h"
+#include "support/stopwatch.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,12 +38,8 @@ constexpr int kBatch = 1'000;
 constexpr int kSingleCommits = 2'000;
 constexpr int kRandomReads = 100'000;
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using vc::test::rate_per_second;
+using vc::test::Stopwatch;
 
 std::string record(std::uint64_t id)
 {
@@ -111,7 +107,7 @@ void print(const char* name, const Result& r)
 {
     std::printf("%-44s datastore %12.0f rec/s", name, r.ours);
     if (r.sqlite > 0)
-        std::printf("   sqlite %12.0f rec/s   ratio %.2f", r.sqlite, r.ours / r.sqlite);
+        std::printf("   sqlite %12.0f rec/s   ratio %.2f", r.sqlite, vc::test::ratio(r.ours, r.sqlite));
     std::printf("\n");
 }
 
@@ -175,7 +171,7 @@ Result bulk_commits()
         vellumcrest_datastore store(fs);
         if (!store.create((g_dir / "bulk.dat").string()))
             std::abort();
-        const auto start = Clock::now();
+        const Stopwatch watch;
         for (int i = 0; i < kBulkRecords; i += kBatch) {
             store.begin_transaction();
             for (int j = 0; j < kBatch; ++j) {
@@ -185,7 +181,7 @@ Result bulk_commits()
             }
             store.commit_transaction(nullptr);
         }
-        result.ours = kBulkRecords / seconds_since(start);
+        result.ours = rate_per_second(kBulkRecords, watch.seconds());
         std::printf("  (a) datastore flushes per commit: %.2f\n",
                     static_cast<double>(fs.flushes) / (kBulkRecords / kBatch));
         close_store(store);
@@ -194,14 +190,14 @@ Result bulk_commits()
     {
         Sqlite db((g_dir / "bulk.sqlite").string());
         sqlite3_stmt* insert = db.prepare("INSERT INTO records (data) VALUES (?)");
-        const auto start = Clock::now();
+        const Stopwatch watch;
         for (int i = 0; i < kBulkRecords; i += kBatch) {
             db.exec("BEGIN");
             for (int j = 0; j < kBatch; ++j)
                 db.insert(insert, record(i + j));
             db.exec("COMMIT");
         }
-        result.sqlite = kBulkRecords / seconds_since(start);
+        result.sqlite = rate_per_second(kBulkRecords, watch.seconds());
         sqlite3_finalize(insert);
     }
 #endif
@@ -217,7 +213,7 @@ Result single_commits()
         if (!store.create((g_dir / "single.dat").string()))
             std::abort();
         fs.flushes = 0;
-        const auto start = Clock::now();
+        const Stopwatch watch;
         for (int i = 0; i < kSingleCommits; ++i) {
             store.begin_transaction();
             const std::string data = record(i);
@@ -225,7 +221,7 @@ Result single_commits()
             store.write_record(&number, kRecordSize, data.data());
             store.commit_transaction(nullptr);
         }
-        result.ours = kSingleCommits / seconds_since(start);
+        result.ours = rate_per_second(kSingleCommits, watch.seconds());
         std::printf("  (b) datastore flushes per commit: %.2f\n",
                     static_cast<double>(fs.flushes) / kSingleCommits);
         close_store(store);
@@ -234,10 +230,10 @@ Result single_commits()
     {
         Sqlite db((g_dir / "single.sqlite").string());
         sqlite3_stmt* insert = db.prepare("INSERT INTO records (data) VALUES (?)");
-        const auto start = Clock::now();
+        const Stopwatch watch;
         for (int i = 0; i < kSingleCommits; ++i)
             db.insert(insert, record(i)); // autocommit: one transaction each
-        result.sqlite = kSingleCommits / seconds_since(start);
+        result.sqlite = rate_per_second(kSingleCommits, watch.seconds());
         sqlite3_finalize(insert);
     }
 #endif
@@ -251,7 +247,7 @@ Result random_reads()
     std::uint64_t checksum = 0;
     {
         vellumcrest_datastore store;
-        const auto start = Clock::now();
+        const Stopwatch watch;
         if (!open_store(store, (g_dir / "bulk.dat").string()))
             std::abort();
         for (int i = 0; i < kRandomReads; ++i) {
@@ -261,13 +257,13 @@ Result random_reads()
             store.read_record(number, &data, &size);
             checksum += data[size / 2];
         }
-        result.ours = kRandomReads / seconds_since(start);
+        result.ours = rate_per_second(kRandomReads, watch.seconds());
         close_store(store);
     }
 #ifdef VC_HAVE_SQLITE
     {
         rng.seed(12345);
-        const auto start = Clock::now();
+        const Stopwatch watch;
         Sqlite db((g_dir / "bulk.sqlite").string());
         sqlite3_stmt* select = db.prepare("SELECT data FROM records WHERE id = ?");
         for (int i = 0; i < kRandomReads; ++i) {
@@ -279,7 +275,7 @@ Result random_reads()
             checksum += data[sqlite3_column_bytes(select, 0) / 2];
             sqlite3_reset(select);
         }
-        result.sqlite = kRandomReads / seconds_since(start);
+        result.sqlite = rate_per_second(kRandomReads, watch.seconds());
         sqlite3_finalize(select);
     }
 #endif
@@ -312,17 +308,17 @@ void large_open_child(const std::string& path, std::uint64_t records, int pipe_f
 {
     CountingFileSystem fs;
     vellumcrest_datastore store(fs);
-    const auto start = Clock::now();
+    const Stopwatch watch;
     if (!open_store(store, path))
         std::_Exit(1);
     const std::uint8_t* data = nullptr;
     std::uint32_t size = 0;
     store.read_record(2 + static_cast<std::uint32_t>(records / 2), &data, &size);
-    const double elapsed = seconds_since(start);
+    const double elapsed = watch.seconds();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const double values[3] = {records / elapsed, static_cast<double>(fs.flushes),
-                              static_cast<double>(usage.ru_maxrss)};
+    const double values[3] = {rate_per_second(static_cast<double>(records), elapsed),
+                              static_cast<double>(fs.flushes), static_cast<double>(usage.ru_maxrss)};
     if (write(pipe_fd, values, sizeof values) != sizeof values)
         std::_Exit(2);
     std::_Exit(0);
@@ -383,14 +379,14 @@ Result large_open(std::uint64_t mib)
             std::_Exit(0);
         }
         waitpid(writer, &status, 0);
-        const auto start = Clock::now();
+        const Stopwatch watch;
         Sqlite db(db_path);
         sqlite3_stmt* select = db.prepare("SELECT length(data) FROM records WHERE id = ?");
         sqlite3_bind_int64(select, 1, static_cast<sqlite3_int64>(records / 2));
         if (sqlite3_step(select) != SQLITE_ROW)
             std::abort();
         sqlite3_finalize(select);
-        result.sqlite = records / seconds_since(start);
+        result.sqlite = rate_per_second(records, watch.seconds());
     }
 #endif
     return result;

@@ -4,13 +4,13 @@
 // hash-chain bound, linear time on zeros and peak memory for a 1 GiB version.
 //
 // usage: bench_delta [scratch folder] [block KiB] [window factor] [minimum copy]
-#include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
-#include "engine/storage/streams/vellumcrest_data_streams_memory.h"
 #include "engine/storage/delta/vellumcrest_delta_constructor_stream.h"
 #include "engine/storage/delta/vellumcrest_delta_reconstructor_stream.h"
+#include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
+#include "engine/storage/streams/vellumcrest_data_streams_memory.h"
 #include "engine/vellumcrest_engine.h"
+#include "support/stopwatch.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -30,6 +30,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
+using vc::test::megabytes_per_second;
+using vc::test::Stopwatch;
 
 struct Params
 {
@@ -37,11 +39,6 @@ struct Params
     std::uint8_t factor = 1;
     std::uint8_t minimum_copy = 5;
 };
-
-double seconds_since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void write_file(const fs::path& path, const Bytes& bytes)
 {
@@ -150,13 +147,13 @@ Encoded encode(const fs::path& reference, const fs::path& target, const Params& 
     Encoded result;
     DeltaComputor computor(max_chain, max_probes);
     std::uint64_t count = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const Stopwatch watch;
     DeltaConstructorInputStream stream(65536, 0, 0, 0, sink(&result.delta, &count), params.block,
                                        file_stream(reference), file_stream(target), &computor, params.factor,
                                        params.minimum_copy);
     if (!drive(stream))
         std::fprintf(stderr, "encode failed\n");
-    result.seconds = seconds_since(start);
+    result.seconds = watch.seconds();
     result.metadata.assign(stream.GetMetadata(), stream.GetMetadata() + stream.GetMetadataSize());
     return result;
 }
@@ -167,7 +164,7 @@ double decode(const fs::path& reference, const Encoded& encoded, const Bytes& ex
     DeltaReconstructor reconstructor;
     auto outputs = std::make_unique<OutputStreamArray>();
     outputs->push_back(std::make_unique<CompareOutputStream>(&expected, same));
-    const auto start = std::chrono::steady_clock::now();
+    const Stopwatch watch;
     DeltaReconstructorInputStream stream(
         65536, 0, 0, 0, std::move(outputs), encoded.metadata.data(),
         static_cast<std::uint32_t>(encoded.metadata.size()),
@@ -176,7 +173,7 @@ double decode(const fs::path& reference, const Encoded& encoded, const Bytes& ex
         file_stream(reference), &reconstructor);
     if (!drive(stream))
         std::fprintf(stderr, "decode failed\n");
-    return seconds_since(start);
+    return watch.seconds();
 }
 
 std::size_t deflated_size(const Bytes& bytes)
@@ -416,31 +413,31 @@ void one_gibibyte(const Params& params)
     DeltaComputor computor;
     Bytes delta;
     std::uint64_t count = 0;
-    auto start = std::chrono::steady_clock::now();
+    Stopwatch watch;
     DeltaConstructorInputStream constructor(
         65536, 0, 0, 0, sink(&delta, &count), params.block, std::make_unique<PatternInputStream>(size, false),
         std::make_unique<PatternInputStream>(size, true), &computor, params.factor, params.minimum_copy);
     drive(constructor);
-    const double encode_seconds = seconds_since(start);
+    const double encode_seconds = watch.seconds();
     const Bytes metadata(constructor.GetMetadata(),
                          constructor.GetMetadata() + constructor.GetMetadataSize());
     const long after_encode = peak_rss_kib();
 
     DeltaReconstructor reconstructor;
     std::uint64_t rebuilt = 0;
-    start = std::chrono::steady_clock::now();
+    watch.restart();
     DeltaReconstructorInputStream reconstructed(
         65536, 0, 0, 0, sink(nullptr, &rebuilt), metadata.data(), static_cast<std::uint32_t>(metadata.size()),
         std::make_unique<MemoryConstructorInputStream>(65536, 0, 0, 0, nullptr, delta.data(),
                                                        static_cast<std::uint32_t>(delta.size())),
         std::make_unique<PatternInputStream>(size, false), &reconstructor);
     drive(reconstructed);
-    const double decode_seconds = seconds_since(start);
+    const double decode_seconds = watch.seconds();
     const long after_decode = peak_rss_kib();
     std::printf("1 GiB version (generated, 1 byte changed per 64 MiB): delta %zu bytes, encode %.0f MB/s, "
                 "decode %.0f MB/s, rebuilt %llu bytes\n",
-                delta.size(), size / 1e6 / encode_seconds, size / 1e6 / decode_seconds,
-                static_cast<unsigned long long>(rebuilt));
+                delta.size(), megabytes_per_second(size, encode_seconds),
+                megabytes_per_second(size, decode_seconds), static_cast<unsigned long long>(rebuilt));
     std::printf("  peak RSS: %ld KiB before, %ld KiB after encoding, %ld KiB after decoding "
                 "(growth %ld KiB; window sizes: (M + 3) x B = %u KiB)\n",
                 before, after_encode, after_decode, after_decode - before,
@@ -472,7 +469,7 @@ int main(int argc, char** argv)
     std::printf("\n%-28s %-8s %12s %10s %10s %9s %9s\n", "pair", "tool", "delta bytes", "enc MB/s",
                 "dec MB/s", "size/xd3", "enc/xd3");
     for (const Pair& pair : pairs) {
-        const double target_mb = static_cast<double>(fs::file_size(pair.target)) / 1e6;
+        const auto target_bytes = static_cast<double>(fs::file_size(pair.target));
         const Encoded ours = encode(pair.reference, pair.target, params);
         const Bytes expected = read_file(pair.target);
         bool ok = false;
@@ -483,13 +480,14 @@ int main(int argc, char** argv)
             if (tool.name == "xdelta3")
                 xdelta = &tool;
         const double xd_size = xdelta ? static_cast<double>(xdelta->size) : 0;
-        const double xd_speed = xdelta ? target_mb / xdelta->encode_seconds : 0;
+        const double xd_speed = xdelta ? megabytes_per_second(target_bytes, xdelta->encode_seconds) : 0;
         const auto row = [&](const char* tool, std::uint64_t size, double encode_s, double decode_s,
                              bool good) {
             std::printf("%-28s %-8s %12llu %10.1f %10.1f %9.3f %9.2f%s\n", pair.name.c_str(), tool,
-                        static_cast<unsigned long long>(size), target_mb / encode_s, target_mb / decode_s,
-                        xd_size > 0 ? size / xd_size : 0.0,
-                        xd_speed > 0 ? (target_mb / encode_s) / xd_speed : 0.0,
+                        static_cast<unsigned long long>(size), megabytes_per_second(target_bytes, encode_s),
+                        megabytes_per_second(target_bytes, decode_s),
+                        vc::test::ratio(static_cast<double>(size), xd_size),
+                        vc::test::ratio(megabytes_per_second(target_bytes, encode_s), xd_speed),
                         good ? "" : "  ROUND TRIP FAILED");
             std::fflush(stdout);
         };
@@ -559,7 +557,7 @@ int main(int argc, char** argv)
         write_file(scratch / "zeros.new", zeros);
         const Encoded encoded = encode(scratch / "zeros.ref", scratch / "zeros.new", params);
         std::printf("  %2u MiB: encode %.3f s (%.0f MB/s), delta %zu bytes\n", mib, encoded.seconds,
-                    (mib << 20) / 1e6 / encoded.seconds, encoded.delta.size());
+                    megabytes_per_second(std::size_t{mib} << 20, encoded.seconds), encoded.delta.size());
     }
     return 0;
 }

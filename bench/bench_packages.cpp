@@ -10,12 +10,12 @@
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/storage/streams/vellumcrest_data_streams_aes.h"
 #include "engine/vellumcrest_engine.h"
+#include "support/stopwatch.h"
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,17 +27,13 @@
 using manager = vellumcrest_crypto_manager;
 using symmetric_ref = manager::reference<manager::symmetric_key_data>;
 using bytes = std::vector<std::uint8_t>;
-using clock_type = std::chrono::steady_clock;
+using vc::test::megabytes_per_second;
+using vc::test::Stopwatch;
 
 namespace {
 
 constexpr std::uint32_t kChunk = 256 * 1024;
 constexpr std::size_t kPool = 8u << 20;
-
-double seconds_since(clock_type::time_point start)
-{
-    return std::chrono::duration<double>(clock_type::now() - start).count();
-}
 
 long peak_rss_kib()
 {
@@ -227,7 +223,7 @@ double deflate_limit(const bytes& pool, std::uint64_t size, std::uint64_t* compr
         fail("deflateInit2");
     bytes out(kChunk);
     *compressed = 0;
-    const auto start = clock_type::now();
+    const Stopwatch watch;
     std::uint64_t position = 0;
     int result = Z_OK;
     do {
@@ -245,9 +241,9 @@ double deflate_limit(const bytes& pool, std::uint64_t size, std::uint64_t* compr
             *compressed += kChunk - z.avail_out;
         } while (z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
     } while (position < size);
-    const double elapsed = seconds_since(start);
+    const double elapsed = watch.seconds();
     deflateEnd(&z);
-    return static_cast<double>(size) / elapsed / 1e6;
+    return megabytes_per_second(static_cast<double>(size), elapsed);
 }
 
 // OpenSSL alone: AES-128-CTR and HMAC-SHA256 over the same bytes.
@@ -264,7 +260,7 @@ double crypto_limit(const bytes& pool, std::uint64_t size)
         EVP_MAC_init(hmac, mac_key, sizeof mac_key, params) != 1)
         fail("OpenSSL init");
     bytes out(kChunk);
-    const auto start = clock_type::now();
+    const Stopwatch watch;
     for (std::uint64_t position = 0; position < size;) {
         const std::uint64_t offset = position % pool.size();
         const auto length =
@@ -278,11 +274,11 @@ double crypto_limit(const bytes& pool, std::uint64_t size)
     std::uint8_t tag[64];
     std::size_t tag_length = 0;
     EVP_MAC_final(hmac, tag, &tag_length, sizeof tag);
-    const double elapsed = seconds_since(start);
+    const double elapsed = watch.seconds();
     EVP_MAC_CTX_free(hmac);
     EVP_MAC_free(mac);
     EVP_CIPHER_CTX_free(cipher);
-    return static_cast<double>(size) / elapsed / 1e6;
+    return megabytes_per_second(static_cast<double>(size), elapsed);
 }
 
 struct StreamFigures
@@ -309,9 +305,9 @@ StreamFigures stream_figures(manager& crypto, const symmetric_ref& key, const by
         outputs->push_back(std::make_unique<FileSink>(file, &figures.stored));
         AesConstructorInputStream stream(kChunk, 0, 1, 1, std::move(outputs),
                                          std::make_unique<PoolStream>(&pool, size), &crypto, key, iv);
-        const auto start = clock_type::now();
+        const Stopwatch watch;
         drive(stream, "AES constructor");
-        figures.construct = static_cast<double>(size) / seconds_since(start) / 1e6;
+        figures.construct = megabytes_per_second(static_cast<double>(size), watch.seconds());
         metadata.assign(stream.GetMetadata(), stream.GetMetadata() + stream.GetMetadataSize());
     }
     std::fflush(file);
@@ -323,9 +319,9 @@ StreamFigures stream_figures(manager& crypto, const symmetric_ref& key, const by
         AesReconstructorInputStream stream(
             kChunk, 0, 1, 1, std::move(outputs), metadata.data(), static_cast<std::uint32_t>(metadata.size()),
             std::make_unique<FileSource>(file, figures.stored), &crypto, key, iv);
-        const auto start = clock_type::now();
+        const Stopwatch watch;
         drive(stream, "AES reconstructor");
-        figures.rebuild = static_cast<double>(size) / seconds_since(start) / 1e6;
+        figures.rebuild = megabytes_per_second(static_cast<double>(size), watch.seconds());
         if (rebuilt != size)
             fail("rebuilt size");
     }
@@ -349,28 +345,25 @@ void package_figures(manager& crypto, const symmetric_ref& key)
     for (std::uint32_t size : {128u, 1024u, 8192u}) {
         for (const Form& form : forms) {
             ClearBuffer package;
-            const auto wrap_start = clock_type::now();
-            long wraps = 0;
-            do {
-                for (int i = 0; i < 64; ++i)
-                    crypto.wrap_package(key, form.compress, form.salt, static_cast<std::uint64_t>(wraps + i),
-                                        text.data(), size, package);
-                wraps += 64;
-            } while (seconds_since(wrap_start) < 0.5);
-            const double wrap_rate = static_cast<double>(wraps) / seconds_since(wrap_start);
+            std::uint64_t sequence = 0;
+            const double wrap_rate = vc::test::operations_per_second(
+                0.5,
+                [&] {
+                    crypto.wrap_package(key, form.compress, form.salt, sequence++, text.data(), size,
+                                        package);
+                },
+                64);
             crypto.wrap_package(key, form.compress, form.salt, 9, text.data(), size, package);
             ClearBuffer opened;
-            const auto open_start = clock_type::now();
-            long opens = 0;
-            do {
-                for (int i = 0; i < 64; ++i)
+            const double open_rate = vc::test::operations_per_second(
+                0.5,
+                [&] {
                     if (const vc::Status status =
                             crypto.unwrap_package(key, 9, package.GetData(), package.GetSize(), opened);
                         !status)
                         fail(status.reason().c_str());
-                opens += 64;
-            } while (seconds_since(open_start) < 0.5);
-            const double open_rate = static_cast<double>(opens) / seconds_since(open_start);
+                },
+                64);
             std::printf("  %-6u  %-22s  %12.0f  %12.0f  %8u\n", size, form.name, wrap_rate, open_rate,
                         package.GetSize());
         }
@@ -407,7 +400,7 @@ int main(int argc, char** argv)
          {std::pair<const char*, const bytes*>{"text", &text}, {"random", &random}}) {
         const StreamFigures f = stream_figures(crypto, key, *pool, size);
         const double limit = std::min(f.deflate, f.crypto);
-        const double ratio = f.construct / limit;
+        const double ratio = vc::test::ratio(f.construct, limit);
         worst_ratio = std::min(worst_ratio, ratio);
         std::printf("  %-7s  %9.1f  %9.1f  %9.1f  %9.1f  %9.1f  %8.3f  %9ld\n", name,
                     100.0 * static_cast<double>(f.stored) / static_cast<double>(size), f.construct, f.rebuild,

@@ -5,9 +5,9 @@
 // check). Prints its figures; the goal is a ratio of at least 0.9.
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/vellumcrest_engine.h"
+#include "support/stopwatch.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <openssl/evp.h>
@@ -16,24 +16,20 @@
 namespace {
 
 using manager = vellumcrest_crypto_manager;
-using clock_type = std::chrono::steady_clock;
-
-double seconds_since(clock_type::time_point start)
-{
-    return std::chrono::duration<double>(clock_type::now() - start).count();
-}
+using vc::test::rate_per_second;
+using vc::test::Stopwatch;
 
 // OpenSSL SHA-512 chained over its own 64-byte output, one EVP_Digest call
 // per input (as "openssl speed -evp sha512" hashes each block).
 double openssl_one_shot_rate(std::uint32_t rounds)
 {
     std::uint8_t digest[64] = {1};
-    const auto start = clock_type::now();
+    const Stopwatch watch;
     for (std::uint32_t i = 0; i < rounds; ++i) {
         unsigned int length = 0;
         EVP_Digest(digest, sizeof digest, digest, &length, EVP_sha512(), nullptr);
     }
-    return rounds / seconds_since(start);
+    return rate_per_second(rounds, watch.seconds());
 }
 
 // The same with one reused digest context (the fastest EVP form).
@@ -41,14 +37,14 @@ double openssl_reused_context_rate(std::uint32_t rounds)
 {
     std::uint8_t digest[64] = {1};
     EVP_MD_CTX* context = EVP_MD_CTX_new();
-    const auto start = clock_type::now();
+    const Stopwatch watch;
     for (std::uint32_t i = 0; i < rounds; ++i) {
         unsigned int length = 0;
         EVP_DigestInit_ex2(context, EVP_sha512(), nullptr);
         EVP_DigestUpdate(context, digest, sizeof digest);
         EVP_DigestFinal_ex(context, digest, &length);
     }
-    const double rate = rounds / seconds_since(start);
+    const double rate = rate_per_second(rounds, watch.seconds());
     EVP_MD_CTX_free(context);
     return rate;
 }
@@ -59,9 +55,9 @@ double passphrase_rate(manager& crypto, std::int32_t rounds)
     const std::vector<std::uint8_t> salt_bytes(32, 0x5A);
     const ClearBuffer salt(32, salt_bytes.data());
     ClearBuffer digest;
-    const auto start = clock_type::now();
+    const Stopwatch watch;
     crypto.make_fixed_hashed_passphrase(passphrase, salt, rounds, digest);
-    return rounds / seconds_since(start);
+    return rate_per_second(rounds, watch.seconds());
 }
 
 } // namespace
@@ -89,18 +85,17 @@ int main()
     }
     std::printf("pass-phrase hash (curve 2): %.0f rounds/s\n", rate);
     std::printf("OpenSSL SHA-512, 64-byte inputs, EVP_Digest each: %.0f hashes/s (ratio %.3f)\n", one_shot,
-                rate / one_shot);
+                vc::test::ratio(rate, one_shot));
     std::printf("OpenSSL SHA-512, 64-byte inputs, one reused context: %.0f hashes/s (ratio %.3f)\n", reused,
-                rate / reused);
+                vc::test::ratio(rate, reused));
 
     // The timed hash of a new pass phrase: at least 16384 rounds and 500 ms.
     {
         ClearBuffer salt, digest;
         std::int32_t rounds = 0;
-        const auto start = clock_type::now();
+        const Stopwatch watch;
         crypto.make_hashed_passphrase(ObfuscatedString("new pass phrase"), salt, rounds, digest);
-        std::printf("timed hash of a new pass phrase: %d rounds in %.1f ms\n", rounds,
-                    seconds_since(start) * 1000);
+        std::printf("timed hash of a new pass phrase: %d rounds in %.1f ms\n", rounds, watch.milliseconds());
     }
 
     // One login-style proof at the minimum round count, client and server side.
@@ -113,14 +108,14 @@ int main()
     constexpr int kProofs = 50;
     double fastest = 1e9, total = 0;
     for (int i = 0; i < kProofs; ++i) {
-        const auto start = clock_type::now();
+        const Stopwatch watch;
         ClearBuffer challenge, digest, response;
         crypto.make_challenge(challenge);
         const bool ok = crypto.make_login_digest(ObfuscatedString("typed"), salt,
                                                  manager::kPassphraseMinimumRounds, digest) &&
                         crypto.make_login_response(2, data1, data2, digest, challenge, response) &&
                         crypto.check_response(2, data1, data2, server_digest, challenge, response);
-        const double elapsed = seconds_since(start);
+        const double elapsed = watch.seconds();
         if (!ok) {
             std::printf("login proof failed\n");
             return 1;

@@ -1,13 +1,14 @@
-// Serialization throughput: (a) one object carrying a 16 MiB byte field and
-// (b) 100,000 small objects, each in its own envelope. The floor of (a) is
-// zlib's adler32 over the same bytes (every envelope is checksummed whole),
-// so (a) is also printed as a ratio to adler32's speed.
+// Serialization throughput: (a) one object carrying a 16 MiB byte field,
+// (b) 100,000 small objects and (c) 20,000 of the tests' rich objects (every
+// field coding), each object in its own envelope. The floor of (a) is zlib's
+// adler32 over the same bytes (every envelope is checksummed whole), so (a) is
+// also printed as a ratio to adler32's speed.
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "engine/vellumcrest_engine.h"
+#include "support/serializable_test_objects.h"
+#include "support/stopwatch.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <malloc.h>
@@ -17,8 +18,6 @@
 #include <zlib.h>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class LargeObject : public vellumcrest_serialized_object
 {
@@ -56,32 +55,46 @@ public:
     bool enabled = false;
 };
 
-// work() returns the seconds it measured itself (to leave set-up out).
-template <class Work> double best_measured(int repetitions, Work work)
-{
-    double best = 1e9;
-    for (int i = 0; i < repetitions; ++i)
-        best = std::min(best, work());
-    return best;
-}
-
-template <class Work> double best_seconds(int repetitions, Work work)
-{
-    double best = 1e9;
-    for (int i = 0; i < repetitions; ++i) {
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
-double mb_per_s(std::size_t bytes, double seconds)
-{
-    return static_cast<double>(bytes) / seconds / 1e6;
-}
-
 volatile std::uint64_t g_sink = 0;
+
+// Writes every object into its own envelope and reads each back, best of 5
+// rounds each way; prints objects/s and MB/s of envelopes.
+template <class Object> void many_objects(const char* title, std::vector<Object>& objects)
+{
+    const auto count = static_cast<double>(objects.size());
+    std::vector<std::vector<std::uint8_t>> envelopes(objects.size());
+    std::size_t total_bytes = 0;
+    const double write_seconds = vc::test::best_seconds(5, [&] {
+        total_bytes = 0;
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            vellumcrest_serialization_buffer buffer;
+            vellumcrest_serializer serializer(&buffer);
+            serializer.serialize(&objects[i]);
+            total_bytes += buffer.used_length();
+            if (envelopes[i].empty())
+                envelopes[i].assign(buffer.data(), buffer.data() + buffer.used_length());
+        }
+    });
+    const double read_seconds = vc::test::best_seconds(5, [&] {
+        for (const auto& envelope : envelopes) {
+            vellumcrest_serialization_buffer buffer;
+            buffer.append(envelope.data(), static_cast<std::uint32_t>(envelope.size()));
+            vellumcrest_serializer serializer(&buffer);
+            serializer.deserialize();
+            Object copy;
+            serializer.bufferize(copy);
+            g_sink = g_sink + copy.version;
+        }
+    });
+    const auto bytes = static_cast<double>(total_bytes);
+    std::printf("%s (%zu bytes enveloped)\n", title, total_bytes);
+    std::printf("    serialize:       %8.0f objects/s  %6.1f MB/s\n",
+                vc::test::rate_per_second(count, write_seconds),
+                vc::test::megabytes_per_second(bytes, write_seconds));
+    std::printf("    deserialize:     %8.0f objects/s  %6.1f MB/s\n",
+                vc::test::rate_per_second(count, read_seconds),
+                vc::test::megabytes_per_second(bytes, read_seconds));
+}
 
 } // namespace
 
@@ -106,11 +119,11 @@ int main()
     for (std::uint32_t i = 0; i < kLarge; ++i)
         large.content.GetData()[i] = static_cast<std::uint8_t>(i * 2654435761u >> 24);
 
-    const double adler_seconds =
-        best_seconds(kRepetitions, [&] { g_sink = g_sink + adler32_z(1, large.content.GetData(), kLarge); });
+    const double adler_seconds = vc::test::best_seconds(
+        kRepetitions, [&] { g_sink = g_sink + adler32_z(1, large.content.GetData(), kLarge); });
 
     std::uint32_t envelope_size = 0;
-    const double write_seconds = best_seconds(kRepetitions, [&] {
+    const double write_seconds = vc::test::best_seconds(kRepetitions, [&] {
         vellumcrest_serialization_buffer buffer;
         vellumcrest_serializer serializer(&buffer);
         serializer.serialize(&large);
@@ -121,10 +134,10 @@ int main()
     vellumcrest_serializer(&stored).serialize(&large);
     // The reader's time: checking the envelope, reading the object into its
     // own memory and destroying it again (the bytes are zeroed on release).
-    const double reader_seconds = best_measured(kRepetitions, [&] {
+    const double reader_seconds = vc::test::best_measured_seconds(kRepetitions, [&] {
         vellumcrest_serialization_buffer buffer;
         buffer.append(stored.data(), stored.used_length());
-        const auto start = Clock::now();
+        const vc::test::Stopwatch watch;
         {
             vellumcrest_serializer serializer(&buffer);
             serializer.deserialize();
@@ -132,16 +145,13 @@ int main()
             serializer.bufferize(copy);
             g_sink = g_sink + copy.content.GetSize();
         }
-        return std::chrono::duration<double>(Clock::now() - start).count();
+        return watch.seconds();
     });
 
-    const double adler_mbs = mb_per_s(kLarge, adler_seconds);
-    const double write_mbs = mb_per_s(envelope_size, write_seconds);
-    const double read_mbs = mb_per_s(envelope_size, reader_seconds);
     std::printf("(a) one object with a 16 MiB field (%u bytes enveloped)\n", envelope_size);
-    std::printf("    adler32 alone:   %8.1f MB/s\n", adler_mbs);
-    std::printf("    serialize:       %8.1f MB/s  ratio to adler32 %.2f\n", write_mbs, write_mbs / adler_mbs);
-    std::printf("    deserialize:     %8.1f MB/s  ratio to adler32 %.2f\n", read_mbs, read_mbs / adler_mbs);
+    const double adler_mbs = vc::test::print_rate("adler32 alone", kLarge, adler_seconds);
+    vc::test::print_rate("serialize", envelope_size, write_seconds, "adler32", adler_mbs);
+    vc::test::print_rate("deserialize", envelope_size, reader_seconds, "adler32", adler_mbs);
 
     // (b) many small objects.
     constexpr int kSmall = 100000;
@@ -153,34 +163,29 @@ int main()
         objects[i].flags = static_cast<std::uint32_t>(i) & 0xFF;
         objects[i].enabled = i % 2 == 0;
     }
-    std::vector<std::vector<std::uint8_t>> envelopes(kSmall);
-    std::size_t small_bytes = 0;
-    const double small_write = best_seconds(5, [&] {
-        small_bytes = 0;
-        for (int i = 0; i < kSmall; ++i) {
-            vellumcrest_serialization_buffer buffer;
-            vellumcrest_serializer serializer(&buffer);
-            serializer.serialize(&objects[i]);
-            small_bytes += buffer.used_length();
-            if (envelopes[i].empty())
-                envelopes[i].assign(buffer.data(), buffer.data() + buffer.used_length());
-        }
-    });
-    const double small_read = best_seconds(5, [&] {
-        for (int i = 0; i < kSmall; ++i) {
-            vellumcrest_serialization_buffer buffer;
-            buffer.append(envelopes[i].data(), static_cast<std::uint32_t>(envelopes[i].size()));
-            vellumcrest_serializer serializer(&buffer);
-            serializer.deserialize();
-            SmallObject copy;
-            serializer.bufferize(copy);
-            g_sink = g_sink + copy.id;
-        }
-    });
-    std::printf("(b) %d small objects (%zu bytes enveloped)\n", kSmall, small_bytes);
-    std::printf("    serialize:       %8.0f objects/s  %6.1f MB/s\n", kSmall / small_write,
-                mb_per_s(small_bytes, small_write));
-    std::printf("    deserialize:     %8.0f objects/s  %6.1f MB/s\n", kSmall / small_read,
-                mb_per_s(small_bytes, small_read));
+    many_objects("(b) 100000 small objects", objects);
+
+    // (c) rich objects: every field coding, a secret, a pass phrase, owned
+    // objects and a child.
+    constexpr int kRich = 20000;
+    std::vector<vc::test::RichObject> rich(kRich);
+    for (int i = 0; i < kRich; ++i) {
+        vc::test::RichObject& object = rich[i];
+        object.flag = i % 2 == 0;
+        object.i32 = -i;
+        object.u64 = static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull;
+        object.time = 1700000000ull + static_cast<std::uint64_t>(i);
+        object.text = "document " + std::to_string(i);
+        object.bytes.assign(32, static_cast<std::uint8_t>(i));
+        object.texts = {"draft", "review", "final"};
+        object.u32s = {1, 300, static_cast<std::uint32_t>(i)};
+        object.secret.SetSize(32);
+        object.pass_phrases.push_back(std::make_unique<ObfuscatedString>("a pass phrase"));
+        object.smart.Add(new ClearBuffer("smart"));
+        object.i64s = {-1, i};
+        object.counters.push_back(std::make_unique<vc::test::Counter>(static_cast<std::uint32_t>(i)));
+        object.child = std::make_unique<vc::test::RichObject>();
+    }
+    many_objects("(c) 20000 rich objects", rich);
     return 0;
 }

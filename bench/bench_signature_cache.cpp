@@ -7,8 +7,8 @@
 #include "engine/crypto/keys/vellumcrest_digital_signature.h"
 #include "engine/crypto/keys/vellumcrest_key_set.h"
 #include "engine/vellumcrest_engine.h"
+#include "support/stopwatch.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,22 +16,15 @@ using manager = vellumcrest_crypto_manager;
 
 namespace {
 
-template <class Operation> double rate(double seconds, Operation operation)
+// Checks per second; a check that fails ends the benchmark.
+template <class Check> double checks_per_second(double seconds, Check check)
 {
-    using clock = std::chrono::steady_clock;
-    const auto start = clock::now();
-    long count = 0;
-    double elapsed = 0;
-    do {
-        for (int i = 0; i < 8; ++i)
-            if (const vc::Status status = operation(); !status) {
-                std::fprintf(stderr, "a check failed: %s\n", status.reason().c_str());
-                std::exit(1);
-            }
-        count += 8;
-        elapsed = std::chrono::duration<double>(clock::now() - start).count();
-    } while (elapsed < seconds);
-    return static_cast<double>(count) / elapsed;
+    return vc::test::operations_per_second(seconds, [&] {
+        if (const vc::Status status = check(); !status) {
+            std::fprintf(stderr, "a check failed: %s\n", status.reason().c_str());
+            std::exit(1);
+        }
+    });
 }
 
 manager::reference<manager::master_key_data> master(manager& crypto, std::int32_t curve)
@@ -69,14 +62,14 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        const double full = rate(
+        const double full = checks_per_second(
             seconds, [&] { return signature.verify(crypto, curve, digest, key_set.signing_public_key); });
-        const double cached = rate(seconds, [&] {
+        const double cached = checks_per_second(seconds, [&] {
             return signature.verify_with_caching(crypto, curve, digest, key_set.signing_public_key, cache_key,
                                                  0, changed);
         });
         std::printf("%-6s %14.0f %14.0f %8.1f\n", manager::curve_table[curve].curve_name, full, cached,
-                    cached / full);
+                    vc::test::ratio(cached, full));
     }
     return 0;
 }

@@ -9,9 +9,10 @@
 // behind the stored form's true HMAC, so mutations reach the checks behind
 // the package. Bit 1 set: the next 3 bytes damage the stored data first
 // (a 16-bit position and an XOR mask).
-#include "fatal_input_capture.h"
 #include "engine/storage/streams/vellumcrest_data_streams_aes.h"
 #include "engine/storage/streams/vellumcrest_data_streams_memory.h"
+#include "fatal_input_capture.h"
+#include "support/derived_key.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -61,15 +62,8 @@ struct Fixture
     Fixture()
     {
         crypto.initialize_session();
-        manager::reference<manager::asymmetric_key_data> parent;
-        crypto.get_common_asymmetric_key(0, parent);
-        static const char secret[] = "fuzz stream key";
-        static const char salt[] = "fuzz stream salt";
-        ZHandle handle = Z_INVALID_HANDLE;
-        if (Z_Derive_Key(parent.get_data()->context, secret, sizeof secret - 1, salt, sizeof salt - 1, 32,
-                         Z_HASH_SHA256, &handle) != Z_OK)
-            std::abort();
-        key = symmetric_ref(crypto.new_symmetric_key_data(parent, handle), &crypto, crypto.get_session_id());
+        key = vc::test::derived_symmetric_key(crypto, 0, vc::test::bytes_of_text("fuzz stream key"),
+                                              vc::test::bytes_of_text("fuzz stream salt"));
         h = crypto.get_expected_hmac_digest_size(key);
         // A content whose compressed form needs no pad: the stored bytes and
         // their HMAC are then the same in every run, so seeds stay valid.

@@ -6,7 +6,7 @@
 // the log is a committed compaction instead), data length (2 bytes LE), log
 // length (2 bytes LE), the data, the log, and the rest is the saved index.
 #include "fatal_input_capture.h"
-#include "../tests/support/fault_file_system.h"
+#include "support/fault_file_system.h"
 #include "engine/storage/datastore/vellumcrest_datastore.h"
 
 #include <cstdint>

@@ -7,8 +7,9 @@
 // format byte and the rest is the inner part before encryption (zero-padded
 // to whole blocks); it is encrypted and authenticated under the key, so that
 // mutations reach the parsing behind the HMAC check.
-#include "fatal_input_capture.h"
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "fatal_input_capture.h"
+#include "support/derived_key.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,16 +29,9 @@ struct Fixture
     Fixture()
     {
         crypto.initialize_session();
-        manager::reference<manager::asymmetric_key_data> parent;
-        crypto.get_common_asymmetric_key(0, parent);
         // A derived key, so that the seed packages stay valid across runs.
-        static const char secret[] = "fuzz package key";
-        static const char salt[] = "fuzz package salt";
-        ZHandle handle = Z_INVALID_HANDLE;
-        if (Z_Derive_Key(parent.get_data()->context, secret, sizeof secret - 1, salt, sizeof salt - 1, 32,
-                         Z_HASH_SHA256, &handle) != Z_OK)
-            std::abort();
-        key = symmetric_ref(crypto.new_symmetric_key_data(parent, handle), &crypto, crypto.get_session_id());
+        key = vc::test::derived_symmetric_key(crypto, 0, vc::test::bytes_of_text("fuzz package key"),
+                                              vc::test::bytes_of_text("fuzz package salt"));
     }
 };
 

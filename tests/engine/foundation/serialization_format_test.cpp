@@ -2,16 +2,19 @@
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "serialization_test_classes.h"
 #include "support/log_capture.h"
+#include "support/test_paths.h"
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <vector>
 
-using vc::test::AllFields;
 using vc::test::Counter;
 using vc::test::EmptyObject;
+using vc::test::RichObject;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -205,7 +208,7 @@ TEST(SerializationFormat, OwnedArraysListTheirNullsAndOneHeader)
 
 TEST(SerializationFormat, EveryFieldTypeRoundTrips)
 {
-    AllFields original;
+    RichObject original;
     original.flag = true;
     original.byte = 0xAB;
     original.i32 = -5;
@@ -225,6 +228,13 @@ TEST(SerializationFormat, EveryFieldTypeRoundTrips)
     original.u64s = {std::numeric_limits<std::uint64_t>::max()};
     original.times = {1, 0x8000000000000000};
     original.secret.Set(3, "key");
+    original.owned_secret->Set(2, "ow");
+    original.pass_phrases.push_back(std::make_unique<ObfuscatedString>("pass phrase"));
+    original.pass_phrases.push_back(nullptr);
+    original.smart.Add(new ClearBuffer("smart"));
+    original.dynamic = std::make_unique<Counter>(9);
+    original.child = std::make_unique<RichObject>();
+    original.child->text = "child";
     original.owned->value = 42;
     original.counters.push_back(std::make_unique<Counter>(5));
     original.counters.push_back(nullptr);
@@ -237,9 +247,9 @@ TEST(SerializationFormat, EveryFieldTypeRoundTrips)
     std::unique_ptr<vellumcrest_serialized_object> object;
     reader.dynamic_debufferize(object);
     EXPECT_EQ(buffer.remaining(), 0u);
-    auto* copy = dynamic_cast<AllFields*>(object.get());
+    auto* copy = dynamic_cast<RichObject*>(object.get());
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->version, 2u);
+    EXPECT_EQ(copy->version, 3u);
     EXPECT_EQ(copy->flag, original.flag);
     EXPECT_EQ(copy->byte, original.byte);
     EXPECT_EQ(copy->i32, original.i32);
@@ -259,13 +269,58 @@ TEST(SerializationFormat, EveryFieldTypeRoundTrips)
     EXPECT_EQ(copy->u64s, original.u64s);
     EXPECT_EQ(copy->times, original.times);
     EXPECT_FALSE(copy->secret != original.secret);
+    EXPECT_TRUE(*copy->owned_secret == *original.owned_secret);
+    ASSERT_EQ(copy->pass_phrases.size(), 2u);
+    ASSERT_NE(copy->pass_phrases[0], nullptr);
+    EXPECT_EQ(copy->pass_phrases[0]->Compare("pass phrase"), 0);
+    EXPECT_EQ(copy->pass_phrases[1], nullptr);
+    ASSERT_EQ(copy->smart.GetSize(), 1);
+    EXPECT_TRUE(*copy->smart.GetAt(0) == ClearBuffer("smart"));
+    auto* dynamic = dynamic_cast<Counter*>(copy->dynamic.get());
+    ASSERT_NE(dynamic, nullptr);
+    EXPECT_EQ(dynamic->value, 9u);
+    ASSERT_NE(copy->child, nullptr);
+    EXPECT_EQ(copy->child->text, "child");
+    EXPECT_EQ(copy->child->child, nullptr);
     ASSERT_NE(copy->owned, nullptr);
     EXPECT_EQ(copy->owned->value, 42u);
     ASSERT_EQ(copy->counters.size(), 2u);
     EXPECT_EQ(copy->counters[0]->value, 5u);
     EXPECT_EQ(copy->counters[1], nullptr);
-    // Writing the copy gives the same bytes again.
-    EXPECT_EQ(vc::test::serialize_to_bytes(*copy), bytes);
+    // Writing the copy gives the same bytes again, but for the pass phrases:
+    // their mask is drawn anew whenever they are read.
+    EXPECT_EQ(vc::test::serialize_to_bytes(*copy).size(), bytes.size());
+    copy->pass_phrases.clear();
+    original.pass_phrases.clear();
+    EXPECT_EQ(vc::test::serialize_to_bytes(*copy), vc::test::serialize_to_bytes(original));
+}
+
+// The fuzz corpus holds rich objects of version 2; they must keep reading as
+// they did when the corpus was made, and take the defaults for what version 3
+// added.
+TEST(SerializationFormat, RichObjectsOfVersionTwoFromTheFuzzCorpusStillRead)
+{
+    std::ifstream in(vc::test::source_dir() / "fuzz/corpus/serialization/rich_object", std::ios::binary);
+    const Bytes input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(input.size(), 1u);
+    ASSERT_EQ(input[0], 0x00); // the fuzz target wraps the rest in an envelope
+    const Bytes enveloped = vc::test::envelope(input.data() + 1, input.size() - 1);
+    vellumcrest_serialization_buffer buffer;
+    buffer.append(enveloped.data(), static_cast<std::uint32_t>(enveloped.size()));
+    vellumcrest_serializer reader(&buffer, &vc::test::test_builder);
+    reader.deserialize();
+    std::unique_ptr<vellumcrest_serialized_object> object;
+    reader.dynamic_debufferize(object);
+    EXPECT_EQ(buffer.remaining(), 0u);
+    auto* rich = dynamic_cast<RichObject*>(object.get());
+    ASSERT_NE(rich, nullptr);
+    EXPECT_EQ(rich->version, 2u);
+    EXPECT_EQ(rich->text, "hello");
+    EXPECT_EQ(rich->u32, 0u);
+    EXPECT_TRUE(rich->i64s.empty());
+    ASSERT_NE(rich->owned, nullptr);
+    EXPECT_EQ(rich->owned->value, 0u);
+    EXPECT_TRUE(rich->counters.empty());
 }
 
 TEST(SerializationFormat, OlderAcceptedVersionIsReadAndWrittenBackAsCurrent)

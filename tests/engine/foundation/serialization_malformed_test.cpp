@@ -281,10 +281,14 @@ TEST(SerializationMalformedInput, FailedOwnedArrayIsLeftEmpty)
 
 TEST(SerializationMalformedInput, EveryTruncationOfARichObjectFailsCleanly)
 {
-    vc::test::AllFields object;
+    vc::test::RichObject object;
     object.text = "hello";
     object.texts = {"a", "b"};
     object.secret.Set(4, "abcd");
+    object.pass_phrases.push_back(std::make_unique<ObfuscatedString>("pass"));
+    object.smart.Add(new ClearBuffer("smart"));
+    object.dynamic = std::make_unique<Counter>(2);
+    object.child = std::make_unique<vc::test::RichObject>();
     object.counters.push_back(std::make_unique<Counter>(3));
     object.counters.push_back(nullptr);
     const auto full = vc::test::object_bytes(object);
