@@ -64,7 +64,7 @@ protected:
         new (&store_) vellumcrest_datastore();
         data_before_ = read_file(folder_.data_path());
     }
-    bool reopen()
+    vc::Status reopen()
     {
         store_.~vellumcrest_datastore();
         new (&store_) vellumcrest_datastore();
@@ -193,9 +193,12 @@ TEST_F(DatastoreTransactions, DamagedCommittedLogsAreRefusedBeforeTheDataFileIsT
     for (const auto& c : cases) {
         vc::test::LogCapture capture;
         write_file(folder_.companion(".dat_commit_transaction"), c.log);
-        EXPECT_FALSE(reopen()) << c.name;
+        const vc::Status opened = reopen();
+        EXPECT_FALSE(opened) << c.name;
         EXPECT_EQ(store_.last_open_failure(), vellumcrest_datastore::open_failure::unusable) << c.name;
-        EXPECT_EQ(store_.last_open_failure_reason(), c.reason) << c.name;
+        EXPECT_EQ(opened.reason(), std::string("vellumcrest_datastore::apply_transaction: ") + c.reason +
+                                       " (" + folder_.data_path() + ")")
+            << c.name;
         EXPECT_FALSE(store_.is_open());
         EXPECT_EQ(read_file(folder_.data_path()), data_before_) << c.name;
         EXPECT_EQ(read_file(folder_.companion(".dat_commit_transaction")), c.log) << c.name;
@@ -204,6 +207,7 @@ TEST_F(DatastoreTransactions, DamagedCommittedLogsAreRefusedBeforeTheDataFileIsT
             capture.messages()[0].find(std::string("vellumcrest_datastore::apply_transaction: ") + c.reason),
             std::string::npos)
             << capture.messages()[0];
+        EXPECT_EQ(opened.reason(), capture.messages()[0]) << c.name;
     }
     // A smaller recorded size is fine: an earlier apply may have appended.
     LogBuilder log = base();
@@ -227,7 +231,8 @@ TEST_F(DatastoreTransactions, ALogTornAtAnyByteIsNeverApplied)
         std::filesystem::remove(folder_.companion(".dat_commit_transaction"));
         // Never committed: discarded.
         write_file(folder_.companion(".dat_transaction"), full.substr(0, length));
-        ASSERT_TRUE(reopen()) << length << store_.last_open_failure_reason();
+        const vc::Status discarded = reopen();
+        ASSERT_TRUE(discarded) << length << discarded.reason();
         EXPECT_EQ(read_file(folder_.data_path()), data_before_) << length;
         EXPECT_FALSE(std::filesystem::exists(folder_.companion(".dat_transaction")));
     }
@@ -279,9 +284,11 @@ TEST_F(DatastoreTransactions, ADamagedDataFileMakesOpenFailWithoutChangingIt)
     };
     for (const auto& bytes : damaged) {
         write_file(folder_.data_path(), bytes);
-        EXPECT_FALSE(reopen());
+        const vc::Status opened = reopen();
+        EXPECT_FALSE(opened);
         EXPECT_EQ(store_.last_open_failure(), vellumcrest_datastore::open_failure::unusable);
-        EXPECT_EQ(store_.last_open_failure_reason(), "invalid data");
+        EXPECT_EQ(opened.reason(),
+                  "vellumcrest_datastore::build_index: invalid data (" + folder_.data_path() + ")");
         EXPECT_EQ(read_file(folder_.data_path()), bytes);
     }
 }

@@ -30,7 +30,7 @@ void vellumcrest_datastore::flush_log_buffer()
     if (log_buffer_.empty())
         return;
     if (const int error = fs_.write_at(log_file_, log_buffer_offset_, log_buffer_.data(), log_buffer_.size()))
-        fatal(failure{"vellumcrest_datastore::add_to_transaction_log", failed("write file", error)});
+        fatal("vellumcrest_datastore::add_to_transaction_log", failed("write file", error));
     log_buffer_offset_ += log_buffer_.size();
     // The buffers trade places, so that a commit can apply what it wrote
     // while both keep their capacity for the next transaction.
@@ -44,7 +44,7 @@ void vellumcrest_datastore::append_to_log(const void* data, std::size_t size)
         flush_log_buffer();
     if (size >= log_buffer_limit_) {
         if (const int error = fs_.write_at(log_file_, log_buffer_offset_, data, size))
-            fatal(failure{"vellumcrest_datastore::add_to_transaction_log", failed("write file", error)});
+            fatal("vellumcrest_datastore::add_to_transaction_log", failed("write file", error));
         log_buffer_offset_ += size;
     } else {
         const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -62,10 +62,10 @@ void vellumcrest_datastore::begin_transaction()
     options.access = Access::read_write;
     options.disposition = Disposition::create_new;
     if (const int error = fs_.open(companion(vc::storage::kTransaction), options, log_file_))
-        fatal(failure{kFunction, failed("open file", error)});
+        fatal(kFunction, failed("open file", error));
     std::uint64_t data_size = 0;
     if (const int error = fs_.size(data_file_, data_size))
-        fatal(failure{kFunction, failed("get file size", error)});
+        fatal(kFunction, failed("get file size", error));
 
     // The checksum is filled in at commit.
     std::uint8_t header[log_format::kHeaderSize];
@@ -114,16 +114,16 @@ void vellumcrest_datastore::commit_transaction(bool* compacted)
         std::uint8_t checksum[4];
         vc::store_le32(checksum, log_checksum_);
         if (const int error = fs_.write_at(log_file_, log_format::kChecksumOffset, checksum, sizeof checksum))
-            fatal(failure{kFunction, failed("write file", error)});
+            fatal(kFunction, failed("write file", error));
     }
     // The log must be whole on disk before its new name makes it count.
     if (const int error = fs_.sync(log_file_))
-        fatal(failure{kFunction, failed("flush file", error)});
+        fatal(kFunction, failed("flush file", error));
     log_file_.close();
 
     if (const int error = fs_.rename(companion(vc::storage::kTransaction),
                                      companion(vc::storage::kCommitTransaction), false))
-        fatal(failure{kFunction, failed("move file", error)});
+        fatal(kFunction, failed("move file", error));
     fatal_if(sync_folder(kFunction));
 
     vc::platform::File committed;
@@ -134,7 +134,7 @@ void vellumcrest_datastore::commit_transaction(bool* compacted)
         fatal_if(finish_apply(committed, mode::running));
     } else {
         if (const int error = fs_.open(companion(vc::storage::kCommitTransaction), OpenOptions{}, committed))
-            fatal(failure{kFunction, failed("open file", error)});
+            fatal(kFunction, failed("open file", error));
         fatal_if(apply_transaction(committed, mode::running));
     }
     log_written_.clear();
@@ -158,7 +158,7 @@ void vellumcrest_datastore::abort_transaction()
     log_buffer_.clear();
     log_written_.clear();
     if (const int error = fs_.remove(companion(vc::storage::kTransaction)))
-        fatal(failure{kFunction, failed("delete file", error)});
+        fatal(kFunction, failed("delete file", error));
     transaction_records_.clear();
     std::unique_ptr<vellumcrest_serialized_object> caller_object;
     fatal_if(open_index(false, caller_object));
@@ -166,12 +166,12 @@ void vellumcrest_datastore::abort_transaction()
         VC_FATAL(kFunction);
 }
 
-vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platform::File& log, mode how)
+vc::Status vellumcrest_datastore::apply_transaction(vc::platform::File& log, mode how)
 {
     constexpr const char* kFunction = "vellumcrest_datastore::apply_transaction";
     if (!data_file_.is_open())
         VC_FATAL(kFunction);
-    const auto fail = [&](std::string reason) { return failure{kFunction, std::move(reason)}; };
+    const auto fail = [&](std::string reason) { return refusal(kFunction, std::move(reason)); };
 
     std::uint64_t data_size = 0;
     std::uint64_t log_size = 0;
@@ -279,22 +279,21 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platf
     return finish_apply(log, how);
 }
 
-vellumcrest_datastore::result vellumcrest_datastore::apply_entries(const std::uint8_t* entries,
-                                                                   std::size_t size)
+vc::Status vellumcrest_datastore::apply_entries(const std::uint8_t* entries, std::size_t size)
 {
     constexpr const char* kFunction = "vellumcrest_datastore::apply_transaction";
     std::vector<std::uint8_t>& run = apply_buffer_;
     run.clear();
     std::uint64_t run_offset = 0;
-    const auto write_run = [&]() -> result {
+    const auto write_run = [&]() -> vc::Status {
         if (run.empty())
-            return std::nullopt;
+            return vc::Status::ok();
         const int error = fs_.write_at(data_file_, run_offset, run.data(), run.size());
         run.clear();
         if (error == 0)
-            return std::nullopt;
+            return vc::Status::ok();
         LogMessage("WARNING: INCOMPLETE TRANSACTION");
-        return failure{kFunction, failed("write file", error)};
+        return refusal(kFunction, failed("write file", error));
     };
     for (std::size_t position = 0; position < size;) {
         // The entries are our own, just written: a malformed one is a bug.
@@ -306,8 +305,8 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_entries(const std::ui
             VC_FATAL(kFunction);
         if (run.empty() || entry.offset != run_offset + run.size() ||
             run.size() + 4 + payload > kApplyRunLimit) {
-            if (const result r = write_run())
-                return r;
+            if (vc::Status status = write_run(); !status)
+                return status;
             run_offset = entry.offset;
         }
         // Block word and payload lie together in the entry, as in the data file.
@@ -318,26 +317,26 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_entries(const std::ui
     return write_run();
 }
 
-vellumcrest_datastore::result vellumcrest_datastore::finish_apply(vc::platform::File& log, mode how)
+vc::Status vellumcrest_datastore::finish_apply(vc::platform::File& log, mode how)
 {
     constexpr const char* kFunction = "vellumcrest_datastore::apply_transaction";
     if (const int error = fs_.sync(data_file_)) {
         LogMessage("WARNING: INCOMPLETE TRANSACTION");
-        return failure{kFunction, failed("flush file", error)};
+        return refusal(kFunction, failed("flush file", error));
     }
     log.close();
     if (const int error = fs_.remove(companion(vc::storage::kCommitTransaction)))
-        return failure{kFunction, failed("delete file", error)};
-    if (const result r = sync_folder(kFunction))
-        return r;
+        return refusal(kFunction, failed("delete file", error));
+    if (vc::Status status = sync_folder(kFunction); !status)
+        return status;
     transaction_records_.clear();
 
     if (how == mode::running) {
         std::uint64_t size_now = 0;
         if (const int error = fs_.size(data_file_, size_now))
-            return failure{kFunction, failed("get file size", error)};
+            return refusal(kFunction, failed("get file size", error));
         if (size_now != index_->end_of_data())
             VC_FATAL(kFunction);
     }
-    return std::nullopt;
+    return vc::Status::ok();
 }
