@@ -9,9 +9,9 @@
 // behind the stored form's true HMAC, so mutations reach the checks behind
 // the package. Bit 1 set: the next 3 bytes damage the stored data first
 // (a 16-bit position and an XOR mask).
-#include "fatal_input_capture.h"
 #include "engine/storage/streams/vellumcrest_data_streams_aes.h"
 #include "engine/storage/streams/vellumcrest_data_streams_memory.h"
+#include "fatal_input_capture.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -169,10 +169,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (ok) {
         // Only the true stored form may complete, and only with its content.
-        if (damaged || rebuilt != f.content || ends != 1 || aborts != 0)
+        if (damaged || rebuilt != f.content || ends != 1 || aborts != 0 || !stream.failure().is_ok())
             std::abort();
-    } else if (ends != 0 || aborts != 1) {
-        std::abort();
+    } else if (ends != 0 || aborts != 1 || stream.failure().is_ok()) {
+        std::abort(); // a refusal aborts the outputs and reaches the caller with its reason
     }
     return 0;
 }

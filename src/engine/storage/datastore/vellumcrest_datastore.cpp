@@ -4,7 +4,6 @@
 #include "engine/storage/datastore/vellumcrest_datastore.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/storage/datastore/vellumcrest_datastore_files.h"
 #include "engine/storage/datastore/vellumcrest_datastore_io.h"
 
