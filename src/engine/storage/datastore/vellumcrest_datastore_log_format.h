@@ -18,8 +18,8 @@
 //
 // The block word is the block's own 4-byte header in the data file: applying
 // an entry writes the word and the payload at the offset. The checksum is
-// written last, when the transaction commits, so a log cut short anywhere
-// fails it; a committed log is applied only after all of it checks out.
+// filled in when the transaction commits (1 until then); a committed log is
+// applied only after all of it checks out, the checksum included.
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
 
 #include <algorithm>
