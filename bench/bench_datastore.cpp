@@ -114,7 +114,7 @@ void print(const char* name, const Result& r)
 bool open_store(vellumcrest_datastore& store, const std::string& path)
 {
     std::unique_ptr<vellumcrest_serialized_object> caller;
-    return store.open(path, true, caller);
+    return store.open(path, true, caller).is_ok();
 }
 
 void close_store(vellumcrest_datastore& store)

@@ -163,10 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (ok) {
         // Only the true stored form may complete, and only with its content.
-        if (damaged || rebuilt != f.content || ends != 1 || aborts != 0)
+        if (damaged || rebuilt != f.content || ends != 1 || aborts != 0 || !stream.failure().is_ok())
             std::abort();
-    } else if (ends != 0 || aborts != 1) {
-        std::abort();
+    } else if (ends != 0 || aborts != 1 || stream.failure().is_ok()) {
+        std::abort(); // a refusal aborts the outputs and reaches the caller with its reason
     }
     return 0;
 }

@@ -1,13 +1,14 @@
 // Opens a datastore from arbitrary files: the input is split into the data
 // file, a transaction log (committed or not) and a saved index. Whatever they
-// hold, opening must neither crash nor end the process; what opens must read.
+// hold, opening must neither crash nor end the process; what opens must read,
+// and what is refused must say why.
 //
 // Input: flags (1 byte: bit 0 log committed, bit 1 use the saved index, bit 2
 // the log is a committed compaction instead), data length (2 bytes LE), log
 // length (2 bytes LE), the data, the log, and the rest is the saved index.
-#include "fatal_input_capture.h"
 #include "support/fault_file_system.h"
 #include "engine/storage/datastore/vellumcrest_datastore.h"
+#include "fatal_input_capture.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -64,7 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vc::test::UnflushedFileSystem fs;
     vellumcrest_datastore store(fs);
     std::unique_ptr<vellumcrest_serialized_object> caller;
-    if (store.open(path, (flags & 2) != 0, caller)) {
+    const vc::Status opened = store.open(path, (flags & 2) != 0, caller);
+    // A refusal carries its reason and its kind to the caller.
+    if (!opened &&
+        (opened.reason().empty() || store.last_open_failure() == vellumcrest_datastore::open_failure::none))
+        std::abort();
+    if (opened) {
         for (std::uint32_t it = store.get_record_number_iterator();
              it != vellumcrest_datastore::kIteratorEnd;) {
             const std::uint32_t number = store.get_next_record_number(it);

@@ -5,13 +5,14 @@
 // Window input:  0x00, reference length (2 bytes LE), reference, window.
 // Stream input:  0x01, metadata length (1 byte), metadata, reference length
 //                (2 bytes LE), reference, delta stream.
-#include "fatal_input_capture.h"
-#include "engine/storage/streams/vellumcrest_data_streams_memory.h"
 #include "engine/storage/delta/vellumcrest_delta_reconstructor.h"
 #include "engine/storage/delta/vellumcrest_delta_reconstructor_stream.h"
+#include "engine/storage/streams/vellumcrest_data_streams_memory.h"
+#include "fatal_input_capture.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -55,8 +56,10 @@ void fuzz_window(Reader input)
     const std::uint64_t target_size = window_target <= (1u << 20) ? window_target : 64;
     std::vector<std::uint8_t> target(target_size);
     DeltaReconstructor reconstructor;
-    reconstructor.ReconstructTarget(input.data, input.size, reference, reference_size, target.data(),
-                                    target_size);
+    const vc::Status rebuilt = reconstructor.ReconstructTarget(input.data, input.size, reference,
+                                                               reference_size, target.data(), target_size);
+    if (!rebuilt && rebuilt.reason().empty())
+        std::abort(); // a refusal names its reason
 }
 
 void fuzz_stream(Reader input)
@@ -78,9 +81,13 @@ void fuzz_stream(Reader input)
                                          std::move(base), &reconstructor);
     // A target size may promise far more than the input holds; every window
     // still has to come from the input, so the loop ends when it runs out.
-    for (int calls = 0; calls < 100000 && !stream.IsEndOfData(); ++calls)
-        if (!stream.ProcessNextChunk())
+    for (int calls = 0; calls < 100000 && !stream.IsEndOfData(); ++calls) {
+        if (!stream.ProcessNextChunk()) {
+            if (stream.failure().is_ok())
+                std::abort(); // a refusal reaches the caller with its reason
             break;
+        }
+    }
 }
 
 } // namespace

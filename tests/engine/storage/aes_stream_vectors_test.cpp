@@ -65,7 +65,7 @@ Protected protect(manager& crypto, const symmetric_ref& key, const Bytes& iv, st
         std::make_unique<SourceWithMetadata>(chunk_size, content, content_metadata), &crypto, key,
         ClearBuffer(16, iv.data()));
     if (!vc::test::drive(stream))
-        throw std::runtime_error("the AES constructor failed: " + stream.error_text());
+        throw std::runtime_error("the AES constructor failed: " + stream.failure().reason());
     return {record.bytes, Bytes(stream.GetMetadata(), stream.GetMetadata() + stream.GetMetadataSize())};
 }
 
@@ -93,7 +93,7 @@ Rebuilt rebuild(manager& crypto, const symmetric_ref& key, const Bytes& iv, std:
     result.ok = vc::test::drive(stream);
     result.content = record.bytes;
     result.content_metadata = record.metadata;
-    result.reason = stream.error_text();
+    result.reason = stream.failure().reason();
     result.completed = record.end_calls > 0;
     return result;
 }

@@ -1,4 +1,5 @@
 #include "engine/storage/streams/vellumcrest_data_streams_aes.h"
+#include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
 #include "engine/storage/streams/vellumcrest_data_streams_file_output.h"
 #include "engine/storage/streams/vellumcrest_data_streams_memory.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -82,16 +84,23 @@ struct Fixture
         return out;
     }
 
-    // Rebuilds content; the record tells what the outputs saw.
+    // Rebuilds content, pulled as a stage would; the record tells what the
+    // outputs saw, `failure` receives the stream's refusal.
     bool rebuild(const bytes& data, const bytes& metadata, std::uint32_t chunk_size, OutputRecord& record,
-                 const ClearBuffer* other_iv = nullptr, const symmetric_ref* other_key = nullptr)
+                 const ClearBuffer* other_iv = nullptr, const symmetric_ref* other_key = nullptr,
+                 vc::Status* failure = nullptr)
     {
         AesReconstructorInputStream stream(chunk_size, 0, 1, 1, vc::test::recording_outputs(&record),
                                            metadata.data(), static_cast<std::uint32_t>(metadata.size()),
                                            memory_source(data), &crypto, other_key ? *other_key : key,
                                            other_iv ? *other_iv : iv);
-        const bool ok = vc::test::drive(stream);
+        const StreamChunkResult result = vc::test::pull_to_end(stream);
+        EXPECT_TRUE(result == StreamChunkResult::end_of_data || result == StreamChunkResult::failed);
+        const bool ok = result == StreamChunkResult::end_of_data;
         EXPECT_NE(ok, stream.HasFailed());
+        EXPECT_EQ(ok, stream.failure().is_ok());
+        if (failure)
+            *failure = stream.failure();
         return ok;
     }
 
@@ -380,7 +389,8 @@ TEST(AesStreams, AnyFaultInTheStoredFormIsRefusedAndTheOutputsAborted)
         SCOPED_TRACE(c.what);
         vc::test::LogCapture log;
         OutputRecord record;
-        EXPECT_FALSE(f.rebuild(c.data, c.metadata, 4096, record, c.iv, c.key));
+        vc::Status failure;
+        EXPECT_FALSE(f.rebuild(c.data, c.metadata, 4096, record, c.iv, c.key, &failure));
         EXPECT_EQ(record.end_calls, 0);
         EXPECT_EQ(record.abort_calls, 1);
         EXPECT_LT(record.bytes.size(), content.size());
@@ -389,6 +399,8 @@ TEST(AesStreams, AnyFaultInTheStoredFormIsRefusedAndTheOutputsAborted)
         }
         const auto messages = log.messages();
         ASSERT_FALSE(messages.empty());
+        // The caller gets the logged line.
+        EXPECT_EQ(failure.reason(), messages.back());
         if (c.reason != nullptr) {
             const std::string at_start = refusal_at_start + c.reason;
             const std::string later = refusal + c.reason;
@@ -408,9 +420,11 @@ TEST(AesStreams, AFlippedBitAnywhereInTheStoredDataIsRefused)
             bytes damaged = p.data;
             damaged[at] ^= bit;
             OutputRecord record;
-            EXPECT_FALSE(f.rebuild(damaged, p.metadata, 512, record));
+            vc::Status failure;
+            EXPECT_FALSE(f.rebuild(damaged, p.metadata, 512, record, nullptr, nullptr, &failure));
             EXPECT_EQ(record.end_calls, 0);
             EXPECT_EQ(record.abort_calls, 1);
+            EXPECT_EQ(failure.reason().rfind("AesReconstructorInputStream::ProcessNextChunk: ", 0), 0u);
         }
     }
 }
@@ -440,6 +454,8 @@ TEST(AesStreams, ARefusedRebuildLeavesNoPartialOutputFile)
             EXPECT_EQ(std::filesystem::file_size(path), content.size());
         } else {
             EXPECT_TRUE(log.contains("AesReconstructorInputStream::ProcessNextChunk: invalid HMAC"));
+            EXPECT_EQ(stream.failure().reason(),
+                      "AesReconstructorInputStream::ProcessNextChunk: invalid HMAC");
         }
     }
 }
@@ -523,6 +539,7 @@ TEST(AesStreams, SlaveAndSourceFailuresAreReturnedNotFatal)
                                       &f.crypto, f.key, f.iv);
     EXPECT_TRUE(output.AppendData(content.data(), 4096, false));
     EXPECT_FALSE(output.AppendData(content.data() + 4096, 4096, false));
+    EXPECT_EQ(output.failure().reason(), "disk full");
     output.Abort();
     EXPECT_EQ(record.abort_calls, 1);
 
@@ -531,7 +548,49 @@ TEST(AesStreams, SlaveAndSourceFailuresAreReturnedNotFatal)
     AesConstructorOutputStream empty_output(
         std::make_unique<vc::test::RecordingOutputStream>(&empty_record, 0), &f.crypto, f.key, f.iv);
     EXPECT_FALSE(empty_output.SetEndOfData());
-    EXPECT_EQ(empty_output.error_text(), "disk full");
+    EXPECT_EQ(empty_output.failure().reason(), "disk full");
+
+    // A source that cannot be read: both streams fail with its reason.
+    vc::test::TempDir dir;
+    const std::string missing = (dir / "missing").string();
+    const auto unreadable = [&] {
+        return std::make_unique<FileConstructorInputStream>(4096, 0, 1, 1, nullptr, missing,
+                                                            vc::platform::File(), false);
+    };
+    vc::test::LogCapture log;
+    AesConstructorInputStream constructor(4096, 0, 1, 1, nullptr, unreadable(), &f.crypto, f.key, f.iv);
+    EXPECT_EQ(vc::test::pull_to_end(constructor), StreamChunkResult::failed);
+    ASSERT_FALSE(log.messages().empty());
+    EXPECT_EQ(constructor.failure().reason(), log.messages().back());
+    EXPECT_EQ(constructor.failure().reason().rfind(
+                  "FileConstructorInputStream::FCISInitialize: open file failed - ", 0),
+              0u);
+    const Protected p = f.protect(content, 4096);
+    AesReconstructorInputStream reconstructor(4096, 0, 1, 1, nullptr, p.metadata.data(),
+                                              static_cast<std::uint32_t>(p.metadata.size()), unreadable(),
+                                              &f.crypto, f.key, f.iv);
+    EXPECT_EQ(vc::test::pull_to_end(reconstructor), StreamChunkResult::failed);
+    EXPECT_EQ(reconstructor.failure().reason(), constructor.failure().reason());
+}
+
+TEST(AesStreams, PulledWithoutWaitingAStageIsPendingUntilItHasAWholeChunk)
+{
+    Fixture f;
+    const bytes content = text_like(20000);
+    AesConstructorInputStream stream(4096, 0, 1, 1, nullptr, memory_source(content, 1024), &f.crypto, f.key,
+                                     f.iv);
+    std::map<StreamChunkResult, int> seen;
+    StreamChunkResult result = StreamChunkResult::pending;
+    for (int calls = 0;
+         calls < 1000 && result != StreamChunkResult::end_of_data && result != StreamChunkResult::failed;
+         ++calls) {
+        result = GetNextStreamChunk(&stream, false);
+        ++seen[result];
+    }
+    EXPECT_EQ(result, StreamChunkResult::end_of_data);
+    EXPECT_GT(seen[StreamChunkResult::pending], 0);
+    EXPECT_GT(seen[StreamChunkResult::chunk], 0);
+    EXPECT_EQ(seen[StreamChunkResult::failed], 0);
 }
 
 TEST(AesStreams, ProgressAndMemoryStayBoundedByTheChunkSizes)

@@ -65,7 +65,7 @@ TEST(InputStream, PushStopsAtTheFirstFailingOutputAndKeepsItsReason)
     MemoryConstructorInputStream stream(8, 0, 0, 0, std::move(outputs), data.data(), 20);
     EXPECT_TRUE(stream.ProcessNextChunk());
     EXPECT_FALSE(stream.ProcessNextChunk());
-    EXPECT_EQ(stream.error_text(), "disk full");
+    EXPECT_EQ(stream.failure().reason(), "disk full");
     EXPECT_EQ(first.chunk_sizes.size(), 2u);
     EXPECT_EQ(after.chunk_sizes.size(), 1u);
     stream.Abort();
@@ -110,14 +110,14 @@ TEST(GetUnbufferedStreamData, FillsWholeRequestsAndReportsTheEnd)
     MemoryConstructorInputStream stream(5, 0, 0, 0, nullptr, data.data(), 25);
     std::uint8_t buffer[40] = {};
     std::uint64_t count = 0;
-    EXPECT_EQ(GetUnbufferedStreamData(&stream, buffer, 15, &count), 1);
+    EXPECT_EQ(GetUnbufferedStreamData(&stream, buffer, 15, &count), StreamFillResult::filled);
     EXPECT_EQ(count, 15u);
-    EXPECT_EQ(GetUnbufferedStreamData(&stream, buffer + 15, 20, &count), 0);
+    EXPECT_EQ(GetUnbufferedStreamData(&stream, buffer + 15, 20, &count), StreamFillResult::end_of_data);
     EXPECT_EQ(count, 10u);
     EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + 25), data);
-    EXPECT_EQ(GetUnbufferedStreamData(&stream, buffer, 5, &count), 0);
+    EXPECT_EQ(GetUnbufferedStreamData(&stream, buffer, 5, &count), StreamFillResult::end_of_data);
     EXPECT_EQ(count, 0u);
-    EXPECT_EQ(GetNextStreamChunk(&stream, true), 0);
+    EXPECT_EQ(GetNextStreamChunk(&stream, true), StreamChunkResult::end_of_data);
 }
 
 TEST(GetParentDirectory, CutsAtTheLastBackslash)

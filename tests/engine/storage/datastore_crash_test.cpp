@@ -68,8 +68,8 @@ protected:
     static void cycle(vellumcrest_datastore& store, const std::string& path, bool small_log_buffer = true)
     {
         std::unique_ptr<vellumcrest_serialized_object> caller;
-        if (!store.open(path, true, caller))
-            throw std::runtime_error("open failed: " + store.last_open_failure_reason());
+        if (const vc::Status opened = store.open(path, true, caller); !opened)
+            throw std::runtime_error("open failed: " + opened.reason());
         store.set_compaction_thresholds({~0ull, 1});
         if (small_log_buffer)
             store.set_log_buffer_limit(64);
@@ -95,15 +95,14 @@ protected:
         vc::test::UnflushedFileSystem fs;
         vellumcrest_datastore store(fs);
         std::unique_ptr<vellumcrest_serialized_object> caller;
-        EXPECT_TRUE(store.open(folder.data_path(), true, caller))
-            << context << ": " << store.last_open_failure_reason();
+        const vc::Status opened = store.open(folder.data_path(), true, caller);
+        EXPECT_TRUE(opened) << context << ": " << opened.reason();
         if (!store.is_open())
             return {};
         EXPECT_EQ(vc::test::folder_names(folder.path()), std::vector<std::string>{"vellumcrest.dat"})
             << context;
-        std::string reason;
-        EXPECT_TRUE(store.get_index()->is_sound(read_file(folder.data_path()).size(), reason))
-            << context << reason;
+        const vc::Status sound = store.get_index()->is_sound(read_file(folder.data_path()).size());
+        EXPECT_TRUE(sound) << context << sound.reason();
         const Contents found = vc::test::contents(vc::test::all_records(store));
         EXPECT_TRUE(found == before_ || found == after_) << context;
         return found;
@@ -185,10 +184,12 @@ TEST_F(DatastoreCrash, RecoveryItselfCanStopLosePowerOrFail)
             try {
                 vellumcrest_datastore store(fs);
                 std::unique_ptr<vellumcrest_serialized_object> caller;
-                opened = store.open(folder.data_path(), true, caller);
+                const vc::Status status = store.open(folder.data_path(), true, caller);
+                opened = status.is_ok();
                 if (!opened) {
                     EXPECT_EQ(action, FaultAction::error);
-                    EXPECT_FALSE(store.last_open_failure_reason().empty());
+                    EXPECT_EQ(status.reason().rfind("vellumcrest_datastore::", 0), 0u) << status.reason();
+                    EXPECT_NE(status.reason().find(" failed - "), std::string::npos) << status.reason();
                 }
             } catch (const vc::test::SimulatedStop&) {
             } catch (const vc::test::SimulatedCrash&) {
@@ -218,7 +219,11 @@ TEST_F(DatastoreCrash, AFailedWriteOrRenameWhileOpenIsFatalAndTheNextOpenRecover
     const Case cases[] = {
         {vc::test::kOpRename, 1, "move file failed", false},
         {vc::test::kOpSync, 1, "flush file failed", false},
-        {vc::test::kOpSync, 2, "WARNING: INCOMPLETE TRANSACTION", true},
+        // The fatal text keeps the failing step's function and reason apart.
+        {vc::test::kOpSync, 2,
+         "WARNING: INCOMPLETE TRANSACTION.*Function: vellumcrest_datastore::apply_transaction\n.*"
+         "Error: flush file failed - ",
+         true},
     };
     for (const auto& c : cases) {
         vc::test::StoreFolder folder;

@@ -37,7 +37,7 @@ protected:
         store_->close(&marker);
     }
     // Opens in a fresh object; the caller object comes back in caller_.
-    bool reopen(bool use_saved_index = true)
+    vc::Status reopen(bool use_saved_index = true)
     {
         store_ = std::make_unique<vellumcrest_datastore>();
         return store_->open(folder_.data_path(), use_saved_index, caller_);
@@ -366,11 +366,14 @@ TEST(DatastoreCompaction, LeftoverCompactionFilesAreFinishedOrDiscardedAtOpen)
         write_file(folder.companion(c.suffix), c.bytes);
         vellumcrest_datastore store;
         std::unique_ptr<vellumcrest_serialized_object> caller;
-        EXPECT_EQ(store.open(folder.data_path(), true, caller), c.opens) << c.name;
+        const vc::Status opened = store.open(folder.data_path(), true, caller);
+        EXPECT_EQ(opened.is_ok(), c.opens) << c.name;
         EXPECT_EQ(read_file(folder.data_path()), c.data_after) << c.name;
         EXPECT_EQ(std::filesystem::exists(folder.companion(c.suffix)), !c.opens) << c.name;
         if (!c.opens) {
-            EXPECT_EQ(store.last_open_failure_reason(), "invalid data") << c.name;
+            EXPECT_EQ(opened.reason(),
+                      "vellumcrest_datastore::apply_compact: invalid data (" + folder.data_path() + ")")
+                << c.name;
         }
         std::filesystem::remove(folder.companion(c.suffix));
     }

@@ -50,10 +50,19 @@ std::string open_store(vellumcrest_datastore& store, const std::string& path)
 {
     vc::test::LogCapture quiet;
     std::unique_ptr<vellumcrest_serialized_object> caller;
-    if (store.open(path, false, caller))
+    const vc::Status status = store.open(path, false, caller);
+    if (status)
         return {};
-    return store.last_open_failure_reason().empty() ? "refused without a reason"
-                                                    : store.last_open_failure_reason();
+    if (status.reason().empty())
+        return "refused without a reason";
+    // The reason names the data file, which lives in a new temporary folder
+    // on every run.
+    std::string reason = status.reason();
+    const std::string file_suffix = " (" + path + ")";
+    if (reason.size() >= file_suffix.size() &&
+        reason.compare(reason.size() - file_suffix.size(), file_suffix.size(), file_suffix) == 0)
+        reason.erase(reason.size() - file_suffix.size());
+    return reason;
 }
 
 // One change of a transaction, as a vector gives it: "write new HEX",

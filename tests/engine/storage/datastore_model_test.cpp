@@ -175,8 +175,8 @@ private:
     void verify_exact()
     {
         ASSERT_EQ(vc::test::all_records(*store_), committed_);
-        std::string reason;
-        EXPECT_TRUE(store_->get_index()->is_sound(store_->get_index()->end_of_data(), reason)) << reason;
+        const vc::Status sound = store_->get_index()->is_sound(store_->get_index()->end_of_data());
+        EXPECT_TRUE(sound) << sound.reason();
     }
     // Numbers were handed out afresh: 2, 3, ... in file order, same contents.
     void renumbered(const Records& expected)

@@ -194,11 +194,17 @@ TEST(DatastoreOpen, ADataFileHeldElsewhereIsReportedNotFatal)
     ASSERT_TRUE(first.create(folder.data_path()));
     vellumcrest_datastore second;
     std::unique_ptr<vellumcrest_serialized_object> caller;
-    EXPECT_FALSE(second.open(folder.data_path(), true, caller));
+    const vc::Status opened = second.open(folder.data_path(), true, caller);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(opened.reason(),
+              "vellumcrest_datastore::open: held by another process (" + folder.data_path() + ")");
     EXPECT_EQ(second.last_open_failure(), vellumcrest_datastore::open_failure::held_by_another_process);
     EXPECT_FALSE(second.is_open());
     EXPECT_EQ(second.data_file_name(), "");
-    EXPECT_FALSE(second.create(folder.data_path()));
+    const vc::Status created = second.create(folder.data_path());
+    EXPECT_FALSE(created);
+    EXPECT_EQ(created.reason(),
+              "vellumcrest_datastore::create: held by another process (" + folder.data_path() + ")");
     EXPECT_EQ(second.last_open_failure(), vellumcrest_datastore::open_failure::held_by_another_process);
     EXPECT_TRUE(std::filesystem::exists(folder.data_path()));
     auto marker = vc::test::caller_marker();

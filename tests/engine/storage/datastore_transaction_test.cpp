@@ -1,58 +1,52 @@
 #include "datastore_test_support.h"
 
-#include "engine/foundation/utilities/vellumcrest_little_endian.h"
+#include "engine/storage/datastore/vellumcrest_datastore_log_format.h"
 #include "support/fault_file_system.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 namespace {
 
+namespace log_format = vc::storage::log_format;
 using vc::test::all_records;
 using vc::test::read_file;
 using vc::test::write;
 using vc::test::write_file;
 
-std::string u32(std::uint32_t value)
-{
-    std::string out(4, '\0');
-    vc::store_le32(reinterpret_cast<std::uint8_t*>(out.data()), value);
-    return out;
-}
-std::string u64(std::uint64_t value)
-{
-    std::string out(8, '\0');
-    vc::store_le64(reinterpret_cast<std::uint8_t*>(out.data()), value);
-    return out;
-}
-std::uint32_t adler(const std::string& bytes)
-{
-    return static_cast<std::uint32_t>(
-        adler32(1, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-}
-
 // A committed log as the datastore writes it.
 struct LogBuilder
 {
-    std::uint32_t version = 2;
+    std::uint32_t version = log_format::kVersion;
     std::uint64_t recorded_size = 0;
     std::string entries;
 
+    LogBuilder& entry(std::uint64_t offset, std::uint32_t word, const std::string& payload = {})
+    {
+        std::uint8_t header[log_format::kEntryHeaderSize];
+        log_format::encode_entry_header(header, log_format::EntryHeader{offset, word});
+        entries.append(reinterpret_cast<const char*>(header), sizeof header);
+        entries += payload;
+        return *this;
+    }
     LogBuilder& live(std::uint64_t offset, const std::string& payload)
     {
-        entries += u64(offset) + u32(static_cast<std::uint32_t>(payload.size())) + payload;
-        return *this;
+        return entry(offset, log_format::block_word(false, static_cast<std::uint32_t>(payload.size())),
+                     payload);
     }
     LogBuilder& free_block(std::uint64_t offset, std::uint32_t size)
     {
-        entries += u64(offset) + u32(size | 0x80000000u);
-        return *this;
+        return entry(offset, log_format::block_word(true, size));
     }
     std::string bytes() const
     {
-        const std::string body = u64(recorded_size) + entries;
-        return u32(version) + u32(adler(body)) + body;
+        std::uint8_t header[log_format::kHeaderSize];
+        log_format::Header fields{version, log_format::kEmptyChecksum, recorded_size};
+        log_format::encode_header(header, fields);
+        fields.checksum =
+            log_format::extend_checksum(log_format::header_checksum(header), entries.data(), entries.size());
+        log_format::encode_header(header, fields);
+        return std::string(reinterpret_cast<const char*>(header), sizeof header) + entries;
     }
 };
 
@@ -70,7 +64,7 @@ protected:
         new (&store_) vellumcrest_datastore();
         data_before_ = read_file(folder_.data_path());
     }
-    bool reopen()
+    vc::Status reopen()
     {
         store_.~vellumcrest_datastore();
         new (&store_) vellumcrest_datastore();
@@ -94,8 +88,10 @@ TEST_F(DatastoreTransactions, AnEmptyTransactionWritesASixteenByteLogAndChangesN
         fs.fail_at(1, vc::test::kOpRename, vc::test::FaultAction::stop);
         EXPECT_THROW(store.commit_transaction(nullptr), vc::test::SimulatedStop);
     }
-    const std::string size = u64(data_before_.size());
-    EXPECT_EQ(read_file(folder_.companion(".dat_transaction")), u32(2) + u32(adler(size)) + size);
+    LogBuilder empty;
+    empty.recorded_size = data_before_.size();
+    EXPECT_EQ(read_file(folder_.companion(".dat_transaction")), empty.bytes());
+    EXPECT_EQ(empty.bytes().size(), log_format::kHeaderSize);
     ASSERT_TRUE(reopen());
     EXPECT_FALSE(std::filesystem::exists(folder_.companion(".dat_transaction")));
     store_.begin_transaction();
@@ -104,6 +100,35 @@ TEST_F(DatastoreTransactions, AnEmptyTransactionWritesASixteenByteLogAndChangesN
     EXPECT_FALSE(compacted);
     EXPECT_EQ(read_file(folder_.data_path()), data_before_);
     EXPECT_EQ(vc::test::folder_names(folder_.path()), std::vector<std::string>{"vellumcrest.dat"});
+}
+
+TEST_F(DatastoreTransactions, ALogHasThePinnedLayout)
+{
+    vc::test::FaultFileSystem fs(folder_.path());
+    {
+        vellumcrest_datastore store(fs);
+        std::unique_ptr<vellumcrest_serialized_object> caller;
+        ASSERT_TRUE(store.open(folder_.data_path(), true, caller));
+        store.begin_transaction();
+        write(store, "abc");         // appended behind the 26 bytes of the data file
+        store.delete_record(first_); // the 12 bytes at 0 become free
+        fs.fail_at(1, vc::test::kOpRename, vc::test::FaultAction::stop);
+        EXPECT_THROW(store.commit_transaction(nullptr), vc::test::SimulatedStop);
+    }
+    const std::string pinned("\x02\x00\x00\x00"                 // version 2
+                             "\xea\x01\x6a\x17"                 // Adler-32 from offset 8 on
+                             "\x1a\x00\x00\x00\x00\x00\x00\x00" // data file size 26
+                             "\x1a\x00\x00\x00\x00\x00\x00\x00" // entry: offset 26,
+                             "\x03\x00\x00\x00"                 //   live block of 3 bytes,
+                             "abc"                              //   its payload
+                             "\x00\x00\x00\x00\x00\x00\x00\x00" // entry: offset 0,
+                             "\x0c\x00\x00\x80",                //   free block of 12 bytes
+                             43);
+    EXPECT_EQ(read_file(folder_.companion(".dat_transaction")), pinned);
+    LogBuilder log;
+    log.recorded_size = 26;
+    log.live(26, "abc").free_block(0, 12);
+    EXPECT_EQ(log.bytes(), pinned);
 }
 
 TEST_F(DatastoreTransactions, ACommittedLogIsAppliedAtOpenAndDeleted)
@@ -151,7 +176,7 @@ TEST_F(DatastoreTransactions, DamagedCommittedLogsAreRefusedBeforeTheDataFileIsT
     {
         LogBuilder log;
         log.recorded_size = data_before_.size();
-        log.entries = u64(0) + u32(0x4000001) + "x";
+        log.entry(0, 0x4000001, "x");
         cases.push_back({"live entry of 0x4000001 bytes", log.bytes(), "invalid transaction size"});
     }
     {
@@ -168,9 +193,12 @@ TEST_F(DatastoreTransactions, DamagedCommittedLogsAreRefusedBeforeTheDataFileIsT
     for (const auto& c : cases) {
         vc::test::LogCapture capture;
         write_file(folder_.companion(".dat_commit_transaction"), c.log);
-        EXPECT_FALSE(reopen()) << c.name;
+        const vc::Status opened = reopen();
+        EXPECT_FALSE(opened) << c.name;
         EXPECT_EQ(store_.last_open_failure(), vellumcrest_datastore::open_failure::unusable) << c.name;
-        EXPECT_EQ(store_.last_open_failure_reason(), c.reason) << c.name;
+        EXPECT_EQ(opened.reason(), std::string("vellumcrest_datastore::apply_transaction: ") + c.reason +
+                                       " (" + folder_.data_path() + ")")
+            << c.name;
         EXPECT_FALSE(store_.is_open());
         EXPECT_EQ(read_file(folder_.data_path()), data_before_) << c.name;
         EXPECT_EQ(read_file(folder_.companion(".dat_commit_transaction")), c.log) << c.name;
@@ -179,6 +207,7 @@ TEST_F(DatastoreTransactions, DamagedCommittedLogsAreRefusedBeforeTheDataFileIsT
             capture.messages()[0].find(std::string("vellumcrest_datastore::apply_transaction: ") + c.reason),
             std::string::npos)
             << capture.messages()[0];
+        EXPECT_EQ(opened.reason(), capture.messages()[0]) << c.name;
     }
     // A smaller recorded size is fine: an earlier apply may have appended.
     LogBuilder log = base();
@@ -202,7 +231,8 @@ TEST_F(DatastoreTransactions, ALogTornAtAnyByteIsNeverApplied)
         std::filesystem::remove(folder_.companion(".dat_commit_transaction"));
         // Never committed: discarded.
         write_file(folder_.companion(".dat_transaction"), full.substr(0, length));
-        ASSERT_TRUE(reopen()) << length << store_.last_open_failure_reason();
+        const vc::Status discarded = reopen();
+        ASSERT_TRUE(discarded) << length << discarded.reason();
         EXPECT_EQ(read_file(folder_.data_path()), data_before_) << length;
         EXPECT_FALSE(std::filesystem::exists(folder_.companion(".dat_transaction")));
     }
@@ -254,9 +284,11 @@ TEST_F(DatastoreTransactions, ADamagedDataFileMakesOpenFailWithoutChangingIt)
     };
     for (const auto& bytes : damaged) {
         write_file(folder_.data_path(), bytes);
-        EXPECT_FALSE(reopen());
+        const vc::Status opened = reopen();
+        EXPECT_FALSE(opened);
         EXPECT_EQ(store_.last_open_failure(), vellumcrest_datastore::open_failure::unusable);
-        EXPECT_EQ(store_.last_open_failure_reason(), "invalid data");
+        EXPECT_EQ(opened.reason(),
+                  "vellumcrest_datastore::build_index: invalid data (" + folder_.data_path() + ")");
         EXPECT_EQ(read_file(folder_.data_path()), bytes);
     }
 }

@@ -1,6 +1,6 @@
-#include "engine/storage/streams/vellumcrest_data_streams_varint.h"
 #include "engine/storage/delta/vellumcrest_delta_computor.h"
 #include "engine/storage/delta/vellumcrest_delta_reconstructor.h"
+#include "engine/storage/streams/vellumcrest_data_streams_varint.h"
 
 #include "delta_test_data.h"
 #include "stderr_log.h"
@@ -26,12 +26,18 @@ Bytes encode(DeltaComputor& computor, const Bytes& reference, const Bytes& targe
     return window;
 }
 
-std::optional<Bytes> decode(const Bytes& window, const Bytes& reference, std::uint64_t target_size)
+// The rebuilt target; nullopt when the decoder refuses, with its refusal in
+// `refusal`.
+std::optional<Bytes> decode(const Bytes& window, const Bytes& reference, std::uint64_t target_size,
+                            vc::Status* refusal = nullptr)
 {
     DeltaReconstructor reconstructor;
     Bytes target(target_size);
-    if (!reconstructor.ReconstructTarget(window.data(), window.size(), reference.data(), reference.size(),
-                                         target.data(), target.size()))
+    vc::Status status = reconstructor.ReconstructTarget(window.data(), window.size(), reference.data(),
+                                                        reference.size(), target.data(), target.size());
+    if (refusal)
+        *refusal = status;
+    if (!status)
         return std::nullopt;
     return target;
 }
@@ -240,8 +246,10 @@ TEST(DeltaCodec, RefusesMalformedWindows)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         vc::test::LogCapture log;
-        EXPECT_EQ(decode(c.window, reference, c.target_size), std::nullopt);
-        EXPECT_TRUE(log.contains(std::string("DeltaReconstructor::ReconstructTarget: ") + c.reason));
+        vc::Status refusal;
+        EXPECT_EQ(decode(c.window, reference, c.target_size, &refusal), std::nullopt);
+        EXPECT_EQ(refusal.reason(), std::string("DeltaReconstructor::ReconstructTarget: ") + c.reason);
+        EXPECT_TRUE(log.contains(refusal.reason()));
     }
 }
 
@@ -255,9 +263,13 @@ TEST(DeltaCodec, WindowSizeAndReconstructionInfoStayInsideTheirInput)
     EXPECT_EQ(r, 300u);
     EXPECT_EQ(t, 4u);
     vc::test::LogCapture log;
-    EXPECT_FALSE(DeltaReconstructor::GetDeltaWindowSize(window.data(), 3, &size));
-    EXPECT_FALSE(DeltaReconstructor::GetReconstructionInfo(window.data(), 5, &r, &t));
-    EXPECT_FALSE(DeltaReconstructor::GetReconstructionInfo(window.data(), 3, &r, &t));
+    EXPECT_EQ(DeltaReconstructor::GetDeltaWindowSize(window.data(), 3, &size).reason(),
+              "DeltaReconstructor::GetDeltaWindowSize: window length field is incomplete");
+    EXPECT_EQ(DeltaReconstructor::GetReconstructionInfo(window.data(), 5, &r, &t).reason(),
+              "DeltaReconstructor::GetReconstructionInfo: window header runs past the data");
+    EXPECT_EQ(DeltaReconstructor::GetReconstructionInfo(window.data(), 3, &r, &t).reason(),
+              "DeltaReconstructor::GetReconstructionInfo: window is shorter than its length field");
+    EXPECT_EQ(log.messages().size(), 3u);
 }
 
 TEST(DeltaCodecDeathTest, MinimumCopyBelowFourIsABrokenInvariant)

@@ -1,14 +1,18 @@
-#include "engine/storage/streams/vellumcrest_data_streams_memory.h"
-#include "engine/storage/streams/vellumcrest_data_streams_varint.h"
 #include "engine/storage/delta/vellumcrest_delta_constructor_stream.h"
 #include "engine/storage/delta/vellumcrest_delta_reconstructor_stream.h"
+#include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
+#include "engine/storage/streams/vellumcrest_data_streams_memory.h"
+#include "engine/storage/streams/vellumcrest_data_streams_varint.h"
 
 #include "delta_test_data.h"
 #include "recording_output_stream.h"
 #include "stderr_log.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -46,8 +50,10 @@ Delta construct(const Bytes& reference, const Bytes& target, std::uint32_t block
     return delta;
 }
 
-// Rebuilds the target; nullopt when the reconstructor fails.
-std::optional<Bytes> reconstruct(const Bytes& reference, const Delta& delta, std::uint32_t chunk_size = 77)
+// Rebuilds the target, pulled as a stage would; nullopt when the
+// reconstructor fails, with its refusal in `failure`.
+std::optional<Bytes> reconstruct(const Bytes& reference, const Delta& delta, std::uint32_t chunk_size = 77,
+                                 vc::Status* failure = nullptr)
 {
     DeltaReconstructor reconstructor;
     OutputRecord record;
@@ -55,8 +61,15 @@ std::optional<Bytes> reconstruct(const Bytes& reference, const Delta& delta, std
                                          delta.metadata.data(),
                                          static_cast<std::uint32_t>(delta.metadata.size()),
                                          memory(delta.stream), memory(reference), &reconstructor);
-    if (!vc::test::drive(stream))
+    const StreamChunkResult result = vc::test::pull_to_end(stream);
+    if (failure)
+        *failure = stream.failure();
+    if (result == StreamChunkResult::failed) {
+        EXPECT_FALSE(stream.failure());
         return std::nullopt;
+    }
+    EXPECT_EQ(result, StreamChunkResult::end_of_data);
+    EXPECT_TRUE(stream.failure());
     EXPECT_EQ(record.end_calls, 1);
     if (!record.bytes.empty()) {
         EXPECT_TRUE(record.last_flags.back());
@@ -157,8 +170,11 @@ TEST(DeltaStreams, RefusesMalformedMetadata)
         vc::test::LogCapture log;
         Delta delta = valid;
         delta.metadata = c.metadata;
-        EXPECT_EQ(reconstruct(Bytes(100, 1), delta), std::nullopt);
-        EXPECT_TRUE(log.contains(std::string("DeltaReconstructorInputStream::DRISInitialize: ") + c.reason));
+        vc::Status failure;
+        EXPECT_EQ(reconstruct(Bytes(100, 1), delta, 77, &failure), std::nullopt);
+        EXPECT_EQ(failure.reason(),
+                  std::string("DeltaReconstructorInputStream::DRISInitialize: ") + c.reason);
+        EXPECT_TRUE(log.contains(failure.reason()));
     }
 }
 
@@ -198,9 +214,68 @@ TEST(DeltaStreams, RefusesMalformedDeltaStreams)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         vc::test::LogCapture log;
-        EXPECT_EQ(reconstruct(reference, c.delta), std::nullopt);
-        EXPECT_TRUE(
-            log.contains(std::string("DeltaReconstructorInputStream::ProcessNextChunk: ") + c.reason));
+        vc::Status failure;
+        EXPECT_EQ(reconstruct(reference, c.delta, 77, &failure), std::nullopt);
+        EXPECT_EQ(failure.reason(),
+                  std::string("DeltaReconstructorInputStream::ProcessNextChunk: ") + c.reason);
+        ASSERT_FALSE(log.messages().empty());
+        EXPECT_EQ(log.messages().back(), failure.reason());
+    }
+}
+
+TEST(DeltaStreams, ASourceFailureReachesTheDriverWithItsReason)
+{
+    const Bytes data(300, 7);
+    const Delta valid = construct(data, data, 64, 1);
+    vc::test::TempDir dir;
+    const std::string missing = (dir / "missing").string();
+    const auto unreadable = [&] {
+        return std::make_unique<FileConstructorInputStream>(64, 0, 0, 0, nullptr, missing,
+                                                            vc::platform::File(), false);
+    };
+    DeltaComputor computor;
+    DeltaReconstructor reconstructor;
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<InputStream>()> make;
+    };
+    const Case cases[] = {
+        {"constructor's reference",
+         [&] {
+             return std::make_unique<DeltaConstructorInputStream>(100, 0, 0, 0, nullptr, 64, unreadable(),
+                                                                  memory(data), &computor, 1, 4);
+         }},
+        {"constructor's target",
+         [&] {
+             return std::make_unique<DeltaConstructorInputStream>(100, 0, 0, 0, nullptr, 64, memory(data),
+                                                                  unreadable(), &computor, 1, 4);
+         }},
+        {"reconstructor's delta stream",
+         [&] {
+             return std::make_unique<DeltaReconstructorInputStream>(
+                 77, 0, 0, 0, nullptr, valid.metadata.data(),
+                 static_cast<std::uint32_t>(valid.metadata.size()), unreadable(), memory(data),
+                 &reconstructor);
+         }},
+        {"reconstructor's base",
+         [&] {
+             return std::make_unique<DeltaReconstructorInputStream>(
+                 77, 0, 0, 0, nullptr, valid.metadata.data(),
+                 static_cast<std::uint32_t>(valid.metadata.size()), memory(valid.stream), unreadable(),
+                 &reconstructor);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vc::test::LogCapture log;
+        const std::unique_ptr<InputStream> stream = c.make();
+        EXPECT_EQ(vc::test::pull_to_end(*stream), StreamChunkResult::failed);
+        ASSERT_EQ(log.messages().size(), 1u);
+        EXPECT_EQ(stream->failure().reason(), log.messages()[0]);
+        EXPECT_EQ(stream->failure().reason().rfind(
+                      "FileConstructorInputStream::FCISInitialize: open file failed - ", 0),
+                  0u);
     }
 }
 

@@ -49,6 +49,7 @@ struct ReadBack
     bool ok = false;
     OutputRecord record;
     Bytes metadata;
+    vc::Status failure;
 };
 
 ReadBack read_with_stream(const std::string& path, bool with_trailer, std::uint32_t chunk = 4)
@@ -58,6 +59,7 @@ ReadBack read_with_stream(const std::string& path, bool with_trailer, std::uint3
                                       vc::platform::File(), with_trailer);
     result.ok = vc::test::drive(stream);
     result.metadata.assign(stream.GetMetadata(), stream.GetMetadata() + stream.GetMetadataSize());
+    result.failure = stream.failure();
     return result;
 }
 
@@ -180,13 +182,19 @@ TEST(FileStreams, RefusesBadTrailersAndMissingOrShrinkingFiles)
         for (const auto& message : log.messages())
             found = found || message.rfind(c.message, 0) == 0;
         EXPECT_TRUE(found);
+        // The caller gets the logged line.
+        EXPECT_EQ(back.failure.reason().rfind(c.message, 0), 0u) << back.failure.reason();
+        ASSERT_FALSE(log.messages().empty());
+        EXPECT_EQ(back.failure.reason(), log.messages().back());
     }
 
     vc::test::LogCapture log;
-    EXPECT_FALSE(read_with_stream((dir / "missing").string(), false).ok);
+    const ReadBack missing = read_with_stream((dir / "missing").string(), false);
+    EXPECT_FALSE(missing.ok);
     ASSERT_EQ(log.messages().size(), 1u);
     EXPECT_EQ(log.messages()[0].rfind("FileConstructorInputStream::FCISInitialize: open file failed - ", 0),
               0u);
+    EXPECT_EQ(missing.failure.reason(), log.messages()[0]);
 
     const std::string shrinking = (dir / "shrinking").string();
     write_file(shrinking, Bytes(100, 1));
@@ -197,6 +205,28 @@ TEST(FileStreams, RefusesBadTrailersAndMissingOrShrinkingFiles)
     EXPECT_FALSE(vc::test::drive(stream));
     EXPECT_EQ(record.bytes.size(), 50u);
     EXPECT_TRUE(log.contains("FileConstructorInputStream::ProcessNextChunk: file ended before its length"));
+    EXPECT_EQ(stream.failure().reason(),
+              "FileConstructorInputStream::ProcessNextChunk: file ended before its length");
+}
+
+TEST(FileStreams, AFileThatCannotBeCreatedFailsTheOutputWithItsReason)
+{
+    vc::test::TempDir dir;
+    write_file(dir / "plain", {1});
+    // Its folder would be a regular file.
+    const std::string path = (dir / "plain" / "out.bin").string();
+    for (const bool with_data : {true, false}) {
+        SCOPED_TRACE(with_data);
+        vc::test::LogCapture log;
+        FileOutputStream stream(path, false, false, vc::platform::File());
+        const std::uint8_t data[] = {1};
+        EXPECT_FALSE(with_data ? stream.AppendData(data, 1, true) : stream.SetEndOfData());
+        const std::string prefix =
+            with_data ? "FileOutputStream::AppendData" : "FileOutputStream::SetEndOfData";
+        ASSERT_FALSE(log.messages().empty());
+        EXPECT_EQ(stream.failure().reason(), log.messages().back());
+        EXPECT_EQ(stream.failure().reason().rfind(prefix + ": open file failed - ", 0), 0u);
+    }
 }
 
 TEST(FileStreams, CopiesAFileWithItsMetadataThroughAChain)

@@ -30,10 +30,8 @@ public:
     }
     bool AppendData(const std::uint8_t* data, std::uint32_t size, bool is_last_chunk) override
     {
-        if (static_cast<int>(record_->chunk_sizes.size()) == fail_at_chunk_) {
-            error_text_ = "disk full";
-            return false;
-        }
+        if (static_cast<int>(record_->chunk_sizes.size()) == fail_at_chunk_)
+            return Fail(vc::Status::refused("disk full"));
         record_->bytes.insert(record_->bytes.end(), data, data + size);
         record_->chunk_sizes.push_back(size);
         record_->last_flags.push_back(is_last_chunk);
@@ -65,6 +63,16 @@ inline bool drive(InputStream& stream, int max_calls = 1 << 24)
         if (!stream.ProcessNextChunk())
             return false;
     return stream.IsEndOfData();
+}
+
+// Pulls chunks the way a transforming stage does until the stream ends or
+// fails; returns end_of_data or failed (chunk when max_calls ran out).
+inline StreamChunkResult pull_to_end(InputStream& stream, int max_calls = 1 << 24)
+{
+    StreamChunkResult result = StreamChunkResult::chunk;
+    while (result == StreamChunkResult::chunk && max_calls-- > 0)
+        result = GetNextStreamChunk(&stream, true);
+    return result;
 }
 
 } // namespace vc::test

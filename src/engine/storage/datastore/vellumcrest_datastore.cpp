@@ -4,7 +4,6 @@
 #include "engine/storage/datastore/vellumcrest_datastore.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/storage/datastore/vellumcrest_datastore_files.h"
 #include "engine/storage/datastore/vellumcrest_datastore_io.h"
 
@@ -19,19 +18,34 @@ vellumcrest_datastore::vellumcrest_datastore(vc::platform::FileSystem& file_syst
 
 vellumcrest_datastore::~vellumcrest_datastore() = default;
 
-void vellumcrest_datastore::fatal(const failure& f) const
+vc::Status vellumcrest_datastore::refusal(const char* function, std::string detail)
 {
-    FatalErrorWithText("vellumcrest_datastore", f.function, __LINE__, f.reason.c_str());
+    return vc::Status::refused(std::string(function) + ": " + detail);
 }
 
-bool vellumcrest_datastore::fail_open(open_failure kind, const failure& f)
+void vellumcrest_datastore::fatal(const char* function, const std::string& detail) const
 {
-    LogMessageFormat("%s: %s (%s)", f.function, f.reason.c_str(), path_.c_str());
+    FatalErrorWithText("vellumcrest_datastore", function, __LINE__, detail.c_str());
+}
+
+void vellumcrest_datastore::fatal(const vc::Status& refused) const
+{
+    // The fatal text shows the function and the detail apart; function names
+    // hold "::" but never ": ".
+    const std::string& reason = refused.reason();
+    const std::size_t separator = reason.find(": ");
+    const std::string function = reason.substr(0, separator);
+    const std::string detail = separator == std::string::npos ? std::string() : reason.substr(separator + 2);
+    FatalErrorWithText("vellumcrest_datastore", function.c_str(), __LINE__, detail.c_str());
+}
+
+vc::Status vellumcrest_datastore::fail_open(open_failure kind, const vc::Status& refused)
+{
+    vc::Status logged = vc::refuse(refused.reason() + " (" + path_ + ")");
     reset_open_state();
     path_.clear();
     open_failure_ = kind;
-    open_failure_reason_ = f.reason;
-    return false;
+    return logged;
 }
 
 void vellumcrest_datastore::reset_open_state()
@@ -43,32 +57,31 @@ void vellumcrest_datastore::reset_open_state()
     index_.reset();
 }
 
-vellumcrest_datastore::result vellumcrest_datastore::remove_if_present(const char* function,
-                                                                       const std::string& name, bool& removed)
+vc::Status vellumcrest_datastore::remove_if_present(const char* function, const std::string& name,
+                                                    bool& removed)
 {
     removed = false;
     const int error = fs_.remove(name);
     if (error == 0)
         removed = true;
     else if (error != ENOENT)
-        return failure{function, failed("delete file", error)};
-    return std::nullopt;
+        return refusal(function, failed("delete file", error));
+    return vc::Status::ok();
 }
 
-vellumcrest_datastore::result vellumcrest_datastore::sync_folder(const char* function)
+vc::Status vellumcrest_datastore::sync_folder(const char* function)
 {
     if (const int error = fs_.sync_directory(vc::platform::parent_directory(path_)))
-        return failure{function, failed("flush file", error)};
-    return std::nullopt;
+        return refusal(function, failed("flush file", error));
+    return vc::Status::ok();
 }
 
-bool vellumcrest_datastore::create(const std::string& path)
+vc::Status vellumcrest_datastore::create(const std::string& path)
 {
     constexpr const char* kFunction = "vellumcrest_datastore::create";
     if (data_file_.is_open() || log_file_.is_open() || index_)
         VC_FATAL(kFunction);
     open_failure_ = open_failure::none;
-    open_failure_reason_.clear();
     path_ = path;
 
     // A data file that another process holds must not be replaced under it.
@@ -79,9 +92,9 @@ bool vellumcrest_datastore::create(const std::string& path)
     const int probe_error = fs_.open(path_, probe, existing);
     if (probe_error == vc::platform::kHeldByAnotherProcess)
         return fail_open(open_failure::held_by_another_process,
-                         failure{kFunction, "held by another process"});
+                         refusal(kFunction, "held by another process"));
     if (probe_error != 0 && probe_error != ENOENT)
-        fatal(failure{kFunction, failed("open file", probe_error)});
+        fatal(kFunction, failed("open file", probe_error));
 
     bool removed = false;
     fatal_if(remove_if_present(kFunction, path_, removed));
@@ -93,21 +106,20 @@ bool vellumcrest_datastore::create(const std::string& path)
     create.disposition = Disposition::create_new;
     create.exclusive_lock = true;
     if (const int error = fs_.open(path_, create, data_file_))
-        fatal(failure{kFunction, failed("create file", error)});
+        fatal(kFunction, failed("create file", error));
     fatal_if(sync_folder(kFunction));
     index_ = std::make_unique<index>();
-    return true;
+    return vc::Status::ok();
 }
 
-bool vellumcrest_datastore::open(const std::string& path, bool use_saved_index,
-                                 std::unique_ptr<vellumcrest_serialized_object>& caller_object)
+vc::Status vellumcrest_datastore::open(const std::string& path, bool use_saved_index,
+                                       std::unique_ptr<vellumcrest_serialized_object>& caller_object)
 {
     constexpr const char* kFunction = "vellumcrest_datastore::open";
     if (data_file_.is_open() || log_file_.is_open() || index_)
         VC_FATAL(kFunction);
     caller_object.reset();
     open_failure_ = open_failure::none;
-    open_failure_reason_.clear();
     path_ = path;
 
     OpenOptions options;
@@ -116,30 +128,30 @@ bool vellumcrest_datastore::open(const std::string& path, bool use_saved_index,
     if (const int error = fs_.open(path_, options, data_file_)) {
         if (error == vc::platform::kHeldByAnotherProcess)
             return fail_open(open_failure::held_by_another_process,
-                             failure{kFunction, "held by another process"});
-        return fail_open(open_failure::unusable, failure{kFunction, failed("open file", error)});
+                             refusal(kFunction, "held by another process"));
+        return fail_open(open_failure::unusable, refusal(kFunction, failed("open file", error)));
     }
 
     // Unfinished work of a run that ended early.
     bool removed_any = false;
     for (const char* suffix : {vc::storage::kTempIndex, vc::storage::kTransaction, vc::storage::kCompact}) {
         bool removed = false;
-        if (const result r = remove_if_present(kFunction, companion(suffix), removed))
-            return fail_open(open_failure::unusable, *r);
+        if (const vc::Status status = remove_if_present(kFunction, companion(suffix), removed); !status)
+            return fail_open(open_failure::unusable, status);
         removed_any = removed_any || removed;
     }
     if (removed_any)
-        if (const result r = sync_folder(kFunction))
-            return fail_open(open_failure::unusable, *r);
+        if (const vc::Status status = sync_folder(kFunction); !status)
+            return fail_open(open_failure::unusable, status);
 
     OpenOptions read_only;
     vc::platform::File committed;
     int error = fs_.open(companion(vc::storage::kCommitTransaction), read_only, committed);
     if (error == 0) {
-        if (const result r = apply_transaction(committed, mode::opening))
-            return fail_open(open_failure::unusable, *r);
+        if (const vc::Status status = apply_transaction(committed, mode::opening); !status)
+            return fail_open(open_failure::unusable, status);
     } else if (error != ENOENT) {
-        return fail_open(open_failure::unusable, failure{kFunction, failed("open file", error)});
+        return fail_open(open_failure::unusable, refusal(kFunction, failed("open file", error)));
     }
 
     // A compaction that committed but was not put in place: check it whole
@@ -150,20 +162,23 @@ bool vellumcrest_datastore::open(const std::string& path, bool use_saved_index,
     error = fs_.open(companion(vc::storage::kCommitCompact), locked, committed);
     if (error == 0) {
         std::unique_ptr<index> scanned;
-        if (const result r = build_index(committed, scanned, "vellumcrest_datastore::apply_compact", true))
-            return fail_open(open_failure::unusable, *r);
-        if (const result r = install_compacted(committed, companion(vc::storage::kCommitCompact),
-                                               "vellumcrest_datastore::apply_compact"))
-            return fail_open(open_failure::unusable, *r);
+        if (const vc::Status status =
+                build_index(committed, scanned, "vellumcrest_datastore::apply_compact", true);
+            !status)
+            return fail_open(open_failure::unusable, status);
+        if (const vc::Status status = install_compacted(committed, companion(vc::storage::kCommitCompact),
+                                                        "vellumcrest_datastore::apply_compact");
+            !status)
+            return fail_open(open_failure::unusable, status);
     } else if (error != ENOENT) {
-        return fail_open(open_failure::unusable, failure{kFunction, failed("open file", error)});
+        return fail_open(open_failure::unusable, refusal(kFunction, failed("open file", error)));
     }
 
-    if (const result r = open_index(use_saved_index, caller_object)) {
+    if (const vc::Status status = open_index(use_saved_index, caller_object); !status) {
         caller_object.reset();
-        return fail_open(open_failure::unusable, *r);
+        return fail_open(open_failure::unusable, status);
     }
-    return true;
+    return vc::Status::ok();
 }
 
 void vellumcrest_datastore::close(vellumcrest_serialized_object* caller_object)
@@ -198,7 +213,7 @@ void vellumcrest_datastore::read_record(std::uint32_t number, const std::uint8_t
     std::size_t got = 0;
     const int error = fs_.read_at(data_file_, where.offset + 4, target, where.size, got);
     if (error != 0 || got != where.size)
-        fatal(failure{kFunction, vc::storage::read_failed(error != 0 ? error : vc::storage::kEndOfFile)});
+        fatal(kFunction, vc::storage::read_failed(error != 0 ? error : vc::storage::kEndOfFile));
     *data = target;
     *size = where.size;
 }

@@ -10,9 +10,11 @@
 // state before or after each transaction.
 //
 // Files found damaged at open (data file, committed log, committed compaction)
-// make open fail with a logged reason; a damaged saved index is ignored and
-// the index rebuilt. Failures of the disk while the datastore is open, and
-// broken invariants, are fatal: the next open recovers from the files.
+// make open refuse with a vc::Status whose reason is the logged line; a
+// damaged saved index is ignored and the index rebuilt. Failures of the disk
+// while the datastore is open, and broken invariants, are fatal: the next open
+// recovers from the files.
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/serialization/vellumcrest_serialized_object.h"
 #include "platform/vc_file.h"
 
@@ -42,7 +44,7 @@ public:
         std::uint64_t free_blocks = 0x4000;
     };
 
-    // Why the last create or open returned false.
+    // What kind of refusal the last create or open returned.
     enum class open_failure { none, held_by_another_process, unusable };
 
     explicit vellumcrest_datastore(vc::platform::FileSystem& file_system = vc::platform::real_file_system());
@@ -52,9 +54,11 @@ public:
     vellumcrest_datastore(const vellumcrest_datastore&) = delete;
     vellumcrest_datastore& operator=(const vellumcrest_datastore&) = delete;
 
-    bool create(const std::string& path);
-    bool open(const std::string& path, bool use_saved_index,
-              std::unique_ptr<vellumcrest_serialized_object>& caller_object);
+    // A refusal's reason is the line written to the trace log:
+    // "function: reason (path)".
+    vc::Status create(const std::string& path);
+    vc::Status open(const std::string& path, bool use_saved_index,
+                    std::unique_ptr<vellumcrest_serialized_object>& caller_object);
     void close(vellumcrest_serialized_object* caller_object);
 
     // The data stays valid until the next read_record or the destruction.
@@ -72,7 +76,6 @@ public:
     void abort_transaction();
 
     open_failure last_open_failure() const { return open_failure_; }
-    const std::string& last_open_failure_reason() const { return open_failure_reason_; }
     bool is_open() const { return data_file_.is_open(); }
     bool in_transaction() const { return log_file_.is_open(); }
     const index* get_index() const { return index_.get(); }
@@ -84,45 +87,45 @@ public:
     void set_log_buffer_limit(std::size_t bytes) { log_buffer_limit_ = bytes; }
 
 private:
-    // A failure that open reports and every other caller turns fatal.
-    struct failure
-    {
-        const char* function;
-        std::string reason;
-    };
-    using result = std::optional<failure>;
+    // The steps below return a refusal that is not logged yet and reads
+    // "function: detail". Open logs it with the path and returns it; while the
+    // datastore runs, a refusal is fatal (the next open recovers).
+    static vc::Status refusal(const char* function, std::string detail);
     enum class mode { opening, running };
 
     std::string companion(const char* suffix) const { return path_ + suffix; }
-    [[noreturn]] void fatal(const failure& f) const;
-    void fatal_if(const result& r) const
+    [[noreturn]] void fatal(const char* function, const std::string& detail) const;
+    [[noreturn]] void fatal(const vc::Status& refused) const;
+    void fatal_if(const vc::Status& status) const
     {
-        if (r)
-            fatal(*r);
+        if (!status)
+            fatal(status);
     }
-    bool fail_open(open_failure kind, const failure& f);
-    result remove_if_present(const char* function, const std::string& name, bool& removed);
-    result sync_folder(const char* function);
+    vc::Status fail_open(open_failure kind, const vc::Status& refused);
+    vc::Status remove_if_present(const char* function, const std::string& name, bool& removed);
+    vc::Status sync_folder(const char* function);
 
     // Transactions.
     void flush_log_buffer();
     void append_to_log(const void* data, std::size_t size);
     void add_to_transaction_log(std::uint64_t offset, bool free, const void* data, std::uint32_t size);
-    result apply_transaction(vc::platform::File& log, mode how);
+    vc::Status apply_transaction(vc::platform::File& log, mode how);
     // Pass 2 of a commit whose whole log is still in memory.
-    result apply_entries(const std::uint8_t* entries, std::size_t size);
-    result finish_apply(vc::platform::File& log, mode how);
+    vc::Status apply_entries(const std::uint8_t* entries, std::size_t size);
+    vc::Status finish_apply(vc::platform::File& log, mode how);
 
     // Index file and scan.
-    result open_index(bool use_saved_index, std::unique_ptr<vellumcrest_serialized_object>& caller_object);
+    vc::Status open_index(bool use_saved_index,
+                          std::unique_ptr<vellumcrest_serialized_object>& caller_object);
     void close_index(vellumcrest_serialized_object* caller_object);
     // Scans a data file: records numbered 2, 3, ... in file order. With
     // compacted set the file must hold live blocks only and match checksum.
-    result build_index(const vc::platform::File& file, std::unique_ptr<index>& out, const char* function,
-                       bool compacted = false, std::optional<std::uint32_t> checksum = std::nullopt);
-    std::optional<std::string>
-    load_saved_index(std::unique_ptr<index>& out,
-                     std::unique_ptr<vellumcrest_serialized_object>& caller_object);
+    vc::Status build_index(const vc::platform::File& file, std::unique_ptr<index>& out, const char* function,
+                           bool compacted = false, std::optional<std::uint32_t> checksum = std::nullopt);
+    // Leaves `out` empty when there is no saved index; a refusal (not logged)
+    // says why the saved index is not trusted.
+    vc::Status load_saved_index(std::unique_ptr<index>& out,
+                                std::unique_ptr<vellumcrest_serialized_object>& caller_object);
 
     // Compaction.
     bool compaction_due() const;
@@ -130,7 +133,8 @@ private:
     void compact();
     // Puts a verified compacted copy in the data file's place (atomic rename
     // and a flush of the folder); the copy's handle becomes the data file's.
-    result install_compacted(vc::platform::File& compacted, const std::string& name, const char* function);
+    vc::Status install_compacted(vc::platform::File& compacted, const std::string& name,
+                                 const char* function);
 
     void reset_open_state();
 
@@ -152,7 +156,6 @@ private:
     std::unique_ptr<index> index_;
     compaction_thresholds thresholds_;
     open_failure open_failure_ = open_failure::none;
-    std::string open_failure_reason_;
 };
 
 // The in-memory index: places of records and the free blocks in three views.
@@ -206,8 +209,9 @@ public:
     std::uint32_t get_class_version() const override { return 2; }
     void bufferize(vellumcrest_serializer& serializer) override;
 
-    // Checks every invariant of a loaded index against the data file size.
-    bool is_sound(std::uint64_t file_size, std::string& reason) const;
+    // Checks every invariant of a loaded index against the data file size; a
+    // refusal (not logged) names the first one broken.
+    vc::Status is_sound(std::uint64_t file_size) const;
 
 private:
     friend class vellumcrest_datastore;

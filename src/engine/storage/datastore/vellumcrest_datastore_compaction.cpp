@@ -3,8 +3,8 @@
 // renamed over the data file (followed by a flush of the folder). A power
 // loss at any point leaves either the old or the new data file, whole.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
-#include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "engine/storage/datastore/vellumcrest_datastore.h"
 #include "engine/storage/datastore/vellumcrest_datastore_files.h"
 #include "engine/storage/datastore/vellumcrest_datastore_io.h"
@@ -68,11 +68,11 @@ void vellumcrest_datastore::compact()
     options.disposition = Disposition::create_new;
     options.exclusive_lock = true;
     if (const int error = fs_.open(name, options, copy))
-        fatal(failure{kFunction, failed("create file", error)});
+        fatal(kFunction, failed("create file", error));
 
     std::uint64_t size = 0;
     if (const int error = fs_.size(data_file_, size))
-        fatal(failure{kFunction, failed("get file size", error)});
+        fatal(kFunction, failed("get file size", error));
     vc::storage::sequential_reader reader(fs_, data_file_, 0, size);
     std::vector<std::uint8_t> out;
     out.reserve(kCopyBufferSize);
@@ -82,7 +82,7 @@ void vellumcrest_datastore::compact()
         if (out.empty())
             return;
         if (const int error = fs_.write_at(copy, written, out.data(), out.size()))
-            fatal(failure{kFunction, failed("write file", error)});
+            fatal(kFunction, failed("write file", error));
         checksum = static_cast<std::uint32_t>(adler32(checksum, out.data(), static_cast<uInt>(out.size())));
         written += out.size();
         out.clear();
@@ -90,7 +90,7 @@ void vellumcrest_datastore::compact()
     while (reader.position() < size) {
         std::uint8_t header[4];
         if (const int error = reader.read(header, sizeof header))
-            fatal(failure{kFunction, vc::storage::read_failed(error)});
+            fatal(kFunction, vc::storage::read_failed(error));
         const std::uint32_t word = vc::load_le32(header);
         const std::uint32_t payload = word & ~kFreeBit;
         if ((word & kFreeBit) != 0) {
@@ -106,13 +106,13 @@ void vellumcrest_datastore::compact()
         out.resize(at + 4 + payload);
         std::memcpy(out.data() + at, header, 4);
         if (const int error = reader.read(out.data() + at + 4, payload))
-            fatal(failure{kFunction, vc::storage::read_failed(error)});
+            fatal(kFunction, vc::storage::read_failed(error));
     }
     flush_out();
     if (reader.position() != size)
         VC_FATAL(kFunction);
     if (const int error = fs_.sync(copy))
-        fatal(failure{kFunction, failed("flush file", error)});
+        fatal(kFunction, failed("flush file", error));
 
     // Read the copy back from the disk: it replaces the only other copy.
     std::unique_ptr<index> rebuilt;
@@ -124,14 +124,13 @@ void vellumcrest_datastore::compact()
     index_ = std::move(rebuilt);
 }
 
-vellumcrest_datastore::result vellumcrest_datastore::install_compacted(vc::platform::File& compacted,
-                                                                       const std::string& name,
-                                                                       const char* function)
+vc::Status vellumcrest_datastore::install_compacted(vc::platform::File& compacted, const std::string& name,
+                                                    const char* function)
 {
     if (const int error = fs_.rename(name, path_, true))
-        return failure{function, failed("move file", error)};
-    if (const result r = sync_folder(function))
-        return r;
+        return refusal(function, failed("move file", error));
+    if (vc::Status status = sync_folder(function); !status)
+        return status;
     data_file_ = std::move(compacted);
-    return std::nullopt;
+    return vc::Status::ok();
 }

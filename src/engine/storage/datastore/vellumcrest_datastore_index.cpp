@@ -135,16 +135,12 @@ std::uint32_t vellumcrest_datastore::index::get_freespace_count() const
     return static_cast<std::uint32_t>(free_by_start_.size());
 }
 
-bool vellumcrest_datastore::index::is_sound(std::uint64_t file_size, std::string& reason) const
+vc::Status vellumcrest_datastore::index::is_sound(std::uint64_t file_size) const
 {
-    if (end_of_data_ != file_size) {
-        reason = "unexpected index file size";
-        return false;
-    }
-    if (free_by_start_.size() != free_by_end_.size() || free_by_start_.size() != free_by_size_.size()) {
-        reason = "free block views differ";
-        return false;
-    }
+    if (end_of_data_ != file_size)
+        return vc::Status::refused("unexpected index file size");
+    if (free_by_start_.size() != free_by_end_.size() || free_by_start_.size() != free_by_size_.size())
+        return vc::Status::refused("free block views differ");
     // Every block, live or free, must tile the file from 0 to its end.
     std::map<std::uint64_t, std::uint64_t> blocks; // offset -> end
     std::uint64_t record_total = 0;
@@ -152,10 +148,8 @@ bool vellumcrest_datastore::index::is_sound(std::uint64_t file_size, std::string
     for (const auto& [number, where] : records_) {
         if (number < 2 || number == vellumcrest_datastore::kNoRecord || number >= 0xFFFFFFFFu ||
             where.size > vellumcrest_datastore::kMaxRecordSize || where.offset > file_size ||
-            !blocks.emplace(where.offset, where.offset + 4 + where.size).second) {
-            reason = "invalid record entry";
-            return false;
-        }
+            !blocks.emplace(where.offset, where.offset + 4 + where.size).second)
+            return vc::Status::refused("invalid record entry");
         record_total += where.size;
         highest = number > highest ? number : highest;
     }
@@ -168,31 +162,21 @@ bool vellumcrest_datastore::index::is_sound(std::uint64_t file_size, std::string
             in_size_view = in_size_view || s->second == offset;
         if ((size & vellumcrest_datastore::kFreeBit) != 0 || offset > file_size ||
             by_end == free_by_end_.end() || by_end->second != offset || !in_size_view ||
-            !blocks.emplace(offset, end).second) {
-            reason = "invalid free block entry";
-            return false;
-        }
+            !blocks.emplace(offset, end).second)
+            return vc::Status::refused("invalid free block entry");
         free_total += size;
     }
     std::uint64_t position = 0;
     for (const auto& [offset, end] : blocks) {
-        if (offset != position) {
-            reason = "blocks do not tile the data file";
-            return false;
-        }
+        if (offset != position)
+            return vc::Status::refused("blocks do not tile the data file");
         position = end;
     }
-    if (position != file_size) {
-        reason = "blocks do not tile the data file";
-        return false;
-    }
-    if (record_total != record_bytes_ || free_total != free_bytes_) {
-        reason = "totals do not match";
-        return false;
-    }
-    if (counter_ < highest || counter_ >= 0xFFFFFFFEu || counter_ < 1) {
-        reason = "invalid record-number counter";
-        return false;
-    }
-    return true;
+    if (position != file_size)
+        return vc::Status::refused("blocks do not tile the data file");
+    if (record_total != record_bytes_ || free_total != free_bytes_)
+        return vc::Status::refused("totals do not match");
+    if (counter_ < highest || counter_ >= 0xFFFFFFFEu || counter_ < 1)
+        return vc::Status::refused("invalid record-number counter");
+    return vc::Status::ok();
 }

@@ -1,11 +1,11 @@
 // The saved index (".dat_index"): written at close together with the caller's
 // object, read and deleted at open. A missing or unsound saved index is never
 // trusted: the index is rebuilt by scanning the data file.
-#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
-#include "engine/foundation/utilities/vellumcrest_little_endian.h"
-#include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+#include "engine/foundation/serialization/vellumcrest_serialization.h"
+#include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "engine/storage/datastore/vellumcrest_datastore.h"
 #include "engine/storage/datastore/vellumcrest_datastore_files.h"
 #include "engine/storage/datastore/vellumcrest_datastore_io.h"
@@ -110,25 +110,26 @@ void vellumcrest_datastore::index::bufferize(vellumcrest_serializer& serializer)
     serializer.dynamic_debufferize(read_caller_object_);
 }
 
-std::optional<std::string>
+vc::Status
 vellumcrest_datastore::load_saved_index(std::unique_ptr<index>& out,
                                         std::unique_ptr<vellumcrest_serialized_object>& caller_object)
 {
+    using vc::Status;
     vc::platform::File file;
     if (const int error = fs_.open(companion(vc::storage::kIndex), OpenOptions{}, file))
-        return error == ENOENT ? std::string() : failed("open file", error);
+        return error == ENOENT ? Status::ok() : Status::refused(failed("open file", error));
     std::uint64_t size = 0;
     if (const int error = fs_.size(file, size))
-        return failed("get file size", error);
+        return Status::refused(failed("get file size", error));
     if (size >= 0x7FFFFFFF)
-        return std::string("index file too large");
+        return Status::refused("index file too large");
     vellumcrest_serialization_buffer buffer;
     {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
         std::size_t got = 0;
         const int error = fs_.read_at(file, 0, bytes.data(), bytes.size(), got);
         if (error != 0 || got != bytes.size())
-            return vc::storage::read_failed(error != 0 ? error : vc::storage::kEndOfFile);
+            return Status::refused(vc::storage::read_failed(error != 0 ? error : vc::storage::kEndOfFile));
         if (!bytes.empty()) {
             buffer.append(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
             explicit_bzero(bytes.data(), bytes.size());
@@ -142,24 +143,22 @@ vellumcrest_datastore::load_saved_index(std::unique_ptr<index>& out,
         serializer.deserialize();
         serializer.bufferize(static_cast<vellumcrest_serialized_object&>(*loaded));
     } catch (const vellumcrest_serialization_exception&) {
-        return std::string("deserialization failed");
+        return Status::refused("deserialization failed");
     }
     if (buffer.remaining() != 0)
-        return std::string("unexpected data after the index");
+        return Status::refused("unexpected data after the index");
     std::uint64_t data_size = 0;
     if (const int error = fs_.size(data_file_, data_size))
-        return failed("get file size", error);
-    std::string reason;
-    if (!loaded->is_sound(data_size, reason))
-        return reason;
+        return Status::refused(failed("get file size", error));
+    if (Status sound = loaded->is_sound(data_size); !sound)
+        return sound;
     caller_object = std::move(loaded->read_caller_object_);
     out = std::move(loaded);
-    return std::nullopt;
+    return Status::ok();
 }
 
-vellumcrest_datastore::result
-vellumcrest_datastore::open_index(bool use_saved_index,
-                                  std::unique_ptr<vellumcrest_serialized_object>& caller_object)
+vc::Status vellumcrest_datastore::open_index(bool use_saved_index,
+                                             std::unique_ptr<vellumcrest_serialized_object>& caller_object)
 {
     constexpr const char* kFunction = "vellumcrest_datastore::open_index";
     if (!data_file_.is_open())
@@ -169,32 +168,32 @@ vellumcrest_datastore::open_index(bool use_saved_index,
 
     if (use_saved_index) {
         std::unique_ptr<index> loaded;
-        const auto refused = load_saved_index(loaded, caller_object);
-        if (refused && !refused->empty())
-            LogMessageFormat("%s: saved index not used, rebuilding it - %s", kFunction, refused->c_str());
-        if (!refused)
+        if (const vc::Status status = load_saved_index(loaded, caller_object); status)
             index_ = std::move(loaded);
+        else
+            LogMessageFormat("%s: saved index not used, rebuilding it - %s", kFunction,
+                             status.reason().c_str());
     }
 
     // Deleted whether or not it was used, and durably so before anything
     // changes: a stale copy must never come back after a power loss.
     bool removed = false;
-    if (const result r = remove_if_present(kFunction, companion(vc::storage::kIndex), removed)) {
+    if (vc::Status status = remove_if_present(kFunction, companion(vc::storage::kIndex), removed); !status) {
         index_.reset();
         caller_object.reset();
-        return r;
+        return status;
     }
     if (removed)
-        if (const result r = sync_folder(kFunction)) {
+        if (vc::Status status = sync_folder(kFunction); !status) {
             index_.reset();
             caller_object.reset();
-            return r;
+            return status;
         }
     if (!index_) {
         caller_object.reset();
         return build_index(data_file_, index_, "vellumcrest_datastore::build_index");
     }
-    return std::nullopt;
+    return vc::Status::ok();
 }
 
 void vellumcrest_datastore::close_index(vellumcrest_serialized_object* caller_object)
@@ -219,7 +218,7 @@ void vellumcrest_datastore::close_index(vellumcrest_serialized_object* caller_ob
     options.access = Access::read_write;
     options.disposition = Disposition::create_new;
     if (const int error = fs_.open(temp_name, options, file))
-        fatal(failure{kFunction, failed("create file", error)});
+        fatal(kFunction, failed("create file", error));
     {
         vellumcrest_serialization_buffer buffer;
         index_->caller_object_ = caller_object;
@@ -227,26 +226,25 @@ void vellumcrest_datastore::close_index(vellumcrest_serialized_object* caller_ob
         serializer.serialize(index_.get());
         index_->caller_object_ = nullptr;
         if (const int error = fs_.write_at(file, 0, buffer.data(), buffer.used_length()))
-            fatal(failure{kFunction, failed("write file", error)});
+            fatal(kFunction, failed("write file", error));
     }
     if (const int error = fs_.sync(file))
-        fatal(failure{kFunction, failed("flush file", error)});
+        fatal(kFunction, failed("flush file", error));
     file.close();
     if (const int error = fs_.rename(temp_name, companion(vc::storage::kIndex), false))
-        fatal(failure{kFunction, failed("move file", error)});
+        fatal(kFunction, failed("move file", error));
     fatal_if(sync_folder(kFunction));
     index_.reset();
 }
 
-vellumcrest_datastore::result vellumcrest_datastore::build_index(const vc::platform::File& file,
-                                                                 std::unique_ptr<index>& out,
-                                                                 const char* function, bool compacted,
-                                                                 std::optional<std::uint32_t> checksum)
+vc::Status vellumcrest_datastore::build_index(const vc::platform::File& file, std::unique_ptr<index>& out,
+                                              const char* function, bool compacted,
+                                              std::optional<std::uint32_t> checksum)
 {
     out.reset();
     std::uint64_t size = 0;
     if (const int error = fs_.size(file, size))
-        return failure{function, failed("get file size", error)};
+        return refusal(function, failed("get file size", error));
     auto built = std::make_unique<index>();
     built->end_of_data_ = size;
     built->counter_ = 1;
@@ -260,19 +258,19 @@ vellumcrest_datastore::result vellumcrest_datastore::build_index(const vc::platf
         const std::uint64_t position = reader.position();
         std::uint8_t header[4];
         if (const int error = reader.read(header, sizeof header))
-            return failure{function, error == vc::storage::kEndOfFile ? "invalid data"
-                                                                      : vc::storage::read_failed(error)};
+            return refusal(function, error == vc::storage::kEndOfFile ? "invalid data"
+                                                                      : vc::storage::read_failed(error));
         const std::uint32_t word = vc::load_le32(header);
         const std::uint32_t payload = word & ~kFreeBit;
         if (size - reader.position() < payload)
-            return failure{function, "invalid data"};
+            return refusal(function, "invalid data");
         if ((word & kFreeBit) != 0) {
             if (compacted)
-                return failure{function, "invalid data"};
+                return refusal(function, "invalid data");
             built->add_freespace_data(position, payload);
         } else {
             if (payload > kMaxRecordSize)
-                return failure{function, "invalid data"};
+                return refusal(function, "invalid data");
             built->add_record_data(built->get_next_record_number(), position, payload);
         }
         if (checksum) {
@@ -280,18 +278,18 @@ vellumcrest_datastore::result vellumcrest_datastore::build_index(const vc::platf
             for (std::uint32_t left = payload; left > 0;) {
                 const std::uint32_t piece = std::min<std::uint32_t>(left, kReadBufferSize);
                 if (const int error = reader.read(work.data(), piece))
-                    return failure{function, vc::storage::read_failed(error)};
+                    return refusal(function, vc::storage::read_failed(error));
                 running = static_cast<std::uint32_t>(adler32(running, work.data(), piece));
                 left -= piece;
             }
         } else if (const int error = reader.skip(payload)) {
-            return failure{function, "invalid data"};
+            return refusal(function, "invalid data");
         }
     }
     if (reader.position() != size)
-        return failure{function, "invalid data"};
+        return refusal(function, "invalid data");
     if (checksum && running != *checksum)
-        return failure{function, "compacted copy does not match"};
+        return refusal(function, "compacted copy does not match");
     out = std::move(built);
-    return std::nullopt;
+    return vc::Status::ok();
 }

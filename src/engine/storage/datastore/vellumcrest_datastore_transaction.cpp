@@ -1,43 +1,27 @@
 // The transaction log: written aside while a transaction is open, flushed and
 // renamed to its committed name at commit, then verified in full and applied
-// to the data file. A committed log found at open is applied again.
-//
-// Log layout (little-endian): version 2 (4 bytes), Adler-32 of everything
-// from offset 8 (4), data file size at begin (8), then entries: offset (8),
-// header word (4), payload for a live block.
+// to the data file. A committed log found at open is applied again. Its
+// layout is in vellumcrest_datastore_log_format.h.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
-#include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/storage/datastore/vellumcrest_datastore.h"
 #include "engine/storage/datastore/vellumcrest_datastore_files.h"
 #include "engine/storage/datastore/vellumcrest_datastore_io.h"
-
-#include <zlib.h>
+#include "engine/storage/datastore/vellumcrest_datastore_log_format.h"
 
 using vc::platform::Access;
 using vc::platform::Disposition;
 using vc::platform::OpenOptions;
 using vc::storage::failed;
+namespace log_format = vc::storage::log_format;
 
 namespace {
 
-constexpr std::uint32_t kLogVersion = 2;
-constexpr std::size_t kLogHeaderSize = 16;
-constexpr std::size_t kEntryHeaderSize = 12;
+// The block word of a log entry is the block header of the data file.
+static_assert(log_format::kFreeBit == vellumcrest_datastore::kFreeBit);
+
 // Pass 2 gathers entries that continue each other into one write of at most this.
 constexpr std::size_t kApplyRunLimit = 4 << 20;
-
-std::uint32_t fold(std::uint32_t checksum, const void* data, std::size_t size)
-{
-    const auto* bytes = static_cast<const Bytef*>(data);
-    while (size > 0) {
-        const uInt piece = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
-        checksum = static_cast<std::uint32_t>(adler32(checksum, bytes, piece));
-        bytes += piece;
-        size -= piece;
-    }
-    return checksum;
-}
 
 } // namespace
 
@@ -46,7 +30,7 @@ void vellumcrest_datastore::flush_log_buffer()
     if (log_buffer_.empty())
         return;
     if (const int error = fs_.write_at(log_file_, log_buffer_offset_, log_buffer_.data(), log_buffer_.size()))
-        fatal(failure{"vellumcrest_datastore::add_to_transaction_log", failed("write file", error)});
+        fatal("vellumcrest_datastore::add_to_transaction_log", failed("write file", error));
     log_buffer_offset_ += log_buffer_.size();
     // The buffers trade places, so that a commit can apply what it wrote
     // while both keep their capacity for the next transaction.
@@ -60,7 +44,7 @@ void vellumcrest_datastore::append_to_log(const void* data, std::size_t size)
         flush_log_buffer();
     if (size >= log_buffer_limit_) {
         if (const int error = fs_.write_at(log_file_, log_buffer_offset_, data, size))
-            fatal(failure{"vellumcrest_datastore::add_to_transaction_log", failed("write file", error)});
+            fatal("vellumcrest_datastore::add_to_transaction_log", failed("write file", error));
         log_buffer_offset_ += size;
     } else {
         const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -78,21 +62,21 @@ void vellumcrest_datastore::begin_transaction()
     options.access = Access::read_write;
     options.disposition = Disposition::create_new;
     if (const int error = fs_.open(companion(vc::storage::kTransaction), options, log_file_))
-        fatal(failure{kFunction, failed("open file", error)});
+        fatal(kFunction, failed("open file", error));
     std::uint64_t data_size = 0;
     if (const int error = fs_.size(data_file_, data_size))
-        fatal(failure{kFunction, failed("get file size", error)});
+        fatal(kFunction, failed("get file size", error));
 
-    std::uint8_t header[kLogHeaderSize];
-    vc::store_le32(header, kLogVersion);
-    vc::store_le32(header + 4, 1);
-    vc::store_le64(header + 8, data_size);
+    // The checksum is filled in at commit.
+    std::uint8_t header[log_format::kHeaderSize];
+    log_format::encode_header(
+        header, log_format::Header{log_format::kVersion, log_format::kEmptyChecksum, data_size});
     log_buffer_.clear();
     log_written_.clear();
     log_buffer_offset_ = 0;
     log_size_ = 0;
     append_to_log(header, sizeof header);
-    log_checksum_ = fold(1, header + 8, 8);
+    log_checksum_ = log_format::header_checksum(header);
 }
 
 void vellumcrest_datastore::add_to_transaction_log(std::uint64_t offset, bool free, const void* data,
@@ -100,14 +84,14 @@ void vellumcrest_datastore::add_to_transaction_log(std::uint64_t offset, bool fr
 {
     if (!log_file_.is_open() || (size & kFreeBit) != 0)
         VC_FATAL("vellumcrest_datastore::add_to_transaction_log");
-    std::uint8_t entry[kEntryHeaderSize];
-    vc::store_le64(entry, offset);
-    vc::store_le32(entry + 8, free ? (size | kFreeBit) : size);
+    std::uint8_t entry[log_format::kEntryHeaderSize];
+    log_format::encode_entry_header(entry,
+                                    log_format::EntryHeader{offset, log_format::block_word(free, size)});
     append_to_log(entry, sizeof entry);
-    log_checksum_ = fold(log_checksum_, entry, sizeof entry);
+    log_checksum_ = log_format::extend_checksum(log_checksum_, entry, sizeof entry);
     if (!free) {
         append_to_log(data, size);
-        log_checksum_ = fold(log_checksum_, data, size);
+        log_checksum_ = log_format::extend_checksum(log_checksum_, data, size);
     }
 }
 
@@ -123,33 +107,34 @@ void vellumcrest_datastore::commit_transaction(bool* compacted)
     // below works from memory instead of reading the log back.
     const bool whole_log_in_memory = log_buffer_offset_ == 0;
     if (whole_log_in_memory) {
-        vc::store_le32(log_buffer_.data() + 4, log_checksum_);
+        vc::store_le32(log_buffer_.data() + log_format::kChecksumOffset, log_checksum_);
         flush_log_buffer();
     } else {
         flush_log_buffer();
         std::uint8_t checksum[4];
         vc::store_le32(checksum, log_checksum_);
-        if (const int error = fs_.write_at(log_file_, 4, checksum, sizeof checksum))
-            fatal(failure{kFunction, failed("write file", error)});
+        if (const int error = fs_.write_at(log_file_, log_format::kChecksumOffset, checksum, sizeof checksum))
+            fatal(kFunction, failed("write file", error));
     }
     // The log must be whole on disk before its new name makes it count.
     if (const int error = fs_.sync(log_file_))
-        fatal(failure{kFunction, failed("flush file", error)});
+        fatal(kFunction, failed("flush file", error));
     log_file_.close();
 
     if (const int error = fs_.rename(companion(vc::storage::kTransaction),
                                      companion(vc::storage::kCommitTransaction), false))
-        fatal(failure{kFunction, failed("move file", error)});
+        fatal(kFunction, failed("move file", error));
     fatal_if(sync_folder(kFunction));
 
     vc::platform::File committed;
     if (whole_log_in_memory) {
-        // The log buffer was written out but kept: entries start at offset 16.
-        fatal_if(apply_entries(log_written_.data() + kLogHeaderSize, log_written_.size() - kLogHeaderSize));
+        // The log buffer was written out but kept: the entries follow the header.
+        fatal_if(apply_entries(log_written_.data() + log_format::kHeaderSize,
+                               log_written_.size() - log_format::kHeaderSize));
         fatal_if(finish_apply(committed, mode::running));
     } else {
         if (const int error = fs_.open(companion(vc::storage::kCommitTransaction), OpenOptions{}, committed))
-            fatal(failure{kFunction, failed("open file", error)});
+            fatal(kFunction, failed("open file", error));
         fatal_if(apply_transaction(committed, mode::running));
     }
     log_written_.clear();
@@ -173,7 +158,7 @@ void vellumcrest_datastore::abort_transaction()
     log_buffer_.clear();
     log_written_.clear();
     if (const int error = fs_.remove(companion(vc::storage::kTransaction)))
-        fatal(failure{kFunction, failed("delete file", error)});
+        fatal(kFunction, failed("delete file", error));
     transaction_records_.clear();
     std::unique_ptr<vellumcrest_serialized_object> caller_object;
     fatal_if(open_index(false, caller_object));
@@ -181,12 +166,12 @@ void vellumcrest_datastore::abort_transaction()
         VC_FATAL(kFunction);
 }
 
-vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platform::File& log, mode how)
+vc::Status vellumcrest_datastore::apply_transaction(vc::platform::File& log, mode how)
 {
     constexpr const char* kFunction = "vellumcrest_datastore::apply_transaction";
     if (!data_file_.is_open())
         VC_FATAL(kFunction);
-    const auto fail = [&](std::string reason) { return failure{kFunction, std::move(reason)}; };
+    const auto fail = [&](std::string reason) { return refusal(kFunction, std::move(reason)); };
 
     std::uint64_t data_size = 0;
     std::uint64_t log_size = 0;
@@ -195,21 +180,20 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platf
     if (const int error = fs_.size(log, log_size))
         return fail(failed("get file size", error));
     // Too short to hold the recorded size: nothing sensible to apply.
-    if (log_size < kLogHeaderSize)
+    if (log_size < log_format::kHeaderSize)
         return fail("invalid transaction");
 
-    std::uint8_t header[kLogHeaderSize];
+    std::uint8_t header_bytes[log_format::kHeaderSize];
     {
-        vc::storage::sequential_reader reader(fs_, log, 0, log_size, kLogHeaderSize);
-        if (const int error = reader.read(header, sizeof header))
+        vc::storage::sequential_reader reader(fs_, log, 0, log_size, log_format::kHeaderSize);
+        if (const int error = reader.read(header_bytes, sizeof header_bytes))
             return fail(vc::storage::read_failed(error));
     }
-    if (vc::load_le32(header) != kLogVersion)
+    const log_format::Header header = log_format::decode_header(header_bytes);
+    if (header.version != log_format::kVersion)
         return fail("unexpected version number");
-    const std::uint32_t stored_checksum = vc::load_le32(header + 4);
-    const std::uint64_t recorded_size = vc::load_le64(header + 8);
     // Larger is fine: an interrupted earlier apply may already have appended.
-    if (data_size < recorded_size)
+    if (data_size < header.data_size)
         return fail("unexpected file size");
 
     // Pass 1: prove the whole log sound before the data file is touched.
@@ -217,18 +201,18 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platf
     // so a damaged log cannot write far beyond the data.
     std::uint8_t* const work = work_buffer_.data();
     {
-        std::uint32_t checksum = fold(1, header + 8, 8);
+        std::uint32_t checksum = log_format::header_checksum(header_bytes);
         std::uint64_t reach = data_size;
-        vc::storage::sequential_reader reader(fs_, log, kLogHeaderSize, log_size);
+        vc::storage::sequential_reader reader(fs_, log, log_format::kHeaderSize, log_size);
         while (reader.position() < log_size) {
-            std::uint8_t entry[kEntryHeaderSize];
-            if (const int error = reader.read(entry, sizeof entry))
+            std::uint8_t entry_bytes[log_format::kEntryHeaderSize];
+            if (const int error = reader.read(entry_bytes, sizeof entry_bytes))
                 return fail(vc::storage::read_failed(error));
-            checksum = fold(checksum, entry, sizeof entry);
-            const std::uint64_t offset = vc::load_le64(entry);
-            const std::uint32_t word = vc::load_le32(entry + 8);
-            const bool free = (word & kFreeBit) != 0;
-            const std::uint32_t size = word & ~kFreeBit;
+            checksum = log_format::extend_checksum(checksum, entry_bytes, sizeof entry_bytes);
+            const log_format::EntryHeader entry = log_format::decode_entry_header(entry_bytes);
+            const std::uint64_t offset = entry.offset;
+            const bool free = entry.is_free();
+            const std::uint32_t size = entry.block_size();
             if (!free && size > kMaxRecordSize)
                 return fail("invalid transaction size");
             if (offset > reach || (free && reach - offset < 4))
@@ -239,14 +223,14 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platf
                     const std::uint32_t piece = std::min<std::uint32_t>(left, kReadBufferSize);
                     if (const int error = reader.read(work, piece))
                         return fail(vc::storage::read_failed(error));
-                    checksum = fold(checksum, work, piece);
+                    checksum = log_format::extend_checksum(checksum, work, piece);
                     left -= piece;
                 }
             }
         }
         if (reader.position() != log_size)
             return fail("invalid transaction file format");
-        if (checksum != stored_checksum)
+        if (checksum != header.checksum)
             return fail("invalid transaction checksum");
     }
 
@@ -257,7 +241,7 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platf
         return fail(std::move(reason));
     };
     {
-        vc::storage::sequential_reader reader(fs_, log, kLogHeaderSize, log_size);
+        vc::storage::sequential_reader reader(fs_, log, log_format::kHeaderSize, log_size);
         std::vector<std::uint8_t>& run = apply_buffer_;
         run.clear();
         std::uint64_t run_offset = 0;
@@ -269,21 +253,21 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platf
             return error;
         };
         while (reader.position() < log_size) {
-            std::uint8_t entry[kEntryHeaderSize];
-            if (const int error = reader.read(entry, sizeof entry))
+            std::uint8_t entry_bytes[log_format::kEntryHeaderSize];
+            if (const int error = reader.read(entry_bytes, sizeof entry_bytes))
                 return incomplete(vc::storage::read_failed(error));
-            const std::uint64_t offset = vc::load_le64(entry);
-            const std::uint32_t word = vc::load_le32(entry + 8);
-            const std::uint32_t payload = (word & kFreeBit) != 0 ? 0 : word;
+            const log_format::EntryHeader entry = log_format::decode_entry_header(entry_bytes);
+            const std::uint32_t payload = entry.payload_size();
             const std::size_t bytes = 4 + static_cast<std::size_t>(payload);
-            if (run.empty() || offset != run_offset + run.size() || run.size() + bytes > kApplyRunLimit) {
+            if (run.empty() || entry.offset != run_offset + run.size() ||
+                run.size() + bytes > kApplyRunLimit) {
                 if (const int error = write_run())
                     return incomplete(failed("write file", error));
-                run_offset = offset;
+                run_offset = entry.offset;
             }
             const std::size_t at = run.size();
             run.resize(at + bytes);
-            vc::store_le32(run.data() + at, word);
+            vc::store_le32(run.data() + at, entry.word);
             if (const int error = reader.read(run.data() + at + 4, payload))
                 return incomplete(vc::storage::read_failed(error));
         }
@@ -295,65 +279,64 @@ vellumcrest_datastore::result vellumcrest_datastore::apply_transaction(vc::platf
     return finish_apply(log, how);
 }
 
-vellumcrest_datastore::result vellumcrest_datastore::apply_entries(const std::uint8_t* entries,
-                                                                   std::size_t size)
+vc::Status vellumcrest_datastore::apply_entries(const std::uint8_t* entries, std::size_t size)
 {
     constexpr const char* kFunction = "vellumcrest_datastore::apply_transaction";
     std::vector<std::uint8_t>& run = apply_buffer_;
     run.clear();
     std::uint64_t run_offset = 0;
-    const auto write_run = [&]() -> result {
+    const auto write_run = [&]() -> vc::Status {
         if (run.empty())
-            return std::nullopt;
+            return vc::Status::ok();
         const int error = fs_.write_at(data_file_, run_offset, run.data(), run.size());
         run.clear();
         if (error == 0)
-            return std::nullopt;
+            return vc::Status::ok();
         LogMessage("WARNING: INCOMPLETE TRANSACTION");
-        return failure{kFunction, failed("write file", error)};
+        return refusal(kFunction, failed("write file", error));
     };
     for (std::size_t position = 0; position < size;) {
         // The entries are our own, just written: a malformed one is a bug.
-        if (size - position < kEntryHeaderSize)
+        if (size - position < log_format::kEntryHeaderSize)
             VC_FATAL(kFunction);
-        const std::uint64_t offset = vc::load_le64(entries + position);
-        const std::uint32_t word = vc::load_le32(entries + position + 8);
-        const std::size_t payload = (word & kFreeBit) != 0 ? 0 : word;
-        if (size - position - kEntryHeaderSize < payload)
+        const log_format::EntryHeader entry = log_format::decode_entry_header(entries + position);
+        const std::size_t payload = entry.payload_size();
+        if (size - position - log_format::kEntryHeaderSize < payload)
             VC_FATAL(kFunction);
-        if (run.empty() || offset != run_offset + run.size() || run.size() + 4 + payload > kApplyRunLimit) {
-            if (const result r = write_run())
-                return r;
-            run_offset = offset;
+        if (run.empty() || entry.offset != run_offset + run.size() ||
+            run.size() + 4 + payload > kApplyRunLimit) {
+            if (vc::Status status = write_run(); !status)
+                return status;
+            run_offset = entry.offset;
         }
-        // Header word and payload lie together in the entry.
-        const std::uint8_t* block = entries + position + 8;
+        // Block word and payload lie together in the entry, as in the data file.
+        const std::uint8_t* block = entries + position + log_format::kEntryWordOffset;
         run.insert(run.end(), block, block + 4 + payload);
-        position += kEntryHeaderSize + payload;
+        position += log_format::kEntryHeaderSize + payload;
     }
     return write_run();
 }
 
-vellumcrest_datastore::result vellumcrest_datastore::finish_apply(vc::platform::File& log, mode how)
+vc::Status vellumcrest_datastore::finish_apply(vc::platform::File& log, mode how)
 {
     constexpr const char* kFunction = "vellumcrest_datastore::apply_transaction";
     if (const int error = fs_.sync(data_file_)) {
         LogMessage("WARNING: INCOMPLETE TRANSACTION");
-        return failure{kFunction, failed("flush file", error)};
+        return refusal(kFunction, failed("flush file", error));
     }
     log.close();
     if (const int error = fs_.remove(companion(vc::storage::kCommitTransaction)))
-        return failure{kFunction, failed("delete file", error)};
-    if (const result r = sync_folder(kFunction))
-        return r;
+        return refusal(kFunction, failed("delete file", error));
+    if (vc::Status status = sync_folder(kFunction); !status)
+        return status;
     transaction_records_.clear();
 
     if (how == mode::running) {
         std::uint64_t size_now = 0;
         if (const int error = fs_.size(data_file_, size_now))
-            return failure{kFunction, failed("get file size", error)};
+            return refusal(kFunction, failed("get file size", error));
         if (size_now != index_->end_of_data())
             VC_FATAL(kFunction);
     }
-    return std::nullopt;
+    return vc::Status::ok();
 }

@@ -81,17 +81,17 @@ bool DeltaConstructorInputStream::ProcessNextChunk()
     }
     std::optional<std::uint32_t> identity;
     if (!window_.ReadNext(reference_.get(), &identity))
-        return false;
+        return Fail(reference_->failure());
 
     target_progress_at_window_ = target_->GetProgress();
     window_.EnsureRoom(block_size_);
     std::uint64_t target_count = 0;
-    const int target_result =
+    const StreamFillResult target_result =
         GetUnbufferedStreamData(target_.get(), window_.data() + window_.held(), block_size_, &target_count);
-    if (target_result < 0)
-        return false;
+    if (target_result == StreamFillResult::failed)
+        return Fail(target_->failure());
     target_read_ += target_count;
-    if (target_result == 0)
+    if (target_result == StreamFillResult::end_of_data)
         target_ended_ = true;
     if (target_count == 0) {
         if (!target_ended_)

@@ -3,9 +3,9 @@
 // target is cut into blocks of B bytes and each block is encoded against a
 // sliding window of the reference around the same position, so memory stays
 // bounded by the window sizes whatever the version's size.
-#include "engine/storage/streams/vellumcrest_data_streams.h"
 #include "engine/storage/delta/vellumcrest_delta_computor.h"
 #include "engine/storage/delta/vellumcrest_delta_stream_format.h"
+#include "engine/storage/streams/vellumcrest_data_streams.h"
 
 class DeltaConstructorInputStream : public ConstructorInputStream
 {

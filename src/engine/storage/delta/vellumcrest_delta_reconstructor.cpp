@@ -1,6 +1,5 @@
 #include "engine/storage/delta/vellumcrest_delta_reconstructor.h"
 
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/storage/streams/vellumcrest_data_streams_varint.h"
 
 #include <algorithm>
@@ -10,12 +9,6 @@
 namespace {
 
 constexpr const char* kReconstructTarget = "DeltaReconstructor::ReconstructTarget";
-
-bool fail(const char* function, const char* reason)
-{
-    LogMessageFormat("%s: %s", function, reason);
-    return false;
-}
 
 void copy_bytes(std::uint8_t* destination, const std::uint8_t* source, std::uint64_t count)
 {
@@ -63,39 +56,41 @@ struct Section
 
 } // namespace
 
-bool DeltaReconstructor::GetDeltaWindowSize(const std::uint8_t* encoded, std::size_t available,
-                                            std::uint64_t* window_size)
+vc::Status DeltaReconstructor::GetDeltaWindowSize(const std::uint8_t* encoded, std::size_t available,
+                                                  std::uint64_t* window_size)
 {
     if (available < 4)
-        return fail("DeltaReconstructor::GetDeltaWindowSize", "window length field is incomplete");
+        return vc::refuse("DeltaReconstructor::GetDeltaWindowSize", "window length field is incomplete");
     *window_size = std::uint64_t{read_le32(encoded)} + 4;
-    return true;
+    return vc::Status::ok();
 }
 
-bool DeltaReconstructor::GetReconstructionInfo(const std::uint8_t* encoded, std::size_t size,
-                                               std::uint64_t* reference_size, std::uint64_t* target_size)
+vc::Status DeltaReconstructor::GetReconstructionInfo(const std::uint8_t* encoded, std::size_t size,
+                                                     std::uint64_t* reference_size,
+                                                     std::uint64_t* target_size)
 {
     if (size < 4)
-        return fail("DeltaReconstructor::GetReconstructionInfo", "window is shorter than its length field");
+        return vc::refuse("DeltaReconstructor::GetReconstructionInfo",
+                          "window is shorter than its length field");
     Section header{encoded + 4, size - 4};
     if (!header.varint(reference_size) || !header.varint(target_size))
-        return fail("DeltaReconstructor::GetReconstructionInfo", "window header runs past the data");
-    return true;
+        return vc::refuse("DeltaReconstructor::GetReconstructionInfo", "window header runs past the data");
+    return vc::Status::ok();
 }
 
-bool DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std::size_t size,
-                                           const std::uint8_t* reference, std::uint64_t reference_size,
-                                           std::uint8_t* destination, std::uint64_t target_size)
+vc::Status DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std::size_t size,
+                                                 const std::uint8_t* reference, std::uint64_t reference_size,
+                                                 std::uint8_t* destination, std::uint64_t target_size)
 {
     std::fill(std::begin(near_), std::end(near_), 0u);
     next_near_slot_ = 0;
     std::fill(std::begin(same_), std::end(same_), 0u);
 
     if (size < 4)
-        return fail(kReconstructTarget, "window is shorter than its length field");
+        return vc::refuse(kReconstructTarget, "window is shorter than its length field");
     const std::uint64_t length = read_le32(window);
     if (length > size - 4)
-        return fail(kReconstructTarget, "window length exceeds the data");
+        return vc::refuse(kReconstructTarget, "window length exceeds the data");
 
     Section header{window + 4, length};
     std::uint64_t window_reference = 0;
@@ -107,18 +102,18 @@ bool DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std::size
     if (!header.varint(&window_reference) || !header.varint(&window_target) || !header.byte(&minimum_copy) ||
         !header.varint(&data_length) || !header.varint(&instructions_length) ||
         !header.varint(&addresses_length))
-        return fail(kReconstructTarget, "window header runs past the window");
+        return vc::refuse(kReconstructTarget, "window header runs past the window");
     if (window_reference != reference_size || window_target != target_size)
-        return fail(kReconstructTarget, "window sizes do not match the reference and target");
+        return vc::refuse(kReconstructTarget, "window sizes do not match the reference and target");
     if (minimum_copy < kDeltaMinimumCopy)
-        return fail(kReconstructTarget, "minimum copy below 4");
+        return vc::refuse(kReconstructTarget, "minimum copy below 4");
     const std::uint64_t sections = header.left();
     if (data_length > sections || instructions_length > sections - data_length ||
         addresses_length != sections - data_length - instructions_length)
-        return fail(kReconstructTarget, "section lengths do not match the window");
+        return vc::refuse(kReconstructTarget, "section lengths do not match the window");
     if (reference_size > std::numeric_limits<std::uint64_t>::max() / 2 ||
         target_size > std::numeric_limits<std::uint64_t>::max() / 2)
-        return fail(kReconstructTarget, "window sizes out of range");
+        return vc::refuse(kReconstructTarget, "window sizes out of range");
 
     const std::uint8_t* sections_start = header.data + header.position;
     Section data{sections_start, data_length};
@@ -137,16 +132,17 @@ bool DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std::size
             std::uint64_t count = 0;
             if (half->explicit_size) {
                 if (!instructions.varint(&count))
-                    return fail(kReconstructTarget, "instruction size runs past the instructions section");
+                    return vc::refuse(kReconstructTarget,
+                                      "instruction size runs past the instructions section");
             } else {
                 count = half->size + (half->op == DeltaOp::Copy ? minimum_copy : 0);
             }
             if (count > target_size - out)
-                return fail(kReconstructTarget, "instruction writes beyond the target");
+                return vc::refuse(kReconstructTarget, "instruction writes beyond the target");
 
             if (half->op == DeltaOp::Add) {
                 if (count > data.left())
-                    return fail(kReconstructTarget, "ADD runs past the data section");
+                    return vc::refuse(kReconstructTarget, "ADD runs past the data section");
                 copy_bytes(destination + out, data.data + data.position, count);
                 data.position += count;
                 out += count;
@@ -155,7 +151,7 @@ bool DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std::size
             if (half->op == DeltaOp::Run) {
                 std::uint8_t value = 0;
                 if (!data.byte(&value))
-                    return fail(kReconstructTarget, "RUN runs past the data section");
+                    return vc::refuse(kReconstructTarget, "RUN runs past the data section");
                 if (count > 0)
                     std::memset(destination + out, value, count);
                 out += count;
@@ -169,30 +165,30 @@ bool DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std::size
             if (mode < kDeltaFirstSameMode) {
                 std::uint64_t value = 0;
                 if (!addresses.varint(&value))
-                    return fail(kReconstructTarget, "COPY address runs past the addresses section");
+                    return vc::refuse(kReconstructTarget, "COPY address runs past the addresses section");
                 if (mode == kDeltaModeSelf) {
                     address = value;
                 } else if (mode == kDeltaModeHere) {
                     if (value == 0 || value > here)
-                        return fail(kReconstructTarget, "COPY address at or beyond here");
+                        return vc::refuse(kReconstructTarget, "COPY address at or beyond here");
                     address = here - value;
                 } else {
                     const std::uint64_t base = near_[mode - kDeltaFirstNearMode];
                     if (value > here || base >= here - value)
-                        return fail(kReconstructTarget, "COPY address at or beyond here");
+                        return vc::refuse(kReconstructTarget, "COPY address at or beyond here");
                     address = base + value;
                 }
             } else {
                 std::uint8_t value = 0;
                 if (!addresses.byte(&value))
-                    return fail(kReconstructTarget, "COPY address runs past the addresses section");
+                    return vc::refuse(kReconstructTarget, "COPY address runs past the addresses section");
                 const int slot = (mode - kDeltaFirstSameMode) * 256 + value;
                 if (slot >= kDeltaSameCacheSize)
-                    return fail(kReconstructTarget, "same-cache index out of range");
+                    return vc::refuse(kReconstructTarget, "same-cache index out of range");
                 address = same_[slot];
             }
             if (address >= here)
-                return fail(kReconstructTarget, "COPY address at or beyond here");
+                return vc::refuse(kReconstructTarget, "COPY address at or beyond here");
             if (count > 0) {
                 near_[next_near_slot_] = address;
                 next_near_slot_ = (next_near_slot_ + 1) % kDeltaNearCacheSize;
@@ -225,8 +221,8 @@ bool DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std::size
         }
     }
     if (out != target_size)
-        return fail(kReconstructTarget, "instructions rebuild fewer bytes than the target size");
+        return vc::refuse(kReconstructTarget, "instructions rebuild fewer bytes than the target size");
     if (data.left() != 0 || addresses.left() != 0)
-        return fail(kReconstructTarget, "data or addresses left over after the instructions");
-    return true;
+        return vc::refuse(kReconstructTarget, "data or addresses left over after the instructions");
+    return vc::Status::ok();
 }

@@ -3,7 +3,9 @@
 // one encoded window. Windows come from other users' clients through the
 // server, so every length, size, address and cache index is checked against
 // the window and the buffers: a malformed window is refused with a trace-log
-// line and nothing outside the given buffers is read or written.
+// line (returned as the refusal's reason) and nothing outside the given
+// buffers is read or written.
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/storage/delta/vellumcrest_delta_code_table.h"
 
 #include <cstddef>
@@ -13,22 +15,22 @@ class DeltaReconstructor
 {
 public:
     // The size of the whole window that starts at `encoded` (its length field
-    // + 4). False (logged) when fewer than 4 bytes are available.
-    static bool GetDeltaWindowSize(const std::uint8_t* encoded, std::size_t available,
-                                   std::uint64_t* window_size);
+    // + 4). Refused (logged) when fewer than 4 bytes are available.
+    static vc::Status GetDeltaWindowSize(const std::uint8_t* encoded, std::size_t available,
+                                         std::uint64_t* window_size);
 
-    // Reads R and T from the window header. False (logged) when the header
+    // Reads R and T from the window header. Refused (logged) when the header
     // does not fit in `size` bytes.
-    static bool GetReconstructionInfo(const std::uint8_t* encoded, std::size_t size,
-                                      std::uint64_t* reference_size, std::uint64_t* target_size);
+    static vc::Status GetReconstructionInfo(const std::uint8_t* encoded, std::size_t size,
+                                            std::uint64_t* reference_size, std::uint64_t* target_size);
 
     // Rebuilds `target_size` bytes into `destination` from the window and the
-    // reference. False (logged) when the window is malformed or does not
+    // reference. Refused (logged) when the window is malformed or does not
     // describe exactly this reference and target size; the destination may
     // then hold partial output.
-    bool ReconstructTarget(const std::uint8_t* window, std::size_t size, const std::uint8_t* reference,
-                           std::uint64_t reference_size, std::uint8_t* destination,
-                           std::uint64_t target_size);
+    vc::Status ReconstructTarget(const std::uint8_t* window, std::size_t size, const std::uint8_t* reference,
+                                 std::uint64_t reference_size, std::uint8_t* destination,
+                                 std::uint64_t target_size);
 
 private:
     std::uint64_t near_[kDeltaNearCacheSize] = {};

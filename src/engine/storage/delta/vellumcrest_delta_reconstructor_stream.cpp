@@ -1,7 +1,6 @@
 #include "engine/storage/delta/vellumcrest_delta_reconstructor_stream.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,8 +24,8 @@ DeltaReconstructorInputStream::DeltaReconstructorInputStream(
       delta_(std::move(delta)), base_(std::move(base)), reconstructor_(reconstructor)
 {
     VC_CHECK(delta_ && base_ && reconstructor_ != nullptr, "DeltaReconstructorInputStream::DRISInitialize");
-    if (const char* reason = ParseDeltaStreamMetadata(metadata_, &format_)) {
-        LogMessageFormat("DeltaReconstructorInputStream::DRISInitialize: %s", reason);
+    if (const vc::Status parsed = ParseDeltaStreamMetadata(metadata_, &format_); !parsed) {
+        failure_ = vc::refuse("DeltaReconstructorInputStream::DRISInitialize", parsed.reason());
         return;
     }
     metadata_valid_ = true;
@@ -58,11 +57,10 @@ bool DeltaReconstructorInputStream::Present()
     return PushChunkToOutputs();
 }
 
-bool DeltaReconstructorInputStream::Fail(const char* reason)
+bool DeltaReconstructorInputStream::Refuse(const char* reason)
 {
-    LogMessageFormat("DeltaReconstructorInputStream::ProcessNextChunk: %s", reason);
     failed_ = true;
-    return false;
+    return Fail(vc::refuse("DeltaReconstructorInputStream::ProcessNextChunk", reason));
 }
 
 bool DeltaReconstructorInputStream::ProcessNextChunk()
@@ -95,24 +93,24 @@ bool DeltaReconstructorInputStream::ProcessNextChunk()
     }
     std::optional<std::uint32_t> identity;
     if (!window_.ReadNext(base_.get(), &identity))
-        return false;
+        return Fail(base_->failure());
 
     const std::uint8_t* encoded = nullptr;
     std::uint64_t encoded_size = 0;
     if (!TakeNextWindow(&encoded, &encoded_size))
         return false;
     if (encoded == nullptr)
-        return Fail("delta stream ends before the target is complete");
+        return Refuse("delta stream ends before the target is complete");
     if (windows_done_ >= format_.window_count)
-        return Fail("more windows than the metadata names");
+        return Refuse("more windows than the metadata names");
     std::uint64_t reference_size = 0;
     std::uint64_t target_size = 0;
     if (!DeltaReconstructor::GetReconstructionInfo(encoded, encoded_size, &reference_size, &target_size))
-        return Fail("unreadable window header");
+        return Refuse("unreadable window header");
     if (reference_size != window_.held())
-        return Fail("window reference size does not match the reference held");
+        return Refuse("window reference size does not match the reference held");
     if (target_size > block_size || target_size > format_.target_size - total_ - output_fill_)
-        return Fail("window target size out of range");
+        return Refuse("window target size out of range");
 
     if (output_start_ + output_fill_ + target_size > output_.size() && output_start_ > 0) {
         std::memmove(output_.data(), output_.data() + output_start_, output_fill_);
@@ -122,18 +120,20 @@ bool DeltaReconstructorInputStream::ProcessNextChunk()
         output_.resize(output_fill_ + target_size, output_fill_);
     if (!reconstructor_->ReconstructTarget(encoded, encoded_size, window_.data(), reference_size,
                                            output_.data() + output_start_ + output_fill_, target_size))
-        return Fail("window does not decode");
+        return Refuse("window does not decode");
     output_fill_ += target_size;
     ++windows_done_;
     window_.Trim();
     return Present();
 }
 
-bool DeltaReconstructorInputStream::PullDeltaChunk(int* result)
+bool DeltaReconstructorInputStream::PullDeltaChunk(StreamChunkResult* result)
 {
     *result = GetNextStreamChunk(delta_.get(), true);
-    if (*result != 1)
-        return *result == 0;
+    if (*result == StreamChunkResult::failed)
+        return Fail(delta_->failure());
+    if (*result != StreamChunkResult::chunk)
+        return true;
     const std::uint32_t size = delta_->GetChunkSize();
     if (delta_fill_ + size > delta_buffer_.size())
         delta_buffer_.resize(delta_fill_ + size, delta_fill_);
@@ -156,28 +156,28 @@ bool DeltaReconstructorInputStream::TakeNextWindow(const std::uint8_t** window, 
     if (delta_->IsEndOfData() && delta_fill_ == 0)
         return true;
 
-    int result = 1;
+    StreamChunkResult result = StreamChunkResult::chunk;
     while (delta_fill_ < 4) {
         if (!PullDeltaChunk(&result))
             return false;
-        if (result == 0) {
+        if (result == StreamChunkResult::end_of_data) {
             if (delta_fill_ == 0)
                 return true;
-            return Fail("delta stream ends inside a window");
+            return Refuse("delta stream ends inside a window");
         }
     }
     std::uint64_t window_size = 0;
     if (!DeltaReconstructor::GetDeltaWindowSize(delta_buffer_.data(), delta_fill_, &window_size))
-        return Fail("unreadable window length");
+        return Refuse("unreadable window length");
     const std::uint64_t limit =
         kMaxDeltaWindowBytesPerTargetByte * format_.block_size + kMaxDeltaWindowOverhead;
     if (window_size > limit)
-        return Fail("window longer than a block can need");
+        return Refuse("window longer than a block can need");
     while (delta_fill_ < window_size) {
         if (!PullDeltaChunk(&result))
             return false;
-        if (result == 0)
-            return Fail("delta stream ends inside a window");
+        if (result == StreamChunkResult::end_of_data)
+            return Refuse("delta stream ends inside a window");
     }
     *window = delta_buffer_.data();
     *size = window_size;

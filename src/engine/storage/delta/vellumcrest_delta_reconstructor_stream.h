@@ -3,17 +3,18 @@
 // its delta stream, window by window in bounded memory. The delta stream and
 // its metadata come from another user's client through the server: every
 // size is checked, and a malformed stream makes ProcessNextChunk fail with a
-// trace-log line instead of ending the process.
-#include "engine/storage/streams/vellumcrest_data_streams.h"
+// trace-log line, kept as failure(), instead of ending the process.
 #include "engine/storage/delta/vellumcrest_delta_reconstructor.h"
 #include "engine/storage/delta/vellumcrest_delta_stream_format.h"
+#include "engine/storage/streams/vellumcrest_data_streams.h"
 
 class DeltaReconstructorInputStream : public ReconstructorInputStream
 {
 public:
     // Without a metadata block, the delta stream (when it is a reconstructor)
     // supplies it through GetSlaveMetadata. The metadata is checked at once; a
-    // refused block is logged and the stream's first ProcessNextChunk fails.
+    // refused block is logged, kept as failure(), and the stream's first
+    // ProcessNextChunk fails.
     DeltaReconstructorInputStream(std::uint32_t chunk_size, std::uint64_t resume_offset,
                                   std::uint64_t object_id, std::uint32_t version,
                                   std::unique_ptr<OutputStreamArray> output_streams,
@@ -39,11 +40,13 @@ public:
 
 private:
     bool Present();
-    bool Fail(const char* reason);
+    // Logs a refusal of the delta stream and keeps it.
+    bool Refuse(const char* reason);
     // The next encoded window of the delta stream: true with `window` null when
     // the delta stream has ended cleanly between windows.
     bool TakeNextWindow(const std::uint8_t** window, std::uint64_t* size);
-    bool PullDeltaChunk(int* result);
+    // Appends the delta stream's next chunk; false when it failed.
+    bool PullDeltaChunk(StreamChunkResult* result);
     void Release();
 
     std::unique_ptr<InputStream> delta_;

@@ -25,36 +25,37 @@ WipedBytes BuildDeltaStreamMetadata(std::uint8_t window_factor, std::uint64_t ta
     return metadata;
 }
 
-const char* ParseDeltaStreamMetadata(const WipedBytes& metadata, DeltaStreamMetadata* parsed)
+vc::Status ParseDeltaStreamMetadata(const WipedBytes& metadata, DeltaStreamMetadata* parsed)
 {
+    using vc::Status;
     if (metadata.empty())
-        return "metadata is required";
+        return Status::refused("metadata is required");
     if (metadata.size() < 3)
-        return "metadata is incomplete";
+        return Status::refused("metadata is incomplete");
     const std::uint8_t* bytes = metadata.data();
     if (bytes[0] != kDeltaMetadataType)
-        return "invalid metadata type";
+        return Status::refused("invalid metadata type");
     if (bytes[1] != kDeltaMetadataVersion)
-        return "invalid metadata version";
+        return Status::refused("invalid metadata version");
     parsed->window_factor = bytes[2];
     std::size_t at = 3;
     for (std::uint64_t* field : {&parsed->target_size, &parsed->block_size, &parsed->window_count}) {
         const std::size_t used = DecodeStreamVarint(bytes + at, metadata.size() - at, field);
         if (used == 0)
-            return "metadata is incomplete";
+            return Status::refused("metadata is incomplete");
         at += used;
     }
     parsed->target_metadata_offset = at;
     if (parsed->block_size == 0 || parsed->block_size % 2 != 0 || parsed->block_size > kMaxDeltaBlockSize)
-        return "illegal block size";
+        return Status::refused("illegal block size");
     if (parsed->window_factor == 0 || parsed->window_factor > kMaxDeltaWindowFactor)
-        return "illegal window factor";
+        return Status::refused("illegal window factor");
     // One window per target block, so the count is fixed by the two sizes.
     const std::uint64_t expected_windows =
         parsed->target_size / parsed->block_size + (parsed->target_size % parsed->block_size != 0 ? 1 : 0);
     if (parsed->window_count != expected_windows)
-        return "window count does not match the target size";
-    return nullptr;
+        return Status::refused("window count does not match the target size");
+    return Status::ok();
 }
 
 void DeltaReferenceWindow::Allocate(std::uint8_t window_factor, std::uint32_t block_size, std::uint32_t extra)
@@ -96,13 +97,13 @@ bool DeltaReferenceWindow::ReadNext(InputStream* reference, std::optional<std::u
     for (std::uint32_t left = wanted; left > 0; left -= step) {
         EnsureRoom(step);
         std::uint64_t count = 0;
-        const int result = GetUnbufferedStreamData(reference, data() + held_, step, &count);
+        const StreamFillResult result = GetUnbufferedStreamData(reference, data() + held_, step, &count);
         held_ += static_cast<std::uint32_t>(count);
         bytes_read_ += count;
         delivered += count;
-        if (result < 0)
+        if (result == StreamFillResult::failed)
             return false;
-        if (result == 0)
+        if (result == StreamFillResult::end_of_data)
             break;
     }
     if (delivered > 0)

@@ -37,9 +37,9 @@ WipedBytes BuildDeltaStreamMetadata(std::uint8_t window_factor, std::uint64_t ta
                                     std::uint64_t block_size, std::uint64_t window_count,
                                     const std::uint8_t* target_metadata, std::uint32_t target_metadata_size);
 
-// Parses and checks a metadata block. Returns the reason it is refused, or
-// null when it is sound.
-const char* ParseDeltaStreamMetadata(const WipedBytes& metadata, DeltaStreamMetadata* parsed);
+// Parses and checks a metadata block. A refusal carries the reason, not yet
+// logged: the caller logs it under its own name.
+vc::Status ParseDeltaStreamMetadata(const WipedBytes& metadata, DeltaStreamMetadata* parsed);
 
 // The reference bytes both sides hold for each window: first (M/2 + 1) x B
 // bytes, then B more per window, trimmed to the last M x B after each window.
@@ -60,8 +60,9 @@ public:
     }
 
     // Reads the next reference bytes from `reference`. False when the source
-    // failed. `identity` receives the position where the target block lines up
-    // with the reference, when this read delivered bytes.
+    // failed (its failure() says why). `identity` receives the position where
+    // the target block lines up with the reference, when this read delivered
+    // bytes.
     bool ReadNext(InputStream* reference, std::optional<std::uint32_t>* identity);
     // Keeps only the last M x B bytes.
     void Trim();

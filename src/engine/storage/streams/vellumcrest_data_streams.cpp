@@ -34,19 +34,15 @@ bool InputStream::PushChunkToOutputs()
         const std::uint32_t size = GetChunkSize();
         const std::uint8_t* chunk = GetChunk();
         for (const auto& output : *output_streams_) {
-            if (!output->AppendData(chunk, size, is_last)) {
-                error_text_ = output->error_text();
-                return false;
-            }
+            if (!output->AppendData(chunk, size, is_last))
+                return Fail(output->failure());
         }
         return true;
     }
     if (IsEndOfData()) {
         for (const auto& output : *output_streams_) {
-            if (!output->SetEndOfData()) {
-                error_text_ = output->error_text();
-                return false;
-            }
+            if (!output->SetEndOfData())
+                return Fail(output->failure());
         }
     }
     return true;
@@ -105,21 +101,21 @@ double StreamProgress(std::uint64_t done, std::uint64_t total_size)
     return progress;
 }
 
-int GetNextStreamChunk(InputStream* stream, bool wait)
+StreamChunkResult GetNextStreamChunk(InputStream* stream, bool wait)
 {
     if (stream->IsEndOfData())
-        return 0;
+        return StreamChunkResult::end_of_data;
     do {
         if (!stream->ProcessNextChunk())
-            return -1;
+            return StreamChunkResult::failed;
     } while (wait && !stream->IsChunkValid() && !stream->IsEndOfData());
     if (stream->IsEndOfData())
-        return 0;
-    return stream->IsChunkValid() ? 1 : 2;
+        return StreamChunkResult::end_of_data;
+    return stream->IsChunkValid() ? StreamChunkResult::chunk : StreamChunkResult::pending;
 }
 
-int GetUnbufferedStreamData(InputStream* stream, std::uint8_t* buffer, std::uint64_t size,
-                            std::uint64_t* count)
+StreamFillResult GetUnbufferedStreamData(InputStream* stream, std::uint8_t* buffer, std::uint64_t size,
+                                         std::uint64_t* count)
 {
     if (stream->chunk_size() == 0 || size % stream->chunk_size() != 0)
         VC_FATAL_TEXT("GetUnbufferedStreamData", "illegal use of function");
@@ -127,20 +123,20 @@ int GetUnbufferedStreamData(InputStream* stream, std::uint8_t* buffer, std::uint
     std::uint64_t wanted = size;
     while (wanted > 0) {
         if (stream->IsEndOfData())
-            return 0;
+            return StreamFillResult::end_of_data;
         do {
             if (!stream->ProcessNextChunk())
-                return -1;
+                return StreamFillResult::failed;
         } while (!stream->IsChunkValid() && !stream->IsEndOfData());
         if (stream->IsEndOfData())
-            return 0;
+            return StreamFillResult::end_of_data;
         const std::uint32_t chunk_size = stream->GetChunkSize();
         VC_CHECK(chunk_size <= wanted, "GetUnbufferedStreamData");
         std::memcpy(buffer + *count, stream->GetChunk(), chunk_size);
         *count += chunk_size;
         wanted -= chunk_size;
     }
-    return 1;
+    return StreamFillResult::filled;
 }
 
 std::string GetParentDirectory(const std::string& path)

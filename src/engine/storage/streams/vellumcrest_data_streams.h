@@ -8,6 +8,12 @@
 // outside: the driver calls ProcessNextChunk on the last stage until
 // IsEndOfData or a failure, or reads each chunk itself and then calls
 // InvalidateChunk. Streams have no locks: a chain belongs to one thread.
+//
+// A stream that fails because of its input (a damaged stored form, a peer's
+// malformed data) or the disk logs the reason and keeps it as its failure();
+// a stage whose source or output failed takes that failure on, so the driver
+// reads the reason from the stage it drives.
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/storage/streams/vellumcrest_wiped_bytes.h"
 
 #include <cstdint>
@@ -34,12 +40,20 @@ public:
     // The data will not be completed: discard what was produced.
     virtual void Abort() = 0;
 
-    // A reason for the driver to show, set by a stream that fails.
-    const std::string& error_text() const { return error_text_; }
+    // The last refusal, with the reason for the driver to show; ok while the
+    // stream has not failed.
+    const vc::Status& failure() const { return failure_; }
     const WipedBytes& metadata() const { return metadata_; }
 
 protected:
-    std::string error_text_;
+    // Keeps the refusal and returns false, for `return Fail(vc::refuse(...));`.
+    bool Fail(vc::Status refusal)
+    {
+        failure_ = std::move(refusal);
+        return false;
+    }
+
+    vc::Status failure_;
     WipedBytes metadata_;
 };
 
@@ -59,8 +73,8 @@ public:
 
     virtual void SetChunkSize(std::uint32_t size);
     // Makes the next chunk available and pushes it to the outputs; at the end
-    // of the source it ends the outputs instead. False means a failure (logged
-    // by the stream, or reported through error_text()).
+    // of the source it ends the outputs instead. False means a failure,
+    // logged, and kept in failure().
     virtual bool ProcessNextChunk() = 0;
     virtual bool IsChunkValid() const = 0;
     virtual const std::uint8_t* GetChunk() const = 0;
@@ -94,10 +108,19 @@ public:
     std::uint64_t object_id() const { return object_id_; }
     std::uint32_t version() const { return version_; }
     std::uint64_t total() const { return total_; }
-    const std::string& error_text() const { return error_text_; }
+    // The last refusal of this stream, its source or its outputs, with the
+    // reason the trace log received; ok while nothing failed.
+    const vc::Status& failure() const { return failure_; }
 
 protected:
-    std::string error_text_;
+    // Keeps the refusal and returns false, for `return Fail(vc::refuse(...));`.
+    bool Fail(vc::Status refusal)
+    {
+        failure_ = std::move(refusal);
+        return false;
+    }
+
+    vc::Status failure_;
     std::uint32_t chunk_size_;
     std::uint64_t resume_offset_;
     std::uint64_t object_id_;
@@ -141,16 +164,28 @@ protected:
 // while bytes remain; 1.0 for an empty total.
 double StreamProgress(std::uint64_t done, std::uint64_t total_size);
 
-// Pulls the next chunk of a source. Returns 0 at the end of data, -1 on a
-// failure, 1 with a valid chunk, 2 when the source has no complete chunk yet
-// (only without `wait`).
-int GetNextStreamChunk(InputStream* stream, bool wait);
+// What pulling the next chunk of a source gave.
+enum class StreamChunkResult {
+    end_of_data, // the source has ended: no chunk
+    failed,      // the source failed; its failure() says why
+    chunk,       // a valid chunk is available
+    pending,     // no complete chunk yet (only when not waiting)
+};
+
+// Pulls the next chunk of a source; with `wait` it never returns pending.
+StreamChunkResult GetNextStreamChunk(InputStream* stream, bool wait);
+
+// What filling a buffer from a source gave.
+enum class StreamFillResult {
+    filled,      // all the bytes asked for
+    end_of_data, // the source ended first; the count says how many came
+    failed,      // the source failed; its failure() says why
+};
 
 // Fills `buffer` with exactly `size` bytes of the source (size must be a
-// multiple of the source's chunk size). Returns 1 when all were read, 0 when
-// the source ended first (count says how many came), -1 on a failure.
-int GetUnbufferedStreamData(InputStream* stream, std::uint8_t* buffer, std::uint64_t size,
-                            std::uint64_t* count);
+// multiple of the source's chunk size); `count` says how many came.
+StreamFillResult GetUnbufferedStreamData(InputStream* stream, std::uint8_t* buffer, std::uint64_t size,
+                                         std::uint64_t* count);
 
 // The text of a path before its last backslash (empty without one). Stored
 // paths keep the backslash separator until they meet the file system.

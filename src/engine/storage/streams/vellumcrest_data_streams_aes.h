@@ -12,8 +12,9 @@
 //
 // The protected form comes back from disk or the server, so the reconstructor
 // treats every fault in it (metadata, HMAC, compressed data) as a refusal: it
-// logs the reason, aborts its outputs (a partly written file is discarded)
-// and returns false. Nothing it reads ends the process.
+// logs the reason, keeps it as its failure(), aborts its outputs (a partly
+// written file is discarded) and returns false. Nothing it reads ends the
+// process.
 #include "engine/storage/streams/vellumcrest_data_streams.h"
 #include "engine/storage/streams/vellumcrest_data_streams_aes_common.h"
 
@@ -107,7 +108,7 @@ public:
 private:
     void start();
     bool take_source_chunk();
-    bool fail(const char* function, const char* reason);
+    bool refuse(const char* function, const std::string& reason);
     void release_working_state();
     void release();
 

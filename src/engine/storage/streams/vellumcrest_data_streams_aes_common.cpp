@@ -103,29 +103,30 @@ void StreamEncryptor::release()
     hmac_value_.Empty();
 }
 
-const char* parse_metadata(manager& crypto, const symmetric_ref& key, const std::uint8_t* metadata,
-                           std::size_t size, ParsedMetadata& out)
+vc::Status parse_metadata(manager& crypto, const symmetric_ref& key, const std::uint8_t* metadata,
+                          std::size_t size, ParsedMetadata& out)
 {
+    using vc::Status;
     const std::uint32_t h = crypto.get_expected_hmac_digest_size(key);
     if (metadata == nullptr || size < h + 2)
-        return "invalid metadata size";
+        return Status::refused("invalid metadata size");
     if (metadata[0] != 0)
-        return "invalid metadata type";
+        return Status::refused("invalid metadata type");
     if (metadata[1] != 0)
-        return "invalid metadata version";
+        return Status::refused("invalid metadata version");
     if (size == h + 2 || size > 0xFFFFFFFFu)
-        return "invalid metadata size";
+        return Status::refused("invalid metadata size");
     out.expected_hmac.Set(h, metadata + 2);
     ClearBuffer plain;
     if (!crypto.unwrap_package(key, 0, metadata + 2 + h, static_cast<std::uint32_t>(size - 2 - h), plain))
-        return "invalid metadata package";
+        return Status::refused("invalid metadata package");
     if (plain.GetSize() < 1)
-        return "illegal unwrapped metadata size";
+        return Status::refused("illegal unwrapped metadata size");
     if (plain[0] >= kBlockSize)
-        return "illegal pad size";
+        return Status::refused("illegal pad size");
     out.pad_count = plain[0];
     out.content_metadata = WipedBytes(plain.GetData() + 1, plain.GetSize() - 1);
-    return nullptr;
+    return Status::ok();
 }
 
 } // namespace vc::aes_streams

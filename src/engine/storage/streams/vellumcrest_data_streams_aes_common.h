@@ -11,6 +11,7 @@
 //             sequence number 0) holding the pad count (1 byte, 0..15) and
 //             then the content stream's metadata (may be empty)
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/storage/streams/vellumcrest_wiped_bytes.h"
 
 #include <cstdint>
@@ -100,10 +101,11 @@ private:
     std::uint8_t pad_count_ = 0;
 };
 
-// Checks and opens a metadata block. On refusal returns the reason (a static
-// text) and leaves `out` unspecified; on success returns null.
-const char* parse_metadata(manager& crypto, const symmetric_ref& key, const std::uint8_t* metadata,
-                           std::size_t size, ParsedMetadata& out);
+// Checks and opens a metadata block. A refusal carries the reason, not yet
+// logged (the caller logs it under its own name), and leaves `out`
+// unspecified.
+vc::Status parse_metadata(manager& crypto, const symmetric_ref& key, const std::uint8_t* metadata,
+                          std::size_t size, ParsedMetadata& out);
 
 // The number of random pad bytes that bring size to a whole number of blocks.
 inline std::uint32_t pad_count_for(std::uint64_t size)

@@ -77,19 +77,21 @@ bool AesConstructorInputStream::ProcessNextChunk()
     if (!finished && z.avail_in == 0 && z.avail_out > 0) {
         if (!source_ended_) {
             source_progress_ = source_->GetProgress();
-            const int pulled = GetNextStreamChunk(source_.get(), false);
-            if (pulled == -1)
-                return false;
-            if (pulled == 2)
+            switch (GetNextStreamChunk(source_.get(), false)) {
+            case StreamChunkResult::failed:
+                return Fail(source_->failure());
+            case StreamChunkResult::pending:
                 return PushChunkToOutputs();
-            if (pulled == 1) {
+            case StreamChunkResult::chunk:
                 // The source's chunk stays valid until it is asked for the next.
                 source_chunk_length_ = source_->GetChunkSize();
                 z.next_in = const_cast<Bytef*>(source_->GetChunk());
                 z.avail_in = source_chunk_length_;
-            } else {
+                break;
+            case StreamChunkResult::end_of_data:
                 source_ended_ = true;
                 source_chunk_length_ = 0;
+                break;
             }
         }
         finished = compress(source_ended_ ? Z_FINISH : Z_NO_FLUSH);

@@ -79,10 +79,8 @@ bool AesConstructorOutputStream::AppendData(const std::uint8_t* data, std::uint3
                 encryptor_.finish(metadata_.data(), static_cast<std::uint32_t>(metadata_.size())));
         }
         if (whole > 0 || final_piece) {
-            if (!slave_->AppendData(work_.data(), whole, final_piece)) {
-                error_text_ = slave_->error_text();
-                return false;
-            }
+            if (!slave_->AppendData(work_.data(), whole, final_piece))
+                return Fail(slave_->failure());
         }
         const std::uint32_t left = work_fill_ - whole;
         if (left >= kBlockSize)
@@ -111,10 +109,8 @@ bool AesConstructorOutputStream::SetEndOfData()
         if (!AppendData(nullptr, 0, true))
             return false;
     }
-    if (!slave_->SetEndOfData()) {
-        error_text_ = slave_->error_text();
-        return false;
-    }
+    if (!slave_->SetEndOfData())
+        return Fail(slave_->failure());
     return true;
 }
 

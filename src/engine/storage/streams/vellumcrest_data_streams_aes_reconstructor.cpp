@@ -5,7 +5,6 @@
 #include "engine/storage/streams/vellumcrest_data_streams_aes.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,15 +33,13 @@ AesReconstructorInputStream::AesReconstructorInputStream(
         VC_FATAL(kInitialize);
     // The metadata and the IV come from the stored version: faults in them are
     // refusals, reported when the stream is first asked for data.
-    const char* reason = nullptr;
     ParsedMetadata parsed;
-    if (iv_.GetSize() != Z_AES_IV_LENGTH)
-        reason = "invalid initialization vector";
-    else
-        reason = parse_metadata(*crypto_, key_, metadata_.data(), metadata_.size(), parsed);
-    if (reason != nullptr) {
-        LogMessageFormat("%s: %s", kInitialize, reason);
-        error_text_ = reason;
+    const vc::Status checked =
+        iv_.GetSize() != Z_AES_IV_LENGTH
+            ? vc::Status::refused("invalid initialization vector")
+            : parse_metadata(*crypto_, key_, metadata_.data(), metadata_.size(), parsed);
+    if (!checked) {
+        failure_ = vc::refuse(kInitialize, checked.reason());
         failed_ = true;
         return;
     }
@@ -62,7 +59,7 @@ WipedBytes AesReconstructorInputStream::GetSlaveMetadata() const
     if (failed_ || !key_.is_set())
         return WipedBytes();
     ParsedMetadata parsed;
-    if (parse_metadata(*crypto_, key_, metadata_.data(), metadata_.size(), parsed) != nullptr)
+    if (!parse_metadata(*crypto_, key_, metadata_.data(), metadata_.size(), parsed))
         return WipedBytes();
     return std::move(parsed.content_metadata);
 }
@@ -80,10 +77,9 @@ void AesReconstructorInputStream::start()
     started_ = true;
 }
 
-bool AesReconstructorInputStream::fail(const char* function, const char* reason)
+bool AesReconstructorInputStream::refuse(const char* function, const std::string& reason)
 {
-    LogMessageFormat("%s: %s", function, reason);
-    error_text_ = reason;
+    failure_ = vc::refuse(function, reason);
     failed_ = true;
     chunk_complete_ = false;
     output_length_ = 0;
@@ -118,9 +114,9 @@ bool AesReconstructorInputStream::take_source_chunk()
         if (actual.GetSize() != expected_hmac_.GetSize() ||
             !vellumcrest_crypto_manager::digests_equal(actual.GetData(), expected_hmac_.GetData(),
                                                        actual.GetSize()))
-            return fail(kProcess, "invalid HMAC");
+            return refuse(kProcess, "invalid HMAC");
         if (pad_count_ > available)
-            return fail(kProcess, "illegal pad size");
+            return refuse(kProcess, "illegal pad size");
         feed = available - pad_count_;
         held_back_ = 0;
         last_taken_ = true;
@@ -157,13 +153,16 @@ bool AesReconstructorInputStream::ProcessNextChunk()
     z_stream& z = inflater_.get();
     if (z.avail_in == 0 && !last_taken_) {
         source_progress_ = source_->GetProgress();
-        const int pulled = GetNextStreamChunk(source_.get(), false);
-        if (pulled == -1)
-            return false; // the source logged its own failure
-        if (pulled == 2)
+        switch (GetNextStreamChunk(source_.get(), false)) {
+        case StreamChunkResult::failed:
+            return Fail(source_->failure()); // the source logged its own failure
+        case StreamChunkResult::pending:
             return PushChunkToOutputs();
-        if (pulled == 0)
-            return fail(kProcess, "missing last chunk"); // never authenticated
+        case StreamChunkResult::end_of_data:
+            return refuse(kProcess, "missing last chunk"); // never authenticated
+        case StreamChunkResult::chunk:
+            break;
+        }
         if (!take_source_chunk())
             return false;
         // A chunk of held-back bytes only: nothing to inflate yet.
@@ -181,13 +180,13 @@ bool AesReconstructorInputStream::ProcessNextChunk()
         // Data behind the end of the compressed stream, or an end before the
         // last chunk, is not a stored form this program makes.
         if (!last_taken_ || z.avail_in != 0)
-            return fail(kProcess, "inflate failed");
+            return refuse(kProcess, "inflate failed");
         stream_end_ = true;
     } else if (result == Z_BUF_ERROR) {
         if (last_taken_ && z.avail_in == 0 && produced == 0)
-            return fail(kProcess, "inflate failed"); // the compressed stream is cut short
+            return refuse(kProcess, "inflate failed"); // the compressed stream is cut short
     } else if (result != Z_OK) {
-        return fail(kProcess, "inflate failed");
+        return refuse(kProcess, "inflate failed");
     }
 
     chunk_complete_ = output_length_ == capacity || (stream_end_ && output_length_ > 0);

@@ -3,21 +3,21 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_last_error.h"
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 
 #include <cstdio>
 
 namespace {
 
-void log_failure(const char* what, int error)
+// "<what> - <system error text>", logged.
+vc::Status refuse_with_error(const char* what, int error)
 {
-    LogMessageFormat("%s - %s", what, GetErrorText(error).c_str());
+    return vc::refuse(std::string(what) + " - " + GetErrorText(error));
 }
 
-void log_failure(const char* what)
+vc::Status refuse_with_last_error(const char* what)
 {
-    LogMessageFormat("%s - %s", what, GetLastErrorText().c_str());
+    return vc::refuse(std::string(what) + " - " + GetLastErrorText());
 }
 
 } // namespace
@@ -35,14 +35,15 @@ FileConstructorInputStream::FileConstructorInputStream(std::uint32_t chunk_size,
         options.access = vc::platform::Access::read_only;
         options.disposition = vc::platform::Disposition::open_existing;
         if (const int error = vc::platform::real_file_system().open(path, options, file_)) {
-            log_failure("FileConstructorInputStream::FCISInitialize: open file failed", error);
+            failure_ =
+                refuse_with_error("FileConstructorInputStream::FCISInitialize: open file failed", error);
             construction_failed_ = true;
             return;
         }
     } else {
         std::int64_t position = -1;
         if (!FileSeek(file_.fd(), &position, 0, SEEK_SET) || position != 0) {
-            log_failure("FileConstructorInputStream::FCISInitialize: file seek failed");
+            failure_ = refuse_with_last_error("FileConstructorInputStream::FCISInitialize: file seek failed");
             file_.close();
             construction_failed_ = true;
             return;
@@ -50,68 +51,56 @@ FileConstructorInputStream::FileConstructorInputStream(std::uint32_t chunk_size,
     }
     std::int64_t length = 0;
     if (!GetFileLength(file_.fd(), &length)) {
-        log_failure("FileConstructorInputStream::FCISInitialize: get file size failed");
+        failure_ = refuse_with_last_error("FileConstructorInputStream::FCISInitialize: get file size failed");
         file_.close();
         construction_failed_ = true;
         return;
     }
     content_length_ = static_cast<std::uint64_t>(length);
-    if (read_metadata_ && !ReadMetadata(content_length_)) {
-        file_.close();
-        construction_failed_ = true;
+    if (read_metadata_) {
+        if (vc::Status read = ReadMetadata(content_length_); !read) {
+            failure_ = std::move(read);
+            file_.close();
+            construction_failed_ = true;
+        }
     }
 }
 
-bool FileConstructorInputStream::ReadMetadata(std::uint64_t file_length)
+vc::Status FileConstructorInputStream::ReadMetadata(std::uint64_t file_length)
 {
     std::uint8_t field[8];
     std::size_t count = 0;
-    if (!FileRead(8, file_.fd(), field, &count) || count != 8) {
-        log_failure("FileConstructorInputStream::ReadMetadata: read file failed");
-        return false;
-    }
+    if (!FileRead(8, file_.fd(), field, &count) || count != 8)
+        return refuse_with_last_error("FileConstructorInputStream::ReadMetadata: read file failed");
     const std::uint64_t metadata_offset = vc::load_le(field, 8);
     std::int64_t noted = -1;
-    if (!FileSeek(file_.fd(), &noted, 0, SEEK_CUR)) {
-        log_failure("FileConstructorInputStream::ReadMetadata: get file position failed");
-        return false;
-    }
+    if (!FileSeek(file_.fd(), &noted, 0, SEEK_CUR))
+        return refuse_with_last_error("FileConstructorInputStream::ReadMetadata: get file position failed");
     // The trailer is outside input: it must lie inside the file, behind the
     // offset field, before any position is taken from it.
-    if (metadata_offset < 8 || metadata_offset > file_length || file_length - metadata_offset < 4) {
-        LogMessage("FileConstructorInputStream::ReadMetadata: metadata offset outside the file");
-        return false;
-    }
+    if (metadata_offset < 8 || metadata_offset > file_length || file_length - metadata_offset < 4)
+        return vc::refuse("FileConstructorInputStream::ReadMetadata", "metadata offset outside the file");
     std::int64_t position = -1;
     if (!FileSeek(file_.fd(), &position, static_cast<std::int64_t>(metadata_offset), SEEK_SET) ||
-        static_cast<std::uint64_t>(position) != metadata_offset) {
-        log_failure("FileConstructorInputStream::ReadMetadata: file seek failed");
-        return false;
-    }
-    if (!FileRead(4, file_.fd(), field, &count) || count != 4) {
-        log_failure("FileConstructorInputStream::ReadMetadata: read file failed");
-        return false;
-    }
+        static_cast<std::uint64_t>(position) != metadata_offset)
+        return refuse_with_last_error("FileConstructorInputStream::ReadMetadata: file seek failed");
+    if (!FileRead(4, file_.fd(), field, &count) || count != 4)
+        return refuse_with_last_error("FileConstructorInputStream::ReadMetadata: read file failed");
     const std::uint64_t metadata_size = vc::load_le(field, 4);
     // The metadata must fill the file exactly up to its end.
-    if (metadata_size != file_length - metadata_offset - 4) {
-        LogMessage("FileConstructorInputStream::ReadMetadata: metadata size does not match the file length");
-        return false;
-    }
+    if (metadata_size != file_length - metadata_offset - 4)
+        return vc::refuse("FileConstructorInputStream::ReadMetadata",
+                          "metadata size does not match the file length");
     if (metadata_size > 0) {
         WipedBytes metadata(metadata_size);
-        if (!FileRead(metadata_size, file_.fd(), metadata.data(), &count) || count != metadata_size) {
-            log_failure("FileConstructorInputStream::ReadMetadata: read file failed");
-            return false;
-        }
+        if (!FileRead(metadata_size, file_.fd(), metadata.data(), &count) || count != metadata_size)
+            return refuse_with_last_error("FileConstructorInputStream::ReadMetadata: read file failed");
         metadata_ = std::move(metadata);
     }
-    if (!FileSeek(file_.fd(), &position, noted, SEEK_SET) || position != noted) {
-        log_failure("FileConstructorInputStream::ReadMetadata: file seek failed");
-        return false;
-    }
+    if (!FileSeek(file_.fd(), &position, noted, SEEK_SET) || position != noted)
+        return refuse_with_last_error("FileConstructorInputStream::ReadMetadata: file seek failed");
     content_length_ = file_length - metadata_size - 12;
-    return true;
+    return vc::Status::ok();
 }
 
 const std::uint8_t* FileConstructorInputStream::GetChunk() const
@@ -138,16 +127,14 @@ bool FileConstructorInputStream::ProcessNextChunk()
     if (buffer_.size() != chunk_size_)
         buffer_ = WipedBytes(chunk_size_);
     std::size_t count = 0;
-    if (!FileRead(buffer_.size(), file_.fd(), buffer_.data(), &count)) {
-        log_failure("FileConstructorInputStream::ProcessNextChunk: read file failed");
-        return false;
-    }
+    if (!FileRead(buffer_.size(), file_.fd(), buffer_.data(), &count))
+        return Fail(refuse_with_last_error("FileConstructorInputStream::ProcessNextChunk: read file failed"));
     if (count == 0) {
         // The file shrank while it was read; waiting would never bring the
         // missing bytes, so the stream fails instead of spinning.
-        LogMessage("FileConstructorInputStream::ProcessNextChunk: file ended before its length");
         file_.close();
-        return false;
+        return Fail(
+            vc::refuse("FileConstructorInputStream::ProcessNextChunk", "file ended before its length"));
     }
     if (total_ + count > content_length_)
         count = static_cast<std::size_t>(content_length_ - total_);

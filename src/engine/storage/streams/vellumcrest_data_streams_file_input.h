@@ -12,8 +12,9 @@ class FileConstructorInputStream : public ConstructorInputStream
 {
 public:
     // Without an open `file` the stream opens `path` for reading. The file is
-    // measured (and its trailer read) at once; a failure is logged and makes
-    // the first ProcessNextChunk fail.
+    // measured (and its trailer read) at once; a failure (a missing file, a
+    // trailer that does not fit the file) is logged, kept as failure(), and
+    // makes the first ProcessNextChunk fail.
     FileConstructorInputStream(std::uint32_t chunk_size, std::uint64_t resume_offset, std::uint64_t object_id,
                                std::uint32_t version, std::unique_ptr<OutputStreamArray> output_streams,
                                const std::string& path, vc::platform::File file, bool read_metadata);
@@ -33,7 +34,7 @@ public:
     std::uint32_t GetMetadataSize() override { return static_cast<std::uint32_t>(metadata_.size()); }
 
 private:
-    bool ReadMetadata(std::uint64_t file_length);
+    vc::Status ReadMetadata(std::uint64_t file_length);
 
     bool read_metadata_;
     WipedBytes metadata_;

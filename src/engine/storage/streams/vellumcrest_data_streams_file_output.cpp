@@ -2,8 +2,8 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_last_error.h"
-#include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
 #include "engine/storage/streams/vellumcrest_secure_delete_hook.h"
@@ -13,14 +13,15 @@
 
 namespace {
 
-void log_failure(const std::string& what, int error)
+// "<what> - <system error text>", logged.
+vc::Status refuse_with_error(const std::string& what, int error)
 {
-    LogMessageFormat("%s - %s", what.c_str(), GetErrorText(error).c_str());
+    return vc::refuse(what + " - " + GetErrorText(error));
 }
 
-void log_failure(const std::string& what)
+vc::Status refuse_with_last_error(const std::string& what)
 {
-    LogMessageFormat("%s - %s", what.c_str(), GetLastErrorText().c_str());
+    return vc::refuse(what + " - " + GetLastErrorText());
 }
 
 } // namespace
@@ -38,7 +39,7 @@ FileOutputStream::FileOutputStream(std::string path, bool secure_folder, bool wr
     opened_ = true;
     std::int64_t position = -1;
     if (!FileSeek(file_.fd(), &position, 0, SEEK_SET) || position != 0) {
-        log_failure("FileOutputStream::FileOutputStream: file seek failed");
+        failure_ = refuse_with_last_error("FileOutputStream::FileOutputStream: file seek failed");
         file_.close();
         given_file_failed_ = true;
     }
@@ -58,29 +59,27 @@ bool FileOutputStream::Open(const char* method)
     if (given_file_failed_) {
         // The handle the stream was given could not be positioned; that is a
         // file-system failure, reported like any other.
-        LogMessage(prefix + ": file is not usable");
-        return false;
+        return Fail(vc::refuse(prefix + ": file is not usable"));
     }
     if (opened_)
         VC_FATAL("FileOutputStream::AppendData");
 
     const std::string parent = std::filesystem::path(path_).parent_path().string();
     if (!parent.empty()) {
+        // Logged only: opening the file below fails without the folder.
         if (secure_folder_ ? !CreateDirectoryTree(parent) : !EnsureDirectory(parent))
-            log_failure(prefix +
-                        (secure_folder_ ? ": create secure directory failed" : ": create directory failed"));
+            LogMessage(prefix +
+                       (secure_folder_ ? ": create secure directory failed" : ": create directory failed") +
+                       " - " + GetLastErrorText());
     }
     vc::platform::OpenOptions options;
     options.access = vc::platform::Access::write_only;
     options.disposition = vc::platform::Disposition::create_always;
-    if (const int error = vc::platform::real_file_system().open(path_, options, file_)) {
-        log_failure(prefix + ": open file failed", error);
-        return false;
-    }
+    if (const int error = vc::platform::real_file_system().open(path_, options, file_))
+        return Fail(refuse_with_error(prefix + ": open file failed", error));
     if (const int error = vc::platform::real_file_system().truncate(file_, 0)) {
-        log_failure(prefix + ": truncate file failed", error);
         file_.close();
-        return false;
+        return Fail(refuse_with_error(prefix + ": truncate file failed", error));
     }
     opened_ = true;
     return true;
@@ -91,10 +90,9 @@ bool FileOutputStream::WritePlaceholder()
     if (!placeholder_pending_)
         return true;
     const std::uint8_t zeros[8] = {};
-    if (!FileWrite(file_.fd(), zeros, sizeof zeros)) {
-        log_failure("FileOutputStream::WriteMetadataOffsetPlaceHolder: write file failed");
-        return false;
-    }
+    if (!FileWrite(file_.fd(), zeros, sizeof zeros))
+        return Fail(
+            refuse_with_last_error("FileOutputStream::WriteMetadataOffsetPlaceHolder: write file failed"));
     placeholder_pending_ = false;
     return true;
 }
@@ -102,33 +100,23 @@ bool FileOutputStream::WritePlaceholder()
 bool FileOutputStream::WriteMetadata()
 {
     std::int64_t content_end = -1;
-    if (!FileSeek(file_.fd(), &content_end, 0, SEEK_CUR)) {
-        log_failure("FileOutputStream::WriteMetadata: get file position failed");
-        return false;
-    }
+    if (!FileSeek(file_.fd(), &content_end, 0, SEEK_CUR))
+        return Fail(refuse_with_last_error("FileOutputStream::WriteMetadata: get file position failed"));
     std::uint8_t field[8];
     vc::store_le(field, metadata_.size(), 4);
     if (!FileWrite(file_.fd(), field, 4) ||
-        (!metadata_.empty() && !FileWrite(file_.fd(), metadata_.data(), metadata_.size()))) {
-        log_failure("FileOutputStream::WriteMetadata: write file failed");
-        return false;
-    }
+        (!metadata_.empty() && !FileWrite(file_.fd(), metadata_.data(), metadata_.size())))
+        return Fail(refuse_with_last_error("FileOutputStream::WriteMetadata: write file failed"));
     std::int64_t end = -1;
     std::int64_t position = -1;
     if (!FileSeek(file_.fd(), &end, 0, SEEK_CUR) || !FileSeek(file_.fd(), &position, 0, SEEK_SET) ||
-        position != 0) {
-        log_failure("FileOutputStream::WriteMetadata: file seek failed");
-        return false;
-    }
+        position != 0)
+        return Fail(refuse_with_last_error("FileOutputStream::WriteMetadata: file seek failed"));
     vc::store_le(field, static_cast<std::uint64_t>(content_end), 8);
-    if (!FileWrite(file_.fd(), field, 8)) {
-        log_failure("FileOutputStream::WriteMetadata: write file failed");
-        return false;
-    }
-    if (!FileSeek(file_.fd(), &position, end, SEEK_SET) || position != end) {
-        log_failure("FileOutputStream::WriteMetadata: file seek failed");
-        return false;
-    }
+    if (!FileWrite(file_.fd(), field, 8))
+        return Fail(refuse_with_last_error("FileOutputStream::WriteMetadata: write file failed"));
+    if (!FileSeek(file_.fd(), &position, end, SEEK_SET) || position != end)
+        return Fail(refuse_with_last_error("FileOutputStream::WriteMetadata: file seek failed"));
     trailer_pending_ = false;
     return true;
 }
@@ -137,10 +125,8 @@ bool FileOutputStream::AppendData(const std::uint8_t* data, std::uint32_t size, 
 {
     if (!Open("AppendData") || !WritePlaceholder())
         return false;
-    if (size > 0 && !FileWrite(file_.fd(), data, size)) {
-        log_failure("FileOutputStream::AppendData: write file failed");
-        return false;
-    }
+    if (size > 0 && !FileWrite(file_.fd(), data, size))
+        return Fail(refuse_with_last_error("FileOutputStream::AppendData: write file failed"));
     if (trailer_pending_ && is_last_chunk && !WriteMetadata())
         return false;
     return true;

@@ -2,6 +2,7 @@
 // Writes a stream's chunks to a local file, optionally with the metadata
 // trailer behind the content. An existing file at the path, and a partial
 // file on Abort, go to secure deletion rather than being overwritten in place.
+// A failure of the file system is logged and kept as failure().
 #include "engine/storage/streams/vellumcrest_data_streams.h"
 #include "platform/vc_file.h"
 
