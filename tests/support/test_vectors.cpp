@@ -132,6 +132,16 @@ void VectorCase::fail(const std::string& reason) const
     throw std::runtime_error(file_ + ":" + std::to_string(line_) + ": " + reason);
 }
 
+std::vector<VectorCase> read_vector_cases(const std::string& name, std::initializer_list<const char*> keys)
+{
+    std::vector<VectorCase> cases = read_vectors(vector_file(name));
+    if (cases.empty())
+        throw std::runtime_error("no case in vector file " + name);
+    for (const VectorCase& c : cases)
+        c.expect_keys(keys);
+    return cases;
+}
+
 std::vector<VectorCase> read_vectors(const std::filesystem::path& file)
 {
     std::ifstream in(file);

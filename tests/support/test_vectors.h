@@ -81,6 +81,10 @@ inline std::string to_hex(const std::vector<std::uint8_t>& data)
 // The vector file of that name in the source tree.
 std::filesystem::path vector_file(const std::string& name);
 
+// The cases of the named vector file, each checked to use only the given keys;
+// throws when the file holds no case.
+std::vector<VectorCase> read_vector_cases(const std::string& name, std::initializer_list<const char*> keys);
+
 // True when the generators should rewrite the vector files.
 bool writing_vectors();
 

@@ -134,11 +134,10 @@ TEST(KeyObjectVectors, KnownObjectsReadAndWriteBackToTheSameBytes)
 {
     if (vc::test::writing_vectors())
         write_vectors();
-    const auto cases = vc::test::read_vectors(vc::test::vector_file(kVectorFile));
-    ASSERT_FALSE(cases.empty());
+    const auto cases =
+        vc::test::read_vector_cases(kVectorFile, {"name", "tag", "stored", "text", "content", "refused"});
     for (const vc::test::VectorCase& c : cases) {
         SCOPED_TRACE(c.label());
-        c.expect_keys({"name", "tag", "stored", "text", "content", "refused"});
         const auto tag = static_cast<std::uint32_t>(c.number("tag"));
         const Bytes stored = c.bytes("stored");
         if (c.has("refused")) {

@@ -40,8 +40,8 @@ Opened unwrap(manager& crypto, const package_key& key, std::uint64_t sequence, c
 {
     ClearBuffer data;
     Opened result;
-    const vc::Status status =
-        crypto.unwrap_package(key, sequence, package.data(), static_cast<std::uint32_t>(package.size()), data);
+    const vc::Status status = crypto.unwrap_package(key, sequence, package.data(),
+                                                    static_cast<std::uint32_t>(package.size()), data);
     result.ok = status.is_ok();
     result.data.assign(data.GetData(), data.GetData() + data.GetSize());
     if (status.reason().rfind(kRefusal, 0) == 0)
@@ -201,12 +201,8 @@ protected:
 
     std::vector<vc::test::VectorCase> cases() const
     {
-        auto cases = vc::test::read_vectors(vc::test::vector_file(kVectorFile));
-        EXPECT_FALSE(cases.empty());
-        for (const auto& c : cases)
-            c.expect_keys(
-                {"name", "curve", "key_secret", "key_salt", "sequence", "package", "plain", "refused"});
-        return cases;
+        return vc::test::read_vector_cases(kVectorFile, {"name", "curve", "key_secret", "key_salt",
+                                                         "sequence", "package", "plain", "refused"});
     }
 
     vc::test::CryptoSession session_;

@@ -316,12 +316,9 @@ protected:
 
     std::vector<vc::test::VectorCase> cases() const
     {
-        auto cases = vc::test::read_vectors(vc::test::vector_file(kVectorFile));
-        EXPECT_FALSE(cases.empty());
-        for (const auto& c : cases)
-            c.expect_keys({"name", "curve", "key_secret", "key_salt", "iv", "chunk_size", "stored",
-                           "metadata", "content", "content_metadata", "refused"});
-        return cases;
+        return vc::test::read_vector_cases(kVectorFile,
+                                           {"name", "curve", "key_secret", "key_salt", "iv", "chunk_size",
+                                            "stored", "metadata", "content", "content_metadata", "refused"});
     }
 
     static Bytes content_metadata_of(const vc::test::VectorCase& c)

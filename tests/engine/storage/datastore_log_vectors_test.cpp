@@ -257,11 +257,8 @@ protected:
 
     static std::vector<vc::test::VectorCase> cases()
     {
-        auto cases = vc::test::read_vectors(vc::test::vector_file(kVectorFile));
-        EXPECT_FALSE(cases.empty());
-        for (const auto& c : cases)
-            c.expect_keys({"name", "data", "op", "log", "data_after", "record", "refused"});
-        return cases;
+        return vc::test::read_vector_cases(kVectorFile,
+                                           {"name", "data", "op", "log", "data_after", "record", "refused"});
     }
 };
 
