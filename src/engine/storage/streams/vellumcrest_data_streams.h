@@ -8,7 +8,7 @@
 // outside: the driver calls ProcessNextChunk on the last stage until
 // IsEndOfData or a failure, or reads each chunk itself and then calls
 // InvalidateChunk. Streams have no locks: a chain belongs to one thread.
-#include "engine/storage/streams/vellumcrest_wiped_bytes.h"
+#include "platform/vc_secure_bytes.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +26,7 @@ public:
 
     // Takes the metadata block to store with the data; called at most once,
     // before the first AppendData.
-    virtual void SetMetadata(WipedBytes metadata);
+    virtual void SetMetadata(vc::platform::SecureBytes metadata);
     // Consumes one chunk; the bytes stay owned by the caller.
     virtual bool AppendData(const std::uint8_t* data, std::uint32_t size, bool is_last_chunk) = 0;
     // The data is complete: flush, write the metadata, close.
@@ -36,11 +36,11 @@ public:
 
     // A reason for the driver to show, set by a stream that fails.
     const std::string& error_text() const { return error_text_; }
-    const WipedBytes& metadata() const { return metadata_; }
+    const vc::platform::SecureBytes& metadata() const { return metadata_; }
 
 protected:
     std::string error_text_;
-    WipedBytes metadata_;
+    vc::platform::SecureBytes metadata_;
 };
 
 // The outputs of an input stream, owned by it.
@@ -80,7 +80,7 @@ public:
     virtual bool PushChunkToOutputs();
     virtual void AbortOutputStreams();
     // Gives every output its own copy of the block, then wipes it.
-    virtual void SetOutputStreamsMetadata(WipedBytes metadata);
+    virtual void SetOutputStreamsMetadata(vc::platform::SecureBytes metadata);
 
     // Attaches the outputs; once, before the first chunk.
     void SetOutputStreams(std::unique_ptr<OutputStreamArray> output_streams);
@@ -129,12 +129,12 @@ public:
 
     // A new copy of the metadata the next stage of the chain needs (empty when
     // there is none).
-    virtual WipedBytes GetSlaveMetadata() const = 0;
+    virtual vc::platform::SecureBytes GetSlaveMetadata() const = 0;
 
-    const WipedBytes& metadata() const { return metadata_; }
+    const vc::platform::SecureBytes& metadata() const { return metadata_; }
 
 protected:
-    WipedBytes metadata_;
+    vc::platform::SecureBytes metadata_;
 };
 
 // The fraction done, with 0.9999999 in place of a quotient that rounds to 1.0

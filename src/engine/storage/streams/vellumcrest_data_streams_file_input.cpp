@@ -99,7 +99,7 @@ bool FileConstructorInputStream::ReadMetadata(std::uint64_t file_length)
         return false;
     }
     if (metadata_size > 0) {
-        WipedBytes metadata(metadata_size);
+        vc::platform::SecureBytes metadata(metadata_size);
         if (!FileRead(metadata_size, file_.fd(), metadata.data(), &count) || count != metadata_size) {
             log_failure("FileConstructorInputStream::ReadMetadata: read file failed");
             return false;
@@ -136,7 +136,7 @@ bool FileConstructorInputStream::ProcessNextChunk()
     }
     VC_CHECK(chunk_size_ > 0, "FileConstructorInputStream::ProcessNextChunk");
     if (buffer_.size() != chunk_size_)
-        buffer_ = WipedBytes(chunk_size_);
+        buffer_ = vc::platform::SecureBytes(chunk_size_);
     std::size_t count = 0;
     if (!FileRead(buffer_.size(), file_.fd(), buffer_.data(), &count)) {
         log_failure("FileConstructorInputStream::ProcessNextChunk: read file failed");
