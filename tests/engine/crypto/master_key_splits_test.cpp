@@ -201,7 +201,7 @@ TEST(MasterKeySplitSerialization, ANullDisclosureFromOutsideIsRefused)
                                                  &vellumcrest_engine_serializer::object_builder,
                                                  vellumcrest_master_key_split::kClassTag, read));
     EXPECT_EQ(read, nullptr);
-    EXPECT_TRUE(capture.contains("vellumcrest_master_keys::split::bufferize: missing disclosure"));
+    EXPECT_TRUE(capture.contains("vellumcrest_master_key_split::bufferize: missing disclosure"));
 }
 
 TEST(PasswordResetAnswers, OnlyLettersAndDigitsOfQuestionsThenAnswersCount)

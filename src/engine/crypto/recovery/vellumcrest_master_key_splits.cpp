@@ -85,7 +85,7 @@ void vellumcrest_master_key_split::bufferize(vellumcrest_serializer& serializer)
     serializer.bufferize(static_cast<vellumcrest_serialized_object&>(encrypted_share));
     serializer.bufferize(disclosures);
     if (!serializer.is_writing())
-        refuse_null_entries(disclosures, "vellumcrest_master_keys::split::bufferize: missing disclosure");
+        refuse_null_entries(disclosures, "vellumcrest_master_key_split::bufferize: missing disclosure");
 }
 
 const vellumcrest_master_key_split*

@@ -150,10 +150,9 @@ bool vellumcrest_datastore::open(const std::string& path, bool use_saved_index,
     error = fs_.open(companion(vc::storage::kCommitCompact), locked, committed);
     if (error == 0) {
         std::unique_ptr<index> scanned;
-        if (const result r = build_index(committed, scanned, "vellumcrest_datastore::apply_compact", true))
+        if (const result r = build_index(committed, scanned, kFunction, true))
             return fail_open(open_failure::unusable, *r);
-        if (const result r = install_compacted(committed, companion(vc::storage::kCommitCompact),
-                                               "vellumcrest_datastore::apply_compact"))
+        if (const result r = install_compacted(committed, companion(vc::storage::kCommitCompact), kFunction))
             return fail_open(open_failure::unusable, *r);
     } else if (error != ENOENT) {
         return fail_open(open_failure::unusable, failure{kFunction, failed("open file", error)});
