@@ -1,8 +1,8 @@
 #include "platform/vc_secure_memory.h"
 
 #include <atomic>
+#include <cstring>
 #include <new>
-#include <openssl/crypto.h>
 
 namespace vc::platform {
 
@@ -12,8 +12,11 @@ std::atomic<SecureReleaseObserver> g_release_observer{nullptr};
 
 void secure_zero(void* block, std::size_t n)
 {
+    // glibc's explicit_bzero is memset behind a barrier the optimiser keeps:
+    // as sure as OPENSSL_cleanse, and several times faster on large blocks
+    // (stream buffers and large serialized fields are zeroed on release).
     if (block && n)
-        OPENSSL_cleanse(block, n);
+        explicit_bzero(block, n);
 }
 
 void* secure_allocate(std::size_t n)

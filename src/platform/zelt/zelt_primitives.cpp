@@ -7,6 +7,7 @@
 #include <openssl/rand.h>
 
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -102,6 +103,13 @@ SecretRegistry& secret_registry()
 
 } // namespace
 
+SecretBytes::SecretBytes(std::size_t size) : bytes_(size)
+{
+    if (size != 0)
+        std::memset(bytes_.data(), 0, size);
+    track();
+}
+
 void SecretBytes::track()
 {
     if (bytes_.empty())
@@ -114,12 +122,11 @@ void SecretBytes::track()
 void SecretBytes::clear()
 {
     if (!bytes_.empty()) {
-        {
-            SecretRegistry& registry = secret_registry();
-            std::lock_guard lock(registry.mutex);
-            registry.blocks.erase(bytes_.data());
-        }
-        OPENSSL_cleanse(bytes_.data(), bytes_.size());
+        // Out of the registry before the block is freed, so that the fatal
+        // path never zeroes memory that is no longer ours.
+        SecretRegistry& registry = secret_registry();
+        std::lock_guard lock(registry.mutex);
+        registry.blocks.erase(bytes_.data());
     }
     bytes_.clear();
 }

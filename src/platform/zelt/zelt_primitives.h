@@ -2,6 +2,8 @@
 // The symmetric building blocks of the Z library, each a thin layer over
 // OpenSSL's EVP interfaces (and Shamir sharing of our own). Kept apart from the
 // handle layer so that each can be checked against published vectors.
+#include "platform/vc_secure_bytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,22 +23,24 @@ inline ByteView as_bytes(std::string_view text)
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Bytes that are zeroed when they go away. Every live block is also listed in
-// a process-wide registry, so that the fatal path can zero the library's
-// secrets even while another thread is stuck holding the library lock.
+// Bytes that are zeroed when they go away, held in a secure block. Every live
+// block is also listed in a process-wide registry, so that the fatal path can
+// zero the library's secrets even while another thread is stuck holding the
+// library lock.
 class SecretBytes
 {
 public:
     SecretBytes() = default;
-    explicit SecretBytes(std::size_t size) : bytes_(size) { track(); }
-    explicit SecretBytes(ByteView bytes) : bytes_(bytes.begin(), bytes.end()) { track(); }
-    SecretBytes(const SecretBytes& other) : bytes_(other.bytes_) { track(); }
+    // `size` zero bytes.
+    explicit SecretBytes(std::size_t size);
+    explicit SecretBytes(ByteView bytes) : bytes_(bytes.data(), bytes.size()) { track(); }
+    SecretBytes(const SecretBytes& other) : SecretBytes(other.view()) {}
     // Moving keeps the block (and its registration).
-    SecretBytes(SecretBytes&& other) noexcept : bytes_(std::move(other.bytes_)) {}
+    SecretBytes(SecretBytes&& other) noexcept = default;
     SecretBytes& operator=(SecretBytes other) noexcept
     {
         clear();
-        bytes_.swap(other.bytes_);
+        bytes_ = std::move(other.bytes_);
         return *this;
     }
     ~SecretBytes() { clear(); }
@@ -47,12 +51,12 @@ public:
     std::size_t size() const { return bytes_.size(); }
     bool empty() const { return bytes_.empty(); }
     ByteView view() const { return {bytes_.data(), bytes_.size()}; }
-    std::uint8_t& operator[](std::size_t i) { return bytes_[i]; }
-    std::uint8_t operator[](std::size_t i) const { return bytes_[i]; }
+    std::uint8_t& operator[](std::size_t i) { return bytes_.data()[i]; }
+    std::uint8_t operator[](std::size_t i) const { return bytes_.data()[i]; }
 
 private:
     void track();
-    std::vector<std::uint8_t> bytes_;
+    SecureBytes bytes_;
 };
 
 // Zeroes every live SecretBytes block (their owners keep them, zeroed). Waits

@@ -202,9 +202,9 @@ TEST(MasterKeySplitSerialization, ANullDisclosureFromOutsideIsRefused)
         vc::test::IsRefused(try_serialize_object_from_array(bytes.GetSize(), bytes.GetData(),
                                                             &vellumcrest_engine_serializer::object_builder,
                                                             vellumcrest_master_key_split::kClassTag, read),
-                            "vellumcrest_master_keys::split::bufferize: missing disclosure"));
+                            "vellumcrest_master_key_split::bufferize: missing disclosure"));
     EXPECT_EQ(read, nullptr);
-    EXPECT_TRUE(capture.contains("vellumcrest_master_keys::split::bufferize: missing disclosure"));
+    EXPECT_TRUE(capture.contains("vellumcrest_master_key_split::bufferize: missing disclosure"));
 }
 
 TEST(PasswordResetAnswers, OnlyLettersAndDigitsOfQuestionsThenAnswersCount)

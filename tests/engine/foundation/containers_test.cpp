@@ -200,3 +200,22 @@ TEST(SortedSearch, NamesCompareByteWiseAndCaseSensitive)
     EXPECT_EQ(insertion, 3); // below the multibyte name
     EXPECT_EQ(vellumcrest_find_sorted_name(records, "\xC3\xA9mile", &insertion), 3);
 }
+
+TEST(CloneOwned, CopiesEveryElementAndKeepsNullsInPlace)
+{
+    std::vector<std::unique_ptr<std::string>> source;
+    source.push_back(std::make_unique<std::string>("first"));
+    source.push_back(nullptr);
+    source.push_back(std::make_unique<std::string>("third"));
+
+    const auto copy = vc::clone_owned(source);
+    ASSERT_EQ(copy.size(), 3u);
+    EXPECT_EQ(*copy[0], "first");
+    EXPECT_EQ(copy[1], nullptr);
+    EXPECT_EQ(*copy[2], "third");
+    // Owned anew: changing the source leaves the copy as it was.
+    EXPECT_NE(copy[0].get(), source[0].get());
+    *source[0] = "changed";
+    EXPECT_EQ(*copy[0], "first");
+    EXPECT_TRUE(vc::clone_owned(std::vector<std::unique_ptr<int>>()).empty());
+}

@@ -1,13 +1,16 @@
 #include "allocation_probe.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/foundation/memory/vellumcrest_protected_buffer.h"
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "platform/vc_memory_protection.h"
+#include "platform/vc_secure_bytes.h"
 #include "platform/vc_secure_memory.h"
+#include "platform/zelt/zelt_primitives.h"
 #include "serialization_test_classes.h"
 #include "support/log_capture.h"
+#include "support/secure_release_recorder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -175,6 +178,165 @@ TEST(SecureMemory, ReleasedBlocksHoldNoSecretBytes)
     // The serializer's own buffer zeroes what it used; every secure type zeroes
     // its whole block.
     EXPECT_LE(ReleaseWatch::partial_releases() - partial_before, 1);
+}
+
+namespace {
+
+// A block that held the secret, as it was just before it had to go.
+struct HeldBlock
+{
+    const void* block;
+    std::size_t length;
+};
+using HeldBlocks = std::vector<HeldBlock>;
+
+constexpr std::uint8_t kSecretByte = 0xA5;
+const std::vector<std::uint8_t> kSecret(300, kSecretByte);
+
+HeldBlock held(const vc::platform::SecureBytes& bytes)
+{
+    return {bytes.data(), bytes.size()};
+}
+
+HeldBlock held(const ClearBuffer& buffer)
+{
+    return {buffer.GetData(), buffer.GetCapacity()};
+}
+
+HeldBlock held(const vc::platform::zelt::SecretBytes& bytes)
+{
+    return {bytes.data(), bytes.size()};
+}
+
+vc::platform::SecureBytes secure_secret(std::size_t n)
+{
+    return vc::platform::SecureBytes(kSecret.data(), n);
+}
+
+vc::platform::zelt::SecretBytes zelt_secret(std::size_t n)
+{
+    return vc::platform::zelt::SecretBytes(vc::platform::zelt::ByteView(kSecret.data(), n));
+}
+
+// Each case fills one of the secure buffer types with secret bytes, lets go of
+// them in one of the ways the type can, and returns every block that held them.
+struct BufferReleaseCase
+{
+    const char* name;
+    HeldBlocks (*run)();
+};
+
+const BufferReleaseCase kBufferReleaseCases[] = {
+    {"SecureBytes destroyed",
+     [] {
+         const vc::platform::SecureBytes bytes = secure_secret(33);
+         return HeldBlocks{held(bytes)};
+     }},
+    {"SecureBytes cleared",
+     [] {
+         vc::platform::SecureBytes bytes = secure_secret(33);
+         const HeldBlocks blocks{held(bytes)};
+         bytes.clear();
+         return blocks;
+     }},
+    {"SecureBytes resized, keeping a prefix",
+     [] {
+         vc::platform::SecureBytes bytes = secure_secret(33);
+         HeldBlocks blocks{held(bytes)};
+         bytes.resize(200, 33);
+         std::memset(bytes.data() + 33, kSecretByte, 200 - 33);
+         blocks.push_back(held(bytes));
+         return blocks;
+     }},
+    {"SecureBytes moved over",
+     [] {
+         vc::platform::SecureBytes bytes = secure_secret(33);
+         const HeldBlocks blocks{held(bytes)};
+         bytes = secure_secret(5);
+         return HeldBlocks{blocks[0], held(bytes)};
+     }},
+    {"SecureBytes handed out and released by its taker",
+     [] {
+         vc::platform::SecureBytes bytes = secure_secret(33);
+         const HeldBlocks blocks{held(bytes)};
+         vc::platform::secure_release(bytes.release(), 33);
+         return blocks;
+     }},
+    {"ClearBuffer destroyed",
+     [] {
+         const ClearBuffer buffer(40, kSecret.data());
+         return HeldBlocks{held(buffer)};
+     }},
+    {"ClearBuffer grown by Append",
+     [] {
+         ClearBuffer buffer;
+         buffer.Append(kSecret.data(), 8);
+         HeldBlocks blocks{held(buffer)};
+         buffer.Append(kSecret.data(), 300);
+         blocks.push_back(held(buffer));
+         return blocks;
+     }},
+    {"ClearBuffer shrunk by SetSize, spare capacity included",
+     [] {
+         ClearBuffer buffer(40, kSecret.data());
+         buffer.Preallocate(64);
+         std::memset(buffer.GetData() + 40, kSecretByte, 24); // beyond the size
+         HeldBlocks blocks{held(buffer)};
+         buffer.SetSize(4);
+         blocks.push_back(held(buffer));
+         return blocks;
+     }},
+    {"ClearBuffer assigned over and emptied",
+     [] {
+         ClearBuffer buffer(40, kSecret.data());
+         HeldBlocks blocks{held(buffer)};
+         buffer = ClearBuffer(12, kSecret.data());
+         blocks.push_back(held(buffer));
+         buffer.Empty();
+         return blocks;
+     }},
+    {"ClearBuffer given a new block by Attach",
+     [] {
+         ClearBuffer buffer(40, kSecret.data());
+         HeldBlocks blocks{held(buffer)};
+         std::uint8_t* block = ClearBuffer::AllocateBlock(7);
+         std::memset(block, kSecretByte, 7);
+         buffer.Attach(7, block);
+         blocks.push_back(held(buffer));
+         return blocks;
+     }},
+    {"SecretBytes destroyed, copy included",
+     [] {
+         const vc::platform::zelt::SecretBytes bytes = zelt_secret(32);
+         const vc::platform::zelt::SecretBytes copy(bytes);
+         return HeldBlocks{held(bytes), held(copy)};
+     }},
+    {"SecretBytes assigned over and cleared",
+     [] {
+         vc::platform::zelt::SecretBytes bytes = zelt_secret(32);
+         HeldBlocks blocks{held(bytes)};
+         bytes = zelt_secret(16);
+         blocks.push_back(held(bytes));
+         bytes.clear();
+         return blocks;
+     }},
+};
+
+} // namespace
+
+TEST(SecureMemory, EverySecureBufferTypeLeavesOnlyZerosInTheBlocksItReleases)
+{
+    for (const BufferReleaseCase& c : kBufferReleaseCases) {
+        vc::test::SecureReleaseRecorder recorder;
+        const HeldBlocks blocks = c.run();
+        ASSERT_FALSE(blocks.empty()) << c.name;
+        for (const HeldBlock& block : blocks) {
+            ASSERT_NE(block.block, nullptr) << c.name;
+            EXPECT_TRUE(recorder.saw_zeroed(block.block, block.length))
+                << c.name << ": a block of " << block.length << " bytes";
+        }
+        EXPECT_TRUE(recorder.all_zeroed()) << c.name;
+    }
 }
 
 TEST(ProtectedBuffer, KeepsTheSecretBehindTheProcessProtection)

@@ -469,7 +469,7 @@ TEST(AesStreams, ContentMetadataTravelsInsideThePackage)
     {
         AesConstructorOutputStream output(std::make_unique<vc::test::RecordingOutputStream>(&stored),
                                           &f.crypto, f.key, f.iv);
-        output.SetMetadata(WipedBytes(content_metadata.data(), content_metadata.size()));
+        output.SetMetadata(vc::platform::SecureBytes(content_metadata.data(), content_metadata.size()));
         ASSERT_TRUE(output.AppendData(content.data(), 4096, false));
         ASSERT_TRUE(output.AppendData(content.data() + 4096,
                                       static_cast<std::uint32_t>(content.size() - 4096), true));
@@ -486,7 +486,7 @@ TEST(AesStreams, ContentMetadataTravelsInsideThePackage)
                                        static_cast<std::uint32_t>(stored.metadata.size()),
                                        memory_source(stored.bytes), &f.crypto, f.key, f.iv);
     EXPECT_EQ(record.metadata, content_metadata); // handed on at construction
-    const WipedBytes slave = stream.GetSlaveMetadata();
+    const vc::platform::SecureBytes slave = stream.GetSlaveMetadata();
     EXPECT_EQ(bytes(slave.data(), slave.data() + slave.size()), content_metadata);
     ASSERT_TRUE(vc::test::drive(stream));
     EXPECT_EQ(record.bytes, content);

@@ -86,7 +86,7 @@ TEST(InputStream, WorksWithoutOutputsAndHandsEachOutputItsOwnMetadata)
     outputs->push_back(std::make_unique<vc::test::RecordingOutputStream>(&b));
     stream.SetOutputStreams(std::move(outputs));
     const std::uint8_t metadata[] = {1, 2, 3};
-    stream.SetOutputStreamsMetadata(WipedBytes(metadata, 3));
+    stream.SetOutputStreamsMetadata(vc::platform::SecureBytes(metadata, 3));
     EXPECT_EQ(a.metadata, (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(b.metadata, a.metadata);
     ASSERT_TRUE(stream.ProcessNextChunk());

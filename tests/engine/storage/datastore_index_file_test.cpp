@@ -372,7 +372,7 @@ TEST(DatastoreCompaction, LeftoverCompactionFilesAreFinishedOrDiscardedAtOpen)
         EXPECT_EQ(std::filesystem::exists(folder.companion(c.suffix)), !c.opens) << c.name;
         if (!c.opens) {
             EXPECT_EQ(opened.reason(),
-                      "vellumcrest_datastore::apply_compact: invalid data (" + folder.data_path() + ")")
+                      "vellumcrest_datastore::open: invalid data (" + folder.data_path() + ")")
                 << c.name;
         }
         std::filesystem::remove(folder.companion(c.suffix));

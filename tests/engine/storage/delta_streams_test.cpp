@@ -134,7 +134,7 @@ TEST(DeltaStreams, MetadataCarriesTheTargetsOwnMetadata)
     DeltaReconstructorInputStream stream(64, 0, 0, 0, nullptr, metadata.data(),
                                          static_cast<std::uint32_t>(metadata.size()), memory(delta.stream),
                                          memory({}), &reconstructor);
-    const WipedBytes slave = stream.GetSlaveMetadata();
+    const vc::platform::SecureBytes slave = stream.GetSlaveMetadata();
     EXPECT_EQ(Bytes(slave.data(), slave.data() + slave.size()), (Bytes{0xAA, 0xBB}));
     EXPECT_EQ(reconstruct({}, with_target_metadata), target);
 }

@@ -35,7 +35,7 @@ void write_with_stream(const std::string& path, const Bytes& content, const Byte
                        bool with_trailer, std::size_t chunk = 4)
 {
     FileOutputStream stream(path, false, with_trailer, vc::platform::File());
-    stream.SetMetadata(WipedBytes(metadata.data(), metadata.size()));
+    stream.SetMetadata(vc::platform::SecureBytes(metadata.data(), metadata.size()));
     for (std::size_t at = 0; at < content.size(); at += chunk) {
         const std::size_t size = std::min(chunk, content.size() - at);
         ASSERT_TRUE(stream.AppendData(content.data() + at, static_cast<std::uint32_t>(size),
@@ -243,7 +243,7 @@ TEST(FileStreams, CopiesAFileWithItsMetadataThroughAChain)
     auto outputs = std::make_unique<OutputStreamArray>();
     outputs->push_back(std::make_unique<FileOutputStream>(copy, false, true, vc::platform::File()));
     input.SetOutputStreams(std::move(outputs));
-    input.SetOutputStreamsMetadata(WipedBytes(input.GetMetadata(), input.GetMetadataSize()));
+    input.SetOutputStreamsMetadata(vc::platform::SecureBytes(input.GetMetadata(), input.GetMetadataSize()));
     EXPECT_TRUE(vc::test::drive(input));
     EXPECT_EQ(read_file(copy), read_file(source));
     EXPECT_EQ(input.GetProgress(), 1.0);

@@ -23,7 +23,7 @@ public:
     explicit RecordingOutputStream(OutputRecord* record, int fail_at_chunk = -1)
         : record_(record), fail_at_chunk_(fail_at_chunk)
     {}
-    void SetMetadata(WipedBytes metadata) override
+    void SetMetadata(vc::platform::SecureBytes metadata) override
     {
         record_->metadata.assign(metadata.data(), metadata.data() + metadata.size());
         OutputStream::SetMetadata(std::move(metadata));

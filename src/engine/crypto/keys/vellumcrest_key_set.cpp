@@ -5,6 +5,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
+#include "engine/foundation/containers/vellumcrest_clone_owned.h"
 #include "engine/foundation/containers/vellumcrest_sorted_search.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
 #include "platform/vc_clock.h"
@@ -95,11 +96,7 @@ void vellumcrest_key_set::copy_from(const vellumcrest_key_set& other)
     private_data_key = other.private_data_key;
     local_database_key = other.local_database_key;
     cached_verification_key = other.cached_verification_key;
-    signatures.clear();
-    signatures.reserve(other.signatures.size());
-    for (const auto& signature : other.signatures)
-        signatures.push_back(signature ? std::make_unique<vellumcrest_digital_signature>(*signature)
-                                       : nullptr);
+    signatures = vc::clone_owned(other.signatures);
     copy_handle(other.signing_key_, signing_key_);
     copy_handle(other.encryption_key_, encryption_key_);
     copy_handle(other.key_set_key_, key_set_key_);

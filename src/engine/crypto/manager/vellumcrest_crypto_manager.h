@@ -9,6 +9,7 @@
 // wrote; an operation that adds a line of its own to a refusal it passes on
 // returns its own line, which names what the caller asked for.
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
+#include "engine/crypto/manager/vellumcrest_crypto_handle_table.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/threading/vellumcrest_critical_section.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 class ObfuscatedString;
@@ -392,7 +394,8 @@ public:
     // Closes and deletes every record of every table.
     void remove_all_data();
 
-    // The seven record families.
+    // The seven record families: new and close per kind (their fields and
+    // close actions differ), counting shared by all.
     passphrase_key_data* new_passphrase_key_data(const ClearBuffer& salt, std::uint32_t round_count,
                                                  const ProtectedBuffer& key);
     master_key_data* new_master_key_data(std::int32_t curve_index, const ProtectedBuffer& key);
@@ -412,20 +415,12 @@ public:
     void close_hash_context_data(hash_context_data* record);
     void close_hmac_context_data(hmac_context_data* record);
 
-    void add_reference(passphrase_key_data* record, std::int32_t session_id);
-    void add_reference(master_key_data* record, std::int32_t session_id);
-    void add_reference(asymmetric_key_data* record, std::int32_t session_id);
-    void add_reference(symmetric_key_data* record, std::int32_t session_id);
-    void add_reference(aes_context_data* record, std::int32_t session_id);
-    void add_reference(hash_context_data* record, std::int32_t session_id);
-    void add_reference(hmac_context_data* record, std::int32_t session_id);
-    void remove_reference(passphrase_key_data* record, std::int32_t session_id);
-    void remove_reference(master_key_data* record, std::int32_t session_id);
-    void remove_reference(asymmetric_key_data* record, std::int32_t session_id);
-    void remove_reference(symmetric_key_data* record, std::int32_t session_id);
-    void remove_reference(aes_context_data* record, std::int32_t session_id);
-    void remove_reference(hash_context_data* record, std::int32_t session_id);
-    void remove_reference(hmac_context_data* record, std::int32_t session_id);
+    // Session open and the session id current, else fatal; one handle more.
+    template <class T> void add_reference(T* record, std::int32_t session_id);
+    // Nothing while no session is open or for a handle of an earlier session
+    // (its record went with that session); otherwise one handle less, and the
+    // record is closed and deleted at 0.
+    template <class T> void remove_reference(T* record, std::int32_t session_id);
 
     // For the operations built on the manager: a session must be open and the
     // handle must be of it (else fatal, naming the function); returns the record.
@@ -505,12 +500,14 @@ public:
     std::size_t count_records() const;
 
 private:
-    template <class T> std::vector<std::unique_ptr<T>>& table();
+    template <class T> vc::handle_table<T>& table() { return std::get<vc::handle_table<T>>(tables_); }
     template <class T> T* append_record(std::unique_ptr<T> record);
-    template <class T> void add_reference_to(T* record, std::int32_t session_id, const char* function);
-    template <class T> void remove_reference_from(T* record, std::int32_t session_id, const char* function);
-    template <class T> void close_record(T* record);
-    template <class T> void clear_table();
+    // Runs the close operation of the record's kind.
+    template <class T> void close_record(T* record) { (this->*T::close_operation)(record); }
+    template <class T> void clear_table()
+    {
+        table<T>().close_all([this](T* record) { close_record(record); });
+    }
     // The AES, hash and HMAC records: a library state in the context of their
     // parent key pair. Closing ends a state that is still open with end_state.
     template <class T>
@@ -553,13 +550,11 @@ private:
     bool session_open_ = false;
     std::int32_t session_id_ = -1;
     std::unique_ptr<reference<asymmetric_key_data>> common_keys_[3];
-    std::vector<std::unique_ptr<passphrase_key_data>> passphrase_keys_;
-    std::vector<std::unique_ptr<master_key_data>> master_keys_;
-    std::vector<std::unique_ptr<asymmetric_key_data>> asymmetric_keys_;
-    std::vector<std::unique_ptr<symmetric_key_data>> symmetric_keys_;
-    std::vector<std::unique_ptr<aes_context_data>> aes_contexts_;
-    std::vector<std::unique_ptr<hash_context_data>> hash_contexts_;
-    std::vector<std::unique_ptr<hmac_context_data>> hmac_contexts_;
+    std::tuple<vc::handle_table<passphrase_key_data>, vc::handle_table<master_key_data>,
+               vc::handle_table<asymmetric_key_data>, vc::handle_table<symmetric_key_data>,
+               vc::handle_table<aes_context_data>, vc::handle_table<hash_context_data>,
+               vc::handle_table<hmac_context_data>>
+        tables_;
 };
 
 #include "engine/crypto/manager/vellumcrest_crypto_manager_records.h"

@@ -1,10 +1,10 @@
-// The seven handle tables of vellumcrest_crypto_manager: making, counting,
-// closing and deleting records.
+// The records of vellumcrest_crypto_manager: making and closing each kind,
+// and emptying every table.
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 
-#include <algorithm>
+#include <tuple>
 
 using manager = vellumcrest_crypto_manager;
 
@@ -31,87 +31,9 @@ void finish_into_scratch(manager::hash_final_function final_function, ZHandle co
 
 } // namespace
 
-template <> std::vector<std::unique_ptr<manager::passphrase_key_data>>& manager::table()
-{
-    return passphrase_keys_;
-}
-template <> std::vector<std::unique_ptr<manager::master_key_data>>& manager::table()
-{
-    return master_keys_;
-}
-template <> std::vector<std::unique_ptr<manager::asymmetric_key_data>>& manager::table()
-{
-    return asymmetric_keys_;
-}
-template <> std::vector<std::unique_ptr<manager::symmetric_key_data>>& manager::table()
-{
-    return symmetric_keys_;
-}
-template <> std::vector<std::unique_ptr<manager::aes_context_data>>& manager::table()
-{
-    return aes_contexts_;
-}
-template <> std::vector<std::unique_ptr<manager::hash_context_data>>& manager::table()
-{
-    return hash_contexts_;
-}
-template <> std::vector<std::unique_ptr<manager::hmac_context_data>>& manager::table()
-{
-    return hmac_contexts_;
-}
-
 template <class T> T* manager::append_record(std::unique_ptr<T> record)
 {
-    record->session_id = session_id_;
-    record->reference_count = 0;
-    T* raw = record.get();
-    table<T>().push_back(std::move(record));
-    return raw;
-}
-
-template <class T> void manager::add_reference_to(T* record, std::int32_t session_id, const char* function)
-{
-    CriticalSectionLock hold(&lock_);
-    if (!session_open_ || session_id != session_id_)
-        FatalError(__FILE__, function, __LINE__);
-    ++record->reference_count;
-}
-
-template <class T>
-void manager::remove_reference_from(T* record, std::int32_t session_id, const char* function)
-{
-    CriticalSectionLock hold(&lock_);
-    // A handle of a closed session names a record that close_session already
-    // deleted: it only lets go (session ids are never reused, so this case is
-    // recognised and the deleted record is never touched).
-    if (!session_open_ || session_id != session_id_)
-        return;
-    if (record->reference_count < 1)
-        FatalError(__FILE__, function, __LINE__);
-    if (--record->reference_count > 0)
-        return;
-    auto& records = table<T>();
-    const auto found =
-        std::find_if(records.rbegin(), records.rend(),
-                     [record](const std::unique_ptr<T>& held) { return held.get() == record; });
-    if (found == records.rend())
-        FatalError(__FILE__, function, __LINE__);
-    close_record(record);
-    // Take the record out before deleting it: deleting lets go of its parent,
-    // which may delete records of another table.
-    std::unique_ptr<T> owned = std::move(*found);
-    records.erase(std::next(found).base());
-    owned.reset();
-}
-
-template <class T> void manager::clear_table()
-{
-    auto& records = table<T>();
-    for (std::size_t i = 0; i < records.size(); ++i)
-        close_record(records[i].get());
-    std::vector<std::unique_ptr<T>> doomed;
-    doomed.swap(records);
-    doomed.clear();
+    return table<T>().add(std::move(record), session_id_);
 }
 
 template <class T>
@@ -136,35 +58,6 @@ void manager::close_state_record(T* record, const char* function, EndState end_s
         record->state = Z_INVALID_HANDLE;
     }
     record->parent.reset();
-}
-
-template <> void manager::close_record(passphrase_key_data* record)
-{
-    close_passphrase_key_data(record);
-}
-template <> void manager::close_record(master_key_data* record)
-{
-    close_master_key_data(record);
-}
-template <> void manager::close_record(asymmetric_key_data* record)
-{
-    close_asymmetric_key_data(record);
-}
-template <> void manager::close_record(symmetric_key_data* record)
-{
-    close_symmetric_key_data(record);
-}
-template <> void manager::close_record(aes_context_data* record)
-{
-    close_aes_context_data(record);
-}
-template <> void manager::close_record(hash_context_data* record)
-{
-    close_hash_context_data(record);
-}
-template <> void manager::close_record(hmac_context_data* record)
-{
-    close_hmac_context_data(record);
 }
 
 // --- new ------------------------------------------------------------------
@@ -305,27 +198,6 @@ void manager::close_hmac_context_data(hmac_context_data* record)
     });
 }
 
-// --- counting -------------------------------------------------------------
-
-#define VC_REFERENCE_FAMILY(type)                                                                            \
-    void manager::add_reference(type* record, std::int32_t session_id)                                       \
-    {                                                                                                        \
-        add_reference_to(record, session_id, "vellumcrest_crypto_manager::add_reference");                   \
-    }                                                                                                        \
-    void manager::remove_reference(type* record, std::int32_t session_id)                                    \
-    {                                                                                                        \
-        remove_reference_from(record, session_id, "vellumcrest_crypto_manager::remove_reference");           \
-    }
-
-VC_REFERENCE_FAMILY(passphrase_key_data)
-VC_REFERENCE_FAMILY(master_key_data)
-VC_REFERENCE_FAMILY(asymmetric_key_data)
-VC_REFERENCE_FAMILY(symmetric_key_data)
-VC_REFERENCE_FAMILY(aes_context_data)
-VC_REFERENCE_FAMILY(hash_context_data)
-VC_REFERENCE_FAMILY(hmac_context_data)
-#undef VC_REFERENCE_FAMILY
-
 void manager::remove_all_data()
 {
     CriticalSectionLock hold(&lock_);
@@ -344,6 +216,5 @@ void manager::remove_all_data()
 
 std::size_t manager::count_records() const
 {
-    return passphrase_keys_.size() + master_keys_.size() + asymmetric_keys_.size() + symmetric_keys_.size() +
-           aes_contexts_.size() + hash_contexts_.size() + hmac_contexts_.size();
+    return std::apply([](const auto&... records) { return (records.size() + ...); }, tables_);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
+#include "engine/foundation/containers/vellumcrest_clone_owned.h"
 #include "engine/foundation/containers/vellumcrest_sorted_search.h"
 
 #include <map>
@@ -15,15 +16,6 @@ template <class T> void refuse_null_entries(const std::vector<std::unique_ptr<T>
     for (const auto& element : array)
         if (!element)
             vellumcrest_serializer::fail(message);
-}
-
-template <class T> std::vector<std::unique_ptr<T>> deep_copy(const std::vector<std::unique_ptr<T>>& source)
-{
-    std::vector<std::unique_ptr<T>> copy;
-    copy.reserve(source.size());
-    for (const auto& element : source)
-        copy.push_back(element ? std::make_unique<T>(*element) : nullptr);
-    return copy;
 }
 
 template <class T>
@@ -70,7 +62,7 @@ void vellumcrest_distributed_other_half::bufferize(vellumcrest_serializer& seria
 
 vellumcrest_master_key_split::vellumcrest_master_key_split(const vellumcrest_master_key_split& other)
     : vellumcrest_serialized_object(other), name(other.name), key_index(other.key_index),
-      encrypted_share(other.encrypted_share), disclosures(deep_copy(other.disclosures))
+      encrypted_share(other.encrypted_share), disclosures(vc::clone_owned(other.disclosures))
 {}
 
 vellumcrest_master_key_split&
@@ -82,7 +74,7 @@ vellumcrest_master_key_split::operator=(const vellumcrest_master_key_split& othe
     name = other.name;
     key_index = other.key_index;
     encrypted_share = other.encrypted_share;
-    disclosures = deep_copy(other.disclosures);
+    disclosures = vc::clone_owned(other.disclosures);
     return *this;
 }
 
@@ -93,7 +85,7 @@ void vellumcrest_master_key_split::bufferize(vellumcrest_serializer& serializer)
     serializer.bufferize(static_cast<vellumcrest_serialized_object&>(encrypted_share));
     serializer.bufferize(disclosures);
     if (!serializer.is_writing())
-        refuse_null_entries(disclosures, "vellumcrest_master_keys::split::bufferize: missing disclosure");
+        refuse_null_entries(disclosures, "vellumcrest_master_key_split::bufferize: missing disclosure");
 }
 
 const vellumcrest_master_key_split*
@@ -127,7 +119,7 @@ vellumcrest_password_reset_data::operator=(const vellumcrest_password_reset_data
     wrapped_other_half = other.wrapped_other_half;
     coordinator_questions_package = other.coordinator_questions_package;
     reset_copy = other.reset_copy;
-    distributed_other_halves = deep_copy(other.distributed_other_halves);
+    distributed_other_halves = vc::clone_owned(other.distributed_other_halves);
     return *this;
 }
 
@@ -222,7 +214,7 @@ vellumcrest_account_recovery_data::operator=(const vellumcrest_account_recovery_
     threshold = other.threshold;
     agent_count = other.agent_count;
     recovery_copy = other.recovery_copy;
-    splits = deep_copy(other.splits);
+    splits = vc::clone_owned(other.splits);
     return *this;
 }
 

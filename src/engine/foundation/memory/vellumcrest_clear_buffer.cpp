@@ -25,7 +25,7 @@ void ClearBuffer::ReleaseBlock(std::uint8_t* block, std::uint32_t n)
 
 ClearBuffer::ClearBuffer(const ClearBuffer& other) : vellumcrest_serialized_object(other)
 {
-    Set(other.size_, other.data_);
+    Set(other.size_, other.GetData());
 }
 
 ClearBuffer::ClearBuffer(const char* text)
@@ -45,29 +45,17 @@ ClearBuffer& ClearBuffer::operator=(const ClearBuffer& other)
 {
     if (this != &other) {
         Empty();
-        Set(other.size_, other.data_);
+        Set(other.size_, other.GetData());
     }
     return *this;
 }
 
-ClearBuffer::~ClearBuffer()
-{
-    ReleaseBlock(data_, capacity_);
-}
-
-void ClearBuffer::replace_block(std::uint8_t* block, std::uint32_t size, std::uint32_t capacity)
-{
-    // The whole old block is zeroed, not only its used bytes: a block grown by
-    // SetSize or Preallocate may hold secrets beyond the recorded size.
-    ReleaseBlock(data_, capacity_);
-    data_ = block;
-    size_ = size;
-    capacity_ = capacity;
-}
+ClearBuffer::~ClearBuffer() = default;
 
 void ClearBuffer::Empty()
 {
-    replace_block(nullptr, 0, 0);
+    block_.clear();
+    size_ = 0;
 }
 
 void ClearBuffer::Set(std::uint32_t n, const void* bytes)
@@ -76,18 +64,17 @@ void ClearBuffer::Set(std::uint32_t n, const void* bytes)
         Empty();
         return;
     }
-    std::uint8_t* block = AllocateBlock(n);
-    std::memcpy(block, bytes, n);
-    replace_block(block, n, n);
+    block_ = vc::platform::SecureBytes(bytes, n);
+    size_ = n;
 }
 
 void ClearBuffer::Attach(std::uint32_t n, std::uint8_t* block)
 {
-    if (block == data_) {
-        size_ = capacity_ = n;
-        return;
-    }
-    replace_block(block, block ? n : 0, block ? n : 0);
+    // Attaching the block already held only changes its recorded length.
+    if (block == block_.data())
+        block_.release();
+    block_ = vc::platform::SecureBytes::adopt(block, n);
+    size_ = static_cast<std::uint32_t>(block_.size());
 }
 
 void ClearBuffer::SetSize(std::uint32_t n)
@@ -96,72 +83,69 @@ void ClearBuffer::SetSize(std::uint32_t n)
         Empty();
         return;
     }
-    std::uint8_t* block = AllocateBlock(n);
-    if (size_)
-        std::memcpy(block, data_, std::min(size_, n));
-    replace_block(block, n, n);
+    block_.resize(n, size_);
+    size_ = n;
 }
 
 void ClearBuffer::Preallocate(std::uint32_t n)
 {
     if (n < size_)
         VC_FATAL("ClearBuffer::Preallocate");
-    if (capacity_ >= n)
+    if (GetCapacity() >= n)
         return;
-    std::uint8_t* block = AllocateBlock(n);
-    if (size_)
-        std::memcpy(block, data_, size_);
-    replace_block(block, size_, n);
+    block_.resize(n, size_);
 }
 
 void ClearBuffer::Append(const void* bytes, std::uint32_t n)
 {
-    if (capacity_ < size_)
+    const std::uint32_t capacity = GetCapacity();
+    if (capacity < size_)
         VC_FATAL("ClearBuffer::Append");
     if (n == 0)
         return;
-    if (capacity_ - size_ < n) {
-        const std::uint64_t wanted = std::uint64_t{capacity_} + n + kAppendSlack;
+    if (capacity - size_ < n) {
+        const std::uint64_t wanted = std::uint64_t{capacity} + n + kAppendSlack;
         if (std::uint64_t{size_} + n > std::numeric_limits<std::uint32_t>::max())
             VC_FATAL("ClearBuffer::Append");
         Preallocate(static_cast<std::uint32_t>(
             std::min<std::uint64_t>(wanted, std::numeric_limits<std::uint32_t>::max())));
     }
-    std::memcpy(data_ + size_, bytes, n);
+    std::memcpy(GetData() + size_, bytes, n);
     size_ += n;
 }
 
 bool ClearBuffer::IsZero() const
 {
-    return std::all_of(data_, data_ + size_, [](std::uint8_t byte) { return byte == 0; });
+    const std::uint8_t* bytes = GetData();
+    return std::all_of(bytes, bytes + size_, [](std::uint8_t byte) { return byte == 0; });
 }
 
 bool ClearBuffer::operator!=(const ClearBuffer& other) const
 {
     // Buffers hold keys, MACs and digests: the time taken must not tell where
     // two of them first differ (their sizes are not secret).
-    return size_ != other.size_ || (size_ != 0 && CRYPTO_memcmp(data_, other.data_, size_) != 0);
+    return size_ != other.size_ || (size_ != 0 && CRYPTO_memcmp(GetData(), other.GetData(), size_) != 0);
 }
 
 std::uint8_t& ClearBuffer::operator[](std::uint32_t index)
 {
     if (index >= size_)
         VC_FATAL("ClearBuffer::operator`[]'");
-    return data_[index];
+    return GetData()[index];
 }
 
 std::uint8_t ClearBuffer::operator[](std::uint32_t index) const
 {
     if (index >= size_)
         VC_FATAL("ClearBuffer::operator`[]'");
-    return data_[index];
+    return GetData()[index];
 }
 
 void ClearBuffer::bufferize(vellumcrest_serializer& serializer)
 {
     if (serializer.is_writing()) {
         serializer.write_varint32(size_);
-        serializer.bufferize_fixed(data_, size_);
+        serializer.bufferize_fixed(GetData(), size_);
         return;
     }
     Empty();
@@ -169,7 +153,7 @@ void ClearBuffer::bufferize(vellumcrest_serializer& serializer)
     // The stored size must be carried by the input before it is allocated.
     serializer.buffer()->require_remaining(size);
     SetSize(size);
-    serializer.bufferize_fixed(data_, size_);
+    serializer.bufferize_fixed(GetData(), size_);
 }
 
 ClearString::~ClearString()

@@ -1,8 +1,11 @@
 #pragma once
 // A growable byte buffer for secrets: whenever it lets go of its bytes it
 // overwrites them with zeros first. Serializable (class tag 89), so keys and key
-// material travel as ClearBuffer fields.
+// material travel as ClearBuffer fields. The bytes live in a secure block whose
+// length is the capacity; a block that goes is zeroed whole, not only its used
+// bytes, as bytes beyond the size may still hold secrets.
 #include "engine/foundation/serialization/vellumcrest_serialized_object.h"
+#include "platform/vc_secure_bytes.h"
 
 #include <cstdint>
 
@@ -46,20 +49,17 @@ public:
     std::uint8_t operator[](std::uint32_t index) const;
 
     std::uint32_t GetSize() const { return size_; }
-    std::uint32_t GetCapacity() const { return capacity_; }
-    const std::uint8_t* GetData() const { return data_; }
-    std::uint8_t* GetData() { return data_; }
+    std::uint32_t GetCapacity() const { return static_cast<std::uint32_t>(block_.size()); }
+    const std::uint8_t* GetData() const { return block_.data(); }
+    std::uint8_t* GetData() { return block_.data(); }
 
     // The allocator whose blocks Attach accepts.
     static std::uint8_t* AllocateBlock(std::uint32_t n);
     static void ReleaseBlock(std::uint8_t* block, std::uint32_t n);
 
 private:
-    void replace_block(std::uint8_t* block, std::uint32_t size, std::uint32_t capacity);
-
-    std::uint8_t* data_ = nullptr;
+    vc::platform::SecureBytes block_;
     std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = 0;
 };
 
 // A zero-terminated text that is zeroed when released.

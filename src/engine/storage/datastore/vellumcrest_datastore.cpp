@@ -163,11 +163,11 @@ vc::Status vellumcrest_datastore::open(const std::string& path, bool use_saved_i
     if (error == 0) {
         std::unique_ptr<index> scanned;
         if (const vc::Status status =
-                build_index(committed, scanned, "vellumcrest_datastore::apply_compact", true);
+                build_index(committed, scanned, kFunction, true);
             !status)
             return fail_open(open_failure::unusable, status);
         if (const vc::Status status = install_compacted(committed, companion(vc::storage::kCommitCompact),
-                                                        "vellumcrest_datastore::apply_compact");
+                                                        kFunction);
             !status)
             return fail_open(open_failure::unusable, status);
     } else if (error != ENOENT) {

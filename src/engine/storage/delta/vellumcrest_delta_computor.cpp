@@ -2,6 +2,7 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/storage/streams/vellumcrest_data_streams_varint.h"
+#include "platform/vc_secure_memory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -59,7 +60,7 @@ void DeltaComputor::Reset()
 {
     instructions_.clear();
     if (add_bytes_fill_ > 0)
-        WipedBytes::wipe(add_bytes_.data(), add_bytes_fill_);
+        vc::platform::secure_zero(add_bytes_.data(), add_bytes_fill_);
     add_bytes_fill_ = 0;
     std::fill(std::begin(near_), std::end(near_), 0u);
     next_near_slot_ = 0;

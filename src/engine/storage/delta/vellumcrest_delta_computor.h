@@ -4,7 +4,7 @@
 // long-lived helper reused for every window; each CreateDelta starts clean.
 #include "engine/storage/delta/vellumcrest_delta_code_table.h"
 #include "engine/storage/delta/vellumcrest_delta_hash_table.h"
-#include "engine/storage/streams/vellumcrest_wiped_bytes.h"
+#include "platform/vc_secure_bytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -73,7 +73,7 @@ private:
     const std::uint8_t* buffer_ = nullptr;
     std::vector<Instruction> instructions_;
     // The bytes of all ADDs in instruction order: the data section itself.
-    WipedBytes add_bytes_;
+    vc::platform::SecureBytes add_bytes_;
     std::size_t add_bytes_fill_ = 0;
     DeltaHashTable table_;
     std::uint32_t near_[kDeltaNearCacheSize] = {};

@@ -76,7 +76,7 @@ bool DeltaConstructorInputStream::ProcessNextChunk()
 
     if (!allocated_) {
         window_.Allocate(window_factor_, block_size_, block_size_);
-        output_ = WipedBytes(block_size_);
+        output_ = vc::platform::SecureBytes(block_size_);
         allocated_ = true;
     }
     std::optional<std::uint32_t> identity;

@@ -47,7 +47,7 @@ private:
     std::uint8_t minimum_copy_;
     bool end_of_data_ = false;
     bool target_ended_ = false;
-    WipedBytes output_;
+    vc::platform::SecureBytes output_;
     std::size_t output_fill_ = 0;
     std::uint32_t presented_ = 0;
     DeltaReferenceWindow window_;
@@ -58,6 +58,6 @@ private:
     std::uint64_t last_encoding_start_ = 0;
     std::uint64_t last_encoding_size_ = 0;
     std::uint64_t bytes_encoded_ = 0;
-    WipedBytes metadata_;
+    vc::platform::SecureBytes metadata_;
     bool metadata_final_ = false;
 };

@@ -87,7 +87,7 @@ bool DeltaReconstructorInputStream::ProcessNextChunk()
         VC_CHECK(chunk_size_ > 0, "DeltaReconstructorInputStream::ProcessNextChunk");
         // The output grows to what the windows rebuild (at most one block at a
         // time), not to what the metadata announces.
-        output_ = WipedBytes(std::size_t{chunk_size_} * 3 / 2);
+        output_ = vc::platform::SecureBytes(std::size_t{chunk_size_} * 3 / 2);
         window_.Allocate(format_.window_factor, block_size, 0);
         allocated_ = true;
     }
@@ -146,7 +146,8 @@ bool DeltaReconstructorInputStream::TakeNextWindow(const std::uint8_t** window, 
 {
     *window = nullptr;
     if (delta_buffer_.empty()) {
-        delta_buffer_ = WipedBytes(std::max<std::size_t>(delta_->chunk_size() * std::size_t{3} / 2, 16));
+        delta_buffer_ =
+            vc::platform::SecureBytes(std::max<std::size_t>(delta_->chunk_size() * std::size_t{3} / 2, 16));
     } else if (last_window_size_ > 0) {
         VC_CHECK(delta_fill_ >= last_window_size_, "DeltaReconstructorInputStream::TakeNextWindow");
         delta_fill_ -= last_window_size_;
@@ -230,10 +231,10 @@ std::uint32_t DeltaReconstructorInputStream::GetCostWeight() const
     return base_->GetCostWeight() + delta_->GetCostWeight() + 50;
 }
 
-WipedBytes DeltaReconstructorInputStream::GetSlaveMetadata() const
+vc::platform::SecureBytes DeltaReconstructorInputStream::GetSlaveMetadata() const
 {
     if (!metadata_valid_ || format_.target_metadata_offset >= metadata_.size())
-        return WipedBytes();
-    return WipedBytes(metadata_.data() + format_.target_metadata_offset,
-                      metadata_.size() - format_.target_metadata_offset);
+        return vc::platform::SecureBytes();
+    return vc::platform::SecureBytes(metadata_.data() + format_.target_metadata_offset,
+                                     metadata_.size() - format_.target_metadata_offset);
 }

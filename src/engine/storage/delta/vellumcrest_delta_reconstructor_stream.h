@@ -33,7 +33,7 @@ public:
     std::uint64_t GetTotalSize() const override;
     std::uint32_t GetMemoryUsage() const override;
     std::uint32_t GetCostWeight() const override;
-    WipedBytes GetSlaveMetadata() const override;
+    vc::platform::SecureBytes GetSlaveMetadata() const override;
 
     // False when the metadata was refused at construction.
     bool metadata_valid() const { return metadata_valid_; }
@@ -57,13 +57,13 @@ private:
     bool failed_ = false;
     bool end_of_data_ = false;
     // The bytes not yet handed out are output_[output_start_, + output_fill_).
-    WipedBytes output_;
+    vc::platform::SecureBytes output_;
     std::size_t output_start_ = 0;
     std::size_t output_fill_ = 0;
     std::uint32_t presented_ = 0;
     DeltaReferenceWindow window_;
     bool allocated_ = false;
-    WipedBytes delta_buffer_;
+    vc::platform::SecureBytes delta_buffer_;
     std::size_t delta_fill_ = 0;
     std::uint64_t last_window_size_ = 0;
     std::uint64_t windows_done_ = 0;

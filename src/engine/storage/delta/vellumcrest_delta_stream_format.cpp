@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <cstring>
 
-WipedBytes BuildDeltaStreamMetadata(std::uint8_t window_factor, std::uint64_t target_size,
-                                    std::uint64_t block_size, std::uint64_t window_count,
-                                    const std::uint8_t* target_metadata, std::uint32_t target_metadata_size)
+vc::platform::SecureBytes BuildDeltaStreamMetadata(std::uint8_t window_factor, std::uint64_t target_size,
+                                                   std::uint64_t block_size, std::uint64_t window_count,
+                                                   const std::uint8_t* target_metadata,
+                                                   std::uint32_t target_metadata_size)
 {
     const std::size_t size = 3 + StreamVarintSize(target_size) + StreamVarintSize(block_size) +
                              StreamVarintSize(window_count) + target_metadata_size;
-    WipedBytes metadata(size);
+    vc::platform::SecureBytes metadata(size);
     std::uint8_t* out = metadata.data();
     *out++ = kDeltaMetadataType;
     *out++ = kDeltaMetadataVersion;
@@ -25,7 +26,7 @@ WipedBytes BuildDeltaStreamMetadata(std::uint8_t window_factor, std::uint64_t ta
     return metadata;
 }
 
-vc::Status ParseDeltaStreamMetadata(const WipedBytes& metadata, DeltaStreamMetadata* parsed)
+vc::Status ParseDeltaStreamMetadata(const vc::platform::SecureBytes& metadata, DeltaStreamMetadata* parsed)
 {
     using vc::Status;
     if (metadata.empty())

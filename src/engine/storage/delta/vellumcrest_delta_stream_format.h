@@ -33,13 +33,14 @@ struct DeltaStreamMetadata
 
 // Writes the metadata block: type, version, M, then target size, block size
 // and window count as stream varints, then the target's own metadata.
-WipedBytes BuildDeltaStreamMetadata(std::uint8_t window_factor, std::uint64_t target_size,
-                                    std::uint64_t block_size, std::uint64_t window_count,
-                                    const std::uint8_t* target_metadata, std::uint32_t target_metadata_size);
+vc::platform::SecureBytes BuildDeltaStreamMetadata(std::uint8_t window_factor, std::uint64_t target_size,
+                                                   std::uint64_t block_size, std::uint64_t window_count,
+                                                   const std::uint8_t* target_metadata,
+                                                   std::uint32_t target_metadata_size);
 
 // Parses and checks a metadata block. A refusal carries the reason, not yet
 // logged: the caller logs it under its own name.
-vc::Status ParseDeltaStreamMetadata(const WipedBytes& metadata, DeltaStreamMetadata* parsed);
+vc::Status ParseDeltaStreamMetadata(const vc::platform::SecureBytes& metadata, DeltaStreamMetadata* parsed);
 
 // The reference bytes both sides hold for each window: first (M/2 + 1) x B
 // bytes, then B more per window, trimmed to the last M x B after each window.
@@ -75,7 +76,7 @@ private:
     // The bytes held are buffer_[start_, start_ + held_). Trimming only moves
     // start_; the bytes are moved to the front when the room behind runs out,
     // which the doubled capacity makes rare.
-    WipedBytes buffer_;
+    vc::platform::SecureBytes buffer_;
     std::size_t start_ = 0;
     std::uint32_t held_ = 0;
     std::size_t window_limit_ = 0;

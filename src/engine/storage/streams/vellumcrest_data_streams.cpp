@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-void OutputStream::SetMetadata(WipedBytes metadata)
+void OutputStream::SetMetadata(vc::platform::SecureBytes metadata)
 {
     metadata_ = std::move(metadata);
 }
@@ -56,12 +56,12 @@ void InputStream::AbortOutputStreams()
         output->Abort();
 }
 
-void InputStream::SetOutputStreamsMetadata(WipedBytes metadata)
+void InputStream::SetOutputStreamsMetadata(vc::platform::SecureBytes metadata)
 {
     if (metadata.empty() || !output_streams_)
         return;
     for (const auto& output : *output_streams_)
-        output->SetMetadata(WipedBytes(metadata.data(), metadata.size()));
+        output->SetMetadata(vc::platform::SecureBytes(metadata.data(), metadata.size()));
 }
 
 void InputStream::SetOutputStreams(std::unique_ptr<OutputStreamArray> output_streams)
@@ -86,7 +86,7 @@ ReconstructorInputStream::ReconstructorInputStream(std::uint32_t chunk_size, std
     : InputStream(chunk_size, resume_offset, object_id, version, std::move(output_streams))
 {
     if (metadata != nullptr)
-        metadata_ = WipedBytes(metadata, metadata_size);
+        metadata_ = vc::platform::SecureBytes(metadata, metadata_size);
     else if (upstream != nullptr)
         metadata_ = upstream->GetSlaveMetadata();
 }

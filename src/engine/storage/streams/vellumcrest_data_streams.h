@@ -14,7 +14,7 @@
 // a stage whose source or output failed takes that failure on, so the driver
 // reads the reason from the stage it drives.
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
-#include "engine/storage/streams/vellumcrest_wiped_bytes.h"
+#include "platform/vc_secure_bytes.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +32,7 @@ public:
 
     // Takes the metadata block to store with the data; called at most once,
     // before the first AppendData.
-    virtual void SetMetadata(WipedBytes metadata);
+    virtual void SetMetadata(vc::platform::SecureBytes metadata);
     // Consumes one chunk; the bytes stay owned by the caller.
     virtual bool AppendData(const std::uint8_t* data, std::uint32_t size, bool is_last_chunk) = 0;
     // The data is complete: flush, write the metadata, close.
@@ -43,7 +43,7 @@ public:
     // The last refusal, with the reason for the driver to show; ok while the
     // stream has not failed.
     const vc::Status& failure() const { return failure_; }
-    const WipedBytes& metadata() const { return metadata_; }
+    const vc::platform::SecureBytes& metadata() const { return metadata_; }
 
 protected:
     // Keeps the refusal and returns false, for `return Fail(vc::refuse(...));`.
@@ -54,7 +54,7 @@ protected:
     }
 
     vc::Status failure_;
-    WipedBytes metadata_;
+    vc::platform::SecureBytes metadata_;
 };
 
 // The outputs of an input stream, owned by it.
@@ -94,7 +94,7 @@ public:
     virtual bool PushChunkToOutputs();
     virtual void AbortOutputStreams();
     // Gives every output its own copy of the block, then wipes it.
-    virtual void SetOutputStreamsMetadata(WipedBytes metadata);
+    virtual void SetOutputStreamsMetadata(vc::platform::SecureBytes metadata);
 
     // Attaches the outputs; once, before the first chunk.
     void SetOutputStreams(std::unique_ptr<OutputStreamArray> output_streams);
@@ -152,12 +152,12 @@ public:
 
     // A new copy of the metadata the next stage of the chain needs (empty when
     // there is none).
-    virtual WipedBytes GetSlaveMetadata() const = 0;
+    virtual vc::platform::SecureBytes GetSlaveMetadata() const = 0;
 
-    const WipedBytes& metadata() const { return metadata_; }
+    const vc::platform::SecureBytes& metadata() const { return metadata_; }
 
 protected:
-    WipedBytes metadata_;
+    vc::platform::SecureBytes metadata_;
 };
 
 // The fraction done, with 0.9999999 in place of a quotient that rounds to 1.0

@@ -63,11 +63,11 @@ private:
     bool source_ended_ = false;
     double source_progress_ = 0.0;
     std::uint32_t source_chunk_length_ = 0;
-    WipedBytes chunk_;
+    vc::platform::SecureBytes chunk_;
     std::uint32_t chunk_length_ = 0;
     vc::aes_streams::ZlibStream deflater_;
     vc::aes_streams::StreamEncryptor encryptor_;
-    WipedBytes metadata_;
+    vc::platform::SecureBytes metadata_;
 };
 
 class AesReconstructorInputStream : public ReconstructorInputStream
@@ -100,7 +100,7 @@ public:
     void AbortOutputStreams() override;
     // The content stream's metadata (empty when it has none or when the
     // metadata block was refused).
-    WipedBytes GetSlaveMetadata() const override;
+    vc::platform::SecureBytes GetSlaveMetadata() const override;
 
     // True once the stream has refused its input.
     bool HasFailed() const { return failed_; }
@@ -122,11 +122,11 @@ private:
     bool chunk_complete_ = false;
     double source_progress_ = 0.0;
     std::uint32_t taken_length_ = 0;
-    WipedBytes output_;
+    vc::platform::SecureBytes output_;
     std::uint32_t output_length_ = 0;
     // Decrypted bytes; the last up to 15 of them are held back (they may be
     // pad) until the next chunk shows they are not.
-    WipedBytes input_;
+    vc::platform::SecureBytes input_;
     std::uint32_t held_back_ = 0;
     vc::aes_streams::ZlibStream inflater_;
     vellumcrest_crypto_manager* crypto_;
@@ -158,7 +158,7 @@ private:
     std::unique_ptr<OutputStream> slave_;
     vc::aes_streams::ZlibStream deflater_;
     vc::aes_streams::StreamEncryptor encryptor_;
-    WipedBytes work_;
+    vc::platform::SecureBytes work_;
     std::uint32_t work_fill_ = 0;
     bool started_ = false;
     bool last_chunk_seen_ = false;

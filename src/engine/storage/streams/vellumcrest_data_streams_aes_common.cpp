@@ -1,6 +1,7 @@
 #include "engine/storage/streams/vellumcrest_data_streams_aes_common.h"
 
 #include "engine/foundation/memory/vellumcrest_zlib_memory.h"
+#include "platform/vc_secure_memory.h"
 
 #include <cstring>
 
@@ -40,12 +41,12 @@ void ZlibStream::end()
             inflateEnd(&stream_);
         active_ = false;
     }
-    WipedBytes::wipe(&stream_, sizeof stream_);
+    vc::platform::secure_zero(&stream_, sizeof stream_);
 }
 
-WipedBytes build_metadata(manager& crypto, const symmetric_ref& key, const ClearBuffer& hmac,
-                          std::uint8_t pad_count, const std::uint8_t* content_metadata,
-                          std::uint32_t content_metadata_size)
+vc::platform::SecureBytes build_metadata(manager& crypto, const symmetric_ref& key, const ClearBuffer& hmac,
+                                         std::uint8_t pad_count, const std::uint8_t* content_metadata,
+                                         std::uint32_t content_metadata_size)
 {
     ClearBuffer plain;
     plain.SetSize(1 + content_metadata_size);
@@ -54,7 +55,7 @@ WipedBytes build_metadata(manager& crypto, const symmetric_ref& key, const Clear
         std::memcpy(plain.GetData() + 1, content_metadata, content_metadata_size);
     ClearBuffer package;
     crypto.wrap_package(key, true, true, 0, plain.GetData(), plain.GetSize(), package);
-    WipedBytes block(2 + hmac.GetSize() + package.GetSize());
+    vc::platform::SecureBytes block(2 + hmac.GetSize() + package.GetSize());
     block.data()[0] = 0; // type
     block.data()[1] = 0; // version
     std::memcpy(block.data() + 2, hmac.GetData(), hmac.GetSize());
@@ -83,7 +84,8 @@ void StreamEncryptor::encrypt(std::uint8_t* data, std::uint32_t length)
     crypto_->hmac_chunk(hmac_, data, length);
 }
 
-WipedBytes StreamEncryptor::finish(const std::uint8_t* content_metadata, std::uint32_t content_metadata_size)
+vc::platform::SecureBytes StreamEncryptor::finish(const std::uint8_t* content_metadata,
+                                                  std::uint32_t content_metadata_size)
 {
     crypto_->finalize_hmac(hmac_, hmac_value_);
     return build_metadata(*crypto_, key_, hmac_value_, pad_count_, content_metadata, content_metadata_size);
@@ -125,7 +127,7 @@ vc::Status parse_metadata(manager& crypto, const symmetric_ref& key, const std::
     if (plain[0] >= kBlockSize)
         return Status::refused("illegal pad size");
     out.pad_count = plain[0];
-    out.content_metadata = WipedBytes(plain.GetData() + 1, plain.GetSize() - 1);
+    out.content_metadata = vc::platform::SecureBytes(plain.GetData() + 1, plain.GetSize() - 1);
     return Status::ok();
 }
 

@@ -12,7 +12,7 @@
 //             then the content stream's metadata (may be empty)
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
-#include "engine/storage/streams/vellumcrest_wiped_bytes.h"
+#include "platform/vc_secure_bytes.h"
 
 #include <cstdint>
 #include <zlib.h>
@@ -54,16 +54,16 @@ private:
 };
 
 // 0, 0, the HMAC, then the package of (pad count, content metadata).
-WipedBytes build_metadata(manager& crypto, const symmetric_ref& key, const ClearBuffer& hmac,
-                          std::uint8_t pad_count, const std::uint8_t* content_metadata,
-                          std::uint32_t content_metadata_size);
+vc::platform::SecureBytes build_metadata(manager& crypto, const symmetric_ref& key, const ClearBuffer& hmac,
+                                         std::uint8_t pad_count, const std::uint8_t* content_metadata,
+                                         std::uint32_t content_metadata_size);
 
 // The checked parts of a metadata block read from outside.
 struct ParsedMetadata
 {
     ClearBuffer expected_hmac;
     std::uint8_t pad_count = 0;
-    WipedBytes content_metadata;
+    vc::platform::SecureBytes content_metadata;
 };
 
 // The encrypting side of both constructor streams: one AES state and one
@@ -84,7 +84,8 @@ public:
     // Encrypts in place and takes the encrypted bytes into the HMAC.
     void encrypt(std::uint8_t* data, std::uint32_t length);
     // Finishes the HMAC; returns the metadata block.
-    WipedBytes finish(const std::uint8_t* content_metadata, std::uint32_t content_metadata_size);
+    vc::platform::SecureBytes finish(const std::uint8_t* content_metadata,
+                                     std::uint32_t content_metadata_size);
     const ClearBuffer& hmac_value() const { return hmac_value_; }
     // Lets go of the AES and HMAC states once the last chunk is out.
     void end_states();

@@ -36,7 +36,7 @@ void AesConstructorInputStream::start()
     encryptor_.start();
     if (!deflater_.begin_deflate())
         VC_FATAL_TEXT(kProcess, "deflateInit failed");
-    chunk_ = WipedBytes(chunk_size_);
+    chunk_ = vc::platform::SecureBytes(chunk_size_);
     z_stream& z = deflater_.get();
     z.next_out = chunk_.data();
     z.avail_out = static_cast<uInt>(chunk_.size());

@@ -36,7 +36,7 @@ void AesConstructorOutputStream::start(std::uint32_t first_size)
     // Whole blocks, so that the pad of the last piece always fits.
     const std::uint64_t capacity =
         (std::uint64_t{first_size} + kWorkSlack + kBlockSize - 1) / kBlockSize * kBlockSize;
-    work_ = WipedBytes(static_cast<std::size_t>(capacity));
+    work_ = vc::platform::SecureBytes(static_cast<std::size_t>(capacity));
     work_fill_ = 0;
     started_ = true;
 }

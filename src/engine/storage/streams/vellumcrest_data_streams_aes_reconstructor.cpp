@@ -54,13 +54,13 @@ AesReconstructorInputStream::~AesReconstructorInputStream()
     release();
 }
 
-WipedBytes AesReconstructorInputStream::GetSlaveMetadata() const
+vc::platform::SecureBytes AesReconstructorInputStream::GetSlaveMetadata() const
 {
     if (failed_ || !key_.is_set())
-        return WipedBytes();
+        return vc::platform::SecureBytes();
     ParsedMetadata parsed;
     if (!parse_metadata(*crypto_, key_, metadata_.data(), metadata_.size(), parsed))
-        return WipedBytes();
+        return vc::platform::SecureBytes();
     return std::move(parsed.content_metadata);
 }
 
@@ -70,9 +70,10 @@ void AesReconstructorInputStream::start()
     crypto_->initialize_hmac(key_, hmac_);
     if (!inflater_.begin_inflate())
         VC_FATAL_TEXT(kProcess, "inflateInit failed");
-    output_ = WipedBytes(chunk_size_);
+    output_ = vc::platform::SecureBytes(chunk_size_);
     output_length_ = 0;
-    input_ = WipedBytes(std::max<std::uint32_t>(source_->chunk_size(), kBlockSize) + kMaximumPad);
+    input_ =
+        vc::platform::SecureBytes(std::max<std::uint32_t>(source_->chunk_size(), kBlockSize) + kMaximumPad);
     held_back_ = 0;
     started_ = true;
 }

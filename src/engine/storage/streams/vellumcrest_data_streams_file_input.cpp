@@ -92,7 +92,7 @@ vc::Status FileConstructorInputStream::ReadMetadata(std::uint64_t file_length)
         return vc::refuse("FileConstructorInputStream::ReadMetadata",
                           "metadata size does not match the file length");
     if (metadata_size > 0) {
-        WipedBytes metadata(metadata_size);
+        vc::platform::SecureBytes metadata(metadata_size);
         if (!FileRead(metadata_size, file_.fd(), metadata.data(), &count) || count != metadata_size)
             return refuse_with_last_error("FileConstructorInputStream::ReadMetadata: read file failed");
         metadata_ = std::move(metadata);
@@ -125,7 +125,7 @@ bool FileConstructorInputStream::ProcessNextChunk()
     }
     VC_CHECK(chunk_size_ > 0, "FileConstructorInputStream::ProcessNextChunk");
     if (buffer_.size() != chunk_size_)
-        buffer_ = WipedBytes(chunk_size_);
+        buffer_ = vc::platform::SecureBytes(chunk_size_);
     std::size_t count = 0;
     if (!FileRead(buffer_.size(), file_.fd(), buffer_.data(), &count))
         return Fail(refuse_with_last_error("FileConstructorInputStream::ProcessNextChunk: read file failed"));

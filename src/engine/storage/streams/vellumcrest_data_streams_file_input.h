@@ -37,11 +37,11 @@ private:
     vc::Status ReadMetadata(std::uint64_t file_length);
 
     bool read_metadata_;
-    WipedBytes metadata_;
+    vc::platform::SecureBytes metadata_;
     vc::platform::File file_;
     bool construction_failed_ = false;
     std::uint64_t content_length_ = 0;
-    WipedBytes buffer_;
+    vc::platform::SecureBytes buffer_;
     std::uint32_t current_size_ = 0;
     bool end_of_data_ = false;
 };

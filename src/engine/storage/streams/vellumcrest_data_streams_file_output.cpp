@@ -7,6 +7,7 @@
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
 #include "engine/storage/streams/vellumcrest_secure_delete_hook.h"
+#include "platform/vc_secure_memory.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -48,7 +49,7 @@ FileOutputStream::FileOutputStream(std::string path, bool secure_folder, bool wr
 FileOutputStream::~FileOutputStream()
 {
     file_.close();
-    WipedBytes::wipe(path_.data(), path_.size());
+    vc::platform::secure_zero(path_.data(), path_.size());
 }
 
 bool FileOutputStream::Open(const char* method)

@@ -13,7 +13,7 @@ MemoryConstructorInputStream::MemoryConstructorInputStream(std::uint32_t chunk_s
       size_(size)
 {
     if (data != nullptr && size > 0)
-        data_ = WipedBytes(data, size);
+        data_ = vc::platform::SecureBytes(data, size);
     else
         size_ = 0;
 }

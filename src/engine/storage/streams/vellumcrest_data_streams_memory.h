@@ -26,7 +26,7 @@ public:
     std::uint32_t GetMetadataSize() override { return 0; }
 
 private:
-    WipedBytes data_;
+    vc::platform::SecureBytes data_;
     std::uint32_t size_;
     std::uint32_t position_ = 0;
     bool end_of_data_ = false;
