@@ -6,9 +6,9 @@
 // Input: flags (1 byte: bit 0 log committed, bit 1 use the saved index, bit 2
 // the log is a committed compaction instead), data length (2 bytes LE), log
 // length (2 bytes LE), the data, the log, and the rest is the saved index.
-#include "support/fault_file_system.h"
 #include "engine/storage/datastore/vellumcrest_datastore.h"
 #include "fatal_input_capture.h"
+#include "support/fault_file_system.h"
 
 #include <cstdint>
 #include <cstdlib>

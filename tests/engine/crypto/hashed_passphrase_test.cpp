@@ -137,11 +137,8 @@ TEST(HashedPassphrase, ExpiryOfARecordCreatedAtTheEdgesOfTimeIsDecidedWithoutOve
         bool expired;
     };
     const Case cases[] = {
-        {INT64_MAX, 30, false},
-        {INT64_MAX - kDay, 30, false},
-        {INT64_MIN, 30, true},
-        {INT64_MIN, -30, true},
-        {INT64_MAX, -30, false},
+        {INT64_MAX, 30, false}, {INT64_MAX - kDay, 30, false}, {INT64_MIN, 30, true},
+        {INT64_MIN, -30, true}, {INT64_MAX, -30, false},
     };
     for (const Case& c : cases) {
         Forged forged(r.record);

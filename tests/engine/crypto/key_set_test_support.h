@@ -3,8 +3,8 @@
 // timed pass-phrase hashes stop at their minimum rounds, master keys made
 // straight from random secrets, and key sets made under them.
 #include "crypto_test_values.h"
-#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/crypto/keys/vellumcrest_key_set.h"
+#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 

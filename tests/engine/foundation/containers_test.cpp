@@ -1,6 +1,6 @@
 #include "engine/foundation/containers/vellumcrest_containers.h"
-#include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "serialization_test_classes.h"
 
 #include <cstdio>

@@ -46,23 +46,24 @@ TEST(EngineObjectBuilderDeathTest, RegistrationRefusesForeignTagsAndTakenTags)
     EXPECT_EXIT(
         {
             SetLogHook(log_to_stderr);
-            vellumcrest_engine_serializer::register_class(70, engine_layer::foundation,
-                                                          &vellumcrest_engine_serializer::create<vc::test::Counter>);
+            vellumcrest_engine_serializer::register_class(
+                70, engine_layer::foundation, &vellumcrest_engine_serializer::create<vc::test::Counter>);
         },
         ::testing::ExitedWithCode(255), "vellumcrest_engine_serializer::register_class");
     EXPECT_EXIT(
         {
             SetLogHook(log_to_stderr);
-            vellumcrest_engine_serializer::register_class(ClearBuffer::kClassTag, engine_layer::foundation,
-                                                          &vellumcrest_engine_serializer::create<vc::test::Counter>);
+            vellumcrest_engine_serializer::register_class(
+                ClearBuffer::kClassTag, engine_layer::foundation,
+                &vellumcrest_engine_serializer::create<vc::test::Counter>);
         },
         ::testing::ExitedWithCode(255), "vellumcrest_engine_serializer::register_class");
     // A tag the table gives to another layer.
     EXPECT_EXIT(
         {
             SetLogHook(log_to_stderr);
-            vellumcrest_engine_serializer::register_class(25, engine_layer::foundation,
-                                                          &vellumcrest_engine_serializer::create<vc::test::Counter>);
+            vellumcrest_engine_serializer::register_class(
+                25, engine_layer::foundation, &vellumcrest_engine_serializer::create<vc::test::Counter>);
         },
         ::testing::ExitedWithCode(255), "vellumcrest_engine_serializer::register_class");
 }

@@ -1,7 +1,7 @@
 // The program's own misuse of a serializer ends the process with the
 // operation's name.
-#include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "serialization_test_classes.h"
 
 #include <cstdio>

@@ -2,9 +2,9 @@
 // readable and reproducible, and speed work on the matcher must not change a
 // single byte: every case is pinned by the SHA-256 of what it produced when
 // the digests were recorded. A deliberate change of the encoding updates them.
-#include "engine/storage/streams/vellumcrest_data_streams_memory.h"
 #include "engine/storage/delta/vellumcrest_delta_computor.h"
 #include "engine/storage/delta/vellumcrest_delta_constructor_stream.h"
+#include "engine/storage/streams/vellumcrest_data_streams_memory.h"
 
 #include "recording_output_stream.h"
 

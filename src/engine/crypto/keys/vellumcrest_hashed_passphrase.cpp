@@ -2,8 +2,8 @@
 
 #include "engine/crypto/manager/vellumcrest_crypto_manager_key_calls.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
-#include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
+#include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "platform/vc_clock.h"
 
 #include <algorithm>
@@ -125,7 +125,8 @@ bool vellumcrest_hashed_passphrase::is_expired(std::int32_t policy_maximum_age_d
     // anywhere: an expiry past the end of time never comes, one before its
     // start has come.
     std::int64_t expiry = 0;
-    if (__builtin_add_overflow(local_midnight(creation_time_), static_cast<std::int64_t>(age) * 86400, &expiry))
+    if (__builtin_add_overflow(local_midnight(creation_time_), static_cast<std::int64_t>(age) * 86400,
+                               &expiry))
         return age < 0;
     return now > expiry;
 }

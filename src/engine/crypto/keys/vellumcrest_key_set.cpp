@@ -2,11 +2,11 @@
 
 #include "engine/crypto/keys/vellumcrest_fingerprint_text.h"
 #include "engine/crypto/keys/vellumcrest_key_set_expiry.h"
+#include "engine/foundation/containers/vellumcrest_clone_owned.h"
+#include "engine/foundation/containers/vellumcrest_sorted_search.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
-#include "engine/foundation/containers/vellumcrest_clone_owned.h"
-#include "engine/foundation/containers/vellumcrest_sorted_search.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
 #include "platform/vc_clock.h"
 

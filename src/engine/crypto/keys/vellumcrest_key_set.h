@@ -5,8 +5,8 @@
 // key-set key, the owner's names, the generation's index and lifetime, and the
 // signatures users have put on it. Keys are never held in clear here: they are
 // opened on demand in the current crypto session and cached as handles.
-#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/crypto/keys/vellumcrest_digital_signature.h"
+#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/serialization/vellumcrest_serialized_object.h"
 

@@ -8,12 +8,12 @@
 // refused with a vc::Status whose reason is the trace-log line the refusal
 // wrote; an operation that adds a line of its own to a refusal it passes on
 // returns its own line, which names what the caller asked for.
-#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/crypto/manager/vellumcrest_crypto_handle_table.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
-#include "engine/foundation/threading/vellumcrest_critical_section.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/foundation/memory/vellumcrest_protected_buffer.h"
+#include "engine/foundation/threading/vellumcrest_critical_section.h"
 #include "platform/zelt/z_crypto.h"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 // Library failures that the inputs cannot explain are fatal, naming the
 // operation; the callers decide which results are refusals of outside data.
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
-#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "platform/zelt/z_crypto.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "engine/crypto/recovery/vellumcrest_master_key_splits.h"
 
-#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
-#include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "engine/foundation/containers/vellumcrest_clone_owned.h"
 #include "engine/foundation/containers/vellumcrest_sorted_search.h"
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/serialization/vellumcrest_serialization.h"
 
 #include <map>
 

@@ -1,8 +1,8 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_report.h"
 
-#include "engine/foundation/utilities/vellumcrest_text_encoding.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/diagnostics/vellumcrest_version.h"
+#include "engine/foundation/utilities/vellumcrest_text_encoding.h"
 
 #include <atomic>
 #include <mutex>

@@ -2,10 +2,10 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
-#include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "engine/foundation/memory/vellumcrest_protected_buffer.h"
 #include "engine/foundation/memory/vellumcrest_secret_mask.h"
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
+#include "engine/foundation/utilities/vellumcrest_little_endian.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,8 +5,8 @@
 // registered by a layer that does not own it. Tags of the user interface's own
 // classes (0xFFFF and from 0x10000) are not engine tags and are not listed.
 #include <cstdint>
-#include <optional>
 #include <iterator>
+#include <optional>
 
 enum class engine_layer : std::uint8_t { foundation, crypto, storage, objects, database, protocol };
 

@@ -1,8 +1,8 @@
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
-#include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/utilities/vellumcrest_little_endian.h"
 
 #include <bit>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "engine/foundation/serialization/vellumcrest_serialization_buffer.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
-#include "engine/foundation/serialization/vellumcrest_serialized_object.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/serialization/vellumcrest_serialized_object.h"
 #include "platform/vc_secure_memory.h"
 
 #include <algorithm>

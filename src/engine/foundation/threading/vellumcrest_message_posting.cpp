@@ -1,7 +1,7 @@
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
 
-#include "engine/foundation/threading/vellumcrest_critical_section.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/threading/vellumcrest_critical_section.h"
 
 #include <chrono>
 #include <thread>

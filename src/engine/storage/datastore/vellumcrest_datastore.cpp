@@ -162,12 +162,10 @@ vc::Status vellumcrest_datastore::open(const std::string& path, bool use_saved_i
     error = fs_.open(companion(vc::storage::kCommitCompact), locked, committed);
     if (error == 0) {
         std::unique_ptr<index> scanned;
-        if (const vc::Status status =
-                build_index(committed, scanned, kFunction, true);
-            !status)
+        if (const vc::Status status = build_index(committed, scanned, kFunction, true); !status)
             return fail_open(open_failure::unusable, status);
-        if (const vc::Status status = install_compacted(committed, companion(vc::storage::kCommitCompact),
-                                                        kFunction);
+        if (const vc::Status status =
+                install_compacted(committed, companion(vc::storage::kCommitCompact), kFunction);
             !status)
             return fail_open(open_failure::unusable, status);
     } else if (error != ENOENT) {
