@@ -6,6 +6,7 @@
 // VC_WRITE_VECTORS=1 makes the file again (see write_vectors below).
 #include "support/derived_key.h"
 #include "support/known_packages.h"
+#include "support/sample_content.h"
 #include "support/test_crypto_session.h"
 #include "support/test_vectors.h"
 
@@ -17,6 +18,8 @@
 #include <zlib.h>
 
 namespace {
+
+using vc::test::text_like;
 
 using manager = vellumcrest_crypto_manager;
 using Bytes = std::vector<std::uint8_t>;
@@ -78,18 +81,6 @@ package_key key_of(manager& crypto, const KeyMaterial& material)
 }
 
 // --- the generator ----------------------------------------------------------
-
-Bytes text_like(std::size_t n)
-{
-    static const char words[] = "the quick brown fox jumps over a lazy dog while vellum crests roll ";
-    Bytes out(n);
-    std::uint32_t state = 1;
-    for (std::size_t i = 0; i < n; ++i) {
-        state = state * 1664525u + 1013904223u;
-        out[i] = static_cast<std::uint8_t>(words[(state >> 8) % (sizeof words - 1)]);
-    }
-    return out;
-}
 
 Bytes fixed_iv(std::size_t case_number)
 {

@@ -13,6 +13,7 @@
 #include "support/derived_key.h"
 #include "support/known_packages.h"
 #include "support/log_capture.h"
+#include "support/sample_content.h"
 #include "support/test_crypto_session.h"
 #include "support/test_vectors.h"
 
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace {
+
+using vc::test::text_like;
 
 using manager = vellumcrest_crypto_manager;
 using symmetric_ref = manager::reference<manager::symmetric_key_data>;
@@ -157,18 +160,6 @@ symmetric_ref key_of(manager& crypto, const vc::test::VectorCase& c)
 }
 
 // --- the generator ----------------------------------------------------------
-
-Bytes text_like(std::size_t n, std::uint32_t seed = 1)
-{
-    static const char words[] = "the quick brown fox jumps over a lazy dog while vellum crests roll ";
-    Bytes out(n);
-    std::uint32_t state = seed;
-    for (std::size_t i = 0; i < n; ++i) {
-        state = state * 1664525u + 1013904223u;
-        out[i] = static_cast<std::uint8_t>(words[(state >> 8) % (sizeof words - 1)]);
-    }
-    return out;
-}
 
 Bytes random_like(std::size_t n)
 {

@@ -6,6 +6,7 @@
 #include "recording_output_stream.h"
 #include "support/fatal_cases.h"
 #include "support/log_capture.h"
+#include "support/sample_content.h"
 #include "support/temp_dir.h"
 #include "support/test_crypto_session.h"
 
@@ -25,17 +26,7 @@ using vc::test::OutputRecord;
 
 namespace {
 
-bytes text_like(std::size_t n, std::uint32_t seed = 1)
-{
-    static const char words[] = "the quick brown fox jumps over a lazy dog while vellum crests roll ";
-    bytes out(n);
-    std::uint32_t state = seed;
-    for (std::size_t i = 0; i < n; ++i) {
-        state = state * 1664525u + 1013904223u;
-        out[i] = static_cast<std::uint8_t>(words[(state >> 8) % (sizeof words - 1)]);
-    }
-    return out;
-}
+using vc::test::text_like;
 
 bytes random_bytes(std::size_t n, std::uint32_t seed = 7)
 {
