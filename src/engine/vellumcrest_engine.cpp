@@ -3,6 +3,7 @@
 #include "engine/crypto/vellumcrest_crypto_classes.h"
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/foundation/serialization/vellumcrest_foundation_classes.h"
+#include "engine/objects/vellumcrest_objects_classes.h"
 #include "engine/storage/vellumcrest_storage_classes.h"
 
 #include <mutex>
@@ -14,6 +15,7 @@ void vellumcrest_engine_init()
         register_foundation_classes();
         register_crypto_classes();
         register_storage_classes();
+        register_objects_classes();
         vellumcrest_engine_serializer::mark_registration_complete();
     });
 }

@@ -1,0 +1,9 @@
+#include "engine/objects/vellumcrest_objects_classes.h"
+
+#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+
+void register_objects_classes()
+{
+    // One register_class line per record class of the object model, in tag
+    // order: vellumcrest_engine_serializer::register_class<T>(engine_layer::objects).
+}
