@@ -1,0 +1,135 @@
+// The serialization fuzz target's seeds for the object model's records
+// (fuzz/corpus/serialization): each is one envelope of a typical object. They
+// double as known answers: each must read to the object it was made from and
+// write back to the very same bytes.
+//
+// With VC_WRITE_OBJECT_SEEDS=1 the seeds are made again (the audit's signature
+// then differs, as every signature does).
+#include "engine/crypto/key_set_test_support.h"
+#include "engine/objects/audits/vellumcrest_object_audit.h"
+#include "engine/objects/audits/vellumcrest_object_unique_id.h"
+#include "engine/objects/records/vellumcrest_global_values.h"
+#include "object_test_support.h"
+#include "support/status_assertions.h"
+#include "support/test_crypto_session.h"
+#include "support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+using vc::test::Bytes;
+using vc::test::IsOk;
+
+namespace {
+
+std::filesystem::path seed_file(const std::string& name)
+{
+    return vc::test::source_dir() / "fuzz/corpus/serialization" / name;
+}
+
+bool writing_seeds()
+{
+    const char* value = std::getenv("VC_WRITE_OBJECT_SEEDS");
+    return value != nullptr && std::string(value) == "1";
+}
+
+void write_seed(const std::string& name, vellumcrest_serialized_object& object)
+{
+    const Bytes bytes = vc::test::serialize_to_bytes(object);
+    std::ofstream out(seed_file(name), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write seed " + name);
+}
+
+Bytes read_seed(const std::string& name)
+{
+    std::ifstream in(seed_file(name), std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Reads the seed as the object and checks that it writes back unchanged.
+template <class T> std::unique_ptr<T> read_back(const std::string& name)
+{
+    const Bytes stored = read_seed(name);
+    EXPECT_FALSE(stored.empty()) << "missing seed " << name;
+    std::unique_ptr<T> object;
+    EXPECT_TRUE(IsOk(vc::test::read_envelope(stored, object)));
+    if (object) {
+        EXPECT_EQ(vc::test::serialize_to_bytes(*object), stored);
+    }
+    return object;
+}
+
+} // namespace
+
+TEST(ObjectSeeds, GlobalValuesOfAnOpenedDatabase)
+{
+    if (writing_seeds()) {
+        vellumcrest_global_values values;
+        values.database_type = vellumcrest_global_values::kClientDatabaseType;
+        values.set_username("ann");
+        values.set_officename("acme");
+        values.magic_number = 0x1122334455667788;
+        values.last_known_user_timestamp = 1700000000;
+        values.last_known_object_timestamp = 1700000100;
+        values.last_known_object_private_data_timestamp = 1700000200;
+        write_seed("global_values", values);
+    }
+    const auto values = read_back<vellumcrest_global_values>("global_values");
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(values->database_type, 1u);
+    EXPECT_EQ(values->get_username(), "ann");
+    EXPECT_EQ(values->get_officename(), "acme");
+    EXPECT_EQ(values->magic_number, 0x1122334455667788u);
+    EXPECT_EQ(values->last_known_user_timestamp, 1700000000u);
+    EXPECT_EQ(values->last_known_object_timestamp, 1700000100u);
+    EXPECT_EQ(values->last_known_object_private_data_timestamp, 1700000200u);
+}
+
+TEST(ObjectSeeds, SignedAuditOfAShareListChange)
+{
+    if (writing_seeds()) {
+        vc::test::KeySetSession s;
+        vellumcrest_key_set& keys = s.key_set("ann", 0, -1);
+        vellumcrest_object_audit audit;
+        audit.set(vellumcrest_audit_action::modify_share_list, "ann", vellumcrest_object_audit::kNoVersion,
+                  4);
+        audit.get_share_list_change().remove(1, "bob");
+        audit.get_share_list_change().add(499, "bob");
+        audit.get_share_list_change().add(1, "cy");
+        audit.sign(s.crypto, {"ann", "office", 0, 0, keys.get_signing_key(s.crypto, s.signing_master)});
+        audit.set_time(1700000300);
+        write_seed("object_audit", audit);
+    }
+    const auto audit = read_back<vellumcrest_object_audit>("object_audit");
+    ASSERT_NE(audit, nullptr);
+    const auto description = audit->describe();
+    EXPECT_EQ(description.action_text, "Modify Share List");
+    EXPECT_EQ(description.version_text, "");
+    EXPECT_EQ(description.time, 1700000300);
+    EXPECT_EQ(description.user_name, "ann");
+    EXPECT_EQ(audit->get_sequence_number(), 4u);
+    EXPECT_EQ(audit->get_share_list_change().get_addition_count(), 2);
+    EXPECT_EQ(audit->get_share_list_change().get_removal_count(), 1);
+    EXPECT_TRUE(audit->get_signature().is_set);
+    EXPECT_EQ(audit->get_signature().signer_user_name, "ann");
+}
+
+TEST(ObjectSeeds, UniqueIdOfAFileInAFolder)
+{
+    vc::test::CryptoSession session;
+    vellumcrest_object_unique_id expected;
+    expected.calculate(0, session.crypto(), {"acme", "\\reports\\", "q3.txt"});
+    if (writing_seeds())
+        write_seed("object_unique_id", expected);
+    const auto id = read_back<vellumcrest_object_unique_id>("object_unique_id");
+    ASSERT_NE(id, nullptr);
+    EXPECT_TRUE(id->is_equal(expected));
+    EXPECT_TRUE(IsOk(id->check_well_formed()));
+}
