@@ -1,9 +1,16 @@
 #include "engine/objects/vellumcrest_objects_classes.h"
 
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+#include "engine/objects/sharing/vellumcrest_object_share_list.h"
+#include "engine/objects/sharing/vellumcrest_object_share_list_change.h"
+#include "engine/objects/sharing/vellumcrest_object_share_list_entry.h"
 
 void register_objects_classes()
 {
     // One register_class line per record class of the object model, in tag
     // order: vellumcrest_engine_serializer::register_class<T>(engine_layer::objects).
+    vellumcrest_engine_serializer::register_class<vellumcrest_object_share_list_entry>(engine_layer::objects);
+    vellumcrest_engine_serializer::register_class<vellumcrest_object_share_list>(engine_layer::objects);
+    vellumcrest_engine_serializer::register_class<vellumcrest_object_share_list_change>(
+        engine_layer::objects);
 }
