@@ -76,24 +76,6 @@ template <class T> std::unique_ptr<T> write_and_read(T& object)
     return again;
 }
 
-// Applies the change to the old list: removals first, then additions.
-list_type replay(const list_type& old_list, const change_type& change)
-{
-    list_type result(old_list);
-    std::string name;
-    std::int32_t word = 0;
-    bool removed = false;
-    for (int index = change.get_removal_count() ? 0 : -1; index != -1;) {
-        change.get_next_removal(index, name, word, removed);
-        require(result.remove(name));
-    }
-    for (int index = change.get_addition_count() ? 0 : -1; index != -1;) {
-        change.get_next_addition(index, name, word, removed);
-        result.set_share(name, removed ? word | permission::kRemoved : word);
-    }
-    return result;
-}
-
 // What any list that reads may go through, well formed or not.
 void use_any_list(list_type& list)
 {
@@ -132,7 +114,8 @@ void use_well_formed_list(const list_type& list)
         to->make_change(*from, change);
         require(change.check_well_formed().is_ok());
         hash(change);
-        list_type replayed = replay(*from, change);
+        list_type replayed;
+        require(vc::test::replay_change(*from, change, replayed));
         replayed.set_share_list_timestamp(to->get_share_list_timestamp());
         require(replayed.is_equal(*to));
 

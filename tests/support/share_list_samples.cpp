@@ -65,6 +65,27 @@ std::string describe(const vellumcrest_object_share_list_change& change)
     return text;
 }
 
+bool replay_change(const vellumcrest_object_share_list& old_list,
+                   const vellumcrest_object_share_list_change& change, vellumcrest_object_share_list& out)
+{
+    old_list.copy(out);
+    std::string name;
+    std::int32_t word = 0;
+    bool removed = false;
+    for (int index = change.get_removal_count() ? 0 : -1; index != -1;) {
+        change.get_next_removal(index, name, word, removed);
+        std::int32_t old_word = 0;
+        old_list.get_permissions(name, old_word);
+        if (!out.remove(name) || old_word != (removed ? word | permission::kRemoved : word))
+            return false;
+    }
+    for (int index = change.get_addition_count() ? 0 : -1; index != -1;) {
+        change.get_next_addition(index, name, word, removed);
+        out.set_share(name, removed ? word | permission::kRemoved : word);
+    }
+    return true;
+}
+
 namespace {
 
 // The stored forms, written field by field as the real classes read them but

@@ -28,6 +28,12 @@ std::string describe(const vellumcrest_object_share_list& list);
 // "+b 499, -b 1": the additions, then the removals.
 std::string describe(const vellumcrest_object_share_list_change& change);
 
+// Applies a change to the old list: each removal deletes its name, then each
+// addition sets its word. False when a removal does not name an entry of the
+// old list with that very word.
+bool replay_change(const vellumcrest_object_share_list& old_list,
+                   const vellumcrest_object_share_list_change& change, vellumcrest_object_share_list& out);
+
 // The envelope of a share list (class tag 6) or change (class tag 7) of the
 // given class version holding exactly these entries in this order, written
 // with the same class version; a missing entry is written as a null element.

@@ -197,9 +197,9 @@ TEST(ShareList, EqualityComparesTimestampNamesAndWords)
     }
 }
 
-// The documented cases of validation, the combined view, the union, applying
-// an edited view and the change between two lists, each written as text.
-TEST(ShareList, DocumentedCases)
+// Validation, the combined view, the union, applying an edited view and the
+// change between two lists, each outcome written as text.
+TEST(ShareList, OperationCases)
 {
     struct Case
     {
@@ -480,24 +480,8 @@ TEST(ShareList, ReplayingTheChangeOnTheOldListGivesTheNewList)
         new_list.make_change(old_list, change);
         ASSERT_TRUE(vc::test::IsOk(change.check_well_formed()));
 
-        list_type replayed(old_list);
-        for (int index = change.get_removal_count() ? 0 : -1; index != -1;) {
-            std::string name;
-            std::int32_t word = 0;
-            bool removed = false;
-            change.get_next_removal(index, name, word, removed);
-            std::int32_t old_word = 0;
-            old_list.get_permissions(name, old_word);
-            ASSERT_EQ(old_word, removed ? word | kRemoved : word) << name;
-            ASSERT_TRUE(replayed.remove(name)) << name;
-        }
-        for (int index = change.get_addition_count() ? 0 : -1; index != -1;) {
-            std::string name;
-            std::int32_t word = 0;
-            bool removed = false;
-            change.get_next_addition(index, name, word, removed);
-            replayed.set_share(name, removed ? word | kRemoved : word);
-        }
+        list_type replayed;
+        ASSERT_TRUE(vc::test::replay_change(old_list, change, replayed)) << describe(change);
         EXPECT_TRUE(replayed.is_equal(new_list)) << describe(old_list) << " -> " << describe(new_list) << ": "
                                                  << describe(change) << " gives " << describe(replayed);
         // Nothing recorded for a list that stayed the same.
