@@ -4,12 +4,19 @@
 #include "engine/objects/audits/vellumcrest_object_audit.h"
 #include "engine/objects/audits/vellumcrest_object_unique_id.h"
 #include "engine/objects/records/vellumcrest_global_values.h"
+#include "engine/objects/sharing/vellumcrest_object_share_list.h"
+#include "engine/objects/sharing/vellumcrest_object_share_list_change.h"
+#include "engine/objects/sharing/vellumcrest_object_share_list_entry.h"
 
 void register_objects_classes()
 {
-    // One register_class line per record class of the object model, in tag
-    // order: vellumcrest_engine_serializer::register_class<T>(engine_layer::objects).
-    vellumcrest_engine_serializer::register_class<vellumcrest_global_values>(engine_layer::objects);
-    vellumcrest_engine_serializer::register_class<vellumcrest_object_audit>(engine_layer::objects);
-    vellumcrest_engine_serializer::register_class<vellumcrest_object_unique_id>(engine_layer::objects);
+    // One line per class of the object model, in tag order.
+    using builder = vellumcrest_engine_serializer;
+    constexpr engine_layer kLayer = engine_layer::objects;
+    builder::register_class<vellumcrest_global_values>(kLayer);
+    builder::register_class<vellumcrest_object_share_list_entry>(kLayer);
+    builder::register_class<vellumcrest_object_share_list>(kLayer);
+    builder::register_class<vellumcrest_object_share_list_change>(kLayer);
+    builder::register_class<vellumcrest_object_audit>(kLayer);
+    builder::register_class<vellumcrest_object_unique_id>(kLayer);
 }
