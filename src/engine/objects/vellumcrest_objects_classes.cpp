@@ -1,9 +1,11 @@
 #include "engine/objects/vellumcrest_objects_classes.h"
 
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+#include "engine/objects/users/vellumcrest_user.h"
 
 void register_objects_classes()
 {
     // One register_class line per record class of the object model, in tag
     // order: vellumcrest_engine_serializer::register_class<T>(engine_layer::objects).
+    vellumcrest_engine_serializer::register_class<vellumcrest_user>(engine_layer::objects);
 }
