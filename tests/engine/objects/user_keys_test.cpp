@@ -116,6 +116,12 @@ TEST(UserKeys, KeySetsThatDoNotOpenUnderTheUsersMasterKeysAreRefused)
     EXPECT_TRUE(IsRefused(spliced->check_key_set_opens(crypto, 0),
                           "vellumcrest_user::check_key_set_opens: invalid encryption key"));
 
+    auto other_curve = alice->clone();
+    other_curve->get_key_set(0) =
+        make_user_with_keys(crypto, "carol", "carol pass phrase", 1, 1)->get_key_set(0);
+    EXPECT_TRUE(IsRefused(other_curve->check_key_set_opens(crypto, 0),
+                          "vellumcrest_user::check_key_set_opens: invalid curve"));
+
     auto rewrapped = alice->clone();
     rewrapped->get_key_set(0).local_database_key = bob->get_key_set(0).local_database_key;
     EXPECT_TRUE(IsRefused(rewrapped->check_key_set_opens(crypto, 0),

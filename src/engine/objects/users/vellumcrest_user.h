@@ -200,9 +200,10 @@ public:
                                                               std::int32_t& key_index) const;
 
     // For the user's own record as it comes back from the server: refused
-    // unless the key index is valid and the key set's private keys and
-    // wrapped keys open under the user's master keys (which must be open in
-    // this session). Nothing is cached; the accessors above, which treat keys
+    // unless the key index is valid, the key set's public keys are of the
+    // user's curve, and its private keys and wrapped keys open under the
+    // user's master keys (both must be open in this session, or the signing
+    // one lost). Nothing is cached; the accessors above, which treat keys
     // that do not open as fatal, can then be used on that key set.
     vc::Status check_key_set_opens(vellumcrest_crypto_manager& crypto, std::int32_t key_index) const;
 

@@ -145,6 +145,11 @@ vc::Status vellumcrest_user::check_key_set_opens(vellumcrest_crypto_manager& cry
     if (!is_valid_key_index(key_index))
         return vc::refuse(kFunction, "invalid key index");
     const vellumcrest_key_set& key_set = *key_sets_[static_cast<std::size_t>(key_index)];
+    // Keys of another curve than the master keys' would open into key
+    // records that every later operation takes for the wrong curve.
+    if (key_set.get_curve_index() != security_level_ ||
+        vellumcrest_crypto_manager::curve_of_public_value(key_set.signing_public_key) != security_level_)
+        return vc::refuse(kFunction, "invalid curve");
     asymmetric_key opened;
     if (!key_set.signing_key_lost) {
         if (master_keys_.is_signing_key_lost())
