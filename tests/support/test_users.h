@@ -14,6 +14,9 @@
 namespace vc::test {
 
 inline constexpr const char* kTestOffice = "office";
+// The pass phrase of every user in the user fuzz corpus (fuzz/corpus/user):
+// the fuzz target opens their master keys with it.
+inline constexpr const char* kSeedPassphrase = "seed pass phrase";
 
 // Names only: no security level, no keys.
 std::unique_ptr<vellumcrest_user> make_user(const std::string& name);
