@@ -1,6 +1,7 @@
 // The user snapshot handed to the user interface: copies indexed by name,
 // the newest user timestamp, merges, extraction by management state and the
 // trust queries.
+#include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "support/fatal_cases.h"
 #include "support/test_users.h"
@@ -55,6 +56,27 @@ std::vector<std::string> names_of(const vellumcrest_user_info::users_type& users
 }
 
 using Names = std::vector<std::string>;
+
+// A snapshot of users a to f: a, c and f Untrusted, b Fully trusted, d
+// Indirectly trusted, e of Unknown level.
+std::unique_ptr<vellumcrest_user_info> trust_snapshot()
+{
+    auto snapshot = std::make_unique<vellumcrest_user_info>();
+    const std::pair<const char*, std::int32_t> users[] = {{"a", kTrustUntrusted}, {"b", kTrustFull},
+                                                          {"c", kTrustUntrusted}, {"d", kTrustIndirect},
+                                                          {"e", kTrustUnknown},   {"f", kTrustUntrusted}};
+    for (const auto& [name, level] : users)
+        snapshot->add(user(name, 0, level));
+    return snapshot;
+}
+
+vellumcrest_object_share_list share_list(std::initializer_list<const char*> names)
+{
+    vellumcrest_object_share_list list;
+    for (const char* name : names)
+        list.set_full_share(name);
+    return list;
+}
 
 } // namespace
 
@@ -168,6 +190,45 @@ TEST(UserInfo, TrustIsWithdrawnFromAnOlderKeyOnly)
     // A name the snapshot lacks is left alone rather than ending the process.
     snapshot.untrust_unless_current_key("not synchronised", 0);
     EXPECT_EQ(snapshot.get_count(), 2);
+}
+
+TEST(UserInfo, AShareListIsAsTrustedAsItsLeastTrustedName)
+{
+    const auto snapshot_owner = trust_snapshot();
+    const vellumcrest_user_info& snapshot = *snapshot_owner;
+    struct Case
+    {
+        const char* what;
+        vellumcrest_object_share_list list;
+        std::int32_t level;
+    };
+    Case cases[] = {
+        {"empty", share_list({}), kTrustFull},
+        {"fully trusted and unknown level", share_list({"b", "e"}), kTrustFull},
+        {"one indirectly trusted", share_list({"b", "d", "e"}), kTrustIndirect},
+        {"one untrusted before the rest", share_list({"a", "b", "d"}), kTrustUntrusted},
+        {"one untrusted after the rest", share_list({"b", "d", "f"}), kTrustUntrusted},
+        {"a name not synchronised yet", share_list({"b", "not synchronised"}), kTrustUntrusted},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(snapshot.get_share_list_trust_level(c.list), c.level) << c.what;
+
+    auto removed = share_list({"b", "c"});
+    removed.unshare("c");
+    EXPECT_EQ(snapshot.get_share_list_trust_level(removed), kTrustUntrusted) << "removed entries count";
+}
+
+TEST(UserInfo, UntrustedNamesOfAShareListComeLastFirst)
+{
+    const auto snapshot_owner = trust_snapshot();
+    const vellumcrest_user_info& snapshot = *snapshot_owner;
+    std::vector<std::string> names = {"left over"};
+    snapshot.get_untrusted_users(share_list({"a", "b", "c"}), names);
+    EXPECT_EQ(names, (Names{"c", "a"}));
+    snapshot.get_untrusted_users(share_list({"b", "d", "e", "unknown"}), names);
+    EXPECT_EQ(names, (Names{"unknown"})) << "a name the snapshot lacks is not trusted";
+    snapshot.get_untrusted_users(share_list({"b"}), names);
+    EXPECT_TRUE(names.empty());
 }
 
 TEST(UserInfoDeathTest, AMissingNameIsFatalOnlyWhenDemanded)

@@ -1,9 +1,12 @@
 // The user record without keys: its stored form, the checks on reading one
 // from outside, sections and officers, copies, and the misuses that are fatal.
+#include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "support/fatal_cases.h"
 #include "support/log_capture.h"
+#include "support/serializable_test_objects.h"
 #include "support/status_assertions.h"
 #include "support/test_users.h"
+#include "support/test_vectors.h"
 #include "user_test_support.h"
 
 #include <gtest/gtest.h>
@@ -93,8 +96,6 @@ TEST(UserRecord, ReadingRefusesWhatTheAccessorsCouldNotUse)
         const char* reason;
     };
     const Case cases[] = {
-        {"class version 1", [](UserLayout& l) { l.class_version = 1; },
-         "vellumcrest_serializer::dynamic_debufferize: invalid class version"},
         {"a null key set", [](UserLayout& l) { l.key_sets.emplace_back(); },
          "vellumcrest_user::bufferize: missing key set"},
         {"an empty key set",
@@ -114,6 +115,22 @@ TEST(UserRecord, ReadingRefusesWhatTheAccessorsCouldNotUse)
         EXPECT_EQ(read_user(layout, &status), nullptr);
         EXPECT_TRUE(IsRefused(status, c.reason));
     }
+}
+
+TEST(UserRecord, AVersion1UserIsRefusedWhereAVersion1ShareListReads)
+{
+    UserLayout layout;
+    layout.class_version = 1;
+    LogCapture log;
+    vc::Status status;
+    EXPECT_EQ(read_user(layout, &status), nullptr);
+    EXPECT_TRUE(IsRefused(status, "vellumcrest_serializer::dynamic_debufferize: invalid class version"));
+
+    // Tag 6, version 1, share list timestamp 3, no entries.
+    std::unique_ptr<vellumcrest_object_share_list> list;
+    ASSERT_TRUE(IsOk(read_as(envelope(from_hex("06010300")), list)));
+    EXPECT_EQ(list->version, 1u);
+    EXPECT_EQ(list->get_share_list_timestamp(), 3u);
 }
 
 TEST(UserRecord, SectionLevelsStopAtTheFirstEmptyComponent)
