@@ -7,6 +7,9 @@
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list_change.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list_entry.h"
+#include "engine/objects/users/vellumcrest_user.h"
+#include "engine/objects/users/vellumcrest_user_activity.h"
+#include "engine/objects/users/vellumcrest_user_key_signature.h"
 
 void register_objects_classes()
 {
@@ -14,6 +17,9 @@ void register_objects_classes()
     using builder = vellumcrest_engine_serializer;
     constexpr engine_layer kLayer = engine_layer::objects;
     builder::register_class<vellumcrest_global_values>(kLayer);
+    builder::register_class<vellumcrest_user>(kLayer);
+    builder::register_class<vellumcrest_user_key_signature>(kLayer);
+    builder::register_class<vellumcrest_user_activity>(kLayer);
     builder::register_class<vellumcrest_object_share_list_entry>(kLayer);
     builder::register_class<vellumcrest_object_share_list>(kLayer);
     builder::register_class<vellumcrest_object_share_list_change>(kLayer);

@@ -1,10 +1,10 @@
 #pragma once
-// Shared set-up of the key tests: a manager with an open session whose timed
-// pass-phrase hash sees a clock that runs fast (so a "500 ms" hash stops after
-// its minimum rounds), and small helpers.
+// Shared set-up of the key tests: the fast-hashing session of
+// support/key_session.h, and small helpers.
 #include "crypto_test_values.h"
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
+#include "support/key_session.h"
 #include "support/log_to_stderr.h"
 
 #include <gtest/gtest.h>
@@ -16,41 +16,6 @@
 #include <vector>
 
 namespace vc::test {
-
-// A scripted tick source: every read returns the current value and then adds
-// the step. Function pointers cannot capture, so the script is global.
-struct FakeClock
-{
-    static inline std::uint32_t now = 0;
-    static inline std::uint32_t step = 0;
-    static inline int reads = 0;
-    static void start(std::uint32_t at, std::uint32_t step_ms)
-    {
-        now = at;
-        step = step_ms;
-        reads = 0;
-    }
-    static std::uint32_t tick()
-    {
-        ++reads;
-        const std::uint32_t value = now;
-        now += step;
-        return value;
-    }
-};
-
-// A session whose timed hashes stop at their minimum round count.
-class KeySession
-{
-public:
-    KeySession() : crypto(0)
-    {
-        FakeClock::start(0, 1000);
-        crypto.set_passphrase_hash_clock(&FakeClock::tick);
-        crypto.initialize_session();
-    }
-    manager crypto;
-};
 
 // Death tests over a table of misuses, each run on the manager of a fresh
 // session; the fatal text must match function.
