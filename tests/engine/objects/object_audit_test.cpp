@@ -2,8 +2,10 @@
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "engine/objects/audits/vellumcrest_object_audit.h"
 #include "object_test_support.h"
+#include "support/key_session.h"
 #include "support/log_capture.h"
 #include "support/status_assertions.h"
+#include "support/test_users.h"
 
 #include <gtest/gtest.h>
 
@@ -442,4 +444,29 @@ TEST(ObjectAuditSignature, AFailedCachedCheckIsRefusedWithTheLoggedReasonAndCach
         EXPECT_FALSE(changed);
         EXPECT_EQ(vc::test::object_bytes(*audit), before);
     }
+}
+
+TEST(ObjectAuditSignature, UserRecordsSignAndCheckThroughTheirOwnKeys)
+{
+    vc::test::KeySession session;
+    const auto ann = vc::test::make_user_with_keys(session.crypto, "ann", "ann's pass phrase", 2);
+    const auto bob = vc::test::make_user_with_keys(session.crypto, "bob", "bob's pass phrase");
+
+    vellumcrest_object_audit audit;
+    audit.set(vellumcrest_audit_action::create_version, "ann", 3, 7);
+    audit.sign(session.crypto, *ann);
+    EXPECT_EQ(audit.get_signature().key_index, 1);
+
+    std::int32_t key_index = -1;
+    EXPECT_TRUE(IsOk(audit.verify_signature(session.crypto, *ann, key_index)));
+    EXPECT_EQ(key_index, 1);
+    EXPECT_TRUE(IsRefused(audit.verify_signature(session.crypto, *bob, key_index),
+                          "vellumcrest_object_audit::verify_signature: invalid username"));
+
+    bool changed = false;
+    EXPECT_TRUE(IsOk(audit.verify_signature_with_caching(session.crypto, *ann, *bob, key_index, changed)));
+    EXPECT_TRUE(changed);
+    changed = false;
+    EXPECT_TRUE(IsOk(audit.verify_signature_with_caching(session.crypto, *ann, *bob, key_index, changed)));
+    EXPECT_FALSE(changed);
 }

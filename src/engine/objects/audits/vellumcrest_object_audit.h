@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <string>
 
+class vellumcrest_user;
+
 class vellumcrest_object_audit : public vellumcrest_serialized_object
 {
 public:
@@ -83,6 +85,16 @@ public:
     vc::Status verify_signature_with_caching(vellumcrest_crypto_manager& crypto,
                                              const vellumcrest_audit_author& author,
                                              const vellumcrest_audit_verifier& verifier,
+                                             std::int32_t& key_index, bool& changed);
+
+    // The same three operations with user records: the signer is the local
+    // user (its master keys open in this session), the author the user the
+    // audit names, the verifier the local user.
+    void sign(vellumcrest_crypto_manager& crypto, vellumcrest_user& signer);
+    vc::Status verify_signature(vellumcrest_crypto_manager& crypto, const vellumcrest_user& author,
+                                std::int32_t& key_index);
+    vc::Status verify_signature_with_caching(vellumcrest_crypto_manager& crypto,
+                                             const vellumcrest_user& author, const vellumcrest_user& verifier,
                                              std::int32_t& key_index, bool& changed);
 
     const std::string& get_username() const { return user_name_; }
