@@ -10,6 +10,7 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_activity.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
+#include "engine/objects/versions/vellumcrest_object_version.h"
 
 void register_objects_classes()
 {
@@ -25,4 +26,5 @@ void register_objects_classes()
     builder::register_class<vellumcrest_object_share_list_change>(kLayer);
     builder::register_class<vellumcrest_object_audit>(kLayer);
     builder::register_class<vellumcrest_object_unique_id>(kLayer);
+    builder::register_class<vellumcrest_object_version>(kLayer);
 }
