@@ -207,7 +207,19 @@ TEST(ObjectVersionSignatures, CachingChecksSetTheVerifiedFlagsAndThenNeedOnlyThe
     EXPECT_TRUE(stored->is_metadata_verified());
     EXPECT_TRUE(stored->is_datastream_verified());
 
+    // A failed check takes the flag back.
+    EXPECT_TRUE(IsRefused(
+        stored->verify_metadata_signature_with_caching(users.crypto, *users.bob, *users.bob, key_index)));
+    EXPECT_TRUE(IsRefused(stored->verify_datastream_signature_with_caching(users.crypto, *users.bob,
+                                                                           *users.bob, nullptr, key_index)));
+    EXPECT_FALSE(stored->is_metadata_verified());
+    EXPECT_FALSE(stored->is_datastream_verified());
+
     // A new signature must be checked again.
+    EXPECT_TRUE(IsOk(
+        stored->verify_metadata_signature_with_caching(users.crypto, *users.ann, *users.bob, key_index)));
+    EXPECT_TRUE(IsOk(stored->verify_datastream_signature_with_caching(users.crypto, *users.ann, *users.bob,
+                                                                      nullptr, key_index)));
     stored->sign_metadata(users.crypto, *users.ann);
     stored->sign_datastream(users.crypto, nullptr, *users.ann);
     EXPECT_FALSE(stored->is_metadata_verified());

@@ -355,7 +355,7 @@ TEST(ObjectVersion, CopiesTakeTheirFieldsAndNeverAVerifiedFlag)
          [](auto& s, auto& t) { s.copy_upload_state(t, true); }, with(upload_state, {"synchronized size"}),
          true, true},
         {"metadata",
-         *complete_source,
+         *uploading_source,
          [](auto& s, auto& t) { s.copy_metadata(t); },
          {"metadata type", "version id", "parent id", "encrypted metadata", "metadata key",
           "metadata signature", "complete"},
@@ -383,12 +383,20 @@ TEST(ObjectVersion, CopiesTakeTheirFieldsAndNeverAVerifiedFlag)
         EXPECT_EQ(target->is_datastream_verified(), c.datastream_flag_kept);
     }
 
-    // Nor do copies made by construction, assignment or reading.
+    // Nor do copies made by construction, assignment or reading, even when
+    // read over a version that was verified.
     vellumcrest_object_version constructed(*complete_source);
     vellumcrest_object_version assigned;
     assigned = *complete_source;
     const auto read = round_trip_version(*complete_source);
-    for (const vellumcrest_object_version* copy : {&constructed, &assigned, read.get()}) {
+    const auto read_over = verified(9, nullptr, 1500, true);
+    vellumcrest_serialization_buffer buffer;
+    const Bytes stored = object_bytes(*complete_source);
+    buffer.append(stored.data(), static_cast<std::uint32_t>(stored.size()));
+    vellumcrest_serializer reader(&buffer, &vellumcrest_engine_serializer::object_builder);
+    reader.bufferize(static_cast<vellumcrest_serialized_object&>(*read_over));
+    EXPECT_EQ(object_bytes(*read_over), stored);
+    for (const vellumcrest_object_version* copy : {&constructed, &assigned, read.get(), read_over.get()}) {
         EXPECT_FALSE(copy->is_metadata_verified());
         EXPECT_FALSE(copy->is_datastream_verified());
     }
