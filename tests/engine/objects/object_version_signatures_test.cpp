@@ -281,4 +281,16 @@ TEST(ObjectVersionSignatures, AFailedCheckIsRefusedWithTheLoggedReason)
             EXPECT_FALSE(version->is_datastream_verified());
         }
     }
+
+    // A verifier without a key set to keep the cache under.
+    const auto no_keys = make_user("carl");
+    const auto version = received(*signed_version);
+    std::int32_t key_index = -1;
+    EXPECT_TRUE(IsRefused(
+        version->verify_metadata_signature_with_caching(users.crypto, *users.ann, *no_keys, key_index),
+        "vellumcrest_object_version::verify_metadata_signature_with_caching: invalid key index"));
+    EXPECT_TRUE(
+        IsRefused(version->verify_datastream_signature_with_caching(users.crypto, *users.ann, *no_keys,
+                                                                    nullptr, key_index),
+                  "vellumcrest_object_version::verify_datastream_signature_with_caching: invalid key index"));
 }

@@ -45,17 +45,25 @@ void sign_digest(manager& crypto, vellumcrest_user& signer, const digest_functio
                    kDataSignature, vc::platform::unix_time_seconds(), digest, signer.get_signing_key(crypto));
 }
 
-// The checks both signatures share; function names the operation in the
-// refusal's text.
-vc::Status check_signature(manager& crypto, const char* function, vellumcrest_digital_signature& signature,
-                           const vellumcrest_user& signer, const digest_function& digest_of,
-                           std::int32_t& key_index)
+// The signature must name the signer and one of its key sets; function names
+// the operation in the refusal's text.
+vc::Status check_signer(const char* function, const vellumcrest_digital_signature& signature,
+                        const vellumcrest_user& signer, std::int32_t& key_index)
 {
     key_index = signature.key_index;
     if (signature.signer_user_name != signer.get_username())
         return vc::refuse(function, "invalid username");
     if (!signer.is_valid_key_index(signature.key_index))
         return vc::refuse(function, "invalid key index");
+    return vc::Status::ok();
+}
+
+vc::Status check_signature(manager& crypto, const char* function, vellumcrest_digital_signature& signature,
+                           const vellumcrest_user& signer, const digest_function& digest_of,
+                           std::int32_t& key_index)
+{
+    if (vc::Status status = check_signer(function, signature, signer, key_index); !status)
+        return status;
     ClearBuffer digest;
     digest_of(signer.get_security_level(), digest);
     if (!signature.verify(crypto, signer.get_security_level(), digest,
@@ -69,23 +77,22 @@ vc::Status check_signature_with_caching(manager& crypto, const char* function,
                                         const vellumcrest_user& signer, vellumcrest_user& verifier,
                                         const digest_function& digest_of, std::int32_t& key_index)
 {
-    key_index = signature.key_index;
-    if (signature.signer_user_name != signer.get_username())
-        return vc::refuse(function, "invalid username");
-    if (!signer.is_valid_key_index(signature.key_index))
-        return vc::refuse(function, "invalid key index");
+    if (vc::Status status = check_signer(function, signature, signer, key_index); !status)
+        return status;
     // The cache names the verifier's key it was made under; a signature
     // without a cache gets one under the verifier's newest key.
     const std::int32_t verifier_index =
-        signature.cached_key_index != -1 ? signature.cached_key_index : verifier.get_key_index();
+        signature.cached_key_index != -1 ? signature.cached_key_index : verifier.get_key_set_count() - 1;
     if (!verifier.is_valid_key_index(verifier_index))
         return vc::refuse(function, "invalid key index");
     ClearBuffer digest;
     digest_of(signer.get_security_level(), digest);
-    bool changed = false;
-    if (!signature.verify_with_caching(
-            crypto, signer.get_security_level(), digest, signer.get_signing_public_key(signature.key_index),
-            verifier.get_cached_verification_symmetric_key(crypto, verifier_index), verifier_index, changed))
+    // A cache filled here travels with the version when it is stored next.
+    bool cache_filled = false;
+    if (!signature.verify_with_caching(crypto, signer.get_security_level(), digest,
+                                       signer.get_signing_public_key(signature.key_index),
+                                       verifier.get_cached_verification_symmetric_key(crypto, verifier_index),
+                                       verifier_index, cache_filled))
         return vc::refuse(function, "invalid signature");
     return vc::Status::ok();
 }
