@@ -3,6 +3,7 @@
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/objects/audits/vellumcrest_object_audit.h"
 #include "engine/objects/audits/vellumcrest_object_unique_id.h"
+#include "engine/objects/keys/vellumcrest_object_key.h"
 #include "engine/objects/records/vellumcrest_global_values.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list_change.h"
@@ -24,5 +25,6 @@ void register_objects_classes()
     builder::register_class<vellumcrest_object_share_list>(kLayer);
     builder::register_class<vellumcrest_object_share_list_change>(kLayer);
     builder::register_class<vellumcrest_object_audit>(kLayer);
+    builder::register_class<vellumcrest_object_key>(kLayer);
     builder::register_class<vellumcrest_object_unique_id>(kLayer);
 }
