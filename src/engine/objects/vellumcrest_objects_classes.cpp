@@ -4,6 +4,9 @@
 #include "engine/objects/audits/vellumcrest_object_audit.h"
 #include "engine/objects/audits/vellumcrest_object_unique_id.h"
 #include "engine/objects/keys/vellumcrest_object_key.h"
+#include "engine/objects/keys/vellumcrest_office_data.h"
+#include "engine/objects/keys/vellumcrest_share_group.h"
+#include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/records/vellumcrest_global_values.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list_change.h"
@@ -24,7 +27,10 @@ void register_objects_classes()
     builder::register_class<vellumcrest_object_share_list_entry>(kLayer);
     builder::register_class<vellumcrest_object_share_list>(kLayer);
     builder::register_class<vellumcrest_object_share_list_change>(kLayer);
+    builder::register_class<vellumcrest_share_group>(kLayer);
+    builder::register_class<vellumcrest_share_groups>(kLayer);
     builder::register_class<vellumcrest_object_audit>(kLayer);
     builder::register_class<vellumcrest_object_key>(kLayer);
     builder::register_class<vellumcrest_object_unique_id>(kLayer);
+    builder::register_class<vellumcrest_office_data>(kLayer);
 }
