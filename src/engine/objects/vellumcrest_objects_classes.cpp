@@ -11,6 +11,9 @@
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list_change.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list_entry.h"
+#include "engine/objects/stored/vellumcrest_deleted_object.h"
+#include "engine/objects/stored/vellumcrest_object_private_data.h"
+#include "engine/objects/stored/vellumcrest_persistent_state.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_activity.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
@@ -32,5 +35,8 @@ void register_objects_classes()
     builder::register_class<vellumcrest_object_audit>(kLayer);
     builder::register_class<vellumcrest_object_key>(kLayer);
     builder::register_class<vellumcrest_object_unique_id>(kLayer);
+    builder::register_class<vellumcrest_deleted_object>(kLayer);
+    builder::register_class<vellumcrest_object_private_data>(kLayer);
+    builder::register_class<vellumcrest_persistent_state>(kLayer);
     builder::register_class<vellumcrest_office_data>(kLayer);
 }
