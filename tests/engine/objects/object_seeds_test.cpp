@@ -1,74 +1,20 @@
-// The serialization fuzz target's seeds for the object model's records
-// (fuzz/corpus/serialization): each is one envelope of a typical object. They
-// double as known answers: each must read to the object it was made from and
-// write back to the very same bytes.
-//
-// With VC_WRITE_OBJECT_SEEDS=1 the seeds are made again (the audit's signature
-// then differs, as every signature does).
+// Seeds of global values, an audit, a unique id, a version and a cached version
+// (object_seed_files.h).
 #include "engine/crypto/key_set_test_support.h"
 #include "engine/objects/audits/vellumcrest_object_audit.h"
 #include "engine/objects/audits/vellumcrest_object_unique_id.h"
 #include "engine/objects/records/vellumcrest_global_values.h"
 #include "engine/objects/versions/vellumcrest_cached_reconstructed_version.h"
-#include "object_test_support.h"
-#include "support/status_assertions.h"
+#include "object_seed_files.h"
 #include "support/test_crypto_session.h"
-#include "support/test_paths.h"
 #include "version_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-#include <string>
-
-using vc::test::Bytes;
 using vc::test::IsOk;
-
-namespace {
-
-std::filesystem::path seed_file(const std::string& name)
-{
-    return vc::test::source_dir() / "fuzz/corpus/serialization" / name;
-}
-
-bool writing_seeds()
-{
-    const char* value = std::getenv("VC_WRITE_OBJECT_SEEDS");
-    return value != nullptr && std::string(value) == "1";
-}
-
-void write_seed(const std::string& name, vellumcrest_serialized_object& object)
-{
-    const Bytes bytes = vc::test::serialize_to_bytes(object);
-    std::ofstream out(seed_file(name), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write seed " + name);
-}
-
-Bytes read_seed(const std::string& name)
-{
-    std::ifstream in(seed_file(name), std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Reads the seed as the object and checks that it writes back unchanged.
-template <class T> std::unique_ptr<T> read_back(const std::string& name)
-{
-    const Bytes stored = read_seed(name);
-    EXPECT_FALSE(stored.empty()) << "missing seed " << name;
-    std::unique_ptr<T> object;
-    EXPECT_TRUE(IsOk(vc::test::read_envelope(stored, object)));
-    if (object) {
-        EXPECT_EQ(vc::test::serialize_to_bytes(*object), stored);
-    }
-    return object;
-}
-
-} // namespace
+using vc::test::read_back_seed;
+using vc::test::write_seed;
+using vc::test::writing_seeds;
 
 TEST(ObjectSeeds, GlobalValuesOfAnOpenedDatabase)
 {
@@ -83,7 +29,7 @@ TEST(ObjectSeeds, GlobalValuesOfAnOpenedDatabase)
         values.last_known_object_private_data_timestamp = 1700000200;
         write_seed("global_values", values);
     }
-    const auto values = read_back<vellumcrest_global_values>("global_values");
+    const auto values = read_back_seed<vellumcrest_global_values>("global_values");
     ASSERT_NE(values, nullptr);
     EXPECT_EQ(values->database_type, 1u);
     EXPECT_EQ(values->get_username(), "ann");
@@ -109,7 +55,7 @@ TEST(ObjectSeeds, SignedAuditOfAShareListChange)
         audit.set_time(1700000300);
         write_seed("object_audit", audit);
     }
-    const auto audit = read_back<vellumcrest_object_audit>("object_audit");
+    const auto audit = read_back_seed<vellumcrest_object_audit>("object_audit");
     ASSERT_NE(audit, nullptr);
     const auto description = audit->describe();
     EXPECT_EQ(description.action_text, "Modify Share List");
@@ -130,7 +76,7 @@ TEST(ObjectSeeds, UniqueIdOfAFileInAFolder)
     expected.calculate(0, session.crypto(), {"acme", "\\reports\\", "q3.txt"});
     if (writing_seeds())
         write_seed("object_unique_id", expected);
-    const auto id = read_back<vellumcrest_object_unique_id>("object_unique_id");
+    const auto id = read_back_seed<vellumcrest_object_unique_id>("object_unique_id");
     ASSERT_NE(id, nullptr);
     EXPECT_TRUE(id->is_equal(expected));
     EXPECT_TRUE(IsOk(id->check_well_formed()));
@@ -143,7 +89,7 @@ TEST(ObjectSeeds, CompleteDeltaVersionSignedByItsUploader)
         const auto parent = users.uploaded(1, nullptr);
         write_seed("object_version", *users.uploaded(2, parent.get(), 700));
     }
-    const auto version = read_back<vellumcrest_object_version>("object_version");
+    const auto version = read_back_seed<vellumcrest_object_version>("object_version");
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->get_version_id(), 2u);
     EXPECT_EQ(version->get_parent_version_id(), 1u);
@@ -172,7 +118,7 @@ TEST(ObjectSeeds, CompleteCachedReconstructedVersion)
         cached.set_buffer(ClearBuffer("closing value of the cache file"));
         write_seed("cached_reconstructed_version", cached);
     }
-    const auto cached = read_back<vellumcrest_cached_reconstructed_version>("cached_reconstructed_version");
+    const auto cached = read_back_seed<vellumcrest_cached_reconstructed_version>("cached_reconstructed_version");
     ASSERT_NE(cached, nullptr);
     EXPECT_EQ(cached->object_id, 0x0000000100000002u);
     EXPECT_EQ(cached->version_id, 3u);
