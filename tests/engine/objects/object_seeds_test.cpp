@@ -118,7 +118,8 @@ TEST(ObjectSeeds, CompleteCachedReconstructedVersion)
         cached.set_buffer(ClearBuffer("closing value of the cache file"));
         write_seed("cached_reconstructed_version", cached);
     }
-    const auto cached = read_back_seed<vellumcrest_cached_reconstructed_version>("cached_reconstructed_version");
+    const auto cached =
+        read_back_seed<vellumcrest_cached_reconstructed_version>("cached_reconstructed_version");
     ASSERT_NE(cached, nullptr);
     EXPECT_EQ(cached->object_id, 0x0000000100000002u);
     EXPECT_EQ(cached->version_id, 3u);
