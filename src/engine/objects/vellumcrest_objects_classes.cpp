@@ -11,6 +11,7 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_activity.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
+#include "engine/objects/versions/vellumcrest_object_version.h"
 
 void register_objects_classes()
 {
@@ -27,4 +28,5 @@ void register_objects_classes()
     builder::register_class<vellumcrest_object_audit>(kLayer);
     builder::register_class<vellumcrest_object_key>(kLayer);
     builder::register_class<vellumcrest_object_unique_id>(kLayer);
+    builder::register_class<vellumcrest_object_version>(kLayer);
 }
