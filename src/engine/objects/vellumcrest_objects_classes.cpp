@@ -8,6 +8,7 @@
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list_change.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list_entry.h"
+#include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_activity.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
@@ -29,4 +30,5 @@ void register_objects_classes()
     builder::register_class<vellumcrest_object_key>(kLayer);
     builder::register_class<vellumcrest_object_unique_id>(kLayer);
     builder::register_class<vellumcrest_object_version>(kLayer);
+    builder::register_class<vellumcrest_object>(kLayer);
 }
