@@ -12,6 +12,7 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_activity.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
+#include "engine/objects/versions/vellumcrest_cached_reconstructed_version.h"
 #include "engine/objects/versions/vellumcrest_object_version.h"
 
 void register_objects_classes()
@@ -30,5 +31,6 @@ void register_objects_classes()
     builder::register_class<vellumcrest_object_key>(kLayer);
     builder::register_class<vellumcrest_object_unique_id>(kLayer);
     builder::register_class<vellumcrest_object_version>(kLayer);
+    builder::register_class<vellumcrest_cached_reconstructed_version>(kLayer);
     builder::register_class<vellumcrest_object>(kLayer);
 }

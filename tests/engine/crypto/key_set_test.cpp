@@ -7,6 +7,7 @@
 #include "support/log_capture.h"
 #include "support/log_to_stderr.h"
 #include "support/status_assertions.h"
+#include "support/test_crypto_session.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,38 @@ TEST(DigitalSignature, SignedMessageLayout)
     const std::vector<std::uint8_t> expected = {'a', 'b', 'c', 4, 3, 2, 1, 2, 0, 0,
                                                 0,   8,   7,   6, 5, 4, 3, 2, 1, 'D'};
     EXPECT_EQ(to_vector(message), expected);
+}
+
+TEST(DigitalSignature, HashValuesFeedTheNamesNumbersAndSignatureBytesInOrder)
+{
+    vc::test::CryptoSession session;
+    vellumcrest_digital_signature signature;
+    signature.signer_user_name = "ab";
+    signature.signer_office_name = "c";
+    signature.key_index = 0x01020304;
+    signature.kind = 2;
+    signature.time = 0x0102030405060708LL;
+    signature.signature = bytes_of("SIG");
+    // The cache is the verifier's, not the signer's: it is not fed.
+    signature.cached_key_index = 7;
+    signature.cached_mac = bytes_of("MAC");
+    const std::vector<std::uint8_t> expected = {'a', 'b', 'c', 4, 3, 2, 1, 2, 0,   0,   0,
+                                                8,   7,   6,   5, 4, 3, 2, 1, 'S', 'I', 'G'};
+    for (std::int32_t curve = 0; curve <= 2; ++curve) {
+        SCOPED_TRACE(curve);
+        vellumcrest_digital_signature::hash_handle fed;
+        session.crypto().initialize_hash(curve, fed);
+        signature.hash_values(session.crypto(), fed);
+        ClearBuffer fed_digest;
+        session.crypto().finalize_hash(fed, fed_digest);
+
+        vellumcrest_digital_signature::hash_handle direct;
+        session.crypto().initialize_hash(curve, direct);
+        session.crypto().hash_chunk(direct, expected.data(), static_cast<std::uint32_t>(expected.size()));
+        ClearBuffer expected_digest;
+        session.crypto().finalize_hash(direct, expected_digest);
+        EXPECT_EQ(to_vector(fed_digest), to_vector(expected_digest));
+    }
 }
 
 TEST(DigitalSignature, RoundTripAndRefusals)

@@ -9,10 +9,12 @@
 #include "engine/objects/audits/vellumcrest_object_audit.h"
 #include "engine/objects/audits/vellumcrest_object_unique_id.h"
 #include "engine/objects/records/vellumcrest_global_values.h"
+#include "engine/objects/versions/vellumcrest_cached_reconstructed_version.h"
 #include "object_test_support.h"
 #include "support/status_assertions.h"
 #include "support/test_crypto_session.h"
 #include "support/test_paths.h"
+#include "version_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -132,4 +134,50 @@ TEST(ObjectSeeds, UniqueIdOfAFileInAFolder)
     ASSERT_NE(id, nullptr);
     EXPECT_TRUE(id->is_equal(expected));
     EXPECT_TRUE(IsOk(id->check_well_formed()));
+}
+
+TEST(ObjectSeeds, CompleteDeltaVersionSignedByItsUploader)
+{
+    if (writing_seeds()) {
+        vc::test::VersionUsers users;
+        const auto parent = users.uploaded(1, nullptr);
+        write_seed("object_version", *users.uploaded(2, parent.get(), 700));
+    }
+    const auto version = read_back<vellumcrest_object_version>("object_version");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->get_version_id(), 2u);
+    EXPECT_EQ(version->get_parent_version_id(), 1u);
+    EXPECT_EQ(version->get_datastream_offset(), 1000);
+    EXPECT_EQ(version->get_datastream_size(), 700);
+    EXPECT_EQ(version->get_synchronized_datastream_size(), 700);
+    EXPECT_TRUE(version->is_complete());
+    EXPECT_NE(version->get_encrypted_metadata().GetSize(), 0u);
+    EXPECT_NE(version->get_wrapped_datastream_key().GetSize(), 0u);
+    EXPECT_EQ(version->get_metadata_signature().signer_user_name, "ann");
+    EXPECT_EQ(version->get_datastream_signature().signer_user_name, "ann");
+}
+
+TEST(ObjectSeeds, CompleteCachedReconstructedVersion)
+{
+    if (writing_seeds()) {
+        vc::test::VersionUsers users;
+        vellumcrest_cached_reconstructed_version cached;
+        cached.object_id = 0x0000000100000002u;
+        cached.version_id = 3;
+        vellumcrest_cached_reconstructed_version::symmetric_key key;
+        cached.generate_datastream_key(users.crypto, *users.ann, key);
+        cached.iv = ClearBuffer(16, "sixteen IV bytes");
+        cached.stored_size = 65536;
+        cached.complete = true;
+        cached.set_buffer(ClearBuffer("closing value of the cache file"));
+        write_seed("cached_reconstructed_version", cached);
+    }
+    const auto cached = read_back<vellumcrest_cached_reconstructed_version>("cached_reconstructed_version");
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->object_id, 0x0000000100000002u);
+    EXPECT_EQ(cached->version_id, 3u);
+    EXPECT_EQ(cached->get_key_index(), 1);
+    EXPECT_EQ(cached->stored_size, 65536);
+    EXPECT_TRUE(cached->complete);
+    EXPECT_TRUE(cached->get_closing_value() == ClearBuffer("closing value of the cache file"));
 }

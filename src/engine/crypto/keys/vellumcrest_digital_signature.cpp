@@ -87,6 +87,22 @@ void vellumcrest_digital_signature::hash_signed_message(vellumcrest_crypto_manag
     crypto.finalize_hash(hash, out);
 }
 
+void vellumcrest_digital_signature::hash_values(vellumcrest_crypto_manager& crypto,
+                                                const hash_handle& hash) const
+{
+    ClearBuffer values;
+    values.Preallocate(static_cast<std::uint32_t>(signer_user_name.size() + signer_office_name.size()) + 16 +
+                       signature.GetSize());
+    append_text(values, signer_user_name);
+    append_text(values, signer_office_name);
+    append_le32(values, static_cast<std::uint32_t>(key_index));
+    append_le32(values, static_cast<std::uint32_t>(kind));
+    append_le64(values, static_cast<std::uint64_t>(time));
+    if (signature.GetSize() != 0)
+        values.Append(signature.GetData(), signature.GetSize());
+    crypto.hash_chunk(hash, values.GetData(), values.GetSize());
+}
+
 void vellumcrest_digital_signature::compute_cached_mac(
     vellumcrest_crypto_manager& crypto, const ClearBuffer& message_hash,
     const manager::reference<manager::symmetric_key_data>& cached_verification_key, ClearBuffer& out) const

@@ -16,6 +16,7 @@ class vellumcrest_digital_signature : public vellumcrest_serialized_object
 {
 public:
     static constexpr std::uint32_t kClassTag = 26;
+    using hash_handle = vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::hash_context_data>;
 
     vellumcrest_digital_signature() = default;
     vellumcrest_digital_signature(const vellumcrest_digital_signature& other) = default;
@@ -63,6 +64,12 @@ public:
     vc::Status verify_with_key_set(vellumcrest_crypto_manager& crypto, std::int32_t curve_index,
                                    const ClearBuffer& digest, const vellumcrest_key_set& signer,
                                    std::int32_t maximum_months);
+
+    // Feeds the signature's values to a hash: signer user name, signer office
+    // name, key index (4 bytes LE), kind (4 bytes LE), time (8 bytes LE), then
+    // the signature bytes. A digest that takes them in covers this signature
+    // as well (a delta version's covers its parent's).
+    void hash_values(vellumcrest_crypto_manager& crypto, const hash_handle& hash) const;
 
     // The local date and time the signature was made; kInvalidDateText for a
     // time without a calendar date.

@@ -158,12 +158,12 @@ public:
     vc::Status verify_metadata_signature(vellumcrest_crypto_manager& crypto, const vellumcrest_user& signer,
                                          std::int32_t& key_index);
     // The same, remembered under the verifying user's cached-verification key
-    // (of the index the signature's cache names, else its newest); the result
-    // becomes the metadata verified flag.
+    // (of the index the signature's cache names, else its newest); the
+    // verifier is the local user, its master keys open. The result becomes
+    // the metadata verified flag.
     vc::Status verify_metadata_signature_with_caching(vellumcrest_crypto_manager& crypto,
                                                       const vellumcrest_user& signer,
-                                                      const vellumcrest_user& verifier,
-                                                      std::int32_t& key_index);
+                                                      vellumcrest_user& verifier, std::int32_t& key_index);
 
     // The security level's curve hash over the complete flag (one byte),
     // check A and check B, then for a delta version the parent's complete
@@ -182,7 +182,7 @@ public:
                                            const vellumcrest_object_version* parent, std::int32_t& key_index);
     vc::Status verify_datastream_signature_with_caching(vellumcrest_crypto_manager& crypto,
                                                         const vellumcrest_user& signer,
-                                                        const vellumcrest_user& verifier,
+                                                        vellumcrest_user& verifier,
                                                         const vellumcrest_object_version* parent,
                                                         std::int32_t& key_index);
 
