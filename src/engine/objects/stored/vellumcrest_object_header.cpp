@@ -6,6 +6,8 @@
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "engine/objects/users/vellumcrest_user.h"
 
+#include <string>
+
 namespace {
 
 constexpr const char* kGetHeaderAndMetadata = "vellumcrest_object::get_header_and_metadata";
