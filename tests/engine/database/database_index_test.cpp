@@ -445,6 +445,36 @@ TEST(DatabaseIndex, ConsistencyCheckFindsASavedIndexThatDisagrees)
                           "the object records"));
 }
 
+TEST(DatabaseIndex, RecordKindsFindAnEntryNamingARecordOfAnotherClass)
+{
+    RecordStore records;
+    records.put_singletons();
+    const std::uint32_t user = records.put(*vc::test::make_user("ann"));
+    const std::uint32_t object = records.put(*vc::test::make_object(7, 1, {}));
+    Index good = rebuilt(records.store);
+    EXPECT_TRUE(IsOk(good.check_record_kinds(records.store)));
+
+    // The user and the object trade record numbers: every record is still
+    // named once, but the entries name records of the wrong class.
+    Index swapped;
+    swapped.set_database_type(1);
+    swapped.set_global_values_record(2);
+    swapped.set_office_data_record(3);
+    swapped.set_share_groups_record(4);
+    swapped.update_user_index("ann", 0, object);
+    swapped.update_object_index(7, 0, 1, true, 0, user);
+    EXPECT_TRUE(IsOk(swapped.check_consistent(records.store)));
+    EXPECT_TRUE(IsRefused(swapped.check_record_kinds(records.store),
+                          "vellumcrest_database::index::check_record_kinds: record " +
+                              std::to_string(object) + " is not of class 2"));
+
+    swapped.set_global_values_record(3);
+    EXPECT_TRUE(IsRefused(swapped.check_record_kinds(records.store)));
+    swapped.set_global_values_record(99);
+    EXPECT_TRUE(IsRefused(swapped.check_record_kinds(records.store),
+                          "vellumcrest_database::index::check_record_kinds: record 99 is not stored"));
+}
+
 TEST(DatabaseIndex, UpdatesThatBreakTheIndexAreFatal)
 {
     static const vc::test::FatalCase cases[] = {
