@@ -12,6 +12,7 @@
 #include "engine/objects/sharing/vellumcrest_object_share_list_change.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list_entry.h"
 #include "engine/objects/stored/vellumcrest_deleted_object.h"
+#include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/objects/stored/vellumcrest_object_private_data.h"
 #include "engine/objects/stored/vellumcrest_persistent_state.h"
 #include "engine/objects/users/vellumcrest_user.h"
@@ -39,6 +40,7 @@ void register_objects_classes()
     builder::register_class<vellumcrest_object_unique_id>(kLayer);
     builder::register_class<vellumcrest_object_version>(kLayer);
     builder::register_class<vellumcrest_cached_reconstructed_version>(kLayer);
+    builder::register_class<vellumcrest_object>(kLayer);
     builder::register_class<vellumcrest_deleted_object>(kLayer);
     builder::register_class<vellumcrest_object_private_data>(kLayer);
     builder::register_class<vellumcrest_persistent_state>(kLayer);

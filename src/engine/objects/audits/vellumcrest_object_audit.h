@@ -104,6 +104,9 @@ public:
     void set_time(std::int64_t time) { time_ = time; }
     std::int32_t get_version_id() const { return version_id_; }
     std::uint32_t get_sequence_number() const { return sequence_number_; }
+    // Renumbers a change's audit; the digest covers the number, so a signed
+    // audit must be signed again.
+    void set_sequence_number(std::uint32_t sequence_number) { sequence_number_ = sequence_number; }
 
     // The additions and removals of a share-list action; empty otherwise.
     vellumcrest_object_share_list_change& get_share_list_change() { return share_list_change_; }

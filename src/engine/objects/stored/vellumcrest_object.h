@@ -1,0 +1,290 @@
+#pragma once
+// One shared object of the application (class tag 15, a record): its
+// identity, share list, the object key given to every reader, the header and
+// metadata encrypted under a header key, the audit trail and the versions,
+// with the signatures that make each part authentic. The same class travels
+// between client and server, whole or as a change that holds only what
+// changed, and is kept as a record by the local database.
+//
+// Key scheme: one symmetric object key per object, never in clear. Every
+// reader receives it in an object key record; the local database keeps the
+// current user's copy wrapped under that user's local-database key (the local
+// object key and its key index). The object key wraps the header key, which
+// is made anew with every header or metadata change, and each version's keys.
+//
+// Objects come from the server and from other users. Everything that opens
+// or reads their bytes (the local object key, the header key, the encrypted
+// header and metadata) refuses what does not open or read, with the logged
+// reason. check_well_formed refuses an object whose audits or versions break
+// what the version and lock queries rely on; callers run it on every object
+// from outside before those queries. The queries themselves treat a broken
+// invariant, or a caller asking for a version the object does not have, as a
+// fatal program error.
+#include "engine/crypto/keys/vellumcrest_digital_signature.h"
+#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
+#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
+#include "engine/foundation/serialization/vellumcrest_serialized_object.h"
+#include "engine/objects/audits/vellumcrest_object_audit.h"
+#include "engine/objects/audits/vellumcrest_object_unique_id.h"
+#include "engine/objects/keys/vellumcrest_object_key.h"
+#include "engine/objects/records/vellumcrest_record.h"
+#include "engine/objects/sharing/vellumcrest_object_share_list.h"
+#include "engine/objects/versions/vellumcrest_object_version.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class vellumcrest_user;
+
+class vellumcrest_object : public vellumcrest_serialized_object, public vellumcrest_record
+{
+public:
+    static constexpr std::uint32_t kClassTag = 15;
+    static constexpr std::int32_t kNoKeyIndex = -1;
+
+    // What a change does, one bit per audit action (get_modify_flags).
+    static constexpr std::uint32_t kModifyLock = 0x1;
+    static constexpr std::uint32_t kModifyUnlock = 0x2; // Unlock and a released lock
+    static constexpr std::uint32_t kModifyOverrideLock = 0x4;
+    static constexpr std::uint32_t kModifyMetadata = 0x8;
+    static constexpr std::uint32_t kModifyShareList = 0x10;
+    static constexpr std::uint32_t kModifyUnshareList = 0x20;
+    static constexpr std::uint32_t kModifyCreateVersion = 0x40;
+    static constexpr std::uint32_t kModifyUploadVersion = 0x80;
+    static constexpr std::uint32_t kModifyVersionMetadata = 0x100;
+    static constexpr std::uint32_t kModifyRollbackVersion = 0x200;
+
+    using symmetric_key =
+        vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::symmetric_key_data>;
+    using audits_type = std::vector<std::unique_ptr<vellumcrest_object_audit>>;
+    using object_keys_type = std::vector<std::unique_ptr<vellumcrest_object_key>>;
+    using versions_type = std::vector<std::unique_ptr<vellumcrest_object_version>>;
+
+    // A new object: no id, null unique id, empty share list of timestamp 0,
+    // next audit sequence 1, no local object key (index -1), next version id 1.
+    vellumcrest_object();
+    // Copies go through clone, which makes them a new record.
+    vellumcrest_object(const vellumcrest_object&) = delete;
+    vellumcrest_object& operator=(const vellumcrest_object&) = delete;
+    ~vellumcrest_object() override;
+
+    std::uint32_t get_class_tag() const override { return kClassTag; }
+    std::uint32_t get_minimum_class_version() const override { return 2; }
+    std::uint32_t get_class_version() const override { return 2; }
+    // Refuses an audit, object key or version array holding a null element.
+    void bufferize(vellumcrest_serializer& serializer) override;
+
+    // A new record (not stored, not held) with deep copies of every field;
+    // neither the copy nor its versions carry a verified flag.
+    std::unique_ptr<vellumcrest_object> clone() const;
+
+    // What every object from outside must be before the version and lock
+    // queries run on it: a well-formed share list and unique id; audits of
+    // action codes 1 to 12 with strictly rising sequence numbers; version ids
+    // positive and strictly rising; each parent id 0 or the id of an earlier
+    // version; 0 <= synchronized size <= datastream size; each version's
+    // bytes in the datastream file (offset, size) within the file's range
+    // and after the bytes of the version before it. Refused with the logged
+    // reason otherwise.
+    vc::Status check_well_formed() const;
+
+    // --- Identity ----------------------------------------------------------------
+    // Chosen by the application at creation; selects the classes of header,
+    // metadata, version metadata and private data.
+    std::uint32_t get_object_type() const { return object_type_; }
+    void set_object_type(std::uint32_t type) { object_type_ = type; }
+    // The object's id in the office; 0 until the server assigns it.
+    std::uint64_t get_object_id() const { return object_id_; }
+    void set_object_id(std::uint64_t id) { object_id_ = id; }
+    // The server's timestamp of the object's newest change.
+    std::uint64_t get_timestamp() const { return timestamp_; }
+    void set_timestamp(std::uint64_t timestamp) { timestamp_ = timestamp; }
+    vellumcrest_object_unique_id& unique_id() { return unique_id_; }
+    const vellumcrest_object_unique_id& unique_id() const { return unique_id_; }
+    // Non-zero exactly while this client holds a lock it took itself.
+    std::uint64_t get_lock_token() const { return lock_token_; }
+    void set_lock_token(std::uint64_t token) { lock_token_ = token; }
+
+    // --- Share list --------------------------------------------------------------
+    vellumcrest_object_share_list& share_list() { return share_list_; }
+    const vellumcrest_object_share_list& share_list() const { return share_list_; }
+    vellumcrest_digital_signature& share_list_signature() { return share_list_signature_; }
+    const vellumcrest_digital_signature& share_list_signature() const { return share_list_signature_; }
+
+    // --- Audit trail -------------------------------------------------------------
+    // Oldest first.
+    audits_type& audits() { return audits_; }
+    const audits_type& audits() const { return audits_; }
+    // The sequence number the next audit receives.
+    std::uint32_t get_next_audit_sequence() const { return next_audit_sequence_; }
+    void set_next_audit_sequence(std::uint32_t sequence) { next_audit_sequence_ = sequence; }
+
+    // Locked when, scanning from the newest audit, a Lock comes before any
+    // Unlock or Override Lock (other actions, released locks included, are
+    // passed over): then the Lock's user and time; otherwise an empty name
+    // and 0. The token always receives the object's lock token.
+    bool get_lock_state(std::string& lock_user_name, std::int64_t& lock_time,
+                        std::uint64_t& lock_token) const;
+    // The OR of the kModify bits of every audit. For changes, which never
+    // hold a Create: a Create or a code outside 2 to 12 is fatal.
+    std::uint32_t get_modify_flags() const;
+    // Some audit is a Create or Modify Metadata.
+    bool audits_change_metadata() const;
+    // Some audit is a Create, Modify Share List or Modify Unshare List.
+    bool audits_change_share_list() const;
+    // Some audit is an Override Lock.
+    bool audits_override_lock() const;
+    // Every audit gets this time (changes, before they are sent or stored).
+    void set_audit_timestamps(std::int64_t time);
+    // Adds 1 to every audit's sequence number and to the next audit sequence.
+    void bump_audit_counters();
+
+    // --- Object keys ---------------------------------------------------------------
+    // One per reader, in member-name order.
+    object_keys_type& object_keys() { return object_keys_; }
+    const object_keys_type& object_keys() const { return object_keys_; }
+    // The object key wrapped under the current user's local-database key of
+    // the local key index; empty (index -1) in what is sent to the server.
+    ClearBuffer& local_object_key() { return local_object_key_; }
+    const ClearBuffer& local_object_key() const { return local_object_key_; }
+    std::int32_t get_local_key_index() const { return local_key_index_; }
+    void set_local_key_index(std::int32_t key_index) { local_key_index_ = key_index; }
+    // The object key unwrapped with the user's local-database key of the
+    // local key index. Refused when the object holds no local key, when the
+    // index names none of the user's key sets, or when it does not unwrap.
+    vc::Status unwrap_local_object_key(vellumcrest_crypto_manager& crypto, vellumcrest_user& current_user,
+                                       symmetric_key& object_key) const;
+
+    // --- Header and metadata -------------------------------------------------------
+    const ClearBuffer& encrypted_header() const { return encrypted_header_; }
+    ClearBuffer& encrypted_header() { return encrypted_header_; }
+    const ClearBuffer& encrypted_metadata() const { return encrypted_metadata_; }
+    ClearBuffer& encrypted_metadata() { return encrypted_metadata_; }
+    // The header key wrapped under the object key.
+    const ClearBuffer& header_key() const { return header_key_; }
+    ClearBuffer& header_key() { return header_key_; }
+    // Over encrypted header, encrypted metadata and unique id.
+    vellumcrest_digital_signature& header_signature() { return header_signature_; }
+    const vellumcrest_digital_signature& header_signature() const { return header_signature_; }
+
+    // Both objects (required, fatal otherwise) serialized and encrypted under
+    // a new header key, which is kept wrapped under the object key.
+    void set_header_metadata(vellumcrest_crypto_manager& crypto, const symmetric_key& object_key,
+                             vellumcrest_serialized_object* header, vellumcrest_serialized_object* metadata);
+    // The wanted parts decrypted and read with the builder, each required to
+    // be of its class tag; the caller owns them. size (when given) receives
+    // the bytes of encrypted header and metadata together. Refused, with both
+    // outputs null, when the header key does not unwrap, a part does not
+    // open or does not read.
+    vc::Status get_header_and_metadata(vellumcrest_crypto_manager& crypto, const symmetric_key& object_key,
+                                       bool want_header, bool want_metadata,
+                                       vellumcrest_object_builder builder, std::uint32_t header_class,
+                                       std::uint32_t metadata_class,
+                                       std::unique_ptr<vellumcrest_serialized_object>& header,
+                                       std::unique_ptr<vellumcrest_serialized_object>& metadata,
+                                       std::uint32_t* size) const;
+    // The header alone, with the object key of the local object key.
+    vc::Status get_header(vellumcrest_crypto_manager& crypto, vellumcrest_user& current_user,
+                          vellumcrest_object_builder builder, std::uint32_t header_class,
+                          std::unique_ptr<vellumcrest_serialized_object>& header) const;
+
+    // --- Signature state ----------------------------------------------------------------
+    // Not serialized: false after construction, reading and cloning.
+    bool is_share_list_signature_verified() const { return share_list_signature_verified_; }
+    void set_share_list_signature_verified(bool verified) { share_list_signature_verified_ = verified; }
+    bool is_header_signature_verified() const { return header_signature_verified_; }
+    void set_header_signature_verified(bool verified) { header_signature_verified_ = verified; }
+
+    // --- Versions --------------------------------------------------------------------
+    // Sorted by strictly increasing version id.
+    versions_type& versions() { return versions_; }
+    const versions_type& versions() const { return versions_; }
+    // The id the next version receives.
+    std::uint32_t get_next_version_id() const { return next_version_id_; }
+    void set_next_version_id(std::uint32_t id) { next_version_id_ = id; }
+
+    // The version of the id (ids compared as signed numbers). When absent:
+    // with allow_missing null and position receives the index where the id
+    // would be inserted; without, fatal "invalid version id".
+    vellumcrest_object_version* fetch_version(std::uint32_t version_id, int* position, bool allow_missing);
+    const vellumcrest_object_version* fetch_version(std::uint32_t version_id, int* position,
+                                                    bool allow_missing) const;
+    // Scanning from the newest audit: a Create Version of the id answers
+    // false, a Rollback Version to this id or an earlier one answers true.
+    bool is_version_rolled_back(std::uint32_t version_id) const;
+    // The parent of the next delta: the newest version's id (it must be
+    // complete: fatal "invalid version"), or 0 without versions.
+    std::uint32_t get_test_delta_parent_version_id() const;
+    // For resuming the upload of a version, which must exist (fatal "invalid
+    // version id"), be the newest and be incomplete (fatal "invalid
+    // version"): its
+    // parent id, its datastream key, a copy of its IV and the size uploaded
+    // so far. Refused when the object key or the datastream key does not
+    // unwrap.
+    vc::Status get_version_upload_info(vellumcrest_crypto_manager& crypto, vellumcrest_user& current_user,
+                                       std::uint32_t version_id, std::uint32_t& parent_id,
+                                       symmetric_key& datastream_key, ClearBuffer& iv,
+                                       std::int64_t& datastream_size) const;
+    // For reading a datastream: copies of check A and the IV, and the
+    // datastream key. Fatal "invalid version id" for an absent version;
+    // refused when a key does not unwrap.
+    vc::Status get_version_datastream_key(vellumcrest_crypto_manager& crypto, vellumcrest_user& current_user,
+                                          std::uint32_t version_id, ClearBuffer& check_a,
+                                          symmetric_key& datastream_key, ClearBuffer& iv) const;
+    // The newest version's id, create time and complete flag, and its
+    // datastream offset + size - amount. Fatal without versions.
+    void get_last_version_info(std::uint32_t& version_id, std::int32_t amount, double& create_time,
+                               bool& complete, std::int64_t& rest) const;
+    // The versions to rebuild the version from: the nearest full version
+    // first, the version itself last. incomplete tells whether any of them
+    // lacks bytes locally; start_index (0) is where rebuilding begins.
+    // Fatal for a non-empty list, and "invalid version id" when the chain
+    // does not reach a full version.
+    void get_version_reconstruction_chain(std::uint32_t version_id, std::vector<std::uint32_t>& version_ids,
+                                          bool& incomplete, int& start_index) const;
+    // The next chunks to download within the byte budget: for each version in
+    // list order that lacks bytes, its id, the offset it lacks from and the
+    // count to fetch (at most the remaining budget, never negative), until
+    // the budget is spent. all_synchronized says whether none lacks bytes.
+    void get_next_download_chunks(std::int64_t budget, std::vector<std::uint32_t>& version_ids,
+                                  std::vector<std::int64_t>& offsets, std::vector<std::int64_t>& counts,
+                                  bool& all_synchronized) const;
+
+    // Sums over all versions: datastream sizes, and bytes not yet held locally.
+    std::int64_t get_total_versions_size() const;
+    std::int64_t get_unsynchronized_size() const;
+    // Every version's synchronized size becomes 0.
+    void reset_synchronized_sizes();
+    // The share of all bytes held locally; 0.0 when there are none.
+    double get_transfer_fraction() const;
+
+private:
+    // The newest version; fatal, naming the function, without versions.
+    const vellumcrest_object_version& newest_version(const char* function) const;
+
+    std::uint32_t object_type_ = 0;
+    std::uint64_t object_id_ = 0;
+    std::uint64_t timestamp_ = 0;
+    vellumcrest_object_unique_id unique_id_;
+    std::uint64_t lock_token_ = 0;
+    vellumcrest_object_share_list share_list_;
+    vellumcrest_digital_signature share_list_signature_;
+    std::uint32_t next_audit_sequence_ = 1;
+    audits_type audits_;
+    object_keys_type object_keys_;
+    ClearBuffer local_object_key_;
+    std::int32_t local_key_index_ = kNoKeyIndex;
+    ClearBuffer encrypted_header_;
+    ClearBuffer encrypted_metadata_;
+    ClearBuffer header_key_;
+    vellumcrest_digital_signature header_signature_;
+    std::uint32_t next_version_id_ = 1;
+    versions_type versions_;
+
+    // Not serialized.
+    bool share_list_signature_verified_ = false;
+    bool header_signature_verified_ = false;
+};
