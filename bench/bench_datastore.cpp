@@ -91,6 +91,9 @@ public:
     {
         return real().list_directory(p, out);
     }
+    int status(const std::string& p, vc::platform::EntryStatus& out) override { return real().status(p, out); }
+    int read_link(const std::string& p, std::string& t) override { return real().read_link(p, t); }
+    int create_link(const std::string& t, const std::string& p) override { return real().create_link(t, p); }
     std::uint64_t flushes = 0;
 
 private:

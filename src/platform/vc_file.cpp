@@ -49,6 +49,32 @@ int open_flags(const OpenOptions& options)
     return flags;
 }
 
+EntryKind kind_of_mode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return EntryKind::file;
+    if (S_ISDIR(mode))
+        return EntryKind::directory;
+    if (S_ISLNK(mode))
+        return EntryKind::symbolic_link;
+    return EntryKind::other;
+}
+
+// DT_UNKNOWN is left to the caller, which asks fstatat.
+EntryKind kind_of_type(unsigned char type)
+{
+    switch (type) {
+    case DT_REG:
+        return EntryKind::file;
+    case DT_DIR:
+        return EntryKind::directory;
+    case DT_LNK:
+        return EntryKind::symbolic_link;
+    default:
+        return EntryKind::other;
+    }
+}
+
 class RealFileSystem final : public FileSystem
 {
 public:
@@ -156,9 +182,18 @@ public:
     int list_directory(const std::string& path, std::vector<DirectoryEntry>& out) override
     {
         out.clear();
-        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), &::closedir);
-        if (!dir)
+        int fd;
+        do {
+            fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
             return errno;
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), &::closedir);
+        if (!dir) {
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
         for (;;) {
             errno = 0;
             const dirent* entry = ::readdir(dir.get());
@@ -167,16 +202,55 @@ public:
             const std::string name = entry->d_name;
             if (name == "." || name == "..")
                 continue;
-            bool is_directory = entry->d_type == DT_DIR;
+            EntryKind kind = kind_of_type(entry->d_type);
             if (entry->d_type == DT_UNKNOWN) {
                 struct stat info
                 {
                 };
-                is_directory = ::fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                               S_ISDIR(info.st_mode);
+                if (::fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                    return errno;
+                kind = kind_of_mode(info.st_mode);
             }
-            out.push_back({name, is_directory});
+            out.push_back({name, kind});
         }
+    }
+
+    int status(const std::string& path, EntryStatus& out) override
+    {
+        struct stat info
+        {
+        };
+        if (::lstat(path.c_str(), &info) != 0)
+            return errno;
+        out.kind = kind_of_mode(info.st_mode);
+        out.permissions = info.st_mode & 07777;
+        out.size = static_cast<std::uint64_t>(info.st_size);
+        return 0;
+    }
+
+    int read_link(const std::string& path, std::string& target) override
+    {
+        target.clear();
+        std::string buffer(256, '\0');
+        for (;;) {
+            const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+            if (length < 0)
+                return errno;
+            if (static_cast<std::size_t>(length) < buffer.size()) {
+                buffer.resize(static_cast<std::size_t>(length));
+                target = std::move(buffer);
+                return 0;
+            }
+            // Possibly cut off: try again with more room.
+            if (buffer.size() >= (1u << 20))
+                return ENAMETOOLONG;
+            buffer.resize(buffer.size() * 2);
+        }
+    }
+
+    int create_link(const std::string& target, const std::string& path) override
+    {
+        return ::symlink(target.c_str(), path.c_str()) == 0 ? 0 : errno;
     }
 };
 

@@ -63,10 +63,22 @@ struct OpenOptions
     mode_t create_mode = 0600;
 };
 
+// What a name in a folder is, seen without following a symbolic link.
+enum class EntryKind { file, directory, symbolic_link, other };
+
 struct DirectoryEntry
 {
     std::string name;
-    bool is_directory = false;
+    EntryKind kind = EntryKind::file;
+};
+
+// What lstat() reports of a name: a symbolic link is described as the link.
+struct EntryStatus
+{
+    EntryKind kind = EntryKind::file;
+    // Permission bits only (07777).
+    mode_t permissions = 0;
+    std::uint64_t size = 0;
 };
 
 // The seam. Storage code holds a FileSystem& and never calls POSIX itself.
@@ -92,9 +104,22 @@ public:
     virtual int remove(const std::string& path) = 0;
     // Makes the folder's entries (creations, renames, deletions) durable.
     virtual int sync_directory(const std::string& path) = 0;
+    // Creates one folder with permission bits 0700; an existing one fails
+    // with EEXIST.
     virtual int create_directory(const std::string& path) = 0;
     virtual int remove_directory(const std::string& path) = 0;
+    // The entries of a folder without "." and "..", each with its kind as the
+    // entry itself is (a link is reported as a link, never followed). A path
+    // whose last component is a symbolic link is refused (ELOOP or ENOTDIR),
+    // so a walk cannot be led out of its tree by a link put in its way.
     virtual int list_directory(const std::string& path, std::vector<DirectoryEntry>& out) = 0;
+    // Describes the name itself; a symbolic link is not followed.
+    virtual int status(const std::string& path, EntryStatus& out) = 0;
+    // The text a symbolic link holds; EINVAL when the name is not a link.
+    virtual int read_link(const std::string& path, std::string& target) = 0;
+    // Makes path a symbolic link holding target; an existing path fails with
+    // EEXIST (it is never replaced).
+    virtual int create_link(const std::string& target, const std::string& path) = 0;
 };
 
 // The process-wide real implementation.

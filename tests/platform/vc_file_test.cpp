@@ -180,9 +180,9 @@ TEST(RealFileSystem, DirectoriesAreCreatedListedAndRemoved)
     std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.name < b.name; });
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].name, "file");
-    EXPECT_FALSE(entries[0].is_directory);
+    EXPECT_EQ(entries[0].kind, vc::platform::EntryKind::file);
     EXPECT_EQ(entries[1].name, "sub");
-    EXPECT_TRUE(entries[1].is_directory);
+    EXPECT_EQ(entries[1].kind, vc::platform::EntryKind::directory);
     EXPECT_EQ(fs.remove_directory(sub), 0);
     EXPECT_EQ(fs.list_directory(sub, entries), ENOENT);
 }

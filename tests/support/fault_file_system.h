@@ -46,10 +46,16 @@ enum FileOp : unsigned {
     kOpRemove = 1u << 7,
     kOpSyncDirectory = 1u << 8,
     kOpDirectory = 1u << 9,
+    // status and read_link: looks at names without changing them.
+    kOpStatus = 1u << 10,
+    // create_link.
+    kOpLink = 1u << 11,
     // The operations that change what is on disk or make it durable.
-    kOpMutating = kOpOpen | kOpWrite | kOpTruncate | kOpSync | kOpRename | kOpRemove | kOpSyncDirectory,
-    kOpAll = 0x3FF,
+    kOpMutating =
+        kOpOpen | kOpWrite | kOpTruncate | kOpSync | kOpRename | kOpRemove | kOpSyncDirectory | kOpLink,
+    kOpAll = 0xFFF,
 };
+inline constexpr unsigned kFileOpKinds = 12;
 
 enum class FaultAction { error, stop, crash };
 
@@ -75,7 +81,7 @@ public:
     std::uint64_t count(unsigned mask) const
     {
         std::uint64_t total = 0;
-        for (unsigned bit = 0; bit < 10; ++bit)
+        for (unsigned bit = 0; bit < kFileOpKinds; ++bit)
             if (mask & (1u << bit))
                 total += counts_[bit];
         return total;
@@ -220,6 +226,24 @@ public:
             return e;
         return real().list_directory(path, out);
     }
+    int status(const std::string& path, vc::platform::EntryStatus& out) override
+    {
+        if (const int e = before(10, kOpStatus))
+            return e;
+        return real().status(path, out);
+    }
+    int read_link(const std::string& path, std::string& target) override
+    {
+        if (const int e = before(10, kOpStatus))
+            return e;
+        return real().read_link(path, target);
+    }
+    int create_link(const std::string& target, const std::string& path) override
+    {
+        if (const int e = before(11, kOpLink))
+            return e;
+        return real().create_link(target, path);
+    }
 
 private:
     struct Fault
@@ -289,7 +313,7 @@ private:
     std::optional<Fault> fault_;
     std::uint64_t fault_seen_ = 0;
     bool triggered_ = false;
-    std::uint64_t counts_[10] = {};
+    std::uint64_t counts_[kFileOpKinds] = {};
     std::map<std::string, std::uint64_t> durable_names_;
     std::map<std::uint64_t, std::string> durable_data_;
     std::map<ino_t, std::uint64_t> identities_;
@@ -333,6 +357,18 @@ public:
     int list_directory(const std::string& path, std::vector<vc::platform::DirectoryEntry>& out) override
     {
         return real().list_directory(path, out);
+    }
+    int status(const std::string& path, vc::platform::EntryStatus& out) override
+    {
+        return real().status(path, out);
+    }
+    int read_link(const std::string& path, std::string& target) override
+    {
+        return real().read_link(path, target);
+    }
+    int create_link(const std::string& target, const std::string& path) override
+    {
+        return real().create_link(target, path);
     }
 
 private:

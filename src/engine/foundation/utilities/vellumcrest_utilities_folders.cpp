@@ -34,10 +34,10 @@ std::string with_path(const char* format, const std::string& path)
     return text;
 }
 
-bool make_directory(const std::string& path, int& error)
+int make_directory(const std::string& path, vc::platform::FileSystem& file_system)
 {
-    error = vc::platform::real_file_system().create_directory(path);
-    return error == 0 || error == EEXIST;
+    const int error = file_system.create_directory(path);
+    return error == EEXIST ? 0 : error;
 }
 
 } // namespace
@@ -52,15 +52,11 @@ bool IsDriveRoot(const std::string& path)
     return !path.empty() && path.find_first_not_of('/') == std::string::npos;
 }
 
-bool CreateDirectoryTree(const std::string& path)
+int MakeDirectoryTree(const std::string& path, vc::platform::FileSystem& file_system)
 {
-    if (IsDriveRoot(path))
-        return false;
-    int error = 0;
-    if (make_directory(path, error))
-        return true;
+    const int error = make_directory(path, file_system);
     if (error != ENOENT)
-        return false;
+        return error;
     std::string parent = path;
     while (!parent.empty() && parent.back() == ' ')
         parent.pop_back();
@@ -70,18 +66,25 @@ bool CreateDirectoryTree(const std::string& path)
         slash = parent.find_last_of('/');
     }
     if (slash == std::string::npos)
-        return false;
+        return ENOENT;
     parent.resize(slash);
-    if (parent.empty() || !CreateDirectoryTree(parent))
-        return false;
-    return make_directory(path, error);
+    if (parent.empty() || IsDriveRoot(parent))
+        return ENOENT;
+    if (const int parent_error = MakeDirectoryTree(parent, file_system))
+        return parent_error;
+    return make_directory(path, file_system);
 }
 
-bool EnsureDirectory(const std::string& path)
+bool CreateDirectoryTree(const std::string& path, vc::platform::FileSystem& file_system)
+{
+    return !IsDriveRoot(path) && MakeDirectoryTree(path, file_system) == 0;
+}
+
+bool EnsureDirectory(const std::string& path, vc::platform::FileSystem& file_system)
 {
     if (IsDriveRoot(path))
         return VerifyDirectory(path, false);
-    return CreateDirectoryTree(path);
+    return CreateDirectoryTree(path, file_system);
 }
 
 bool VerifyDirectory(const std::string& path, bool ask)

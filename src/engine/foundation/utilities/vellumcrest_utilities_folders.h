@@ -1,5 +1,7 @@
 #pragma once
 // Folder creation and verification, with the user's consent where asked.
+#include "platform/vc_file.h"
+
 #include <string>
 
 // How the folder helpers ask the user; the user interface installs its own.
@@ -18,10 +20,16 @@ void SetFolderPrompter(FolderPrompter* prompter);
 
 // True for the file system root: a path made of "/" only.
 bool IsDriveRoot(const std::string& path);
+// Creates a folder and every missing parent (an existing one is fine);
+// 0 or the errno value that stopped it (ENOENT when no parent is left to
+// create).
+int MakeDirectoryTree(const std::string& path, vc::platform::FileSystem& file_system);
 // Creates a folder and every missing parent; false for the root.
-bool CreateDirectoryTree(const std::string& path);
+bool CreateDirectoryTree(const std::string& path,
+                         vc::platform::FileSystem& file_system = vc::platform::real_file_system());
 // Like CreateDirectoryTree, but the root is only verified to exist.
-bool EnsureDirectory(const std::string& path);
+bool EnsureDirectory(const std::string& path,
+                     vc::platform::FileSystem& file_system = vc::platform::real_file_system());
 // True when the path is valid (not empty, none of , * ? " < > | or NUL) and
 // names an existing folder; when asked, offers to create a missing one.
 bool VerifyDirectory(const std::string& path, bool ask);
