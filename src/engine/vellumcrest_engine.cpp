@@ -1,6 +1,7 @@
 #include "engine/vellumcrest_engine.h"
 
 #include "engine/crypto/vellumcrest_crypto_classes.h"
+#include "engine/database/vellumcrest_database_classes.h"
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/foundation/serialization/vellumcrest_foundation_classes.h"
 #include "engine/objects/vellumcrest_objects_classes.h"
@@ -16,6 +17,7 @@ void vellumcrest_engine_init()
         register_crypto_classes();
         register_storage_classes();
         register_objects_classes();
+        register_database_classes();
         vellumcrest_engine_serializer::mark_registration_complete();
     });
 }
