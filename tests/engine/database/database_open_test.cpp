@@ -27,10 +27,10 @@ TEST(DatabaseOpen, ANewDatabaseHoldsGlobalValuesOfficeDataAndShareGroupsAsRecord
     vellumcrest_database database;
     // With a trailing separator the same folder is used.
     ASSERT_TRUE(IsOk(database.create_database(temp.path().string() + "/", kType, kOffice, kUser)));
-    const auto& numbers = database.record_numbers();
-    EXPECT_EQ(numbers.global_values, 2u);
-    EXPECT_EQ(numbers.office_data, 3u);
-    EXPECT_EQ(numbers.share_groups, 4u);
+    const auto& index = database.index();
+    EXPECT_EQ(index.global_values_record(), 2u);
+    EXPECT_EQ(index.office_data_record(), 3u);
+    EXPECT_EQ(index.share_groups_record(), 4u);
     EXPECT_EQ(database.datastore().get_index()->record_count(), 3u);
     EXPECT_EQ(database.fetch_username(), kUser);
     EXPECT_EQ(database.fetch_officename(), kOffice);
@@ -39,6 +39,7 @@ TEST(DatabaseOpen, ANewDatabaseHoldsGlobalValuesOfficeDataAndShareGroupsAsRecord
 
     const auto folder = temp.path() / kUser / kOffice;
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "vellumcrest.dat"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "vellumcrest.dat.dat_index"));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "datastreams"));
     EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
@@ -50,11 +51,13 @@ TEST(DatabaseOpen, ANewDatabaseHoldsGlobalValuesOfficeDataAndShareGroupsAsRecord
     EXPECT_TRUE(exists);
 }
 
-TEST(DatabaseOpen, ReopenKeepsMagicNumberAndRecordNumbers)
+TEST(DatabaseOpen, ReopenAdoptsTheSavedIndexAndKeepsTheMagicNumber)
 {
     DatabaseFolder folder;
     std::unique_ptr<vellumcrest_database> database;
     ASSERT_TRUE(IsOk(vellumcrest_database::open(database, folder.base(), kType, kOffice, kUser)));
+    EXPECT_TRUE(database->adopted_saved_index());
+    EXPECT_EQ(database->index().office_data_record(), 3u);
     database->write_magic_number(0x1122334455667788ull);
     EXPECT_EQ(database->fetch_magic_number(), 0x1122334455667788ull);
     database.reset();
@@ -75,9 +78,9 @@ TEST(DatabaseOpen, AbortedTransactionLeavesNothingBehind)
     database.abort_transaction();
     EXPECT_EQ(database.fetch_user("bob"), nullptr);
     EXPECT_EQ(database.fetch_last_known_user_timestamp(), 0u);
-    vc::database::record_numbers rebuilt(kType);
-    ASSERT_TRUE(IsOk(database.build_record_numbers(rebuilt)));
-    EXPECT_EQ(rebuilt, database.record_numbers());
+    vellumcrest_database_index rebuilt;
+    ASSERT_TRUE(IsOk(database.build_fresh_index(rebuilt)));
+    EXPECT_TRUE(rebuilt.same_entries(database.index()));
 }
 
 TEST(DatabaseOpen, DeleteDatabaseFilesEmptiesTheFolderAndKeepsIt)
@@ -107,8 +110,7 @@ TEST(DatabaseOpen, HostileNamesAreRefusedBeforeAnyFileIsTouched)
             const vc::Status opened =
                 database.open_database(temp.path().string(), kType, office, user, false);
             EXPECT_FALSE(opened);
-            EXPECT_NE(opened.reason().find(as_user ? "invalid user name" : "invalid office name"),
-                      std::string::npos)
+            EXPECT_NE(opened.reason().find(as_user ? "user name" : "office name"), std::string::npos)
                 << opened.reason();
             EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
         }
@@ -194,7 +196,7 @@ TEST(DatabaseOpen, OpenRefusesUnusableDatabasesWithAReasonAndDeletesNothing)
         {"second global values", add_global_values, "unexpected global values record"},
         {"record of class tag 3", add_tag_3, "invalid object type"},
         {"second office data", add_office_data, "unexpected office data record"},
-        {"record that does not deserialize", add_garbage, "does not deserialize"},
+        {"record that does not deserialize", add_garbage, "record 5 does not read"},
         {"missing office data", remove_office_data, "missing office data record"},
         {"damaged data file", damage_data_file, "vellumcrest_datastore"},
         {"office name in another case", nothing, "invalid database", kUser, "ACME"},
@@ -205,12 +207,16 @@ TEST(DatabaseOpen, OpenRefusesUnusableDatabasesWithAReasonAndDeletesNothing)
         test.damage(folder);
         if (test.office != kOffice)
             std::filesystem::rename(folder.folder(), folder.folder().parent_path() / test.office);
+        std::filesystem::remove(folder.folder().parent_path() / test.office / "vellumcrest.dat.dat_index");
+        // The datastore consumes its saved index at every open (a stale one
+        // must never be read twice); the records are what must stay.
         const auto before = vc::test::tree_snapshot(folder.base());
         vellumcrest_database database;
         const vc::Status opened = database.open_database(folder.base(), kType, test.office, test.user, false);
         ASSERT_FALSE(opened);
         EXPECT_NE(opened.reason().find(test.reason), std::string::npos) << opened.reason();
         EXPECT_FALSE(database.is_open());
+        EXPECT_EQ(vc::test::tree_snapshot(folder.base()).size(), before.size());
         EXPECT_EQ(vc::test::tree_snapshot(folder.base()), before);
     }
 }

@@ -1,15 +1,14 @@
 #include "engine/database/core/vellumcrest_database.h"
 
-#include "engine/database/core/vellumcrest_database_folder.h"
 #include "engine/database/core/vellumcrest_database_reading.h"
+#include "engine/database/files/vellumcrest_database_folders.h"
+#include "engine/database/files/vellumcrest_database_paths.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/keys/vellumcrest_office_data.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/records/vellumcrest_global_values.h"
 
 #include <sys/stat.h>
-
-using vc::database::kNoRecord;
 
 namespace {
 
@@ -29,9 +28,7 @@ vc::Status vellumcrest_database::database_file_exists(const std::string& base, c
 {
     exists = false;
     std::string folder;
-    if (vc::Status status = vc::database::database_folder("vellumcrest_database::database_file_exists", base,
-                                                          user, office, folder);
-        !status)
+    if (vc::Status status = vc::DatabaseFolderPath(base, user, office, folder); !status)
         return status;
     struct stat info
     {
@@ -84,22 +81,24 @@ vc::Status vellumcrest_database::open_store(const char* function, const std::str
     if (type == 0)
         VC_FATAL(function);
     std::string folder;
-    if (vc::Status status = vc::database::database_folder(function, base, user, office, folder); !status)
+    if (vc::Status status = vc::DatabaseFolderPath(base, user, office, folder); !status)
         return status;
-    if (vc::Status status = vc::database::make_database_folder(fs_, function, folder); !status)
-        return status;
+    if (vc::Status status = vc::CreateDatabaseFolder(base, user, office, folder, fs_); !status)
+        return vc::refuse(function, "failed to create directory - " + status.reason());
     folder_ = folder;
+    base_ = base;
     const std::string data_file = folder + "/" + kDataFileName;
     if (create) {
-        // Only below the database's own folder; a stale database of the same
-        // user and office is replaced.
-        if (vc::Status status = vc::database::delete_below(fs_, function, folder); !status)
+        // Only strictly below base: a stale database of the same user and
+        // office is replaced, nothing else.
+        if (vc::Status status = DeleteAllFiles(base, folder, "", fs_); !status)
             return status;
-        if (vc::Status status = vc::database::make_database_folder(fs_, function, folder); !status)
+        if (vc::Status status = CreateAllDirectories(folder + "/" + kDatastreamsFolder, fs_); !status)
             return status;
         if (vc::Status status = store_.create(data_file); !status)
             return status;
-        numbers_ = std::make_unique<vc::database::record_numbers>(type);
+        index_ = std::make_unique<vellumcrest_database_index>();
+        index_->set_database_type(type);
         global_values_ = std::make_unique<vellumcrest_global_values>();
         global_values_->database_type = type;
         global_values_->set_officename(office);
@@ -109,15 +108,23 @@ vc::Status vellumcrest_database::open_store(const char* function, const std::str
         office_data_checked_ = share_groups_checked_ = false;
         store_.begin_transaction();
         store_global_values();
-        write_office_data(vellumcrest_office_data());
-        write_share_groups(vellumcrest_share_groups());
+        write_office_data(*office_data_);
+        write_share_groups(*share_groups_);
         commit_transaction();
         return vc::Status::ok();
     }
+    if (vc::Status status = CreateAllDirectories(folder + "/" + kDatastreamsFolder, fs_); !status)
+        return status;
     std::unique_ptr<vellumcrest_serialized_object> saved;
     if (vc::Status status = store_.open(data_file, !rebuild, saved); !status)
         return status;
-    vc::Status status = rebuild_index(type);
+    adopted_saved_index_ = false;
+    vc::Status status =
+        saved ? adopt_saved_index(std::move(saved), type) : vc::Status::refused("no saved index");
+    if (status)
+        adopted_saved_index_ = true;
+    else
+        status = rebuild_index(type);
     if (status) {
         const auto& values = *global_values_;
         if (values.database_type != type || values.get_username() != user ||
@@ -125,26 +132,51 @@ vc::Status vellumcrest_database::open_store(const char* function, const std::str
             status = vc::refuse(function, "invalid database");
     }
     if (!status) {
-        // Nothing written: the files stay as they were found.
-        numbers_.reset();
-        global_values_.reset();
-        office_data_.reset();
-        share_groups_.reset();
+        // Nothing is written: the files stay as they were found, and the
+        // datastore's saved index too.
+        drop_loaded_records();
+        index_.reset();
         store_.close(nullptr);
     }
     return status;
+}
+
+vc::Status vellumcrest_database::adopt_saved_index(std::unique_ptr<vellumcrest_serialized_object> saved,
+                                                   std::uint32_t type)
+{
+    constexpr const char* kFunction = "vellumcrest_database::open_database";
+    if (saved->get_class_tag() != vellumcrest_database_index::kClassTag)
+        return vc::refuse(kFunction, "saved index of another class, rebuilt");
+    std::unique_ptr<vellumcrest_database_index> index(
+        static_cast<vellumcrest_database_index*>(saved.release()));
+    if (vc::Status status = index->check_consistent(store_); !status)
+        return vc::refuse(kFunction, "saved index rebuilt: " + status.reason());
+    if (index->get_database_type() != type)
+        return vc::refuse(kFunction, "saved index of another database type, rebuilt");
+    index_ = std::move(index);
+    if (vc::Status status = preload_cache_values(); !status) {
+        index_.reset();
+        return vc::refuse(kFunction, "saved index rebuilt: " + status.reason());
+    }
+    return vc::Status::ok();
+}
+
+void vellumcrest_database::drop_loaded_records()
+{
+    global_values_.reset();
+    office_data_.reset();
+    share_groups_.reset();
+    office_data_checked_ = share_groups_checked_ = false;
+    caches_.clear();
 }
 
 void vellumcrest_database::close()
 {
     lock held(critical_section_);
     if (store_.is_open())
-        store_.close(nullptr);
-    global_values_.reset();
-    office_data_.reset();
-    share_groups_.reset();
-    office_data_checked_ = share_groups_checked_ = false;
-    numbers_.reset();
+        store_.close(index_.get());
+    drop_loaded_records();
+    index_.reset();
 }
 
 vc::Status vellumcrest_database::delete_database_files()
@@ -153,41 +185,46 @@ vc::Status vellumcrest_database::delete_database_files()
     close();
     if (folder_.empty())
         return vc::Status::ok();
-    return vc::database::delete_below(fs_, "vellumcrest_database::delete_database_files", folder_);
+    return DeleteAllFiles(base_, folder_, "", fs_);
 }
 
-vc::Status vellumcrest_database::build_record_numbers(vc::database::record_numbers& out)
+vc::Status vellumcrest_database::build_fresh_index(vellumcrest_database_index& out)
 {
-    return out.build(store_);
+    out.set_database_type(index().get_database_type());
+    return out.build_indexes(store_);
 }
 
-const vc::database::record_numbers& vellumcrest_database::record_numbers() const
+const vellumcrest_database_index& vellumcrest_database::index() const
 {
-    require_open("vellumcrest_database::record_numbers");
-    return *numbers_;
+    if (!index_)
+        VC_FATAL("vellumcrest_database::index");
+    return *index_;
 }
 
 vc::Status vellumcrest_database::rebuild_index(std::uint32_t type)
 {
-    global_values_.reset();
-    office_data_.reset();
-    share_groups_.reset();
-    auto numbers = std::make_unique<vc::database::record_numbers>(type);
-    if (vc::Status status = numbers->build(store_); !status)
+    drop_loaded_records();
+    index_.reset();
+    auto index = std::make_unique<vellumcrest_database_index>();
+    index->set_database_type(type);
+    if (vc::Status status = index->build_indexes(store_); !status)
         return status;
-    numbers_ = std::move(numbers);
+    index_ = std::move(index);
     return preload_cache_values();
 }
 
 vc::Status vellumcrest_database::preload_cache_values()
 {
-    if (vc::Status status = vc::database::read_typed_record(store_, numbers_->global_values, global_values_);
+    if (vc::Status status =
+            vc::database::read_typed_record(store_, index_->global_values_record(), global_values_);
         !status)
         return status;
-    if (vc::Status status = vc::database::read_typed_record(store_, numbers_->office_data, office_data_);
+    if (vc::Status status =
+            vc::database::read_typed_record(store_, index_->office_data_record(), office_data_);
         !status)
         return status;
-    if (vc::Status status = vc::database::read_typed_record(store_, numbers_->share_groups, share_groups_);
+    if (vc::Status status =
+            vc::database::read_typed_record(store_, index_->share_groups_record(), share_groups_);
         !status)
         return status;
     office_data_checked_ = share_groups_checked_ = false;
@@ -198,13 +235,13 @@ void vellumcrest_database::reload_after_renumbering()
 {
     // The records were written by this program and read back before: a
     // failure now means the disk changed under it.
-    if (vc::Status status = rebuild_index(numbers_->database_type); !status)
+    if (vc::Status status = rebuild_index(index().get_database_type()); !status)
         VC_FATAL_TEXT("vellumcrest_database::rebuild_index", status.reason().c_str());
 }
 
 void vellumcrest_database::require_open(const char* function) const
 {
-    if (!numbers_ || !global_values_ || !office_data_ || !share_groups_)
+    if (!index_ || !global_values_ || !office_data_ || !share_groups_)
         VC_FATAL(function);
 }
 
@@ -222,7 +259,7 @@ void vellumcrest_database::abort_transaction()
 
 void vellumcrest_database::commit_transaction()
 {
-    if (!numbers_)
+    if (!index_)
         VC_FATAL("vellumcrest_database::commit_transaction");
     bool compacted = false;
     store_.commit_transaction(&compacted);
@@ -232,9 +269,11 @@ void vellumcrest_database::commit_transaction()
 
 void vellumcrest_database::store_global_values()
 {
-    if (!numbers_ || !global_values_)
+    if (!index_ || !global_values_)
         VC_FATAL("vellumcrest_database::store_global_values");
-    vc::database::write_object_record(store_, *global_values_, numbers_->global_values);
+    std::uint32_t number = index_->global_values_record();
+    vc::database::write_object_record(store_, *global_values_, number);
+    index_->set_global_values_record(number);
 }
 
 std::string vellumcrest_database::fetch_username() const
@@ -309,6 +348,5 @@ void vellumcrest_database::fetch_usernames(std::vector<std::string>& out) const
     require_open("vellumcrest_database::fetch_usernames");
     if (!out.empty())
         VC_FATAL("vellumcrest_database::fetch_usernames");
-    for (const auto& entry : numbers_->users)
-        out.push_back(entry.first);
+    index_->get_usernames(out);
 }

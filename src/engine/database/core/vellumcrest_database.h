@@ -7,7 +7,8 @@
 // names, the data file, its records - can only make create and open refuse
 // with a reason; nothing is deleted then. Broken invariants of the program
 // (a write without a transaction, a fetch on a closed database) are fatal.
-#include "engine/database/core/vellumcrest_database_records.h"
+#include "engine/database/cache/vellumcrest_record_caches.h"
+#include "engine/database/index/vellumcrest_database_index.h"
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/storage/datastore/vellumcrest_datastore.h"
 #include "platform/vc_file.h"
@@ -19,12 +20,10 @@
 #include <vector>
 
 class vellumcrest_global_values;
-class vellumcrest_object;
 class vellumcrest_object_unique_id;
 class vellumcrest_office_data;
 class vellumcrest_persistent_state;
 class vellumcrest_share_groups;
-class vellumcrest_user;
 
 class vellumcrest_database
 {
@@ -52,7 +51,7 @@ public:
     vc::Status open_database(const std::string& base, std::uint32_t type, const std::string& office,
                              const std::string& user, bool rebuild_index);
     void close();
-    bool is_open() const { return numbers_ != nullptr; }
+    bool is_open() const { return index_ != nullptr; }
     // Closes and deletes everything below the database folder; the folder stays.
     vc::Status delete_database_files();
     const std::string& folder() const { return folder_; }
@@ -65,9 +64,12 @@ public:
 
     std::recursive_mutex& critical_section() { return critical_section_; }
     vellumcrest_datastore& datastore() { return store_; }
-    // The record numbers in use; a rebuilt copy must equal it.
-    const vc::database::record_numbers& record_numbers() const;
-    vc::Status build_record_numbers(vc::database::record_numbers& out);
+    // The index in use, and a fresh one built from the records: after any
+    // sequence of operations the two hold the same entries.
+    const vellumcrest_database_index& index() const;
+    vc::Status build_fresh_index(vellumcrest_database_index& out);
+    // True when the last open took the index saved at the last close.
+    bool adopted_saved_index() const { return adopted_saved_index_; }
 
     // Global values.
     void store_global_values();
@@ -90,9 +92,21 @@ public:
     // A clone of the stored user, or null when the name is not stored.
     std::unique_ptr<vellumcrest_user> fetch_user(const std::string& name);
     void write_user(vellumcrest_user& user);
-    std::unique_ptr<vellumcrest_object> fetch_object(std::uint64_t object_id);
+    // The cached record (not to be changed; write a clone), or an empty pointer.
+    vellumcrest_record_pointer<vellumcrest_object> fetch_object(std::uint64_t object_id);
     void write_object(vellumcrest_object& object);
     void remove_object(std::uint64_t object_id);
+    vellumcrest_record_pointer<vellumcrest_object_private_data>
+    fetch_object_private_data(const std::string& user_name, std::uint64_t object_id);
+    void write_object_private_data(vellumcrest_object_private_data& record);
+    vellumcrest_record_pointer<vellumcrest_cached_reconstructed_version>
+    fetch_cached_reconstructed_version(std::uint64_t object_id, std::uint32_t version_id);
+    void write_cached_reconstructed_version(vellumcrest_cached_reconstructed_version& record);
+    void remove_cached_reconstructed_version(std::uint64_t object_id, std::uint32_t version_id);
+    // Removes every cached version of the object but the kept one; out
+    // receives their version ids, whose datastream files the caller deletes.
+    void remove_cached_reconstructed_versions(std::uint64_t object_id, std::uint32_t kept_version_id,
+                                              std::vector<std::uint32_t>& removed);
     std::unique_ptr<vellumcrest_persistent_state> fetch_persistent_state(std::uint32_t state_id);
     void write_persistent_state(vellumcrest_persistent_state& record);
     // The id of a stored object with an identical unique id, or 0.
@@ -109,7 +123,9 @@ private:
     vc::Status open_store(const char* function, const std::string& base, std::uint32_t type,
                           const std::string& office, const std::string& user, bool create,
                           bool rebuild_index);
+    vc::Status adopt_saved_index(std::unique_ptr<vellumcrest_serialized_object> saved, std::uint32_t type);
     vc::Status rebuild_index(std::uint32_t type);
+    void drop_loaded_records();
     vc::Status preload_cache_values();
     void reload_after_renumbering();
     void require_open(const char* function) const;
@@ -117,9 +133,12 @@ private:
 
     mutable std::recursive_mutex critical_section_;
     vc::platform::FileSystem& fs_;
+    std::string base_;
     std::string folder_;
     vellumcrest_datastore store_;
-    std::unique_ptr<vc::database::record_numbers> numbers_;
+    std::unique_ptr<vellumcrest_database_index> index_;
+    bool adopted_saved_index_ = false;
+    vellumcrest_record_caches caches_;
     std::unique_ptr<vellumcrest_global_values> global_values_;
     std::unique_ptr<vellumcrest_office_data> office_data_;
     bool office_data_checked_ = false;

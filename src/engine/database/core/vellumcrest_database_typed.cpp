@@ -2,6 +2,7 @@
 // numbers by the record's key, never from the record object.
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/core/vellumcrest_database_reading.h"
+#include "engine/database/index/vellumcrest_unique_id_match.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/audits/vellumcrest_object_unique_id.h"
 #include "engine/objects/keys/vellumcrest_office_data.h"
@@ -10,7 +11,9 @@
 #include "engine/objects/stored/vellumcrest_persistent_state.h"
 #include "engine/objects/users/vellumcrest_user.h"
 
-using vc::database::kNoRecord;
+namespace {
+constexpr std::uint32_t kNoRecord = vellumcrest_database_index::kNoRecord;
+} // namespace
 
 template <typename T>
 std::unique_ptr<T> vellumcrest_database::read_own_record(const char* function, std::uint32_t number)
@@ -34,12 +37,14 @@ std::unique_ptr<vellumcrest_office_data> vellumcrest_database::fetch_office_data
 
 void vellumcrest_database::write_office_data(const vellumcrest_office_data& record)
 {
-    if (!numbers_ || !office_data_)
+    if (!index_ || !office_data_)
         VC_FATAL("vellumcrest_database::write_office_data");
     if (&record != office_data_.get())
         record.copy(*office_data_);
     office_data_checked_ = false;
-    vc::database::write_object_record(store_, *office_data_, numbers_->office_data);
+    std::uint32_t number = index_->office_data_record();
+    vc::database::write_object_record(store_, *office_data_, number);
+    index_->set_office_data_record(number);
 }
 
 std::unique_ptr<vellumcrest_share_groups> vellumcrest_database::fetch_share_groups() const
@@ -52,104 +57,148 @@ std::unique_ptr<vellumcrest_share_groups> vellumcrest_database::fetch_share_grou
 
 void vellumcrest_database::write_share_groups(const vellumcrest_share_groups& record)
 {
-    if (!numbers_ || !share_groups_)
+    if (!index_ || !share_groups_)
         VC_FATAL("vellumcrest_database::write_share_groups");
     if (&record != share_groups_.get())
         record.copy(*share_groups_);
     share_groups_checked_ = false;
-    vc::database::write_object_record(store_, *share_groups_, numbers_->share_groups);
+    std::uint32_t number = index_->share_groups_record();
+    vc::database::write_object_record(store_, *share_groups_, number);
+    index_->set_share_groups_record(number);
 }
 
 std::unique_ptr<vellumcrest_user> vellumcrest_database::fetch_user(const std::string& name)
 {
     require_open("vellumcrest_database::fetch_user_cached");
-    const std::uint32_t number = vc::database::record_numbers::lookup(numbers_->users, name);
+    const std::uint32_t number = index_->lookup_user_record(name);
     if (number == kNoRecord)
         return nullptr;
-    return read_own_record<vellumcrest_user>("vellumcrest_database::fetch_user_cached", number);
+    return caches_.users.fetch(number, store_)->clone();
 }
 
 void vellumcrest_database::write_user(vellumcrest_user& user)
 {
     require_open("vellumcrest_database::write_user");
-    std::uint32_t number = vc::database::record_numbers::lookup(numbers_->users, user.get_username());
-    vc::database::write_object_record(store_, user, number);
-    user.set_record_number(number);
-    numbers_->update_user(user.get_username(), number);
+    std::uint32_t number = index_->lookup_user_record(user.get_username());
+    caches_.users.write(user, number, store_);
+    index_->update_user_index(user.get_username(), static_cast<std::uint64_t>(user.get_timestamp()), number);
 }
 
-std::unique_ptr<vellumcrest_object> vellumcrest_database::fetch_object(std::uint64_t object_id)
+vellumcrest_record_pointer<vellumcrest_object> vellumcrest_database::fetch_object(std::uint64_t object_id)
 {
     require_open("vellumcrest_database::fetch_object_cached");
-    const auto found = numbers_->objects.find(object_id);
-    if (found == numbers_->objects.end() || found->second.number == kNoRecord)
-        return nullptr;
-    return read_own_record<vellumcrest_object>("vellumcrest_database::fetch_object_cached",
-                                               found->second.number);
+    const std::uint32_t number = index_->lookup_object_record(object_id);
+    if (number == kNoRecord)
+        return {};
+    return caches_.objects.fetch(number, store_);
 }
 
 void vellumcrest_database::write_object(vellumcrest_object& object)
 {
     require_open("vellumcrest_database::write_object");
-    const auto found = numbers_->objects.find(object.get_object_id());
-    vc::database::object_entry entry;
-    entry.number = found == numbers_->objects.end() ? kNoRecord : found->second.number;
-    vc::database::write_object_record(store_, object, entry.number);
-    object.set_record_number(entry.number);
-    entry.object_type = object.get_object_type();
-    entry.unique_id_null = object.unique_id().is_null();
-    entry.approximation = entry.unique_id_null ? 0 : object.unique_id().get_approximation();
-    numbers_->update_object(object.get_object_id(), entry);
+    std::uint32_t number = index_->lookup_object_record(object.get_object_id());
+    caches_.objects.write(object, number, store_);
+    const bool null_id = object.unique_id().is_null();
+    index_->update_object_index(object.get_object_id(), object.get_timestamp(), object.get_object_type(),
+                                null_id, null_id ? 0 : object.unique_id().get_approximation(), number);
 }
 
 void vellumcrest_database::remove_object(std::uint64_t object_id)
 {
     require_open("vellumcrest_database::remove_object");
-    const auto found = numbers_->objects.find(object_id);
-    if (found == numbers_->objects.end() || found->second.number == kNoRecord)
+    const std::uint32_t number = index_->lookup_object_record(object_id);
+    if (number == kNoRecord)
         return;
-    store_.delete_record(found->second.number);
-    numbers_->remove_object(object_id);
+    caches_.objects.remove(number, store_);
+    index_->remove_object_index(object_id);
+}
+
+vellumcrest_record_pointer<vellumcrest_object_private_data>
+vellumcrest_database::fetch_object_private_data(const std::string& user_name, std::uint64_t object_id)
+{
+    require_open("vellumcrest_database::fetch_object_private_data_cached");
+    const std::uint32_t number = index_->lookup_object_private_data_record(user_name, object_id);
+    if (number == kNoRecord)
+        return {};
+    return caches_.object_private_data.fetch(number, store_);
+}
+
+void vellumcrest_database::write_object_private_data(vellumcrest_object_private_data& record)
+{
+    require_open("vellumcrest_database::write_object_private_data");
+    std::uint32_t number =
+        index_->lookup_object_private_data_record(record.get_username(), record.get_object_id());
+    caches_.object_private_data.write(record, number, store_);
+    index_->update_object_private_data_index(record.get_username(), record.get_object_id(),
+                                             record.get_timestamp(), number);
+}
+
+vellumcrest_record_pointer<vellumcrest_cached_reconstructed_version>
+vellumcrest_database::fetch_cached_reconstructed_version(std::uint64_t object_id, std::uint32_t version_id)
+{
+    require_open("vellumcrest_database::fetch_cached_reconstructed_version_cached");
+    const std::uint32_t number = index_->lookup_cached_reconstructed_version_record(object_id, version_id);
+    if (number == kNoRecord)
+        return {};
+    return caches_.cached_versions.fetch(number, store_);
+}
+
+void vellumcrest_database::write_cached_reconstructed_version(
+    vellumcrest_cached_reconstructed_version& record)
+{
+    require_open("vellumcrest_database::write_cached_reconstructed_version");
+    std::uint32_t number =
+        index_->lookup_cached_reconstructed_version_record(record.object_id, record.version_id);
+    caches_.cached_versions.write(record, number, store_);
+    index_->update_cached_reconstructed_version_index(record.object_id, record.version_id, number);
+}
+
+void vellumcrest_database::remove_cached_reconstructed_version(std::uint64_t object_id,
+                                                               std::uint32_t version_id)
+{
+    require_open("vellumcrest_database::remove_cached_reconstructed_version");
+    const std::uint32_t number = index_->lookup_cached_reconstructed_version_record(object_id, version_id);
+    if (number == kNoRecord)
+        return;
+    caches_.cached_versions.remove(number, store_);
+    index_->remove_cached_reconstructed_version_index(object_id, version_id);
+}
+
+void vellumcrest_database::remove_cached_reconstructed_versions(std::uint64_t object_id,
+                                                                std::uint32_t kept_version_id,
+                                                                std::vector<std::uint32_t>& removed)
+{
+    require_open("vellumcrest_database::remove_cached_reconstructed_versions");
+    std::vector<std::uint32_t> numbers;
+    index_->lookup_cached_reconstructed_version_records(object_id, kept_version_id, removed, numbers);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        caches_.cached_versions.remove(numbers[i], store_);
+        index_->remove_cached_reconstructed_version_index(object_id, removed[i]);
+    }
 }
 
 std::unique_ptr<vellumcrest_persistent_state>
 vellumcrest_database::fetch_persistent_state(std::uint32_t state_id)
 {
     require_open("vellumcrest_database::fetch_persistent_state");
-    const auto found = numbers_->persistent_states.find(state_id);
-    if (found == numbers_->persistent_states.end() || found->second == kNoRecord)
+    const std::uint32_t number = index_->lookup_persistent_state_record(state_id);
+    if (number == kNoRecord)
         return nullptr;
     return read_own_record<vellumcrest_persistent_state>("vellumcrest_database::fetch_persistent_state",
-                                                         found->second);
+                                                         number);
 }
 
 void vellumcrest_database::write_persistent_state(vellumcrest_persistent_state& record)
 {
     require_open("vellumcrest_database::write_persistent_state");
-    const auto found = numbers_->persistent_states.find(record.get_state_id());
-    std::uint32_t number = found == numbers_->persistent_states.end() ? kNoRecord : found->second;
+    std::uint32_t number = index_->lookup_persistent_state_record(record.get_state_id());
     vc::database::write_object_record(store_, record, number);
-    numbers_->persistent_states[record.get_state_id()] = number;
+    index_->update_persistent_state_index(record.get_state_id(), number);
 }
 
 std::uint64_t
 vellumcrest_database::fetch_matching_object_unique_id(const vellumcrest_object_unique_id& unique_id)
 {
-    constexpr const char* kFunction = "vellumcrest_database::fetch_matching_object_unique_id";
-    require_open(kFunction);
-    if (unique_id.is_null())
-        return 0;
-    const std::uint32_t approximation = unique_id.get_approximation();
-    auto [first, last] = numbers_->approximations.equal_range(approximation);
-    for (; first != last; ++first) {
-        const auto entry = numbers_->objects.find(first->second);
-        if (entry == numbers_->objects.end())
-            VC_FATAL(kFunction);
-        const auto object = read_own_record<vellumcrest_object>(kFunction, entry->second.number);
-        if (object->unique_id().is_null() || object->unique_id().get_approximation() != approximation)
-            VC_FATAL(kFunction);
-        if (object->unique_id().is_equal(unique_id))
-            return object->get_object_id();
-    }
-    return 0;
+    require_open("vellumcrest_database::fetch_matching_object_unique_id");
+    return find_object_by_unique_id(*index_, unique_id, caches_.objects, store_);
 }
