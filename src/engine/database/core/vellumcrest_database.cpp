@@ -16,7 +16,9 @@ using lock = std::lock_guard<std::recursive_mutex>;
 
 } // namespace
 
-vellumcrest_database::vellumcrest_database(vc::platform::FileSystem& fs) : fs_(fs), store_(fs) {}
+vellumcrest_database::vellumcrest_database(vc::platform::FileSystem& fs)
+    : fs_(fs), store_(std::make_unique<vellumcrest_datastore>(fs))
+{}
 
 vellumcrest_database::~vellumcrest_database()
 {
@@ -95,7 +97,7 @@ vc::Status vellumcrest_database::open_store(const char* function, const std::str
             return status;
         if (vc::Status status = CreateAllDirectories(folder + "/" + kDatastreamsFolder, fs_); !status)
             return status;
-        if (vc::Status status = store_.create(data_file); !status)
+        if (vc::Status status = store_->create(data_file); !status)
             return status;
         index_ = std::make_unique<vellumcrest_database_index>();
         index_->set_database_type(type);
@@ -106,7 +108,7 @@ vc::Status vellumcrest_database::open_store(const char* function, const std::str
         office_data_ = std::make_unique<vellumcrest_office_data>();
         share_groups_ = std::make_unique<vellumcrest_share_groups>();
         office_data_checked_ = share_groups_checked_ = false;
-        store_.begin_transaction();
+        store_->begin_transaction();
         store_global_values();
         write_office_data(*office_data_);
         write_share_groups(*share_groups_);
@@ -116,7 +118,7 @@ vc::Status vellumcrest_database::open_store(const char* function, const std::str
     if (vc::Status status = CreateAllDirectories(folder + "/" + kDatastreamsFolder, fs_); !status)
         return status;
     std::unique_ptr<vellumcrest_serialized_object> saved;
-    if (vc::Status status = store_.open(data_file, !rebuild, saved); !status)
+    if (vc::Status status = store_->open(data_file, !rebuild, saved); !status)
         return status;
     adopted_saved_index_ = false;
     vc::Status status =
@@ -136,7 +138,7 @@ vc::Status vellumcrest_database::open_store(const char* function, const std::str
         // datastore's saved index too.
         drop_loaded_records();
         index_.reset();
-        store_.close(nullptr);
+        store_->close(nullptr);
     }
     return status;
 }
@@ -149,7 +151,7 @@ vc::Status vellumcrest_database::adopt_saved_index(std::unique_ptr<vellumcrest_s
         return vc::refuse(kFunction, "saved index of another class, rebuilt");
     std::unique_ptr<vellumcrest_database_index> index(
         static_cast<vellumcrest_database_index*>(saved.release()));
-    if (vc::Status status = index->check_consistent(store_); !status)
+    if (vc::Status status = index->check_consistent(*store_); !status)
         return vc::refuse(kFunction, "saved index rebuilt: " + status.reason());
     if (index->get_database_type() != type)
         return vc::refuse(kFunction, "saved index of another database type, rebuilt");
@@ -173,8 +175,16 @@ void vellumcrest_database::drop_loaded_records()
 void vellumcrest_database::close()
 {
     lock held(critical_section_);
-    if (store_.is_open())
-        store_.close(index_.get());
+    if (store_->is_open())
+        store_->close(index_.get());
+    drop_loaded_records();
+    index_.reset();
+}
+
+void vellumcrest_database::abandon()
+{
+    lock held(critical_section_);
+    store_ = std::make_unique<vellumcrest_datastore>(fs_);
     drop_loaded_records();
     index_.reset();
 }
@@ -191,7 +201,7 @@ vc::Status vellumcrest_database::delete_database_files()
 vc::Status vellumcrest_database::build_fresh_index(vellumcrest_database_index& out)
 {
     out.set_database_type(index().get_database_type());
-    return out.build_indexes(store_);
+    return out.build_indexes(*store_);
 }
 
 const vellumcrest_database_index& vellumcrest_database::index() const
@@ -207,7 +217,7 @@ vc::Status vellumcrest_database::rebuild_index(std::uint32_t type)
     index_.reset();
     auto index = std::make_unique<vellumcrest_database_index>();
     index->set_database_type(type);
-    if (vc::Status status = index->build_indexes(store_); !status)
+    if (vc::Status status = index->build_indexes(*store_); !status)
         return status;
     index_ = std::move(index);
     return preload_cache_values();
@@ -216,15 +226,15 @@ vc::Status vellumcrest_database::rebuild_index(std::uint32_t type)
 vc::Status vellumcrest_database::preload_cache_values()
 {
     if (vc::Status status =
-            vc::database::read_typed_record(store_, index_->global_values_record(), global_values_);
+            vc::database::read_typed_record(*store_, index_->global_values_record(), global_values_);
         !status)
         return status;
     if (vc::Status status =
-            vc::database::read_typed_record(store_, index_->office_data_record(), office_data_);
+            vc::database::read_typed_record(*store_, index_->office_data_record(), office_data_);
         !status)
         return status;
     if (vc::Status status =
-            vc::database::read_typed_record(store_, index_->share_groups_record(), share_groups_);
+            vc::database::read_typed_record(*store_, index_->share_groups_record(), share_groups_);
         !status)
         return status;
     office_data_checked_ = share_groups_checked_ = false;
@@ -247,13 +257,13 @@ void vellumcrest_database::require_open(const char* function) const
 
 void vellumcrest_database::begin_transaction()
 {
-    store_.begin_transaction();
+    store_->begin_transaction();
 }
 
 void vellumcrest_database::abort_transaction()
 {
     require_open("vellumcrest_database::abort_transaction");
-    store_.abort_transaction();
+    store_->abort_transaction();
     reload_after_renumbering();
 }
 
@@ -262,7 +272,7 @@ void vellumcrest_database::commit_transaction()
     if (!index_)
         VC_FATAL("vellumcrest_database::commit_transaction");
     bool compacted = false;
-    store_.commit_transaction(&compacted);
+    store_->commit_transaction(&compacted);
     if (compacted)
         reload_after_renumbering();
 }
@@ -272,7 +282,7 @@ void vellumcrest_database::store_global_values()
     if (!index_ || !global_values_)
         VC_FATAL("vellumcrest_database::store_global_values");
     std::uint32_t number = index_->global_values_record();
-    vc::database::write_object_record(store_, *global_values_, number);
+    vc::database::write_object_record(*store_, *global_values_, number);
     index_->set_global_values_record(number);
 }
 

@@ -51,6 +51,9 @@ public:
     vc::Status open_database(const std::string& base, std::uint32_t type, const std::string& office,
                              const std::string& user, bool rebuild_index);
     void close();
+    // Lets go of everything without saving, as a process that stopped: the
+    // next open recovers from the files (crash tests).
+    void abandon();
     bool is_open() const { return index_ != nullptr; }
     // Closes and deletes everything below the database folder; the folder stays.
     vc::Status delete_database_files();
@@ -63,7 +66,7 @@ public:
     void commit_transaction();
 
     std::recursive_mutex& critical_section() { return critical_section_; }
-    vellumcrest_datastore& datastore() { return store_; }
+    vellumcrest_datastore& datastore() { return *store_; }
     // The index in use, and a fresh one built from the records: after any
     // sequence of operations the two hold the same entries.
     const vellumcrest_database_index& index() const;
@@ -135,7 +138,7 @@ private:
     vc::platform::FileSystem& fs_;
     std::string base_;
     std::string folder_;
-    vellumcrest_datastore store_;
+    std::unique_ptr<vellumcrest_datastore> store_;
     std::unique_ptr<vellumcrest_database_index> index_;
     bool adopted_saved_index_ = false;
     vellumcrest_record_caches caches_;
