@@ -6,6 +6,7 @@
 
 #include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/objects/users/vellumcrest_user.h"
+#include "support/fault_file_system.h"
 #include "support/status_assertions.h"
 #include "support/test_crypto_session.h"
 #include "support/test_users.h"
@@ -57,7 +58,10 @@ TEST(DatabaseModel, RandomTransactionsAndReopensKeepWhatWasCommitted)
         unique_ids[i].calculate(0, session.crypto(), {"model", std::to_string(i)});
 
     vc::test::DatabaseFolder folder;
-    auto database = std::make_unique<vellumcrest_database>();
+    // Flushes would make the run slow and prove nothing here (the crash
+    // sweep covers durability).
+    vc::test::UnflushedFileSystem fs;
+    auto database = std::make_unique<vellumcrest_database>(fs);
     ASSERT_TRUE(IsOk(database->open_database(folder.base(), kType, kOffice, kUser, false)));
     std::mt19937 random(20261212);
     auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
@@ -76,7 +80,7 @@ TEST(DatabaseModel, RandomTransactionsAndReopensKeepWhatWasCommitted)
                 database->close();
             else
                 database->abandon();
-            database = std::make_unique<vellumcrest_database>();
+            database = std::make_unique<vellumcrest_database>(fs);
             ASSERT_TRUE(IsOk(database->open_database(folder.base(), kType, kOffice, kUser, false)))
                 << context;
             EXPECT_EQ(database->adopted_saved_index(), clean) << context;
@@ -131,7 +135,7 @@ TEST(DatabaseModel, RandomTransactionsAndReopensKeepWhatWasCommitted)
         }
     }
     database->close();
-    database = std::make_unique<vellumcrest_database>();
+    database = std::make_unique<vellumcrest_database>(fs);
     ASSERT_TRUE(IsOk(database->open_database(folder.base(), kType, kOffice, kUser, false)));
     EXPECT_EQ(read_back(*database), committed);
     expect_index_matches_records(*database, "end");
