@@ -1,11 +1,14 @@
 // Typed records and user lookups of an open database.
 #include "database_test_support.h"
 
+#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/objects/keys/vellumcrest_office_data.h"
 #include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/objects/stored/vellumcrest_persistent_state.h"
 #include "engine/objects/users/vellumcrest_user.h"
+#include "engine/objects/users/vellumcrest_user_activity.h"
 #include "engine/objects/versions/vellumcrest_cached_reconstructed_version.h"
+#include "support/key_session.h"
 #include "support/log_capture.h"
 #include "support/log_to_stderr.h"
 #include "support/status_assertions.h"
@@ -183,6 +186,62 @@ TEST_F(DatabaseRecords, PersistentStateIsReplacedUnderItsNumber)
     EXPECT_EQ(database_.index().lookup_persistent_state_record(4), number);
     ASSERT_NE(database_.fetch_persistent_state(4), nullptr);
     EXPECT_EQ(database_.fetch_persistent_state(5), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DatabaseRecords, ApplicationStateReadsBackForTheCurrentLocalUser)
+{
+    vc::test::KeySession session;
+    auto& crypto = session.crypto;
+    database_.set_current_local_user(vc::test::make_user_with_keys(crypto, kUser, "alice pass phrase"));
+    vellumcrest_user& alice = database_.fetch_current_local_user();
+    vellumcrest_user_activity layout;
+    layout.username = kUser;
+    layout.status_text = "window layout";
+
+    using key = vellumcrest_database::symmetric_key;
+    std::unique_ptr<vellumcrest_serialized_object> state;
+    ClearBuffer check("untouched");
+    ClearBuffer iv;
+    key stream_key;
+    std::uint64_t size = 0;
+    EXPECT_FALSE(database_.get_local_persistent_state_object(
+        crypto, 1, &vellumcrest_engine_serializer::object_builder, vellumcrest_user_activity::kClassTag,
+        state, check, stream_key, iv, size));
+    EXPECT_EQ(check, ClearBuffer("untouched"));
+
+    ASSERT_TRUE(database_.store_persistent_state_record(crypto, 1, &layout));
+    ASSERT_TRUE(database_.get_local_persistent_state_object(
+        crypto, 1, &vellumcrest_engine_serializer::object_builder, vellumcrest_user_activity::kClassTag,
+        state, check, stream_key, iv, size));
+    EXPECT_EQ(size, vellumcrest_persistent_state::kNoStream);
+    EXPECT_EQ(check.GetSize(), 0u);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(static_cast<vellumcrest_user_activity&>(*state).status_text, "window layout");
+
+    key original;
+    crypto.make_symmetric_key(alice.get_local_database_symmetric_key(crypto), original);
+    const std::uint32_t number = database_.index().lookup_persistent_state_record(1);
+    ASSERT_TRUE(database_.set_local_persistent_state(ClearBuffer("check"), crypto, 1, &layout, original,
+                                                     ClearBuffer("0123456789abcdef"), 4096));
+    EXPECT_EQ(database_.index().lookup_persistent_state_record(1), number)
+        << "replaced under the same number";
+    ASSERT_TRUE(database_.get_local_persistent_state_object(
+        crypto, 1, &vellumcrest_engine_serializer::object_builder, vellumcrest_user_activity::kClassTag,
+        state, check, stream_key, iv, size));
+    EXPECT_EQ(size, 4096u);
+    EXPECT_EQ(check, ClearBuffer("check"));
+    EXPECT_EQ(iv, ClearBuffer("0123456789abcdef"));
+    ClearBuffer package;
+    crypto.encrypt_buffer_with_symmetric_key(ClearBuffer("stream bytes"), original, package);
+    ClearBuffer opened;
+    ASSERT_TRUE(IsOk(crypto.decrypt_buffer_with_symmetric_key(package, stream_key, opened)));
+    EXPECT_EQ(opened, ClearBuffer("stream bytes"));
+    // The user's keys refer to the session, which ends first.
+    database_.set_current_local_user(nullptr);
 }
 
 } // namespace

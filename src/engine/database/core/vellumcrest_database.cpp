@@ -11,12 +11,6 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-using lock = std::lock_guard<std::recursive_mutex>;
-
-} // namespace
-
 vellumcrest_database::vellumcrest_database(vc::platform::FileSystem& fs)
     : fs_(fs), store_(std::make_unique<vellumcrest_datastore>(fs))
 {}
@@ -79,7 +73,7 @@ vc::Status vellumcrest_database::open_store(const char* function, const std::str
                                             const std::string& office, const std::string& user, bool create,
                                             bool rebuild)
 {
-    lock held(critical_section_);
+    CriticalSectionLock held(&critical_section_);
     close();
     if (type == 0)
         VC_FATAL(function);
@@ -175,7 +169,7 @@ void vellumcrest_database::drop_loaded_records()
 
 void vellumcrest_database::close()
 {
-    lock held(critical_section_);
+    CriticalSectionLock held(&critical_section_);
     if (store_->is_open())
         store_->close(index_.get());
     drop_loaded_records();
@@ -184,7 +178,7 @@ void vellumcrest_database::close()
 
 void vellumcrest_database::abandon()
 {
-    lock held(critical_section_);
+    CriticalSectionLock held(&critical_section_);
     store_ = std::make_unique<vellumcrest_datastore>(fs_);
     drop_loaded_records();
     index_.reset();
@@ -192,7 +186,7 @@ void vellumcrest_database::abandon()
 
 vc::Status vellumcrest_database::delete_database_files()
 {
-    lock held(critical_section_);
+    CriticalSectionLock held(&critical_section_);
     close();
     if (folder_.empty())
         return vc::Status::ok();
@@ -289,21 +283,21 @@ void vellumcrest_database::store_global_values()
 
 std::string vellumcrest_database::fetch_username() const
 {
-    lock held(critical_section_);
+    CriticalSectionLock held(&critical_section_);
     require_open("vellumcrest_database::fetch_username");
     return global_values_->get_username();
 }
 
 std::string vellumcrest_database::fetch_officename() const
 {
-    lock held(critical_section_);
+    CriticalSectionLock held(&critical_section_);
     require_open("vellumcrest_database::fetch_officename");
     return global_values_->get_officename();
 }
 
 void vellumcrest_database::write_magic_number(std::uint64_t value)
 {
-    lock held(critical_section_);
+    CriticalSectionLock held(&critical_section_);
     require_open("vellumcrest_database::write_magic_number");
     begin_transaction();
     global_values_->magic_number = value;
@@ -313,28 +307,28 @@ void vellumcrest_database::write_magic_number(std::uint64_t value)
 
 std::uint64_t vellumcrest_database::fetch_magic_number() const
 {
-    lock held(critical_section_);
+    CriticalSectionLock held(&critical_section_);
     require_open("vellumcrest_database::fetch_magic_number");
     return global_values_->magic_number;
 }
 
 std::uint64_t vellumcrest_database::fetch_last_known_user_timestamp() const
 {
-    lock held(critical_section_);
+    CriticalSectionLock held(&critical_section_);
     require_open("vellumcrest_database::fetch_last_known_user_timestamp");
     return global_values_->last_known_user_timestamp;
 }
 
 std::uint64_t vellumcrest_database::fetch_last_known_object_timestamp() const
 {
-    lock held(critical_section_);
+    CriticalSectionLock held(&critical_section_);
     require_open("vellumcrest_database::fetch_last_known_object_timestamp");
     return global_values_->last_known_object_timestamp;
 }
 
 std::uint64_t vellumcrest_database::fetch_last_known_object_private_data_timestamp() const
 {
-    lock held(critical_section_);
+    CriticalSectionLock held(&critical_section_);
     require_open("vellumcrest_database::fetch_last_known_object_private_data_timestamp");
     return global_values_->last_known_object_private_data_timestamp;
 }
@@ -355,7 +349,7 @@ void vellumcrest_database::write_last_known_object_timestamp(std::uint64_t value
 
 void vellumcrest_database::fetch_usernames(std::vector<std::string>& out) const
 {
-    lock held(critical_section_);
+    CriticalSectionLock held(&critical_section_);
     require_open("vellumcrest_database::fetch_usernames");
     if (!out.empty())
         VC_FATAL("vellumcrest_database::fetch_usernames");
@@ -364,13 +358,13 @@ void vellumcrest_database::fetch_usernames(std::vector<std::string>& out) const
 
 void vellumcrest_database::set_current_local_user(std::unique_ptr<vellumcrest_user> user)
 {
-    lock held(critical_section_);
+    CriticalSectionLock held(&critical_section_);
     current_local_user_ = std::move(user);
 }
 
 vellumcrest_user& vellumcrest_database::fetch_current_local_user()
 {
-    lock held(critical_section_);
+    CriticalSectionLock held(&critical_section_);
     if (!current_local_user_)
         VC_FATAL("vellumcrest_database::fetch_current_local_user");
     return *current_local_user_;

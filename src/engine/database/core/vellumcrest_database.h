@@ -10,20 +10,23 @@
 #include "engine/database/cache/vellumcrest_record_caches.h"
 #include "engine/database/index/vellumcrest_database_index.h"
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
+#include "engine/foundation/threading/vellumcrest_critical_section.h"
+#include "engine/objects/stored/vellumcrest_persistent_state.h"
 #include "engine/storage/datastore/vellumcrest_datastore.h"
 #include "platform/vc_file.h"
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+class vellumcrest_crypto_manager;
 class vellumcrest_global_values;
 class vellumcrest_object_unique_id;
 class vellumcrest_office_data;
-class vellumcrest_persistent_state;
 class vellumcrest_share_groups;
+
+using vellumcrest_persistent_state_key = vellumcrest_persistent_state::symmetric_key;
 
 class vellumcrest_database
 {
@@ -65,7 +68,8 @@ public:
     void abort_transaction();
     void commit_transaction();
 
-    std::recursive_mutex& critical_section() { return critical_section_; }
+    // Guards the whole database; re-entrant, so locked operations call each other.
+    CriticalSection& critical_section() { return critical_section_; }
     vellumcrest_datastore& datastore() { return *store_; }
     // The index in use, and a fresh one built from the records: after any
     // sequence of operations the two hold the same entries.
@@ -120,6 +124,23 @@ public:
     // The id of a stored object with an identical unique id, or 0.
     std::uint64_t fetch_matching_object_unique_id(const vellumcrest_object_unique_id& unique_id);
 
+    // Application state of the current local user (locked). Stored under
+    // its state id, replacing the record already there; the state object is
+    // encrypted for the current local user, the stream key wrapped for it.
+    using symmetric_key = vellumcrest_persistent_state_key;
+    bool store_persistent_state_record(vellumcrest_crypto_manager& crypto, std::uint32_t state_id,
+                                       vellumcrest_serialized_object* state);
+    bool set_local_persistent_state(const ClearBuffer& stream_check_value, vellumcrest_crypto_manager& crypto,
+                                    std::uint32_t state_id, vellumcrest_serialized_object* state,
+                                    const symmetric_key& stream_key, const ClearBuffer& stream_iv,
+                                    std::uint64_t stream_size);
+    // False, outputs untouched, when nothing is stored under the id.
+    bool get_local_persistent_state_object(vellumcrest_crypto_manager& crypto, std::uint32_t state_id,
+                                           vellumcrest_object_builder builder, std::uint32_t class_tag,
+                                           std::unique_ptr<vellumcrest_serialized_object>& state,
+                                           ClearBuffer& stream_check_value, symmetric_key& stream_key,
+                                           ClearBuffer& stream_iv, std::uint64_t& stream_size);
+
     // User lookups (locked). find_safe_user is for names from outside: an
     // unknown name gives null and a log line. get_safe_user is for names the
     // program itself knows to be stored: an unknown one is fatal.
@@ -139,7 +160,7 @@ private:
     void require_open(const char* function) const;
     template <typename T> std::unique_ptr<T> read_own_record(const char* function, std::uint32_t number);
 
-    mutable std::recursive_mutex critical_section_;
+    mutable CriticalSection critical_section_;
     vc::platform::FileSystem& fs_;
     std::string base_;
     std::string folder_;

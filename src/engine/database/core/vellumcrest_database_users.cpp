@@ -9,7 +9,7 @@
 
 std::unique_ptr<vellumcrest_user> vellumcrest_database::find_safe_user(const std::string& name)
 {
-    std::lock_guard<std::recursive_mutex> held(critical_section_);
+    CriticalSectionLock held(&critical_section_);
     const auto stored = fetch_user(name);
     if (!stored) {
         (void)vc::refuse("vellumcrest_database::find_safe_user", "user not found");
@@ -20,7 +20,7 @@ std::unique_ptr<vellumcrest_user> vellumcrest_database::find_safe_user(const std
 
 std::unique_ptr<vellumcrest_user> vellumcrest_database::get_safe_user(const std::string& name)
 {
-    std::lock_guard<std::recursive_mutex> held(critical_section_);
+    CriticalSectionLock held(&critical_section_);
     const auto stored = fetch_user(name);
     if (!stored)
         VC_FATAL_TEXT("vellumcrest_database::get_safe_user", "user not found");
@@ -29,7 +29,7 @@ std::unique_ptr<vellumcrest_user> vellumcrest_database::get_safe_user(const std:
 
 void vellumcrest_database::is_user_enabled(const std::string& name, bool& exists, bool& enabled)
 {
-    std::lock_guard<std::recursive_mutex> held(critical_section_);
+    CriticalSectionLock held(&critical_section_);
     const auto stored = fetch_user(name);
     exists = stored != nullptr;
     enabled = exists && stored->is_enabled();
