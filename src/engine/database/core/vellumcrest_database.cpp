@@ -9,8 +9,6 @@
 #include "engine/objects/records/vellumcrest_global_values.h"
 #include "engine/objects/users/vellumcrest_user.h"
 
-#include <sys/stat.h>
-
 vellumcrest_database::vellumcrest_database(vc::platform::FileSystem& fs)
     : fs_(fs), store_(std::make_unique<vellumcrest_datastore>(fs))
 {}
@@ -21,16 +19,16 @@ vellumcrest_database::~vellumcrest_database()
 }
 
 vc::Status vellumcrest_database::database_file_exists(const std::string& base, const std::string& office,
-                                                      const std::string& user, bool& exists)
+                                                      const std::string& user, bool& exists,
+                                                      vc::platform::FileSystem& fs)
 {
     exists = false;
     std::string folder;
     if (vc::Status status = vc::DatabaseFolderPath(base, user, office, folder); !status)
         return status;
-    struct stat info
-    {
-    };
-    exists = ::lstat((folder + "/" + kDataFileName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    vc::platform::EntryStatus entry;
+    exists =
+        fs.status(folder + "/" + kDataFileName, entry) == 0 && entry.kind == vc::platform::EntryKind::file;
     return vc::Status::ok();
 }
 

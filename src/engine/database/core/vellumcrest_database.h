@@ -41,7 +41,8 @@ public:
 
     // A refusal for names that cannot be a database's folder.
     static vc::Status database_file_exists(const std::string& base, const std::string& office,
-                                           const std::string& user, bool& exists);
+                                           const std::string& user, bool& exists,
+                                           vc::platform::FileSystem& fs = vc::platform::real_file_system());
     static vc::Status create(std::unique_ptr<vellumcrest_database>& out, const std::string& base,
                              std::uint32_t type, const std::string& office, const std::string& user,
                              vc::platform::FileSystem& fs = vc::platform::real_file_system());
