@@ -1,0 +1,181 @@
+#pragma once
+// The local replica of one user's view of one office: numbered records in a
+// datastore below base/user/office, found by their keys (user name, object
+// id, state id) and never by the number a record object carries.
+//
+// Everything that comes from the disk or from outside - the user and office
+// names, the data file, its records - can only make create and open refuse
+// with a reason; nothing is deleted then. Broken invariants of the program
+// (a write without a transaction, a fetch on a closed database) are fatal.
+#include "engine/database/cache/vellumcrest_record_caches.h"
+#include "engine/database/index/vellumcrest_database_index.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
+#include "engine/foundation/threading/vellumcrest_critical_section.h"
+#include "engine/objects/stored/vellumcrest_persistent_state.h"
+#include "engine/storage/datastore/vellumcrest_datastore.h"
+#include "platform/vc_file.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class vellumcrest_crypto_manager;
+class vellumcrest_global_values;
+class vellumcrest_object_unique_id;
+class vellumcrest_office_data;
+class vellumcrest_share_groups;
+
+using vellumcrest_persistent_state_key = vellumcrest_persistent_state::symmetric_key;
+
+class vellumcrest_database
+{
+public:
+    static constexpr const char* kDataFileName = "vellumcrest.dat";
+    static constexpr const char* kDatastreamsFolder = "datastreams";
+
+    explicit vellumcrest_database(vc::platform::FileSystem& fs = vc::platform::real_file_system());
+    virtual ~vellumcrest_database();
+    vellumcrest_database(const vellumcrest_database&) = delete;
+    vellumcrest_database& operator=(const vellumcrest_database&) = delete;
+
+    // A refusal for names that cannot be a database's folder.
+    static vc::Status database_file_exists(const std::string& base, const std::string& office,
+                                           const std::string& user, bool& exists,
+                                           vc::platform::FileSystem& fs = vc::platform::real_file_system());
+    static vc::Status create(std::unique_ptr<vellumcrest_database>& out, const std::string& base,
+                             std::uint32_t type, const std::string& office, const std::string& user,
+                             vc::platform::FileSystem& fs = vc::platform::real_file_system());
+    static vc::Status open(std::unique_ptr<vellumcrest_database>& out, const std::string& base,
+                           std::uint32_t type, const std::string& office, const std::string& user,
+                           vc::platform::FileSystem& fs = vc::platform::real_file_system());
+
+    vc::Status create_database(const std::string& base, std::uint32_t type, const std::string& office,
+                               const std::string& user);
+    vc::Status open_database(const std::string& base, std::uint32_t type, const std::string& office,
+                             const std::string& user, bool rebuild_index);
+    void close();
+    // Lets go of everything without saving, as a process that stopped: the
+    // next open recovers from the files (crash tests).
+    void abandon();
+    bool is_open() const { return index_ != nullptr; }
+    // Closes and deletes everything below the database folder; the folder stays.
+    vc::Status delete_database_files();
+    const std::string& folder() const { return folder_; }
+
+    // Transactions: begin on the datastore, end here (abort and a compacting
+    // commit renumber the records, so the numbers are read again).
+    void begin_transaction();
+    void abort_transaction();
+    void commit_transaction();
+
+    // Guards the whole database; re-entrant, so locked operations call each other.
+    CriticalSection& critical_section() { return critical_section_; }
+    vellumcrest_datastore& datastore() { return *store_; }
+    // The index in use, and a fresh one built from the records: after any
+    // sequence of operations the two hold the same entries.
+    const vellumcrest_database_index& index() const;
+    vc::Status build_fresh_index(vellumcrest_database_index& out);
+    // True when the last open took the index saved at the last close.
+    bool adopted_saved_index() const { return adopted_saved_index_; }
+
+    // Global values.
+    void store_global_values();
+    std::string fetch_username() const;
+    std::string fetch_officename() const;
+    void write_magic_number(std::uint64_t value);
+    std::uint64_t fetch_magic_number() const;
+    std::uint64_t fetch_last_known_user_timestamp() const;
+    std::uint64_t fetch_last_known_object_timestamp() const;
+    std::uint64_t fetch_last_known_object_private_data_timestamp() const;
+    void write_last_known_user_timestamp(std::uint64_t value);
+    void write_last_known_object_timestamp(std::uint64_t value);
+    void fetch_usernames(std::vector<std::string>& out) const;
+
+    // The user who owns the database, set after login; kept across close.
+    void set_current_local_user(std::unique_ptr<vellumcrest_user> user);
+    // Locked; fatal while none is set.
+    vellumcrest_user& fetch_current_local_user();
+
+    // Typed records; writes need an open transaction.
+    std::unique_ptr<vellumcrest_office_data> fetch_office_data() const;
+    void write_office_data(const vellumcrest_office_data& record);
+    std::unique_ptr<vellumcrest_share_groups> fetch_share_groups() const;
+    void write_share_groups(const vellumcrest_share_groups& record);
+    // A clone of the stored user, or null when the name is not stored.
+    std::unique_ptr<vellumcrest_user> fetch_user(const std::string& name);
+    void write_user(vellumcrest_user& user);
+    // The cached record (not to be changed; write a clone), or an empty pointer.
+    vellumcrest_record_pointer<vellumcrest_object> fetch_object(std::uint64_t object_id);
+    void write_object(vellumcrest_object& object);
+    void remove_object(std::uint64_t object_id);
+    vellumcrest_record_pointer<vellumcrest_object_private_data>
+    fetch_object_private_data(const std::string& user_name, std::uint64_t object_id);
+    void write_object_private_data(vellumcrest_object_private_data& record);
+    vellumcrest_record_pointer<vellumcrest_cached_reconstructed_version>
+    fetch_cached_reconstructed_version(std::uint64_t object_id, std::uint32_t version_id);
+    void write_cached_reconstructed_version(vellumcrest_cached_reconstructed_version& record);
+    void remove_cached_reconstructed_version(std::uint64_t object_id, std::uint32_t version_id);
+    // Removes every cached version of the object but the kept one; out
+    // receives their version ids, whose datastream files the caller deletes.
+    void remove_cached_reconstructed_versions(std::uint64_t object_id, std::uint32_t kept_version_id,
+                                              std::vector<std::uint32_t>& removed);
+    std::unique_ptr<vellumcrest_persistent_state> fetch_persistent_state(std::uint32_t state_id);
+    void write_persistent_state(vellumcrest_persistent_state& record);
+    // The id of a stored object with an identical unique id, or 0.
+    std::uint64_t fetch_matching_object_unique_id(const vellumcrest_object_unique_id& unique_id);
+
+    // Application state of the current local user (locked). Stored under
+    // its state id, replacing the record already there; the state object is
+    // encrypted for the current local user, the stream key wrapped for it.
+    using symmetric_key = vellumcrest_persistent_state_key;
+    bool store_persistent_state_record(vellumcrest_crypto_manager& crypto, std::uint32_t state_id,
+                                       vellumcrest_serialized_object* state);
+    bool set_local_persistent_state(const ClearBuffer& stream_check_value, vellumcrest_crypto_manager& crypto,
+                                    std::uint32_t state_id, vellumcrest_serialized_object* state,
+                                    const symmetric_key& stream_key, const ClearBuffer& stream_iv,
+                                    std::uint64_t stream_size);
+    // False, outputs untouched, when nothing is stored under the id.
+    bool get_local_persistent_state_object(vellumcrest_crypto_manager& crypto, std::uint32_t state_id,
+                                           vellumcrest_object_builder builder, std::uint32_t class_tag,
+                                           std::unique_ptr<vellumcrest_serialized_object>& state,
+                                           ClearBuffer& stream_check_value, symmetric_key& stream_key,
+                                           ClearBuffer& stream_iv, std::uint64_t& stream_size);
+
+    // User lookups (locked). find_safe_user is for names from outside: an
+    // unknown name gives null and a log line. get_safe_user is for names the
+    // program itself knows to be stored: an unknown one is fatal.
+    std::unique_ptr<vellumcrest_user> find_safe_user(const std::string& name);
+    std::unique_ptr<vellumcrest_user> get_safe_user(const std::string& name);
+    void is_user_enabled(const std::string& name, bool& exists, bool& enabled);
+
+private:
+    vc::Status open_store(const char* function, const std::string& base, std::uint32_t type,
+                          const std::string& office, const std::string& user, bool create,
+                          bool rebuild_index);
+    vc::Status adopt_saved_index(std::unique_ptr<vellumcrest_serialized_object> saved, std::uint32_t type);
+    vc::Status rebuild_index(std::uint32_t type);
+    void drop_loaded_records();
+    vc::Status preload_cache_values();
+    void reload_after_renumbering();
+    void require_open(const char* function) const;
+    template <typename T> std::unique_ptr<T> read_own_record(const char* function, std::uint32_t number);
+
+    mutable CriticalSection critical_section_;
+    vc::platform::FileSystem& fs_;
+    std::string base_;
+    std::string folder_;
+    std::unique_ptr<vellumcrest_datastore> store_;
+    std::unique_ptr<vellumcrest_user> current_local_user_;
+    std::unique_ptr<vellumcrest_database_index> index_;
+    bool adopted_saved_index_ = false;
+    vellumcrest_record_caches caches_;
+    std::unique_ptr<vellumcrest_global_values> global_values_;
+    std::unique_ptr<vellumcrest_office_data> office_data_;
+    bool office_data_checked_ = false;
+    std::unique_ptr<vellumcrest_share_groups> share_groups_;
+    bool share_groups_checked_ = false;
+};
+
+// Sort order of user records: the names' bytes, case-sensitive.
+int CompareUsersByName(const vellumcrest_user* const* first, const vellumcrest_user* const* second);
