@@ -187,6 +187,49 @@ TEST(RealFileSystem, DirectoriesAreCreatedListedAndRemoved)
     EXPECT_EQ(fs.list_directory(sub, entries), ENOENT);
 }
 
+TEST(RealFileSystem, LinksAreReportedAndDescribedWithoutBeingFollowed)
+{
+    vc::test::TempDir dir;
+    auto& fs = vc::platform::real_file_system();
+    const std::string sub = (dir / "sub").string();
+    ASSERT_EQ(fs.create_directory(sub), 0);
+    write_text(dir / "file", "12345");
+    ASSERT_EQ(fs.create_link("sub", (dir / "to-sub").string()), 0);
+    EXPECT_EQ(fs.create_link("file", (dir / "to-sub").string()), EEXIST);
+    ASSERT_EQ(fs.create_link("nowhere", (dir / "dangling").string()), 0);
+
+    std::vector<vc::platform::DirectoryEntry> entries;
+    ASSERT_EQ(fs.list_directory(dir.path().string(), entries), 0);
+    std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].name, "dangling");
+    EXPECT_EQ(entries[0].kind, vc::platform::EntryKind::symbolic_link);
+    EXPECT_EQ(entries[3].name, "to-sub");
+    EXPECT_EQ(entries[3].kind, vc::platform::EntryKind::symbolic_link);
+    // A folder reached through a link as the last component is not listed.
+    EXPECT_NE(fs.list_directory((dir / "to-sub").string(), entries), 0);
+
+    vc::platform::EntryStatus status;
+    ASSERT_EQ(fs.status((dir / "to-sub").string(), status), 0);
+    EXPECT_EQ(status.kind, vc::platform::EntryKind::symbolic_link);
+    ASSERT_EQ(fs.status(sub, status), 0);
+    EXPECT_EQ(status.kind, vc::platform::EntryKind::directory);
+    EXPECT_EQ(status.permissions, 0700u);
+    ASSERT_EQ(fs.status((dir / "file").string(), status), 0);
+    EXPECT_EQ(status.kind, vc::platform::EntryKind::file);
+    EXPECT_EQ(status.size, 5u);
+    EXPECT_EQ(fs.status((dir / "missing").string(), status), ENOENT);
+
+    std::string target;
+    ASSERT_EQ(fs.read_link((dir / "dangling").string(), target), 0);
+    EXPECT_EQ(target, "nowhere");
+    const std::string long_target(1000, 'x');
+    ASSERT_EQ(fs.create_link(long_target, (dir / "long").string()), 0);
+    ASSERT_EQ(fs.read_link((dir / "long").string(), target), 0);
+    EXPECT_EQ(target, long_target);
+    EXPECT_EQ(fs.read_link((dir / "file").string(), target), EINVAL);
+}
+
 TEST(ParentDirectory, SplitsAtTheLastSeparator)
 {
     EXPECT_EQ(vc::platform::parent_directory("/a/b/c.dat"), "/a/b");

@@ -4,6 +4,7 @@
 
 #include "engine/objects/keys/vellumcrest_office_data.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
+#include "support/log_to_stderr.h"
 #include "support/status_assertions.h"
 #include "support/test_users.h"
 
@@ -144,6 +145,7 @@ struct RefusalCase
     const char* reason;
     std::string user = kUser;
     std::string office = kOffice;
+    std::uint32_t type = kType;
 };
 
 void add_global_values(const DatabaseFolder& folder)
@@ -200,6 +202,7 @@ TEST(DatabaseOpen, OpenRefusesUnusableDatabasesWithAReasonAndDeletesNothing)
         {"missing office data", remove_office_data, "missing office data record"},
         {"damaged data file", damage_data_file, "vellumcrest_datastore"},
         {"office name in another case", nothing, "invalid database", kUser, "ACME"},
+        {"another database type", nothing, "invalid database", kUser, kOffice, 2},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -212,13 +215,52 @@ TEST(DatabaseOpen, OpenRefusesUnusableDatabasesWithAReasonAndDeletesNothing)
         // must never be read twice); the records are what must stay.
         const auto before = vc::test::tree_snapshot(folder.base());
         vellumcrest_database database;
-        const vc::Status opened = database.open_database(folder.base(), kType, test.office, test.user, false);
+        const vc::Status opened =
+            database.open_database(folder.base(), test.type, test.office, test.user, false);
         ASSERT_FALSE(opened);
         EXPECT_NE(opened.reason().find(test.reason), std::string::npos) << opened.reason();
         EXPECT_FALSE(database.is_open());
         EXPECT_EQ(vc::test::tree_snapshot(folder.base()).size(), before.size());
         EXPECT_EQ(vc::test::tree_snapshot(folder.base()), before);
     }
+}
+
+// A saved index that names a record the data file lacks, or names a record
+// twice, is not trusted: the index is rebuilt from the records.
+TEST(DatabaseOpen, ASavedIndexThatDisagreesWithTheRecordsIsRebuilt)
+{
+    for (const std::uint32_t wrong_number : {99u, 3u}) {
+        DatabaseFolder folder;
+        {
+            vellumcrest_datastore store;
+            std::unique_ptr<vellumcrest_serialized_object> saved;
+            ASSERT_TRUE(store.open(folder.data_file().string(), true, saved));
+            ASSERT_TRUE(saved);
+            auto& index = dynamic_cast<vellumcrest_database_index&>(*saved);
+            index.update_user_index("ghost", 1, wrong_number);
+            store.close(&index);
+        }
+        vellumcrest_database database;
+        ASSERT_TRUE(IsOk(database.open_database(folder.base(), kType, kOffice, kUser, false)));
+        EXPECT_FALSE(database.adopted_saved_index()) << wrong_number;
+        EXPECT_EQ(database.fetch_user("ghost"), nullptr);
+        EXPECT_EQ(database.index().office_data_record(), 3u);
+    }
+}
+
+TEST(DatabaseOpen, TheCurrentLocalUserIsKeptUntilReplaced)
+{
+    DatabaseFolder folder;
+    vellumcrest_database database;
+    EXPECT_EXIT(
+        {
+            vc::test::log_to_stderr();
+            database.fetch_current_local_user();
+        },
+        ::testing::ExitedWithCode(255), "fetch_current_local_user");
+    database.set_current_local_user(vc::test::make_user(kUser));
+    ASSERT_TRUE(IsOk(database.open_database(folder.base(), kType, kOffice, kUser, false)));
+    EXPECT_EQ(database.fetch_current_local_user().get_username(), kUser);
 }
 
 TEST(DatabaseOpen, OpenRefusesAHeldDatabaseAndAnUnmakeableFolder)

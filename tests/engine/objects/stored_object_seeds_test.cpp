@@ -1,6 +1,7 @@
 // The fuzz seeds of the stored object: one typical object for the
 // serialization target (fuzz/corpus/serialization/object) and the objects
-// the object target starts from (fuzz/corpus/object). Each must read as an
+// the object target starts from (fuzz/corpus/object), there both as whole
+// envelopes and as fields alone. Each must read as an
 // object, write back to the same bytes and pass check_well_formed, so that
 // the target reaches its queries.
 //
@@ -33,13 +34,26 @@ struct Seed
 {
     const char* folder;
     const char* name;
+    // A whole envelope, or a 0 byte and the object part, which the targets
+    // wrap in an envelope with a correct checksum so that mutations of the
+    // fields reach the object's reader.
+    bool whole_envelope = true;
 };
 
+// clang-format off
 const Seed kSeeds[] = {
-    {"serialization", "object"},           {"object", "shared_with_versions"},
-    {"object", "delta_chain_downloading"}, {"object", "locked_and_rolled_back"},
-    {"object", "change_of_an_upload"},     {"object", "new_object"},
+    {"serialization", "object"},
+    {"object", "shared_with_versions"},
+    {"object", "delta_chain_downloading"},
+    {"object", "locked_and_rolled_back"},
+    {"object", "change_of_an_upload"},
+    {"object", "new_object"},
+    {"object", "shared_with_versions_fields", false},
+    {"object", "delta_chain_downloading_fields", false},
+    {"object", "locked_and_rolled_back_fields", false},
+    {"object", "change_of_an_upload_fields", false},
 };
+// clang-format on
 
 std::filesystem::path seed_path(const Seed& seed)
 {
@@ -58,9 +72,16 @@ Bytes read_seed(const Seed& seed)
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+Bytes seed_bytes(const Seed& seed, vellumcrest_object& object)
+{
+    if (seed.whole_envelope)
+        return vc::test::serialize_to_bytes(object);
+    return vc::test::concat({{0x00}, vc::test::object_bytes(object)});
+}
+
 void write_seed(const Seed& seed, vellumcrest_object& object)
 {
-    const Bytes bytes = vc::test::serialize_to_bytes(object);
+    const Bytes bytes = seed_bytes(seed, object);
     std::filesystem::create_directories(seed_path(seed).parent_path());
     std::ofstream out(seed_path(seed), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -182,8 +203,8 @@ void write_seeds()
     maker.add_versions(*change, {{.id = 7, .parent = 0, .offset = 0, .size = 1234, .synchronized = 0}});
 
     vellumcrest_object new_object;
-    vellumcrest_object* objects[] = {shared.get(), shared.get(), chain.get(),
-                                     locked.get(), change.get(), &new_object};
+    vellumcrest_object* objects[] = {shared.get(), shared.get(), chain.get(), locked.get(), change.get(),
+                                     &new_object,  shared.get(), chain.get(), locked.get(), change.get()};
     static_assert(std::size(objects) == std::size(kSeeds));
     for (std::size_t i = 0; i < std::size(kSeeds); ++i)
         write_seed(kSeeds[i], *objects[i]);
@@ -199,10 +220,12 @@ TEST(StoredObjectSeeds, EverySeedReadsWritesBackAndIsWellFormed)
         SCOPED_TRACE(seed.name);
         const Bytes stored = read_seed(seed);
         ASSERT_FALSE(stored.empty());
-        ASSERT_EQ(stored[0] & 1, 1) << "a whole envelope, as the targets take it";
+        ASSERT_EQ(stored[0] & 1, seed.whole_envelope ? 1 : 0) << "the form the targets take it in";
+        const Bytes envelope =
+            seed.whole_envelope ? stored : vc::test::envelope(stored.data() + 1, stored.size() - 1);
         std::unique_ptr<vellumcrest_object> object;
-        ASSERT_TRUE(IsOk(vc::test::read_envelope(stored, object)));
-        EXPECT_EQ(vc::test::serialize_to_bytes(*object), stored);
+        ASSERT_TRUE(IsOk(vc::test::read_envelope(envelope, object)));
+        EXPECT_EQ(seed_bytes(seed, *object), stored);
         EXPECT_TRUE(IsOk(object->check_well_formed()));
     }
     std::unique_ptr<vellumcrest_object> chain;

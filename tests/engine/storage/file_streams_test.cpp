@@ -3,6 +3,7 @@
 #include "engine/storage/streams/vellumcrest_secure_delete_hook.h"
 
 #include "recording_output_stream.h"
+#include "support/fault_file_system.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -32,9 +33,10 @@ void write_file(const std::filesystem::path& path, const Bytes& bytes)
 // Writes content and metadata through a FileOutputStream the way an input
 // stream drives it.
 void write_with_stream(const std::string& path, const Bytes& content, const Bytes& metadata,
-                       bool with_trailer, std::size_t chunk = 4)
+                       bool with_trailer, std::size_t chunk = 4,
+                       vc::platform::FileSystem& file_system = vc::platform::real_file_system())
 {
-    FileOutputStream stream(path, false, with_trailer, vc::platform::File());
+    FileOutputStream stream(path, false, with_trailer, vc::platform::File(), file_system);
     stream.SetMetadata(vc::platform::SecureBytes(metadata.data(), metadata.size()));
     for (std::size_t at = 0; at < content.size(); at += chunk) {
         const std::size_t size = std::min(chunk, content.size() - at);
@@ -52,11 +54,12 @@ struct ReadBack
     vc::Status failure;
 };
 
-ReadBack read_with_stream(const std::string& path, bool with_trailer, std::uint32_t chunk = 4)
+ReadBack read_with_stream(const std::string& path, bool with_trailer, std::uint32_t chunk = 4,
+                          vc::platform::FileSystem& file_system = vc::platform::real_file_system())
 {
     ReadBack result;
     FileConstructorInputStream stream(chunk, 0, 0, 0, vc::test::recording_outputs(&result.record), path,
-                                      vc::platform::File(), with_trailer);
+                                      vc::platform::File(), with_trailer, file_system);
     result.ok = vc::test::drive(stream);
     result.metadata.assign(stream.GetMetadata(), stream.GetMetadata() + stream.GetMetadataSize());
     result.failure = stream.failure();
@@ -247,6 +250,84 @@ TEST(FileStreams, CopiesAFileWithItsMetadataThroughAChain)
     EXPECT_TRUE(vc::test::drive(input));
     EXPECT_EQ(read_file(copy), read_file(source));
     EXPECT_EQ(input.GetProgress(), 1.0);
+}
+
+// Crash tests reach the file streams through the FileSystem they are given:
+// every operation shows there, and the failure of any one fails the stream
+// with its reason.
+TEST(FileStreams, EveryFileOperationGoesThroughTheGivenFileSystem)
+{
+    using vc::test::FaultFileSystem;
+    vc::test::TempDir dir;
+    const std::string path = (dir / "sub" / "version.dat").string();
+    const Bytes content(100, 'c');
+    {
+        FaultFileSystem file_system(dir.path());
+        write_with_stream(path, content, {1, 2}, true, 30, file_system);
+        EXPECT_EQ(file_system.count(vc::test::kOpStatus), 1u); // Is there a file to replace?
+        EXPECT_EQ(file_system.count(vc::test::kOpDirectory), 1u);
+        EXPECT_EQ(file_system.count(vc::test::kOpOpen), 1u);
+        // Placeholder, four chunks, metadata size, metadata, trailer offset.
+        EXPECT_EQ(file_system.count(vc::test::kOpWrite), 8u);
+    }
+    {
+        FaultFileSystem file_system(dir.path());
+        const ReadBack back = read_with_stream(path, true, 64, file_system);
+        EXPECT_TRUE(back.ok);
+        EXPECT_EQ(back.record.bytes, content);
+        EXPECT_EQ(back.metadata, (Bytes{1, 2}));
+        EXPECT_EQ(file_system.count(vc::test::kOpOpen), 1u);
+        EXPECT_EQ(file_system.count(vc::test::kOpSize), 1u);
+        // Offset, metadata size, metadata, two chunks.
+        EXPECT_EQ(file_system.count(vc::test::kOpRead), 5u);
+    }
+
+    struct Case
+    {
+        unsigned kind;
+        std::uint64_t n;
+        const char* message;
+    };
+    const Case output_cases[] = {
+        {vc::test::kOpOpen, 1, "FileOutputStream::AppendData: open file failed - "},
+        {vc::test::kOpTruncate, 1, "FileOutputStream::AppendData: truncate file failed - "},
+        {vc::test::kOpWrite, 1, "FileOutputStream::WriteMetadataOffsetPlaceHolder: write file failed - "},
+        {vc::test::kOpWrite, 3, "FileOutputStream::AppendData: write file failed - "},
+        {vc::test::kOpWrite, 6, "FileOutputStream::WriteMetadata: write file failed - "},
+        {vc::test::kOpWrite, 8, "FileOutputStream::WriteMetadata: write file failed - "},
+    };
+    for (const auto& c : output_cases) {
+        SCOPED_TRACE(c.message + std::to_string(c.n));
+        FaultFileSystem file_system(dir.path());
+        file_system.fail_at(c.n, c.kind, vc::test::FaultAction::error, EIO);
+        FileOutputStream stream((dir / "out.dat").string(), false, true, vc::platform::File(), file_system);
+        stream.SetMetadata(vc::platform::SecureBytes(std::size_t{2}));
+        bool written = true;
+        for (std::size_t at = 0; written && at < content.size(); at += 30) {
+            const auto size = static_cast<std::uint32_t>(std::min<std::size_t>(30, content.size() - at));
+            written = stream.AppendData(content.data() + at, size, at + size == content.size());
+        }
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(file_system.triggered());
+        EXPECT_EQ(stream.failure().reason().rfind(c.message, 0), 0u) << stream.failure().reason();
+    }
+
+    const Case input_cases[] = {
+        {vc::test::kOpOpen, 1, "FileConstructorInputStream::FCISInitialize: open file failed - "},
+        {vc::test::kOpSize, 1, "FileConstructorInputStream::FCISInitialize: get file size failed - "},
+        {vc::test::kOpRead, 1, "FileConstructorInputStream::ReadMetadata: read file failed - "},
+        {vc::test::kOpRead, 3, "FileConstructorInputStream::ReadMetadata: read file failed - "},
+        {vc::test::kOpRead, 5, "FileConstructorInputStream::ProcessNextChunk: read file failed - "},
+    };
+    for (const auto& c : input_cases) {
+        SCOPED_TRACE(c.message + std::to_string(c.n));
+        FaultFileSystem file_system(dir.path());
+        file_system.fail_at(c.n, c.kind, vc::test::FaultAction::error, EIO);
+        const ReadBack back = read_with_stream(path, true, 64, file_system);
+        EXPECT_FALSE(back.ok);
+        EXPECT_TRUE(file_system.triggered());
+        EXPECT_EQ(back.failure.reason().rfind(c.message, 0), 0u) << back.failure.reason();
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/objects/keys/vellumcrest_office_data.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/records/vellumcrest_global_values.h"
+#include "engine/objects/users/vellumcrest_user.h"
 
 #include <sys/stat.h>
 
@@ -359,4 +360,18 @@ void vellumcrest_database::fetch_usernames(std::vector<std::string>& out) const
     if (!out.empty())
         VC_FATAL("vellumcrest_database::fetch_usernames");
     index_->get_usernames(out);
+}
+
+void vellumcrest_database::set_current_local_user(std::unique_ptr<vellumcrest_user> user)
+{
+    lock held(critical_section_);
+    current_local_user_ = std::move(user);
+}
+
+vellumcrest_user& vellumcrest_database::fetch_current_local_user()
+{
+    lock held(critical_section_);
+    if (!current_local_user_)
+        VC_FATAL("vellumcrest_database::fetch_current_local_user");
+    return *current_local_user_;
 }

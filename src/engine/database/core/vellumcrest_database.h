@@ -87,6 +87,11 @@ public:
     void write_last_known_object_timestamp(std::uint64_t value);
     void fetch_usernames(std::vector<std::string>& out) const;
 
+    // The user who owns the database, set after login; kept across close.
+    void set_current_local_user(std::unique_ptr<vellumcrest_user> user);
+    // Locked; fatal while none is set.
+    vellumcrest_user& fetch_current_local_user();
+
     // Typed records; writes need an open transaction.
     std::unique_ptr<vellumcrest_office_data> fetch_office_data() const;
     void write_office_data(const vellumcrest_office_data& record);
@@ -139,6 +144,7 @@ private:
     std::string base_;
     std::string folder_;
     std::unique_ptr<vellumcrest_datastore> store_;
+    std::unique_ptr<vellumcrest_user> current_local_user_;
     std::unique_ptr<vellumcrest_database_index> index_;
     bool adopted_saved_index_ = false;
     vellumcrest_record_caches caches_;

@@ -102,11 +102,16 @@ public:
     // Whether a saved index can be trusted: every number it names is one of
     // the records present, each record present is named exactly once, the
     // singletons are set, and the object maps agree with each other. The
-    // refusal names the first disagreement. It reads no record, so a record
-    // of another class than its entry says is found when it is read.
+    // refusal names the first disagreement. It reads no record: a record of
+    // another class than its entry says is found by check_record_kinds, or
+    // refused when the record cache reads it.
     vc::Status check_consistent(const std::set<std::uint32_t>& present) const;
     // The same against the records of an open datastore.
     vc::Status check_consistent(const vellumcrest_datastore& store) const;
+    // Whether every record the index names is stored and of the class its
+    // entry is for (read from the record's envelope, the object is not
+    // built). It reads every record, so it costs as much as a rebuild's I/O.
+    vc::Status check_record_kinds(vellumcrest_datastore& store) const;
 
     // --- Singletons ---------------------------------------------------------------
     std::uint32_t global_values_record() const { return global_values_record_; }

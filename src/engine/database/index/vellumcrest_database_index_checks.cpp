@@ -1,6 +1,16 @@
 // Whether a saved index agrees with itself and with the records present.
 #include "engine/database/index/vellumcrest_database_index.h"
 
+#include "engine/objects/keys/vellumcrest_office_data.h"
+#include "engine/objects/keys/vellumcrest_share_groups.h"
+#include "engine/objects/records/vellumcrest_global_values.h"
+#include "engine/objects/stored/vellumcrest_deleted_object.h"
+#include "engine/objects/stored/vellumcrest_object.h"
+#include "engine/objects/stored/vellumcrest_object_private_data.h"
+#include "engine/objects/stored/vellumcrest_persistent_state.h"
+#include "engine/objects/users/vellumcrest_user.h"
+#include "engine/objects/users/vellumcrest_user_activity.h"
+#include "engine/objects/versions/vellumcrest_cached_reconstructed_version.h"
 #include "engine/storage/datastore/vellumcrest_datastore.h"
 
 #include <algorithm>
@@ -108,4 +118,68 @@ vc::Status vellumcrest_database_index::check_consistent(const vellumcrest_datast
     while (iterator != vellumcrest_datastore::kIteratorEnd)
         present.insert(present.end(), store.get_next_record_number(iterator));
     return check_consistent(present);
+}
+
+namespace {
+
+// The class tag of the object in a record's envelope: the byte 0x01, the
+// Adler-32, then the tag as a varint (least significant group first).
+bool envelope_class_tag(const std::uint8_t* data, std::uint32_t size, std::uint32_t& tag)
+{
+    constexpr std::uint32_t kTagOffset = 5;
+    if (size <= kTagOffset || data[0] != 0x01)
+        return false;
+    tag = 0;
+    for (std::uint32_t i = 0; i < 5 && kTagOffset + i < size; ++i) {
+        const std::uint8_t byte = data[kTagOffset + i];
+        tag |= static_cast<std::uint32_t>(byte & 0x7F) << (7 * i);
+        if ((byte & 0x80) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+vc::Status vellumcrest_database_index::check_record_kinds(vellumcrest_datastore& store) const
+{
+    constexpr const char* kKindsFunction = "vellumcrest_database::index::check_record_kinds";
+    const auto check = [&store](std::uint32_t number, std::uint32_t expected_tag) {
+        if (!store.get_index() || !store.get_index()->has_record(number))
+            return vc::refuse(kKindsFunction, "record " + std::to_string(number) + " is not stored");
+        const std::uint8_t* data = nullptr;
+        std::uint32_t size = 0;
+        store.read_record(number, &data, &size);
+        std::uint32_t tag = 0;
+        if (!envelope_class_tag(data, size, tag) || tag != expected_tag)
+            return vc::refuse(kKindsFunction, "record " + std::to_string(number) + " is not of class " +
+                                                  std::to_string(expected_tag));
+        return vc::Status::ok();
+    };
+    const auto check_values = [&check](const auto& map, std::uint32_t expected_tag) {
+        for (const auto& entry : map)
+            if (vc::Status status = check(entry.second, expected_tag); !status)
+                return status;
+        return vc::Status::ok();
+    };
+    vc::Status status = check(global_values_record_, vellumcrest_global_values::kClassTag);
+    if (status)
+        status = check(office_data_record_, vellumcrest_office_data::kClassTag);
+    if (status)
+        status = check(share_groups_record_, vellumcrest_share_groups::kClassTag);
+    if (status)
+        status = check_values(persistent_states_, vellumcrest_persistent_state::kClassTag);
+    if (status)
+        status = check_values(users_, vellumcrest_user::kClassTag);
+    if (status)
+        status = check_values(user_activities_, vellumcrest_user_activity::kClassTag);
+    if (status)
+        status = check_values(deleted_objects_, vellumcrest_deleted_object::kClassTag);
+    if (status)
+        status = check_values(cached_versions_, vellumcrest_cached_reconstructed_version::kClassTag);
+    for (auto user = private_data_.begin(); status && user != private_data_.end(); ++user)
+        status = check_values(user->second.by_object_id, vellumcrest_object_private_data::kClassTag);
+    for (auto object = objects_.begin(); status && object != objects_.end(); ++object)
+        status = check(object->second.record_number, vellumcrest_object::kClassTag);
+    return status;
 }

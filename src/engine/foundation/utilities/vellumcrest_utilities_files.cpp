@@ -55,16 +55,14 @@ bool FileWrite(int handle, const void* bytes, std::size_t count)
     return vc::platform::write_fully(handle, bytes, count) == 0;
 }
 
-bool FileExists(const std::string& path)
+bool FileExists(const std::string& path, vc::platform::FileSystem& file_system)
 {
     if (path.empty())
         VC_FATAL("FileExists");
-    struct stat info
-    {
-    };
-    if (::lstat(path.c_str(), &info) == 0)
+    vc::platform::EntryStatus status;
+    const int error = file_system.status(path, status);
+    if (error == 0)
         return true;
-    const int error = errno;
     if (error != ENOENT && error != ENOTDIR)
         LogMessageFormat("FileExists - FindFile returned unexpected error: %d%s", error,
                          error == ENAMETOOLONG ? "; filename is too long" : "");

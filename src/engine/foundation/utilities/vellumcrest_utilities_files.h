@@ -1,6 +1,8 @@
 #pragma once
 // Thin wrappers over file descriptors with 64-bit positions and loops that
 // move every byte; the file-existence test that tells errors from absence.
+#include "platform/vc_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,8 +22,9 @@ bool FileRead(std::size_t count, int handle, void* buffer, std::size_t* bytes_re
 bool FileWrite(int handle, const void* bytes, std::size_t count);
 // True when the path names an existing entry; errors other than absence are
 // logged ("FileExists - FindFile returned unexpected error: ..."). An empty
-// path is fatal.
-bool FileExists(const std::string& path);
+// path is fatal. A symbolic link counts as an entry; it is not followed.
+bool FileExists(const std::string& path,
+                vc::platform::FileSystem& file_system = vc::platform::real_file_system());
 // Sets (no write permission for anyone) or clears (owner may write) the
 // read-only state; false when the file is missing or cannot be changed.
 bool SetFileReadOnly(const std::string& path, bool read_only);

@@ -26,15 +26,16 @@ FileConstructorInputStream::FileConstructorInputStream(std::uint32_t chunk_size,
                                                        std::uint64_t object_id, std::uint32_t version,
                                                        std::unique_ptr<OutputStreamArray> output_streams,
                                                        const std::string& path, vc::platform::File file,
-                                                       bool read_metadata)
+                                                       bool read_metadata,
+                                                       vc::platform::FileSystem& file_system)
     : ConstructorInputStream(chunk_size, resume_offset, object_id, version, std::move(output_streams)),
-      read_metadata_(read_metadata), file_(std::move(file))
+      read_metadata_(read_metadata), file_system_(file_system), file_(std::move(file))
 {
     if (!file_.is_open()) {
         vc::platform::OpenOptions options;
         options.access = vc::platform::Access::read_only;
         options.disposition = vc::platform::Disposition::open_existing;
-        if (const int error = vc::platform::real_file_system().open(path, options, file_)) {
+        if (const int error = file_system_.open(path, options, file_)) {
             failure_ =
                 refuse_with_error("FileConstructorInputStream::FCISInitialize: open file failed", error);
             construction_failed_ = true;
@@ -49,14 +50,15 @@ FileConstructorInputStream::FileConstructorInputStream(std::uint32_t chunk_size,
             return;
         }
     }
-    std::int64_t length = 0;
-    if (!GetFileLength(file_.fd(), &length)) {
-        failure_ = refuse_with_last_error("FileConstructorInputStream::FCISInitialize: get file size failed");
+    std::uint64_t length = 0;
+    if (const int error = file_system_.size(file_, length)) {
+        failure_ =
+            refuse_with_error("FileConstructorInputStream::FCISInitialize: get file size failed", error);
         file_.close();
         construction_failed_ = true;
         return;
     }
-    content_length_ = static_cast<std::uint64_t>(length);
+    content_length_ = length;
     if (read_metadata_) {
         if (vc::Status read = ReadMetadata(content_length_); !read) {
             failure_ = std::move(read);
@@ -66,26 +68,30 @@ FileConstructorInputStream::FileConstructorInputStream(std::uint32_t chunk_size,
     }
 }
 
+vc::Status FileConstructorInputStream::ReadExactly(std::uint64_t offset, void* buffer, std::size_t count,
+                                                   const char* what)
+{
+    std::size_t got = 0;
+    if (const int error = file_system_.read_at(file_, offset, buffer, count, got))
+        return refuse_with_error(what, error);
+    if (got != count)
+        return vc::refuse(std::string(what) + " - end of file");
+    return vc::Status::ok();
+}
+
 vc::Status FileConstructorInputStream::ReadMetadata(std::uint64_t file_length)
 {
+    static constexpr const char* kReadFailed = "FileConstructorInputStream::ReadMetadata: read file failed";
     std::uint8_t field[8];
-    std::size_t count = 0;
-    if (!FileRead(8, file_.fd(), field, &count) || count != 8)
-        return refuse_with_last_error("FileConstructorInputStream::ReadMetadata: read file failed");
+    if (vc::Status read = ReadExactly(0, field, 8, kReadFailed); !read)
+        return read;
     const std::uint64_t metadata_offset = vc::load_le(field, 8);
-    std::int64_t noted = -1;
-    if (!FileSeek(file_.fd(), &noted, 0, SEEK_CUR))
-        return refuse_with_last_error("FileConstructorInputStream::ReadMetadata: get file position failed");
     // The trailer is outside input: it must lie inside the file, behind the
     // offset field, before any position is taken from it.
     if (metadata_offset < 8 || metadata_offset > file_length || file_length - metadata_offset < 4)
         return vc::refuse("FileConstructorInputStream::ReadMetadata", "metadata offset outside the file");
-    std::int64_t position = -1;
-    if (!FileSeek(file_.fd(), &position, static_cast<std::int64_t>(metadata_offset), SEEK_SET) ||
-        static_cast<std::uint64_t>(position) != metadata_offset)
-        return refuse_with_last_error("FileConstructorInputStream::ReadMetadata: file seek failed");
-    if (!FileRead(4, file_.fd(), field, &count) || count != 4)
-        return refuse_with_last_error("FileConstructorInputStream::ReadMetadata: read file failed");
+    if (vc::Status read = ReadExactly(metadata_offset, field, 4, kReadFailed); !read)
+        return read;
     const std::uint64_t metadata_size = vc::load_le(field, 4);
     // The metadata must fill the file exactly up to its end.
     if (metadata_size != file_length - metadata_offset - 4)
@@ -93,12 +99,13 @@ vc::Status FileConstructorInputStream::ReadMetadata(std::uint64_t file_length)
                           "metadata size does not match the file length");
     if (metadata_size > 0) {
         vc::platform::SecureBytes metadata(metadata_size);
-        if (!FileRead(metadata_size, file_.fd(), metadata.data(), &count) || count != metadata_size)
-            return refuse_with_last_error("FileConstructorInputStream::ReadMetadata: read file failed");
+        if (vc::Status read = ReadExactly(metadata_offset + 4, metadata.data(), metadata_size, kReadFailed);
+            !read)
+            return read;
         metadata_ = std::move(metadata);
     }
-    if (!FileSeek(file_.fd(), &position, noted, SEEK_SET) || position != noted)
-        return refuse_with_last_error("FileConstructorInputStream::ReadMetadata: file seek failed");
+    content_offset_ = 8;
+    read_offset_ = content_offset_;
     content_length_ = file_length - metadata_size - 12;
     return vc::Status::ok();
 }
@@ -127,8 +134,10 @@ bool FileConstructorInputStream::ProcessNextChunk()
     if (buffer_.size() != chunk_size_)
         buffer_ = vc::platform::SecureBytes(chunk_size_);
     std::size_t count = 0;
-    if (!FileRead(buffer_.size(), file_.fd(), buffer_.data(), &count))
-        return Fail(refuse_with_last_error("FileConstructorInputStream::ProcessNextChunk: read file failed"));
+    if (const int error = file_system_.read_at(file_, read_offset_, buffer_.data(), buffer_.size(), count))
+        return Fail(
+            refuse_with_error("FileConstructorInputStream::ProcessNextChunk: read file failed", error));
+    read_offset_ += count;
     if (count == 0) {
         // The file shrank while it was read; waiting would never bring the
         // missing bytes, so the stream fails instead of spinning.

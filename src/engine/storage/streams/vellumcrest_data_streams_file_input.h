@@ -14,10 +14,12 @@ public:
     // Without an open `file` the stream opens `path` for reading. The file is
     // measured (and its trailer read) at once; a failure (a missing file, a
     // trailer that does not fit the file) is logged, kept as failure(), and
-    // makes the first ProcessNextChunk fail.
+    // makes the first ProcessNextChunk fail. A given file is read from its
+    // start. Every file operation goes through the given FileSystem.
     FileConstructorInputStream(std::uint32_t chunk_size, std::uint64_t resume_offset, std::uint64_t object_id,
                                std::uint32_t version, std::unique_ptr<OutputStreamArray> output_streams,
-                               const std::string& path, vc::platform::File file, bool read_metadata);
+                               const std::string& path, vc::platform::File file, bool read_metadata,
+                               vc::platform::FileSystem& file_system = vc::platform::real_file_system());
 
     bool ProcessNextChunk() override;
     bool IsChunkValid() const override { return chunk_valid_ && current_size_ > 0; }
@@ -35,10 +37,16 @@ public:
 
 private:
     vc::Status ReadMetadata(std::uint64_t file_length);
+    // Reads exactly count bytes at offset, or refuses with `what`.
+    vc::Status ReadExactly(std::uint64_t offset, void* buffer, std::size_t count, const char* what);
 
     bool read_metadata_;
+    vc::platform::FileSystem& file_system_;
     vc::platform::SecureBytes metadata_;
     vc::platform::File file_;
+    // Where the content begins in the file, and where the next chunk is read.
+    std::uint64_t content_offset_ = 0;
+    std::uint64_t read_offset_ = 0;
     bool construction_failed_ = false;
     std::uint64_t content_length_ = 0;
     vc::platform::SecureBytes buffer_;

@@ -28,12 +28,12 @@ vc::Status refuse_with_last_error(const std::string& what)
 } // namespace
 
 FileOutputStream::FileOutputStream(std::string path, bool secure_folder, bool write_metadata,
-                                   vc::platform::File file)
+                                   vc::platform::File file, vc::platform::FileSystem& file_system)
     : secure_folder_(secure_folder), placeholder_pending_(write_metadata), trailer_pending_(write_metadata),
-      path_(std::move(path)), file_(std::move(file))
+      path_(std::move(path)), file_system_(file_system), file_(std::move(file))
 {
     if (!file_.is_open()) {
-        if (FileExists(path_))
+        if (FileExists(path_, file_system_))
             EnqueueFileForSecureDelete(path_);
         return;
     }
@@ -68,7 +68,8 @@ bool FileOutputStream::Open(const char* method)
     const std::string parent = std::filesystem::path(path_).parent_path().string();
     if (!parent.empty()) {
         // Logged only: opening the file below fails without the folder.
-        if (secure_folder_ ? !CreateDirectoryTree(parent) : !EnsureDirectory(parent))
+        if (secure_folder_ ? !CreateDirectoryTree(parent, file_system_)
+                           : !EnsureDirectory(parent, file_system_))
             LogMessage(prefix +
                        (secure_folder_ ? ": create secure directory failed" : ": create directory failed") +
                        " - " + GetLastErrorText());
@@ -76,14 +77,23 @@ bool FileOutputStream::Open(const char* method)
     vc::platform::OpenOptions options;
     options.access = vc::platform::Access::write_only;
     options.disposition = vc::platform::Disposition::create_always;
-    if (const int error = vc::platform::real_file_system().open(path_, options, file_))
+    if (const int error = file_system_.open(path_, options, file_))
         return Fail(refuse_with_error(prefix + ": open file failed", error));
-    if (const int error = vc::platform::real_file_system().truncate(file_, 0)) {
+    if (const int error = file_system_.truncate(file_, 0)) {
         file_.close();
         return Fail(refuse_with_error(prefix + ": truncate file failed", error));
     }
     opened_ = true;
+    position_ = 0;
     return true;
+}
+
+int FileOutputStream::Write(const void* data, std::size_t size)
+{
+    if (const int error = file_system_.write_at(file_, position_, data, size))
+        return error;
+    position_ += size;
+    return 0;
 }
 
 bool FileOutputStream::WritePlaceholder()
@@ -91,33 +101,27 @@ bool FileOutputStream::WritePlaceholder()
     if (!placeholder_pending_)
         return true;
     const std::uint8_t zeros[8] = {};
-    if (!FileWrite(file_.fd(), zeros, sizeof zeros))
+    if (const int error = Write(zeros, sizeof zeros))
         return Fail(
-            refuse_with_last_error("FileOutputStream::WriteMetadataOffsetPlaceHolder: write file failed"));
+            refuse_with_error("FileOutputStream::WriteMetadataOffsetPlaceHolder: write file failed", error));
     placeholder_pending_ = false;
     return true;
 }
 
 bool FileOutputStream::WriteMetadata()
 {
-    std::int64_t content_end = -1;
-    if (!FileSeek(file_.fd(), &content_end, 0, SEEK_CUR))
-        return Fail(refuse_with_last_error("FileOutputStream::WriteMetadata: get file position failed"));
+    const std::uint64_t content_end = position_;
     std::uint8_t field[8];
     vc::store_le(field, metadata_.size(), 4);
-    if (!FileWrite(file_.fd(), field, 4) ||
-        (!metadata_.empty() && !FileWrite(file_.fd(), metadata_.data(), metadata_.size())))
-        return Fail(refuse_with_last_error("FileOutputStream::WriteMetadata: write file failed"));
-    std::int64_t end = -1;
-    std::int64_t position = -1;
-    if (!FileSeek(file_.fd(), &end, 0, SEEK_CUR) || !FileSeek(file_.fd(), &position, 0, SEEK_SET) ||
-        position != 0)
-        return Fail(refuse_with_last_error("FileOutputStream::WriteMetadata: file seek failed"));
-    vc::store_le(field, static_cast<std::uint64_t>(content_end), 8);
-    if (!FileWrite(file_.fd(), field, 8))
-        return Fail(refuse_with_last_error("FileOutputStream::WriteMetadata: write file failed"));
-    if (!FileSeek(file_.fd(), &position, end, SEEK_SET) || position != end)
-        return Fail(refuse_with_last_error("FileOutputStream::WriteMetadata: file seek failed"));
+    int error = Write(field, 4);
+    if (error == 0 && !metadata_.empty())
+        error = Write(metadata_.data(), metadata_.size());
+    // The placeholder at the start now receives where the trailer begins.
+    vc::store_le(field, content_end, 8);
+    if (error == 0)
+        error = file_system_.write_at(file_, 0, field, 8);
+    if (error != 0)
+        return Fail(refuse_with_error("FileOutputStream::WriteMetadata: write file failed", error));
     trailer_pending_ = false;
     return true;
 }
@@ -126,8 +130,10 @@ bool FileOutputStream::AppendData(const std::uint8_t* data, std::uint32_t size, 
 {
     if (!Open("AppendData") || !WritePlaceholder())
         return false;
-    if (size > 0 && !FileWrite(file_.fd(), data, size))
-        return Fail(refuse_with_last_error("FileOutputStream::AppendData: write file failed"));
+    if (size > 0) {
+        if (const int error = Write(data, size))
+            return Fail(refuse_with_error("FileOutputStream::AppendData: write file failed", error));
+    }
     if (trailer_pending_ && is_last_chunk && !WriteMetadata())
         return false;
     return true;
