@@ -51,30 +51,42 @@ std::filesystem::path saved_index_path(const std::filesystem::path& base)
     return data_file_path(base).string() + ".dat_index";
 }
 
-// Every record the index names reads as its kind, under its key.
-void read_every_record(vellumcrest_database& db)
+// Every record the index names reads as its kind, under its key. False when
+// one reads as absent: a record damaged behind an adopted saved index, which
+// the database logs and leaves for the next open's rebuild to report.
+bool read_every_record(vellumcrest_database& db)
 {
     if (db.fetch_office_data() == nullptr || db.fetch_share_groups() == nullptr)
         broken("a singleton is missing");
     if (db.fetch_username() != kFuzzDatabaseUser || db.fetch_officename() != kFuzzDatabaseOffice)
         broken("the global values name another database");
     (void)db.fetch_magic_number();
+    bool all_read = true;
     const vellumcrest_database_index& index = db.index();
     for (const auto& [name, number] : index.users()) {
         const auto user = db.fetch_user(name);
-        if (!user || user->get_username() != name)
-            broken("an indexed user does not read:", name);
+        if (!user) {
+            all_read = false;
+            continue;
+        }
+        if (user->get_username() != name)
+            broken("an indexed user reads as another:", name);
     }
     for (const auto& [id, entry] : index.objects()) {
         const auto object = db.fetch_object(id);
-        if (!object || object->get_object_id() != id || object->get_object_type() != entry.object_type)
-            broken("an indexed object does not read:", std::to_string(id));
+        if (!object) {
+            all_read = false;
+            continue;
+        }
+        if (object->get_object_id() != id || object->get_object_type() != entry.object_type)
+            broken("an indexed object reads as another:", std::to_string(id));
         if (!object->unique_id().is_null() && db.fetch_matching_object_unique_id(object->unique_id()) == 0)
             broken("an object is not found by its unique id:", std::to_string(id));
     }
     for (const auto& [id, number] : index.persistent_states())
         if (!db.fetch_persistent_state(id))
-            broken("an indexed persistent state does not read:", std::to_string(id));
+            all_read = false;
+    return all_read;
 }
 
 } // namespace
@@ -132,6 +144,7 @@ vc::Status open_database_files(const std::filesystem::path& base, const Database
 
     const bool ignore_saved_index = (files.flags & DatabaseFiles::kIgnoreSavedIndex) != 0;
     vellumcrest_database_index opened_index;
+    bool all_read = true;
     {
         vellumcrest_database db(fs);
         const vc::Status opened =
@@ -143,19 +156,36 @@ vc::Status open_database_files(const std::filesystem::path& base, const Database
         }
         if (adopted_saved_index != nullptr)
             *adopted_saved_index = db.adopted_saved_index();
-        read_every_record(db);
+        all_read = read_every_record(db);
+        // Only a saved index can name a record that does not read: a rebuild
+        // reads every record before the open succeeds.
+        if (!all_read && !db.adopted_saved_index())
+            broken("a rebuilt index names a record that does not read");
         opened_index = db.index();
         db.close();
     }
-    // What opened closes with an index that the next open takes as it is.
     vellumcrest_database db(fs);
     const vc::Status reopened =
         db.open_database(base.string(), 1, kFuzzDatabaseOffice, kFuzzDatabaseUser, false);
+    if (!all_read) {
+        // The damage was seen, so the index was not saved: the next open
+        // rebuilds and reports the damaged record, or finds it gone.
+        if (reopened) {
+            if (db.adopted_saved_index() || !read_every_record(db))
+                broken("a damaged record survived the rebuild");
+            db.close();
+        } else if (reopened.reason().empty() || db.is_open()) {
+            broken("a refused reopen left no reason or an open database");
+        }
+        return vc::Status::ok();
+    }
+    // What opened closes with an index that the next open takes as it is.
     if (!reopened)
         broken("what opened does not open again:", reopened.reason());
     if (!db.adopted_saved_index() || !db.index().same_entries(opened_index))
         broken("the reopened index differs from the one saved");
-    read_every_record(db);
+    if (!read_every_record(db))
+        broken("a record stopped reading between two opens");
     db.close();
     return vc::Status::ok();
 }

@@ -4,6 +4,7 @@
 
 #include "engine/objects/keys/vellumcrest_office_data.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
+#include "support/log_capture.h"
 #include "support/log_to_stderr.h"
 #include "support/status_assertions.h"
 #include "support/test_users.h"
@@ -284,3 +285,40 @@ TEST(DatabaseOpen, OpenRefusesAHeldDatabaseAndAnUnmakeableFolder)
 }
 
 } // namespace
+
+// A record damaged behind a saved index the open adopted reads as absent with
+// a log line; the index is then not saved, so the next open rebuilds it and
+// refuses with the damaged record as its reason.
+TEST(DatabaseOpen, ARecordDamagedBehindTheSavedIndexReadsAsAbsentAndTheNextOpenReportsIt)
+{
+    DatabaseFolder folder;
+    std::uint32_t damaged = vellumcrest_datastore::kNoRecord;
+    {
+        vellumcrest_datastore store;
+        std::unique_ptr<vellumcrest_serialized_object> saved;
+        ASSERT_TRUE(store.open(folder.data_file().string(), true, saved));
+        ASSERT_TRUE(saved);
+        const std::string garbage = "not a user record";
+        store.begin_transaction();
+        store.write_record(&damaged, static_cast<std::uint32_t>(garbage.size()), garbage.data());
+        store.commit_transaction(nullptr);
+        dynamic_cast<vellumcrest_database_index&>(*saved).update_user_index("mallory", 1, damaged);
+        store.close(saved.get());
+    }
+    {
+        vellumcrest_database database;
+        ASSERT_TRUE(IsOk(database.open_database(folder.base(), kType, kOffice, kUser, false)));
+        ASSERT_TRUE(database.adopted_saved_index());
+        vc::test::LogCapture log;
+        EXPECT_EQ(database.fetch_user("mallory"), nullptr);
+        EXPECT_TRUE(log.contains("vellumcrest_database::fetch_user: record " + std::to_string(damaged) +
+                                 " does not read"));
+        database.close();
+    }
+    vellumcrest_database database;
+    const vc::Status reopened = database.open_database(folder.base(), kType, kOffice, kUser, false);
+    ASSERT_FALSE(reopened);
+    EXPECT_NE(reopened.reason().find("record " + std::to_string(damaged) + " does not read"),
+              std::string::npos)
+        << reopened.reason();
+}

@@ -169,7 +169,8 @@ void vellumcrest_database::close()
 {
     CriticalSectionLock held(&critical_section_);
     if (store_->is_open())
-        store_->close(index_.get());
+        store_->close(damaged_record_seen_ ? nullptr : index_.get());
+    damaged_record_seen_ = false;
     drop_loaded_records();
     index_.reset();
 }

@@ -159,7 +159,13 @@ private:
     vc::Status preload_cache_values();
     void reload_after_renumbering();
     void require_open(const char* function) const;
-    template <typename T> std::unique_ptr<T> read_own_record(const char* function, std::uint32_t number);
+    // A record through its cache. One that no longer reads (the data file was
+    // damaged behind an adopted saved index) is logged and reads as absent,
+    // and the index is then not saved at close: the next open rebuilds it and
+    // reports the damage.
+    template <typename T>
+    vellumcrest_record_pointer<T> fetch_cached(vellumcrest_record_cache<T>& cache, const char* function,
+                                               std::uint32_t number);
 
     mutable CriticalSection critical_section_;
     vc::platform::FileSystem& fs_;
@@ -169,6 +175,7 @@ private:
     std::unique_ptr<vellumcrest_user> current_local_user_;
     std::unique_ptr<vellumcrest_database_index> index_;
     bool adopted_saved_index_ = false;
+    bool damaged_record_seen_ = false;
     vellumcrest_record_caches caches_;
     std::unique_ptr<vellumcrest_global_values> global_values_;
     std::unique_ptr<vellumcrest_office_data> office_data_;

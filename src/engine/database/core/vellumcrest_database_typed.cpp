@@ -4,6 +4,7 @@
 #include "engine/database/core/vellumcrest_database_reading.h"
 #include "engine/database/index/vellumcrest_unique_id_match.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/audits/vellumcrest_object_unique_id.h"
 #include "engine/objects/keys/vellumcrest_office_data.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
@@ -16,14 +17,15 @@ constexpr std::uint32_t kNoRecord = vellumcrest_database_index::kNoRecord;
 } // namespace
 
 template <typename T>
-std::unique_ptr<T> vellumcrest_database::read_own_record(const char* function, std::uint32_t number)
+vellumcrest_record_pointer<T> vellumcrest_database::fetch_cached(vellumcrest_record_cache<T>& cache,
+                                                                 const char* function, std::uint32_t number)
 {
-    // Records the open accepted; one that no longer reads means the data
-    // file changed under the running program.
-    std::unique_ptr<T> out;
-    if (vc::Status status = vc::database::read_typed_record(*store_, number, out); !status)
-        VC_FATAL_TEXT(function, status.reason().c_str());
-    out->set_record_number(number);
+    vellumcrest_record_pointer<T> out;
+    if (vc::Status status = cache.try_fetch(number, *store_, out); !status) {
+        LogMessageFormat("%s: record %u does not read", function, number);
+        damaged_record_seen_ = true;
+        out.release();
+    }
     return out;
 }
 
@@ -73,7 +75,8 @@ std::unique_ptr<vellumcrest_user> vellumcrest_database::fetch_user(const std::st
     const std::uint32_t number = index_->lookup_user_record(name);
     if (number == kNoRecord)
         return nullptr;
-    return caches_.users.fetch(number, *store_)->clone();
+    const auto stored = fetch_cached(caches_.users, "vellumcrest_database::fetch_user", number);
+    return stored ? stored->clone() : nullptr;
 }
 
 void vellumcrest_database::write_user(vellumcrest_user& user)
@@ -90,7 +93,7 @@ vellumcrest_record_pointer<vellumcrest_object> vellumcrest_database::fetch_objec
     const std::uint32_t number = index_->lookup_object_record(object_id);
     if (number == kNoRecord)
         return {};
-    return caches_.objects.fetch(number, *store_);
+    return fetch_cached(caches_.objects, "vellumcrest_database::fetch_object", number);
 }
 
 void vellumcrest_database::write_object(vellumcrest_object& object)
@@ -120,7 +123,8 @@ vellumcrest_database::fetch_object_private_data(const std::string& user_name, st
     const std::uint32_t number = index_->lookup_object_private_data_record(user_name, object_id);
     if (number == kNoRecord)
         return {};
-    return caches_.object_private_data.fetch(number, *store_);
+    return fetch_cached(caches_.object_private_data, "vellumcrest_database::fetch_object_private_data",
+                        number);
 }
 
 void vellumcrest_database::write_object_private_data(vellumcrest_object_private_data& record)
@@ -140,7 +144,8 @@ vellumcrest_database::fetch_cached_reconstructed_version(std::uint64_t object_id
     const std::uint32_t number = index_->lookup_cached_reconstructed_version_record(object_id, version_id);
     if (number == kNoRecord)
         return {};
-    return caches_.cached_versions.fetch(number, *store_);
+    return fetch_cached(caches_.cached_versions, "vellumcrest_database::fetch_cached_reconstructed_version",
+                        number);
 }
 
 void vellumcrest_database::write_cached_reconstructed_version(
@@ -184,8 +189,14 @@ vellumcrest_database::fetch_persistent_state(std::uint32_t state_id)
     const std::uint32_t number = index_->lookup_persistent_state_record(state_id);
     if (number == kNoRecord)
         return nullptr;
-    return read_own_record<vellumcrest_persistent_state>("vellumcrest_database::fetch_persistent_state",
-                                                         number);
+    std::unique_ptr<vellumcrest_persistent_state> out;
+    if (!vc::database::read_typed_record(*store_, number, out)) {
+        LogMessageFormat("vellumcrest_database::fetch_persistent_state: record %u does not read", number);
+        damaged_record_seen_ = true;
+        return nullptr;
+    }
+    out->set_record_number(number);
+    return out;
 }
 
 void vellumcrest_database::write_persistent_state(vellumcrest_persistent_state& record)
