@@ -1,5 +1,6 @@
 // Building the index from every record of the datastore.
 #include "engine/database/index/vellumcrest_database_index.h"
+#include "engine/database/index/vellumcrest_record_reading.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
@@ -22,30 +23,6 @@
 namespace {
 
 constexpr const char* kFunction = "vellumcrest_database::index::build_indexes";
-
-// A record of any engine class, read from its envelope; the refusal (not
-// logged) carries the serializer's reason.
-vc::Status read_record_object(vellumcrest_datastore& store, std::uint32_t number,
-                              std::unique_ptr<vellumcrest_serialized_object>& out)
-{
-    const std::uint8_t* data = nullptr;
-    std::uint32_t size = 0;
-    store.read_record(number, &data, &size);
-    try {
-        vellumcrest_serialization_buffer buffer;
-        buffer.append(data, size);
-        vellumcrest_serializer serializer(&buffer, &vellumcrest_engine_serializer::object_builder);
-        serializer.deserialize();
-        serializer.dynamic_debufferize(out);
-    } catch (const vellumcrest_serialization_exception& refused) {
-        out.reset();
-        return vc::Status::refused("record " + std::to_string(number) +
-                                   " does not read: " + refused.reason());
-    }
-    if (!out)
-        return vc::Status::refused("record " + std::to_string(number) + " holds no object");
-    return vc::Status::ok();
-}
 
 vc::Status set_singleton(std::uint32_t& member, std::uint32_t number, const char* name)
 {
@@ -128,7 +105,7 @@ vc::Status vellumcrest_database_index::build_indexes(vellumcrest_datastore& stor
     while (status && iterator != vellumcrest_datastore::kIteratorEnd) {
         const std::uint32_t number = store.get_next_record_number(iterator);
         std::unique_ptr<vellumcrest_serialized_object> record;
-        status = read_record_object(store, number, record);
+        status = vc::database::read_record_object(store, number, record);
         if (status)
             status = index_record(*record, number);
     }
