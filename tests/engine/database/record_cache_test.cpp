@@ -150,7 +150,8 @@ TEST(RecordPointer, CopiesShareTheRecordAndTheLastReleaseDeletesIt)
         EXPECT_EQ(first->get_reference_count(), 2);
         UserPointer third;
         third = second;
-        third = third; // the same slot: nothing changes
+        const UserPointer& itself = third;
+        third = itself; // the same pointer: nothing changes
         EXPECT_EQ(first->get_reference_count(), 3);
         UserPointer moved = std::move(third);
         EXPECT_FALSE(third);
