@@ -219,11 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0 || size > (1u << 20))
         return 0;
     Fixture& f = fixture();
-    std::vector<std::uint8_t> input;
-    if (data[0] & 1)
-        input.assign(data, data + size);
-    else
-        input = vc::test::envelope(data + 1, size - 1);
+    const std::vector<std::uint8_t> input = vc::test::enveloped_unless_flagged(data, size);
     auto object = read_object(input.data(), input.size());
     if (!object || !object->check_well_formed())
         return 0;

@@ -164,8 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FatalInputCapture capture(data, size);
     if (size == 0 || size > (1u << 16))
         return 0;
-    const std::vector<std::uint8_t> input =
-        (data[0] & 1) ? std::vector<std::uint8_t>(data, data + size) : vc::test::envelope(data + 1, size - 1);
+    const std::vector<std::uint8_t> input = vc::test::enveloped_unless_flagged(data, size);
 
     std::unique_ptr<list_type> list;
     if (vc::test::read_share_list(input, list).is_ok()) {

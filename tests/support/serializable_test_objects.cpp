@@ -80,4 +80,11 @@ std::vector<std::uint8_t> object_bytes(vellumcrest_serialized_object& object)
     return {bytes.begin() + 5, bytes.end()};
 }
 
+std::vector<std::uint8_t> enveloped_unless_flagged(const std::uint8_t* data, std::size_t size)
+{
+    if (data[0] & 1)
+        return std::vector<std::uint8_t>(data, data + size);
+    return envelope(data + 1, size - 1);
+}
+
 } // namespace vc::test

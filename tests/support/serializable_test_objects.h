@@ -79,6 +79,11 @@ public:
 std::vector<std::uint8_t> envelope(const std::vector<std::uint8_t>& body);
 std::vector<std::uint8_t> envelope(const std::uint8_t* body, std::size_t size);
 
+// A fuzz input as the reader gets it: the input itself when bit 0 of its first
+// byte is set, otherwise the rest of it enveloped, so that mutations of the
+// fields reach the reader past the envelope's checksum. size must not be 0.
+std::vector<std::uint8_t> enveloped_unless_flagged(const std::uint8_t* data, std::size_t size);
+
 // The bytes of one envelope holding the object.
 std::vector<std::uint8_t> serialize_to_bytes(vellumcrest_serialized_object& object);
 // The bytes a writer produces for one object, without the envelope.
