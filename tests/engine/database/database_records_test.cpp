@@ -81,6 +81,10 @@ TEST_F(DatabaseRecords, UsersAreClonesAndUnknownNamesAreReportedNotFatal)
                   messages.end());
     }
     EXPECT_NE(database_.find_safe_user("carol"), nullptr);
+    EXPECT_EQ(database_.users().fetch_user("dave"), nullptr);
+    const auto through_source = database_.users().fetch_user("bob");
+    ASSERT_NE(through_source, nullptr);
+    EXPECT_EQ(through_source->get_username(), "bob");
     EXPECT_EXIT(
         {
             vc::test::log_to_stderr();

@@ -8,6 +8,7 @@
 // with a reason; nothing is deleted then. Broken invariants of the program
 // (a write without a transaction, a fetch on a closed database) are fatal.
 #include "engine/database/cache/vellumcrest_record_caches.h"
+#include "engine/database/core/vellumcrest_database_user_source.h"
 #include "engine/database/index/vellumcrest_database_index.h"
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/threading/vellumcrest_critical_section.h"
@@ -148,6 +149,8 @@ public:
     std::unique_ptr<vellumcrest_user> find_safe_user(const std::string& name);
     std::unique_ptr<vellumcrest_user> get_safe_user(const std::string& name);
     void is_user_enabled(const std::string& name, bool& exists, bool& enabled);
+    // The stored users as the object model's user source (find_safe_user).
+    const vellumcrest_user_source& users() const { return users_; }
 
 private:
     vc::Status open_store(const char* function, const std::string& base, std::uint32_t type,
@@ -182,6 +185,7 @@ private:
     bool office_data_checked_ = false;
     std::unique_ptr<vellumcrest_share_groups> share_groups_;
     bool share_groups_checked_ = false;
+    vellumcrest_database_user_source users_{*this};
 };
 
 // Sort order of user records: the names' bytes, case-sensitive.

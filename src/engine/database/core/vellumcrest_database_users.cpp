@@ -35,6 +35,11 @@ void vellumcrest_database::is_user_enabled(const std::string& name, bool& exists
     enabled = exists && stored->is_enabled();
 }
 
+std::unique_ptr<vellumcrest_user> vellumcrest_database_user_source::fetch_user(const std::string& name) const
+{
+    return database_.find_safe_user(name);
+}
+
 int CompareUsersByName(const vellumcrest_user* const* first, const vellumcrest_user* const* second)
 {
     const std::string a = (*first)->get_username();
