@@ -4,10 +4,10 @@
 //
 // A list is stored with the work file it describes, so its layout is a stored
 // format:
-//   [0]  file length, high 32 bits
-//   [1]  file length, low 32 bits
-//   [2…] the running Adler-32 (start value 1, continued across chunks) at each
-//        checkpoint, in file order
+//   [0]   file length, high 32 bits
+//   [1]   file length, low 32 bits
+//   [2..] the running Adler-32 (start value 1, continued across chunks) at
+//         each checkpoint, in file order
 // The file is read in chunks of kChecksumChunkSize bytes. A checkpoint follows
 // a chunk when the bytes read so far are a multiple of kChecksumCheckpointSpan,
 // and follows a final chunk shorter than kChecksumChunkSize. So a file whose
