@@ -168,7 +168,8 @@ public:
     // Skipped: an older user other than the current one, an update that
     // drops or changes a stored key set, a current user whose secrets do not
     // open with the session pass phrase. The current user's record is
-    // re-keyed under the session pass phrase (reapply_passphrase).
+    // re-keyed under the session pass phrase (reapply_passphrase); that slow
+    // step runs before the critical section is entered.
     // current_keys_changed: the current user's key sets differ from the
     // stored ones (or it has some and none was stored).
     void merge_local_users(vellumcrest_crypto_manager& crypto, bool notification,

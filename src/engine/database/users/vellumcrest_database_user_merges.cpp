@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -59,6 +61,21 @@ void vellumcrest_database::merge_local_users(vellumcrest_crypto_manager& crypto,
                                              const ObfuscatedString& session_passphrase, user_list& received,
                                              bool& current_keys_changed)
 {
+    // Re-keying the current user's record takes three slow pass-phrase
+    // hashes and needs nothing of the database, so it is done before the
+    // lock is taken: the lock is held for the database work alone. Should
+    // the current user change meanwhile, the new one is re-keyed under the
+    // lock.
+    std::string prepared_name;
+    {
+        CriticalSectionLock held(&critical_section_);
+        prepared_name = current_local_user_ ? current_local_user_->get_username() : session_user_name;
+    }
+    std::vector<std::optional<vc::Status>> opened(received.size());
+    for (std::size_t i = 0; i < received.size(); ++i)
+        if (received[i] && !prepared_name.empty() && received[i]->get_username() == prepared_name)
+            opened[i] = open_current_user(crypto, *received[i], session_passphrase);
+
     CriticalSectionLock held(&critical_section_);
     begin_transaction();
     current_keys_changed = false;
@@ -67,10 +84,10 @@ void vellumcrest_database::merge_local_users(vellumcrest_crypto_manager& crypto,
     const std::string current_name =
         current_local_user_ ? current_local_user_->get_username() : session_user_name;
 
-    for (const auto& entry : received) {
-        if (!entry)
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        if (!received[i])
             continue;
-        vellumcrest_user& user = *entry;
+        vellumcrest_user& user = *received[i];
         const std::string name = user.get_username();
         user.management_state = vellumcrest_user::kUnchanged;
         const bool is_current = name == current_name;
@@ -99,8 +116,10 @@ void vellumcrest_database::merge_local_users(vellumcrest_crypto_manager& crypto,
             keys_changed = is_current && user.has_key_sets();
         }
         if (is_current) {
-            if (vc::Status status = open_current_user(crypto, user, session_passphrase); !status) {
-                skip(kMergeUsers, "current user not taken: " + status.reason());
+            if (!opened[i])
+                opened[i] = open_current_user(crypto, user, session_passphrase);
+            if (!*opened[i]) {
+                skip(kMergeUsers, "current user not taken: " + opened[i]->reason());
                 continue;
             }
         }
