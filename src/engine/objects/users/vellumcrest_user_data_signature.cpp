@@ -34,11 +34,14 @@ vc::Status check_author(const char* function, const vellumcrest_digital_signatur
 void sign(vellumcrest_crypto_manager& crypto, vellumcrest_user& signer, const digest_function& digest,
           vellumcrest_digital_signature& signature)
 {
+    // A signer without key sets is the caller's mistake, named as such before
+    // anything is hashed.
+    const std::int32_t key_index = signer.get_key_index();
     const std::int32_t security_level = signer.get_security_level();
     ClearBuffer covered;
     digest(security_level, covered);
-    signature.sign(crypto, security_level, signer.get_username(), signer.get_officename(),
-                   signer.get_key_index(), kDataSignature, vc::platform::unix_time_seconds(), covered,
+    signature.sign(crypto, security_level, signer.get_username(), signer.get_officename(), key_index,
+                   kDataSignature, vc::platform::unix_time_seconds(), covered,
                    signer.get_signing_key(crypto));
 }
 
