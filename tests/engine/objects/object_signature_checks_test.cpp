@@ -221,6 +221,15 @@ TEST(ObjectSignatureChecks, EachFaultIsRefusedWithItsReasonAndNothingEnds)
         {"the Create audit missing from the whole trail",
          [](SignedObjects&, vellumcrest_object& o) { o.audits().erase(o.audits().begin()); },
          "missing audit"},
+        {"the upload audit of a version a rollback removed",
+         [](SignedObjects& s, vellumcrest_object& o) {
+             s.add_version(o, "bob", "bob", 2);
+             o.versions().pop_back();
+             s.audit(o, vellumcrest_audit_action::rollback_version, "ann", 3);
+             vellumcrest_object_audit& upload = **(o.audits().end() - 2);
+             upload.set_sequence_number(upload.get_sequence_number() + 100);
+         },
+         "invalid signature"},
         {"no audits at all", [](SignedObjects&, vellumcrest_object& o) { o.audits().clear(); },
          "missing audit"},
         {"a version neither present nor rolled back",
