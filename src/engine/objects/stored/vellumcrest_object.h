@@ -307,11 +307,12 @@ public:
     // must be present) at Upload Version. A version the audit names must be
     // present or removed by a rollback ("invalid version id"); removed ones
     // are not checked. A whole trail must begin with the Create ("missing
-    // audit"). Failed signatures are
-    // "invalid signature". A part whose verified flag is set is not checked
-    // again; the plain check leaves the flags as they were, the caching one
-    // verifies under the verifier's cached-verification keys and records
-    // each success in the flags.
+    // audit"). Failed signatures are "invalid signature". A part whose
+    // verified flag is set is not checked again (whoever replaces a part must
+    // clear its flag); the plain check leaves the flags as they were, the
+    // caching one verifies under the verifier's cached-verification keys and
+    // records each success in the flags. Every refusal is logged and names
+    // the check.
     vc::Status check_signatures(vellumcrest_crypto_manager& crypto, const vellumcrest_user_source& users,
                                 const vellumcrest_object* change);
     vc::Status check_signatures_with_caching(vellumcrest_crypto_manager& crypto,
