@@ -262,6 +262,39 @@ public:
     // The share of all bytes held locally; 0.0 when there are none.
     double get_transfer_fraction() const;
 
+    // --- signatures ---
+    // The share list signature covers the share list's hash; the header
+    // signature covers the encrypted header, the encrypted metadata, the
+    // unique id's null flag (one byte) and its value, in that order. Both
+    // digests use the hash of the security level's curve.
+    void calculate_share_list_digest(vellumcrest_crypto_manager& crypto, std::int32_t security_level,
+                                     ClearBuffer& out) const;
+    void calculate_header_metadata_unique_id_digest(vellumcrest_crypto_manager& crypto,
+                                                    std::int32_t security_level, ClearBuffer& out) const;
+    // The signer (the local user, master keys open) signs with its newest key
+    // set at the current time; the part's verified flag is cleared.
+    void sign_share_list(vellumcrest_crypto_manager& crypto, vellumcrest_user& signer);
+    void sign_header_metadata_unique_id(vellumcrest_crypto_manager& crypto, vellumcrest_user& signer);
+    // The signature must name the signer and one of its key sets and verify
+    // under that key set's public signing key; each failure is logged and
+    // refused. key_index receives the key index the signature names.
+    vc::Status verify_share_list_signature(vellumcrest_crypto_manager& crypto, const vellumcrest_user& signer,
+                                           std::int32_t& key_index);
+    vc::Status verify_header_metadata_unique_id_signature(vellumcrest_crypto_manager& crypto,
+                                                          const vellumcrest_user& signer,
+                                                          std::int32_t& key_index);
+    // The same, remembered under the verifying user's cached-verification key
+    // (of the index the signature's cache names, else its newest); the
+    // verifier is the local user, its master keys open. The result becomes
+    // the part's verified flag.
+    vc::Status verify_share_list_signature_with_caching(vellumcrest_crypto_manager& crypto,
+                                                        const vellumcrest_user& signer,
+                                                        vellumcrest_user& verifier, std::int32_t& key_index);
+    vc::Status verify_header_metadata_unique_id_signature_with_caching(vellumcrest_crypto_manager& crypto,
+                                                                       const vellumcrest_user& signer,
+                                                                       vellumcrest_user& verifier,
+                                                                       std::int32_t& key_index);
+
     // --- actions, changes, merging ---
     // Object key sharing. The object key reaches every reader of the share
     // list in an object key record; the local database keeps the current
