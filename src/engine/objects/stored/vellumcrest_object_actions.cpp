@@ -27,12 +27,14 @@ void require_valid(const vellumcrest_object_share_list& share_list, const char* 
 
 } // namespace
 
-vc::Status vellumcrest_object::action_create(
-    vellumcrest_crypto_manager& crypto, vellumcrest_user& user, std::int64_t key_timestamp,
-    const vellumcrest_user_source& users, const vellumcrest_object_share_list& share_list,
-    std::uint32_t object_type, vellumcrest_serialized_object* header, vellumcrest_serialized_object* metadata,
-    const vellumcrest_object_unique_id& unique_id, std::uint32_t metadata_type,
-    vellumcrest_serialized_object* first_version_metadata, bool lock)
+vc::Status vellumcrest_object::action_create(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
+                                             std::int64_t key_timestamp, const vellumcrest_user_source& users,
+                                             const vellumcrest_object_share_list& share_list,
+                                             std::uint32_t object_type, vellumcrest_serialized_object* header,
+                                             vellumcrest_serialized_object* metadata,
+                                             const vellumcrest_object_unique_id& unique_id,
+                                             std::uint32_t metadata_type,
+                                             vellumcrest_serialized_object* first_version_metadata, bool lock)
 {
     static constexpr const char* kFunction = "vellumcrest_object::action_create";
     if (!audits_.empty() || !object_keys_.empty() || !versions_.empty())
@@ -77,7 +79,7 @@ void vellumcrest_object::action_lock(vellumcrest_crypto_manager& crypto, vellumc
         VC_FATAL_TEXT("vellumcrest_object::action_lock", "invalid lock token");
     std::uint8_t token[8];
     crypto.make_pseudorandom_bytes(sizeof token, true, token);
-    lock_token_ = load_le64(token);
+    lock_token_ = vc::load_le64(token);
     write_audit(*this, crypto, user, action::lock, vellumcrest_object_audit::kNoVersion,
                 newest_audit_is(*this, action::released_lock));
 }
@@ -96,7 +98,8 @@ void roll_back_unfinished_version(vellumcrest_object& object, vellumcrest_crypto
 
 } // namespace
 
-void vellumcrest_object::action_unlock(vellumcrest_crypto_manager& crypto, vellumcrest_user& user, bool release)
+void vellumcrest_object::action_unlock(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
+                                       bool release)
 {
     if (lock_token_ == 0)
         VC_FATAL_TEXT("vellumcrest_object::action_unlock", "invalid lock token");
@@ -115,7 +118,8 @@ void vellumcrest_object::action_override_lock(vellumcrest_crypto_manager& crypto
     write_audit(*this, crypto, user, action::override_lock, vellumcrest_object_audit::kNoVersion, false);
 }
 
-vc::Status vellumcrest_object::action_modify_metadata(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
+vc::Status vellumcrest_object::action_modify_metadata(vellumcrest_crypto_manager& crypto,
+                                                      vellumcrest_user& user,
                                                       vellumcrest_serialized_object* header,
                                                       vellumcrest_serialized_object* metadata,
                                                       const vellumcrest_object_unique_id& unique_id)
@@ -164,8 +168,8 @@ vc::Status vellumcrest_object::action_modify_share_list(vellumcrest_crypto_manag
     crypto.make_symmetric_key(local_key, new_key);
     ClearBuffer new_header_key;
     if (header_key_.GetSize() != 0) {
-        if (vc::Status status =
-                crypto.reencrypt_symmetric_key_with_symmetric_key(new_key, old_key, header_key_, new_header_key);
+        if (vc::Status status = crypto.reencrypt_symmetric_key_with_symmetric_key(
+                new_key, old_key, header_key_, new_header_key);
             !status)
             return vc::refuse(kFunction, "the header key does not open: " + status.reason());
     }

@@ -3,6 +3,7 @@
 #include "engine/objects/stored/vellumcrest_object_audit_trail.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/objects/users/vellumcrest_user.h"
 
 #include <memory>
 
@@ -46,7 +47,8 @@ vellumcrest_object_audit& write_audit(vellumcrest_object& object, vellumcrest_cr
     return *object.audits().back();
 }
 
-bool renews_newest_audit(const vellumcrest_object& object, const vellumcrest_object_audit& received, bool first)
+bool renews_newest_audit(const vellumcrest_object& object, const vellumcrest_object_audit& received,
+                         bool first)
 {
     const vellumcrest_object_audit* newest = newest_audit(object);
     if (newest == nullptr)

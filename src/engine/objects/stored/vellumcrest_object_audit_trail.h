@@ -28,6 +28,7 @@ vellumcrest_object_audit& write_audit(vellumcrest_object& object, vellumcrest_cr
 // instead of following it: the in-place renewals the actions make, seen from
 // the receiving side. first tells whether the audit is the first one of its
 // change.
-bool renews_newest_audit(const vellumcrest_object& object, const vellumcrest_object_audit& received, bool first);
+bool renews_newest_audit(const vellumcrest_object& object, const vellumcrest_object_audit& received,
+                         bool first);
 
 } // namespace vc::object_trail

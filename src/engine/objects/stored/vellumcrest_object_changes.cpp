@@ -88,7 +88,8 @@ std::unique_ptr<vellumcrest_object> vellumcrest_object::get_change(std::uint32_t
             break;
         case action::upload_version:
             if (!is_version_rolled_back(version_id))
-                fetch_version(version_id, nullptr, false)->copy_upload_state(version_slot(*change, version_id), true);
+                fetch_version(version_id, nullptr, false)
+                    ->copy_upload_state(version_slot(*change, version_id), true);
             break;
         case action::modify_version_metadata:
             if (!is_version_rolled_back(version_id))

@@ -30,8 +30,8 @@ struct reader
     std::int32_t key_index = vellumcrest_user::kNoKeyIndex;
 };
 
-vc::Status find_reader(const std::string& name, std::int64_t key_timestamp, const vellumcrest_user_source& users,
-                       const char* function, reader& out)
+vc::Status find_reader(const std::string& name, std::int64_t key_timestamp,
+                       const vellumcrest_user_source& users, const char* function, reader& out)
 {
     std::unique_ptr<vellumcrest_user> user = users.fetch_user(name);
     if (!user)
@@ -52,7 +52,8 @@ bool is_reader(std::int32_t word)
 }
 
 vc::Status collect_readers(const vellumcrest_object_share_list& share_list, std::int64_t key_timestamp,
-                           const vellumcrest_user_source& users, const char* function, std::vector<reader>& out)
+                           const vellumcrest_user_source& users, const char* function,
+                           std::vector<reader>& out)
 {
     for (int i = 0; i < share_list.get_entry_count(); ++i) {
         const auto& entry = share_list.get_entry(i);
@@ -68,10 +69,9 @@ vc::Status collect_readers(const vellumcrest_object_share_list& share_list, std:
 
 template <class Keys> int find_key_index(const Keys& keys, const std::string& member_name)
 {
-    return vellumcrest_find_sorted_name(keys, member_name, nullptr,
-                                        [](const vellumcrest_object_key& key) -> const std::string& {
-                                            return key.get_recipient_name();
-                                        });
+    return vellumcrest_find_sorted_name(
+        keys, member_name, nullptr,
+        [](const vellumcrest_object_key& key) -> const std::string& { return key.get_recipient_name(); });
 }
 
 } // namespace
@@ -81,8 +81,8 @@ vc::Status vellumcrest_object::check_readers_can_receive_key(const vellumcrest_o
                                                              const vellumcrest_user_source& users)
 {
     std::vector<reader> readers;
-    return collect_readers(share_list, key_timestamp, users, "vellumcrest_object::check_readers_can_receive_key",
-                           readers);
+    return collect_readers(share_list, key_timestamp, users,
+                           "vellumcrest_object::check_readers_can_receive_key", readers);
 }
 
 vc::Status vellumcrest_object::share_object_key(vellumcrest_crypto_manager& crypto,
@@ -92,7 +92,8 @@ vc::Status vellumcrest_object::share_object_key(vellumcrest_crypto_manager& cryp
     if (local_object_key_.GetSize() == 0 || !object_keys_.empty())
         VC_FATAL(kShareObjectKey);
     std::vector<reader> readers;
-    if (vc::Status status = collect_readers(share_list_, key_timestamp, users, kShareObjectKey, readers); !status)
+    if (vc::Status status = collect_readers(share_list_, key_timestamp, users, kShareObjectKey, readers);
+        !status)
         return status;
     std::vector<ClearBuffer> public_keys;
     public_keys.reserve(readers.size());
@@ -104,7 +105,8 @@ vc::Status vellumcrest_object::share_object_key(vellumcrest_crypto_manager& cryp
         return status;
     std::vector<vellumcrest_crypto_manager::shared_key> shared;
     if (vc::Status status = crypto.share_symmetric_key(object_key, public_keys, shared); !status)
-        return vc::refuse(kShareObjectKey, "a member's key does not accept the object key: " + status.reason());
+        return vc::refuse(kShareObjectKey,
+                          "a member's key does not accept the object key: " + status.reason());
     if (shared.size() != readers.size())
         VC_FATAL(kShareObjectKey);
 
@@ -126,7 +128,8 @@ vc::Status vellumcrest_object::share_object_key(vellumcrest_crypto_manager& cryp
 }
 
 vc::Status vellumcrest_object::fetch_key(vellumcrest_crypto_manager& crypto, vellumcrest_user& current_user,
-                                         const vellumcrest_user_source& users, const vellumcrest_object& source)
+                                         const vellumcrest_user_source& users,
+                                         const vellumcrest_object& source)
 {
     const vellumcrest_object_key* record = source.find_key(current_user.get_username(), true);
     if (record == nullptr)

@@ -48,7 +48,10 @@ vc::Status receive_key(merge_pass& pass, vellumcrest_object& target)
     }
     if (pass.current_user == nullptr)
         return vc::refuse(kFunction, "no current user to receive the object key");
-    return target.fetch_key(pass.crypto, *pass.current_user, pass.users, pass.change);
+    if (vc::Status status = target.fetch_key(pass.crypto, *pass.current_user, pass.users, pass.change);
+        !status)
+        return vc::refuse(kFunction, status.reason());
+    return vc::Status::ok();
 }
 
 void take_share_list(const vellumcrest_object& change, vellumcrest_object& target, bool with_signature)
@@ -106,7 +109,8 @@ vc::Status apply_audit(merge_pass& pass, const vellumcrest_object_audit& audit, 
         take_share_list(change, target, true);
         target.header_key() = change.header_key();
         for (const auto& version : target.versions())
-            if (const vellumcrest_object_version* rekeyed = change.fetch_version(version->get_version_id(), nullptr, true))
+            if (const vellumcrest_object_version* rekeyed =
+                    change.fetch_version(version->get_version_id(), nullptr, true))
                 rekeyed->copy_keys(*version);
         pass.share_list_replaced = pass.share_list_touched = true;
         return receive_key(pass, target);
@@ -137,7 +141,8 @@ vc::Status apply_audit(merge_pass& pass, const vellumcrest_object_audit& audit, 
         return vc::Status::ok();
     const vellumcrest_object_version* source = change.fetch_version(version_id, nullptr, true);
     if (source == nullptr)
-        return vc::refuse(kFunction, "missing version: the change lacks version " + std::to_string(version_id));
+        return vc::refuse(kFunction,
+                          "missing version: the change lacks version " + std::to_string(version_id));
     vellumcrest_object_version* existing = target.fetch_version(version_id, nullptr, true);
     if (is_action(audit, action::create_version)) {
         if (existing != nullptr)
@@ -190,7 +195,8 @@ vc::Status apply_change(merge_pass& pass, vellumcrest_object& target)
             target.audits().push_back(std::move(copy));
     }
     if (missing_create)
-        return vc::refuse(kFunction, "missing audit: a change for an object without a trail lacks its Create");
+        return vc::refuse(kFunction,
+                          "missing audit: a change for an object without a trail lacks its Create");
     return vc::Status::ok();
 }
 
@@ -223,7 +229,8 @@ vc::Status check_removed_entries(const vellumcrest_object& object)
         const auto& entry = list.get_entry(i);
         const bool has_left = std::find(left.begin(), left.end(), entry.get_name()) != left.end();
         if (has_left && permission::is_share(entry.get_permissions()))
-            return vc::refuse(kFunction, "\"" + entry.get_name() + "\" left the share list but is a member again");
+            return vc::refuse(kFunction,
+                              "\"" + entry.get_name() + "\" left the share list but is a member again");
         if (!has_left && !permission::is_share(entry.get_permissions()))
             return vc::refuse(kFunction, "\"" + entry.get_name() + "\" is marked removed without leaving");
     }
@@ -250,7 +257,8 @@ vc::Status check_readers_have_keys(const vellumcrest_object& object, const vellu
 
 } // namespace
 
-vc::Status vellumcrest_object::merge_change(vellumcrest_crypto_manager& crypto, const vellumcrest_user_source& users,
+vc::Status vellumcrest_object::merge_change(vellumcrest_crypto_manager& crypto,
+                                            const vellumcrest_user_source& users,
                                             vellumcrest_user* current_user, const vellumcrest_object& change,
                                             bool keep_synchronized_size, bool& versions_removed)
 {

@@ -12,15 +12,13 @@ using vc::object_trail::newest_audit;
 using vc::object_trail::write_audit;
 using action = vellumcrest_audit_action;
 
-vc::Status vellumcrest_object::action_create_version(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
-                                                     std::uint32_t metadata_type, std::uint32_t parent_version_id,
+vc::Status vellumcrest_object::action_create_version(vellumcrest_crypto_manager& crypto,
+                                                     vellumcrest_user& user, std::uint32_t metadata_type,
+                                                     std::uint32_t parent_version_id,
                                                      vellumcrest_serialized_object* metadata,
                                                      std::uint32_t& version_id)
 {
     static constexpr const char* kFunction = "vellumcrest_object::action_create_version";
-    symmetric_key object_key;
-    if (vc::Status status = unwrap_local_object_key(crypto, user, object_key); !status)
-        return status;
     std::int64_t offset = 0;
     if (!versions_.empty()) {
         const vellumcrest_object_version& newest = *versions_.back();
@@ -28,6 +26,9 @@ vc::Status vellumcrest_object::action_create_version(vellumcrest_crypto_manager&
             VC_FATAL_TEXT(kFunction, "invalid version");
         offset = newest.get_datastream_offset() + newest.get_datastream_size();
     }
+    symmetric_key object_key;
+    if (vc::Status status = unwrap_local_object_key(crypto, user, object_key); !status)
+        return status;
     auto version = std::make_unique<vellumcrest_object_version>();
     version->set_metadata_type(metadata_type);
     version->set_version_id(next_version_id_);
@@ -75,10 +76,10 @@ vc::Status vellumcrest_object::action_modify_version_metadata(
     return vc::Status::ok();
 }
 
-void vellumcrest_object::action_upload_version_chunk(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
-                                                     std::uint32_t version_id, const ClearBuffer& check_a,
-                                                     const ClearBuffer& check_b, std::int32_t chunk_size,
-                                                     bool last, double time)
+void vellumcrest_object::action_upload_version_chunk(vellumcrest_crypto_manager& crypto,
+                                                     vellumcrest_user& user, std::uint32_t version_id,
+                                                     const ClearBuffer& check_a, const ClearBuffer& check_b,
+                                                     std::int32_t chunk_size, bool last, double time)
 {
     static constexpr const char* kFunction = "vellumcrest_object::action_upload_version_chunk";
     const bool has_checks = check_a.GetSize() != 0 && check_b.GetSize() != 0;
@@ -105,17 +106,18 @@ void vellumcrest_object::action_upload_version_chunk(vellumcrest_crypto_manager&
     const vellumcrest_object_audit* newest = newest_audit(*this);
     // A whole upload leaves one entry as long as nothing else comes between
     // its chunks.
-    const bool continues_upload = newest != nullptr && vc::object_trail::is_action(*newest, action::upload_version) &&
-                                  newest->get_username() == user.get_username() &&
-                                  newest->get_version_id() == version_number;
+    const bool continues_upload =
+        newest != nullptr && vc::object_trail::is_action(*newest, action::upload_version) &&
+        newest->get_username() == user.get_username() && newest->get_version_id() == version_number;
     write_audit(*this, crypto, user, action::upload_version, version_number, continues_upload);
 }
 
 void vellumcrest_object::action_rollback_version(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
                                                  std::uint32_t version_id)
 {
-    const auto found = std::find_if(versions_.begin(), versions_.end(),
-                                    [&](const auto& version) { return version->get_version_id() == version_id; });
+    const auto found = std::find_if(versions_.begin(), versions_.end(), [&](const auto& version) {
+        return version->get_version_id() == version_id;
+    });
     if (found == versions_.end())
         VC_FATAL_TEXT("vellumcrest_object::action_rollback_version", "invalid version id");
     // Ids are never reused: the next version id stays where it is.
