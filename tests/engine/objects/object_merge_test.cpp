@@ -363,6 +363,34 @@ TEST_F(ForgedChanges, AreRefusedAndLeaveTheStoredObjectAsItWas)
              return change;
          },
          "version ids out of order"},
+        {"audits out of order",
+         [&] {
+             auto change = change_of([&](vellumcrest_object& o) {
+                 o.action_lock(users.crypto, ann);
+                 auto h = object_header("h");
+                 auto m = object_metadata("m");
+                 (void)o.action_modify_metadata(users.crypto, ann, &h, &m, users.unique_id("u"));
+             });
+             change->audits()[0]->set_sequence_number(change->audits()[1]->get_sequence_number() + 1);
+             return change;
+         },
+         "audit sequence numbers out of order"},
+        {"a version audit skipped for a rollback the object never saw",
+         [&] {
+             const std::uint32_t known = newest_sequence(replicas.of("bob"));
+             auto change = change_of([&](vellumcrest_object& o) {
+                 auto m = object_metadata("m");
+                 (void)o.action_modify_version_metadata(users.crypto, ann, {1}, {&m});
+             });
+             auto rollback = std::make_unique<vellumcrest_object_audit>();
+             rollback->set(action::rollback_version, "ann", 1, known);
+             change->audits().insert(change->audits().begin(), std::move(rollback));
+             change->audits().back()->set(action::modify_version_metadata, "ann", 7,
+                                          change->audits().back()->get_sequence_number());
+             change->versions().clear();
+             return change;
+         },
+         "missing version 7 of an audit"},
         {"unknown action",
          [&] {
              auto change = change_of([&](vellumcrest_object& o) { o.action_lock(users.crypto, ann); });

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace permission = vc::share_permission;
 using action = vellumcrest_audit_action;
@@ -24,6 +25,13 @@ constexpr const char* kFunction = "vellumcrest_object::merge_change";
 
 struct merge_pass
 {
+    merge_pass(vellumcrest_crypto_manager& crypto, const vellumcrest_user_source& users,
+               vellumcrest_user* current_user, const vellumcrest_object& change, bool keep_synchronized_size,
+               const vellumcrest_object* received_key)
+        : crypto(crypto), users(users), current_user(current_user), change(change),
+          keep_synchronized_size(keep_synchronized_size), received_key(received_key)
+    {}
+
     vellumcrest_crypto_manager& crypto;
     const vellumcrest_user_source& users;
     vellumcrest_user* current_user;
@@ -31,11 +39,12 @@ struct merge_pass
     bool keep_synchronized_size;
     // Null in the trial pass, which opens the shared key itself; the trial's
     // result in the second pass, whose received key is taken over.
-    const vellumcrest_object* received_key = nullptr;
+    const vellumcrest_object* received_key;
 
     bool versions_removed = false;
     bool share_list_replaced = false; // a Create or Modify Share List was applied
     bool share_list_touched = false;  // that, or a Modify Unshare List
+    std::vector<const vellumcrest_object_audit*> applied;
 };
 
 vc::Status receive_key(merge_pass& pass, vellumcrest_object& target)
@@ -149,6 +158,8 @@ vc::Status apply_audit(merge_pass& pass, const vellumcrest_object_audit& audit, 
             return vc::refuse(kFunction, "duplicate version id " + std::to_string(version_id));
         if (!target.versions().empty() && !id_below(target.versions().back()->get_version_id(), version_id))
             return vc::refuse(kFunction, "version ids out of order");
+        if (source->get_datastream_size() < 0)
+            return vc::refuse(kFunction, "invalid datastream size of version " + std::to_string(version_id));
         auto copy = std::make_unique<vellumcrest_object_version>();
         source->copy(*copy);
         // Without the keep flag the local datastream file holds none of the
@@ -180,12 +191,17 @@ vc::Status apply_change(merge_pass& pass, vellumcrest_object& target)
     const auto& audits = change.audits();
     for (std::size_t i = 0; i < audits.size(); ++i) {
         const vellumcrest_object_audit& audit = *audits[i];
+        // Rising numbers make the audits already known a prefix of the
+        // change, so that what is applied never depends on a skipped audit.
+        if (i > 0 && audit.get_sequence_number() <= audits[i - 1]->get_sequence_number())
+            return vc::refuse(kFunction, "audit sequence numbers out of order");
         // Audits the target already reached were merged before.
         if (!target.audits().empty() &&
             target.audits().back()->get_sequence_number() >= audit.get_sequence_number())
             continue;
         if (vc::Status status = apply_audit(pass, audit, target); !status)
             return status;
+        pass.applied.push_back(&audit);
         if (is_action(audit, action::create))
             missing_create = false;
         auto copy = std::make_unique<vellumcrest_object_audit>(audit);
@@ -237,6 +253,23 @@ vc::Status check_removed_entries(const vellumcrest_object& object)
     return vc::Status::ok();
 }
 
+// Every version an applied audit names is in the result, or rolled back:
+// what the version queries and the signature checks rely on.
+vc::Status check_versions_of_audits(const vellumcrest_object& object,
+                                    const std::vector<const vellumcrest_object_audit*>& applied)
+{
+    for (const vellumcrest_object_audit* audit : applied) {
+        if (!is_action(*audit, action::create_version) && !is_action(*audit, action::upload_version) &&
+            !is_action(*audit, action::modify_version_metadata))
+            continue;
+        const auto version_id = static_cast<std::uint32_t>(audit->get_version_id());
+        if (object.fetch_version(version_id, nullptr, true) == nullptr &&
+            !object.is_version_rolled_back(version_id))
+            return vc::refuse(kFunction, "missing version " + std::to_string(version_id) + " of an audit");
+    }
+    return vc::Status::ok();
+}
+
 // Every reader of a new list received the key from its author, which needs
 // a user with key sets; a list naming a reader without them is forged.
 vc::Status check_readers_have_keys(const vellumcrest_object& object, const vellumcrest_user_source& users)
@@ -264,11 +297,13 @@ vc::Status vellumcrest_object::merge_change(vellumcrest_crypto_manager& crypto,
 {
     versions_removed = false;
     const std::unique_ptr<vellumcrest_object> trial = clone();
-    merge_pass trial_pass{crypto, users, current_user, change, keep_synchronized_size};
+    merge_pass trial_pass(crypto, users, current_user, change, keep_synchronized_size, nullptr);
     if (vc::Status status = apply_change(trial_pass, *trial); !status)
         return status;
     if (vc::Status status = trial->check_well_formed(); !status)
         return vc::refuse(kFunction, "the merged object is not well formed: " + status.reason());
+    if (vc::Status status = check_versions_of_audits(*trial, trial_pass.applied); !status)
+        return status;
     if (trial_pass.share_list_touched) {
         if (vc::Status status = check_removed_entries(*trial); !status)
             return status;
@@ -278,7 +313,7 @@ vc::Status vellumcrest_object::merge_change(vellumcrest_crypto_manager& crypto,
             return status;
     }
 
-    merge_pass final_pass{crypto, users, current_user, change, keep_synchronized_size, trial.get()};
+    merge_pass final_pass(crypto, users, current_user, change, keep_synchronized_size, trial.get());
     if (!apply_change(final_pass, *this))
         VC_FATAL(kFunction);
     versions_removed = final_pass.versions_removed;
