@@ -295,6 +295,38 @@ public:
                                                                        vellumcrest_user& verifier,
                                                                        std::int32_t& key_index);
 
+    // The audit trail's check, newest audit first, down to the audit that
+    // carries the sequence number of the change's first audit (the whole
+    // trail without a change, or when no audit carries it). Every audit must
+    // be signed by the user it names, looked up in users (a name it does not
+    // hold: "user not found"). Each signed part is checked once, against the
+    // author of the newest audit that changed it: share list and header at
+    // Create, the header at Modify Metadata, the share list at Modify Share
+    // List, a version's metadata at Create Version and Modify Version
+    // Metadata, a complete version's datastream (with its parent's, which
+    // must be present) at Upload Version. A version the audit names must be
+    // present or removed by a rollback ("invalid version id"); removed ones
+    // are not checked. A whole trail must begin with the Create ("missing
+    // audit"). Failed signatures are
+    // "invalid signature". A part whose verified flag is set is not checked
+    // again; the plain check leaves the flags as they were, the caching one
+    // verifies under the verifier's cached-verification keys and records
+    // each success in the flags.
+    vc::Status check_signatures(vellumcrest_crypto_manager& crypto, const vellumcrest_user_source& users,
+                                const vellumcrest_object* change);
+    vc::Status check_signatures_with_caching(vellumcrest_crypto_manager& crypto,
+                                             const vellumcrest_user_source& users, vellumcrest_user& verifier,
+                                             const vellumcrest_object* change);
+    // What a combined share-list view needs: the audits from the newest down
+    // to the first Create or Modify Share List, each signed by its user, and
+    // the share list signed by that audit's author. A trail without such an
+    // audit is refused ("missing audit").
+    vc::Status check_share_list_signature(vellumcrest_crypto_manager& crypto,
+                                          const vellumcrest_user_source& users);
+    vc::Status check_share_list_signature_with_caching(vellumcrest_crypto_manager& crypto,
+                                                       const vellumcrest_user_source& users,
+                                                       vellumcrest_user& verifier);
+
     // --- actions, changes, merging ---
     // Object key sharing. The object key reaches every reader of the share
     // list in an object key record; the local database keeps the current
