@@ -214,6 +214,13 @@ TEST(ObjectMergeModel, RandomActionsKeepEveryReplicaEqualToTheActingClone)
             const Bytes expected = shared_state(*clone);
             EXPECT_EQ(shared_state(replicas.of("ann")), expected);
             EXPECT_EQ(shared_state(replicas.of("bob")), expected);
+            // Every part is signed by the author of the audit that changed it.
+            // (The caching check fills the signatures' local caches: a copy.)
+            if (step % 20 == 19) {
+                EXPECT_TRUE(IsOk(replicas.of("bob").check_signatures(users.crypto, users.users, nullptr)));
+            }
+            EXPECT_TRUE(IsOk(replicas.of("ann").clone()->check_signatures_with_caching(users.crypto, users.users,
+                                                                                      *users.ann, change.get())));
             for (const char* holder : {"ann", "bob"}) {
                 vellumcrest_object& replica = replicas.of(holder);
                 EXPECT_TRUE(IsOk(replica.check_well_formed()));
