@@ -5,6 +5,7 @@
 #include "datastream_test_support.h"
 
 #include "support/fatal_cases.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -187,8 +188,11 @@ TEST_F(VersionContent, AnUploadedChunkIsStoredWithTheServersAnswer)
     rollback->set_timestamp(78);
     vc::test::add_audits(*rollback, {{vellumcrest_audit_action::rollback_version, "alice", 1}});
     rollback->versions()[0]->set_datastream_size(50);
+    vc::test::LogCapture log;
     EXPECT_FALSE(database->store_local_object_version_upload_chunk(*rollback, keys.crypto, chunk.data(), 25,
                                                                    version_id, create_time, complete));
+    EXPECT_TRUE(log.contains(
+        "vellumcrest_database::store_local_object_version_upload_chunk: the answer removes versions"));
     EXPECT_EQ(file_bytes(database.version_file(8)), chunk);
     EXPECT_EQ(database->fetch_object(8)->get_timestamp(), 77u);
     EXPECT_EQ(database->fetch_object(8)->versions().size(), 1u);
