@@ -252,6 +252,17 @@ public:
     {
         return ::symlink(target.c_str(), path.c_str()) == 0 ? 0 : errno;
     }
+
+    int clear_write_permissions(const File& file) override
+    {
+        struct stat info
+        {
+        };
+        if (::fstat(file.fd(), &info) != 0)
+            return errno;
+        const mode_t wanted = info.st_mode & 07777 & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+        return ::fchmod(file.fd(), wanted) == 0 ? 0 : errno;
+    }
 };
 
 } // namespace
@@ -279,6 +290,11 @@ void File::close()
         ::close(fd_);
         fd_ = -1;
     }
+}
+
+int FileSystem::clear_write_permissions(const File&)
+{
+    return ENOTSUP;
 }
 
 FileSystem& real_file_system()

@@ -120,6 +120,12 @@ public:
     // Makes path a symbolic link holding target; an existing path fails with
     // EEXIST (it is never replaced).
     virtual int create_link(const std::string& target, const std::string& path) = 0;
+
+    // --- permissions of an open file ---
+    // Clears every write permission bit of an open file (through the file, so
+    // no link is followed). A file system that cannot change permissions
+    // answers ENOTSUP.
+    virtual int clear_write_permissions(const File& file);
 };
 
 // The process-wide real implementation.

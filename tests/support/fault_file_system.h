@@ -50,12 +50,14 @@ enum FileOp : unsigned {
     kOpStatus = 1u << 10,
     // create_link.
     kOpLink = 1u << 11,
+    // clear_write_permissions.
+    kOpPermissions = 1u << 12,
     // The operations that change what is on disk or make it durable.
-    kOpMutating =
-        kOpOpen | kOpWrite | kOpTruncate | kOpSync | kOpRename | kOpRemove | kOpSyncDirectory | kOpLink,
-    kOpAll = 0xFFF,
+    kOpMutating = kOpOpen | kOpWrite | kOpTruncate | kOpSync | kOpRename | kOpRemove | kOpSyncDirectory |
+                  kOpLink | kOpPermissions,
+    kOpAll = 0x1FFF,
 };
-inline constexpr unsigned kFileOpKinds = 12;
+inline constexpr unsigned kFileOpKinds = 13;
 
 enum class FaultAction { error, stop, crash };
 
@@ -244,6 +246,12 @@ public:
             return e;
         return real().create_link(target, path);
     }
+    int clear_write_permissions(const vc::platform::File& file) override
+    {
+        if (const int e = before(12, kOpPermissions))
+            return e;
+        return real().clear_write_permissions(file);
+    }
 
 private:
     struct Fault
@@ -369,6 +377,10 @@ public:
     int create_link(const std::string& target, const std::string& path) override
     {
         return real().create_link(target, path);
+    }
+    int clear_write_permissions(const vc::platform::File& file) override
+    {
+        return real().clear_write_permissions(file);
     }
 
 private:
