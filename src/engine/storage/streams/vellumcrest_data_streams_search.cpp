@@ -25,7 +25,6 @@ SearchOutputStream::SearchOutputStream(std::uint32_t pattern_size, const std::ui
     shift_.fill(n_ + 1);
     if (n_ == 0)
         return;
-    pattern_ = vc::platform::SecureBytes(pattern, n_);
     folded_pattern_ = vc::platform::SecureBytes(pattern, n_);
     for (std::uint32_t j = 0; j < n_; ++j) {
         const std::uint8_t c = Fold(pattern[j]);
@@ -46,28 +45,39 @@ std::uint8_t SearchOutputStream::Fold(std::uint8_t c) const
     return case_sensitive_ ? c : AsciiLower(c);
 }
 
-bool SearchOutputStream::MatchesAt(const std::uint8_t* text) const
+namespace {
+
+// The quick search itself, one instance per case rule so the inner loop has
+// no branch on it. `folded` is the pattern as compared (lower-cased when the
+// case does not matter).
+template <bool CaseSensitive>
+bool QuickSearch(const std::uint8_t* text, std::size_t size, const std::uint8_t* folded, std::uint32_t n,
+                 const std::array<std::uint32_t, 256>& shift)
 {
-    if (case_sensitive_)
-        return std::memcmp(text, pattern_.data(), n_) == 0;
-    const std::uint8_t* folded = folded_pattern_.data();
-    for (std::uint32_t i = 0; i < n_; ++i)
-        if (AsciiLower(text[i]) != folded[i])
+    const auto fold = [](std::uint8_t c) { return CaseSensitive ? c : AsciiLower(c); };
+    const std::uint8_t first = folded[0];
+    std::size_t p = 0;
+    while (p + n <= size) {
+        if (fold(text[p]) == first) {
+            std::uint32_t i = 1;
+            while (i < n && fold(text[p + i]) == folded[i])
+                ++i;
+            if (i == n)
+                return true;
+        }
+        if (p + n == size)
             return false;
-    return true;
+        p += shift[fold(text[p + n])];
+    }
+    return false;
 }
+
+} // namespace
 
 bool SearchOutputStream::Search(const std::uint8_t* text, std::size_t size) const
 {
-    std::size_t p = 0;
-    while (p + n_ <= size) {
-        if (MatchesAt(text + p))
-            return true;
-        if (p + n_ == size)
-            return false;
-        p += shift_[Fold(text[p + n_])];
-    }
-    return false;
+    return case_sensitive_ ? QuickSearch<true>(text, size, folded_pattern_.data(), n_, shift_)
+                           : QuickSearch<false>(text, size, folded_pattern_.data(), n_, shift_);
 }
 
 bool SearchOutputStream::AppendData(const std::uint8_t* data, std::uint32_t size, bool /*is_last_chunk*/)
@@ -93,6 +103,8 @@ bool SearchOutputStream::AppendData(const std::uint8_t* data, std::uint32_t size
         *found_ = true;
         return true;
     }
+    if (n_ == 1)
+        return true; // a one-byte text never spans chunks
     // Carry the last n - 1 bytes of the carried bytes and this chunk together,
     // so a match spread over several short chunks is still seen whole.
     if (size >= n_ - 1) {

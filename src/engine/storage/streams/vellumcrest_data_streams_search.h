@@ -30,13 +30,12 @@ public:
 
 private:
     std::uint8_t Fold(std::uint8_t c) const;
-    bool MatchesAt(const std::uint8_t* text) const;
     // Quick search of the whole of [text, text + size); true on a match.
     bool Search(const std::uint8_t* text, std::size_t size) const;
 
     std::array<std::uint32_t, 256> shift_{};
-    // The text as given, and folded when the case does not matter.
-    vc::platform::SecureBytes pattern_;
+    // The text as compared: lower-cased ASCII letters when the case does not
+    // matter, as given otherwise.
     vc::platform::SecureBytes folded_pattern_;
     std::uint32_t n_;
     // The last min(n - 1, bytes seen) bytes, for matches that span chunks.
