@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -151,6 +152,32 @@ TEST(CompoundStreams, RestoresEveryFileOrTheSelectedOnesOverAnyChunking)
             }
         }
     }
+}
+
+TEST(CompoundStreams, GivenOpenFilesAreReadFromTheirStartAndProgressEndsAtOne)
+{
+    vc::test::TempDir dir;
+    write_file(dir / "a", text_bytes("0123456789"));
+    write_file(dir / "b", text_bytes("abcdef"));
+    std::vector<vc::platform::File> files(2);
+    vc::platform::OpenOptions options;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(
+            vc::platform::real_file_system().open((dir / (i == 0 ? "a" : "b")).string(), options, files[i]),
+            0);
+    ASSERT_EQ(::lseek(files[0].fd(), 4, SEEK_SET), 4);
+    vc::test::OutputRecord record;
+    CompoundFileConstructorInputStream stream(8, 0, 0, 0, vc::test::recording_outputs(&record),
+                                              {(dir / "a").string(), (dir / "b").string()}, std::move(files),
+                                              dir.path().string());
+    EXPECT_EQ(stream.GetTotalSize(), 16u);
+    EXPECT_EQ(stream.GetProgress(), 0.0);
+    ASSERT_TRUE(stream.ProcessNextChunk());
+    EXPECT_EQ(stream.GetProgress(), 0.5);
+    ASSERT_TRUE(vc::test::drive(stream));
+    EXPECT_EQ(stream.GetProgress(), 1.0);
+    EXPECT_EQ(record.bytes, text_bytes("0123456789abcdef"));
+    EXPECT_EQ(record.chunk_sizes, (std::vector<std::uint32_t>{8, 8}));
 }
 
 TEST(CompoundStreams, EmptyContentStillCreatesTheFiles)
