@@ -252,6 +252,16 @@ public:
             return e;
         return real().clear_write_permissions(file);
     }
+    int open_beneath(const std::string& root, const std::vector<std::string>& components,
+                     const vc::platform::OpenOptions& options, vc::platform::File& out) override
+    {
+        if (const int e = before(0, kOpOpen))
+            return e;
+        const int result = real().open_beneath(root, components, options, out);
+        if (result == 0 && options.disposition == vc::platform::Disposition::create_new)
+            identity_of_fd(out.fd(), true);
+        return result;
+    }
 
 private:
     struct Fault
@@ -381,6 +391,11 @@ public:
     int clear_write_permissions(const vc::platform::File& file) override
     {
         return real().clear_write_permissions(file);
+    }
+    int open_beneath(const std::string& root, const std::vector<std::string>& components,
+                     const vc::platform::OpenOptions& options, vc::platform::File& out) override
+    {
+        return real().open_beneath(root, components, options, out);
     }
 
 private:

@@ -65,10 +65,10 @@ std::vector<HostileCase> hostile_cases()
         {"one byte", Bytes{2}, "illegal metadata size"},
         {"no metadata", Bytes{}, "illegal metadata size"},
         {"a good entry before a bad one", metadata({entry(1, "good"), entry(1, "..\\x")}), "entry 1"},
-        {"a link in the root pointing out", metadata({entry(1, "out\\x")}), "not a folder"},
+        {"a link in the root pointing out", metadata({entry(1, "out\\x")}), "Not a directory"},
         {"a link in the root as the file", metadata({entry(1, "out")}), "File exists"},
         {"a link below a made folder", metadata({entry(1, "sub\\x"), entry(1, "sub\\out\\y")}),
-         "not a folder"},
+         "Not a directory"},
     };
 }
 

@@ -89,44 +89,14 @@ vc::Status CompoundFileOutputStream::ReadTargets()
     return vc::Status::ok();
 }
 
-vc::Status CompoundFileOutputStream::MakeParentFolders(const Target& target)
-{
-    std::string path = root_;
-    for (std::size_t c = 0; c + 1 < target.components.size(); ++c) {
-        path += target.components[c];
-        vc::platform::EntryStatus status;
-        int error = file_system_.status(path, status);
-        if (error == ENOENT) {
-            error = file_system_.create_directory(path);
-            // Made by someone else meanwhile: look at what is there now.
-            if (error == 0 || error == EEXIST)
-                error = file_system_.status(path, status);
-        }
-        if (error != 0)
-            return vc::Status::refused(path + ": " + GetErrorText(error));
-        if (status.kind != vc::platform::EntryKind::directory)
-            return vc::Status::refused(path +
-                                       ": not a folder (a link or another kind of entry is in the way)");
-        path += '/';
-    }
-    return vc::Status::ok();
-}
-
 bool CompoundFileOutputStream::CreateTargetFile(Target& target)
 {
-    if (vc::Status folders = MakeParentFolders(target); !folders) {
-        LogMessage(std::string(kInitialize) +
-                   (secure_folder_ ? ": create secure directory failed - " : ": create directory failed - ") +
-                   folders.reason());
-        failure_ = vc::Status::refused(CreationMessage(target.path, folders.reason()));
-        return false;
-    }
     vc::platform::OpenOptions options;
     options.access = vc::platform::Access::write_only;
     options.disposition = vc::platform::Disposition::create_new;
     options.no_follow = true;
     options.create_mode = 0600;
-    if (const int error = file_system_.open(target.path, options, target.file)) {
+    if (const int error = file_system_.open_beneath(root_, target.components, options, target.file)) {
         LogMessage(std::string(kInitialize) + ": open file failed - " + target.path + ": " +
                    GetErrorText(error));
         failure_ = vc::Status::refused(CreationMessage(target.path, GetErrorText(error)));

@@ -7,8 +7,9 @@
 // The metadata comes from another client and is checked in full before
 // anything is created: a malformed block or a name that would leave the root
 // fails the stream (false, logged, failure() says why). Below the root,
-// folders are made one level at a time and a component that is a symbolic
-// link is refused, so no link leads a file out of the root. Files are created
+// folders are made and entered one level at a time and a component that is a
+// symbolic link is refused (FileSystem::open_beneath), so no link leads a file
+// out of the root, even one put in the way during the restore. Files are created
 // new (never an existing one opened or replaced), without following a link,
 // with permission bits 0600; a file that already exists stops the restore
 // with a message for the user and is kept. Read-only files lose their write
@@ -52,9 +53,6 @@ private:
 
     bool Initialize();
     vc::Status ReadTargets();
-    // Makes the folders of the target's name below the root, one level at a
-    // time; a component that exists as anything but a real folder is refused.
-    vc::Status MakeParentFolders(const Target& target);
     bool CreateTargetFile(Target& target);
     void CloseAll(bool apply_read_only);
 
