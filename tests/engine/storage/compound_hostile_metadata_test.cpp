@@ -13,7 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vc::test::Bytes;
+using vc::test::compound::Bytes;
 
 // An entry: size, read-only flag, name, terminator.
 Bytes entry(std::uint8_t size, const std::string& name, bool terminated = true)
@@ -88,7 +88,7 @@ TEST(CompoundHostileMetadata, RestoreFailsAndNothingOutsideTheRootChanges)
         vc::test::LogCapture log;
         CompoundFileOutputStream output(false, {}, root.string());
         const Bytes content(8, 'z');
-        EXPECT_FALSE(vc::test::restore(output, c.metadata, content, 3));
+        EXPECT_FALSE(vc::test::compound::restore(output, c.metadata, content, 3));
         EXPECT_NE(output.failure().reason().find(c.reason), std::string::npos) << output.failure().reason();
         EXPECT_FALSE(log.messages().empty());
         // Later calls keep failing; nothing is written.
@@ -98,7 +98,7 @@ TEST(CompoundHostileMetadata, RestoreFailsAndNothingOutsideTheRootChanges)
         EXPECT_TRUE(fs::is_empty(outside));
         EXPECT_FALSE(fs::exists(dir / "x"));
         EXPECT_TRUE(fs::is_symlink(root / "out"));
-        for (const std::string& name : vc::test::tree_of(root))
+        for (const std::string& name : vc::test::compound::tree_of(root))
             EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(root / name))) << name;
     }
 }

@@ -13,10 +13,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vc::test::Bytes;
-using vc::test::read_file;
-using vc::test::text_bytes;
-using vc::test::write_file;
+using vc::test::compound::Bytes;
+using vc::test::compound::read_file;
+using vc::test::compound::text_bytes;
+using vc::test::compound::write_file;
 
 mode_t permissions_of(const fs::path& path)
 {
@@ -32,7 +32,7 @@ TEST(CompoundStreams, MetadataListsSizeReadOnlyFlagAndBackslashName)
     vc::test::TempDir dir;
     write_file(dir / "a.txt", text_bytes("abc"));
     write_file(dir / "sub/b.txt", {});
-    const auto run = vc::test::run_compound({(dir / "a.txt").string(), (dir / "sub/b.txt").string()},
+    const auto run = vc::test::compound::run_compound({(dir / "a.txt").string(), (dir / "sub/b.txt").string()},
                                             dir.path().string(), 4096);
     ASSERT_TRUE(run.ok) << run.failure.reason();
 
@@ -74,7 +74,7 @@ TEST(CompoundStreams, SmallFilesShareChunksHandedOnOnlyWhenFullOrAtTheEnd)
             paths.push_back(path.string());
             all.insert(all.end(), content.begin(), content.end());
         }
-        const auto run = vc::test::run_compound(paths, dir.path().string() + "/", c.chunk);
+        const auto run = vc::test::compound::run_compound(paths, dir.path().string() + "/", c.chunk);
         ASSERT_TRUE(run.ok) << run.failure.reason();
         EXPECT_EQ(run.record.chunk_sizes, c.chunks) << c.chunk;
         EXPECT_EQ(run.record.bytes, all);
@@ -130,7 +130,7 @@ TEST(CompoundStreams, RestoresEveryFileOrTheSelectedOnesOverAnyChunking)
     vc::test::TempDir source;
     SampleTree tree;
     tree.write(source / "root");
-    const auto run = vc::test::run_compound(tree.paths(source / "root"), (source / "root").string(), 16);
+    const auto run = vc::test::compound::run_compound(tree.paths(source / "root"), (source / "root").string(), 16);
     ASSERT_TRUE(run.ok) << run.failure.reason();
     EXPECT_EQ(run.record.bytes.size(), 165u);
 
@@ -138,7 +138,7 @@ TEST(CompoundStreams, RestoresEveryFileOrTheSelectedOnesOverAnyChunking)
         for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{1000}}) {
             vc::test::TempDir target;
             CompoundFileOutputStream output(false, c.selection, (target / "restored").string());
-            ASSERT_TRUE(vc::test::restore(output, run.metadata, run.record.bytes, chunk))
+            ASSERT_TRUE(vc::test::compound::restore(output, run.metadata, run.record.bytes, chunk))
                 << output.failure().reason();
             std::size_t files = 0;
             for (const auto& entry : fs::recursive_directory_iterator(target / "restored"))
@@ -185,12 +185,12 @@ TEST(CompoundStreams, EmptyContentStillCreatesTheFiles)
     vc::test::TempDir dir;
     write_file(dir / "src/a", {});
     write_file(dir / "src/b/c", {});
-    const auto run = vc::test::run_compound({(dir / "src/a").string(), (dir / "src/b/c").string()},
+    const auto run = vc::test::compound::run_compound({(dir / "src/a").string(), (dir / "src/b/c").string()},
                                             (dir / "src").string(), 8);
     ASSERT_TRUE(run.ok);
     CompoundFileOutputStream output(true, {}, (dir / "dst").string());
-    ASSERT_TRUE(vc::test::restore(output, run.metadata, {}, 8));
-    EXPECT_EQ(vc::test::tree_of(dir / "dst"), (std::vector<std::string>{"a", "b", "b/c"}));
+    ASSERT_TRUE(vc::test::compound::restore(output, run.metadata, {}, 8));
+    EXPECT_EQ(vc::test::compound::tree_of(dir / "dst"), (std::vector<std::string>{"a", "b", "b/c"}));
 }
 
 TEST(CompoundStreams, ExistingTargetStopsTheRestoreAndIsKept)
@@ -198,14 +198,14 @@ TEST(CompoundStreams, ExistingTargetStopsTheRestoreAndIsKept)
     vc::test::TempDir dir;
     write_file(dir / "src/first", text_bytes("new first"));
     write_file(dir / "src/second", text_bytes("new second"));
-    const auto run = vc::test::run_compound({(dir / "src/first").string(), (dir / "src/second").string()},
+    const auto run = vc::test::compound::run_compound({(dir / "src/first").string(), (dir / "src/second").string()},
                                             (dir / "src").string(), 64);
     ASSERT_TRUE(run.ok);
 
     write_file(dir / "dst/second", text_bytes("keep me"));
     vc::test::LogCapture log;
     CompoundFileOutputStream output(false, {}, (dir / "dst").string());
-    EXPECT_FALSE(vc::test::restore(output, run.metadata, run.record.bytes, 64));
+    EXPECT_FALSE(vc::test::compound::restore(output, run.metadata, run.record.bytes, 64));
     const std::string path = (dir / "dst/second").string();
     EXPECT_EQ(output.failure().reason(),
               "Unable to create the following file, probably because a conflicting file is at the same "
@@ -215,7 +215,7 @@ TEST(CompoundStreams, ExistingTargetStopsTheRestoreAndIsKept)
                              ": File exists (17)"));
     EXPECT_EQ(read_file(dir / "dst/second"), text_bytes("keep me"));
     // The file created before the conflict went to secure deletion.
-    EXPECT_EQ(vc::test::tree_of(dir / "dst"), std::vector<std::string>{"second"});
+    EXPECT_EQ(vc::test::compound::tree_of(dir / "dst"), std::vector<std::string>{"second"});
 }
 
 TEST(CompoundStreams, LocalNameThatCannotTravelFailsTheConstructor)
@@ -223,11 +223,11 @@ TEST(CompoundStreams, LocalNameThatCannotTravelFailsTheConstructor)
     vc::test::TempDir dir;
     write_file(dir / "a\\b", text_bytes("x"));
     vc::test::LogCapture log;
-    const auto run = vc::test::run_compound({(dir / "a\\b").string()}, dir.path().string(), 8);
+    const auto run = vc::test::compound::run_compound({(dir / "a\\b").string()}, dir.path().string(), 8);
     EXPECT_FALSE(run.ok);
     EXPECT_NE(run.failure.reason().find("contains '\\'"), std::string::npos) << run.failure.reason();
 
-    const auto missing = vc::test::run_compound({(dir / "missing").string()}, dir.path().string(), 8);
+    const auto missing = vc::test::compound::run_compound({(dir / "missing").string()}, dir.path().string(), 8);
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.failure.reason().find(
                   "CompoundFileConstructorInputStream::CFCISInitialize: open file failed"),
@@ -239,17 +239,17 @@ TEST(CompoundStreams, WriteFailureFailsAndAbortHandsCreatedFilesToSecureDeletion
     vc::test::TempDir dir;
     write_file(dir / "src/a", Bytes(20, 1));
     write_file(dir / "src/b", Bytes(20, 2));
-    const auto run = vc::test::run_compound({(dir / "src/a").string(), (dir / "src/b").string()},
+    const auto run = vc::test::compound::run_compound({(dir / "src/a").string(), (dir / "src/b").string()},
                                             (dir / "src").string(), 64);
     ASSERT_TRUE(run.ok);
     fs::create_directory(dir / "dst");
     vc::test::FaultFileSystem file_system(dir / "dst");
     file_system.fail_at(2, vc::test::kOpWrite, vc::test::FaultAction::error, ENOSPC);
     CompoundFileOutputStream output(false, {}, (dir / "dst").string(), {}, file_system);
-    EXPECT_FALSE(vc::test::restore(output, run.metadata, run.record.bytes, 30));
+    EXPECT_FALSE(vc::test::compound::restore(output, run.metadata, run.record.bytes, 30));
     EXPECT_NE(output.failure().reason().find("CompoundFileOutputStream::AppendData: write file failed"),
               std::string::npos);
-    EXPECT_TRUE(vc::test::tree_of(dir / "dst").empty());
+    EXPECT_TRUE(vc::test::compound::tree_of(dir / "dst").empty());
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace vc::test {
+namespace vc::test::compound {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -91,4 +91,4 @@ inline std::vector<std::string> tree_of(const std::filesystem::path& folder)
     return names;
 }
 
-} // namespace vc::test
+} // namespace vc::test::compound
