@@ -49,6 +49,12 @@ int open_flags(const OpenOptions& options)
     return flags;
 }
 
+bool is_plain_name(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
 EntryKind kind_of_mode(mode_t mode)
 {
     if (S_ISREG(mode))
@@ -252,6 +258,60 @@ public:
     {
         return ::symlink(target.c_str(), path.c_str()) == 0 ? 0 : errno;
     }
+
+    int open_beneath(const std::string& root, const std::vector<std::string>& components,
+                     const OpenOptions& options, File& out) override
+    {
+        out.close();
+        if (components.empty() || !std::all_of(components.begin(), components.end(), is_plain_name))
+            return EINVAL;
+        int fd;
+        do {
+            fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return errno;
+        File folder(fd);
+        for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+            const char* name = components[i].c_str();
+            if (::mkdirat(folder.fd(), name, 0700) != 0 && errno != EEXIST)
+                return errno;
+            do {
+                fd = ::openat(folder.fd(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            } while (fd < 0 && errno == EINTR);
+            if (fd < 0)
+                return errno;
+            folder = File(fd);
+        }
+        do {
+            fd = ::openat(folder.fd(), components.back().c_str(), open_flags(options) | O_NOFOLLOW,
+                          options.create_mode);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return errno;
+        File file(fd);
+        if (options.exclusive_lock) {
+            int result;
+            do {
+                result = ::flock(fd, LOCK_EX | LOCK_NB);
+            } while (result != 0 && errno == EINTR);
+            if (result != 0)
+                return errno == EWOULDBLOCK ? kHeldByAnotherProcess : errno;
+        }
+        out = std::move(file);
+        return 0;
+    }
+
+    int clear_write_permissions(const File& file) override
+    {
+        struct stat info
+        {
+        };
+        if (::fstat(file.fd(), &info) != 0)
+            return errno;
+        const mode_t wanted = info.st_mode & 07777 & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+        return ::fchmod(file.fd(), wanted) == 0 ? 0 : errno;
+    }
 };
 
 } // namespace
@@ -279,6 +339,42 @@ void File::close()
         ::close(fd_);
         fd_ = -1;
     }
+}
+
+int FileSystem::clear_write_permissions(const File&)
+{
+    return ENOTSUP;
+}
+
+int FileSystem::open_beneath(const std::string& root, const std::vector<std::string>& components,
+                             const OpenOptions& options, File& out)
+{
+    out.close();
+    if (components.empty() || !std::all_of(components.begin(), components.end(), is_plain_name))
+        return EINVAL;
+    std::string path = root;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (path.empty() || path.back() != '/')
+            path += '/';
+        path += components[i];
+        if (i + 1 == components.size())
+            break;
+        EntryStatus entry;
+        int error = status(path, entry);
+        if (error == ENOENT) {
+            error = create_directory(path);
+            if (error == 0 || error == EEXIST)
+                error = status(path, entry);
+        }
+        if (error != 0)
+            return error;
+        // As openat with O_DIRECTORY | O_NOFOLLOW answers for a link.
+        if (entry.kind != EntryKind::directory)
+            return ENOTDIR;
+    }
+    OpenOptions last = options;
+    last.no_follow = true;
+    return open(path, last, out);
 }
 
 FileSystem& real_file_system()

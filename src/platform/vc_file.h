@@ -120,6 +120,28 @@ public:
     // Makes path a symbolic link holding target; an existing path fails with
     // EEXIST (it is never replaced).
     virtual int create_link(const std::string& target, const std::string& path) = 0;
+
+    // --- permissions of an open file ---
+    // Clears every write permission bit of an open file (through the file, so
+    // no link is followed). A file system that cannot change permissions
+    // answers ENOTSUP.
+    virtual int clear_write_permissions(const File& file);
+
+    // --- files below a root without following links ---
+    // Opens root/components[0]/.../components[n-1] with `options`, walking
+    // from the root one folder at a time: each folder is made (0700) when
+    // missing and entered without following a symbolic link, and the file is
+    // opened without following one either, so nothing put in the way leads
+    // the open out of the root. A link or another kind of entry where a
+    // folder should be fails with ENOTDIR; a link as the file itself with
+    // ELOOP (EEXIST when creating new). The root is the caller's and may be
+    // reached through links. Components must be plain names (not empty, ".",
+    // ".." or holding '/' or NUL): EINVAL otherwise. This base version walks
+    // by path (status, then create_directory) for doubles; the real one holds
+    // each folder open, so a folder swapped for a link meanwhile cannot
+    // redirect it.
+    virtual int open_beneath(const std::string& root, const std::vector<std::string>& components,
+                             const OpenOptions& options, File& out);
 };
 
 // The process-wide real implementation.

@@ -53,12 +53,14 @@ enum FileOp : unsigned {
     kOpStatus = 1u << 10,
     // create_link.
     kOpLink = 1u << 11,
+    // clear_write_permissions.
+    kOpPermissions = 1u << 12,
     // The operations that change what is on disk or make it durable.
-    kOpMutating =
-        kOpOpen | kOpWrite | kOpTruncate | kOpSync | kOpRename | kOpRemove | kOpSyncDirectory | kOpLink,
-    kOpAll = 0xFFF,
+    kOpMutating = kOpOpen | kOpWrite | kOpTruncate | kOpSync | kOpRename | kOpRemove | kOpSyncDirectory |
+                  kOpLink | kOpPermissions,
+    kOpAll = 0x1FFF,
 };
-inline constexpr unsigned kFileOpKinds = 12;
+inline constexpr unsigned kFileOpKinds = 13;
 
 enum class FaultAction { error, stop, crash };
 
@@ -252,6 +254,22 @@ public:
             return e;
         return real().create_link(target, path);
     }
+    int clear_write_permissions(const vc::platform::File& file) override
+    {
+        if (const int e = before(12, kOpPermissions))
+            return e;
+        return real().clear_write_permissions(file);
+    }
+    int open_beneath(const std::string& root, const std::vector<std::string>& components,
+                     const vc::platform::OpenOptions& options, vc::platform::File& out) override
+    {
+        if (const int e = before(0, kOpOpen))
+            return e;
+        const int result = real().open_beneath(root, components, options, out);
+        if (result == 0 && options.disposition == vc::platform::Disposition::create_new)
+            identity_of_fd(out.fd(), true);
+        return result;
+    }
 
 private:
     struct Fault
@@ -423,6 +441,15 @@ public:
     int create_link(const std::string& target, const std::string& path) override
     {
         return real().create_link(target, path);
+    }
+    int clear_write_permissions(const vc::platform::File& file) override
+    {
+        return real().clear_write_permissions(file);
+    }
+    int open_beneath(const std::string& root, const std::vector<std::string>& components,
+                     const vc::platform::OpenOptions& options, vc::platform::File& out) override
+    {
+        return real().open_beneath(root, components, options, out);
     }
 
 private:
