@@ -45,7 +45,7 @@ const vellumcrest_object_audit* newest_of(const audits_type& audits, std::initia
     return nullptr;
 }
 
-void leave_out(info_type& info, std::uint32_t flags, const char* part)
+void leave_out(info_type& info, std::uint32_t flags, const std::string& part)
 {
     info.presence_flags &= ~flags;
     LogMessage(std::string(kGetInfo) + ": " + part + " left out");
@@ -256,7 +256,7 @@ void vellumcrest_object::get_info(vellumcrest_crypto_manager& crypto, vellumcres
                                           version_metadata_class(object_type_, version->get_metadata_type()));
                 if (entry->metadata_object == nullptr)
                     leave_out(info, info_type::kVersionMetadata,
-                              ("metadata of version " + std::to_string(entry->version_id)).c_str());
+                              "metadata of version " + std::to_string(entry->version_id));
             }
             if (with_signatures) {
                 entry->metadata_signature = version->get_metadata_signature();
