@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+class vellumcrest_object_info;
+class vellumcrest_object_private_data;
 class vellumcrest_user;
 class vellumcrest_user_source;
 
@@ -448,6 +450,27 @@ public:
     vc::Status merge_change(vellumcrest_crypto_manager& crypto, const vellumcrest_user_source& users,
                             vellumcrest_user* current_user, const vellumcrest_object& change,
                             bool keep_synchronized_size, bool& versions_removed);
+
+    // --- snapshots ---
+    // The application's classes for an object type: of the header, the
+    // metadata and the private data object; and of a version's metadata
+    // object for an object type and the version's metadata type.
+    using class_lookup = std::uint32_t (*)(std::uint32_t object_type);
+    using version_metadata_class_lookup = std::uint32_t (*)(std::uint32_t object_type,
+                                                            std::uint32_t metadata_type);
+    // Clears the snapshot and fills what the flags (vellumcrest_object_info)
+    // ask for, reading the application's objects with the builder. The
+    // decrypted parts need the current user's local object key; private_data
+    // is the current user's record for this object from the local database
+    // (null when it keeps none). A part that does not decrypt or read is left
+    // null and its flag cleared, with a log line. Fatal: creation asked of an
+    // object whose first audit is not a Create, a summary whose newest
+    // complete version has no Create Version audit, versions out of id order.
+    void get_info(vellumcrest_crypto_manager& crypto, vellumcrest_user& current_user,
+                  const vellumcrest_object_private_data* private_data, std::uint32_t flags,
+                  vellumcrest_object_info& info, vellumcrest_object_builder builder, class_lookup header_class,
+                  class_lookup metadata_class, version_metadata_class_lookup version_metadata_class,
+                  class_lookup private_data_class) const;
 
 private:
     // The newest version; fatal, naming the function, without versions.
