@@ -3,7 +3,10 @@
 // check_well_formed accepts runs every version query, the lock state and the
 // audit queries, copies, and the key and header reads with a local user's
 // keys. Nothing may crash or end the process, and what the queries answer
-// must agree with the object they were asked about.
+// must agree with the object they were asked about. The signature checks run
+// on the object as it came, and on a copy whose every audit, signature and
+// version the local user signed anew, which only a trail that lacks its
+// Create or names a version it neither holds nor rolled back may fail.
 //
 // Input: a first byte with the low bit set is taken as a whole envelope as it
 // stands; otherwise the rest of the input is wrapped in an envelope with a
@@ -17,6 +20,7 @@
 #include "fatal_input_capture.h"
 #include "support/key_session.h"
 #include "support/serializable_test_objects.h"
+#include "support/test_user_source.h"
 #include "support/test_users.h"
 
 #include <cstddef>
@@ -42,6 +46,12 @@ struct Fixture
     // An object key of the reader's, as the local database keeps it.
     vellumcrest_object keyed;
     symmetric_key object_key = vc::test::give_local_object_key(crypto, *reader, keyed, 0);
+    // Where the checks find authors: the reader alone.
+    vc::test::TestUserSource users = [this] {
+        vc::test::TestUserSource source;
+        source.add(*reader);
+        return source;
+    }();
 };
 
 Fixture& fixture()
@@ -211,6 +221,56 @@ void query_keys(Fixture& f, const vellumcrest_object& object)
     require(static_cast<vellumcrest_global_values&>(*header).get_username() == "fuzz reader");
 }
 
+// Signing is slow enough that long trails would starve the other queries.
+constexpr std::size_t kMostSignedParts = 64;
+
+void query_signatures(Fixture& f, const vellumcrest_object& object)
+{
+    auto as_received = object.clone();
+    (void)as_received->check_signatures(f.crypto, f.users, nullptr);
+    (void)as_received->check_share_list_signature(f.crypto, f.users);
+    if (object.audits().size() + object.versions().size() > kMostSignedParts)
+        return;
+
+    // Every part by the reader: audits in order, versions oldest first so
+    // that a delta signs over its parent's final signature.
+    auto resigned = object.clone();
+    const std::string reader = f.reader->get_username();
+    for (auto& audit : resigned->audits()) {
+        audit->set(static_cast<vellumcrest_audit_action>(audit->get_action_code()), reader,
+                   audit->get_version_id(), audit->get_sequence_number());
+        audit->sign(f.crypto, *f.reader);
+    }
+    resigned->sign_share_list(f.crypto, *f.reader);
+    resigned->sign_header_metadata_unique_id(f.crypto, *f.reader);
+    for (auto& version : resigned->versions()) {
+        version->sign_metadata(f.crypto, *f.reader);
+        if (version->is_complete())
+            version->sign_datastream(
+                f.crypto,
+                version->is_delta()
+                    ? resigned->fetch_version(version->get_parent_version_id(), nullptr, false)
+                    : nullptr,
+                *f.reader);
+    }
+    const auto acceptable = [](const vc::Status& status, const char* function) {
+        const std::string name(function);
+        return status.is_ok() || status.reason() == name + ": missing audit" ||
+               status.reason() == name + ": invalid version id";
+    };
+    const vc::Status plain = resigned->check_signatures(f.crypto, f.users, nullptr);
+    require(acceptable(plain, "vellumcrest_object::check_signatures"));
+    require(!resigned->is_share_list_signature_verified() && !resigned->is_header_signature_verified());
+    for (int pass = 0; pass < 2; ++pass) {
+        const vc::Status cached =
+            resigned->check_signatures_with_caching(f.crypto, f.users, *f.reader, nullptr);
+        require(acceptable(cached, "vellumcrest_object::check_signatures_with_caching"));
+        require(cached.is_ok() == plain.is_ok());
+    }
+    const vc::Status share_list = resigned->check_share_list_signature(f.crypto, f.users);
+    require(acceptable(share_list, "vellumcrest_object::check_share_list_signature"));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -227,5 +287,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     query_versions(*object);
     query_copies(*object);
     query_keys(f, *object);
+    query_signatures(f, *object);
     return 0;
 }

@@ -339,6 +339,66 @@ TEST(OfficeSignatures, ChecksRefuseWithTheLoggedReasonAndNeverEndTheProcess)
     }
 }
 
+// What the server may send in a signed set beyond what our own signing
+// writes: a covered group that still carries an own signature, and uncovered
+// groups whose own signature is another signer's or names no key set.
+TEST(ShareGroups, TheSetCheckEmptiesCoveredSignaturesAndHoldsUncoveredOnesToTheExpectedSigner)
+{
+    KeySession session;
+    auto officer = make_user_with_keys(session.crypto, "officer", "officer pass phrase");
+    auto deputy = make_user_with_keys(session.crypto, "deputy", "deputy pass phrase");
+    auto groups = make_groups();
+    groups->sign(session.crypto, *officer);
+    const Bytes signed_bytes = object_bytes(*groups);
+
+    const struct
+    {
+        const char* what;
+        std::function<void(vellumcrest_share_group& covered, vellumcrest_share_group& uncovered)> change;
+        const char* refusal; // null: accepted
+    } cases[] = {
+        {"a covered group with a stray own signature",
+         [&](vellumcrest_share_group& covered, vellumcrest_share_group&) {
+             covered.sign(session.crypto, *deputy);
+         },
+         nullptr},
+        {"an uncovered group signed by another signer",
+         [&](vellumcrest_share_group&, vellumcrest_share_group& uncovered) {
+             uncovered.sign(session.crypto, *deputy);
+         },
+         "vellumcrest_share_group::verify_signature: invalid user"},
+        {"an uncovered group's key index beyond the signer's",
+         [](vellumcrest_share_group&, vellumcrest_share_group& uncovered) {
+             uncovered.get_signature().key_index = 1;
+         },
+         "vellumcrest_share_group::verify_signature: invalid key index"},
+        {"an uncovered group's negative key index",
+         [](vellumcrest_share_group&, vellumcrest_share_group& uncovered) {
+             uncovered.get_signature().key_index = -1;
+         },
+         "vellumcrest_share_group::verify_signature: invalid key index"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<vellumcrest_share_groups> changed;
+        ASSERT_TRUE(IsOk(read_object_bytes(signed_bytes, changed)));
+        const auto& read_groups = changed->get_share_groups();
+        c.change(*read_groups[0], *read_groups[2]);
+        TestUserSource users;
+        users.add(*officer);
+        users.add(*deputy);
+        LogCapture log;
+        const vc::Status status = changed->verify_signature(session.crypto, users, "officer", true);
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(IsOk(status));
+            EXPECT_FALSE(read_groups[0]->get_signature().is_set) << "emptied before the set was digested";
+        } else {
+            EXPECT_TRUE(IsRefused(status, c.refusal));
+            EXPECT_TRUE(log.contains(c.refusal));
+        }
+    }
+}
+
 TEST(OfficeSignatures, RecordsWithoutDataAreRefusedWithoutALogLine)
 {
     KeySession session;

@@ -38,6 +38,7 @@
 #include <vector>
 
 class vellumcrest_user;
+class vellumcrest_user_source;
 
 class vellumcrest_object : public vellumcrest_serialized_object, public vellumcrest_record
 {
@@ -260,6 +261,72 @@ public:
     void reset_synchronized_sizes();
     // The share of all bytes held locally; 0.0 when there are none.
     double get_transfer_fraction() const;
+
+    // --- signatures ---
+    // The share list signature covers the share list's hash; the header
+    // signature covers the encrypted header, the encrypted metadata, the
+    // unique id's null flag (one byte) and its value, in that order. Both
+    // digests use the hash of the security level's curve.
+    void calculate_share_list_digest(vellumcrest_crypto_manager& crypto, std::int32_t security_level,
+                                     ClearBuffer& out) const;
+    void calculate_header_metadata_unique_id_digest(vellumcrest_crypto_manager& crypto,
+                                                    std::int32_t security_level, ClearBuffer& out) const;
+    // The signer (the local user, master keys open) signs with its newest key
+    // set at the current time; the part's verified flag is cleared.
+    void sign_share_list(vellumcrest_crypto_manager& crypto, vellumcrest_user& signer);
+    void sign_header_metadata_unique_id(vellumcrest_crypto_manager& crypto, vellumcrest_user& signer);
+    // The signature must name the signer and one of its key sets and verify
+    // under that key set's public signing key; each failure is logged and
+    // refused. key_index receives the key index the signature names.
+    vc::Status verify_share_list_signature(vellumcrest_crypto_manager& crypto, const vellumcrest_user& signer,
+                                           std::int32_t& key_index);
+    vc::Status verify_header_metadata_unique_id_signature(vellumcrest_crypto_manager& crypto,
+                                                          const vellumcrest_user& signer,
+                                                          std::int32_t& key_index);
+    // The same, remembered under the verifying user's cached-verification key
+    // (of the index the signature's cache names, else its newest); the
+    // verifier is the local user, its master keys open. The result becomes
+    // the part's verified flag.
+    vc::Status verify_share_list_signature_with_caching(vellumcrest_crypto_manager& crypto,
+                                                        const vellumcrest_user& signer,
+                                                        vellumcrest_user& verifier, std::int32_t& key_index);
+    vc::Status verify_header_metadata_unique_id_signature_with_caching(vellumcrest_crypto_manager& crypto,
+                                                                       const vellumcrest_user& signer,
+                                                                       vellumcrest_user& verifier,
+                                                                       std::int32_t& key_index);
+
+    // The audit trail's check, newest audit first, down to the audit that
+    // carries the sequence number of the change's first audit (the whole
+    // trail without a change, or when no audit carries it). Every audit must
+    // be signed by the user it names, looked up in users (a name it does not
+    // hold: "user not found"). Each signed part is checked once, against the
+    // author of the newest audit that changed it: share list and header at
+    // Create, the header at Modify Metadata, the share list at Modify Share
+    // List, a version's metadata at Create Version and Modify Version
+    // Metadata, a complete version's datastream (with its parent's, which
+    // must be present) at Upload Version. A version the audit names must be
+    // present or removed by a rollback ("invalid version id"); removed ones
+    // are not checked. A whole trail must begin with the Create ("missing
+    // audit"). Failed signatures are "invalid signature". A part whose
+    // verified flag is set is not checked again (whoever replaces a part must
+    // clear its flag); the plain check leaves the flags as they were, the
+    // caching one verifies under the verifier's cached-verification keys and
+    // records each success in the flags. Every refusal is logged and names
+    // the check.
+    vc::Status check_signatures(vellumcrest_crypto_manager& crypto, const vellumcrest_user_source& users,
+                                const vellumcrest_object* change);
+    vc::Status check_signatures_with_caching(vellumcrest_crypto_manager& crypto,
+                                             const vellumcrest_user_source& users, vellumcrest_user& verifier,
+                                             const vellumcrest_object* change);
+    // What a combined share-list view needs: the audits from the newest down
+    // to the first Create or Modify Share List, each signed by its user, and
+    // the share list signed by that audit's author. A trail without such an
+    // audit is refused ("missing audit").
+    vc::Status check_share_list_signature(vellumcrest_crypto_manager& crypto,
+                                          const vellumcrest_user_source& users);
+    vc::Status check_share_list_signature_with_caching(vellumcrest_crypto_manager& crypto,
+                                                       const vellumcrest_user_source& users,
+                                                       vellumcrest_user& verifier);
 
 private:
     // The newest version; fatal, naming the function, without versions.
