@@ -110,6 +110,10 @@ public:
     void get_fingerprint(vellumcrest_crypto_manager& crypto, std::int32_t curve_index, std::string& hex_text,
                          std::string& word_text) const;
 
+    // Lets go of every cached key (after a recovery the keys must be opened
+    // again under new master keys).
+    void release_cached_keys() { reset_cached_keys(); }
+
     // Signatures, sorted by signer user name (byte-wise), one per signer.
     vellumcrest_digital_signature* get_signature(const std::string& signer_user_name) const;
     void add_signature(std::unique_ptr<vellumcrest_digital_signature> signature);

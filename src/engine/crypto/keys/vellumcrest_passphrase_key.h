@@ -39,6 +39,9 @@ public:
                        key_reference& out);
     // The cached key; fatal when not valid or not derived in the current session.
     const key_reference& get_key() const;
+    // Lets go of the cached key, so that the next get_key derives it from
+    // the pass phrase it is given (and so checks that pass phrase).
+    void forget_key() { cached_.reset(); }
 
     bool is_valid() const { return valid_; }
     std::int32_t get_round_count() const { return round_count_; }

@@ -28,6 +28,8 @@ class vellumcrest_object_unique_id;
 class vellumcrest_office_data;
 class vellumcrest_share_groups;
 class vellumcrest_user_info;
+class vellumcrest_user_key_signature;
+class ObfuscatedString;
 
 using vellumcrest_persistent_state_key = vellumcrest_persistent_state::symmetric_key;
 
@@ -180,6 +182,78 @@ public:
     // A clone of one stored user with its trust path and officer_at_fetch;
     // fatal for a name that is not stored or has no path.
     std::unique_ptr<vellumcrest_user> get_local_user_info(const std::string& name);
+    // --- users: merges from the server, questions about one user, the current user ---
+    // (bodies in database/users/) Every operation holds the critical section
+    // throughout. The merges run in one transaction each. Items of server
+    // data that may not be stored are skipped with a log line, the stored
+    // copy kept; only items taken raise the last-known user timestamp.
+    using user_list = std::vector<std::unique_ptr<vellumcrest_user>>;
+    using key_signature_list = std::vector<std::unique_ptr<vellumcrest_user_key_signature>>;
+
+    // The users the server sends: each newer than the last-known user
+    // timestamp, except the current user, which comes at every
+    // synchronisation (in notification mode older users are passed over).
+    // Skipped: an older user other than the current one, an update that
+    // drops or changes a stored key set, a current user whose secrets do not
+    // open with the session pass phrase. The current user's record is
+    // re-keyed under the session pass phrase (reapply_passphrase).
+    // current_keys_changed: the current user's key sets differ from the
+    // stored ones (or it has some and none was stored).
+    void merge_local_users(vellumcrest_crypto_manager& crypto, bool notification,
+                           const std::string& session_user_name, const ObfuscatedString& session_passphrase,
+                           user_list& received, bool& current_keys_changed);
+    // Managed data (names, contact data, sections, flags) of users: taken
+    // over by the current local user itself and by stored users, unknown
+    // users stored as received. Skipped: a user of another office.
+    void merge_local_user(user_list& received);
+    // The server's answer to key signatures the current user made: one
+    // timestamp per signature; 0 means the signed user comes whole, as the
+    // next entry of `users`. Skipped: a signature on the current user, on an
+    // unknown user or key index, one without a timestamp or without its user.
+    void merge_local_user_key_signatures(const key_signature_list& signatures,
+                                         const std::vector<std::uint64_t>& timestamps, user_list& users);
+    // The current user's private data as the server sends it back; refused
+    // for another user's record. Fatal without a current local user.
+    vc::Status merge_current_user_private_data(const vellumcrest_user& received);
+
+    // About one stored user. Empty and 0 for an unknown name; the others are
+    // asked about names the program knows (fatal "user not found").
+    std::string fetch_user_full_name(const std::string& name);
+    std::uint32_t fetch_user_sync_counter(const std::string& name);
+    bool check_user_passphrase(const std::string& name, vellumcrest_crypto_manager& crypto,
+                               const ObfuscatedString& passphrase);
+    bool user_has_null_key(const std::string& name);
+    bool user_has_recovered_key(const std::string& name);
+    bool user_has_expired_key(const std::string& name, std::int32_t key_lifetime_months);
+    bool user_has_obsolete_passphrase(const std::string& name, vellumcrest_crypto_manager& crypto,
+                                      const ClearBuffer& policy);
+    bool user_has_expired_passphrase(const std::string& name, std::int32_t maximum_age_days);
+    bool user_requires_password_reset_enrollment(const std::string& name, bool required);
+    bool user_requires_account_recovery_enrollment(const std::string& name, bool required,
+                                                   std::int32_t threshold, std::int32_t agent_count);
+    bool is_user_account_recovery_threshold_exceeded(const std::string& name);
+
+    // A clone of the stored user with its master keys unlocked becomes the
+    // current local user; refused (the earlier one kept) for a pass phrase
+    // that does not open them. Fatal "user not found" for an unknown name.
+    vc::Status set_current_local_user(const std::string& name, vellumcrest_crypto_manager& crypto,
+                                      const ObfuscatedString& passphrase);
+    std::unique_ptr<vellumcrest_user> clone_current_local_user();
+    // The current user's private data object (the caller owns it), null when none.
+    std::unique_ptr<vellumcrest_serialized_object>
+    get_current_user_private_data(vellumcrest_crypto_manager& crypto, vellumcrest_object_builder builder,
+                                  std::uint32_t expected_class_tag);
+    // A user record holding only the names and the new private data, for the
+    // request that changes it; the current local user stays as it is.
+    std::unique_ptr<vellumcrest_user>
+    make_current_user_private_data_change(vellumcrest_serialized_object* data,
+                                          vellumcrest_crypto_manager& crypto);
+    // The current local user's signature (kind 1, or 2 to pass trust on) on
+    // the signed user's current key set, as it goes to the server; the
+    // signature is also added to `signed_user`.
+    std::unique_ptr<vellumcrest_user_key_signature>
+    sign_user_key_set(vellumcrest_crypto_manager& crypto, vellumcrest_user& signed_user, std::int32_t kind);
+    // --- end users ---
 
 private:
     vc::Status open_store(const char* function, const std::string& base, std::uint32_t type,
@@ -218,6 +292,13 @@ private:
     // --- web of trust ---
     // Emptied on close; refilled by update_trust_paths.
     vellumcrest_trust_path_map trust_paths_{17, 10};
+
+    // --- users ---
+    // A clone of the stored user; fatal "user not found" for an unknown name.
+    std::unique_ptr<vellumcrest_user> fetch_known_user(const std::string& name, const char* function);
+    // The current local user's name, else the database owner's.
+    std::string current_user_name() const;
+    // --- end users ---
 };
 
 // Sort order of user records: the names' bytes, case-sensitive.

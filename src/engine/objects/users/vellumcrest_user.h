@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+class vellumcrest_user_source;
+
 class vellumcrest_user : public vellumcrest_serialized_object, public vellumcrest_record
 {
 public:
@@ -248,6 +250,98 @@ public:
     // the private key and decrypt what it encrypted.
     vc::Status verify_key_set_self_signature_encryption_test(vellumcrest_crypto_manager& crypto);
 
+    // --- Pass phrase ---------------------------------------------------------------
+    // (bodies in vellumcrest_user_passphrase.cpp) The user's own record, whose
+    // stored pass-phrase data may come back from the server: data that does
+    // not open refuses, leaving the record as it was. Fatal on misuse: a
+    // pass-phrase key that is not valid or not derived in this session.
+    using passphrase_list = std::vector<ObfuscatedString>;
+
+    // Derives the pass-phrase key of this session and opens the master keys
+    // with it (the signing one only while it is not lost). Refused for a
+    // wrong pass phrase.
+    vc::Status unlock_master_keys(vellumcrest_crypto_manager& crypto, const ObfuscatedString& passphrase);
+    // A new pass phrase: new pass-phrase key (new salt), master keys and
+    // history re-wrapped under it, a new hashed pass phrase of now with the
+    // maximum age (days, -1 for none) and policy snapshot, and the pass
+    // phrase appended to the history with the current time.
+    vc::Status change_passphrase(vellumcrest_crypto_manager& crypto, std::int32_t maximum_age_days,
+                                 std::uint32_t policy_snapshot, const ObfuscatedString& new_passphrase);
+    // The same pass phrase applied again (the user's record as the server
+    // sends it back at each synchronisation): new salt and re-wrapped secrets,
+    // but the hashed pass phrase keeps its creation time, maximum age and
+    // policy snapshot, and the history grows only when the pass phrase is not
+    // already its newest entry - so expiry is still noticed and the history
+    // holds no copies. Fatal when the hashed pass phrase is not set.
+    vc::Status reapply_passphrase(vellumcrest_crypto_manager& crypto, const ObfuscatedString& passphrase);
+    // The snapshot of the policy bytes stored in the hashed pass phrase (which
+    // must be set, its authenticator made again under the key of this session).
+    void set_passphrase_policy_snapshot(vellumcrest_crypto_manager& crypto, const ClearBuffer& policy);
+    // The earlier pass phrases, oldest first, with their times; both empty
+    // without history. Refused when the history does not open or its count
+    // differs from the count of times.
+    vc::Status get_passphrase_history(vellumcrest_crypto_manager& crypto, passphrase_list& passphrases,
+                                      std::vector<std::uint64_t>& times) const;
+
+    // --- Password reset and account recovery ------------------------------------------
+    // (bodies in vellumcrest_user_recovery.cpp) Called on the record of the
+    // user being enrolled or recovered. Users are looked up in `users` (public
+    // copies); a name it does not hold, or a user without a key set valid at
+    // the given time, refuses. Fatal on misuse: an operation that needs an
+    // enrolment the record does not have, a coordinator or agent that is not
+    // one of the enrolment's, enrolment arguments that do not agree, a
+    // recovery with fewer disclosures than the threshold.
+
+    // True when the master keys hold a password-reset or account-recovery enrolment.
+    bool is_enrolled_in_password_reset() const;
+    bool is_enrolled_in_account_recovery() const;
+    // The questions as distributed to the coordinator, who opens them with its
+    // own encryption key (the coordinator's record: its master keys open).
+    vc::Status get_password_reset_questions(vellumcrest_crypto_manager& crypto, vellumcrest_user& coordinator,
+                                            passphrase_list& questions) const;
+    // The other half encrypted for the coordinator's key set valid at `time`.
+    vc::Status distribute_password_reset_data(vellumcrest_crypto_manager& crypto,
+                                              const vellumcrest_user_source& users,
+                                              const std::string& coordinator_name, std::int64_t time);
+    // The encryption master key recovered with the answers and the
+    // coordinator's half, under a new pass phrase (no maximum age, policy
+    // snapshot 0, empty history); the signing master key is lost and every
+    // key set marked signing_key_lost until make_key_set. Refused (nothing
+    // changed) for wrong answers.
+    vc::Status recover_encryption_master_key_by_password_reset(vellumcrest_crypto_manager& crypto,
+                                                               vellumcrest_user& coordinator,
+                                                               const ObfuscatedString& new_passphrase,
+                                                               const passphrase_list& questions,
+                                                               const passphrase_list& answers);
+
+    // Whether the user must enrol (again) under the office's settings: when
+    // recovery is not required, exactly when enrolled; when it is, when not
+    // enrolled, enrolled with another threshold or agent count, or when an
+    // agent is disabled or no longer known.
+    bool requires_account_recovery_enrollment(const vellumcrest_user_source& users, bool required,
+                                              std::int32_t threshold, std::int32_t agent_count) const;
+    void get_account_recovery_agents(std::vector<std::string>& names) const;
+    // The agents in order and, for each, whether it disclosed its split to the coordinator.
+    void get_account_recovery_disclosures(const std::string& coordinator_name,
+                                          std::vector<std::string>& names,
+                                          std::vector<bool>& disclosed) const;
+    // Splits the encryption master key (open in this session) among the
+    // agents' key sets valid at `time`; the earlier enrolment is replaced.
+    vc::Status enroll_in_account_recovery(vellumcrest_crypto_manager& crypto,
+                                          const vellumcrest_user_source& users, std::int32_t threshold,
+                                          std::int32_t agent_count,
+                                          const std::vector<std::string>& agent_names, std::int64_t time);
+    // The agent (its own record, master keys open) replaces its disclosures
+    // by its split re-encrypted for each coordinator's key set valid at `time`.
+    vc::Status disclose_account_recovery_splits(vellumcrest_user& agent, vellumcrest_crypto_manager& crypto,
+                                                const vellumcrest_user_source& users,
+                                                const std::vector<std::string>& coordinator_names,
+                                                std::int64_t time);
+    // As the password-reset recovery, from the splits disclosed to the coordinator.
+    vc::Status recover_encryption_master_key_by_account_recovery(vellumcrest_crypto_manager& crypto,
+                                                                 vellumcrest_user& coordinator,
+                                                                 const ObfuscatedString& new_passphrase);
+
     // --- Private data --------------------------------------------------------------
     // The object (required) serialized and encrypted under a fresh key wrapped
     // under the current key set's private-data key. Fatal without key sets.
@@ -286,6 +380,23 @@ private:
     std::int32_t newest_key_index(const char* function) const;
     void copy_public_part(vellumcrest_user& copy) const;
     void copy_run_time_fields(vellumcrest_user& copy) const;
+    // The pass phrase under a new pass-phrase key with the secrets re-wrapped
+    // and the hashed pass phrase made again with the given fields; appended
+    // to the history unless `append_always` is false and it is already the
+    // newest entry. All or nothing.
+    vc::Status replace_passphrase(vellumcrest_crypto_manager& crypto, const ObfuscatedString& passphrase,
+                                  std::int32_t maximum_age_days, std::uint32_t policy_snapshot,
+                                  std::int64_t creation_time, bool append_always);
+    // The end of both recoveries: the recovered encryption master key is
+    // already under the new pass-phrase key; the rest of the pass-phrase data
+    // starts again and every key set loses its signing key.
+    void finish_recovery(const vellumcrest_passphrase_key& new_key,
+                         const vellumcrest_hashed_passphrase& new_hashed);
+    // A fresh pass-phrase key and hashed pass phrase (now, no maximum age,
+    // snapshot 0) for a recovery.
+    void make_recovery_passphrase(vellumcrest_crypto_manager& crypto, const ObfuscatedString& passphrase,
+                                  vellumcrest_passphrase_key& new_key,
+                                  vellumcrest_hashed_passphrase& new_hashed) const;
 
     std::string username_;
     std::int64_t timestamp_ = 0;
