@@ -1,23 +1,24 @@
-// Writes arbitrary user records and key signatures into a small database and
+// Merges arbitrary user records and key signatures into a small database and
 // recomputes the web of trust, the way server data reaches it: the records
-// are read with the try-form of the serializer (refused ones are skipped)
-// and written straight into the database, each raising the last-known user
-// timestamp as a merge would. Nothing may crash or end the process; every
-// user gets a well-formed trust path, and the paths come out the same after
-// the database closes and opens again.
+// are read with the try-form of the serializer (refused ones are skipped) and
+// go through the database's merges of users, managed data and key
+// signatures, which refuse what may not be stored item by item. Nothing may
+// crash or end the process; every user gets a well-formed trust path, and
+// the paths come out the same after the database closes and opens again.
 //
-// The database starts with three users of fresh keys: the local user R,
-// who signed P's key set passing trust on, and Q, whom P signed. A user
-// record named R whose master keys open with kSeedPassphrase at the minimum
-// round count (the seeds' root) becomes the local user, as the own record
-// does after a login.
+// The database starts with three users of fresh keys, merged from the
+// server: the local user R (pass phrase kSeedPassphrase), who signed P's key
+// set passing trust on, and Q, whom P signed. After every merged user named
+// R the database takes the stored R as its local user again when its master
+// keys open with kSeedPassphrase (the seeds' root does), as after a login.
 //
 // Input: items of a tag byte, a length (2 bytes, little-endian) and that
-// many bytes (fewer at the end). Tag modulo 4: 0 a user record, 1 a key
-// signature, 2 recompute the trust paths now, 3 close, open and recompute.
-// A record's bytes are taken as an envelope when bit 0 of their first byte
-// is set, otherwise the rest of them is enveloped (so that mutations reach
-// the reader).
+// many bytes (fewer at the end). Tag modulo 8: 0 a user record merged, 4 the
+// same in notification mode, 5 a user record's managed data merged, 1 and 6
+// a key signature merged with a fresh server timestamp, 2 and 7 recompute
+// the trust paths now, 3 close, open and recompute. A record's bytes are
+// taken as an envelope when bit 0 of their first byte is set, otherwise the
+// rest of them is enveloped (so that mutations reach the reader).
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
@@ -48,13 +49,23 @@ constexpr const char* kOffice = "office";
 constexpr const char* kRoot = "R";
 constexpr std::int32_t kKeyLifetime = 12;
 
-enum item_tag : std::uint8_t { kUserItem = 0, kKeySignatureItem = 1, kRecomputeItem = 2, kReopenItem = 3 };
+enum item_tag : std::uint8_t {
+    kUserItem = 0,
+    kKeySignatureItem = 1,
+    kRecomputeItem = 2,
+    kReopenItem = 3,
+    kNotifiedUserItem = 4,
+    kManagedDataItem = 5,
+    kKeySignatureItem2 = 6,
+    kRecomputeItem2 = 7,
+};
 
 struct Fixture
 {
     vc::test::KeySession session;
     manager& crypto = session.crypto;
-    std::unique_ptr<vellumcrest_user> root = vc::test::make_user_with_keys(crypto, kRoot, "root pass phrase");
+    std::unique_ptr<vellumcrest_user> root =
+        vc::test::make_user_with_keys(crypto, kRoot, vc::test::kSeedPassphrase);
     std::unique_ptr<vellumcrest_user> p = vc::test::make_user_with_keys(crypto, "P", "p pass phrase");
     std::unique_ptr<vellumcrest_user> q = vc::test::make_user_with_keys(crypto, "Q", "q pass phrase");
     std::string base = [] {
@@ -63,11 +74,12 @@ struct Fixture
             std::abort();
         return pattern;
     }();
-    // The last pass-phrase key derived from kSeedPassphrase.
-    std::unique_ptr<vellumcrest_passphrase_key> derived;
+    const ObfuscatedString passphrase{vc::test::kSeedPassphrase};
 
     Fixture()
     {
+        if (!root->change_passphrase(crypto, -1, 0, passphrase))
+            std::abort();
         (void)root->sign_user_key_set(*p, crypto, true);
         (void)p->sign_user_key_set(*q, crypto, false);
         root->set_timestamp(10);
@@ -99,68 +111,32 @@ template <class T> std::unique_ptr<T> read_item(const std::uint8_t* data, std::s
     return std::unique_ptr<T>(typed);
 }
 
-void raise_last_known(vellumcrest_database& database, std::int64_t timestamp)
+vellumcrest_database::user_list one_user(std::unique_ptr<vellumcrest_user> user)
 {
-    if (static_cast<std::uint64_t>(timestamp) > database.fetch_last_known_user_timestamp())
-        database.write_last_known_user_timestamp(static_cast<std::uint64_t>(timestamp));
+    vellumcrest_database::user_list list;
+    list.push_back(std::move(user));
+    return list;
 }
 
-void write_users(vellumcrest_database& database, const std::vector<const vellumcrest_user*>& users)
+void merge_users(Fixture& f, vellumcrest_database& database, vellumcrest_database::user_list users,
+                 bool notification)
 {
-    database.begin_transaction();
-    for (const vellumcrest_user* user : users) {
-        auto copy = user->clone();
-        database.write_user(*copy);
-        raise_last_known(database, copy->get_timestamp());
-    }
-    database.commit_transaction();
+    bool current_keys_changed = false;
+    bool root_merged = false;
+    for (const auto& user : users)
+        root_merged = root_merged || (user && user->get_username() == kRoot);
+    database.merge_local_users(f.crypto, notification, kRoot, f.passphrase, users, current_keys_changed);
+    if (root_merged)
+        (void)database.set_current_local_user(kRoot, f.crypto, f.passphrase);
 }
 
-// True when the user's master keys open with kSeedPassphrase and every key
-// set opens under them: the record can serve as the local user.
-bool opens_as_local_user(Fixture& f, vellumcrest_user& user)
+void merge_key_signature(vellumcrest_database& database, std::unique_ptr<vellumcrest_user_key_signature> item)
 {
-    vellumcrest_passphrase_key& key = user.passphrase_key();
-    const std::int32_t curve = user.get_security_level();
-    if (!key.is_valid() || key.get_round_count() != manager::kPassphraseMinimumRounds || curve < 0 ||
-        !user.master_keys().is_set() || user.master_keys().is_signing_key_lost() || !user.has_key_sets())
-        return false;
-    if (f.derived && f.derived->get_salt() == key.get_salt()) {
-        key = *f.derived;
-    } else {
-        vellumcrest_passphrase_key::key_reference derived_key;
-        if (!key.get_key(f.crypto, ObfuscatedString(vc::test::kSeedPassphrase), derived_key))
-            return false;
-        f.derived = std::make_unique<vellumcrest_passphrase_key>(key);
-    }
-    vellumcrest_master_keys::master_key_reference master;
-    if (!user.master_keys().get_encryption_master_key(f.crypto, curve, key, master) ||
-        !user.master_keys().get_signing_master_key(f.crypto, curve, key, master))
-        return false;
-    for (std::int32_t index = 0; index < user.get_key_set_count(); ++index)
-        if (!user.check_key_set_opens(f.crypto, index) || user.get_key_set(index).signing_key_lost)
-            return false;
-    return true;
-}
-
-void store_user(Fixture& f, vellumcrest_database& database, std::unique_ptr<vellumcrest_user> user)
-{
-    if (user->get_username() == kRoot && opens_as_local_user(f, *user))
-        database.set_current_local_user(user->clone());
-    write_users(database, {user.get()});
-}
-
-// The signature joins the stored user's key set it names, as a merge of key
-// signatures adds it; one on an unknown user or key set is skipped.
-void store_key_signature(vellumcrest_database& database, const vellumcrest_user_key_signature& item)
-{
-    auto stored = database.fetch_user(item.username);
-    if (!stored || !stored->is_valid_key_index(item.key_index))
-        return;
-    stored->get_key_set(item.key_index).add_signature(item.clone_signature());
-    database.begin_transaction();
-    database.write_user(*stored);
-    database.commit_transaction();
+    vellumcrest_database::key_signature_list signatures;
+    signatures.push_back(std::move(item));
+    vellumcrest_database::user_list no_users;
+    database.merge_local_user_key_signatures(signatures, {database.fetch_last_known_user_timestamp() + 1},
+                                             no_users);
 }
 
 // Every user has a path of its level's shape.
@@ -218,12 +194,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vellumcrest_database database;
     if (!database.create_database(f.base, vellumcrest_global_values::kClientDatabaseType, kOffice, kRoot))
         std::abort();
-    write_users(database, {f.root.get(), f.p.get(), f.q.get()});
-    database.set_current_local_user(f.root->clone());
+    vellumcrest_database::user_list start;
+    for (const vellumcrest_user* user : {f.root.get(), f.p.get(), f.q.get()})
+        start.push_back(user->clone());
+    merge_users(f, database, std::move(start), false);
+    if (!database.is_open() || database.fetch_current_local_user().get_username() != kRoot)
+        std::abort();
 
     std::size_t at = 0;
     while (at + 3 <= size) {
-        const std::uint8_t tag = data[at] % 4;
+        const std::uint8_t tag = data[at] % 8;
         std::size_t length = data[at + 1] | (static_cast<std::size_t>(data[at + 2]) << 8);
         at += 3;
         if (length > size - at)
@@ -232,14 +212,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += length;
         switch (tag) {
         case kUserItem:
+        case kNotifiedUserItem:
             if (auto user = read_item<vellumcrest_user>(item, length))
-                store_user(f, database, std::move(user));
+                merge_users(f, database, one_user(std::move(user)), tag == kNotifiedUserItem);
+            break;
+        case kManagedDataItem:
+            if (auto user = read_item<vellumcrest_user>(item, length)) {
+                auto users = one_user(std::move(user));
+                database.merge_local_user(users);
+            }
             break;
         case kKeySignatureItem:
+        case kKeySignatureItem2:
             if (auto signature = read_item<vellumcrest_user_key_signature>(item, length))
-                store_key_signature(database, *signature);
+                merge_key_signature(database, std::move(signature));
             break;
         case kRecomputeItem:
+        case kRecomputeItem2:
             (void)recompute(f, database);
             break;
         default:

@@ -1,12 +1,15 @@
 // The seeds of the trust fuzz target (fuzz/corpus/trust): item lists of user
 // records, key signatures and recompute or reopen steps (fuzz/fuzz_trust.cpp
 // has the format). Each item of each seed must keep reading as its class,
-// so that the target gets past the reader: a root of the seeds' pass phrase
-// with a chain it signed and a key signature it adds, a lost key and a root
-// record the local user cannot open, a lowered timestamp and key signatures
-// on unknown users and key sets.
+// so that the target gets past the reader and into the merges: a root of the
+// seeds' pass phrase with other keys than the stored root (an update the
+// merge refuses) and a chain it signed, whose signatures then fail, and a
+// key signature it adds; a new user whose key was lost and a root whose
+// pass phrase is another; a user older than the last-known timestamp, key
+// signatures on unknown users and key sets and by an unknown signer.
 //
 // With VC_WRITE_TRUST_SEEDS=1 the test makes the seeds again (with new keys).
+#include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
@@ -79,6 +82,8 @@ std::vector<Bytes> make_seeds()
     std::vector<Bytes> seeds;
 
     auto root = make_user_with_keys(crypto, "R", kSeedPassphrase);
+    if (!root->change_passphrase(crypto, -1, 0, ObfuscatedString(kSeedPassphrase)))
+        throw std::runtime_error("pass phrase not set");
     auto a = make_user_with_keys(crypto, "A", "a pass phrase");
     auto b = make_user_with_keys(crypto, "B", "b pass phrase");
     (void)root->sign_user_key_set(*a, crypto, true);
@@ -98,10 +103,12 @@ std::vector<Bytes> make_seeds()
                         .add(kReopenItem)
                         .bytes);
 
-    auto lost = make_user_with_keys(crypto, "P", "p pass phrase");
+    auto lost = make_user_with_keys(crypto, "L", "l pass phrase");
     lost->get_key_set(0).signing_key_lost = true;
     lost->set_timestamp(200);
     auto foreign_root = make_user_with_keys(crypto, "R", "another pass phrase");
+    if (!foreign_root->change_passphrase(crypto, -1, 0, ObfuscatedString("another pass phrase")))
+        throw std::runtime_error("pass phrase not set");
     foreign_root->set_timestamp(201);
     seeds.push_back(ItemList().add(kUserItem, lost.get()).add(kUserItem, foreign_root.get()).bytes);
 

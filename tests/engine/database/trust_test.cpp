@@ -20,7 +20,7 @@ using namespace vc::test;
 
 namespace {
 
-enum class Mark { current, old_key, tampered };
+enum class Mark { current, old_key, tampered, foreign_cache };
 enum class Runs { both, preview_only, database_only };
 
 struct Link
@@ -114,6 +114,9 @@ const TrustCase kTrustCases[] = {
      Runs::database_only,
      {},
      "signature of R on P does not count"},
+    {"a cached verification under a key the local user lacks is checked again",
+     {{"R", "P", 2, Mark::foreign_cache}, {"P", "S", 1}},
+     {{"R", 3, "R1"}, {"P", 3, "R1"}, {"S", 2, "R1 P0"}}},
     {"a root whose self-signature fails trusts nobody",
      {{"R", "P", 2}, {"P", "S", 2}},
      {},
@@ -141,6 +144,10 @@ std::map<std::string, std::unique_ptr<vellumcrest_user>> users_of(const TrustCas
             made.key_index = 0;
         if (link.mark == Mark::tampered)
             made.time += 1;
+        if (link.mark == Mark::foreign_cache) {
+            made.cached_key_index = 5;
+            made.cached_mac = made.signature;
+        }
     }
     for (const char* name : c.lost)
         users.at(name)->get_key_set(users.at(name)->get_key_index()).signing_key_lost = true;

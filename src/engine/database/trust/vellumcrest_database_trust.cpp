@@ -7,6 +7,8 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 
+#include <vector>
+
 namespace {
 
 constexpr const char* kFunction = "vellumcrest_database::calculate_trust";
@@ -36,11 +38,20 @@ public:
     // starts every path, must hold that same key set, self-signed.
     vc::Status check_root(vellumcrest_user& root) override
     {
+        // The local user's record came from the server too: a key set that
+        // does not open would end the process in the key accessors.
+        verifier_opens_.clear();
+        for (std::int32_t index = 0; index < verifier_.get_key_set_count(); ++index)
+            verifier_opens_.push_back(static_cast<bool>(verifier_.check_key_set_opens(crypto_, index)));
+        if (verifier_opens_.empty() || !verifier_opens_.back())
+            return vc::Status::refused("the local user's keys do not open");
+        vellumcrest_key_set& own = verifier_.get_key_set(verifier_.get_key_index());
+        if (vellumcrest_digital_signature* own_signature =
+                vc::database::find_key_set_signature(own, verifier_.get_username()))
+            drop_unusable_cache(*own_signature);
         bool changed = false;
-        if (vc::Status status = verifier_.verify_key_set_self_signature_with_caching(crypto_, changed);
-            !status)
+        if (vc::Status status = verifier_.verify_key_set_self_signature_with_caching(crypto_, changed); !status)
             return status;
-        const vellumcrest_key_set& own = verifier_.get_key_set(verifier_.get_key_index());
         vellumcrest_key_set& stored = root.get_key_set(root.get_key_index());
         // The server stamps key sets, so the stored copy's timestamps may be
         // newer than the local user's: the keys and the index decide.
@@ -51,18 +62,13 @@ public:
             vc::database::find_key_set_signature(stored, root.get_username());
         if (self_signature == nullptr)
             return vc::Status::refused("no self-signature");
-        if (vc::Status status = vellumcrest_user::verify_user_key_set_signature_with_caching(
-                crypto_, root, root, *self_signature, root.get_key_index(), verifier_, changed);
-            !status)
-            return status;
-        if (changed)
-            write(root);
-        return vc::Status::ok();
+        return check_link(root, root, *self_signature);
     }
 
     vc::Status check_link(vellumcrest_user& signer, vellumcrest_user& signed_user,
                           vellumcrest_digital_signature& signature) override
     {
+        drop_unusable_cache(signature);
         bool changed = false;
         if (vc::Status status = vellumcrest_user::verify_user_key_set_signature_with_caching(
                 crypto_, signer, signed_user, signature, signed_user.get_key_index(), verifier_, changed);
@@ -74,6 +80,20 @@ public:
     }
 
 private:
+    // A cached verification can only be checked under the local user's key
+    // set it names; one naming a key set that is not there or does not open
+    // is dropped, and the signature is checked in full (and cached anew).
+    void drop_unusable_cache(vellumcrest_digital_signature& signature) const
+    {
+        const std::int32_t index = signature.cached_key_index;
+        if (index == vellumcrest_user::kNoKeyIndex)
+            return;
+        if (verifier_.is_valid_key_index(index) && verifier_opens_[static_cast<std::size_t>(index)])
+            return;
+        signature.cached_key_index = vellumcrest_user::kNoKeyIndex;
+        signature.cached_mac = ClearBuffer();
+    }
+
     void write(vellumcrest_user& user)
     {
         if (!in_transaction_) {
@@ -87,6 +107,8 @@ private:
     vellumcrest_crypto_manager& crypto_;
     vellumcrest_user& verifier_;
     bool in_transaction_ = false;
+    // Whether each of the local user's key sets opens in this session.
+    std::vector<bool> verifier_opens_;
 };
 
 } // namespace
