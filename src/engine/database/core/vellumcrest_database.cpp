@@ -173,6 +173,7 @@ void vellumcrest_database::close()
     damaged_record_seen_ = false;
     drop_loaded_records();
     index_.reset();
+    trust_paths_.RemoveAll();
 }
 
 void vellumcrest_database::abandon()
@@ -181,6 +182,7 @@ void vellumcrest_database::abandon()
     store_ = std::make_unique<vellumcrest_datastore>(fs_);
     drop_loaded_records();
     index_.reset();
+    trust_paths_.RemoveAll();
 }
 
 vc::Status vellumcrest_database::delete_database_files()

@@ -10,6 +10,7 @@
 #include "engine/database/cache/vellumcrest_record_caches.h"
 #include "engine/database/core/vellumcrest_database_user_source.h"
 #include "engine/database/index/vellumcrest_database_index.h"
+#include "engine/database/trust/vellumcrest_trust_path_map.h"
 #include "engine/foundation/containers/vellumcrest_rehash_map.h"
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/threading/vellumcrest_critical_section.h"
@@ -28,6 +29,7 @@ class vellumcrest_global_values;
 class vellumcrest_object_unique_id;
 class vellumcrest_office_data;
 class vellumcrest_share_groups;
+class vellumcrest_user_info;
 class vellumcrest_user_key_signature;
 class ObfuscatedString;
 
@@ -156,6 +158,32 @@ public:
     // The stored users as the object model's user source (find_safe_user).
     const vellumcrest_user_source& users() const { return users_; }
 
+    // --- web of trust and user snapshots ---
+    // Fills the trust path of every user of the snapshot as seen from the
+    // root (locked); key_lifetime is the office's key expiry period in
+    // months, -1 for none. Without verify the signatures count as they stand
+    // (a preview over the user interface's own snapshot). With verify the
+    // root must be the current local user and the snapshot must hold the
+    // stored users as they are now (its newest timestamp the last-known
+    // user timestamp); the root's self-signature and every signature the
+    // trust rests on are checked, and records whose cached verifications
+    // changed are written. A signature that fails or names a signer missing
+    // from the snapshot does not count; a root that cannot vouch for anyone
+    // (missing, no valid key set, a failing self-signature) or a snapshot
+    // that is not current refuses, leaving everyone Untrusted.
+    vc::Status calculate_trust(vellumcrest_crypto_manager& crypto, const std::string& root_name,
+                               vellumcrest_user_info& snapshot, std::int32_t key_lifetime, bool verify);
+    // Recomputes the trust paths of all stored users for the current local
+    // user. A refused calculation still leaves a path (Untrusted) for everyone.
+    vc::Status update_trust_paths(vellumcrest_crypto_manager& crypto, std::int32_t key_lifetime);
+    // The snapshot (emptied first) receives a clone of every stored user,
+    // sorted by name in byte order; with trust paths each clone also gets its
+    // path and its officer flag copied to officer_at_fetch (fatal when a user
+    // has no path or no current local user is set).
+    void get_local_user_info(vellumcrest_user_info& snapshot, bool with_trust_paths);
+    // A clone of one stored user with its trust path and officer_at_fetch;
+    // fatal for a name that is not stored or has no path.
+    std::unique_ptr<vellumcrest_user> get_local_user_info(const std::string& name);
     // --- users: merges from the server, questions about one user, the current user ---
     // (bodies in database/users/) Every operation holds the critical section
     // throughout. The merges run in one transaction each. Items of server
@@ -437,6 +465,9 @@ private:
     std::unique_ptr<vellumcrest_share_groups> share_groups_;
     bool share_groups_checked_ = false;
     vellumcrest_database_user_source users_{*this};
+    // --- web of trust ---
+    // Emptied on close; refilled by update_trust_paths.
+    vellumcrest_trust_path_map trust_paths_{17, 10};
 
     // --- users ---
     // A clone of the stored user; fatal "user not found" for an unknown name.

@@ -1,0 +1,246 @@
+// Merges arbitrary user records and key signatures into a small database and
+// recomputes the web of trust, the way server data reaches it: the records
+// are read with the try-form of the serializer (refused ones are skipped) and
+// go through the database's merges of users, managed data and key
+// signatures, which refuse what may not be stored item by item. Nothing may
+// crash or end the process; every user gets a well-formed trust path, and
+// the paths come out the same after the database closes and opens again.
+//
+// The database starts with three users of fresh keys, merged from the
+// server: the local user R (pass phrase kSeedPassphrase), who signed P's key
+// set passing trust on, and Q, whom P signed. After every merged user named
+// R the database takes the stored R as its local user again when its master
+// keys open with kSeedPassphrase (the seeds' root does), as after a login.
+//
+// Input: items of a tag byte, a length (2 bytes, little-endian) and that
+// many bytes (fewer at the end). Tag modulo 8: 0 a user record merged, 4 the
+// same in notification mode, 5 a user record's managed data merged, 1 and 6
+// a key signature merged with a fresh server timestamp, 2 and 7 recompute
+// the trust paths now, 3 close, open and recompute. A record's bytes are
+// taken as an envelope when bit 0 of their first byte is set, otherwise the
+// rest of them is enveloped (so that mutations reach the reader).
+#include "engine/database/core/vellumcrest_database.h"
+#include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
+#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+#include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
+#include "engine/objects/records/vellumcrest_global_values.h"
+#include "engine/objects/users/vellumcrest_user.h"
+#include "engine/objects/users/vellumcrest_user_info.h"
+#include "engine/objects/users/vellumcrest_user_key_signature.h"
+#include "fatal_input_capture.h"
+#include "support/key_session.h"
+#include "support/serializable_test_objects.h"
+#include "support/test_users.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using manager = vellumcrest_crypto_manager;
+
+constexpr const char* kOffice = "office";
+constexpr const char* kRoot = "R";
+constexpr std::int32_t kKeyLifetime = 12;
+
+enum item_tag : std::uint8_t {
+    kUserItem = 0,
+    kKeySignatureItem = 1,
+    kRecomputeItem = 2,
+    kReopenItem = 3,
+    kNotifiedUserItem = 4,
+    kManagedDataItem = 5,
+    kKeySignatureItem2 = 6,
+    kRecomputeItem2 = 7,
+};
+
+struct Fixture
+{
+    vc::test::KeySession session;
+    manager& crypto = session.crypto;
+    std::unique_ptr<vellumcrest_user> root =
+        vc::test::make_user_with_keys(crypto, kRoot, vc::test::kSeedPassphrase);
+    std::unique_ptr<vellumcrest_user> p = vc::test::make_user_with_keys(crypto, "P", "p pass phrase");
+    std::unique_ptr<vellumcrest_user> q = vc::test::make_user_with_keys(crypto, "Q", "q pass phrase");
+    std::string base = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vc-fuzz-trust-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        return pattern;
+    }();
+    const ObfuscatedString passphrase{vc::test::kSeedPassphrase};
+
+    Fixture()
+    {
+        if (!root->change_passphrase(crypto, -1, 0, passphrase))
+            std::abort();
+        (void)root->sign_user_key_set(*p, crypto, true);
+        (void)p->sign_user_key_set(*q, crypto, false);
+        root->set_timestamp(10);
+        p->set_timestamp(20);
+        q->set_timestamp(30);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture* const made = new Fixture;
+    return *made;
+}
+
+template <class T> std::unique_ptr<T> read_item(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return nullptr;
+    const std::vector<std::uint8_t> input = vc::test::enveloped_unless_flagged(data, size);
+    std::unique_ptr<vellumcrest_serialized_object> object;
+    if (!try_serialize_object_from_array(static_cast<std::uint32_t>(input.size()), input.data(),
+                                         &vellumcrest_engine_serializer::object_builder, T::kClassTag,
+                                         object))
+        return nullptr;
+    auto* typed = dynamic_cast<T*>(object.get());
+    if (typed == nullptr)
+        std::abort();
+    object.release();
+    return std::unique_ptr<T>(typed);
+}
+
+vellumcrest_database::user_list one_user(std::unique_ptr<vellumcrest_user> user)
+{
+    vellumcrest_database::user_list list;
+    list.push_back(std::move(user));
+    return list;
+}
+
+void merge_users(Fixture& f, vellumcrest_database& database, vellumcrest_database::user_list users,
+                 bool notification)
+{
+    bool current_keys_changed = false;
+    bool root_merged = false;
+    for (const auto& user : users)
+        root_merged = root_merged || (user && user->get_username() == kRoot);
+    database.merge_local_users(f.crypto, notification, kRoot, f.passphrase, users, current_keys_changed);
+    if (root_merged)
+        (void)database.set_current_local_user(kRoot, f.crypto, f.passphrase);
+}
+
+void merge_key_signature(vellumcrest_database& database, std::unique_ptr<vellumcrest_user_key_signature> item)
+{
+    vellumcrest_database::key_signature_list signatures;
+    signatures.push_back(std::move(item));
+    vellumcrest_database::user_list no_users;
+    database.merge_local_user_key_signatures(signatures, {database.fetch_last_known_user_timestamp() + 1},
+                                             no_users);
+}
+
+// Every user has a path of its level's shape.
+void check_paths(const vellumcrest_user_info& snapshot)
+{
+    for (const auto& user : snapshot.get_users()) {
+        const auto& path = user->trust_path;
+        const bool shaped = (path.level == kTrustUntrusted && path.entries.empty()) ||
+                            (path.level == kTrustFull && path.entries.size() == 1) ||
+                            (path.level == kTrustIndirect && path.entries.size() >= 2);
+        if (!shaped || (!path.entries.empty() && path.entries[0]->user_name != kRoot))
+            std::abort();
+    }
+}
+
+using path_texts = std::map<std::string, std::string>;
+
+path_texts recompute(Fixture& f, vellumcrest_database& database)
+{
+    (void)database.update_trust_paths(f.crypto, kKeyLifetime);
+    vellumcrest_user_info snapshot;
+    database.get_local_user_info(snapshot, true);
+    check_paths(snapshot);
+    path_texts texts;
+    for (const auto& user : snapshot.get_users()) {
+        std::string text = std::to_string(user->trust_path.level);
+        for (const auto& entry : user->trust_path.entries)
+            text += " " + entry->user_name + (entry->link ? "+" : "-");
+        texts[user->get_username()] = text;
+        const auto one = database.get_local_user_info(user->get_username());
+        if (one->trust_path.level != user->trust_path.level)
+            std::abort();
+    }
+    // The same snapshot as a preview, from every user's point of view.
+    for (const auto& user : snapshot.get_users())
+        (void)database.calculate_trust(f.crypto, user->get_username(), snapshot, kKeyLifetime, false);
+    return texts;
+}
+
+void reopen(vellumcrest_database& database, const std::string& base)
+{
+    database.close();
+    if (!database.open_database(base, vellumcrest_global_values::kClientDatabaseType, kOffice, kRoot, false))
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::FatalInputCapture capture(data, size);
+    if (size > (1u << 20))
+        return 0;
+    Fixture& f = fixture();
+    vellumcrest_database database;
+    if (!database.create_database(f.base, vellumcrest_global_values::kClientDatabaseType, kOffice, kRoot))
+        std::abort();
+    vellumcrest_database::user_list start;
+    for (const vellumcrest_user* user : {f.root.get(), f.p.get(), f.q.get()})
+        start.push_back(user->clone());
+    merge_users(f, database, std::move(start), false);
+    if (!database.is_open() || database.fetch_current_local_user().get_username() != kRoot)
+        std::abort();
+
+    std::size_t at = 0;
+    while (at + 3 <= size) {
+        const std::uint8_t tag = data[at] % 8;
+        std::size_t length = data[at + 1] | (static_cast<std::size_t>(data[at + 2]) << 8);
+        at += 3;
+        if (length > size - at)
+            length = size - at;
+        const std::uint8_t* item = data + at;
+        at += length;
+        switch (tag) {
+        case kUserItem:
+        case kNotifiedUserItem:
+            if (auto user = read_item<vellumcrest_user>(item, length))
+                merge_users(f, database, one_user(std::move(user)), tag == kNotifiedUserItem);
+            break;
+        case kManagedDataItem:
+            if (auto user = read_item<vellumcrest_user>(item, length)) {
+                auto users = one_user(std::move(user));
+                database.merge_local_user(users);
+            }
+            break;
+        case kKeySignatureItem:
+        case kKeySignatureItem2:
+            if (auto signature = read_item<vellumcrest_user_key_signature>(item, length))
+                merge_key_signature(database, std::move(signature));
+            break;
+        case kRecomputeItem:
+        case kRecomputeItem2:
+            (void)recompute(f, database);
+            break;
+        default:
+            reopen(database, f.base);
+            (void)recompute(f, database);
+            break;
+        }
+    }
+    const path_texts before = recompute(f, database);
+    reopen(database, f.base);
+    if (recompute(f, database) != before)
+        std::abort();
+    database.close();
+    return 0;
+}
