@@ -32,8 +32,8 @@ TEST(CompoundStreams, MetadataListsSizeReadOnlyFlagAndBackslashName)
     vc::test::TempDir dir;
     write_file(dir / "a.txt", text_bytes("abc"));
     write_file(dir / "sub/b.txt", {});
-    const auto run = vc::test::compound::run_compound({(dir / "a.txt").string(), (dir / "sub/b.txt").string()},
-                                            dir.path().string(), 4096);
+    const auto run = vc::test::compound::run_compound(
+        {(dir / "a.txt").string(), (dir / "sub/b.txt").string()}, dir.path().string(), 4096);
     ASSERT_TRUE(run.ok) << run.failure.reason();
 
     Bytes expected = {0x02, 0x00, 0x03, 0x00};
@@ -130,7 +130,8 @@ TEST(CompoundStreams, RestoresEveryFileOrTheSelectedOnesOverAnyChunking)
     vc::test::TempDir source;
     SampleTree tree;
     tree.write(source / "root");
-    const auto run = vc::test::compound::run_compound(tree.paths(source / "root"), (source / "root").string(), 16);
+    const auto run =
+        vc::test::compound::run_compound(tree.paths(source / "root"), (source / "root").string(), 16);
     ASSERT_TRUE(run.ok) << run.failure.reason();
     EXPECT_EQ(run.record.bytes.size(), 165u);
 
@@ -186,7 +187,7 @@ TEST(CompoundStreams, EmptyContentStillCreatesTheFiles)
     write_file(dir / "src/a", {});
     write_file(dir / "src/b/c", {});
     const auto run = vc::test::compound::run_compound({(dir / "src/a").string(), (dir / "src/b/c").string()},
-                                            (dir / "src").string(), 8);
+                                                      (dir / "src").string(), 8);
     ASSERT_TRUE(run.ok);
     CompoundFileOutputStream output(true, {}, (dir / "dst").string());
     ASSERT_TRUE(vc::test::compound::restore(output, run.metadata, {}, 8));
@@ -198,8 +199,8 @@ TEST(CompoundStreams, ExistingTargetStopsTheRestoreAndIsKept)
     vc::test::TempDir dir;
     write_file(dir / "src/first", text_bytes("new first"));
     write_file(dir / "src/second", text_bytes("new second"));
-    const auto run = vc::test::compound::run_compound({(dir / "src/first").string(), (dir / "src/second").string()},
-                                            (dir / "src").string(), 64);
+    const auto run = vc::test::compound::run_compound(
+        {(dir / "src/first").string(), (dir / "src/second").string()}, (dir / "src").string(), 64);
     ASSERT_TRUE(run.ok);
 
     write_file(dir / "dst/second", text_bytes("keep me"));
@@ -227,7 +228,8 @@ TEST(CompoundStreams, LocalNameThatCannotTravelFailsTheConstructor)
     EXPECT_FALSE(run.ok);
     EXPECT_NE(run.failure.reason().find("contains '\\'"), std::string::npos) << run.failure.reason();
 
-    const auto missing = vc::test::compound::run_compound({(dir / "missing").string()}, dir.path().string(), 8);
+    const auto missing =
+        vc::test::compound::run_compound({(dir / "missing").string()}, dir.path().string(), 8);
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.failure.reason().find(
                   "CompoundFileConstructorInputStream::CFCISInitialize: open file failed"),
@@ -240,7 +242,7 @@ TEST(CompoundStreams, WriteFailureFailsAndAbortHandsCreatedFilesToSecureDeletion
     write_file(dir / "src/a", Bytes(20, 1));
     write_file(dir / "src/b", Bytes(20, 2));
     const auto run = vc::test::compound::run_compound({(dir / "src/a").string(), (dir / "src/b").string()},
-                                            (dir / "src").string(), 64);
+                                                      (dir / "src").string(), 64);
     ASSERT_TRUE(run.ok);
     fs::create_directory(dir / "dst");
     vc::test::FaultFileSystem file_system(dir / "dst");

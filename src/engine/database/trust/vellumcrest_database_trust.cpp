@@ -50,7 +50,8 @@ public:
                 vc::database::find_key_set_signature(own, verifier_.get_username()))
             drop_unusable_cache(*own_signature);
         bool changed = false;
-        if (vc::Status status = verifier_.verify_key_set_self_signature_with_caching(crypto_, changed); !status)
+        if (vc::Status status = verifier_.verify_key_set_self_signature_with_caching(crypto_, changed);
+            !status)
             return status;
         vellumcrest_key_set& stored = root.get_key_set(root.get_key_index());
         // The server stamps key sets, so the stored copy's timestamps may be

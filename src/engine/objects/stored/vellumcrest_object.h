@@ -383,12 +383,12 @@ public:
     // given, then Create Version of that first version; the object key is
     // shared with every reader of the list. Refused when a reader cannot
     // receive the key (check_readers_can_receive_key).
-    vc::Status action_create(vellumcrest_crypto_manager& crypto, vellumcrest_user& user, std::int64_t key_timestamp,
-                             const vellumcrest_user_source& users, const vellumcrest_object_share_list& share_list,
-                             std::uint32_t object_type, vellumcrest_serialized_object* header,
-                             vellumcrest_serialized_object* metadata, const vellumcrest_object_unique_id& unique_id,
-                             std::uint32_t metadata_type, vellumcrest_serialized_object* first_version_metadata,
-                             bool lock);
+    vc::Status action_create(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
+                             std::int64_t key_timestamp, const vellumcrest_user_source& users,
+                             const vellumcrest_object_share_list& share_list, std::uint32_t object_type,
+                             vellumcrest_serialized_object* header, vellumcrest_serialized_object* metadata,
+                             const vellumcrest_object_unique_id& unique_id, std::uint32_t metadata_type,
+                             vellumcrest_serialized_object* first_version_metadata, bool lock);
     // A new lock token of 8 random bytes, never all zero. Fatal "invalid lock
     // token" while the object holds one.
     void action_lock(vellumcrest_crypto_manager& crypto, vellumcrest_user& user);
@@ -402,7 +402,8 @@ public:
     void action_override_lock(vellumcrest_crypto_manager& crypto, vellumcrest_user& user);
     // New header and metadata under a new header key, and the unique id.
     vc::Status action_modify_metadata(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
-                                      vellumcrest_serialized_object* header, vellumcrest_serialized_object* metadata,
+                                      vellumcrest_serialized_object* header,
+                                      vellumcrest_serialized_object* metadata,
                                       const vellumcrest_object_unique_id& unique_id);
     // The new list (with combined_view, an edited combined view applied with
     // update_from), removed entries purged, its counter raised and signed;
@@ -428,7 +429,8 @@ public:
     // (and only it) and signs the datastream.
     void action_upload_version_chunk(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
                                      std::uint32_t version_id, const ClearBuffer& check_a,
-                                     const ClearBuffer& check_b, std::int32_t chunk_size, bool last, double time);
+                                     const ClearBuffer& check_b, std::int32_t chunk_size, bool last,
+                                     double time);
     // The versions from the newest down to the given one removed; the next
     // version id stays (ids are never reused).
     void action_rollback_version(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
@@ -470,8 +472,9 @@ public:
     // complete version has no Create Version audit, versions out of id order.
     void get_info(vellumcrest_crypto_manager& crypto, vellumcrest_user& current_user,
                   const vellumcrest_object_private_data* private_data, std::uint32_t flags,
-                  vellumcrest_object_info& info, vellumcrest_object_builder builder, class_lookup header_class,
-                  class_lookup metadata_class, version_metadata_class_lookup version_metadata_class,
+                  vellumcrest_object_info& info, vellumcrest_object_builder builder,
+                  class_lookup header_class, class_lookup metadata_class,
+                  version_metadata_class_lookup version_metadata_class,
                   class_lookup private_data_class) const;
 
 private:
