@@ -289,8 +289,12 @@ TEST_F(ChatSessionTest, ForgedSessionsAreRefusedWithTheLoggedReasonAndNobodyJoin
         c.forge(*session, people);
         const session_ptr forged = received(*session);
         LogCapture log;
+        const int fetches = people.users.fetches;
         EXPECT_TRUE(IsRefused(forged->verify_signature(people.users, crypto), c.reason));
         EXPECT_TRUE(log.contains(c.reason));
+        if (c.reason.starts_with(check)) {
+            EXPECT_EQ(people.users.fetches, fetches) << "the shape is checked before anyone is looked up";
+        }
         for (const char* member : {"bob", "Carol"}) {
             EXPECT_TRUE(IsRefused(forged->fetch_key(crypto, people.users, people.user(member)),
                                   "vellumcrest_chat_session::get_shared_key: invalid signature"));
