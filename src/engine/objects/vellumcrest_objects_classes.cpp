@@ -3,6 +3,7 @@
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/objects/audits/vellumcrest_object_audit.h"
 #include "engine/objects/audits/vellumcrest_object_unique_id.h"
+#include "engine/objects/chat/vellumcrest_chat_session.h"
 #include "engine/objects/keys/vellumcrest_object_key.h"
 #include "engine/objects/keys/vellumcrest_office_data.h"
 #include "engine/objects/keys/vellumcrest_share_group.h"
@@ -44,5 +45,6 @@ void register_objects_classes()
     builder::register_class<vellumcrest_deleted_object>(kLayer);
     builder::register_class<vellumcrest_object_private_data>(kLayer);
     builder::register_class<vellumcrest_persistent_state>(kLayer);
+    builder::register_class<vellumcrest_chat_session>(kLayer);
     builder::register_class<vellumcrest_office_data>(kLayer);
 }
