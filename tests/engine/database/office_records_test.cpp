@@ -132,6 +132,7 @@ TEST_F(OfficeRecords, NewDataCountsOnlyWhenAStoredOfficeOfficerSignedIt)
         {"a signer who is no officer", "bob", false, "signer bob is not an office security officer"},
         {"a section officer", "sam", false, "signer sam is not an office security officer"},
         {"a subsection officer", "sue", false, "signer sue is not an office security officer"},
+        {"a disabled office officer", "dora", false, "signer dora is disabled"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -36,6 +36,7 @@ protected:
         add_person("sam", true, {"sales"});          // section officer
         add_person("sue", true, {"sales", "north"}); // subsection officer
         add_person("mallory", true, {}, false);      // an officer this database never heard of
+        add_person("dora", true, {}, true, false);   // an office officer whose account is disabled
         database_.set_current_local_user(person(kUser).clone());
     }
 
@@ -105,12 +106,12 @@ protected:
 
 private:
     void add_person(const std::string& name, bool officer, const std::vector<std::string>& section,
-                    bool stored = true)
+                    bool stored = true, bool enabled = true)
     {
         auto user = make_user_with_keys(session_.crypto, name, (name + " pass phrase").c_str());
         user->set_security_officer(officer);
         user->set_section_path(section);
-        user->set_enabled(true);
+        user->set_enabled(enabled);
         if (stored)
             store_user(*user);
         people_[name] = std::move(user);

@@ -316,10 +316,19 @@ TEST(WebOfTrust, VerifiedSignaturesAreRememberedAndTheMapEndsWithTheDatabase)
     // After a close and an open the map is refilled only by a new calculation.
     stored.database.close();
     ASSERT_TRUE(IsOk(stored.database.open_database(stored.base(), kType, kOffice, "R", false)));
+    // The trust source of chat sessions asks before that: everyone Untrusted.
+    vellumcrest_user_info before;
+    stored.database.trust().get_trust_snapshot(before);
+    ASSERT_GT(before.get_count(), 0);
+    for (const auto& user : before.get_users())
+        EXPECT_EQ(user->trust_path.level, kTrustUntrusted) << user->get_username();
     ASSERT_TRUE(IsOk(stored.database.update_trust_paths(crypto, kTrustKeyLifetime)));
     const auto s = stored.database.get_local_user_info("S");
     EXPECT_EQ(s->trust_path.level, kTrustIndirect);
     EXPECT_EQ(path_text(s->trust_path), "R1 P0");
+    vellumcrest_user_info after;
+    stored.database.trust().get_trust_snapshot(after);
+    EXPECT_EQ(after.lookup("S")->trust_path.level, kTrustIndirect);
 }
 
 TEST(WebOfTrust, SnapshotThatIsNotCurrentIsRefusedAndTrustsNobody)

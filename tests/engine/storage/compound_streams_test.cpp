@@ -254,4 +254,30 @@ TEST(CompoundStreams, WriteFailureFailsAndAbortHandsCreatedFilesToSecureDeletion
     EXPECT_TRUE(vc::test::compound::tree_of(dir / "dst").empty());
 }
 
+TEST(CompoundStreams, ContentEndingBeforeItsFilesFailsAndLeavesNoShortFiles)
+{
+    vc::test::TempDir dir;
+    write_file(dir / "src/a", Bytes(20, 1));
+    write_file(dir / "src/b", Bytes(20, 2));
+    const auto run = vc::test::compound::run_compound({(dir / "src/a").string(), (dir / "src/b").string()},
+                                                      (dir / "src").string(), 64);
+    ASSERT_TRUE(run.ok);
+    for (const std::size_t kept : {std::size_t{0}, std::size_t{20}, std::size_t{39}}) {
+        const fs::path target = dir / ("dst" + std::to_string(kept));
+        const Bytes cut(run.record.bytes.begin(),
+                        run.record.bytes.begin() + static_cast<std::ptrdiff_t>(kept));
+        CompoundFileOutputStream output(false, {}, target.string());
+        EXPECT_FALSE(vc::test::compound::restore(output, run.metadata, cut, 16)) << kept;
+        EXPECT_NE(output.failure().reason().find("content ends at " + std::to_string(kept) + " of 40 bytes"),
+                  std::string::npos)
+            << output.failure().reason();
+        EXPECT_TRUE(vc::test::compound::tree_of(target).empty()) << kept;
+    }
+    // Only the selected file's bytes are needed.
+    CompoundFileOutputStream first_only(false, {0}, (dir / "first").string());
+    const Bytes first_bytes(run.record.bytes.begin(), run.record.bytes.begin() + 20);
+    EXPECT_TRUE(vc::test::compound::restore(first_only, run.metadata, first_bytes, 16));
+    EXPECT_EQ(read_file(dir / "first/a"), Bytes(20, 1));
+}
+
 } // namespace

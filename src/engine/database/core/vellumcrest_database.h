@@ -10,6 +10,7 @@
 #include "engine/database/cache/vellumcrest_record_caches.h"
 #include "engine/database/core/vellumcrest_database_user_source.h"
 #include "engine/database/index/vellumcrest_database_index.h"
+#include "engine/database/trust/vellumcrest_database_trust_source.h"
 #include "engine/database/trust/vellumcrest_trust_path_map.h"
 #include "engine/foundation/containers/vellumcrest_rehash_map.h"
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
@@ -184,6 +185,11 @@ public:
     // A clone of one stored user with its trust path and officer_at_fetch;
     // fatal for a name that is not stored or has no path.
     std::unique_ptr<vellumcrest_user> get_local_user_info(const std::string& name);
+    // Like the snapshot with trust paths, but a user without a path (merged
+    // since the last calculation) keeps the Untrusted path it was cloned with.
+    void get_trust_snapshot(vellumcrest_user_info& snapshot);
+    // The stored users as the object model's trust source (get_trust_snapshot).
+    vellumcrest_trust_source& trust() { return trust_; }
     // --- users: merges from the server, questions about one user, the current user ---
     // (bodies in database/users/) Every operation holds the critical section
     // throughout. The merges run in one transaction each. Items of server
@@ -465,6 +471,7 @@ private:
     std::unique_ptr<vellumcrest_share_groups> share_groups_;
     bool share_groups_checked_ = false;
     vellumcrest_database_user_source users_{*this};
+    vellumcrest_database_trust_source trust_{*this};
     // --- web of trust ---
     // Emptied on close; refilled by update_trust_paths.
     vellumcrest_trust_path_map trust_paths_{17, 10};

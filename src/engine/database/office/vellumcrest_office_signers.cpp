@@ -16,6 +16,9 @@ vc::Status check_office_officer(vellumcrest_database& database, const char* func
         return vc::refuse(function, "unknown signer " + signer_name);
     if (!signer->is_security_officer() || !signer->get_section().empty())
         return vc::refuse(function, "signer " + signer_name + " is not an office security officer");
+    // A disabled account no longer speaks for the office, whatever its role.
+    if (!signer->is_enabled())
+        return vc::refuse(function, "signer " + signer_name + " is disabled");
     return vc::Status::ok();
 }
 

@@ -18,7 +18,7 @@ class vellumcrest_share_groups;
 namespace vc::database {
 
 // Refused, with function naming the caller's operation in the logged reason,
-// unless signer_name is a stored office-level security officer.
+// unless signer_name is a stored, enabled office-level security officer.
 vc::Status check_office_officer(vellumcrest_database& database, const char* function,
                                 const std::string& signer_name);
 

@@ -62,3 +62,19 @@ std::unique_ptr<vellumcrest_user> vellumcrest_database::get_local_user_info(cons
     (void)fetch_current_local_user();
     return clone;
 }
+
+void vellumcrest_database::get_trust_snapshot(vellumcrest_user_info& snapshot)
+{
+    CriticalSectionLock held(&critical_section_);
+    get_local_user_info(snapshot, false);
+    for (const auto& user : snapshot.get_users()) {
+        if (const vellumcrest_user_trust_path* path = trust_paths_.PLookup(user->get_username()))
+            user->trust_path = *path;
+        user->officer_at_fetch = user->is_security_officer();
+    }
+}
+
+void vellumcrest_database_trust_source::get_trust_snapshot(vellumcrest_user_info& snapshot)
+{
+    database_.get_trust_snapshot(snapshot);
+}

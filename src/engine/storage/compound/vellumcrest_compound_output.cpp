@@ -172,6 +172,18 @@ bool CompoundFileOutputStream::SetEndOfData()
 {
     if (!Initialize())
         return false;
+    // A stream cut short would leave short files that look restored: the
+    // content must reach the end of every file written.
+    std::uint64_t needed = 0;
+    for (const Target& target : targets_)
+        needed = std::max(needed, target.start + target.size);
+    if (position_ < needed) {
+        Abort();
+        failed_ = true;
+        return Fail(vc::refuse("CompoundFileOutputStream::SetEndOfData",
+                               "content ends at " + std::to_string(position_) + " of " +
+                                   std::to_string(needed) + " bytes"));
+    }
     CloseAll(true);
     return true;
 }
