@@ -9,8 +9,10 @@
 //            folder goes back to its durable image, which drops unflushed data
 //            and every creation, rename and deletion the folder never synced.
 // Durability is modelled strictly: a file's data is durable as of its last
-// sync, a folder entry as of the folder's last sync. The watched folder is
-// flat (storage files only).
+// sync, a folder entry (a file or a subfolder) as of the folder's last sync.
+// Subfolders of the watched folder count too: a power loss keeps a file only
+// when its entry and the entry of every folder above it up to the watched
+// one were synced.
 #include "platform/vc_file.h"
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -96,13 +99,19 @@ public:
     void mark_all_durable()
     {
         durable_names_.clear();
+        durable_folders_.clear();
         durable_data_.clear();
         identities_.clear();
-        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) {
+            const std::string name = relative_name(entry.path());
+            if (entry.is_directory() && !entry.is_symlink()) {
+                durable_folders_.insert(name);
+                continue;
+            }
             if (!entry.is_regular_file())
                 continue;
             const auto id = identity_of_path(entry.path().string(), true);
-            durable_names_[entry.path().filename().string()] = id;
+            durable_names_[name] = id;
             durable_data_[id] = read_whole(entry.path());
         }
     }
@@ -111,9 +120,13 @@ public:
     void power_loss()
     {
         for (const auto& entry : std::filesystem::directory_iterator(folder_))
-            if (entry.is_regular_file())
-                std::filesystem::remove(entry.path());
+            std::filesystem::remove_all(entry.path());
+        for (const std::string& name : durable_folders_)
+            if (reachable(name))
+                std::filesystem::create_directories(folder_ / name);
         for (const auto& [name, id] : durable_names_) {
+            if (!reachable(name))
+                continue;
             std::ofstream out(folder_ / name, std::ios::binary);
             const auto data = durable_data_.find(id);
             if (data != durable_data_.end())
@@ -199,13 +212,8 @@ public:
         if (const int e = before(8, kOpSyncDirectory))
             return e;
         const int result = std::filesystem::is_directory(path) ? 0 : ENOENT;
-        if (result == 0 && std::filesystem::equivalent(path, folder_)) {
-            durable_names_.clear();
-            for (const auto& entry : std::filesystem::directory_iterator(folder_))
-                if (entry.is_regular_file())
-                    durable_names_[entry.path().filename().string()] =
-                        identity_of_path(entry.path().string(), false);
-        }
+        if (result == 0 && inside_watched(path))
+            take_entries_as_durable(path);
         return result;
     }
     int create_directory(const std::string& path) override
@@ -303,6 +311,50 @@ private:
         ::stat(path.c_str(), &info);
         return identity_of_inode(info.st_ino, fresh);
     }
+    // The path relative to the watched folder ("" for the folder itself).
+    std::string relative_name(const std::filesystem::path& path) const
+    {
+        const std::string name =
+            std::filesystem::relative(std::filesystem::weakly_canonical(path), canonical_folder())
+                .generic_string();
+        return name == "." ? std::string() : name;
+    }
+    std::filesystem::path canonical_folder() const { return std::filesystem::weakly_canonical(folder_); }
+    bool inside_watched(const std::string& path) const
+    {
+        const std::string name =
+            std::filesystem::relative(std::filesystem::weakly_canonical(path), canonical_folder())
+                .generic_string();
+        return !name.empty() && name.rfind("..", 0) != 0;
+    }
+    static std::string parent_of(const std::string& name)
+    {
+        const auto slash = name.rfind('/');
+        return slash == std::string::npos ? std::string() : name.substr(0, slash);
+    }
+    // Every folder above the name, up to the watched one, is durable.
+    bool reachable(const std::string& name) const
+    {
+        for (std::string parent = parent_of(name); !parent.empty(); parent = parent_of(parent))
+            if (durable_folders_.count(parent) == 0)
+                return false;
+        return true;
+    }
+    // A folder's sync: its entries as they are now become its durable entries.
+    void take_entries_as_durable(const std::string& path)
+    {
+        std::string folder = relative_name(path);
+        const auto directly_inside = [&](const std::string& name) { return parent_of(name) == folder; };
+        std::erase_if(durable_names_, [&](const auto& item) { return directly_inside(item.first); });
+        std::erase_if(durable_folders_, directly_inside);
+        for (const auto& entry : std::filesystem::directory_iterator(path)) {
+            const std::string name = relative_name(entry.path());
+            if (entry.is_directory() && !entry.is_symlink())
+                durable_folders_.insert(name);
+            else if (entry.is_regular_file())
+                durable_names_[name] = identity_of_path(entry.path().string(), false);
+        }
+    }
     static std::string read_whole(const std::filesystem::path& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -314,7 +366,9 @@ private:
     std::uint64_t fault_seen_ = 0;
     bool triggered_ = false;
     std::uint64_t counts_[kFileOpKinds] = {};
+    // By path relative to the watched folder, '/' separated.
     std::map<std::string, std::uint64_t> durable_names_;
+    std::set<std::string> durable_folders_;
     std::map<std::uint64_t, std::string> durable_data_;
     std::map<ino_t, std::uint64_t> identities_;
     std::uint64_t next_identity_ = 1;

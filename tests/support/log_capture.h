@@ -43,6 +43,15 @@ public:
                 return true;
         return false;
     }
+    // Some message starts with the text (a message that ends with a system
+    // error text, which differs between systems).
+    bool contains_prefix(const std::string& prefix) const
+    {
+        for (const auto& m : messages())
+            if (m.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    }
 
 private:
     static void hook(const char* line)

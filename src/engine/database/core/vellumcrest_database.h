@@ -228,6 +228,116 @@ public:
     sign_user_key_set(vellumcrest_crypto_manager& crypto, vellumcrest_user& signed_user, std::int32_t kind);
     // --- end users ---
 
+    // --- datastream files, version content, cached versions ---------------------
+    // Files below datastreams/: each object's versions in one file, cached
+    // rebuilt versions, state streams. These file operations take no lock (the
+    // operations that call them hold the critical section); each failure is a
+    // log line and false. Offsets are file positions.
+    bool make_version_datastream_file_path(std::uint64_t object_id, std::string& path);
+    bool make_cached_reconstructed_version_file_path(std::uint64_t object_id, std::uint32_t version_id,
+                                                     std::string& path);
+    bool make_persistent_state_stream_file_path(std::uint32_t state_id, bool transaction, std::string& path);
+    // Exactly count bytes at the offset, or false.
+    bool fetch_version_datastream_chunk(std::uint64_t object_id, std::uint64_t offset, std::uint32_t count,
+                                        std::uint8_t* out);
+    // Writes at an offset not beyond the end, cuts the file behind the bytes
+    // and makes them durable (with the entry of a new file).
+    bool append_version_datastream_chunk(std::uint64_t object_id, std::uint64_t offset,
+                                         const std::uint8_t* data, std::uint32_t count);
+    // Cuts the file to the length when longer; 0 deletes it; a missing file
+    // is success.
+    bool rollback_version_datastream(std::uint64_t object_id, std::uint64_t length);
+    bool fetch_cached_reconstructed_version_chunk(std::uint64_t object_id, std::uint32_t version_id,
+                                                  std::uint64_t offset, std::uint32_t count,
+                                                  std::uint8_t* out);
+    bool append_cached_reconstructed_version_chunk(std::uint64_t object_id, std::uint32_t version_id,
+                                                   std::uint64_t offset, const std::uint8_t* data,
+                                                   std::uint32_t count);
+    bool rollback_cached_reconstructed_version(std::uint64_t object_id, std::uint32_t version_id);
+    // State streams: appends go to the transaction file, reads to the
+    // committed one; a commit replaces the committed file atomically.
+    bool fetch_persistent_state_stream_chunk(std::uint32_t state_id, std::uint64_t offset,
+                                             std::uint32_t count, std::uint8_t* out);
+    bool append_persistent_state_stream_chunk(std::uint32_t state_id, std::uint64_t offset,
+                                              const std::uint8_t* data, std::uint32_t count);
+    bool commit_persistent_state_stream(std::uint32_t state_id);
+    bool abort_persistent_state_stream(std::uint32_t state_id);
+    bool delete_persistent_state_stream(std::uint32_t state_id);
+    bool persistent_state_stream_file_exists(std::uint32_t state_id, bool& exists);
+    // The same state-stream operations under the database lock.
+    bool persistent_state_stream_exists(std::uint32_t state_id);
+    bool delete_persistent_state(std::uint32_t state_id);
+    bool abort_local_persistent_state_stream(std::uint32_t state_id);
+    bool commit_local_persistent_state_stream(std::uint32_t state_id);
+    bool fetch_local_persistent_state_stream_chunk(std::uint32_t state_id, std::uint64_t offset,
+                                                   std::uint32_t count, std::uint8_t* out);
+    bool append_local_persistent_state_stream_chunk(std::uint32_t state_id, std::uint64_t offset,
+                                                    const std::uint8_t* data, std::uint32_t count);
+
+    // Version content (locked). False when the object or version is not
+    // stored; offsets here count within a version.
+    bool get_version_datastream_size(std::uint64_t object_id, std::uint32_t version_id, std::uint64_t& size);
+    bool get_test_delta_parent_version_id(std::uint64_t object_id, std::uint32_t& version_id);
+    bool get_version_upload_info(vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
+                                 std::uint32_t version_id, std::uint32_t& parent_id,
+                                 symmetric_key& datastream_key, ClearBuffer& iv,
+                                 std::int64_t& datastream_size);
+    bool get_version_datastream_key(std::uint64_t object_id, std::uint32_t version_id,
+                                    vellumcrest_crypto_manager& crypto, ClearBuffer& check_a,
+                                    symmetric_key& datastream_key, ClearBuffer& iv);
+    bool get_unsynchronized_size(std::uint64_t object_id, std::uint64_t& size);
+    bool get_next_download_chunks(std::uint64_t object_id, std::int64_t budget,
+                                  std::vector<std::uint32_t>& version_ids, std::vector<std::int64_t>& offsets,
+                                  std::vector<std::int64_t>& counts, bool& all_synchronized);
+    // The chain from the nearest full version; start_index is the position of
+    // the newest version in it with a complete cached rebuild, else 0.
+    bool get_version_reconstruction_chain(std::uint64_t object_id, std::uint32_t version_id,
+                                          std::vector<std::uint32_t>& chain, bool& incomplete,
+                                          int& start_index);
+    bool get_local_object_version_chunk(std::uint64_t object_id, std::uint32_t version_id,
+                                        std::uint64_t offset, std::uint32_t count, std::uint8_t* out);
+    bool verify_local_version_chunk(std::uint64_t object_id, std::uint32_t version_id, std::uint64_t offset,
+                                    std::uint32_t count, const std::uint8_t* expected, bool& differs);
+    // Downloaded chunks from the server, in order: each must continue its
+    // version at its synchronized size and stay within its datastream size,
+    // and the counts must add up to the data; otherwise false before anything
+    // is written. The bytes are durable before the record counts them.
+    bool store_local_object_version_download_chunks(std::uint64_t object_id,
+                                                    const std::vector<std::uint32_t>& version_ids,
+                                                    const std::vector<std::int64_t>& offsets,
+                                                    const std::vector<std::int64_t>& counts,
+                                                    const std::uint8_t* data, std::size_t size,
+                                                    double& transfer_fraction);
+    // The server's answer to a chunk this client uploaded, merged keeping the
+    // synchronized size, with the chunk stored at the newest version's end.
+    // An answer that removes versions is refused before anything is written.
+    bool store_local_object_version_upload_chunk(const vellumcrest_object& change,
+                                                 vellumcrest_crypto_manager& crypto, const std::uint8_t* data,
+                                                 std::uint32_t count, std::uint32_t& version_id,
+                                                 double& create_time, bool& complete);
+    // Forgets every stored byte of the object: the record first, then the file.
+    bool rollback_local_version_datastream(std::uint64_t object_id);
+
+    // Cached rebuilt versions (locked), keyed by object and version id.
+    bool store_cached_reconstructed_version(std::uint64_t object_id, std::uint32_t version_id,
+                                            vellumcrest_crypto_manager& crypto, symmetric_key& datastream_key,
+                                            ClearBuffer& iv);
+    // Chunks strictly in order; the last one, exactly, carries the closing value.
+    bool store_cached_reconstructed_version_chunk(std::uint64_t object_id, std::uint32_t version_id,
+                                                  std::uint64_t offset, const std::uint8_t* data,
+                                                  std::uint32_t count, bool is_last,
+                                                  const std::uint8_t* closing, std::uint32_t closing_size);
+    bool get_cached_reconstructed_version_size(std::uint64_t object_id, std::uint32_t version_id,
+                                               std::uint64_t& size);
+    bool get_cached_reconstructed_version_datastream_key(std::uint64_t object_id, std::uint32_t version_id,
+                                                         vellumcrest_crypto_manager& crypto,
+                                                         ClearBuffer& closing_value,
+                                                         symmetric_key& datastream_key, ClearBuffer& iv);
+    bool get_cached_reconstructed_version_chunk(std::uint64_t object_id, std::uint32_t version_id,
+                                                std::uint64_t offset, std::uint32_t count, std::uint8_t* out);
+    bool discard_cached_reconstructed_version(std::uint64_t object_id, std::uint32_t version_id);
+    bool discard_cached_reconstructed_versions(std::uint64_t object_id, std::uint32_t kept_version_id);
+
 private:
     vc::Status open_store(const char* function, const std::string& base, std::uint32_t type,
                           const std::string& office, const std::string& user, bool create,
@@ -269,6 +379,12 @@ private:
     // The current local user's name, else the database owner's.
     std::string current_user_name() const;
     // --- end users ---
+
+    // --- datastream files, version content, cached versions ---------------------
+    std::string datastream_folder() const;
+    // Makes the folders of a path below the datastream folder, one at a time.
+    bool make_datastream_path(const char* function, const std::vector<std::string>& folders,
+                              const std::string& name, std::string& path);
 };
 
 // Sort order of user records: the names' bytes, case-sensitive.

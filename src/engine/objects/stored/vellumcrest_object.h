@@ -328,6 +328,127 @@ public:
                                                        const vellumcrest_user_source& users,
                                                        vellumcrest_user& verifier);
 
+    // --- actions, changes, merging ---
+    // Object key sharing. The object key reaches every reader of the share
+    // list in an object key record; the local database keeps the current
+    // user's copy only, wrapped under that user's local-database key.
+    //
+    // Every reader (live entry with the read bit) can receive the key of
+    // key_timestamp: the user is known, has key sets and one of them was
+    // valid at that time. Refused otherwise with a reason the user interface
+    // can show, naming the member.
+    static vc::Status check_readers_can_receive_key(const vellumcrest_object_share_list& share_list,
+                                                    std::int64_t key_timestamp,
+                                                    const vellumcrest_user_source& users);
+    // One key record per reader, in name order, the object key shared for
+    // the reader's encryption key valid at key_timestamp; then the local
+    // object key is emptied (index -1). Refused, with the object unchanged,
+    // when a reader cannot receive the key or the local key does not open.
+    // Fatal when the object has no local object key or already holds key
+    // records.
+    vc::Status share_object_key(vellumcrest_crypto_manager& crypto, vellumcrest_user& current_user,
+                                std::int64_t key_timestamp, const vellumcrest_user_source& users);
+    // The current user's record of the source's key records opened and kept
+    // as this object's local object key (under the local-database key of the
+    // record's member key index); then this object's key records are
+    // dropped. Refused, with the object unchanged, when the source has no
+    // record for the user, the sharer is unknown, a key index names no key
+    // set, or the shared key does not open.
+    vc::Status fetch_key(vellumcrest_crypto_manager& crypto, vellumcrest_user& current_user,
+                         const vellumcrest_user_source& users, const vellumcrest_object& source);
+    // This object's key records become copies of the source's.
+    void copy_object_keys(const vellumcrest_object& source);
+    // The member's key record; when absent null with allow_missing, else
+    // fatal "missing key".
+    vellumcrest_object_key* find_key(const std::string& member_name, bool allow_missing);
+    const vellumcrest_object_key* find_key(const std::string& member_name, bool allow_missing) const;
+
+    // Actions. The database clones the stored object, applies actions to the
+    // clone, sends what get_change extracts, and merges what comes back. Each
+    // action adds one signed audit entry per effect (or renews the newest in
+    // place: a Lock or an unshare over a released lock, a release over the
+    // same user's Lock, an upload chunk over the same user's upload of the
+    // same version) and signs what it changed. The user is the acting
+    // (current) user, its master keys open. A refusal leaves the object as
+    // it was unless said otherwise; the caller drops the clone anyway.
+    // Misuse by the program (a lock while holding a token, an unlock
+    // without one, a version id the object lacks, a non-empty object given
+    // to create) is fatal.
+    //
+    // A new object: Create, then Lock when lock is set or a first version is
+    // given, then Create Version of that first version; the object key is
+    // shared with every reader of the list. Refused when a reader cannot
+    // receive the key (check_readers_can_receive_key).
+    vc::Status action_create(vellumcrest_crypto_manager& crypto, vellumcrest_user& user, std::int64_t key_timestamp,
+                             const vellumcrest_user_source& users, const vellumcrest_object_share_list& share_list,
+                             std::uint32_t object_type, vellumcrest_serialized_object* header,
+                             vellumcrest_serialized_object* metadata, const vellumcrest_object_unique_id& unique_id,
+                             std::uint32_t metadata_type, vellumcrest_serialized_object* first_version_metadata,
+                             bool lock);
+    // A new lock token of 8 random bytes, never all zero. Fatal "invalid lock
+    // token" while the object holds one.
+    void action_lock(vellumcrest_crypto_manager& crypto, vellumcrest_user& user);
+    // An unfinished newest version is rolled back first when an older one
+    // exists. With release, the user's own Lock as the newest entry becomes
+    // a released lock; otherwise an Unlock. Fatal "invalid lock token"
+    // without a token (the token itself goes when the server's answer is
+    // merged).
+    void action_unlock(vellumcrest_crypto_manager& crypto, vellumcrest_user& user, bool release);
+    // The same rollback, then Override Lock; needs no token.
+    void action_override_lock(vellumcrest_crypto_manager& crypto, vellumcrest_user& user);
+    // New header and metadata under a new header key, and the unique id.
+    vc::Status action_modify_metadata(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
+                                      vellumcrest_serialized_object* header, vellumcrest_serialized_object* metadata,
+                                      const vellumcrest_object_unique_id& unique_id);
+    // The new list (with combined_view, an edited combined view applied with
+    // update_from), removed entries purged, its counter raised and signed;
+    // then a fresh object key for the object and every version, shared with
+    // the readers. Refused when a reader cannot receive the key or a key of
+    // the object does not open.
+    vc::Status action_modify_share_list(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
+                                        std::int64_t key_timestamp, const vellumcrest_user_source& users,
+                                        const vellumcrest_object_share_list& share_list, bool combined_view);
+    // The user's own entry marked removed (it must be on the list).
+    void action_unshare(vellumcrest_crypto_manager& crypto, vellumcrest_user& user);
+    // A new version with the next version id (returned), its metadata and a
+    // new datastream key; it starts where the newest version, which must be
+    // complete (fatal "invalid version"), ends.
+    vc::Status action_create_version(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
+                                     std::uint32_t metadata_type, std::uint32_t parent_version_id,
+                                     vellumcrest_serialized_object* metadata, std::uint32_t& version_id);
+    // New metadata for each version of the list; one entry per version.
+    vc::Status action_modify_version_metadata(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
+                                              const std::vector<std::uint32_t>& version_ids,
+                                              const std::vector<vellumcrest_serialized_object*>& metadata);
+    // One uploaded chunk of the version; the last one carries both checks
+    // (and only it) and signs the datastream.
+    void action_upload_version_chunk(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
+                                     std::uint32_t version_id, const ClearBuffer& check_a,
+                                     const ClearBuffer& check_b, std::int32_t chunk_size, bool last, double time);
+    // The versions from the newest down to the given one removed; the next
+    // version id stays (ids are never reused).
+    void action_rollback_version(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
+                                 std::uint32_t version_id);
+
+    // The change made on this object since the audit of base_sequence: the
+    // identity and counters, the newer audits, and the parts they touched.
+    std::unique_ptr<vellumcrest_object> get_change(std::uint32_t base_sequence) const;
+    // Merges a change received from the server into this object: audits
+    // already known are skipped, renewals in place reproduced, and the object
+    // key received (from the change's key records, for current_user) when
+    // the change shares it. The change is outside data: any fault (an audit
+    // that does not fit the trail, a version missing or twice, a share list
+    // that revives or drops a member without their audit, a reader without
+    // keys, a key that does not open, a result that is not well formed)
+    // refuses it with the reason, and this object stays as it was.
+    // versions_removed tells whether a rollback removed a version. With
+    // keep_synchronized_size the versions take the change's synchronized
+    // sizes (the local file holds the bytes this client uploaded); without,
+    // a new version starts with none held.
+    vc::Status merge_change(vellumcrest_crypto_manager& crypto, const vellumcrest_user_source& users,
+                            vellumcrest_user* current_user, const vellumcrest_object& change,
+                            bool keep_synchronized_size, bool& versions_removed);
+
 private:
     // The newest version; fatal, naming the function, without versions.
     const vellumcrest_object_version& newest_version(const char* function) const;

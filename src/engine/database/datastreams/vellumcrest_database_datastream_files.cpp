@@ -1,0 +1,264 @@
+// The files below datastreams/: the names the database gives them, and the
+// database's read, append, rollback and state-stream operations on them.
+// Object files are spread over two folder levels by bits 16-23 and 8-15 of
+// the object id, so that no folder grows too large.
+#include "engine/database/core/vellumcrest_database.h"
+#include "engine/database/datastreams/vellumcrest_datastream_file_ops.h"
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_last_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+std::string hex_byte(std::uint64_t value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(value & 0xFF));
+    return text;
+}
+
+std::string hex_id(std::uint64_t id)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%08" PRIX64, id);
+    return text;
+}
+
+std::string hex_32(std::uint32_t value)
+{
+    char text[12];
+    std::snprintf(text, sizeof text, "%08" PRIX32, value);
+    return text;
+}
+
+std::vector<std::string> object_folders(std::uint64_t object_id)
+{
+    return {hex_byte(object_id >> 16), hex_byte(object_id >> 8)};
+}
+
+} // namespace
+
+std::string vellumcrest_database::datastream_folder() const
+{
+    if (folder_.empty())
+        VC_FATAL("vellumcrest_database::datastream_folder");
+    return folder_ + "/" + kDatastreamsFolder;
+}
+
+bool vellumcrest_database::make_datastream_path(const char* function, const std::vector<std::string>& folders,
+                                                const std::string& name, std::string& path)
+{
+    std::string folder = datastream_folder();
+    for (std::size_t level = 0;; ++level) {
+        const int error = fs_.create_directory(folder);
+        if (error != 0 && error != EEXIST) {
+            LogMessageFormat("%s: create directory failed - %s", function, GetErrorText(error).c_str());
+            return false;
+        }
+        if (level == folders.size())
+            break;
+        folder += "/" + folders[level];
+    }
+    path = folder + "/" + name;
+    return true;
+}
+
+bool vellumcrest_database::make_version_datastream_file_path(std::uint64_t object_id, std::string& path)
+{
+    return make_datastream_path("vellumcrest_database::make_version_datastream_file_path",
+                                object_folders(object_id), hex_id(object_id) + ".dat", path);
+}
+
+bool vellumcrest_database::make_cached_reconstructed_version_file_path(std::uint64_t object_id,
+                                                                       std::uint32_t version_id,
+                                                                       std::string& path)
+{
+    return make_datastream_path("vellumcrest_database::make_cached_reconstructed_version_file_path",
+                                object_folders(object_id), hex_id(object_id) + hex_32(version_id) + ".dat",
+                                path);
+}
+
+bool vellumcrest_database::make_persistent_state_stream_file_path(std::uint32_t state_id, bool transaction,
+                                                                  std::string& path)
+{
+    return make_datastream_path("vellumcrest_database::make_persistent_state_stream_file_path", {},
+                                hex_32(state_id) + (transaction ? ".state_transaction" : ".state"), path);
+}
+
+// --- version datastreams ---------------------------------------------------------
+
+bool vellumcrest_database::fetch_version_datastream_chunk(std::uint64_t object_id, std::uint64_t offset,
+                                                          std::uint32_t count, std::uint8_t* out)
+{
+    std::string path;
+    return make_version_datastream_file_path(object_id, path) &&
+           vc::database::read_file_range(fs_, "vellumcrest_database::fetch_version_datastream_chunk", path,
+                                         offset, count, out);
+}
+
+bool vellumcrest_database::append_version_datastream_chunk(std::uint64_t object_id, std::uint64_t offset,
+                                                           const std::uint8_t* data, std::uint32_t count)
+{
+    std::string path;
+    return make_version_datastream_file_path(object_id, path) &&
+           vc::database::write_and_cut(fs_, "vellumcrest_database::append_version_datastream_chunk", path,
+                                       offset, data, count, folder_);
+}
+
+bool vellumcrest_database::rollback_version_datastream(std::uint64_t object_id, std::uint64_t length)
+{
+    static constexpr const char* kFunction = "vellumcrest_database::rollback_version_datastream";
+    std::string path;
+    if (!make_version_datastream_file_path(object_id, path))
+        return false;
+    if (length == 0)
+        return vc::database::delete_file(
+            fs_, "vellumcrest_database::rollback_version_datastream: failed to delete file", path);
+    return vc::database::cut_file(fs_, kFunction, path, length);
+}
+
+// --- cached reconstructed versions ------------------------------------------------
+
+bool vellumcrest_database::fetch_cached_reconstructed_version_chunk(std::uint64_t object_id,
+                                                                    std::uint32_t version_id,
+                                                                    std::uint64_t offset, std::uint32_t count,
+                                                                    std::uint8_t* out)
+{
+    std::string path;
+    return make_cached_reconstructed_version_file_path(object_id, version_id, path) &&
+           vc::database::read_file_range(fs_,
+                                         "vellumcrest_database::fetch_cached_reconstructed_version_chunk",
+                                         path, offset, count, out);
+}
+
+bool vellumcrest_database::append_cached_reconstructed_version_chunk(std::uint64_t object_id,
+                                                                     std::uint32_t version_id,
+                                                                     std::uint64_t offset,
+                                                                     const std::uint8_t* data,
+                                                                     std::uint32_t count)
+{
+    std::string path;
+    return make_cached_reconstructed_version_file_path(object_id, version_id, path) &&
+           vc::database::write_and_cut(fs_, "vellumcrest_database::append_cached_reconstructed_version_chunk",
+                                       path, offset, data, count, folder_);
+}
+
+bool vellumcrest_database::rollback_cached_reconstructed_version(std::uint64_t object_id,
+                                                                 std::uint32_t version_id)
+{
+    std::string path;
+    return make_cached_reconstructed_version_file_path(object_id, version_id, path) &&
+           vc::database::delete_file(
+               fs_, "vellumcrest_database::rollback_cached_reconstructed_version: delete file failed", path);
+}
+
+// --- state streams ---------------------------------------------------------------------
+
+bool vellumcrest_database::fetch_persistent_state_stream_chunk(std::uint32_t state_id, std::uint64_t offset,
+                                                               std::uint32_t count, std::uint8_t* out)
+{
+    std::string path;
+    return make_persistent_state_stream_file_path(state_id, false, path) &&
+           vc::database::read_file_range(fs_, "vellumcrest_database::fetch_persistent_state_stream_chunk",
+                                         path, offset, count, out);
+}
+
+bool vellumcrest_database::append_persistent_state_stream_chunk(std::uint32_t state_id, std::uint64_t offset,
+                                                                const std::uint8_t* data, std::uint32_t count)
+{
+    // The transaction file is made durable by the commit, not chunk by chunk.
+    std::string path;
+    return make_persistent_state_stream_file_path(state_id, true, path) &&
+           vc::database::write_and_cut(fs_, "vellumcrest_database::append_persistent_state_stream_chunk",
+                                       path, offset, data, count, std::string());
+}
+
+bool vellumcrest_database::commit_persistent_state_stream(std::uint32_t state_id)
+{
+    std::string transaction_path;
+    std::string state_path;
+    return make_persistent_state_stream_file_path(state_id, true, transaction_path) &&
+           make_persistent_state_stream_file_path(state_id, false, state_path) &&
+           vc::database::replace_file(fs_, "vellumcrest_database::commit_persistent_state_stream",
+                                      transaction_path, state_path);
+}
+
+bool vellumcrest_database::abort_persistent_state_stream(std::uint32_t state_id)
+{
+    std::string path;
+    return make_persistent_state_stream_file_path(state_id, true, path) &&
+           vc::database::delete_file(
+               fs_, "vellumcrest_database::abort_persistent_state_stream: delete file failed", path);
+}
+
+bool vellumcrest_database::delete_persistent_state_stream(std::uint32_t state_id)
+{
+    static constexpr const char* kMessage =
+        "vellumcrest_database::delete_persistent_state_stream: delete file failed";
+    std::string transaction_path;
+    std::string state_path;
+    return make_persistent_state_stream_file_path(state_id, true, transaction_path) &&
+           make_persistent_state_stream_file_path(state_id, false, state_path) &&
+           vc::database::delete_file(fs_, kMessage, transaction_path) &&
+           vc::database::delete_file(fs_, kMessage, state_path);
+}
+
+bool vellumcrest_database::persistent_state_stream_file_exists(std::uint32_t state_id, bool& exists)
+{
+    std::string path;
+    if (!make_persistent_state_stream_file_path(state_id, false, path))
+        return false;
+    exists = vc::database::file_opens(fs_, path);
+    return true;
+}
+
+// --- locked state-stream wrappers ----------------------------------------------------
+
+bool vellumcrest_database::persistent_state_stream_exists(std::uint32_t state_id)
+{
+    CriticalSectionLock held(&critical_section_);
+    bool exists = false;
+    return persistent_state_stream_file_exists(state_id, exists) && exists;
+}
+
+bool vellumcrest_database::delete_persistent_state(std::uint32_t state_id)
+{
+    CriticalSectionLock held(&critical_section_);
+    return delete_persistent_state_stream(state_id);
+}
+
+bool vellumcrest_database::abort_local_persistent_state_stream(std::uint32_t state_id)
+{
+    CriticalSectionLock held(&critical_section_);
+    return abort_persistent_state_stream(state_id);
+}
+
+bool vellumcrest_database::commit_local_persistent_state_stream(std::uint32_t state_id)
+{
+    CriticalSectionLock held(&critical_section_);
+    return commit_persistent_state_stream(state_id);
+}
+
+bool vellumcrest_database::fetch_local_persistent_state_stream_chunk(std::uint32_t state_id,
+                                                                     std::uint64_t offset,
+                                                                     std::uint32_t count, std::uint8_t* out)
+{
+    CriticalSectionLock held(&critical_section_);
+    return fetch_persistent_state_stream_chunk(state_id, offset, count, out);
+}
+
+bool vellumcrest_database::append_local_persistent_state_stream_chunk(std::uint32_t state_id,
+                                                                      std::uint64_t offset,
+                                                                      const std::uint8_t* data,
+                                                                      std::uint32_t count)
+{
+    CriticalSectionLock held(&critical_section_);
+    // A copy that is wiped when it is written, whatever the caller does with
+    // its own bytes meanwhile.
+    const ClearBuffer copy(count, data);
+    return append_persistent_state_stream_chunk(state_id, offset, copy.GetData(), count);
+}
