@@ -10,6 +10,7 @@
 #include "engine/database/cache/vellumcrest_record_caches.h"
 #include "engine/database/core/vellumcrest_database_user_source.h"
 #include "engine/database/index/vellumcrest_database_index.h"
+#include "engine/foundation/containers/vellumcrest_rehash_map.h"
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/threading/vellumcrest_critical_section.h"
 #include "engine/objects/stored/vellumcrest_persistent_state.h"
@@ -19,10 +20,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class vellumcrest_crypto_manager;
+class vellumcrest_digital_signature;
 class vellumcrest_global_values;
+class vellumcrest_object_share_list;
 class vellumcrest_object_unique_id;
 class vellumcrest_office_data;
 class vellumcrest_share_groups;
@@ -338,6 +342,69 @@ public:
     bool discard_cached_reconstructed_version(std::uint64_t object_id, std::uint32_t version_id);
     bool discard_cached_reconstructed_versions(std::uint64_t object_id, std::uint32_t kept_version_id);
 
+    // --- office data, share groups and permission checks (locked) ---------------------
+    // The office data and the share groups are signed by a security officer
+    // and stored only after their signatures verified: new data from the
+    // server counts only when every signer is a stored security officer at
+    // office level (a section officer does not count), judged when it
+    // arrives. A stored copy is checked again after every load (open,
+    // compaction), by its signatures alone. Every refusal is logged and
+    // stores nothing; none ends the process.
+    void sign_office_data(vellumcrest_crypto_manager& crypto, vellumcrest_office_data& data);
+    vc::Status set_local_office_data(vellumcrest_crypto_manager& crypto, vellumcrest_office_data& data);
+    // The stored policy, read with the builder as an object of the class tag
+    // (the caller owns it), its policy number and signature. Without a
+    // policy: number -1 and a null policy. Refused, outputs untouched, when
+    // the stored signature no longer verifies or the policy does not read.
+    vc::Status get_local_office_data(vellumcrest_crypto_manager& crypto, vellumcrest_object_builder builder,
+                                     std::uint32_t policy_class_tag, std::int32_t& policy_number,
+                                     std::unique_ptr<vellumcrest_serialized_object>& policy,
+                                     vellumcrest_digital_signature& signature);
+    // The digest of the stored office data the server is told about.
+    void get_local_office_data_hash(vellumcrest_crypto_manager& crypto, ClearBuffer& out);
+    void sign_share_groups(vellumcrest_crypto_manager& crypto, vellumcrest_share_groups& groups);
+    vc::Status set_local_share_groups(vellumcrest_crypto_manager& crypto, vellumcrest_share_groups& groups);
+    // A copy of the stored share groups for the caller; refused, out
+    // untouched, when the stored signatures no longer verify.
+    vc::Status get_local_share_groups(vellumcrest_crypto_manager& crypto,
+                                      std::unique_ptr<vellumcrest_share_groups>& out);
+    void get_local_share_groups_hash(vellumcrest_crypto_manager& crypto, ClearBuffer& out);
+
+    // The ids of the stored objects of one kind (1 document, 2 message, 3
+    // backup job), ascending. Fatal unless out is empty.
+    void fetch_object_ids(std::uint32_t kind, std::vector<std::uint64_t>& out) const;
+    // The objects removed from this database since it was built (memory only).
+    void mark_object_removed(std::uint64_t object_id);
+    bool is_object_removed(std::uint64_t object_id) const;
+
+    // What the current local user may do with a stored object, by its share
+    // list. Each returns whether the object is stored; allowed is left as
+    // the caller set it when it is not.
+    bool current_user_can_lock(std::uint64_t object_id, bool& allowed);
+    // Also true while the object is locked by user_name, so that a user can
+    // always release its own lock.
+    bool current_user_can_override_lock(const std::string& user_name, std::uint64_t object_id, bool& allowed);
+    bool current_user_can_modify_metadata(std::uint64_t object_id, bool& allowed);
+    bool current_user_can_edit_properties(std::uint64_t object_id, bool& allowed);
+    bool current_user_can_create_version(std::uint64_t object_id, bool& allowed);
+    bool current_user_can_rollback_version(std::uint64_t object_id, bool& allowed);
+    bool current_user_can_delete(std::uint64_t object_id, bool& allowed);
+    bool current_user_can_modify_share_list(std::uint64_t object_id, bool& allowed);
+
+    // One share list for several objects: the combined view for the
+    // share-list editor (names missing on some list and differing words
+    // marked) and the union of the lists. Each object's share-list signature
+    // is checked first (with cached verifications while the current user's
+    // key is valid under key_lifetime months, -1 for none). Refused when an
+    // id is not stored (out holds the lists before it) or a share-list
+    // signature does not check (out emptied).
+    vc::Status get_combined_share_list(vellumcrest_crypto_manager& crypto, std::int32_t key_lifetime,
+                                       const std::vector<std::uint64_t>& object_ids,
+                                       vellumcrest_object_share_list& out);
+    vc::Status get_united_share_list(vellumcrest_crypto_manager& crypto, std::int32_t key_lifetime,
+                                     const std::vector<std::uint64_t>& object_ids,
+                                     vellumcrest_object_share_list& out);
+
 private:
     vc::Status open_store(const char* function, const std::string& base, std::uint32_t type,
                           const std::string& office, const std::string& user, bool create,
@@ -385,6 +452,19 @@ private:
     // Makes the folders of a path below the datastream folder, one at a time.
     bool make_datastream_path(const char* function, const std::vector<std::string>& folders,
                               const std::string& name, std::string& path);
+
+    // --- office data, share groups and permission checks ---------------------------------
+    vc::Status check_stored_office_data(vellumcrest_crypto_manager& crypto);
+    vc::Status check_stored_share_groups(vellumcrest_crypto_manager& crypto);
+    // The stored object's share list judged for the current local user.
+    bool check_current_user_permission(std::uint64_t object_id, bool& allowed,
+                                       bool (vellumcrest_object_share_list::*check)(std::string_view) const);
+    using share_list_merge = void (vellumcrest_object_share_list::*)(const vellumcrest_object_share_list&);
+    vc::Status merge_share_lists(const char* function, vellumcrest_crypto_manager& crypto,
+                                 std::int32_t key_lifetime, const std::vector<std::uint64_t>& object_ids,
+                                 share_list_merge merge, vellumcrest_object_share_list& out);
+
+    CRehashMap<std::uint64_t, std::uint64_t, bool, bool> removed_objects_{17, 10};
 };
 
 // Sort order of user records: the names' bytes, case-sensitive.

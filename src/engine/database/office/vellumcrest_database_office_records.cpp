@@ -1,0 +1,140 @@
+// The office data and the share groups of the database: signed by the
+// current local user when it builds them, stored only when they verify, and
+// checked again the first time they are read after every load.
+#include "engine/database/core/vellumcrest_database.h"
+#include "engine/database/office/vellumcrest_office_signers.h"
+#include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
+#include "engine/objects/keys/vellumcrest_office_data.h"
+#include "engine/objects/keys/vellumcrest_share_groups.h"
+#include "engine/objects/users/vellumcrest_user.h"
+
+namespace {
+
+// The share groups that are not covered by the set signature carry signatures
+// of their own, which are checked as well.
+constexpr bool kVerifyUncoveredGroups = true;
+
+} // namespace
+
+void vellumcrest_database::sign_office_data(vellumcrest_crypto_manager& crypto, vellumcrest_office_data& data)
+{
+    CriticalSectionLock held(&critical_section_);
+    data.sign(crypto, fetch_current_local_user());
+}
+
+vc::Status vellumcrest_database::set_local_office_data(vellumcrest_crypto_manager& crypto,
+                                                       vellumcrest_office_data& data)
+{
+    constexpr const char* kFunction = "vellumcrest_database::set_local_office_data";
+    CriticalSectionLock held(&critical_section_);
+    if (!data.is_present())
+        return vc::refuse(kFunction, "no office data");
+    if (vc::Status status =
+            vc::database::check_office_officer(*this, kFunction, data.get_signature().signer_user_name);
+        !status)
+        return status;
+    if (vc::Status status = data.verify_signature(crypto, users()); !status)
+        return vc::refuse(kFunction, status.reason());
+    begin_transaction();
+    write_office_data(data);
+    commit_transaction();
+    return vc::Status::ok();
+}
+
+vc::Status vellumcrest_database::check_stored_office_data(vellumcrest_crypto_manager& crypto)
+{
+    if (!office_data_->is_present() || office_data_checked_)
+        return vc::Status::ok();
+    if (vc::Status status = office_data_->verify_signature(crypto, users()); !status)
+        return vc::refuse("vellumcrest_database::get_local_office_data", status.reason());
+    office_data_checked_ = true;
+    return vc::Status::ok();
+}
+
+vc::Status vellumcrest_database::get_local_office_data(vellumcrest_crypto_manager& crypto,
+                                                       vellumcrest_object_builder builder,
+                                                       std::uint32_t policy_class_tag,
+                                                       std::int32_t& policy_number,
+                                                       std::unique_ptr<vellumcrest_serialized_object>& policy,
+                                                       vellumcrest_digital_signature& signature)
+{
+    CriticalSectionLock held(&critical_section_);
+    require_open("vellumcrest_database::get_local_office_data");
+    if (vc::Status status = check_stored_office_data(crypto); !status)
+        return status;
+    const std::unique_ptr<vellumcrest_office_data> stored = fetch_office_data();
+    std::unique_ptr<vellumcrest_serialized_object> read;
+    if (stored->is_present()) {
+        const ClearBuffer& bytes = stored->get_policy();
+        if (vc::Status status =
+                try_serialize_object_from_array(static_cast<std::uint32_t>(bytes.GetSize()), bytes.GetData(),
+                                                builder, policy_class_tag, read);
+            !status)
+            return vc::refuse("vellumcrest_database::get_local_office_data", status.reason());
+    }
+    policy_number =
+        stored->is_present() ? stored->get_policy_number() : vellumcrest_office_data::kNoPolicyNumber;
+    policy = std::move(read);
+    signature = stored->get_signature();
+    return vc::Status::ok();
+}
+
+void vellumcrest_database::get_local_office_data_hash(vellumcrest_crypto_manager& crypto, ClearBuffer& out)
+{
+    CriticalSectionLock held(&critical_section_);
+    require_open("vellumcrest_database::get_local_office_data_hash");
+    office_data_->calculate_hash(crypto, out);
+}
+
+void vellumcrest_database::sign_share_groups(vellumcrest_crypto_manager& crypto,
+                                             vellumcrest_share_groups& groups)
+{
+    CriticalSectionLock held(&critical_section_);
+    groups.sign(crypto, fetch_current_local_user());
+}
+
+vc::Status vellumcrest_database::set_local_share_groups(vellumcrest_crypto_manager& crypto,
+                                                        vellumcrest_share_groups& groups)
+{
+    constexpr const char* kFunction = "vellumcrest_database::set_local_share_groups";
+    CriticalSectionLock held(&critical_section_);
+    if (!groups.is_valid())
+        return vc::refuse(kFunction, "no share groups");
+    if (vc::Status status = vc::database::check_share_groups_officers(*this, kFunction, groups); !status)
+        return status;
+    if (vc::Status status = groups.verify_signature(crypto, users(), {}, kVerifyUncoveredGroups); !status)
+        return vc::refuse(kFunction, status.reason());
+    begin_transaction();
+    write_share_groups(groups);
+    commit_transaction();
+    return vc::Status::ok();
+}
+
+vc::Status vellumcrest_database::check_stored_share_groups(vellumcrest_crypto_manager& crypto)
+{
+    if (!share_groups_->is_valid() || share_groups_checked_)
+        return vc::Status::ok();
+    if (vc::Status status = share_groups_->verify_signature(crypto, users(), {}, kVerifyUncoveredGroups);
+        !status)
+        return vc::refuse("vellumcrest_database::get_local_share_groups", status.reason());
+    share_groups_checked_ = true;
+    return vc::Status::ok();
+}
+
+vc::Status vellumcrest_database::get_local_share_groups(vellumcrest_crypto_manager& crypto,
+                                                        std::unique_ptr<vellumcrest_share_groups>& out)
+{
+    CriticalSectionLock held(&critical_section_);
+    require_open("vellumcrest_database::get_local_share_groups");
+    if (vc::Status status = check_stored_share_groups(crypto); !status)
+        return status;
+    out = fetch_share_groups();
+    return vc::Status::ok();
+}
+
+void vellumcrest_database::get_local_share_groups_hash(vellumcrest_crypto_manager& crypto, ClearBuffer& out)
+{
+    CriticalSectionLock held(&critical_section_);
+    require_open("vellumcrest_database::get_local_share_groups_hash");
+    share_groups_->calculate_digest(crypto, out);
+}
