@@ -219,8 +219,8 @@ TEST(ObjectMergeModel, RandomActionsKeepEveryReplicaEqualToTheActingClone)
             if (step % 20 == 19) {
                 EXPECT_TRUE(IsOk(replicas.of("bob").check_signatures(users.crypto, users.users, nullptr)));
             }
-            EXPECT_TRUE(IsOk(replicas.of("ann").clone()->check_signatures_with_caching(users.crypto, users.users,
-                                                                                      *users.ann, change.get())));
+            EXPECT_TRUE(IsOk(replicas.of("ann").clone()->check_signatures_with_caching(
+                users.crypto, users.users, *users.ann, change.get())));
             for (const char* holder : {"ann", "bob"}) {
                 vellumcrest_object& replica = replicas.of(holder);
                 EXPECT_TRUE(IsOk(replica.check_well_formed()));
@@ -398,6 +398,26 @@ TEST_F(ForgedChanges, AreRefusedAndLeaveTheStoredObjectAsItWas)
              return change;
          },
          "missing version 7 of an audit"},
+        {"audits numbered past the next audit sequence",
+         [&] {
+             auto change = change_of([&](vellumcrest_object& o) { o.action_lock(users.crypto, ann); });
+             change->audits().back()->set_sequence_number(change->get_next_audit_sequence() + 30);
+             return change;
+         },
+         "next audit sequence not above the newest audit"},
+        {"a version past the next version id",
+         [&] {
+             auto change = change_of([&](vellumcrest_object& o) {
+                 auto m = object_metadata("m");
+                 std::uint32_t id = 0;
+                 (void)o.action_create_version(users.crypto, ann, 7, 0, &m, id);
+             });
+             change->versions().back()->set_version_id(40);
+             change->audits().back()->set(action::create_version, "ann", 40,
+                                          change->audits().back()->get_sequence_number());
+             return change;
+         },
+         "next version id not above the newest version"},
         {"unknown action",
          [&] {
              auto change = change_of([&](vellumcrest_object& o) { o.action_lock(users.crypto, ann); });

@@ -369,8 +369,10 @@ public:
     // place: a Lock or an unshare over a released lock, a release over the
     // same user's Lock, an upload chunk over the same user's upload of the
     // same version) and signs what it changed. The user is the acting
-    // (current) user, its master keys open. A refusal leaves the object as
-    // it was unless said otherwise; the caller drops the clone anyway.
+    // (current) user, its master keys open. A member who cannot receive the
+    // key refuses a change before anything of the object moved; after any
+    // other refusal (a key of the object that does not open) the clone may
+    // be half changed, and the caller drops it.
     // Misuse by the program (a lock while holding a token, an unlock
     // without one, a version id the object lacks, a non-empty object given
     // to create) is fatal.

@@ -184,8 +184,11 @@ vc::Status apply_change(merge_pass& pass, vellumcrest_object& target)
     target.set_object_type(change.get_object_type());
     target.set_object_id(change.get_object_id());
     target.set_timestamp(change.get_timestamp());
-    target.set_next_audit_sequence(change.get_next_audit_sequence());
-    target.set_next_version_id(change.get_next_version_id());
+    // The counters never go down: an older change merged late must not hand
+    // out a sequence number or a version id a second time.
+    target.set_next_audit_sequence(
+        std::max(target.get_next_audit_sequence(), change.get_next_audit_sequence()));
+    target.set_next_version_id(std::max(target.get_next_version_id(), change.get_next_version_id()));
     bool missing_create = target.audits().empty();
 
     const auto& audits = change.audits();
@@ -253,6 +256,20 @@ vc::Status check_removed_entries(const vellumcrest_object& object)
     return vc::Status::ok();
 }
 
+// The counters lie above everything the trail and the versions used, so that
+// the next action numbers its audit and its version after them.
+vc::Status check_counters(const vellumcrest_object& object)
+{
+    const auto& audits = object.audits();
+    if (!audits.empty() && object.get_next_audit_sequence() <= audits.back()->get_sequence_number())
+        return vc::refuse(kFunction, "next audit sequence not above the newest audit");
+    const auto& versions = object.versions();
+    if (!versions.empty() && static_cast<std::int32_t>(object.get_next_version_id()) <=
+                                 static_cast<std::int32_t>(versions.back()->get_version_id()))
+        return vc::refuse(kFunction, "next version id not above the newest version");
+    return vc::Status::ok();
+}
+
 // Every version an applied audit names is in the result, or rolled back:
 // what the version queries and the signature checks rely on.
 vc::Status check_versions_of_audits(const vellumcrest_object& object,
@@ -302,6 +319,8 @@ vc::Status vellumcrest_object::merge_change(vellumcrest_crypto_manager& crypto,
         return status;
     if (vc::Status status = trial->check_well_formed(); !status)
         return vc::refuse(kFunction, "the merged object is not well formed: " + status.reason());
+    if (vc::Status status = check_counters(*trial); !status)
+        return status;
     if (vc::Status status = check_versions_of_audits(*trial, trial_pass.applied); !status)
         return status;
     if (trial_pass.share_list_touched) {
