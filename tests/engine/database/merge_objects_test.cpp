@@ -355,9 +355,10 @@ TEST_F(MergeTest, OneBadObjectIsRefusedAloneAndTheOthersMerge)
                       refused ? std::vector<std::uint64_t>{bad_id} : std::vector<std::uint64_t>{});
             EXPECT_TRUE(stored(bad_id + 1));
             EXPECT_TRUE(stored(bad_id + 2));
-            if (refused)
+            if (refused) {
                 EXPECT_EQ(stored(bad_id) ? database->fetch_object(bad_id)->audits().size() : 0,
                           stored_before);
+            }
             EXPECT_EQ(database->fetch_last_known_object_timestamp(), static_cast<std::uint64_t>(clock));
         }
     }

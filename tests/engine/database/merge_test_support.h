@@ -178,7 +178,7 @@ public:
     // ids, signatures checked.
     vellumcrest_object_merge_request request(const object_list& objects, std::uint64_t server_timestamp = 0)
     {
-        vellumcrest_object_merge_request out{.crypto = users_.crypto, .objects = objects};
+        vellumcrest_object_merge_request out(users_.crypto, objects);
         out.key_lifetime = 12;
         out.server_timestamp = server_timestamp;
         out.builder = &vellumcrest_engine_serializer::object_builder;

@@ -32,6 +32,10 @@ struct vellumcrest_object_merge_request
     using object_list = std::vector<std::unique_ptr<vellumcrest_object>>;
     using private_data_list = std::vector<std::unique_ptr<vellumcrest_object_private_data>>;
 
+    vellumcrest_object_merge_request(vellumcrest_crypto_manager& crypto, const object_list& objects)
+        : crypto(crypto), objects(objects)
+    {}
+
     vellumcrest_crypto_manager& crypto;
     // Signatures are checked with the current user's cached verifications
     // while its key is valid under this lifetime (months).
