@@ -9,11 +9,12 @@
 // envelope (an empty one stands for a null entry; any such section gives the
 // batch a private-data array of as many entries), 3 deleted ids (8 bytes
 // each, least significant first), 4 options (byte 0: bit 0 skips the
-// signature checks, bit 1 cancels the batch; then the server time, 8 bytes).
-// The database's users have keys of their own, so the seeds' signatures and
-// shared keys meet keys that do not fit unless the signature checks are
-// skipped.
+// signature checks, bit 1 cancels the batch; then the server time, 8 bytes),
+// 5 a user record of ann or bob, stored before the batch (bob becomes the
+// current user when his master keys open with the seeds' pass phrase; else
+// the target's own bob, whose keys fit nothing the seeds carry).
 #include "engine/database/merge_test_support.h"
+#include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "fatal_input_capture.h"
 
@@ -72,6 +73,7 @@ struct Batch
     bool skip_signatures = false;
     bool cancel = false;
     std::uint64_t server_time = 0;
+    std::vector<std::unique_ptr<vellumcrest_user>> users;
 };
 
 bool parse(const std::uint8_t* data, std::size_t size, Batch& batch)
@@ -111,6 +113,11 @@ bool parse(const std::uint8_t* data, std::size_t size, Batch& batch)
             if (length >= 9)
                 batch.server_time = read_u64(payload + 1);
             break;
+        case 5:
+            if (auto user = read_record<vellumcrest_user>(payload, length))
+                if (user->get_username() == "ann" || user->get_username() == "bob")
+                    batch.users.push_back(std::move(user));
+            break;
         default:
             return false;
         }
@@ -137,6 +144,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     Fixture& f = fixture();
     vc::test::MergeDatabase database(f.users);
+    if (!batch.users.empty()) {
+        database->begin_transaction();
+        for (const auto& user : batch.users)
+            database->write_user(*user);
+        database->commit_transaction();
+        (void)database->set_current_local_user("bob", f.users.crypto,
+                                               ObfuscatedString(vc::test::kSeedPassphrase));
+    }
 
     std::atomic<bool> cancel{batch.cancel};
     auto request = database.request(batch.objects, batch.server_time);

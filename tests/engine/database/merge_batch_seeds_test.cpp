@@ -1,7 +1,8 @@
 // The batch merge fuzz target's seeds (fuzz/corpus/merge_batch), made from
 // the merge scenarios: new objects with private data, loss of access, server
 // deletions, a rollback, a forged object, a cancelled batch and a
-// private-data array of the wrong length. Every seed's batch is first merged
+// private-data array of the wrong length. Each seed carries the user records
+// of ann and bob, made with the seeds' pass phrase. Every seed's batch is first merged
 // here into a database of the users that made it, so the seeds hold batches
 // that do merge. With VC_WRITE_OBJECT_SEEDS=1 the seeds are written again.
 #include "merge_test_support.h"
@@ -30,6 +31,13 @@ bool writing_seeds()
 class SeedBatch
 {
 public:
+    // Every seed begins with the user records of ann and bob.
+    explicit SeedBatch(ActionUsers& users)
+    {
+        section(5, serialize_to_bytes(*users.ann->clone()));
+        section(5, serialize_to_bytes(*users.bob->clone()));
+    }
+
     SeedBatch& object(const vellumcrest_object& change)
     {
         auto copy = change.clone();
@@ -88,6 +96,7 @@ private:
 TEST(MergeBatchSeeds, ScenariosMergeAndBecomeSeeds)
 {
     ActionUsers users;
+    use_seed_users(users);
     MergeDatabase database(users);
     std::int64_t clock = 10000;
     ServedObject first(users, 41, clock);
@@ -108,15 +117,15 @@ TEST(MergeBatchSeeds, ScenariosMergeAndBecomeSeeds)
         ASSERT_TRUE(IsOk(database->merge_local_objects(request, outcome)));
         ASSERT_TRUE(outcome.refused_object_ids.empty());
     }
-    SeedBatch()
+    SeedBatch(users)
         .options(false, false, 5000)
         .object(*created_first)
         .object(*created_second)
         .private_data(nullptr)
         .private_data(note.get())
         .write("new_objects_with_private_data");
-    SeedBatch().options(false, true, 5000).object(*created_first).write("cancelled");
-    SeedBatch()
+    SeedBatch(users).options(false, true, 5000).object(*created_first).write("cancelled");
+    SeedBatch(users)
         .object(*created_first)
         .private_data(nullptr)
         .private_data(nullptr)
@@ -135,7 +144,7 @@ TEST(MergeBatchSeeds, ScenariosMergeAndBecomeSeeds)
     const auto outcome = database.merge(batch(upload->clone(), rollback->clone(), unshare->clone()));
     ASSERT_TRUE(outcome.refused_object_ids.empty());
     ASSERT_EQ(outcome.removed_object_ids, std::vector<std::uint64_t>{41});
-    SeedBatch()
+    SeedBatch(users)
         .options(true, false, 0)
         .object(*created_first)
         .object(*upload)
@@ -155,8 +164,8 @@ TEST(MergeBatchSeeds, ScenariosMergeAndBecomeSeeds)
     });
     const auto forged_outcome = database.merge(batch(forged_change->clone(), renamed->clone()));
     ASSERT_EQ(forged_outcome.refused_object_ids, std::vector<std::uint64_t>{43});
-    SeedBatch().object(*created_second).object(*forged_change).object(*renamed).write("forged_object");
-    SeedBatch()
+    SeedBatch(users).object(*created_second).object(*forged_change).object(*renamed).write("forged_object");
+    SeedBatch(users)
         .object(*created_second)
         .deleted(42)
         .deleted(41)

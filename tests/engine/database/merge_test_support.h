@@ -99,6 +99,19 @@ private:
     std::map<std::string, std::unique_ptr<vellumcrest_object>> replicas_;
 };
 
+// ann and bob made again with the pass phrase of the fuzz seeds, so that the
+// batch fuzz target opens bob's master keys from the user records a seed
+// carries and the seeds' key records and signatures fit.
+inline void use_seed_users(ActionUsers& users)
+{
+    users.ann = make_user_with_keys(users.crypto, "ann", kSeedPassphrase);
+    users.bob = make_user_with_keys(users.crypto, "bob", kSeedPassphrase);
+    users.ann->set_timestamp(kKeysStamped);
+    users.bob->set_timestamp(kKeysStamped);
+    users.users.add(*users.ann);
+    users.users.add(*users.bob);
+}
+
 // bob's private data of an object, as the server returns it.
 inline std::unique_ptr<vellumcrest_object_private_data>
 private_data_of(ActionUsers& users, std::uint64_t object_id, std::uint64_t timestamp, const std::string& note,
