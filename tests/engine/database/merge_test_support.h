@@ -156,9 +156,9 @@ public:
 
     explicit MergeDatabase(ActionUsers& users,
                            vc::platform::FileSystem& fs = vc::platform::real_file_system())
-        : users_(users), fs_(fs)
+        : users_(users), fs_(&fs)
     {
-        vellumcrest_database created(fs_);
+        vellumcrest_database created(*fs_);
         if (!created.create_database(base(), kType, kOffice, kOwner))
             throw std::runtime_error("create failed");
         created.close();
@@ -171,7 +171,7 @@ public:
 
     void open()
     {
-        database_ = std::make_unique<vellumcrest_database>(fs_);
+        database_ = std::make_unique<vellumcrest_database>(*fs_);
         if (!database_->open_database(base(), kType, kOffice, kOwner, false))
             throw std::runtime_error("open failed");
         database_->set_current_local_user(users_.bob->clone());
@@ -179,6 +179,21 @@ public:
     void reopen()
     {
         database_->close();
+        open();
+    }
+    // Closes and opens again over another file system.
+    void reopen(vc::platform::FileSystem& fs)
+    {
+        database_->close();
+        fs_ = &fs;
+        open();
+    }
+    // Lets go without saving, as a process that stopped, and opens again over
+    // the file system.
+    void recover(vc::platform::FileSystem& fs)
+    {
+        database_->abandon();
+        fs_ = &fs;
         open();
     }
 
@@ -215,7 +230,7 @@ public:
 
 private:
     ActionUsers& users_;
-    vc::platform::FileSystem& fs_;
+    vc::platform::FileSystem* fs_;
     TempDir temp_;
     std::unique_ptr<vellumcrest_database> database_;
 };
