@@ -24,9 +24,7 @@
 #include <vector>
 
 class vellumcrest_crypto_manager;
-class vellumcrest_digital_signature;
 class vellumcrest_global_values;
-class vellumcrest_object_share_list;
 class vellumcrest_object_unique_id;
 class vellumcrest_office_data;
 class vellumcrest_share_groups;
