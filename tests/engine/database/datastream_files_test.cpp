@@ -261,4 +261,20 @@ TEST_F(DatastreamFiles, AnInputStreamOfAnUnstoredVersionFailsAtItsFirstChunk)
     EXPECT_FALSE(in.failure());
 }
 
+TEST_F(DatastreamFiles, AnAbortedCachedVersionLeavesNeitherRecordNorFile)
+{
+    vellumcrest_database::symmetric_key key;
+    ClearBuffer iv;
+    ASSERT_TRUE(database->store_cached_reconstructed_version(9, 3, keys.crypto, key, iv));
+    DatabaseOutputStream cached(9, 3, *database, DatabaseStreamKind::cached_reconstructed_version);
+    const Bytes bytes = pattern(64, 1);
+    ASSERT_TRUE(cached.AppendData(bytes.data(), 64, false));
+    std::string path;
+    ASSERT_TRUE(database->make_cached_reconstructed_version_file_path(9, 3, path));
+    EXPECT_EQ(file_bytes(path), bytes);
+    cached.Abort();
+    EXPECT_FALSE(database->fetch_cached_reconstructed_version(9, 3));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 } // namespace
