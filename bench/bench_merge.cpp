@@ -1,4 +1,8 @@
-// Version content in the local database:
+// Merging server objects and version content in the local database:
+//   (a) merging 10,000 new objects of 20 audits each into a fresh database in
+//       one batch, with the signature checks and with them skipped:
+//       objects/s and peak memory (the batch in memory included), beside
+//       writing the same records unchecked;
 //   (b) rebuilding a version of 100 MiB from a chain of 20 deltas through the
 //       database streams (datastream file, AES, delta), cold and from a
 //       cached rebuild of the same version: MB/s and peak memory, beside
@@ -8,9 +12,12 @@
 // Each timed rebuild runs in a forked child, after the parent has let go of
 // the contents it built, so that its peak memory is its own.
 // Options: --dir PATH (default the temporary folder), --mib N (the version's
-// size, default 100), --deltas N (default 20), --only LETTERS (default abc).
+// size, default 100), --deltas N (default 20), --objects N (default 10000),
+// --only LETTERS (default abc).
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/datastreams/vellumcrest_database_streams.h"
+#include "engine/database/merge_test_support.h"
+#include "engine/objects/object_model_test_support.h"
 #include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/versions/vellumcrest_cached_reconstructed_version.h"
@@ -60,6 +67,7 @@ struct Options
     std::uint64_t mib = 100;
     std::uint32_t deltas = 20;
     std::string only = "abc";
+    std::uint32_t objects = 10000;
 };
 
 Options parse(int argc, char** argv)
@@ -73,6 +81,8 @@ Options parse(int argc, char** argv)
             options.mib = std::stoull(argv[i + 1]);
         else if (name == "--deltas")
             options.deltas = static_cast<std::uint32_t>(std::stoul(argv[i + 1]));
+        else if (name == "--objects")
+            options.objects = static_cast<std::uint32_t>(std::stoul(argv[i + 1]));
         else if (name == "--only")
             options.only = argv[i + 1];
     }
@@ -295,9 +305,83 @@ std::uint64_t drain(InputStream& stream)
     return count;
 }
 
-void run_object_merges(const Options&)
+// --- (a) merging server objects --------------------------------------------------
+
+// A new object of 20 audits as the server hands it to bob: ann creates it
+// with a first version and a lock, uploads it, and adds eight more versions,
+// each uploaded; the change from nothing carries the key records of the
+// Create.
+std::unique_ptr<vellumcrest_object> twenty_audit_object(vc::test::ActionUsers& users)
 {
-    std::printf("(a) merging server objects: not part of this build\n");
+    std::int64_t clock = 10000;
+    vc::test::ServedObject served(users, 1, clock);
+    auto created = served.create("benchmark object", true);
+    served.step("ann", [&](vellumcrest_object& o) { vc::test::upload_newest(users, o, *users.ann, 1); });
+    for (int i = 0; i < 8; ++i)
+        served.step("ann", [&](vellumcrest_object& o) {
+            auto metadata = vc::test::object_metadata("benchmark version");
+            std::uint32_t id = 0;
+            if (!o.action_create_version(users.crypto, *users.ann, 7, 0, &metadata, id))
+                std::abort();
+            vc::test::upload_newest(users, o, *users.ann, 1);
+        });
+    auto whole = served.of("ann").clone();
+    whole->copy_object_keys(*created);
+    auto change = whole->get_change(0);
+    change->set_lock_token(0);
+    return change;
+}
+
+// The batch: copies of the object under ids 1 to count. The signatures do not
+// cover the id, so every copy checks; all share one unique id.
+vc::test::object_list batch_of_copies(const vellumcrest_object& object, std::uint32_t count)
+{
+    vc::test::object_list out;
+    out.reserve(count);
+    for (std::uint32_t i = 1; i <= count; ++i) {
+        auto copy = object.clone();
+        copy->set_object_id(i);
+        out.push_back(std::move(copy));
+    }
+    return out;
+}
+
+void run_object_merges(const Options& options)
+{
+    const std::uint32_t count = options.objects;
+    vc::test::ActionUsers users;
+    const auto object = twenty_audit_object(users);
+    std::printf("(a) merging %u new objects of %zu audits each into a fresh database (one batch)\n", count,
+                object->audits().size());
+    const char* names[3] = {
+        "signatures checked:      ", "signature checks skipped:", "records written unchecked:"};
+    for (int kind = 0; kind < 3; ++kind) {
+        in_child([&] {
+            vc::test::MergeDatabase database(users);
+            const auto objects = batch_of_copies(*object, count);
+            Stopwatch watch;
+            if (kind < 2) {
+                auto request = database.request(objects, 1);
+                request.skip_signature_check = kind == 1;
+                vellumcrest_object_merge_outcome outcome;
+                if (!database->merge_local_objects(request, outcome) || !outcome.refused_object_ids.empty()) {
+                    std::fprintf(stderr, "merge refused objects\n");
+                    std::exit(1);
+                }
+            } else {
+                // The floor: the merged records written as they are.
+                database->begin_transaction();
+                for (const auto& change : objects)
+                    database->write_object(*change);
+                database->commit_transaction();
+            }
+            const double seconds = watch.seconds();
+            char line[160];
+            std::snprintf(line, sizeof line, "  %s %9.0f objects/s (%.2f s)", names[kind],
+                          vc::test::rate_per_second(count, seconds), seconds);
+            return std::string(line);
+        });
+    }
 }
 
 void run_rebuilds(const Options& options)

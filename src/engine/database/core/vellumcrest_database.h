@@ -32,6 +32,8 @@ class vellumcrest_office_data;
 class vellumcrest_share_groups;
 class vellumcrest_user_info;
 class vellumcrest_user_key_signature;
+struct vellumcrest_object_merge_outcome;
+struct vellumcrest_object_merge_request;
 class ObfuscatedString;
 
 using vellumcrest_persistent_state_key = vellumcrest_persistent_state::symmetric_key;
@@ -190,6 +192,7 @@ public:
     void get_trust_snapshot(vellumcrest_user_info& snapshot);
     // The stored users as the object model's trust source (get_trust_snapshot).
     vellumcrest_trust_source& trust() { return trust_; }
+
     // --- users: merges from the server, questions about one user, the current user ---
     // (bodies in database/users/) Every operation holds the critical section
     // throughout. The merges run in one transaction each. Items of server
@@ -436,6 +439,55 @@ public:
     vc::Status get_united_share_list(vellumcrest_crypto_manager& crypto, std::int32_t key_lifetime,
                                      const std::vector<std::uint64_t>& object_ids,
                                      vellumcrest_object_share_list& out);
+
+    // --- merging server objects and object private data ---
+    // (bodies in database/merge/) Every operation holds the critical section
+    // throughout; the merges need a current local user (fatal without).
+    //
+    // One batch of server objects (deletions, changes, their private data) in
+    // one transaction. An object the database cannot take is refused alone,
+    // logged and listed in the outcome: older than the last-known object
+    // timestamp, a change to an object not stored, a unique id that is
+    // malformed or does not match the header, failed signatures, a change
+    // its object refuses. A change that leaves the current user without a
+    // live entry holding the read bit removes the object. Changes to an
+    // object removed earlier in this session are passed over. A private-data
+    // array of another length than the objects refuses the whole batch; its
+    // records are refused one by one as in merge_local_object_private_data.
+    // The last-known object timestamp reaches the batch's server time.
+    // Cancelled (the flag is polled after each object): nothing of the batch
+    // reaches the disk. Datastream files are cut after the commit.
+    vc::Status merge_local_objects(const vellumcrest_object_merge_request& request,
+                                   vellumcrest_object_merge_outcome& outcome);
+    // Deletes the objects, their current-user private data and (unless in
+    // the caller's transaction, whose owner deletes them after its commit)
+    // their datastream files; the ids join the removed-object set, and the
+    // last-known object timestamp rises to the timestamp.
+    void remove_local_object(bool in_transaction, std::uint64_t timestamp,
+                             const std::vector<std::uint64_t>& object_ids);
+    // Per id the sequence number of the stored object's newest audit, else 0.
+    // out must be empty.
+    void get_object_audit_timestamps(const std::vector<std::uint64_t>& object_ids,
+                                     std::vector<std::uint32_t>& out);
+    // Whether another stored object holds the unique id (its id in object_id,
+    // else 0); false for a null, empty or malformed id.
+    bool object_unique_id_exists(const vellumcrest_object_unique_id& unique_id, std::uint64_t& object_id);
+    // The server's private-data records, in one transaction. Refused one by
+    // one (logged, the object id listed): a record of another user than the
+    // current local user, of an object not stored, without server timestamp.
+    void merge_local_object_private_data(
+        const std::vector<std::unique_ptr<vellumcrest_object_private_data>>& records,
+        std::vector<std::uint64_t>& refused_object_ids);
+    // Deletes the current user's private-data records of the objects.
+    void remove_object_private_data(bool in_transaction, const std::vector<std::uint64_t>& object_ids);
+    // The current local user's private data of the object, decrypted (the
+    // caller owns it); false, out null, when there is none or it does not open.
+    bool fetch_object_private_data(std::uint64_t object_id, vellumcrest_crypto_manager& crypto,
+                                   vellumcrest_object_builder builder, std::uint32_t expected_class_tag,
+                                   std::unique_ptr<vellumcrest_serialized_object>& out);
+    // Needs a running transaction.
+    void write_last_known_object_private_data_timestamp(std::uint64_t value);
+    // --- end merging ---
 
 private:
     vc::Status open_store(const char* function, const std::string& base, std::uint32_t type,

@@ -1,0 +1,47 @@
+// Objects leave the local database only here: deleted by the server, or no
+// longer readable by the current user. Their current-user private data goes
+// with them, and their datastream files once the removal is committed.
+#include "engine/database/core/vellumcrest_database.h"
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/objects/records/vellumcrest_global_values.h"
+
+void vellumcrest_database::remove_local_object(bool in_transaction, std::uint64_t timestamp,
+                                               const std::vector<std::uint64_t>& object_ids)
+{
+    CriticalSectionLock held(&critical_section_);
+    require_open("vellumcrest_database::remove_local_object");
+    if (!in_transaction)
+        begin_transaction();
+    for (const std::uint64_t object_id : object_ids) {
+        remove_object(object_id);
+        mark_object_removed(object_id);
+    }
+    if (timestamp > global_values_->last_known_object_timestamp)
+        write_last_known_object_timestamp(timestamp);
+    remove_object_private_data(true, object_ids);
+    if (in_transaction)
+        return;
+    commit_transaction();
+    for (const std::uint64_t object_id : object_ids)
+        rollback_version_datastream(object_id, 0);
+}
+
+void vellumcrest_database::remove_object_private_data(bool in_transaction,
+                                                      const std::vector<std::uint64_t>& object_ids)
+{
+    static constexpr const char* kFunction = "vellumcrest_database::remove_object_private_data";
+    CriticalSectionLock held(&critical_section_);
+    require_open(kFunction);
+    const std::string user_name = current_user_name();
+    if (!in_transaction)
+        begin_transaction();
+    for (const std::uint64_t object_id : object_ids) {
+        const std::uint32_t number = index_->lookup_object_private_data_record(user_name, object_id);
+        if (number == vellumcrest_database_index::kNoRecord)
+            continue;
+        caches_.object_private_data.remove(number, *store_);
+        index_->remove_object_private_data_index(user_name, object_id);
+    }
+    if (!in_transaction)
+        commit_transaction();
+}

@@ -1,0 +1,153 @@
+#include "engine/database/merge/vellumcrest_received_object_merge.h"
+
+#include "engine/database/core/vellumcrest_database.h"
+#include "engine/objects/audits/vellumcrest_audit_action.h"
+#include "engine/objects/stored/vellumcrest_object.h"
+#include "engine/objects/stored/vellumcrest_object_private_data.h"
+#include "engine/objects/users/vellumcrest_user.h"
+
+#include <memory>
+
+namespace vc::database {
+
+namespace {
+
+constexpr const char* kFunction = "vellumcrest_database::merge_local_objects";
+
+vc::Status refuse_object(std::uint64_t object_id, const std::string& reason)
+{
+    return vc::refuse(kFunction, "object " + std::to_string(object_id) + " refused: " + reason);
+}
+
+bool starts_with_create(const vellumcrest_object& change)
+{
+    return !change.audits().empty() && change.audits().front()->get_action_code() ==
+                                           static_cast<std::uint32_t>(vellumcrest_audit_action::create);
+}
+
+// The unique id the application derives from the decrypted header must be
+// the one the object carries (null flag, length and bytes).
+vc::Status check_unique_id_matches_header(const vellumcrest_object_merge_request& request,
+                                          vellumcrest_user& current_user, const vellumcrest_object& target)
+{
+    std::unique_ptr<vellumcrest_serialized_object> header;
+    const std::uint32_t header_class = request.header_class(target.get_object_type());
+    if (vc::Status status =
+            target.get_header(request.crypto, current_user, request.builder, header_class, header);
+        !status)
+        return vc::Status::refused("header does not open: " + status.reason());
+    vellumcrest_object_unique_id expected;
+    if (!request.unique_id(target.get_object_type(), *header, expected))
+        return vc::Status::refused("no unique id for the header");
+    const vellumcrest_object_unique_id& carried = target.unique_id();
+    if (expected.is_null() != carried.is_null() ||
+        expected.get_value().GetSize() != carried.get_value().GetSize() || !expected.is_equal(carried))
+        return vc::Status::refused("invalid unique id");
+    return vc::Status::ok();
+}
+
+// Only the audits the change brought are checked (the change names where to
+// stop); with the current user's cached verifications while its key is valid.
+vc::Status check_change_signatures(vellumcrest_database& database,
+                                   const vellumcrest_object_merge_request& request,
+                                   vellumcrest_user& current_user, vellumcrest_object& target,
+                                   const vellumcrest_object& received)
+{
+    if (current_user.has_valid_key(request.key_lifetime))
+        return target.check_signatures_with_caching(request.crypto, database.users(), current_user,
+                                                    &received);
+    return target.check_signatures(request.crypto, database.users(), &received);
+}
+
+vc::Status merge_into_target(vellumcrest_database& database, const vellumcrest_object_merge_request& request,
+                             vellumcrest_user& current_user, const vellumcrest_object& received,
+                             received_object_merge& out)
+{
+    std::unique_ptr<vellumcrest_object> target;
+    if (starts_with_create(received)) {
+        target = std::make_unique<vellumcrest_object>();
+    } else {
+        const auto stored = database.fetch_object(received.get_object_id());
+        if (!stored) {
+            if (database.is_object_removed(received.get_object_id())) {
+                out.result = received_object_result::passed_over;
+                return vc::Status::ok();
+            }
+            return vc::Status::refused("missing object");
+        }
+        target = stored->clone();
+    }
+
+    bool versions_removed = false;
+    if (vc::Status status = target->merge_change(request.crypto, database.users(), &current_user, received,
+                                                 false, versions_removed);
+        !status)
+        return vc::Status::refused("merge refused: " + status.reason());
+    if (vc::Status status = target->unique_id().check_well_formed(); !status)
+        return vc::Status::refused("malformed unique id");
+    if (target->audits_change_metadata())
+        if (vc::Status status = check_unique_id_matches_header(request, current_user, *target); !status)
+            return status;
+    if (!request.skip_signature_check)
+        if (vc::Status status = check_change_signatures(database, request, current_user, *target, received);
+            !status)
+            return vc::Status::refused("invalid signature: " + status.reason());
+
+    database.write_object(*target);
+    out.result = received_object_result::merged;
+    out.versions_removed = versions_removed;
+    if (versions_removed)
+        out.total_versions_size = target->get_total_versions_size();
+    return vc::Status::ok();
+}
+
+} // namespace
+
+bool share_list_denies_access(const vellumcrest_object_share_list& list, const std::string& user_name)
+{
+    return !list.can_read(user_name);
+}
+
+received_object_merge merge_received_object(vellumcrest_database& database,
+                                            const vellumcrest_object_merge_request& request,
+                                            vellumcrest_user& current_user,
+                                            std::uint64_t last_known_timestamp,
+                                            const vellumcrest_object& received)
+{
+    received_object_merge out;
+    const std::uint64_t object_id = received.get_object_id();
+    if (object_id == 0) {
+        (void)refuse_object(object_id, "no object id");
+        return out;
+    }
+    if (received.get_timestamp() < last_known_timestamp) {
+        (void)refuse_object(object_id, "older than the last-known object timestamp");
+        return out;
+    }
+    if (received.audits_change_share_list() &&
+        share_list_denies_access(received.share_list(), current_user.get_username())) {
+        out.result = received_object_result::access_lost;
+        return out;
+    }
+    if (vc::Status status = merge_into_target(database, request, current_user, received, out); !status) {
+        (void)refuse_object(object_id, status.reason());
+        out = received_object_merge{};
+    }
+    return out;
+}
+
+vc::Status check_received_private_data(vellumcrest_database& database, const std::string& current_user_name,
+                                       const vellumcrest_object_private_data& record)
+{
+    static constexpr const char* kPrivateData = "vellumcrest_database::merge_local_object_private_data";
+    const std::string object = "private data of object " + std::to_string(record.get_object_id());
+    if (record.get_username() != current_user_name)
+        return vc::refuse(kPrivateData, object + " refused: invalid username");
+    if (!database.fetch_object(record.get_object_id()))
+        return vc::refuse(kPrivateData, object + " refused: invalid id");
+    if (record.get_timestamp() == 0)
+        return vc::refuse(kPrivateData, object + " refused: invalid timestamp");
+    return vc::Status::ok();
+}
+
+} // namespace vc::database

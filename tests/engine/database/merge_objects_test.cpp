@@ -1,0 +1,432 @@
+// Batches of server objects merged into bob's database: new objects and
+// their private data, loss of access, cancellation, progress, rollbacks that
+// cut the datastream file, and objects refused one by one while the rest of
+// the batch is merged.
+#include "merge_test_support.h"
+
+#include "engine/objects/object_model_test_support.h"
+
+#include "engine/objects/sharing/vellumcrest_share_permissions.h"
+#include "support/status_assertions.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <tuple>
+
+using namespace vc::test;
+namespace permission = vc::share_permission;
+
+namespace {
+
+void expect_ok(const vc::Status& status)
+{
+    EXPECT_TRUE(IsOk(status));
+}
+
+struct MergeTest : ::testing::Test
+{
+    ActionUsers users;
+    MergeDatabase database{users};
+    std::int64_t clock = 10000;
+
+    ServedObject served(std::uint64_t id) { return ServedObject(users, id, clock); }
+
+    bool stored(std::uint64_t id) { return static_cast<bool>(database->fetch_object(id)); }
+
+    std::filesystem::path version_file(std::uint64_t id)
+    {
+        std::string path;
+        EXPECT_TRUE(database->make_version_datastream_file_path(id, path));
+        return path;
+    }
+
+    void write_file(std::uint64_t id, std::uint32_t size)
+    {
+        const Bytes bytes(size, 0x5a);
+        ASSERT_TRUE(database->append_version_datastream_chunk(id, 0, bytes.data(), size));
+    }
+
+    void store_private_data(std::uint64_t id, std::uint64_t timestamp, const std::string& note)
+    {
+        private_data_list records;
+        records.push_back(private_data_of(users, id, timestamp, note));
+        std::vector<std::uint64_t> refused;
+        database->merge_local_object_private_data(records, refused);
+        ASSERT_TRUE(refused.empty());
+    }
+};
+
+TEST_F(MergeTest, NewObjectsArriveWithTheirPrivateDataAndMoveTheTimestamps)
+{
+    auto first = served(41);
+    auto second = served(42);
+    object_list objects = batch(first.create("first"), second.create("second"));
+    private_data_list private_data;
+    private_data.push_back(nullptr);
+    private_data.push_back(private_data_of(users, 42, 777, "note on second"));
+
+    auto request = database.request(objects, 5000);
+    request.private_data = &private_data;
+    vellumcrest_object_merge_outcome outcome;
+    ASSERT_TRUE(IsOk(database->merge_local_objects(request, outcome)));
+
+    EXPECT_TRUE(outcome.refused_object_ids.empty());
+    EXPECT_TRUE(outcome.refused_private_data_ids.empty());
+    EXPECT_TRUE(stored(41));
+    EXPECT_TRUE(stored(42));
+    EXPECT_EQ(stored_note(*database, users, 41), "");
+    EXPECT_EQ(stored_note(*database, users, 42), "note on second");
+    EXPECT_EQ(database->fetch_last_known_object_timestamp(), static_cast<std::uint64_t>(clock));
+    EXPECT_EQ(database->fetch_last_known_object_private_data_timestamp(), 777u);
+
+    // A server time later than every object moves the timestamp further.
+    database.merge({}, 90000);
+    EXPECT_EQ(database->fetch_last_known_object_timestamp(), 90000u);
+
+    database.reopen();
+    EXPECT_TRUE(stored(41));
+    EXPECT_EQ(stored_note(*database, users, 42), "note on second");
+
+    std::vector<std::uint32_t> sequences;
+    database->get_object_audit_timestamps({41, 99, 42}, sequences);
+    EXPECT_EQ(sequences, (std::vector<std::uint32_t>{
+                             database->fetch_object(41)->audits().back()->get_sequence_number(), 0,
+                             database->fetch_object(42)->audits().back()->get_sequence_number()}));
+    std::uint64_t holder = 7;
+    EXPECT_TRUE(database->object_unique_id_exists(users.unique_id("second"), holder));
+    EXPECT_EQ(holder, 42u);
+    EXPECT_FALSE(database->object_unique_id_exists(users.unique_id("third"), holder));
+    EXPECT_EQ(holder, 0u);
+    vellumcrest_object_unique_id none;
+    none.reset();
+    EXPECT_FALSE(database->object_unique_id_exists(none, holder));
+}
+
+TEST_F(MergeTest, LossOfAccessRemovesObjectPrivateDataAndFileAndLaterChangesArePassedOver)
+{
+    struct Case
+    {
+        const char* name;
+        const char* actor;
+        std::function<void(ActionUsers&, vellumcrest_object&)> action;
+    };
+    const Case cases[] = {
+        {"dropped from the list", "ann",
+         [](ActionUsers& u, vellumcrest_object& o) {
+             expect_ok(o.action_modify_share_list(u.crypto, *u.ann, kKeyTimestamp, u.users,
+                                                  make_share_list({{"ann", permission::kManager}}), false));
+         }},
+        {"unshared itself", "bob",
+         [](ActionUsers& u, vellumcrest_object& o) { o.action_unshare(u.crypto, *u.bob); }},
+        {"read bit taken away", "ann",
+         [](ActionUsers& u, vellumcrest_object& o) {
+             expect_ok(o.action_modify_share_list(u.crypto, *u.ann, kKeyTimestamp, u.users,
+                                                  ActionUsers::two_members(permission::kLock), false));
+         }},
+    };
+    std::uint64_t id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        auto object = served(id);
+        database.merge(batch(object.create(c.name)));
+        store_private_data(id, 50, "mine");
+        write_file(id, 64);
+        ASSERT_TRUE(stored(id));
+        ASSERT_EQ(stored_note(*database, users, id), "mine");
+
+        auto change = object.step(c.actor, [&](vellumcrest_object& o) { c.action(users, o); });
+        const auto outcome = database.merge(batch(std::move(change)));
+        EXPECT_EQ(outcome.removed_object_ids, std::vector<std::uint64_t>{id});
+        EXPECT_TRUE(outcome.refused_object_ids.empty());
+        EXPECT_FALSE(stored(id));
+        EXPECT_EQ(stored_note(*database, users, id), "");
+        EXPECT_FALSE(std::filesystem::exists(version_file(id)));
+        EXPECT_TRUE(database->is_object_removed(id));
+        EXPECT_EQ(database->fetch_last_known_object_timestamp(), static_cast<std::uint64_t>(clock));
+
+        // ann goes on changing the object: bob's database passes it over.
+        auto later = object.step("ann", [&](vellumcrest_object& o) {
+            auto header = object_header("renamed");
+            auto metadata = object_metadata("renamed");
+            expect_ok(o.action_modify_metadata(users.crypto, *users.ann, &header, &metadata,
+                                               users.unique_id("renamed")));
+        });
+        const std::uint64_t removed_at = database->fetch_last_known_object_timestamp();
+        const auto passed = database.merge(batch(std::move(later)));
+        EXPECT_TRUE(passed.refused_object_ids.empty());
+        EXPECT_TRUE(passed.removed_object_ids.empty());
+        EXPECT_FALSE(stored(id));
+        EXPECT_EQ(database->fetch_last_known_object_timestamp(), removed_at);
+    }
+}
+
+TEST_F(MergeTest, ServerDeletionsRemoveObjectsInsideAndOutsideABatch)
+{
+    for (const bool in_batch : {true, false}) {
+        SCOPED_TRACE(in_batch ? "in a batch" : "alone");
+        const std::uint64_t id = in_batch ? 201 : 202;
+        auto object = served(id);
+        database.merge(batch(object.create("deleted")));
+        store_private_data(id, 60, "mine");
+        write_file(id, 32);
+
+        const std::vector<std::uint64_t> deleted{id};
+        if (in_batch) {
+            object_list none;
+            auto request = database.request(none);
+            request.deleted_ids = &deleted;
+            request.deleted_timestamp = static_cast<std::uint64_t>(clock + 1000);
+            vellumcrest_object_merge_outcome outcome;
+            ASSERT_TRUE(IsOk(database->merge_local_objects(request, outcome)));
+        } else {
+            database->remove_local_object(false, static_cast<std::uint64_t>(clock + 1000), deleted);
+        }
+        EXPECT_FALSE(stored(id));
+        EXPECT_EQ(stored_note(*database, users, id), "");
+        EXPECT_FALSE(std::filesystem::exists(version_file(id)));
+        EXPECT_TRUE(database->is_object_removed(id));
+        EXPECT_EQ(database->fetch_last_known_object_timestamp(), static_cast<std::uint64_t>(clock + 1000));
+        clock += 2000;
+    }
+}
+
+TEST_F(MergeTest, CancelBeforeTheCallChangesNothingOnDisk)
+{
+    auto kept = served(301);
+    database.merge(batch(kept.create("kept")));
+    const auto before = tree_snapshot(database.folder());
+    const std::uint64_t timestamp = database->fetch_last_known_object_timestamp();
+
+    auto first = served(302);
+    auto second = served(303);
+    object_list objects = batch(first.create("first"), second.create("second"));
+    std::atomic<bool> cancel{true};
+    int progress_calls = 0;
+    auto request = database.request(objects, 99999);
+    request.cancel = &cancel;
+    request.progress = [&](std::uint64_t, std::uint64_t, std::uint32_t, std::uint32_t) { ++progress_calls; };
+    vellumcrest_object_merge_outcome outcome;
+    ASSERT_TRUE(IsOk(database->merge_local_objects(request, outcome)));
+
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(progress_calls, 0);
+    EXPECT_FALSE(stored(302));
+    EXPECT_FALSE(stored(303));
+    EXPECT_TRUE(stored(301));
+    EXPECT_EQ(database->fetch_last_known_object_timestamp(), timestamp);
+    EXPECT_EQ(tree_snapshot(database.folder()), before);
+
+    // The same batch merges once it is no longer cancelled.
+    cancel = false;
+    ASSERT_TRUE(IsOk(database->merge_local_objects(request, outcome)));
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_TRUE(stored(302));
+    EXPECT_EQ(database->fetch_last_known_object_timestamp(), 99999u);
+}
+
+TEST_F(MergeTest, ProgressCountsPerMilleThenEndsAtZero)
+{
+    object_list objects;
+    for (std::uint64_t id = 401; id <= 404; ++id)
+        objects.push_back(served(id).create("object " + std::to_string(id)));
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint32_t, std::uint32_t>> calls;
+    auto request = database.request(objects);
+    request.progress_a = 11;
+    request.progress_b = 22;
+    request.progress = [&](std::uint64_t b, std::uint64_t a, std::uint32_t per_mille, std::uint32_t zero) {
+        calls.emplace_back(b, a, per_mille, zero);
+    };
+    vellumcrest_object_merge_outcome outcome;
+    ASSERT_TRUE(IsOk(database->merge_local_objects(request, outcome)));
+    using call = std::tuple<std::uint64_t, std::uint64_t, std::uint32_t, std::uint32_t>;
+    EXPECT_EQ(calls,
+              (std::vector<call>{
+                  {22, 11, 0, 0}, {22, 11, 250, 0}, {22, 11, 500, 0}, {22, 11, 750, 0}, {22, 11, 0, 0}}));
+}
+
+TEST_F(MergeTest, RollingBackTheNewestVersionCutsTheFileAfterTheCommit)
+{
+    auto object = served(501);
+    object_list history;
+    history.push_back(object.create("versions", true));
+    history.push_back(
+        object.step("ann", [&](vellumcrest_object& o) { upload_newest(users, o, *users.ann, 2); }));
+    history.push_back(object.step("ann", [&](vellumcrest_object& o) {
+        auto metadata = object_metadata("second version");
+        std::uint32_t id = 0;
+        expect_ok(o.action_create_version(users.crypto, *users.ann, 7, 0, &metadata, id));
+        upload_newest(users, o, *users.ann, 3);
+    }));
+    const auto first_outcome = database.merge(history);
+    ASSERT_TRUE(first_outcome.refused_object_ids.empty());
+    const auto stored_object = database->fetch_object(501);
+    ASSERT_EQ(stored_object->versions().size(), 2u);
+    const std::int64_t first_size = stored_object->versions().front()->get_datastream_size();
+    const auto total = static_cast<std::uint32_t>(stored_object->get_total_versions_size());
+    write_file(501, total);
+    ASSERT_EQ(std::filesystem::file_size(version_file(501)), total);
+
+    const std::uint32_t newest = stored_object->versions().back()->get_version_id();
+    auto rollback = object.step(
+        "ann", [&](vellumcrest_object& o) { o.action_rollback_version(users.crypto, *users.ann, newest); });
+    const auto outcome = database.merge(batch(std::move(rollback)));
+    ASSERT_TRUE(outcome.refused_object_ids.empty());
+    EXPECT_EQ(database->fetch_object(501)->versions().size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(version_file(501)), static_cast<std::uintmax_t>(first_size));
+}
+
+// A batch of three where the middle object is bad: the bad one alone is
+// refused and named, the others are merged, and the server time still
+// becomes the last-known object timestamp.
+TEST_F(MergeTest, OneBadObjectIsRefusedAloneAndTheOthersMerge)
+{
+    struct Case
+    {
+        const char* name;
+        // Makes the bad change (storing what it needs first).
+        std::function<std::unique_ptr<vellumcrest_object>(MergeTest&, ServedObject&)> make;
+        bool merged_without_signature_check;
+    };
+    const auto rename = [](MergeTest& t, vellumcrest_object& o) {
+        auto header = object_header("renamed");
+        auto metadata = object_metadata("renamed");
+        expect_ok(o.action_modify_metadata(t.users.crypto, *t.users.ann, &header, &metadata,
+                                           t.users.unique_id("renamed")));
+    };
+    const Case cases[] = {
+        {"older than the last-known timestamp",
+         [](MergeTest&, ServedObject& o) {
+             auto change = o.create("old");
+             change->set_timestamp(100);
+             return change;
+         },
+         false},
+        {"change to an unknown object",
+         [&](MergeTest& t, ServedObject& o) {
+             o.create("never merged");
+             return o.step("ann", [&](vellumcrest_object& x) { rename(t, x); });
+         },
+         false},
+        {"unique id not matching the header",
+         [](MergeTest&, ServedObject& o) { return o.create("header", false, "other"); }, false},
+        {"forged metadata (failed signature)",
+         [](MergeTest&, ServedObject& o) {
+             auto change = o.create("forged");
+             change->encrypted_metadata().GetData()[0] ^= 0x40;
+             return change;
+         },
+         true},
+        {"change the object refuses (a version missing from it)",
+         [](MergeTest& t, ServedObject& o) {
+             t.database.merge(batch(o.create("stored", true)));
+             auto change = o.step("ann", [&](vellumcrest_object& x) {
+                 auto metadata = object_metadata("new version metadata");
+                 expect_ok(x.action_modify_version_metadata(t.users.crypto, *t.users.ann, {1}, {&metadata}));
+             });
+             change->versions().clear();
+             return change;
+         },
+         false},
+    };
+    database.merge({}, 5000);
+    std::uint64_t bad_id = 600;
+    for (const Case& c : cases) {
+        for (const bool skip : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (skip ? ", signatures not checked" : ""));
+            bad_id += 10;
+            auto bad_server = served(bad_id);
+            auto bad = c.make(*this, bad_server);
+            const auto stored_before = stored(bad_id) ? database->fetch_object(bad_id)->audits().size() : 0;
+            auto good_first = served(bad_id + 1);
+            auto good_last = served(bad_id + 2);
+            object_list objects =
+                batch(good_first.create("good first"), std::move(bad), good_last.create("good last"));
+
+            auto request = database.request(objects, 8000);
+            request.skip_signature_check = skip;
+            vellumcrest_object_merge_outcome outcome;
+            ASSERT_TRUE(IsOk(database->merge_local_objects(request, outcome)));
+            const bool refused = !(skip && c.merged_without_signature_check);
+            EXPECT_EQ(outcome.refused_object_ids,
+                      refused ? std::vector<std::uint64_t>{bad_id} : std::vector<std::uint64_t>{});
+            EXPECT_TRUE(stored(bad_id + 1));
+            EXPECT_TRUE(stored(bad_id + 2));
+            if (refused) {
+                EXPECT_EQ(stored(bad_id) ? database->fetch_object(bad_id)->audits().size() : 0,
+                          stored_before);
+            }
+            EXPECT_EQ(database->fetch_last_known_object_timestamp(), static_cast<std::uint64_t>(clock));
+        }
+    }
+}
+
+TEST_F(MergeTest, PrivateDataIsRefusedRecordByRecord)
+{
+    auto object = served(701);
+    database.merge(batch(object.create("with notes")));
+    database.merge({}, 5000);
+
+    struct Case
+    {
+        const char* name;
+        std::uint64_t object_id;
+        std::uint64_t timestamp;
+        const char* owner;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"bob's record of a stored object", 701, 900, "bob", true},
+        {"another user's record", 701, 950, "ann", false},
+        {"record of an unknown object", 799, 960, "bob", false},
+        {"record without a server timestamp", 701, 0, "bob", false},
+    };
+    private_data_list records;
+    std::vector<std::uint64_t> expected_refused;
+    for (const Case& c : cases) {
+        records.push_back(private_data_of(users, c.object_id, c.timestamp, c.name, c.owner));
+        if (!c.taken)
+            expected_refused.push_back(c.object_id);
+    }
+    std::vector<std::uint64_t> refused;
+    database->merge_local_object_private_data(records, refused);
+    EXPECT_EQ(refused, expected_refused);
+    EXPECT_EQ(stored_note(*database, users, 701), "bob's record of a stored object");
+    EXPECT_EQ(database->fetch_last_known_object_private_data_timestamp(), 900u);
+    std::unique_ptr<vellumcrest_serialized_object> none;
+    EXPECT_FALSE(database->fetch_object_private_data(799, users.crypto,
+                                                     &vellumcrest_engine_serializer::object_builder,
+                                                     vellumcrest_user_activity::kClassTag, none));
+    EXPECT_EQ(none, nullptr);
+
+    // Inside a batch: a record that came with another object is refused, and
+    // a private-data array of another length refuses the whole batch.
+    auto next = served(702);
+    object_list objects = batch(next.create("second"));
+    private_data_list mismatched;
+    mismatched.push_back(private_data_of(users, 701, 990, "wrong object"));
+    auto request = database.request(objects);
+    request.private_data = &mismatched;
+    vellumcrest_object_merge_outcome outcome;
+    ASSERT_TRUE(IsOk(database->merge_local_objects(request, outcome)));
+    EXPECT_EQ(outcome.refused_private_data_ids, std::vector<std::uint64_t>{701});
+    EXPECT_TRUE(stored(702));
+    EXPECT_EQ(stored_note(*database, users, 701), "bob's record of a stored object");
+
+    auto third = served(703);
+    object_list three = batch(third.create("third"));
+    private_data_list two;
+    two.push_back(nullptr);
+    two.push_back(nullptr);
+    auto whole = database.request(three);
+    whole.private_data = &two;
+    const auto before = tree_snapshot(database.folder());
+    EXPECT_TRUE(IsRefused(database->merge_local_objects(whole, outcome)));
+    EXPECT_FALSE(stored(703));
+    EXPECT_EQ(tree_snapshot(database.folder()), before);
+}
+
+} // namespace
