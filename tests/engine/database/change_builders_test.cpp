@@ -5,6 +5,9 @@
 
 #include "support/log_capture.h"
 
+#include "engine/objects/stored/vellumcrest_object_private_data.h"
+
+#include <ctime>
 #include <functional>
 
 namespace vc::test {
@@ -381,6 +384,9 @@ TEST_F(ChangeBuildersTest, AnObjectThatIsNotAuthenticIsRefusedNotFatal)
     EXPECT_TRUE(IsOk(info_of(id, true, flags, info)));
     EXPECT_EQ(info.presence_flags, flags);
 
+    // A lifetime of 0 months has expired alice's key: the plain check runs.
+    ASSERT_TRUE(person(kUser).has_valid_key(-1));
+    ASSERT_FALSE(person(kUser).has_valid_key(0));
     LogCapture log;
     for (const std::int32_t key_lifetime : {-1, 0}) {
         SCOPED_TRACE(key_lifetime);
@@ -426,6 +432,31 @@ TEST_F(ChangeBuildersTest, ASnapshotRefusesWhatTheStoredObjectCannotPromise)
         EXPECT_FALSE(info_of(id, true, c.refused_flag, info).is_ok());
         EXPECT_TRUE(IsOk(info_of(id, true, info_type::kAll & ~c.refused_flag, info)));
     }
+}
+
+TEST_F(ChangeBuildersTest, PrivateDataRecordsAreTheCurrentUsersMadeNowAndReadOnlyByThem)
+{
+    const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
+    auto notes = activity_object("my notes");
+    std::unique_ptr<vellumcrest_object_private_data> record;
+    database_.make_object_private_data(record, crypto(), 4242, &notes);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->get_username(), kUser);
+    EXPECT_EQ(record->get_object_id(), 4242u);
+    EXPECT_EQ(record->get_timestamp(), 0u);
+    EXPECT_GE(record->get_time(), before);
+    EXPECT_LE(record->get_time(), static_cast<std::int64_t>(std::time(nullptr)));
+
+    const auto read =
+        record->get_private_data(crypto(), person(kUser), &vellumcrest_engine_serializer::object_builder,
+                                 vellumcrest_user_activity::kClassTag);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(static_cast<vellumcrest_user_activity&>(*read).status_text, "my notes");
+    LogCapture log;
+    EXPECT_EQ(record->get_private_data(crypto(), person("bob"),
+                                       &vellumcrest_engine_serializer::object_builder,
+                                       vellumcrest_user_activity::kClassTag),
+              nullptr);
 }
 
 } // namespace
