@@ -145,6 +145,33 @@ public:
         database_.begin_transaction();
         database_.write_object(*target);
         database_.commit_transaction();
+        merge_into_bobs_replica(change);
+    }
+
+    // What every replica of the object must agree on: all but what is local
+    // to one client (key records, local object key, lock token, synchronized
+    // sizes).
+    static std::string shared_state(const vellumcrest_object& object)
+    {
+        auto copy = object.clone();
+        copy->object_keys().clear();
+        copy->local_object_key() = ClearBuffer();
+        copy->set_local_key_index(vellumcrest_object::kNoKeyIndex);
+        copy->set_lock_token(0);
+        for (auto& version : copy->versions())
+            version->set_synchronized_datastream_size(0);
+        return serialized(*copy);
+    }
+
+    // bob's client receives every change the server sends alice's, without
+    // her lock token; its copy must end up as alice's stored one.
+    void expect_replicas_agree(std::uint64_t object_id)
+    {
+        const auto record = database_.fetch_object(object_id);
+        ASSERT_TRUE(record);
+        ASSERT_EQ(bob_replicas_.count(object_id), 1u);
+        EXPECT_TRUE(shared_state(*record) == shared_state(*bob_replicas_.at(object_id)))
+            << "the replicas differ after merging the same changes";
     }
 
     // A builder's change sent and merged; fails the test when it refused.
@@ -221,6 +248,18 @@ private:
         people_[name] = std::move(user);
     }
 
+    void merge_into_bobs_replica(const vellumcrest_object& change)
+    {
+        auto copy = change.clone();
+        copy->set_lock_token(0);
+        auto& replica = bob_replicas_[change.get_object_id()];
+        if (!replica)
+            replica = std::make_unique<vellumcrest_object>();
+        bool versions_removed = false;
+        EXPECT_TRUE(IsOk(replica->merge_change(crypto(), database_.users(), &person("bob"), *copy, false,
+                                               versions_removed)));
+    }
+
     void lock_as(const std::string& name, std::uint64_t id)
     {
         act_as(name);
@@ -231,6 +270,7 @@ private:
     }
 
     std::map<std::string, std::unique_ptr<vellumcrest_user>> people_;
+    std::map<std::uint64_t, std::unique_ptr<vellumcrest_object>> bob_replicas_;
     std::uint64_t next_object_id_ = 100;
     std::uint64_t server_timestamp_ = 10;
     std::int64_t server_time_ = 1700000000;

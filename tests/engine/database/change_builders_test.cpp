@@ -103,6 +103,7 @@ TEST_F(ChangeBuildersTest, UnlockReleasesOverridesOrUnlocksByWhoHoldsTheLockAndT
         EXPECT_EQ(actions_of(*after), c.stored_after);
         EXPECT_FALSE(is_locked(*after));
         EXPECT_EQ(after->get_lock_token(), 0u);
+        expect_replicas_agree(id);
         EXPECT_TRUE(IsOk(database_.fetch_verified_object(crypto(), id, -1)));
     }
 
@@ -248,6 +249,8 @@ TEST_F(ChangeBuildersTest, EachChangeMergedAsTheServerReturnsItGivesTheExpectedO
     EXPECT_FALSE(is_locked(*after));
     EXPECT_EQ(after->get_lock_token(), 0u);
 
+    expect_replicas_agree(id);
+
     // The whole history checks, and the snapshot reads what the changes wrote
     // under the key the share-list change renewed.
     EXPECT_TRUE(IsOk(database_.fetch_verified_object(crypto(), id, -1)));
@@ -300,6 +303,7 @@ TEST_F(ChangeBuildersTest, UnshareGivesThisClientsLockBackAsAnUnlockFirst)
         EXPECT_EQ(actions_of(*after), c.stored_after);
         EXPECT_FALSE(after->share_list().can_read(kUser));
         EXPECT_FALSE(is_locked(*after));
+        expect_replicas_agree(id);
     }
 
     const std::uint64_t held_by_bob = create_object();
