@@ -31,13 +31,27 @@ TEST_F(ChangeBuildersTest, LockIsRefusedWhileAnyoneHoldsTheLock)
         const char* name;
         std::function<void(ChangeBuildersTest&, std::uint64_t)> hold;
         bool builds;
+        action_list stored_after; // when it builds
     };
     const Case cases[] = {
-        {"unlocked", [](ChangeBuildersTest&, std::uint64_t) {}, true},
-        {"this client", [](ChangeBuildersTest& t, std::uint64_t id) { t.lock_by_this_client(id); }, false},
+        {"unlocked", [](ChangeBuildersTest&, std::uint64_t) {}, true, {A::create, A::lock}},
+        // The released lock is renewed in place as the new Lock.
+        {"after a released lock",
+         [](ChangeBuildersTest& t, std::uint64_t id) {
+             t.lock_by_this_client(id);
+             t.apply([&](change_ptr& c) { return t.database_.unlock_object_change(t.crypto(), id, c); });
+         },
+         true,
+         {A::create, A::lock}},
+        {"this client",
+         [](ChangeBuildersTest& t, std::uint64_t id) { t.lock_by_this_client(id); },
+         false,
+         {}},
         {"alice on another client",
-         [](ChangeBuildersTest& t, std::uint64_t id) { t.lock_by_other_client_of_alice(id); }, false},
-        {"bob", [](ChangeBuildersTest& t, std::uint64_t id) { t.lock_by_bob(id); }, false},
+         [](ChangeBuildersTest& t, std::uint64_t id) { t.lock_by_other_client_of_alice(id); },
+         false,
+         {}},
+        {"bob", [](ChangeBuildersTest& t, std::uint64_t id) { t.lock_by_bob(id); }, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,8 +66,52 @@ TEST_F(ChangeBuildersTest, LockIsRefusedWhileAnyoneHoldsTheLock)
         }
         ASSERT_NE(change, nullptr);
         EXPECT_EQ(actions_of(*change), action_list{A::lock});
-        EXPECT_NE(change->get_lock_token(), 0u);
+        const std::uint64_t token = change->get_lock_token();
+        EXPECT_NE(token, 0u);
+        server_returns(*change);
+        const auto after = stored(id);
+        EXPECT_EQ(actions_of(*after), c.stored_after);
+        EXPECT_TRUE(is_locked(*after));
+        EXPECT_EQ(after->get_lock_token(), token);
+        expect_replicas_agree(id);
     }
+}
+
+TEST_F(ChangeBuildersTest, AnUploadInChunksKeepsOneUploadAuditAndItsLastChunkMayGiveTheLockBack)
+{
+    const std::uint64_t id = create_object();
+    const std::uint32_t v1 = add_complete_version(id, "first");
+    lock_by_this_client(id);
+    auto metadata = activity_object("second");
+    std::uint32_t v2 = 0;
+    apply([&](change_ptr& c) {
+        return database_.create_version_change(crypto(), id, kMetadataType, v1, &metadata, v2, true, c);
+    });
+    const ClearBuffer none;
+    for (int chunk = 0; chunk < 3; ++chunk)
+        apply([&](change_ptr& c) {
+            return database_.upload_version_chunk_change(crypto(), id, v2, none, none, 16, false, 45000.0,
+                                                         true, c);
+        });
+    // The last chunk renews the Upload audit and gives the lock back in one change.
+    const ClearBuffer check_a(4, "chka");
+    const ClearBuffer check_b(4, "chkb");
+    change_ptr change;
+    ASSERT_TRUE(IsOk(database_.upload_version_chunk_change(crypto(), id, v2, check_a, check_b, 16, true,
+                                                           45000.0, false, change)));
+    EXPECT_EQ(actions_of(*change), (action_list{A::upload_version, A::unlock}));
+    server_returns(*change);
+
+    const auto after = stored(id);
+    EXPECT_EQ(actions_of(*after),
+              (action_list{A::create, A::lock, A::create_version, A::upload_version, A::unlock, A::lock,
+                           A::create_version, A::upload_version, A::unlock}));
+    ASSERT_EQ(after->versions().size(), 2u);
+    EXPECT_TRUE(after->versions()[1]->is_complete());
+    EXPECT_EQ(after->versions()[1]->get_datastream_size(), 64);
+    EXPECT_FALSE(is_locked(*after));
+    expect_replicas_agree(id);
+    EXPECT_TRUE(IsOk(database_.fetch_verified_object(crypto(), id, -1)));
 }
 
 TEST_F(ChangeBuildersTest, UnlockReleasesOverridesOrUnlocksByWhoHoldsTheLockAndTheNewestAudit)
