@@ -430,6 +430,11 @@ TEST_F(ChangeBuildersTest, TheSkipFlagNeverVerifiesNorWrites)
     // Without it the first check stores the verifications it cached.
     ASSERT_TRUE(IsOk(info_of(id, false, vellumcrest_object_info::kAll, info)));
     EXPECT_FALSE(data_file() == before) << "the check cached nothing";
+    // A check that found everything cached has nothing to store.
+    const std::string cached = data_file();
+    ASSERT_TRUE(IsOk(info_of(id, false, vellumcrest_object_info::kAll, info)));
+    EXPECT_TRUE(IsOk(database_.fetch_verified_object(crypto(), id, -1)));
+    EXPECT_TRUE(data_file() == cached) << "a check with nothing new to cache wrote the record";
 }
 
 TEST_F(ChangeBuildersTest, AnObjectThatIsNotAuthenticIsRefusedNotFatal)
