@@ -2,9 +2,14 @@
 // with encrypted metadata and both signatures): ms per snapshot with every
 // flag, with every flag but the decrypted parts (header, metadata, version
 // metadata, private data), and with the version summary alone, beside the
-// floor of cloning the object record.
+// floor of cloning the object record. Then the same object stored in a local
+// database and read with fetch_object_info, every flag: cold (no
+// verification cached in the record, so every signature is checked and the
+// record written again), with the verifications cached, and with the skip
+// flag (no check at all).
 //
 // Usage: bench_object_info [seconds per figure, default 1]
+#include "engine/database/core/vellumcrest_database.h"
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/objects/records/vellumcrest_global_values.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
@@ -14,6 +19,7 @@
 #include "engine/vellumcrest_engine.h"
 #include "support/key_session.h"
 #include "support/stopwatch.h"
+#include "support/temp_dir.h"
 #include "support/test_users.h"
 
 #include <cstdio>
@@ -99,6 +105,31 @@ std::unique_ptr<vellumcrest_object> make_object(vellumcrest_crypto_manager& cryp
     return object;
 }
 
+// ms per fetch_object_info call of the stored object, every flag; false when
+// the call refused or left parts out.
+bool time_fetch_object_info(vellumcrest_database& database, vellumcrest_crypto_manager& crypto, bool skip,
+                            double seconds, double& ms)
+{
+    info_type info;
+    const double rate = vc::test::operations_per_second(seconds, [&] {
+        if (!database.fetch_object_info(crypto, -1, 77, skip, info_type::kAll, info,
+                                        &vellumcrest_engine_serializer::object_builder, &header_class,
+                                        &activity_class, &version_metadata_class, &activity_class))
+            info.presence_flags = 0;
+    });
+    ms = 1000.0 / rate;
+    return info.presence_flags == info_type::kAll;
+}
+
+// The stored record replaced by the object without cached verifications.
+void store_uncached(vellumcrest_database& database, const vellumcrest_object& object)
+{
+    const auto copy = object.clone();
+    database.begin_transaction();
+    database.write_object(*copy);
+    database.commit_transaction();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -146,5 +177,58 @@ int main(int argc, char** argv)
         std::printf("%-40s %10.3f ms  (%.2f x the clone)\n", run.name, 1000.0 / rate,
                     vc::test::ratio(clone_rate, rate));
     }
+
+    // The same object in a local database, ann its current local user.
+    vc::test::TempDir folder;
+    vellumcrest_database database;
+    if (!database.create_database(folder.path().string(), vellumcrest_global_values::kClientDatabaseType,
+                                  "acme", "ann")) {
+        std::fprintf(stderr, "database not created\n");
+        return 1;
+    }
+    {
+        const auto stored_user = user->clone_public();
+        auto stored_private_data = private_data.clone();
+        stored_private_data->set_username(user->get_username());
+        database.begin_transaction();
+        database.write_user(*stored_user);
+        database.write_object_private_data(*stored_private_data);
+        database.commit_transaction();
+    }
+    database.set_current_local_user(user->clone());
+    store_uncached(database, *object);
+
+    constexpr int kColdRuns = 3;
+    double cold_ms = 0;
+    for (int run = 0; run < kColdRuns; ++run) {
+        store_uncached(database, *object);
+        info_type info;
+        vc::test::Stopwatch watch;
+        const bool stored = static_cast<bool>(database.fetch_object_info(
+            crypto, -1, 77, false, info_type::kAll, info, &vellumcrest_engine_serializer::object_builder,
+            &header_class, &activity_class, &version_metadata_class, &activity_class));
+        cold_ms += watch.milliseconds();
+        if (!stored || info.presence_flags != info_type::kAll) {
+            std::fprintf(stderr, "cold fetch_object_info refused or left parts out\n");
+            return 1;
+        }
+    }
+    std::printf("\nfetch_object_info, every flag, from a local database\n");
+    std::printf("%-40s %10.3f ms  (%.2f x the clone)\n", "cold (every signature checked)",
+                cold_ms / kColdRuns, (cold_ms / kColdRuns) * clone_rate / 1000.0);
+    const struct
+    {
+        const char* name;
+        bool skip;
+    } database_runs[] = {{"verifications cached", false}, {"skip flag", true}};
+    for (const auto& run : database_runs) {
+        double ms = 0;
+        if (!time_fetch_object_info(database, crypto, run.skip, seconds, ms)) {
+            std::fprintf(stderr, "%s: fetch_object_info refused or left parts out\n", run.name);
+            return 1;
+        }
+        std::printf("%-40s %10.3f ms  (%.2f x the clone)\n", run.name, ms, ms * clone_rate / 1000.0);
+    }
+    database.set_current_local_user(nullptr);
     return 0;
 }

@@ -28,6 +28,8 @@
 class vellumcrest_crypto_manager;
 class vellumcrest_global_values;
 class vellumcrest_object_unique_id;
+class vellumcrest_object_info;
+class vellumcrest_object_private_data;
 class vellumcrest_office_data;
 class vellumcrest_share_groups;
 class vellumcrest_user_info;
@@ -489,6 +491,105 @@ public:
     void write_last_known_object_private_data_timestamp(std::uint64_t value);
     // --- end merging ---
 
+    // --- object queries and change builders (locked) ---------------------------------
+    // (bodies in database/changes/) The user interface reads objects as
+    // snapshots and asks here for every change it wants sent; the stored
+    // object moves only when the server's answer is merged. key_lifetime is
+    // the office's key expiry period in months, -1 for none.
+    using class_lookup = vellumcrest_object::class_lookup;
+    using version_metadata_class_lookup = vellumcrest_object::version_metadata_class_lookup;
+
+    // The snapshot of a stored object (get_info with the current local user
+    // and its private data record), then, unless skip_signature_check, the
+    // object's signatures checked. With the skip flag nothing is verified and
+    // nothing written. Refused when the object is not stored, when the stored
+    // object lacks what the flags promise (a creation without its Create, a
+    // summary whose newest complete version was never created), or when a
+    // signature does not check (the snapshot is cleared then).
+    vc::Status fetch_object_info(vellumcrest_crypto_manager& crypto, std::int32_t key_lifetime,
+                                 std::uint64_t object_id, bool skip_signature_check, std::uint32_t flags,
+                                 vellumcrest_object_info& info, vellumcrest_object_builder builder,
+                                 class_lookup header_class, class_lookup metadata_class,
+                                 version_metadata_class_lookup version_metadata_class,
+                                 class_lookup private_data_class);
+    // Every signature of the stored object checked (before a version is
+    // uploaded or rebuilt). With a valid key the verifications are cached in
+    // a copy, which is stored, in its own transaction, when it gained any.
+    // Refused when the object is not stored or a signature does not check.
+    vc::Status fetch_verified_object(vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
+                                     std::int32_t key_lifetime);
+
+    // A new object made by the current local user, never stored here: the
+    // caller sends it. Refused (change null) when a reader cannot receive the
+    // object key.
+    vc::Status create_object_change(vellumcrest_crypto_manager& crypto, std::int64_t key_timestamp,
+                                    const vellumcrest_object_share_list& share_list,
+                                    std::uint32_t object_type, vellumcrest_serialized_object* header,
+                                    vellumcrest_serialized_object* metadata,
+                                    const vellumcrest_object_unique_id& unique_id,
+                                    std::uint32_t metadata_type,
+                                    vellumcrest_serialized_object* first_version_metadata, bool lock,
+                                    std::unique_ptr<vellumcrest_object>& change);
+    // A new private data record of the current local user for the object,
+    // made now (server timestamp 0), holding data encrypted for that user.
+    void make_object_private_data(std::unique_ptr<vellumcrest_object_private_data>& out,
+                                  vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
+                                  vellumcrest_serialized_object* data);
+
+    // The change builders. Each clones the stored object, applies its actions
+    // as the current local user and hands out the change those actions made
+    // (change null on refusal). They judge the lock alone, never a
+    // permission: the user interface asks the permission checks before it
+    // offers a command, and the server decides. Locked by this client means
+    // locked under the current user's name with this client's lock token.
+    // Refused, without a log line, when the object is not stored or its lock
+    // does not allow the action; with the logged reason when an action
+    // refuses (a member who cannot receive the key, a key that does not open).
+    //
+    // Refused while anyone holds the lock.
+    vc::Status lock_object_change(vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
+                                  std::unique_ptr<vellumcrest_object>& change);
+    // This client's lock released (a Lock that is still the newest audit
+    // becomes a released lock); another's lock, or this user's lock taken by
+    // another client, overridden. Refused when the object is not locked.
+    vc::Status unlock_object_change(vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
+                                    std::unique_ptr<vellumcrest_object>& change);
+    // The current user leaves the share list, giving back this client's lock
+    // first. Refused while someone else (or another client) holds the lock.
+    vc::Status unshare_object_change(vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
+                                     std::unique_ptr<vellumcrest_object>& change);
+    // The builders below need this client's lock. Without keep_lock the
+    // change also gives the lock back (an Unlock after the action). Refused
+    // when giving the lock back would roll back the version the change just
+    // created or uploads (it is incomplete and an older version exists): the
+    // lock must be kept until the version's last chunk.
+    vc::Status modify_metadata_change(vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
+                                      vellumcrest_serialized_object* header,
+                                      vellumcrest_serialized_object* metadata,
+                                      const vellumcrest_object_unique_id& unique_id, bool keep_lock,
+                                      std::unique_ptr<vellumcrest_object>& change);
+    vc::Status modify_share_list_change(vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
+                                        std::int64_t key_timestamp,
+                                        const vellumcrest_object_share_list& share_list, bool combined_view,
+                                        bool keep_lock, std::unique_ptr<vellumcrest_object>& change);
+    vc::Status create_version_change(vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
+                                     std::uint32_t metadata_type, std::uint32_t parent_version_id,
+                                     vellumcrest_serialized_object* metadata, std::uint32_t& version_id,
+                                     bool keep_lock, std::unique_ptr<vellumcrest_object>& change);
+    vc::Status upload_version_chunk_change(vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
+                                           std::uint32_t version_id, const ClearBuffer& check_a,
+                                           const ClearBuffer& check_b, std::int32_t chunk_size, bool last,
+                                           double time, bool keep_lock,
+                                           std::unique_ptr<vellumcrest_object>& change);
+    vc::Status modify_version_metadata_change(vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
+                                              const std::vector<std::uint32_t>& version_ids,
+                                              const std::vector<vellumcrest_serialized_object*>& metadata,
+                                              bool keep_lock, std::unique_ptr<vellumcrest_object>& change);
+    vc::Status rollback_version_change(vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
+                                       std::uint32_t version_id, bool keep_lock,
+                                       std::unique_ptr<vellumcrest_object>& change);
+    // --- end object queries and change builders ---
+
 private:
     vc::Status open_store(const char* function, const std::string& base, std::uint32_t type,
                           const std::string& office, const std::string& user, bool create,
@@ -553,6 +654,10 @@ private:
                                  share_list_merge merge, vellumcrest_object_share_list& out);
 
     CRehashMap<std::uint64_t, std::uint64_t, bool, bool> removed_objects_{17, 10};
+
+    // --- object queries and change builders ---
+    vc::Status check_stored_object_signatures(const char* function, vellumcrest_crypto_manager& crypto,
+                                              std::int32_t key_lifetime, vellumcrest_object& stored);
 };
 
 // Sort order of user records: the names' bytes, case-sensitive.

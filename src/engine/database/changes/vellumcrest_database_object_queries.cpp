@@ -1,0 +1,111 @@
+// The user interface's questions about one stored object: its snapshot and
+// whether it is authentic. The stored object came from the server and other
+// users, so a signature that does not check is a refusal the caller shows,
+// never the end of the process.
+#include "engine/database/changes/vellumcrest_cached_verifications.h"
+#include "engine/database/core/vellumcrest_database.h"
+#include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/stored/vellumcrest_object.h"
+#include "engine/objects/users/vellumcrest_user.h"
+
+#include <string>
+
+namespace {
+
+using action = vellumcrest_audit_action;
+using info_type = vellumcrest_object_info;
+
+bool is_action(const vellumcrest_object_audit& audit, action wanted)
+{
+    return audit.get_action_code() == static_cast<std::uint32_t>(wanted);
+}
+
+// What the snapshot relies on beyond the stored object's well-formedness.
+// Merging keeps both true (a trail begins with its Create, which nothing
+// rewrites; a version arrives only with its Create Version audit), yet a
+// record written by other means must not end the process in the snapshot.
+vc::Status check_snapshot_needs(const char* function, const vellumcrest_object& object, std::uint32_t flags)
+{
+    const auto& audits = object.audits();
+    if ((flags & info_type::kCreation) != 0 &&
+        (audits.empty() || !is_action(*audits.front(), action::create)))
+        return vc::refuse(function, "missing audit: the trail does not begin with its Create");
+    if ((flags & info_type::kVersionSummary) == 0)
+        return vc::Status::ok();
+    for (auto version = object.versions().rbegin(); version != object.versions().rend(); ++version) {
+        if (!(*version)->is_complete())
+            continue;
+        const auto id = static_cast<std::int32_t>((*version)->get_version_id());
+        for (const auto& audit : audits)
+            if (is_action(*audit, action::create_version) && audit->get_version_id() == id)
+                return vc::Status::ok();
+        return vc::refuse(function, "missing audit: version " + std::to_string(id) + " was never created");
+    }
+    return vc::Status::ok();
+}
+
+} // namespace
+
+vc::Status vellumcrest_database::check_stored_object_signatures(const char* function,
+                                                                vellumcrest_crypto_manager& crypto,
+                                                                std::int32_t key_lifetime,
+                                                                vellumcrest_object& stored)
+{
+    vellumcrest_user& current_user = fetch_current_local_user();
+    if (!current_user.has_valid_key(key_lifetime)) {
+        // The plain check leaves the stored record as it was.
+        if (vc::Status status = stored.check_signatures(crypto, users(), nullptr); !status)
+            return vc::refuse(function, status.reason());
+        return vc::Status::ok();
+    }
+    const std::unique_ptr<vellumcrest_object> clone = stored.clone();
+    const vc::database::cached_verification_state before = vc::database::cached_verifications_of(*clone);
+    if (vc::Status status = clone->check_signatures_with_caching(crypto, users(), current_user, nullptr);
+        !status)
+        return vc::refuse(function, status.reason());
+    if (vc::database::cached_verifications_of(*clone) != before) {
+        begin_transaction();
+        write_object(*clone);
+        commit_transaction();
+    }
+    return vc::Status::ok();
+}
+
+vc::Status vellumcrest_database::fetch_object_info(
+    vellumcrest_crypto_manager& crypto, std::int32_t key_lifetime, std::uint64_t object_id,
+    bool skip_signature_check, std::uint32_t flags, vellumcrest_object_info& info,
+    vellumcrest_object_builder builder, class_lookup header_class, class_lookup metadata_class,
+    version_metadata_class_lookup version_metadata_class, class_lookup private_data_class)
+{
+    constexpr const char* kFunction = "vellumcrest_database::fetch_object_info";
+    CriticalSectionLock held(&critical_section_);
+    const auto stored = fetch_object(object_id);
+    if (!stored)
+        return vc::Status::refused("object not stored");
+    if (vc::Status status = check_snapshot_needs(kFunction, *stored, flags); !status)
+        return status;
+    vellumcrest_user& current_user = fetch_current_local_user();
+    const auto private_data = fetch_object_private_data(current_user.get_username(), object_id);
+    stored->get_info(crypto, current_user, private_data.get(), flags, info, builder, header_class,
+                     metadata_class, version_metadata_class, private_data_class);
+    if (skip_signature_check)
+        return vc::Status::ok();
+    if (vc::Status status = check_stored_object_signatures(kFunction, crypto, key_lifetime, *stored);
+        !status) {
+        // Nothing of an object that is not authentic reaches the user interface.
+        info.clear();
+        return status;
+    }
+    return vc::Status::ok();
+}
+
+vc::Status vellumcrest_database::fetch_verified_object(vellumcrest_crypto_manager& crypto,
+                                                       std::uint64_t object_id, std::int32_t key_lifetime)
+{
+    CriticalSectionLock held(&critical_section_);
+    const auto stored = fetch_object(object_id);
+    if (!stored)
+        return vc::Status::refused("object not stored");
+    return check_stored_object_signatures("vellumcrest_database::fetch_verified_object", crypto, key_lifetime,
+                                          *stored);
+}
