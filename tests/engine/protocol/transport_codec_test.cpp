@@ -5,6 +5,7 @@
 #include "engine/protocol/transport/vellumcrest_transport_codec.h"
 #include "engine/protocol/transport/vellumcrest_unencrypted_package.h"
 #include "support/derived_key.h"
+#include "support/fatal_cases.h"
 #include "support/log_capture.h"
 #include "support/status_assertions.h"
 
@@ -433,6 +434,66 @@ TEST(TransportCodec, RefusesHostilePacketsWithTheirReason)
         client.codec.reset();
         EXPECT_TRUE(IsOk(client.feed(kKeepAlive, received)));
     }
+}
+
+// A new connection: a new crypto session, fresh counters and ids, no key.
+TEST(TransportCodec, ReconnectStartsUnencryptedWithFreshCounters)
+{
+    keyed_pair pair;
+    pair.client.send(pattern(50, 1));
+    pair.client.next_packet();
+    pair.client.codec.clear();
+    pair.client.crypto.close_session();
+    pair.client.crypto.initialize_session();
+    pair.client.codec.reset();
+    EXPECT_FALSE(pair.client.codec.is_encrypted());
+    EXPECT_EQ(pair.client.codec.send_sequence(), 0u);
+    EXPECT_EQ(pair.client.codec.receive_sequence(), 0u);
+
+    end_point server(transport_codec::role::server);
+    const bytes message = pattern(50, 2);
+    pair.client.send(message);
+    std::vector<bytes> received;
+    ASSERT_TRUE(IsOk(server.feed(pair.client.next_packet(), received)));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], message);
+    EXPECT_EQ(pair.client.codec.send_sequence(), 1u);
+    EXPECT_TRUE(IsOk(pair.client.install_shared_key()));
+}
+
+TEST(TransportCodecDeathTest, MisusesByTheProgramAreFatal)
+{
+    static const vc::test::FatalCase cases[] = {
+        {"empty message",
+         [] {
+             end_point client(transport_codec::role::client);
+             const std::uint8_t byte = 0;
+             client.codec.send(&byte, 0);
+         },
+         "message_queue::enqueue"},
+        {"second session key",
+         [] {
+             end_point client(transport_codec::role::client);
+             (void)client.install_shared_key();
+             (void)client.install_shared_key();
+         },
+         "client::set_session_key"},
+        {"probe from the client role",
+         [] {
+             end_point client(transport_codec::role::client);
+             client.codec.send_probe();
+         },
+         "transport_codec::send_probe"},
+        {"more marked sent than there was",
+         [] {
+             end_point client(transport_codec::role::client);
+             client.send(pattern(10, 1));
+             client.codec.prepare_send_data();
+             client.codec.mark_sent(client.codec.unsent_size() + 1);
+         },
+         "transport_codec::mark_sent"},
+    };
+    vc::test::expect_fatal_cases(cases);
 }
 
 } // namespace
