@@ -1,0 +1,148 @@
+#include "engine/protocol/client/vellumcrest_client_core.h"
+
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/objects/users/vellumcrest_user_activity.h"
+
+vellumcrest_client_core::vellumcrest_client_core() = default;
+vellumcrest_client_core::~vellumcrest_client_core() = default;
+
+void vellumcrest_client_core::set_callbacks(const vellumcrest_client_callbacks& callbacks)
+{
+    CriticalSectionLock guard(&lock_);
+    callbacks_ = callbacks;
+}
+
+std::int32_t vellumcrest_client_core::get_state() const
+{
+    CriticalSectionLock guard(&lock_);
+    return state_;
+}
+
+std::int32_t vellumcrest_client_core::get_online_substate() const
+{
+    CriticalSectionLock guard(&lock_);
+    return online_substate_;
+}
+
+bool vellumcrest_client_core::is_online() const
+{
+    return get_state() == kOnline;
+}
+
+bool vellumcrest_client_core::is_offline() const
+{
+    return get_state() == kOffline;
+}
+
+bool vellumcrest_client_core::is_session_ready() const
+{
+    CriticalSectionLock guard(&lock_);
+    return state_ == kOffline || (state_ == kOnline && online_substate_ == kAuthenticated);
+}
+
+void vellumcrest_client_core::set_state(std::int32_t state)
+{
+    CriticalSectionLock guard(&lock_);
+    state_ = state;
+}
+
+void vellumcrest_client_core::set_online_substate(std::int32_t substate)
+{
+    CriticalSectionLock guard(&lock_);
+    online_substate_ = substate;
+}
+
+void vellumcrest_client_core::end_session(const std::string& reason)
+{
+    CriticalSectionLock guard(&lock_);
+    LogMessage("vellumcrest_client::end_session: " + reason);
+    session_end_reason_ = reason;
+    disconnect_for_session_end();
+}
+
+std::string vellumcrest_client_core::get_session_end_reason() const
+{
+    CriticalSectionLock guard(&lock_);
+    return session_end_reason_;
+}
+
+void vellumcrest_client_core::clear_session_end_reason()
+{
+    CriticalSectionLock guard(&lock_);
+    session_end_reason_.clear();
+}
+
+void vellumcrest_client_core::zero_counters()
+{
+    CriticalSectionLock guard(&lock_);
+    request_id_counter_ = 0;
+    request_data_counter_ = 0;
+    notification_data_counter_ = 0;
+}
+
+void vellumcrest_client_core::reset_session(bool zero)
+{
+    CriticalSectionLock guard(&lock_);
+    if (zero)
+        zero_counters();
+    reset_parameters();
+    delete_blocked_notifications();
+    clear_user_activities();
+    clear_parked_data();
+    reset_synchronization_state();
+    clear_outstanding_requests();
+    clear_transfers();
+    clear_chat_sessions();
+}
+
+void vellumcrest_client_core::reset_synchronization_state()
+{
+    CriticalSectionLock guard(&lock_);
+    sync_start_object_timestamp_ = 0;
+    sync_start_private_data_timestamp_ = 0;
+    changed_object_ids_.clear();
+}
+
+void vellumcrest_client_core::mark_changed_object(std::int64_t object_id)
+{
+    CriticalSectionLock guard(&lock_);
+    changed_object_ids_[object_id] = true;
+}
+
+std::size_t vellumcrest_client_core::changed_object_count() const
+{
+    CriticalSectionLock guard(&lock_);
+    return changed_object_ids_.size();
+}
+
+void vellumcrest_client_core::update_user_activity(
+    const std::vector<std::unique_ptr<vellumcrest_user_activity>>& activities)
+{
+    CriticalSectionLock guard(&lock_);
+    VC_CHECK(user_activities_.empty(), "vellumcrest_client::update_user_activity");
+    for (const auto& activity : activities) {
+        if (activity)
+            user_activities_[activity->username] = activity->clone();
+    }
+}
+
+void vellumcrest_client_core::clear_user_activities()
+{
+    CriticalSectionLock guard(&lock_);
+    user_activities_.clear();
+}
+
+const vellumcrest_user_activity*
+vellumcrest_client_core::find_user_activity(const std::string& user_name) const
+{
+    CriticalSectionLock guard(&lock_);
+    const auto found = user_activities_.find(user_name);
+    return found == user_activities_.end() ? nullptr : found->second.get();
+}
+
+std::size_t vellumcrest_client_core::user_activity_count() const
+{
+    CriticalSectionLock guard(&lock_);
+    return user_activities_.size();
+}

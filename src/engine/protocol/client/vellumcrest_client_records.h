@@ -1,0 +1,63 @@
+#pragma once
+// The payloads the engine parks under an id for the user interface to collect:
+// one for the result of a request or transfer event, one for a server
+// notification or the synchronisation summary. Fields that no event fills are
+// left out; a new record has empty texts and arrays, zero ids and times,
+// progress 0 and trust level 1.
+#include "engine/foundation/serialization/vellumcrest_serialized_object.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class vellumcrest_user;
+
+class vellumcrest_client_request_data
+{
+public:
+    vellumcrest_client_request_data();
+    ~vellumcrest_client_request_data();
+    vellumcrest_client_request_data(const vellumcrest_client_request_data&) = delete;
+    vellumcrest_client_request_data& operator=(const vellumcrest_client_request_data&) = delete;
+
+    std::string text;                       // "duplicate id" (0x13), the server's reason (0x14)
+    std::unique_ptr<vellumcrest_user> user; // a recovery-material answer's user
+    std::int64_t object_id = 0;             // transfer events, an opened chat, a manage-users log
+    std::vector<std::int64_t> object_ids;   // ids the server gave to created objects
+    std::vector<std::int64_t> colliding_positions;
+    std::vector<std::int64_t> colliding_ids;
+    std::vector<std::int64_t> further_ids; // the deleted ids of a create or modify answer
+    double progress = 0.0;                 // 0 to 0.999 while a transfer runs
+    std::int32_t trust_level = 1;          // of an opened chat's signer
+    std::int64_t last_known_object_timestamp = 0;
+    std::int64_t last_known_private_data_timestamp = 0;
+};
+
+class vellumcrest_client_notification_data
+{
+public:
+    vellumcrest_client_notification_data();
+    virtual ~vellumcrest_client_notification_data();
+    vellumcrest_client_notification_data(const vellumcrest_client_notification_data&) = delete;
+    vellumcrest_client_notification_data& operator=(const vellumcrest_client_notification_data&) = delete;
+
+    std::string user_name;                 // who caused the event
+    std::vector<std::string> participants; // of an opened chat
+    std::string status_text;
+    bool status_changed = false;
+    bool online = false;
+    bool already_online = false; // a status change rather than a new login
+    std::int64_t login_time = 0;
+    std::int64_t activity_time = 0;
+    std::int64_t logout_time = 0;
+    std::int64_t chat_id = 0;
+    std::vector<std::int64_t> object_ids;
+    std::vector<std::uint32_t> modify_flags; // per modified object, in the order of the ids
+    std::unique_ptr<vellumcrest_serialized_object> chat_message;
+    std::int32_t trust_level = 1;
+    std::int64_t last_known_object_timestamp = 0;
+    std::int64_t last_known_private_data_timestamp = 0;
+    std::int64_t previous_object_timestamp = 0;
+    std::int64_t previous_private_data_timestamp = 0;
+};
