@@ -1,11 +1,11 @@
 #include "engine/protocol/vellumcrest_protocol_classes.h"
 
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+
 // --- login, users, office data, share groups ---
 #include "engine/protocol/messages/vellumcrest_messages_login.h"
 #include "engine/protocol/messages/vellumcrest_messages_office.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
-// --- objects, versions, chat ---
 
 namespace {
 
