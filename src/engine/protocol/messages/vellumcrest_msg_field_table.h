@@ -54,7 +54,8 @@ inline void bufferize(vellumcrest_serializer& serializer, msg_raw64& field)
 
 template <class Tuple> void bufferize_all(vellumcrest_serializer& serializer, Tuple&& fields)
 {
-    std::apply([&serializer](auto&... field) { (msg_field_coding::bufferize(serializer, field), ...); }, fields);
+    std::apply([&serializer](auto&... field) { (msg_field_coding::bufferize(serializer, field), ...); },
+               fields);
 }
 
 } // namespace msg_field_coding
@@ -62,7 +63,8 @@ template <class Tuple> void bufferize_all(vellumcrest_serializer& serializer, Tu
 // Derived names its fields with a public fields() returning std::tie(...).
 template <class Derived, std::uint32_t Tag, class Base = msg> class msg_field_table;
 
-template <class Derived, std::uint32_t Tag> class msg_field_table<Derived, Tag, msg> : public msg_with_tag<Tag, msg>
+template <class Derived, std::uint32_t Tag>
+class msg_field_table<Derived, Tag, msg> : public msg_with_tag<Tag, msg>
 {
 protected:
     void bufferize_fields(vellumcrest_serializer& serializer) final
