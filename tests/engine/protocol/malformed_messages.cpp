@@ -2,7 +2,10 @@
 
 #include "engine/objects/keys/vellumcrest_share_group.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
+#include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/objects/users/vellumcrest_user.h"
+#include "engine/protocol/messages/vellumcrest_messages_objects.h"
+#include "engine/protocol/messages/vellumcrest_messages_users.h"
 
 namespace vc::test {
 
@@ -24,6 +27,29 @@ Bytes well_formed_user()
 Bytes share_groups_with_list(const Bytes& list)
 {
     return envelope(joined({varint(vellumcrest_share_groups::kClassTag), {0x02, 0x01}, list}));
+}
+
+// A default message's bytes after the envelope without its last `tail` bytes
+// (its trailing empty fields), so that a list written by hand can follow.
+template <class Message> Bytes message_head(std::size_t tail)
+{
+    Message message;
+    message.request_id = 7;
+    const Bytes body = after_envelope(sent_bytes(message));
+    return Bytes(body.begin(), body.end() - static_cast<std::ptrdiff_t>(tail));
+}
+
+// The user synchronisation response up to its user list, then the list (the
+// activity list that follows is never reached).
+Bytes sync_users_with_list(const Bytes& list)
+{
+    return envelope(joined({message_head<msg_sr_sync_users>(2), list}));
+}
+
+// The changed-objects response up to its object list, then the list.
+Bytes changed_objects_with_list(const Bytes& list)
+{
+    return envelope(joined({message_head<msg_sr_get_changed_objects>(3), list}));
 }
 
 } // namespace
@@ -69,7 +95,40 @@ std::vector<MalformedMessage> malformed_messages()
         {"list_null_index_repeated", share_groups_with_list({0x03, 0x02, 0x00, 0x00}),
          "vellumcrest_serializer::bufferize: invalid null position"},
     };
-    // --- message rows (objects, versions, chat; login, users, office data) ---
+    const Bytes user_tag = varint(vellumcrest_user::kClassTag);
+    const Bytes object_tag = varint(vellumcrest_object::kClassTag);
+    const Bytes private_data_request = message_head<msg_cr_sync_object_private_data>(0);
+    Bytes version_0 = private_data_request;
+    version_0[1] = 0x00;
+    Bytes version_3 = private_data_request;
+    version_3[1] = 0x03;
+    const std::vector<MalformedMessage> message_cases = {
+        {"message_version_0", envelope(version_0),
+         "vellumcrest_serializer::dynamic_debufferize: invalid class version"},
+        {"message_version_3", envelope(version_3),
+         "vellumcrest_serializer::dynamic_debufferize: invalid class version"},
+        {"message_cut_short", envelope(Bytes(private_data_request.begin(), private_data_request.end() - 1)),
+         kUnderflow},
+        {"users_wrong_element_tag", sync_users_with_list(joined({{0x01, 0x00}, object_tag, {0x02}})),
+         "vellumcrest_serializer::bufferize: invalid class tag z"},
+        {"users_element_version_0", sync_users_with_list(joined({{0x01, 0x00}, user_tag, {0x00}})),
+         kInvalidVersion},
+        {"users_element_version_3", sync_users_with_list(joined({{0x01, 0x00}, user_tag, {0x03}})),
+         kInvalidVersion},
+        {"users_count_over_limit", sync_users_with_list(joined({varint(0x100001), {0x00}})),
+         "vellumcrest_serializer::bufferize: failed sanity check"},
+        {"users_null_index_out_of_range", sync_users_with_list({0x01, 0x01, 0x01}),
+         "vellumcrest_serializer::bufferize: invalid null position"},
+        {"users_first_entry_cut_short", sync_users_with_list(joined({{0x02, 0x00}, user_tag, {0x02, 0x01}})),
+         "vellumcrest_serializer::bufferize: invalid object"},
+        {"objects_wrong_element_tag", changed_objects_with_list(joined({{0x01, 0x00}, user_tag, {0x02}})),
+         "vellumcrest_serializer::bufferize: invalid class tag z"},
+        {"objects_count_beyond_bytes",
+         changed_objects_with_list(joined({varint(0x100000), {0x00}, object_tag, {0x02}})), kUnderflow},
+        {"objects_null_indexes_out_of_order", changed_objects_with_list({0x03, 0x02, 0x02, 0x01}),
+         "vellumcrest_serializer::bufferize: invalid null position"},
+    };
+    cases.insert(cases.end(), message_cases.begin(), message_cases.end());
     return cases;
 }
 

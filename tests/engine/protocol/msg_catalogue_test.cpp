@@ -71,6 +71,12 @@ TEST(MessageCatalogue, RecordTagsAndGapsAreNoMessages)
     EXPECT_EQ(chunks->paired_tag, 68u);
 }
 
+TEST(MessageCatalogue, TheObjectBuilderKnowsEveryCatalogueClass)
+{
+    for (const msg_catalogue_entry& entry : msg_catalogue())
+        EXPECT_NE(build(entry.tag), nullptr) << entry.class_name;
+}
+
 TEST(MessageCatalogue, EveryRegisteredMessageBuildsEmptyWithItsKindsBase)
 {
     for (const msg_catalogue_entry& entry : msg_catalogue()) {

@@ -2,6 +2,8 @@
 // fields, and the two container codings, byte for byte; sending and what a
 // writer's own mistakes do.
 #include "message_test_support.h"
+
+#include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "support/fatal_cases.h"
 #include "support/log_capture.h"
 
@@ -54,6 +56,21 @@ TEST(MessageFraming, RequestIdFollowsTagAndVersionRightAfterTheEnvelope)
         EXPECT_EQ(back.value, 5u);
         EXPECT_EQ(back.version, msg::kMessageVersion);
     }
+}
+
+TEST(MessageFraming, ACatalogueRequestWithIdSevenBeginsWithTagTwoSeven)
+{
+    msg_cr_sync_object_private_data request;
+    request.request_id = 7;
+    request.last_known_timestamp = 300;
+    const Bytes sent = sent_bytes(request);
+    EXPECT_EQ(after_envelope(sent), (Bytes{53, 0x02, 0x07, 0xAC, 0x02}));
+    const auto back = received(sent);
+    ASSERT_NE(back, nullptr);
+    const auto* read = dynamic_cast<const msg_cr_sync_object_private_data*>(back.get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->request_id, 7);
+    EXPECT_EQ(read->last_known_timestamp, 300u);
 }
 
 TEST(MessageFraming, NewMessagesCarryNoRequestIdAndVersionTwo)

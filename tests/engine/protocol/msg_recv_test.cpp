@@ -46,8 +46,10 @@ TEST(EngineObjectBuilder, TagsAroundTheMessagesBuildOrFail)
         bool builds;
     };
     const Case cases[] = {
-        {0, false}, {70, false}, {71, true},  {83, true},      {89, true},       {90, true},
-        {97, true}, {98, true},  {99, false}, {0xFFFF, false}, {0x10000, false},
+        // clang-format off
+        {0, false}, {26, true}, {27, true}, {69, true}, {70, false}, {71, true}, {72, true}, {83, true},
+        {89, true}, {90, true}, {96, true}, {97, true}, {98, true}, {99, false}, {0xFFFF, false}, {0x10000, false},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
