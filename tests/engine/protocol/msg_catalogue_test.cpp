@@ -98,3 +98,34 @@ TEST(MessageCatalogue, EveryRegisteredMessageBuildsEmptyWithItsKindsBase)
         }
     }
 }
+
+TEST(MessageCatalogue, ClassifiesWhatEachEndReceives)
+{
+    struct Case
+    {
+        std::uint32_t tag;
+        server_message_use from_server;
+        bool from_client;
+    };
+    const Case cases[] = {
+        {27, server_message_use::notification, false},
+        {28, server_message_use::invalid, true},
+        {29, server_message_use::outstanding_response, false},
+        {66, server_message_use::invalid, true},
+        {67, server_message_use::transfer_response, false},
+        {69, server_message_use::transfer_response, false},
+        {77, server_message_use::notification, false},
+        {87, server_message_use::invalid, true},
+        {96, server_message_use::outstanding_response, false},
+        {2, server_message_use::invalid, false},
+        {70, server_message_use::invalid, false},
+        {71, server_message_use::invalid, false},
+        {98, server_message_use::invalid, false},
+        {99, server_message_use::invalid, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_EQ(classify_server_message(c.tag), c.from_server);
+        EXPECT_EQ(is_client_request(c.tag), c.from_client);
+    }
+}

@@ -108,6 +108,42 @@ constexpr std::optional<msg_catalogue_entry> find_msg_entry(std::uint32_t tag)
     return std::nullopt;
 }
 
+// How a client takes a message from the server, by its class tag.
+enum class server_message_use : std::uint8_t {
+    notification,         // handled at once; its request id is not checked
+    outstanding_response, // must answer the outstanding request: tag - 1 and the same request id
+    transfer_response,    // matched by request id against the upload chunk or download in flight
+    invalid,              // a request, a record, an unknown tag: an invalid message format
+};
+
+inline constexpr std::uint32_t kUploadChunkResponseTag = 67;    // msg_sr_upload_object_version_chunk
+inline constexpr std::uint32_t kDownloadChunksResponseTag = 69; // msg_sr_download_object_version_chunks
+
+constexpr server_message_use classify_server_message(std::uint32_t tag)
+{
+    const std::optional<msg_catalogue_entry> entry = find_msg_entry(tag);
+    if (!entry)
+        return server_message_use::invalid;
+    switch (entry->kind) {
+    case msg_kind::notification:
+        return server_message_use::notification;
+    case msg_kind::response:
+        return tag == kUploadChunkResponseTag || tag == kDownloadChunksResponseTag
+                   ? server_message_use::transfer_response
+                   : server_message_use::outstanding_response;
+    case msg_kind::request:
+        break;
+    }
+    return server_message_use::invalid;
+}
+
+// A server takes requests only; anything else from a client is invalid.
+constexpr bool is_client_request(std::uint32_t tag)
+{
+    const std::optional<msg_catalogue_entry> entry = find_msg_entry(tag);
+    return entry && entry->kind == msg_kind::request;
+}
+
 namespace msg_catalogue_checks {
 constexpr bool pairs_consistent()
 {
