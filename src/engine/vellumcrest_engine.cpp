@@ -5,6 +5,7 @@
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/foundation/serialization/vellumcrest_foundation_classes.h"
 #include "engine/objects/vellumcrest_objects_classes.h"
+#include "engine/protocol/vellumcrest_protocol_classes.h"
 #include "engine/storage/vellumcrest_storage_classes.h"
 
 #include <mutex>
@@ -18,6 +19,7 @@ void vellumcrest_engine_init()
         register_storage_classes();
         register_objects_classes();
         register_database_classes();
+        register_protocol_classes();
         vellumcrest_engine_serializer::mark_registration_complete();
     });
 }

@@ -1,0 +1,37 @@
+#pragma once
+// Sample messages for the round-trip table, the fuzz seeds and the benchmark's
+// smaller cousins: per message class at least one populated instance (every
+// list, owned record and buffer filled, every number away from its default).
+// Each message group provides its own samples in its own file.
+//
+// A class's default instance comes from the engine object builder, unless its
+// group gives a sample marked not populated: a class whose default holds a
+// null owned record cannot be written (that is a writer's mistake), so its
+// group gives the default instance with each owned record an empty record.
+#include "engine/protocol/messages/vellumcrest_msg.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vc::test {
+
+struct MessageSample
+{
+    // Unique over all groups; also the seed file's name.
+    std::string name;
+    std::function<std::unique_ptr<msg>()> make;
+    // False for the stand-in of a class's default instance (above).
+    bool populated = true;
+};
+
+// Login, users, office data, share groups (message_samples_users.cpp).
+std::vector<MessageSample> login_users_office_samples();
+// Objects, versions, chat (message_samples_objects.cpp).
+std::vector<MessageSample> objects_versions_chat_samples();
+
+// Every group's samples.
+std::vector<MessageSample> all_message_samples();
+
+} // namespace vc::test
