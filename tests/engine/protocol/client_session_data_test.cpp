@@ -2,6 +2,7 @@
 // parameters and the frame of the response handlers.
 #include "client_core_support.h"
 #include "engine/objects/users/vellumcrest_user_activity.h"
+#include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "support/fatal_cases.h"
 #include "support/log_capture.h"
 
@@ -93,8 +94,8 @@ TEST(ClientSession, RequestIdsStartAtOneInEverySessionAndResetEmptiesTheSlots)
     TestCore core;
     EXPECT_EQ(core.get_next_request_id(), 1);
     EXPECT_EQ(core.get_next_request_id(), 2);
-    core.set_outstanding_request(std::make_unique<vc::test::front::Header>("request"));
-    core.set_deferred_request(std::make_unique<vc::test::front::Header>("deferred"));
+    core.set_outstanding_request(std::make_unique<msg_cr_delete_objects>());
+    core.set_deferred_request(std::make_unique<msg_cr_delete_objects>());
     EXPECT_TRUE(core.has_outstanding_request());
     auto deferred = core.take_deferred_request();
     ASSERT_NE(deferred, nullptr);
@@ -105,7 +106,7 @@ TEST(ClientSession, RequestIdsStartAtOneInEverySessionAndResetEmptiesTheSlots)
     EXPECT_FALSE(core.has_outstanding_request());
     EXPECT_FALSE(core.has_deferred_request());
 
-    core.set_outstanding_request(std::make_unique<vc::test::front::Header>("again"));
+    core.set_outstanding_request(std::make_unique<msg_cr_delete_objects>());
     core.mark_changed_object(42);
     core.reset_session(true);
     EXPECT_FALSE(core.has_outstanding_request());
@@ -249,7 +250,7 @@ TEST(ClientSession, ResponseFrameReportsRefusalsAndParksWhatSuccessBuilds)
     TestCore core(&target);
     core.make_ready_online();
 
-    core.set_outstanding_request(std::make_unique<vc::test::front::Header>("refused"));
+    core.set_outstanding_request(std::make_unique<msg_cr_delete_objects>());
     {
         vc::test::LogCapture log;
         bool worked = false;
@@ -264,8 +265,14 @@ TEST(ClientSession, ResponseFrameReportsRefusalsAndParksWhatSuccessBuilds)
     }
     EXPECT_FALSE(core.has_outstanding_request());
 
-    core.set_outstanding_request(std::make_unique<vc::test::front::Header>("parks"));
-    core.handle_response("h", "h: ", 8, true, "", [] {
+    auto request = std::make_unique<msg_cr_delete_objects>();
+    request->request_id = 8;
+    msg_sr_delete_objects response;
+    response.request_id = 8;
+    response.success = true;
+    const msg& sent = *request;
+    core.set_outstanding_request(std::move(request));
+    core.handle_response("h", "h: ", response, sent, [] {
         auto record = std::make_unique<vellumcrest_client_request_data>();
         record->last_known_object_timestamp = 99;
         return record;
@@ -317,8 +324,8 @@ TEST(ClientSessionDeathTest, BrokenInvariantsAreFatal)
         {"a second outstanding request",
          [] {
              TestCore core;
-             core.set_outstanding_request(std::make_unique<vc::test::front::Header>());
-             core.set_outstanding_request(std::make_unique<vc::test::front::Header>());
+             core.set_outstanding_request(std::make_unique<msg_cr_delete_objects>());
+             core.set_outstanding_request(std::make_unique<msg_cr_delete_objects>());
          },
          "vellumcrest_client::set_outstanding_request"},
         {"a response while offline",

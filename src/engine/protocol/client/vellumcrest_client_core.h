@@ -10,6 +10,7 @@
 #include "engine/protocol/client/vellumcrest_client_callbacks.h"
 #include "engine/protocol/client/vellumcrest_client_parameters.h"
 #include "engine/protocol/client/vellumcrest_client_records.h"
+#include "engine/protocol/messages/vellumcrest_msg.h"
 
 #include <atomic>
 #include <cstdint>
@@ -105,12 +106,12 @@ public:
     std::int32_t get_next_request_id();
     void clear_outstanding_requests();
     // The one ordinary request sent and not yet answered.
-    void set_outstanding_request(std::unique_ptr<vellumcrest_serialized_object> request);
-    vellumcrest_serialized_object* get_outstanding_request();
+    void set_outstanding_request(std::unique_ptr<msg> request);
+    msg* get_outstanding_request();
     bool has_outstanding_request() const;
     // A change waiting behind an upload chunk of the same object.
-    void set_deferred_request(std::unique_ptr<vellumcrest_serialized_object> request);
-    std::unique_ptr<vellumcrest_serialized_object> take_deferred_request();
+    void set_deferred_request(std::unique_ptr<msg> request);
+    std::unique_ptr<msg> take_deferred_request();
     bool has_deferred_request() const;
 
     // --- office-data and transfer parameters ---
@@ -143,6 +144,10 @@ public:
     using response_work = std::function<std::unique_ptr<vellumcrest_client_request_data>()>;
     void handle_response(const char* handler_name, const char* log_prefix, std::int32_t request_id,
                          bool success, const std::string& error_text, const response_work& work);
+    // The same for a response matched to its request (the request id is the
+    // request's).
+    void handle_response(const char* handler_name, const char* log_prefix, const msg_response& response,
+                         const msg& request, const response_work& work);
 
     // Set by stop_online before it waits for the lock; long work watches it.
     const std::atomic<bool>& online_stop_event() const { return online_stop_; }
@@ -195,8 +200,8 @@ private:
     std::string session_end_reason_;
 
     std::int32_t request_id_counter_ = 0;
-    std::unique_ptr<vellumcrest_serialized_object> outstanding_request_;
-    std::unique_ptr<vellumcrest_serialized_object> deferred_request_;
+    std::unique_ptr<msg> outstanding_request_;
+    std::unique_ptr<msg> deferred_request_;
 
     vellumcrest_office_data_parameters office_parameters_;
     vellumcrest_transfer_parameters transfer_parameters_;

@@ -21,14 +21,14 @@ void vellumcrest_client_core::clear_outstanding_requests()
     deferred_request_.reset();
 }
 
-void vellumcrest_client_core::set_outstanding_request(std::unique_ptr<vellumcrest_serialized_object> request)
+void vellumcrest_client_core::set_outstanding_request(std::unique_ptr<msg> request)
 {
     CriticalSectionLock guard(&lock_);
     VC_CHECK(!outstanding_request_, "vellumcrest_client::set_outstanding_request");
     outstanding_request_ = std::move(request);
 }
 
-vellumcrest_serialized_object* vellumcrest_client_core::get_outstanding_request()
+msg* vellumcrest_client_core::get_outstanding_request()
 {
     CriticalSectionLock guard(&lock_);
     return outstanding_request_.get();
@@ -40,14 +40,14 @@ bool vellumcrest_client_core::has_outstanding_request() const
     return outstanding_request_ != nullptr;
 }
 
-void vellumcrest_client_core::set_deferred_request(std::unique_ptr<vellumcrest_serialized_object> request)
+void vellumcrest_client_core::set_deferred_request(std::unique_ptr<msg> request)
 {
     CriticalSectionLock guard(&lock_);
     VC_CHECK(!deferred_request_, "vellumcrest_client::set_deferred_request");
     deferred_request_ = std::move(request);
 }
 
-std::unique_ptr<vellumcrest_serialized_object> vellumcrest_client_core::take_deferred_request()
+std::unique_ptr<msg> vellumcrest_client_core::take_deferred_request()
 {
     CriticalSectionLock guard(&lock_);
     return std::move(deferred_request_);
@@ -133,4 +133,12 @@ void vellumcrest_client_core::handle_response(const char* handler_name, const ch
     clear_outstanding_requests();
     const std::int32_t data_id = record ? store_request_data(std::move(record)) : kNoData;
     send_notification(0x11, request_id, data_id);
+}
+
+void vellumcrest_client_core::handle_response(const char* handler_name, const char* log_prefix,
+                                              const msg_response& response, const msg& request,
+                                              const response_work& work)
+{
+    handle_response(handler_name, log_prefix, request.request_id, response.success, response.error_text,
+                    work);
 }
