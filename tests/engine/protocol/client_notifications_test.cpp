@@ -135,13 +135,15 @@ TEST(ClientNotifications, TheLimitAcceptsTheLastSlotAndAnOverflowEndsTheSessionO
 // A callback that raises another notification while the held ones are being
 // delivered: the new one is held too and must go out in the same pass.
 TestCore* g_reentrant_core = nullptr;
-std::vector<std::int32_t> g_reentrant_codes;
+std::vector<Event> g_reentrant_events;
 
-void reentrant_notification(std::int32_t code, std::uintptr_t, std::int32_t, std::int32_t)
+void reentrant_notification(std::int32_t code, std::uintptr_t, std::int32_t a, std::int32_t b)
 {
-    g_reentrant_codes.push_back(code);
-    if (code == 0x22)
+    g_reentrant_events.push_back({code, a, b});
+    if (code == 0x22) {
         g_reentrant_core->notify(0x23);
+        g_reentrant_core->send_notification(0x2e, 2, 2);
+    }
 }
 
 TEST(ClientNotifications, ANotificationRaisedDuringUnblockingIsDeliveredInTheSamePass)
@@ -151,13 +153,17 @@ TEST(ClientNotifications, ANotificationRaisedDuringUnblockingIsDeliveredInTheSam
     callbacks.notification = &reentrant_notification;
     core.set_callbacks(callbacks);
     g_reentrant_core = &core;
-    g_reentrant_codes.clear();
+    g_reentrant_events.clear();
 
     core.block_notifications();
+    core.send_notification(0x2e, 1, 1);
     core.notify(0x22);
     core.notify(0x26);
     core.unblock_notifications();
-    EXPECT_EQ(g_reentrant_codes, (std::vector<std::int32_t>{0x22, 0x26, 0x23}));
+    // The newer total raised during delivery follows; it does not overwrite
+    // the one already delivered.
+    EXPECT_EQ(g_reentrant_events,
+              (std::vector<Event>{{0x2e, 1, 1}, {0x22, 0, 0}, {0x26, 0, 0}, {0x23, 0, 0}, {0x2e, 2, 2}}));
     EXPECT_EQ(core.blocked_notification_count(), 0u);
     g_reentrant_core = nullptr;
 }

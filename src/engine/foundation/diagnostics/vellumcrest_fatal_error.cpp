@@ -66,6 +66,11 @@ void SetCurrentEngineClient(FatalErrorPresenter* client)
     g_current_client.store(client);
 }
 
+void ClearCurrentEngineClientIf(FatalErrorPresenter* client)
+{
+    g_current_client.compare_exchange_strong(client, nullptr);
+}
+
 FatalErrorPresenter* GetCurrentEngineClient()
 {
     return g_current_client.load();

@@ -19,6 +19,9 @@ using CryptoShutdownHook = void (*)();
 // The process-wide hooks; each may be null and is read without a lock.
 void SetCurrentEngineClient(FatalErrorPresenter* client);
 FatalErrorPresenter* GetCurrentEngineClient();
+// Clears the pointer only while it still names this client (another client
+// may have registered itself since).
+void ClearCurrentEngineClientIf(FatalErrorPresenter* client);
 void SetFatalReportHook(FatalReportHook hook);
 void SetCryptoShutdownHook(CryptoShutdownHook hook);
 

@@ -180,6 +180,7 @@ protected:
 private:
     void deliver(std::int32_t code, std::int32_t a, std::int32_t b) const;
     bool coalesce_held(std::int32_t code, std::int32_t a, std::int32_t b);
+    void forget_held_totals();
 
     mutable CriticalSection lock_;
     std::atomic<bool> online_stop_{false};
@@ -189,6 +190,8 @@ private:
 
     bool notifications_blocked_ = false;
     std::vector<notification_message> blocked_notifications_;
+    // Where the held bytes-sent, bytes-received and progress totals sit; -1: none.
+    std::int64_t held_total_index_[3] = {-1, -1, -1};
     bool overflow_reported_ = false;
 
     std::int32_t request_data_counter_ = 0;

@@ -22,14 +22,15 @@ bool vellumcrest_client_core::coalesce_held(std::int32_t code, std::int32_t a, s
 {
     if (!carries_totals(code))
         return false;
-    for (notification_message& held : blocked_notifications_) {
-        if (held.code == code) {
-            held.a = a;
-            held.b = b;
-            return true;
-        }
+    std::int64_t& index = held_total_index_[code - 0x2e];
+    if (index < 0) {
+        // The first of its code: appended by the caller, at this position.
+        index = static_cast<std::int64_t>(blocked_notifications_.size());
+        return false;
     }
-    return false;
+    blocked_notifications_[static_cast<std::size_t>(index)].a = a;
+    blocked_notifications_[static_cast<std::size_t>(index)].b = b;
+    return true;
 }
 
 void vellumcrest_client_core::send_notification(std::int32_t code, std::int32_t a, std::int32_t b)
@@ -42,6 +43,8 @@ void vellumcrest_client_core::send_notification(std::int32_t code, std::int32_t 
     if (coalesce_held(code, a, b))
         return;
     if (blocked_notifications_.size() >= kMaximumBlockedNotifications) {
+        if (carries_totals(code))
+            held_total_index_[code - 0x2e] = -1;
         // The queue fills from outside (server notifications); the session
         // cannot go on without the events it would lose, the process can.
         if (!overflow_reported_) {
@@ -90,12 +93,15 @@ void vellumcrest_client_core::flush_blocked_notifications()
 {
     CriticalSectionLock guard(&lock_);
     // The count is read again on every step: a notification held back by the
-    // callback itself is delivered in the same pass.
+    // callback itself is delivered in the same pass. A total raised meanwhile
+    // is appended, never written into an entry already delivered.
+    forget_held_totals();
     for (std::size_t i = 0; i < blocked_notifications_.size(); ++i) {
         const notification_message held = blocked_notifications_[i];
         deliver(held.code, held.a, held.b);
     }
     blocked_notifications_.clear();
+    forget_held_totals();
     overflow_reported_ = false;
 }
 
@@ -104,6 +110,7 @@ void vellumcrest_client_core::delete_blocked_notifications()
     CriticalSectionLock guard(&lock_);
     blocked_notifications_.clear();
     blocked_notifications_.shrink_to_fit();
+    forget_held_totals();
     overflow_reported_ = false;
 }
 
@@ -117,4 +124,10 @@ std::size_t vellumcrest_client_core::blocked_notification_count() const
 {
     CriticalSectionLock guard(&lock_);
     return blocked_notifications_.size();
+}
+
+void vellumcrest_client_core::forget_held_totals()
+{
+    for (std::int64_t& index : held_total_index_)
+        index = -1;
 }
