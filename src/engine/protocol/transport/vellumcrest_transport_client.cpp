@@ -6,16 +6,6 @@
 
 #include <cstring>
 
-// The events of one connection; released at close. A waiter polls their fds.
-struct client::connection_events
-{
-    vc::platform::ManualResetEvent stop;
-    vc::platform::ManualResetEvent send;
-    vc::platform::ManualResetEvent idle;
-
-    bool valid() const { return stop.valid() && send.valid() && idle.valid(); }
-};
-
 client::client() : codec_(crypto_, transport_codec::role::client) {}
 
 client::~client()

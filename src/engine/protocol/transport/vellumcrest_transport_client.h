@@ -45,8 +45,10 @@
 class client
 {
 public:
-    using asymmetric_reference = vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>;
-    using symmetric_reference = vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::symmetric_key_data>;
+    using asymmetric_reference =
+        vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>;
+    using symmetric_reference =
+        vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::symmetric_key_data>;
 
     client();
     client(const client&) = delete;
@@ -106,9 +108,16 @@ public:
     void wait_for_event_thread();
 
 private:
-    struct connection_events;
-    enum class pass_end
+    // The events of one connection; released at close. The thread polls their fds.
+    struct connection_events
     {
+        vc::platform::ManualResetEvent stop;
+        vc::platform::ManualResetEvent send;
+        vc::platform::ManualResetEvent idle;
+
+        bool valid() const { return stop.valid() && send.valid() && idle.valid(); }
+    };
+    enum class pass_end {
         keep_going,
         close,
     };

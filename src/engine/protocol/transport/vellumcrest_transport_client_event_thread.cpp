@@ -71,8 +71,8 @@ void client::event_thread_main()
         switch (vc::transport::first_signalled(signals)) {
         case transport_event::socket: {
             const short revents = wait[0].revents;
-            end = serve_socket((revents & (POLLIN | POLLHUP | POLLERR)) != 0, (revents & POLLOUT) != 0, connected,
-                               writable, keep_alive);
+            end = serve_socket((revents & (POLLIN | POLLHUP | POLLERR)) != 0, (revents & POLLOUT) != 0,
+                               connected, writable, keep_alive);
             break;
         }
         case transport_event::keep_alive_timer:
@@ -115,7 +115,8 @@ client::pass_end client::serve_socket(bool readable, bool writable_now, bool& co
     return pass_end::keep_going;
 }
 
-client::pass_end client::serve_connect(bool& connected, bool& writable, vc::platform::OneShotTimer& keep_alive)
+client::pass_end client::serve_connect(bool& connected, bool& writable,
+                                       vc::platform::OneShotTimer& keep_alive)
 {
     int error = 0;
     bool send_proxy_request = false;
@@ -273,15 +274,16 @@ client::pass_end client::send_proxy_request(bool& writable)
     CriticalSectionLock lock(&transport_lock_);
     if (proxy_request_offset_ < 0) {
         if (proxy_type_ == vc::transport::proxy_socks4)
-            vc::transport::build_socks4_request(socks4_server_address_, static_cast<std::uint16_t>(server_port_),
-                                                proxy_request_);
+            vc::transport::build_socks4_request(socks4_server_address_,
+                                                static_cast<std::uint16_t>(server_port_), proxy_request_);
         else
-            vc::transport::build_http_connect_request(server_host_, server_port_, proxy_user_name_, proxy_password_,
-                                                      proxy_request_);
+            vc::transport::build_http_connect_request(server_host_, server_port_, proxy_user_name_,
+                                                      proxy_password_, proxy_request_);
         proxy_request_offset_ = 0;
     }
     const auto offset = static_cast<std::uint32_t>(proxy_request_offset_);
-    const IoResult result = socket_.send(proxy_request_.GetData() + offset, proxy_request_.GetSize() - offset);
+    const IoResult result =
+        socket_.send(proxy_request_.GetData() + offset, proxy_request_.GetSize() - offset);
     if (result.kind == IoResult::Kind::would_block) {
         writable = false;
         events_->send.set();
