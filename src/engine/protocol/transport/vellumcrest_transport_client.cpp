@@ -55,12 +55,16 @@ void client::set_keep_alive(std::int32_t seconds)
 
 bool client::client_connect()
 {
-    // The thread of an earlier connection has run its close path; collect it.
+    {
+        CriticalSectionLock lock(&transport_lock_);
+        if (!closed_)
+            VC_FATAL("client::client_connect");
+    }
+    // The thread of an earlier connection has run its close path (it closed
+    // the client): collect it.
     if (event_thread_.joinable() && !on_event_thread())
         event_thread_.join();
     CriticalSectionLock lock(&transport_lock_);
-    if (!closed_)
-        VC_FATAL("client::client_connect");
     if (proxy_type_ != vc::transport::proxy_none && proxy_type_ != vc::transport::proxy_socks4 &&
         proxy_type_ != vc::transport::proxy_http_connect)
         VC_FATAL("client_event_thread");
