@@ -103,6 +103,7 @@ bool client::client_connect()
     total_bytes_sent_ = 0;
     total_bytes_received_ = 0;
     local_disconnect_ = false;
+    stop_requested_ = false;
     proxy_request_sent_ = !proxied;
     proxy_reply_complete_ = !proxied;
     proxy_request_.Empty();
@@ -129,6 +130,7 @@ void client::disconnect()
 {
     CriticalSectionLock lock(&transport_lock_);
     local_disconnect_ = true;
+    stop_requested_ = true;
     if (events_)
         events_->stop.set();
 }

@@ -35,8 +35,10 @@
 #include "engine/protocol/transport/vellumcrest_proxy_reply.h"
 #include "engine/protocol/transport/vellumcrest_transport_codec.h"
 #include "platform/vc_event_fd.h"
+#include "platform/vc_secure_bytes.h"
 #include "platform/vc_socket.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -117,6 +119,7 @@ private:
 
         bool valid() const { return stop.valid() && send.valid() && idle.valid(); }
     };
+    struct keep_alive_watch;
     enum class pass_end {
         keep_going,
         close,
@@ -124,14 +127,14 @@ private:
 
     void event_thread_main();
     pass_end serve_socket(bool readable, bool writable_now, bool& connected, bool& writable,
-                          vc::platform::OneShotTimer& keep_alive);
-    pass_end serve_connect(bool& connected, bool& writable, vc::platform::OneShotTimer& keep_alive);
+                          keep_alive_watch& keep_alive);
+    pass_end serve_connect(bool& connected, bool& writable, keep_alive_watch& keep_alive);
     pass_end receive_proxy_reply();
-    pass_end receive_packet(vc::platform::OneShotTimer& keep_alive);
+    pass_end receive_packet(keep_alive_watch& keep_alive);
     pass_end serve_send(bool& writable);
     pass_end send_proxy_request(bool& writable);
     void take_close_path();
-    void rearm_keep_alive(vc::platform::OneShotTimer& timer);
+    void rearm_keep_alive(keep_alive_watch& keep_alive);
     pass_end end_with(const std::string& line);
     pass_end end_with_socket_error(int error);
     bool prepare_send_data_locked();
@@ -172,5 +175,20 @@ private:
     std::uint64_t total_bytes_sent_ = 0;
     std::uint64_t total_bytes_received_ = 0;
     bool local_disconnect_ = false;
+    // Mirrors the stop event for the receive loop, which looks before every
+    // read.
+    std::atomic<bool> stop_requested_{false};
     std::string close_reason_;
+
+    // Bytes read from the socket that the codec has not taken yet (packets
+    // after the one a pass handles). Event thread only; zeroed at close.
+    static constexpr std::size_t kReadAheadBytes = 64 * 1024;
+    struct read_ahead_buffer
+    {
+        vc::platform::SecureBytes bytes;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        bool is_empty() const { return begin == end; }
+    };
+    read_ahead_buffer read_ahead_;
 };

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <poll.h>
 
@@ -20,6 +21,34 @@ constexpr const char* kThread = "client_event_thread";
 
 } // namespace
 
+// The keep-alive timer, re-armed after every read that returned bytes. A read
+// only moves the due time; the timer itself is set again when it fires
+// before that time, which spares a system call per packet.
+struct client::keep_alive_watch
+{
+    using clock = std::chrono::steady_clock;
+
+    vc::platform::OneShotTimer timer;
+    clock::time_point due{};
+
+    void arm(std::int32_t interval)
+    {
+        const auto delay = vc::transport::keep_alive_delay(interval);
+        due = clock::now() + delay;
+        timer.arm(delay);
+    }
+    void note_read(std::int32_t interval) { due = clock::now() + vc::transport::keep_alive_delay(interval); }
+    // True when the interval has really passed without a read.
+    bool has_run_out()
+    {
+        const auto now = clock::now();
+        if (now >= due)
+            return true;
+        timer.arm(due - now);
+        return false;
+    }
+};
+
 struct client_event_fds
 {
     int socket;
@@ -30,8 +59,8 @@ struct client_event_fds
 
 void client::event_thread_main()
 {
-    vc::platform::OneShotTimer keep_alive;
-    if (!keep_alive.valid()) {
+    keep_alive_watch keep_alive;
+    if (!keep_alive.timer.valid()) {
         end_with_socket_error(errno);
         take_close_path();
         return;
@@ -39,6 +68,8 @@ void client::event_thread_main()
     client_event_fds fds{};
     {
         CriticalSectionLock lock(&transport_lock_);
+        read_ahead_.bytes = vc::platform::SecureBytes(kReadAheadBytes);
+        read_ahead_.begin = read_ahead_.end = 0;
         fds = {socket_.fd(), events_->stop.fd(), events_->send.fd(), events_->idle.fd()};
     }
     bool connected = false;
@@ -48,11 +79,13 @@ void client::event_thread_main()
         // The socket is asked for writability only while it is not known to be
         // writable: before the connect completes and after a send would block.
         wait[0] = {fds.socket, static_cast<short>(POLLIN | (writable ? 0 : POLLOUT)), 0};
-        wait[1] = {keep_alive.fd(), POLLIN, 0};
+        wait[1] = {keep_alive.timer.fd(), POLLIN, 0};
         wait[2] = {writable ? fds.send : -1, POLLIN, 0};
         wait[3] = {fds.idle, POLLIN, 0};
         wait[4] = {fds.stop, POLLIN, 0};
-        const int ready = ::poll(wait.data(), wait.size(), -1);
+        // Read-ahead bytes are a readable socket that poll cannot see.
+        const bool buffered = !read_ahead_.is_empty();
+        const int ready = ::poll(wait.data(), wait.size(), buffered ? 0 : -1);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0) {
@@ -60,7 +93,7 @@ void client::event_thread_main()
             break;
         }
         vc::transport::transport_signals signals;
-        signals.socket = wait[0].revents != 0;
+        signals.socket = wait[0].revents != 0 || buffered;
         signals.keep_alive_timer = wait[1].revents != 0;
         signals.send = wait[2].revents != 0;
         signals.writable = writable;
@@ -71,12 +104,13 @@ void client::event_thread_main()
         switch (vc::transport::first_signalled(signals)) {
         case transport_event::socket: {
             const short revents = wait[0].revents;
-            end = serve_socket((revents & (POLLIN | POLLHUP | POLLERR)) != 0, (revents & POLLOUT) != 0,
-                               connected, writable, keep_alive);
+            end = serve_socket(buffered || (revents & (POLLIN | POLLHUP | POLLERR)) != 0,
+                               (revents & POLLOUT) != 0, connected, writable, keep_alive);
             break;
         }
         case transport_event::keep_alive_timer:
-            end = end_with("client_event_thread: keep alive timeout");
+            if (keep_alive.has_run_out())
+                end = end_with("client_event_thread: keep alive timeout");
             break;
         case transport_event::send_slot:
             end = serve_send(writable);
@@ -96,7 +130,7 @@ void client::event_thread_main()
 }
 
 client::pass_end client::serve_socket(bool readable, bool writable_now, bool& connected, bool& writable,
-                                      vc::platform::OneShotTimer& keep_alive)
+                                      keep_alive_watch& keep_alive)
 {
     if (!connected)
         return serve_connect(connected, writable, keep_alive);
@@ -115,8 +149,7 @@ client::pass_end client::serve_socket(bool readable, bool writable_now, bool& co
     return pass_end::keep_going;
 }
 
-client::pass_end client::serve_connect(bool& connected, bool& writable,
-                                       vc::platform::OneShotTimer& keep_alive)
+client::pass_end client::serve_connect(bool& connected, bool& writable, keep_alive_watch& keep_alive)
 {
     int error = 0;
     bool send_proxy_request = false;
@@ -134,7 +167,12 @@ client::pass_end client::serve_connect(bool& connected, bool& writable,
     connected = true;
     writable = true;
     on_client_connect();
-    rearm_keep_alive(keep_alive);
+    std::int32_t interval = 0;
+    {
+        CriticalSectionLock lock(&transport_lock_);
+        interval = keep_alive_interval_;
+    }
+    keep_alive.arm(interval);
     return pass_end::keep_going;
 }
 
@@ -147,7 +185,7 @@ client::pass_end client::receive_proxy_reply()
         std::string refusal;
         {
             CriticalSectionLock lock(&transport_lock_);
-            if (events_->stop.is_set())
+            if (stop_requested_)
                 return pass_end::close;
             // One byte per call: the server's first packet may follow at once.
             result = socket_.receive(&byte, 1);
@@ -177,27 +215,36 @@ client::pass_end client::receive_proxy_reply()
     }
 }
 
-client::pass_end client::receive_packet(vc::platform::OneShotTimer& keep_alive)
+client::pass_end client::receive_packet(keep_alive_watch& keep_alive)
 {
-    std::array<std::uint8_t, transport_format::kMaximumPacketSize> bytes;
     for (;;) {
         transport_codec::receive_result packet;
         std::uint64_t total = 0;
         std::int32_t progress = 0;
-        IoResult result;
+        IoResult result{IoResult::Kind::transferred, 0, 0};
         vc::Status status;
         {
             CriticalSectionLock lock(&transport_lock_);
-            if (events_->stop.is_set())
+            if (stop_requested_)
                 return pass_end::close;
-            result = socket_.receive(bytes.data(), codec_.receive_wanted());
+            // Bytes beyond the packet wait in the read-ahead buffer for the
+            // next pass; the socket is read only when it is empty.
+            if (read_ahead_.is_empty()) {
+                result = socket_.receive(read_ahead_.bytes.data(), read_ahead_.bytes.size());
+                if (result.kind == IoResult::Kind::transferred) {
+                    read_ahead_.begin = 0;
+                    read_ahead_.end = result.count;
+                    total_bytes_received_ += result.count;
+                }
+            }
             if (result.kind == IoResult::Kind::transferred) {
-                total_bytes_received_ += result.count;
-                total = total_bytes_received_;
                 std::size_t consumed = 0;
-                status = codec_.receive(bytes.data(), result.count, consumed, packet);
+                status = codec_.receive(read_ahead_.bytes.data() + read_ahead_.begin,
+                                        read_ahead_.end - read_ahead_.begin, consumed, packet);
+                read_ahead_.begin += consumed;
                 if (packet.keep_alive)
                     events_->send.set();
+                total = total_bytes_received_;
                 progress = codec_.get_receive_progress();
             }
         }
@@ -219,8 +266,10 @@ client::pass_end client::receive_packet(vc::platform::OneShotTimer& keep_alive)
         }
         if (packet.message_complete)
             on_client_message(packet.message.GetData(), packet.message.GetSize());
-        rearm_keep_alive(keep_alive);
-        on_client_total_bytes_received(total, progress);
+        if (vc::transport::read_rearms_keep_alive(result.count)) {
+            rearm_keep_alive(keep_alive);
+            on_client_total_bytes_received(total, progress);
+        }
         if (packet.packet_complete)
             return pass_end::keep_going;
     }
@@ -301,14 +350,14 @@ client::pass_end client::send_proxy_request(bool& writable)
     return pass_end::keep_going;
 }
 
-void client::rearm_keep_alive(vc::platform::OneShotTimer& timer)
+void client::rearm_keep_alive(keep_alive_watch& keep_alive)
 {
     std::int32_t interval = 0;
     {
         CriticalSectionLock lock(&transport_lock_);
         interval = keep_alive_interval_;
     }
-    timer.arm(vc::transport::keep_alive_delay(interval));
+    keep_alive.note_read(interval);
 }
 
 client::pass_end client::end_with(const std::string& line)
@@ -333,6 +382,8 @@ void client::take_close_path()
         CriticalSectionLock lock(&transport_lock_);
         socket_.close();
         remote = !local_disconnect_;
+        read_ahead_.bytes.clear();
+        read_ahead_.begin = read_ahead_.end = 0;
     }
     on_client_disconnect(remote);
     close();
