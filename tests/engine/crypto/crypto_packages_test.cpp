@@ -412,3 +412,29 @@ TEST(CryptoPackagesDeath, BrokenPreconditionsAreFatal)
     };
     vc::test::expect_fatal_cases(cases);
 }
+
+// Data that deflate cannot shrink goes uncompressed even when compression is
+// asked for (the flag says so), and opens the same.
+TEST(CryptoPackages, IncompressibleDataIsNotSentDeflated)
+{
+    vc::test::CryptoSession session;
+    manager& crypto = session.crypto();
+    const symmetric_ref key = session.symmetric_key(0);
+    bytes noise(4000);
+    crypto.make_pseudorandom_bytes(static_cast<std::uint32_t>(noise.size()), false, noise.data());
+    for (const bool salt : {false, true}) {
+        SCOPED_TRACE(salt ? "salted" : "unsalted");
+        const bytes package = wrap(crypto, key, true, salt, 9, noise);
+        EXPECT_EQ(package[4], salt ? 0x40 : 0x00);
+        const bytes part = open_part(crypto, key, package);
+        const std::size_t at = (salt ? 16 : 0) + 1 + part[salt ? 16 : 0];
+        EXPECT_EQ(read_u32(part.data() + at), noise.size());
+        EXPECT_EQ(bytes(part.begin() + static_cast<std::ptrdiff_t>(at + 4), part.end()), noise);
+        const Unwrapped opened = unwrap(crypto, key, 9, package);
+        ASSERT_TRUE(opened.ok) << opened.reason;
+        EXPECT_EQ(opened.data, noise);
+    }
+    // The same bytes made compressible are still deflated.
+    const bytes text = sample(4000);
+    EXPECT_EQ(wrap(crypto, key, true, false, 9, text)[4], 0x80);
+}

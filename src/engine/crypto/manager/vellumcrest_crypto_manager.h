@@ -478,7 +478,8 @@ public:
     // bound to a sequence number that is authenticated but not stored.
     // wrap_package: the package in a new block from ClearBuffer::AllocateBlock
     // that the caller owns (release it with ClearBuffer::ReleaseBlock, or give
-    // it to a ClearBuffer with Attach).
+    // it to a ClearBuffer with Attach). With compress, data above 128 bytes is
+    // deflated unless deflate does not shrink it; the format byte says which.
     void wrap_package(const reference<symmetric_key_data>& key, bool compress, bool salt,
                       std::uint64_t sequence, const std::uint8_t* bytes, std::uint32_t length,
                       std::uint8_t*& package, std::uint32_t& package_length);

@@ -219,8 +219,6 @@ void manager::wrap_package(const reference<symmetric_key_data>& key, bool compre
 
     if (length <= kCompressionThreshold)
         compress = false;
-    const auto format =
-        static_cast<std::uint8_t>(curve_index | (compress ? kCompressedFlag : 0) | (salt ? kSaltedFlag : 0));
 
     // The data: the caller's bytes, or their zlib stream in a scratch block.
     const std::uint8_t* data = bytes;
@@ -236,9 +234,17 @@ void manager::wrap_package(const reference<symmetric_key_data>& key, bool compre
         const int result = compress_package_data(scratch->get(), &compressed, bytes, length);
         if (result != Z_OK)
             VC_FATAL_CODE(kFunction, result);
-        data = scratch->get();
-        data_size = static_cast<std::uint32_t>(compressed);
+        // Data that deflate does not shrink (already compressed or encrypted)
+        // goes as it is: the receiver then copies instead of inflating.
+        if (compressed < length) {
+            data = scratch->get();
+            data_size = static_cast<std::uint32_t>(compressed);
+        } else {
+            compress = false;
+        }
     }
+    const auto format =
+        static_cast<std::uint8_t>(curve_index | (compress ? kCompressedFlag : 0) | (salt ? kSaltedFlag : 0));
 
     ClearBuffer iv;
     make_iv(iv);

@@ -54,6 +54,7 @@ void transport_codec::reset()
     reset_receive_state();
     keep_alive_received_ = 0;
     close_reason_.clear();
+    session_key_.reset();
 }
 
 void transport_codec::clear()

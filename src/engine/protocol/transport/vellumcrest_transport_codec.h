@@ -71,9 +71,9 @@ public:
     transport_codec& operator=(const transport_codec&) = delete;
     ~transport_codec();
 
-    // At connect: counters 0, both queues emptied with message ids from a
-    // random start, the failure forgotten. The session key stays as it is
-    // (the owner opens a new crypto session, which makes it stale).
+    // At connect, after the owner opened the connection's crypto session:
+    // counters 0, both queues emptied with message ids from a random start,
+    // no session key (packets unencrypted), the failure forgotten.
     void reset();
     // At close: buffers zeroed, queues cleared, counters 0, session key
     // released, the failure forgotten.
