@@ -178,6 +178,34 @@ TEST(TransportClient, DisconnectIsUnseenWhileTheIdleEventStaysSet)
     c.expect_one_disconnect(false);
 }
 
+// A client that closes itself from a hook, as an engine may on a message it
+// cannot use.
+class closing_client : public recording_client
+{
+public:
+    void on_client_message(const std::uint8_t* bytes, std::uint32_t length) override
+    {
+        recording_client::on_client_message(bytes, length);
+        close();
+    }
+};
+
+TEST(TransportClient, CloseFromAHookEndsTheConnectionByItsClosePath)
+{
+    vc::platform::TcpListener listener;
+    closing_client client;
+    client.set_options(0, "", 0, "", "", "127.0.0.1", listener.port(), kLongKeepAlive);
+    ASSERT_TRUE(client.client_connect());
+    transport_peer peer(listener.accept());
+    ASSERT_TRUE(peer.send_message(pattern(10, 9)));
+    ASSERT_TRUE(client.wait_for_disconnect());
+    client.wait_for_event_thread();
+    EXPECT_EQ(client.snapshot().disconnects, 1);
+    EXPECT_FALSE(client.snapshot().remote);
+    EXPECT_TRUE(client.is_closed());
+    EXPECT_TRUE(peer.wait_for_close());
+}
+
 TEST(TransportClient, PeerCloseEndsTheConnection)
 {
     Connection c;

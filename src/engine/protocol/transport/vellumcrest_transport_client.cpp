@@ -143,6 +143,12 @@ void client::close()
         event_thread_.join();
         return;
     }
+    if (on_event_thread() && event_loop_running_) {
+        // From a hook: the loop still uses the socket and the events, so it
+        // ends the connection by its close path instead.
+        disconnect();
+        return;
+    }
     CriticalSectionLock lock(&transport_lock_);
     if (closed_)
         return;

@@ -178,6 +178,8 @@ private:
     // Mirrors the stop event for the receive loop, which looks before every
     // read.
     std::atomic<bool> stop_requested_{false};
+    // Event thread only: true from its start until its close path.
+    bool event_loop_running_ = false;
     std::string close_reason_;
 
     // Bytes read from the socket that the codec has not taken yet (packets

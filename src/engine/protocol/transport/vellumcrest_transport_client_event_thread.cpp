@@ -59,6 +59,7 @@ struct client_event_fds
 
 void client::event_thread_main()
 {
+    event_loop_running_ = true;
     keep_alive_watch keep_alive;
     if (!keep_alive.timer.valid()) {
         end_with_socket_error(errno);
@@ -386,5 +387,6 @@ void client::take_close_path()
         read_ahead_.begin = read_ahead_.end = 0;
     }
     on_client_disconnect(remote);
+    event_loop_running_ = false;
     close();
 }
