@@ -289,11 +289,32 @@ void switch_to_encryption(Connection& c)
     ASSERT_TRUE(c.peer->receive_message(received));
     const auto secret = vc::test::bytes_of_text("loopback session secret");
     const auto salt = vc::test::bytes_of_text("loopback session salt");
-    c.client->set_session_key(
-        vc::test::derived_symmetric_key(c.client->get_crypto_manager(), 0, secret, salt));
+    ASSERT_TRUE(c.client->set_session_key(
+        vc::test::derived_symmetric_key(c.client->get_crypto_manager(), 0, secret, salt)));
     ASSERT_TRUE(c.peer->codec()
                     .set_session_key(vc::test::derived_symmetric_key(c.peer->crypto(), 0, secret, salt))
                     .is_ok());
+}
+
+TEST(TransportClient, PartialMessageFromThePeerAtTheKeySwitchEndsOnlyTheConnection)
+{
+    vc::test::LogCapture log;
+    Connection c;
+    ASSERT_TRUE(c.peer);
+    // The first chunk of a message of 8,000 bytes, and nothing more.
+    bytes payload;
+    put_le32(payload, 8000);
+    const bytes first_part = pattern(4088, 4);
+    payload.insert(payload.end(), first_part.begin(), first_part.end());
+    ASSERT_TRUE(c.peer->send_raw(unencrypted_packet(chunk(11, false, payload))));
+    ASSERT_TRUE(c.client->wait_until([](const client_record& r) { return r.total_received > 4096; }));
+    const auto secret = vc::test::bytes_of_text("loopback session secret");
+    const auto salt = vc::test::bytes_of_text("loopback session salt");
+    EXPECT_FALSE(c.client->set_session_key(
+        vc::test::derived_symmetric_key(c.client->get_crypto_manager(), 0, secret, salt)));
+    c.expect_one_disconnect(true);
+    EXPECT_EQ(c.client->get_close_reason(), "client::set_session_key: messages in flight");
+    EXPECT_TRUE(log.contains("client::set_session_key: messages in flight"));
 }
 
 TEST(TransportClient, EncryptedExchangeAfterTheKeySwitch)

@@ -224,12 +224,23 @@ ClearBuffer client::get_transport_key_data()
     return transport_key_data_;
 }
 
-void client::set_session_key(const symmetric_reference& key)
+bool client::set_session_key(const symmetric_reference& key)
 {
     CriticalSectionLock lock(&transport_lock_);
-    // Queued messages at the switch are our own sequencing bug.
-    if (!codec_.set_session_key(key).is_ok())
+    // Our own messages queued at the switch are a sequencing bug of the
+    // program; a partial message the peer sent before it is the peer's
+    // fault and ends only this connection.
+    if (codec_.has_outgoing_messages())
         VC_FATAL("client::set_session_key");
+    const vc::Status status = codec_.set_session_key(key);
+    if (status.is_ok())
+        return true;
+    close_reason_ = status.reason();
+    local_disconnect_ = false;
+    stop_requested_ = true;
+    if (events_)
+        events_->stop.set();
+    return false;
 }
 
 bool client::prepare_send_data()

@@ -93,8 +93,10 @@ public:
     std::int32_t get_transport_security_level();
     asymmetric_reference get_transport_key();
     ClearBuffer get_transport_key_data();
-    // Every later packet in both directions is wrapped under the key.
-    void set_session_key(const symmetric_reference& key);
+    // Every later packet in both directions is wrapped under the key. False
+    // when the peer left a partial message in the incoming queue: the
+    // connection then ends with that reason (on_client_disconnect(true)).
+    bool set_session_key(const symmetric_reference& key);
     // Loads the next packet into the send buffer; the handshake calls it once
     // so that its key-exchange message leaves unencrypted.
     bool prepare_send_data();
