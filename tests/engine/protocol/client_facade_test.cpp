@@ -353,6 +353,35 @@ TEST_F(ClientFacade, OnlineSessionIsNotReadyBeforeAuthenticationAndStopEndsIt)
     EXPECT_EQ(session_ends().locks_held, 0);
 }
 
+TEST_F(ClientFacade, AnOverflowingHoldBackEndsTheOnlineSessionWithAReason)
+{
+    Listener listener;
+    vellumcrest_client client;
+    client.set_callbacks(front::callbacks(&target_));
+    OpenArgs args;
+    args.directory = base();
+    args.server_port = listener.port();
+    ASSERT_TRUE(open_client(client, args));
+    ASSERT_TRUE(client.start_online());
+    client.block_notifications();
+    for (std::size_t i = 0; i <= vellumcrest_client::kMaximumBlockedNotifications; ++i)
+        client.send_notification(0x26, static_cast<std::int32_t>(i), -1);
+    client.wait_for_event_thread();
+    EXPECT_EQ(client.get_state(), vellumcrest_client::kClosed);
+    EXPECT_EQ(client.get_session_end_reason(), "blocked message queue overflow");
+    // The held events died with the session; its end waits for the user
+    // interface to unblock.
+    EXPECT_TRUE(target_.events().empty());
+    client.unblock_notifications();
+    EXPECT_EQ(target_.codes(), (std::vector<std::int32_t>{0x03}));
+
+    // A new session starts without the old reason.
+    ASSERT_TRUE(open_client(client, args));
+    ASSERT_TRUE(client.start_offline());
+    EXPECT_EQ(client.get_session_end_reason(), "");
+    client.stop_offline();
+}
+
 std::string g_death_base;
 
 void open_with_callback_missing(int number)
