@@ -386,28 +386,34 @@ std::string g_death_base;
 
 void open_with_callback_missing(int number)
 {
+    using unset = void (*)(vellumcrest_client_callbacks&);
+    static const unset unsetters[] = {
+        [](vellumcrest_client_callbacks& c) { c.object_builder = nullptr; },
+        [](vellumcrest_client_callbacks& c) { c.header_class = nullptr; },
+        [](vellumcrest_client_callbacks& c) { c.metadata_class = nullptr; },
+        [](vellumcrest_client_callbacks& c) { c.version_metadata_class = nullptr; },
+        [](vellumcrest_client_callbacks& c) { c.private_data_class = nullptr; },
+        [](vellumcrest_client_callbacks& c) { c.user_options_class = nullptr; },
+        [](vellumcrest_client_callbacks& c) { c.office_options_class = nullptr; },
+        [](vellumcrest_client_callbacks& c) { c.persistent_state_class = nullptr; },
+        [](vellumcrest_client_callbacks& c) { c.chat_message_class = nullptr; },
+        [](vellumcrest_client_callbacks& c) { c.default_private_data = nullptr; },
+        [](vellumcrest_client_callbacks& c) { c.default_user_options = nullptr; },
+        [](vellumcrest_client_callbacks& c) { c.default_office_options = nullptr; },
+        [](vellumcrest_client_callbacks& c) { c.default_persistent_state = nullptr; },
+        [](vellumcrest_client_callbacks& c) {
+            c.key_expiry_months = nullptr;
+            c.user_data = 0; // not required either
+        },
+        [](vellumcrest_client_callbacks& c) { c.unique_id = nullptr; },
+        [](vellumcrest_client_callbacks& c) { c.user_manager_log = nullptr; },
+        [](vellumcrest_client_callbacks& c) { c.transfer_tuning = nullptr; },
+        [](vellumcrest_client_callbacks& c) { c.notification = nullptr; },
+        [](vellumcrest_client_callbacks& c) { c.session_end = nullptr; },
+    };
     vellumcrest_client client;
     vellumcrest_client_callbacks callbacks = front::callbacks(nullptr);
-    void* slots[] = {&callbacks.object_builder,
-                     &callbacks.header_class,
-                     &callbacks.metadata_class,
-                     &callbacks.version_metadata_class,
-                     &callbacks.private_data_class,
-                     &callbacks.user_options_class,
-                     &callbacks.office_options_class,
-                     &callbacks.persistent_state_class,
-                     &callbacks.chat_message_class,
-                     &callbacks.default_private_data,
-                     &callbacks.default_user_options,
-                     &callbacks.default_office_options,
-                     &callbacks.default_persistent_state,
-                     &callbacks.key_expiry_months,
-                     &callbacks.unique_id,
-                     &callbacks.user_manager_log,
-                     &callbacks.transfer_tuning,
-                     &callbacks.notification,
-                     &callbacks.session_end};
-    *static_cast<void**>(slots[number - 1]) = nullptr;
+    unsetters[number - 1](callbacks);
     client.set_callbacks(callbacks);
     OpenArgs args;
     args.directory = g_death_base;

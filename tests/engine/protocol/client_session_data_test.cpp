@@ -146,7 +146,7 @@ TEST(ClientSession, WithoutTheKeyExpiryCallbackKeysNeverExpire)
 TEST(ClientSession, TransferParametersComeFromTheOptionsOrTheirDefaultsAndFollowAStaleMark)
 {
     TestCore core;
-    const vellumcrest_transfer_parameters& p = core.get_transfer_parameters();
+    const vellumcrest_transfer_parameters p = core.get_transfer_parameters();
     EXPECT_TRUE(p.valid);
     EXPECT_EQ(p.upload_chunk_size, 256u * 1024);
     EXPECT_EQ(p.delta_factor, 0.5);
@@ -166,10 +166,10 @@ TEST(ClientSession, TransferParametersComeFromTheOptionsOrTheirDefaultsAndFollow
     EXPECT_EQ(core.get_transfer_parameters().download_chunk_size, 64u * 1024);
     EXPECT_EQ(core.get_transfer_parameters().delta_factor, 1.0);
 
+    // The session's end forgets them: the next use reads the options again.
+    core.options->download_chunk_kib = 32;
     core.reset_parameters();
-    EXPECT_FALSE(p.valid);
-    EXPECT_EQ(p.upload_chunk_size, 0u);
-    EXPECT_EQ(p.delta_factor, 0.0);
+    EXPECT_EQ(core.get_transfer_parameters().download_chunk_size, 32u * 1024);
 }
 
 TEST(ClientSession, OutOfRangeOptionsFallBackToTheirDefaultsWithALogLine)

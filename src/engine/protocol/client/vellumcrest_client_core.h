@@ -115,9 +115,10 @@ public:
     bool has_deferred_request() const;
 
     // --- office-data and transfer parameters ---
-    // Current values, loaded at first use in a session (under the lock).
-    const vellumcrest_office_data_parameters& get_office_data_parameters();
-    const vellumcrest_transfer_parameters& get_transfer_parameters();
+    // Current values, loaded at first use in a session (under the lock);
+    // copies, since another thread may reload them.
+    vellumcrest_office_data_parameters get_office_data_parameters();
+    vellumcrest_transfer_parameters get_transfer_parameters();
     // A merge of users or office data makes the next use reload them.
     void invalidate_office_data_parameters();
     void invalidate_transfer_parameters();

@@ -70,7 +70,7 @@ std::unique_ptr<vellumcrest_serialized_object> vellumcrest_client_core::read_cur
     return nullptr;
 }
 
-const vellumcrest_office_data_parameters& vellumcrest_client_core::get_office_data_parameters()
+vellumcrest_office_data_parameters vellumcrest_client_core::get_office_data_parameters()
 {
     CriticalSectionLock guard(&lock_);
     if (!office_parameters_.valid) {
@@ -84,7 +84,7 @@ const vellumcrest_office_data_parameters& vellumcrest_client_core::get_office_da
     return office_parameters_;
 }
 
-const vellumcrest_transfer_parameters& vellumcrest_client_core::get_transfer_parameters()
+vellumcrest_transfer_parameters vellumcrest_client_core::get_transfer_parameters()
 {
     CriticalSectionLock guard(&lock_);
     if (!transfer_parameters_.valid) {
