@@ -26,6 +26,7 @@ vellumcrest_client::~vellumcrest_client()
         if (state != kClosed && state != kOpen)
             VC_FATAL("vellumcrest_client::~vellumcrest_client");
     }
+    stop_background_requests();
     // An ended connection's thread may still be leaving its close path; it
     // must be gone before the members it reached through the hooks.
     wait_for_event_thread();
@@ -89,12 +90,13 @@ bool vellumcrest_client::start_online()
     reset_online_stop();
     clear_session_end_reason();
     reset_session(false);
-    // The background request thread starts here once there is one.
+    start_background_requests();
     if (client_connect()) {
         set_state(kOnline);
         set_online_substate(kAwaitingInit);
         return true;
     }
+    stop_background_requests();
     close_database();
     set_state(kClosed);
     return false;
@@ -173,6 +175,7 @@ void vellumcrest_client::stop_offline()
 
 void vellumcrest_client::on_client_disconnect(bool remote)
 {
+    stop_background_requests();
     {
         CriticalSectionLock guard(&client_lock());
         if (get_state() != kOnline)
@@ -205,6 +208,12 @@ vellumcrest_database& vellumcrest_client::database()
     VC_CHECK(database_ != nullptr, "vellumcrest_client::database");
     return *database_;
 }
+
+// Long requests run on the transport thread until the background thread
+// comes; nothing to start or stop yet.
+void vellumcrest_client::start_background_requests() {}
+
+void vellumcrest_client::stop_background_requests() {}
 
 void vellumcrest_client::close_database()
 {

@@ -83,6 +83,10 @@ protected:
 
 private:
     void close_database();
+    // The background request thread of an online session: started with the
+    // session, stopped (without the client lock) when it ends.
+    void start_background_requests();
+    void stop_background_requests();
     bool refuse_offline(const char* log_line);
 
     std::string base_directory_;
