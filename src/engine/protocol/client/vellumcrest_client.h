@@ -21,8 +21,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class vellumcrest_database;
+class vellumcrest_key_set;
+class vellumcrest_user;
 class vellumcrest_digital_signature;
 
 // Shows a fatal error's text to the user (a modal box in the program,
@@ -66,6 +69,61 @@ public:
                                vellumcrest_digital_signature& signature);
     // The user's options, or the default options when none are stored.
     bool get_current_user_private_data(std::unique_ptr<vellumcrest_serialized_object>& options);
+
+    // --- pass phrases and keys ---
+    // (bodies in vellumcrest_client_keys.cpp) Each takes the client lock,
+    // returns false doing nothing while the session is not ready and true
+    // otherwise; outcomes of checks travel in out arguments. User records are
+    // the caller's copies, changed in place; nothing is sent. Broken
+    // preconditions (an empty pass phrase, missing enrolment data) are fatal.
+    bool generate_random(std::uint32_t count, bool non_zero, std::uint8_t* out);
+    bool make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out);
+    // Changes nothing; fatal when the office already has a security level.
+    bool set_security_level();
+    // Compared in constant time; letter case counts.
+    bool check_current_user_passphrase(const ObfuscatedString& passphrase, bool& equal);
+    bool get_current_user_passphrase(ObfuscatedString& out);
+    bool make_temporary_passphrase(ObfuscatedString& out);
+    // The user's new pass phrase travels in the record to the modify-user
+    // response; the session keeps its pass phrase until that response.
+    bool set_user_passphrase(vellumcrest_user& user, std::int32_t maximum_age_days, const ClearBuffer& policy,
+                             const ObfuscatedString& new_passphrase);
+    bool change_user_passphrase_policy_snapshot(vellumcrest_user& user, const ClearBuffer& policy);
+    // New master keys and a new key set; earlier enrolments are gone with the
+    // old master keys.
+    bool make_user_key_set(vellumcrest_user& user, std::int32_t security_level, std::int32_t key_expiry_months);
+    bool get_key_set_fingerprint(const vellumcrest_key_set& key_set, std::string& hex_text, std::string& word_text);
+    bool get_user_passphrase_history(const vellumcrest_user& user, std::vector<ObfuscatedString>& passphrases,
+                                     std::vector<std::uint64_t>& times);
+    bool split_user_encryption_master_key_for_password_reset(vellumcrest_user& user,
+                                                              const std::vector<ObfuscatedString>& questions,
+                                                              const std::vector<ObfuscatedString>& answers);
+    bool get_password_reset_questions_and_answers(const vellumcrest_user& user,
+                                                  std::vector<ObfuscatedString>& questions,
+                                                  std::vector<ObfuscatedString>& answers);
+    bool check_password_reset_questions_and_answers(const vellumcrest_user& user,
+                                                    const std::vector<ObfuscatedString>& questions,
+                                                    const std::vector<ObfuscatedString>& answers, bool& correct);
+    // Coordinator side: the signed-in user reads the target's questions.
+    bool get_password_reset_questions(const vellumcrest_user& target, std::vector<ObfuscatedString>& questions);
+    // Gives the other half to every usable security officer of the user's
+    // section that lacks it and takes it from those no longer officers for it.
+    bool redistribute_password_reset_data(vellumcrest_user& user, bool& changed);
+    bool recover_user_encryption_master_key_by_password_reset(vellumcrest_user& target,
+                                                              const std::vector<ObfuscatedString>& questions,
+                                                              const std::vector<ObfuscatedString>& answers,
+                                                              const ObfuscatedString& new_passphrase);
+    bool clear_password_reset_data(vellumcrest_user& user);
+    bool enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold, std::int32_t agent_count,
+                                    const std::vector<std::string>& agent_names, std::int64_t key_timestamp);
+    // Agent side: the signed-in user discloses its split to the coordinator.
+    bool disclose_account_recovery_split(vellumcrest_user& target, const std::string& coordinator_name,
+                                         std::int64_t coordinator_key_timestamp);
+    // Removes the splits disclosed for users that are no longer security
+    // officers for the user.
+    bool remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed);
+    bool recover_user_encryption_master_key_by_account_recovery(vellumcrest_user& target,
+                                                                const ObfuscatedString& new_passphrase);
 
     void set_fatal_message_box(vellumcrest_fatal_message_box show);
     void show_fatal_error(const char* text) override;
