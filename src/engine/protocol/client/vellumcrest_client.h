@@ -91,21 +91,25 @@ public:
     bool change_user_passphrase_policy_snapshot(vellumcrest_user& user, const ClearBuffer& policy);
     // New master keys and a new key set; earlier enrolments are gone with the
     // old master keys.
-    bool make_user_key_set(vellumcrest_user& user, std::int32_t security_level, std::int32_t key_expiry_months);
-    bool get_key_set_fingerprint(const vellumcrest_key_set& key_set, std::string& hex_text, std::string& word_text);
+    bool make_user_key_set(vellumcrest_user& user, std::int32_t security_level,
+                           std::int32_t key_expiry_months);
+    bool get_key_set_fingerprint(const vellumcrest_key_set& key_set, std::string& hex_text,
+                                 std::string& word_text);
     bool get_user_passphrase_history(const vellumcrest_user& user, std::vector<ObfuscatedString>& passphrases,
                                      std::vector<std::uint64_t>& times);
     bool split_user_encryption_master_key_for_password_reset(vellumcrest_user& user,
-                                                              const std::vector<ObfuscatedString>& questions,
-                                                              const std::vector<ObfuscatedString>& answers);
+                                                             const std::vector<ObfuscatedString>& questions,
+                                                             const std::vector<ObfuscatedString>& answers);
     bool get_password_reset_questions_and_answers(const vellumcrest_user& user,
                                                   std::vector<ObfuscatedString>& questions,
                                                   std::vector<ObfuscatedString>& answers);
     bool check_password_reset_questions_and_answers(const vellumcrest_user& user,
                                                     const std::vector<ObfuscatedString>& questions,
-                                                    const std::vector<ObfuscatedString>& answers, bool& correct);
+                                                    const std::vector<ObfuscatedString>& answers,
+                                                    bool& correct);
     // Coordinator side: the signed-in user reads the target's questions.
-    bool get_password_reset_questions(const vellumcrest_user& target, std::vector<ObfuscatedString>& questions);
+    bool get_password_reset_questions(const vellumcrest_user& target,
+                                      std::vector<ObfuscatedString>& questions);
     // Gives the other half to every usable security officer of the user's
     // section that lacks it and takes it from those no longer officers for it.
     bool redistribute_password_reset_data(vellumcrest_user& user, bool& changed);
