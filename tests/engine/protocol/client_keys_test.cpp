@@ -280,6 +280,8 @@ TEST_F(ClientKeys, PasswordResetAnswersAreCheckedAgainstTheEnrolment)
 TEST_F(ClientKeys, AOneUserOfficeHasNobodyToBringInLine)
 {
     start(false);
+    // No office data stored: the office has no security level yet.
+    EXPECT_TRUE(client_.set_security_level());
     auto owner = owner_record();
     enrol_in_password_reset(*owner);
     bool changed = true;
@@ -348,6 +350,49 @@ TEST_F(ClientKeys, AnOfficerWhoLostTheRoleLosesItsHalfAndItsDisclosures)
     EXPECT_FALSE(owner->master_keys().has_disclosed_account_recovery_split(kSectionOfficer));
     ASSERT_TRUE(client_.remove_disclosed_account_recovery_splits(*owner, changed));
     EXPECT_FALSE(changed);
+}
+
+KeysClient* g_client = nullptr;
+vellumcrest_user* g_user = nullptr;
+
+TEST_F(ClientKeys, BrokenPreconditionsAreFatal)
+{
+    start();
+    auto owner = owner_record();
+    g_client = &client_;
+    g_user = owner.get();
+    static const FatalCase cases[] = {
+        {"an empty new pass phrase",
+         [] { g_client->set_user_passphrase(*g_user, -1, ClearBuffer("policy"), ObfuscatedString("")); },
+         "vellumcrest_client::set_user_passphrase"},
+        {"recovery under an empty pass phrase",
+         [] {
+             g_client->recover_user_encryption_master_key_by_account_recovery(*g_user, ObfuscatedString(""));
+         },
+         "vellumcrest_client::recover_user_encryption_master_key_by_account_recovery"},
+        {"questions of a user not enrolled",
+         [] {
+             std::vector<ObfuscatedString> questions;
+             std::vector<ObfuscatedString> answers;
+             g_client->get_password_reset_questions_and_answers(*g_user, questions, answers);
+         },
+         "vellumcrest_client::get_password_reset_questions_and_answers"},
+        {"a threshold above the agent count",
+         [] { g_client->enroll_in_account_recovery(*g_user, 2, 1, {kAgent}, 100); },
+         "vellumcrest_client::enroll_in_account_recovery"},
+        {"names that do not match the agent count",
+         [] { g_client->enroll_in_account_recovery(*g_user, 1, 2, {kAgent}, 100); },
+         "vellumcrest_client::enroll_in_account_recovery"},
+        {"disclosures of a user not enrolled in account recovery",
+         [] {
+             bool changed = false;
+             g_client->remove_disclosed_account_recovery_splits(*g_user, changed);
+         },
+         "vellumcrest_client::remove_disclosed_account_recovery_splits"},
+    };
+    expect_fatal_cases(cases);
+    g_client = nullptr;
+    g_user = nullptr;
 }
 
 } // namespace
