@@ -287,6 +287,12 @@ TEST_F(ClientKeys, AOneUserOfficeHasNobodyToBringInLine)
     bool changed = true;
     ASSERT_TRUE(client_.redistribute_password_reset_data(*owner, changed));
     EXPECT_FALSE(changed);
+    // Without a security level there is no curve to take a fingerprint with.
+    std::string hex = "untouched";
+    std::string words = "untouched";
+    EXPECT_FALSE(client_.get_key_set_fingerprint(owner->get_key_set(owner->get_key_index()), hex, words));
+    EXPECT_EQ(hex, "untouched");
+    EXPECT_EQ(words, "untouched");
 }
 
 TEST_F(ClientKeys, AnExpiredOfficerBecomesCoordinatorOnlyWithAFreshKeySet)

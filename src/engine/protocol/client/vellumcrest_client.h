@@ -93,6 +93,7 @@ public:
     // old master keys.
     bool make_user_key_set(vellumcrest_user& user, std::int32_t security_level,
                            std::int32_t key_expiry_months);
+    // False while the office has no (known) security level to hash with.
     bool get_key_set_fingerprint(const vellumcrest_key_set& key_set, std::string& hex_text,
                                  std::string& word_text);
     bool get_user_passphrase_history(const vellumcrest_user& user, std::vector<ObfuscatedString>& passphrases,

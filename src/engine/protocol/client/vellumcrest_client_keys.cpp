@@ -4,6 +4,7 @@
 // records are sent by the requests, never from here.
 #include "engine/crypto/keys/vellumcrest_key_set.h"
 #include "engine/database/core/vellumcrest_database.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/protocol/client/vellumcrest_client.h"
@@ -151,6 +152,12 @@ bool vellumcrest_client::get_key_set_fingerprint(const vellumcrest_key_set& key_
     if (!is_session_ready())
         return false;
     const std::int32_t security_level = get_office_data_parameters().office_security_level;
+    // An office whose first officer has not set its security level yet (or
+    // whose policy names no known level) has no curve to hash with.
+    if (security_level < 0 || security_level > 2) {
+        LogMessage("vellumcrest_client::get_key_set_fingerprint: the office has no security level yet");
+        return false;
+    }
     key_set.get_fingerprint(get_crypto_manager(), security_level, hex_text, word_text);
     return true;
 }
