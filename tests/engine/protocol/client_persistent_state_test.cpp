@@ -18,6 +18,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -460,6 +462,98 @@ TEST_F(ClientPersistentState, TheSessionEndingMidStreamGivesFalse)
     ASSERT_TRUE(open());
     ASSERT_TRUE(client_.start_offline());
     expect_object_with_stream(kDocuments, "before", bytes);
+}
+
+// What the user's own files on disk can hold after damage or a change of keys:
+// the read refuses with a reason (never a fatal error) and keeps the stream.
+TEST_F(ClientPersistentState, AStoredStreamThatDoesNotVerifyIsRefusedAndStaysStored)
+{
+    const Bytes bytes = noise(300 * 1024, 14);
+    ASSERT_TRUE(store(kDocuments, "damaged", bytes));
+    std::filesystem::path file;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(base()))
+        if (entry.path().filename() == "00000001.state")
+            file = entry.path();
+    ASSERT_FALSE(file.empty());
+    {
+        std::fstream damaged(file, std::ios::in | std::ios::out | std::ios::binary);
+        damaged.seekg(100 * 1024);
+        const char byte = static_cast<char>(damaged.get() ^ 0x01);
+        damaged.seekp(100 * 1024);
+        damaged.put(byte);
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Received received;
+        std::unique_ptr<vellumcrest_serialized_object> state;
+        std::string error;
+        LogCapture log;
+        EXPECT_FALSE(read(kDocuments, state, &received, error)) << attempt;
+        EXPECT_EQ(state, nullptr);
+        EXPECT_NE(error, "") << attempt;
+        EXPECT_TRUE(received.deleted);
+        EXPECT_FALSE(received.ended);
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
+}
+
+TEST_F(ClientPersistentState, AStoredStateThatDoesNotOpenOrReadIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        void (*damage)(const std::string& base);
+        const char* reason; // what went wrong, below the record's own prefix
+    };
+    const Case cases[] = {
+        // Another class than callback 8 names for the kind.
+        {"another class",
+         [](const std::string& base) {
+             KeySession session;
+             std::unique_ptr<vellumcrest_database> database;
+             ASSERT_TRUE(vellumcrest_database::open(database, base, 1, kOffice, kOwner).is_ok());
+             ASSERT_TRUE(
+                 database->set_current_local_user(kOwner, session.crypto, ObfuscatedString(kPassphrase))
+                     .is_ok());
+             front::Header header("not a state");
+             ASSERT_TRUE(database->store_persistent_state_record(session.crypto, kDocuments, &header));
+             database->close();
+         },
+         "invalid object"},
+        // Encrypted under keys the user does not hold (same name, other keys).
+        {"other keys",
+         [](const std::string& base) {
+             KeySession session;
+             std::unique_ptr<vellumcrest_database> database;
+             ASSERT_TRUE(vellumcrest_database::open(database, base, 1, kOffice, kOwner).is_ok());
+             auto stranger = make_user_with_keys(session.crypto, kOwner, "other pass phrase");
+             front::State state = state_of(kDocuments, "foreign");
+             vellumcrest_persistent_state record;
+             record.set_state_id(kDocuments);
+             record.set_persistent_state(session.crypto, *stranger, &state);
+             database->begin_transaction();
+             database->write_persistent_state(record);
+             database->commit_transaction();
+             database->close();
+         },
+         "can't unwrap key"},
+    };
+    for (const Case& c : cases) {
+        front::State plain = state_of(kDocuments, "good");
+        ASSERT_TRUE(client_.store_local_persistent_state(kDocuments, plain)) << c.name;
+        client_.stop_offline();
+        c.damage(base());
+        ASSERT_TRUE(open()) << c.name;
+        ASSERT_TRUE(client_.start_offline()) << c.name;
+        Received received;
+        std::unique_ptr<vellumcrest_serialized_object> state;
+        std::string error;
+        LogCapture log;
+        EXPECT_FALSE(read(kDocuments, state, &received, error)) << c.name;
+        EXPECT_EQ(state, nullptr) << c.name;
+        EXPECT_EQ(error.rfind("vellumcrest_persistent_state::read_persistent_state: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_TRUE(received.deleted) << c.name;
+    }
 }
 
 } // namespace

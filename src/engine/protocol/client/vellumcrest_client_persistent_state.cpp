@@ -176,9 +176,16 @@ bool vellumcrest_client::get_local_persistent_state(std::int32_t kind,
         vellumcrest_database::symmetric_key stream_key;
         ClearBuffer iv;
         std::uint64_t length = vellumcrest_persistent_state::kNoStream;
-        if (!db->get_local_persistent_state_object(crypto, state_id, callbacks.object_builder,
-                                                   callbacks.persistent_state_class(state_id), rebuilt,
-                                                   metadata, stream_key, iv, length)) {
+        bool found = false;
+        if (vc::Status read = db->read_local_persistent_state_object(
+                crypto, state_id, callbacks.object_builder, callbacks.persistent_state_class(state_id), found,
+                rebuilt, metadata, stream_key, iv, length);
+            !read) {
+            error_text = read.reason();
+            state.reset();
+            return false;
+        }
+        if (!found) {
             state = callbacks.default_persistent_state(state_id);
             return true;
         }
