@@ -8,6 +8,7 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/storage/streams/vellumcrest_data_streams_memory.h"
+#include "support/fatal_cases.h"
 #include "support/key_session.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -159,6 +160,36 @@ front::State state_of(std::int32_t kind, const std::string& text)
     return state;
 }
 
+// The owner, enabled with a pass phrase, written with the database functions.
+void write_office(const std::string& base)
+{
+    KeySession session;
+    vellumcrest_database database;
+    if (!database.create_database(base, 1, kOffice, kOwner))
+        throw std::runtime_error("create failed");
+    auto owner = make_user_with_keys(session.crypto, kOwner, kPassphrase);
+    if (!owner->change_passphrase(session.crypto, -1, 0, ObfuscatedString(kPassphrase)))
+        throw std::runtime_error("pass phrase not set");
+    owner->set_timestamp(10);
+    database.begin_transaction();
+    database.write_user(*owner);
+    database.commit_transaction();
+    database.close();
+}
+
+bool open_client(vellumcrest_client& client, const std::string& base)
+{
+    return client.open(0, "", 0, "", "", "127.0.0.1", 1, 30, base, false, kOwner, kOffice,
+                       ObfuscatedString(kPassphrase));
+}
+
+// An offline session of the owner over the database below base.
+bool start(vellumcrest_client& client, const std::string& base)
+{
+    client.set_callbacks(front::callbacks(nullptr));
+    return open_client(client, base) && client.start_offline();
+}
+
 vellumcrest_client* g_client = nullptr;
 void end_session_now()
 {
@@ -171,21 +202,8 @@ class ClientPersistentState : public ::testing::Test
 protected:
     void SetUp() override
     {
-        {
-            KeySession session;
-            vellumcrest_database database;
-            ASSERT_TRUE(database.create_database(base(), 1, kOffice, kOwner));
-            auto owner = make_user_with_keys(session.crypto, kOwner, kPassphrase);
-            ASSERT_TRUE(owner->change_passphrase(session.crypto, -1, 0, ObfuscatedString(kPassphrase)));
-            owner->set_timestamp(10);
-            database.begin_transaction();
-            database.write_user(*owner);
-            database.commit_transaction();
-            database.close();
-        }
-        client_.set_callbacks(front::callbacks(nullptr));
-        ASSERT_TRUE(open());
-        ASSERT_TRUE(client_.start_offline());
+        write_office(base());
+        ASSERT_TRUE(start(client_, base()));
     }
     void TearDown() override
     {
@@ -194,11 +212,7 @@ protected:
             client_.stop_offline();
     }
     std::string base() const { return temp_.path().string(); }
-    bool open()
-    {
-        return client_.open(0, "", 0, "", "", "127.0.0.1", 1, 30, base(), false, kOwner, kOffice,
-                            ObfuscatedString(kPassphrase));
-    }
+    bool open() { return open_client(client_, base()); }
 
     // A stream store; expects the call's result and stream-dropped flag.
     bool store(std::int32_t kind, const std::string& text, std::unique_ptr<ConstructorInputStream> source,
@@ -554,6 +568,47 @@ TEST_F(ClientPersistentState, AStoredStateThatDoesNotOpenOrReadIsRefused)
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
         EXPECT_TRUE(received.deleted) << c.name;
     }
+}
+
+// Misuse by the program itself: a stream store without its source, and a
+// stored stream read with nowhere to write it.
+TEST(ClientPersistentStateMisuse, IsFatal)
+{
+    static const FatalCase cases[] = {
+        {"a stream store without a source",
+         [] {
+             TempDir temp;
+             write_office(temp.path().string());
+             vellumcrest_client client;
+             if (!start(client, temp.path().string()))
+                 return;
+             front::State state = state_of(kDocuments, "x");
+             bool dropped = false;
+             std::string error;
+             client.set_local_persistent_state(kDocuments, state, true, nullptr, nullptr, nullptr, 0, dropped,
+                                               error);
+         },
+         "vellumcrest_client::set_local_persistent_state"},
+        {"a stored stream read without a destination",
+         [] {
+             TempDir temp;
+             write_office(temp.path().string());
+             vellumcrest_client client;
+             if (!start(client, temp.path().string()))
+                 return;
+             front::State state = state_of(kDocuments, "x");
+             const Bytes bytes = noise(100, 1);
+             bool dropped = false;
+             std::string error;
+             if (!client.set_local_persistent_state(kDocuments, state, true, source_of(bytes), nullptr,
+                                                    nullptr, 0, dropped, error))
+                 return;
+             std::unique_ptr<vellumcrest_serialized_object> out;
+             client.get_local_persistent_state(kDocuments, out, nullptr, nullptr, 0, error);
+         },
+         "vellumcrest_client::get_local_persistent_state"},
+    };
+    expect_fatal_cases(cases);
 }
 
 } // namespace
