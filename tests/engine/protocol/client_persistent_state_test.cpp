@@ -510,6 +510,32 @@ TEST_F(ClientPersistentState, AStoredStreamThatDoesNotVerifyIsRefusedAndStaysSto
     }
 }
 
+TEST_F(ClientPersistentState, AStreamFileBesideARecordWithoutStreamIsRefused)
+{
+    ASSERT_TRUE(store(kDocuments, "with stream", noise(2000, 15)));
+    std::filesystem::path file;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(base()))
+        if (entry.path().filename() == "00000001.state")
+            file = entry.path();
+    ASSERT_FALSE(file.empty());
+    const std::filesystem::path aside = file.string() + ".aside";
+    std::filesystem::copy_file(file, aside);
+    front::State plain = state_of(kDocuments, "alone");
+    ASSERT_TRUE(client_.store_local_persistent_state(kDocuments, plain));
+    ASSERT_FALSE(std::filesystem::exists(file));
+    std::filesystem::rename(aside, file);
+
+    Received received;
+    std::unique_ptr<vellumcrest_serialized_object> state;
+    std::string error;
+    LogCapture log;
+    EXPECT_FALSE(read(kDocuments, state, &received, error));
+    EXPECT_EQ(state, nullptr);
+    EXPECT_EQ(error, "vellumcrest_client::get_local_persistent_state: stream without a record");
+    EXPECT_TRUE(received.deleted);
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 TEST_F(ClientPersistentState, AStoredStateThatDoesNotOpenOrReadIsRefused)
 {
     struct Case

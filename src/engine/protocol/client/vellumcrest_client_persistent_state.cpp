@@ -193,9 +193,16 @@ bool vellumcrest_client::get_local_persistent_state(std::int32_t kind,
             state = std::move(rebuilt);
             return true;
         }
-        VC_CHECK(length != vellumcrest_persistent_state::kNoStream,
-                 "vellumcrest_client::get_local_persistent_state");
         VC_CHECK(destination != nullptr, "vellumcrest_client::get_local_persistent_state");
+        // A stream file beside a record that names none comes from the disk,
+        // not from this program: refused, both left as they are.
+        if (length == vellumcrest_persistent_state::kNoStream) {
+            error_text =
+                vc::refuse("vellumcrest_client::get_local_persistent_state", "stream without a record")
+                    .reason();
+            state.reset();
+            return false;
+        }
 
         const vellumcrest_transfer_parameters parameters = get_transfer_parameters();
         const std::uint32_t chunk_size = parameters.reconstruction_chunk_size;
