@@ -1,6 +1,7 @@
 // Persistent state records: application state kept under the local user's
 // local-database key, with the key of its own datastream file. Only this
-// client writes them, so what does not open is a fatal error of the program.
+// client writes them, so what does not open is a fatal error of the program,
+// except through the refusing reads for records that come back from disk.
 #include "engine/objects/stored/vellumcrest_persistent_state.h"
 #include "engine/objects/users/vellumcrest_user_activity.h"
 #include "object_test_support.h"
@@ -150,3 +151,66 @@ TEST(PersistentStateDeathTest, MissingOrUnreadableStateIsFatal)
     };
     expect_fatal_cases(kCases);
 }
+
+namespace {
+
+// The refusing reads, for records that come back from disk: every case the
+// fatal reads above end the program for is a refusal with its reason here,
+// and the outputs stay as they were.
+TEST(PersistentState, RefusingReadsGiveTheReasonAndLeaveTheOutputs)
+{
+    KeySession session;
+    auto alice = make_user_with_keys(session.crypto, "alice", "alice pass phrase");
+    auto other = make_user_with_keys(session.crypto, "alice", "other pass phrase");
+    vellumcrest_persistent_state kept;
+    auto object = state_object("kept");
+    kept.set_persistent_state(session.crypto, *alice, &object);
+    kept.set_datastream_key(session.crypto, *alice, fresh_key(session.crypto, *alice));
+    vellumcrest_persistent_state empty;
+
+    struct Case
+    {
+        const char* name;
+        vellumcrest_persistent_state* record;
+        vellumcrest_user* user;
+        std::uint32_t class_tag;
+        const char* state_reason; // empty: the read succeeds
+        const char* key_reason;
+    };
+    const Case cases[] = {
+        {"own keys", &kept, alice.get(), vellumcrest_user_activity::kClassTag, "", ""},
+        {"nothing kept", &empty, alice.get(), vellumcrest_user_activity::kClassTag, "no state stored",
+         "no stream key stored"},
+        {"other keys", &kept, other.get(), vellumcrest_user_activity::kClassTag,
+         "vellumcrest_crypto_manager::", "vellumcrest_crypto_manager::"},
+        {"another class", &kept, alice.get(), vellumcrest_user::kClassTag, "invalid object", ""},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<vellumcrest_persistent_state> record = stored(*c.record);
+        std::unique_ptr<vellumcrest_serialized_object> state;
+        const vc::Status read = record->read_persistent_state(
+            session.crypto, *c.user, &vellumcrest_engine_serializer::object_builder, c.class_tag, state);
+        symmetric_key key;
+        const vc::Status unwrapped = record->read_datastream_key(session.crypto, *c.user, key);
+        if (*c.state_reason == '\0') {
+            EXPECT_TRUE(read.is_ok()) << c.name << ": " << read.reason();
+            ASSERT_NE(state, nullptr) << c.name;
+            EXPECT_EQ(static_cast<vellumcrest_user_activity&>(*state).status_text, "kept");
+        } else {
+            EXPECT_EQ(read.reason().rfind("vellumcrest_persistent_state::read_persistent_state: ", 0), 0u)
+                << c.name << ": " << read.reason();
+            EXPECT_NE(read.reason().find(c.state_reason), std::string::npos)
+                << c.name << ": " << read.reason();
+            EXPECT_EQ(state, nullptr) << c.name;
+        }
+        if (*c.key_reason == '\0') {
+            EXPECT_TRUE(unwrapped.is_ok()) << c.name << ": " << unwrapped.reason();
+        } else {
+            EXPECT_EQ(unwrapped.reason().rfind("vellumcrest_persistent_state::read_datastream_key: ", 0), 0u)
+                << c.name << ": " << unwrapped.reason();
+            EXPECT_NE(unwrapped.reason().find(c.key_reason), std::string::npos) << c.name;
+        }
+    }
+}
+
+} // namespace

@@ -153,6 +153,16 @@ public:
                                            std::unique_ptr<vellumcrest_serialized_object>& state,
                                            ClearBuffer& stream_check_value, symmetric_key& stream_key,
                                            ClearBuffer& stream_iv, std::uint64_t& stream_size);
+    // The same read for a caller that refuses a record which does not open or
+    // read (a damaged file, a key set the user no longer holds) instead of
+    // ending the program: the refusal, logged, with the outputs untouched.
+    // found says whether anything is stored under the id.
+    vc::Status read_local_persistent_state_object(vellumcrest_crypto_manager& crypto, std::uint32_t state_id,
+                                                  vellumcrest_object_builder builder, std::uint32_t class_tag,
+                                                  bool& found,
+                                                  std::unique_ptr<vellumcrest_serialized_object>& state,
+                                                  ClearBuffer& stream_check_value, symmetric_key& stream_key,
+                                                  ClearBuffer& stream_iv, std::uint64_t& stream_size);
 
     // User lookups (locked). find_safe_user is for names from outside: an
     // unknown name gives null and a log line. get_safe_user is for names the

@@ -67,3 +67,31 @@ bool vellumcrest_database::get_local_persistent_state_object(
     state = record->get_persistent_state(crypto, user, builder, class_tag);
     return true;
 }
+
+vc::Status vellumcrest_database::read_local_persistent_state_object(
+    vellumcrest_crypto_manager& crypto, std::uint32_t state_id, vellumcrest_object_builder builder,
+    std::uint32_t class_tag, bool& found, std::unique_ptr<vellumcrest_serialized_object>& state,
+    ClearBuffer& stream_check_value, symmetric_key& stream_key, ClearBuffer& stream_iv,
+    std::uint64_t& stream_size)
+{
+    CriticalSectionLock held(&critical_section_);
+    const auto record = fetch_persistent_state(state_id);
+    found = record != nullptr;
+    if (!record)
+        return vc::Status::ok();
+    vellumcrest_user& user = fetch_current_local_user();
+    symmetric_key key;
+    if (record->has_stream()) {
+        if (vc::Status opened = record->read_datastream_key(crypto, user, key); !opened)
+            return opened;
+    }
+    std::unique_ptr<vellumcrest_serialized_object> object;
+    if (vc::Status read = record->read_persistent_state(crypto, user, builder, class_tag, object); !read)
+        return read;
+    stream_size = record->get_stream_size();
+    stream_check_value = record->has_stream() ? record->get_stream_check_value() : ClearBuffer();
+    stream_iv = record->has_stream() ? record->get_stream_iv() : ClearBuffer();
+    stream_key = key;
+    state = std::move(object);
+    return vc::Status::ok();
+}

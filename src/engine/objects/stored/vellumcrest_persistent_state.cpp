@@ -73,3 +73,44 @@ void vellumcrest_persistent_state::get_datastream_key(vellumcrest_crypto_manager
             stream_key_, user.get_local_database_symmetric_key(crypto, stream_key_index_), out))
         VC_FATAL(kFunction);
 }
+
+vc::Status vellumcrest_persistent_state::read_persistent_state(
+    vellumcrest_crypto_manager& crypto, vellumcrest_user& user, vellumcrest_object_builder builder,
+    std::uint32_t expected_class_tag, std::unique_ptr<vellumcrest_serialized_object>& out) const
+{
+    static constexpr const char* kFunction = "vellumcrest_persistent_state::read_persistent_state";
+    if (state_key_.GetSize() == 0 || encrypted_state_.GetSize() == 0)
+        return vc::refuse(kFunction, "no state stored");
+    if (!user.is_valid_key_index(key_index_))
+        return vc::refuse(kFunction, "invalid key index");
+    ClearBuffer serialized;
+    if (vc::Status opened = crypto.indirect_decrypt_buffer_with_symmetric_key(
+            user.get_local_database_symmetric_key(crypto, key_index_), state_key_, encrypted_state_,
+            serialized);
+        !opened)
+        return vc::refuse(kFunction, opened.reason());
+    std::unique_ptr<vellumcrest_serialized_object> object;
+    if (vc::Status read = try_serialize_object_from_array(serialized.GetSize(), serialized.GetData(), builder,
+                                                          expected_class_tag, object);
+        !read)
+        return vc::refuse(kFunction, read.reason());
+    out = std::move(object);
+    return vc::Status::ok();
+}
+
+vc::Status vellumcrest_persistent_state::read_datastream_key(vellumcrest_crypto_manager& crypto,
+                                                             vellumcrest_user& user, symmetric_key& out) const
+{
+    static constexpr const char* kFunction = "vellumcrest_persistent_state::read_datastream_key";
+    if (stream_key_.GetSize() == 0)
+        return vc::refuse(kFunction, "no stream key stored");
+    if (!user.is_valid_key_index(stream_key_index_))
+        return vc::refuse(kFunction, "invalid key index");
+    symmetric_key key;
+    if (vc::Status opened = crypto.decrypt_symmetric_key_with_symmetric_key(
+            stream_key_, user.get_local_database_symmetric_key(crypto, stream_key_index_), key);
+        !opened)
+        return vc::refuse(kFunction, opened.reason());
+    out = key;
+    return vc::Status::ok();
+}

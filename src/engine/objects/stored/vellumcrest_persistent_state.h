@@ -7,8 +7,10 @@
 //
 // Only this client writes these records, for its own user: a missing object,
 // a user without key sets, an empty buffer where a key or state is required,
-// and state that does not open or read are fatal errors of the program.
+// and state that does not open or read are fatal errors of the program (the
+// read_ functions refuse the last instead, for records read back from disk).
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/serialization/vellumcrest_serialized_object.h"
 #include "engine/objects/records/vellumcrest_record.h"
@@ -55,6 +57,15 @@ public:
     // The datastream file's key unwrapped.
     void get_datastream_key(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
                             symmetric_key& out) const;
+
+    // The same two reads for a record that came back from disk, where a
+    // damaged file or a key set the user no longer holds is no fault of the
+    // program: a refusal (logged) instead of a fatal error, out unchanged.
+    vc::Status read_persistent_state(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
+                                     vellumcrest_object_builder builder, std::uint32_t expected_class_tag,
+                                     std::unique_ptr<vellumcrest_serialized_object>& out) const;
+    vc::Status read_datastream_key(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
+                                   symmetric_key& out) const;
 
     // The database sets these directly.
     std::uint32_t get_state_id() const { return state_id_; }

@@ -16,6 +16,7 @@
 #include "engine/foundation/memory/vellumcrest_protected_buffer.h"
 #include "engine/protocol/client/vellumcrest_client_core.h"
 #include "engine/protocol/transport/vellumcrest_transport_client.h"
+#include "engine/storage/streams/vellumcrest_data_streams.h"
 
 #include <atomic>
 #include <cstdint>
@@ -130,6 +131,35 @@ public:
     bool recover_user_encryption_master_key_by_account_recovery(vellumcrest_user& target,
                                                                 const ObfuscatedString& new_passphrase);
 
+    // --- local persistent state ---
+    // The user interface's own state objects, kept per state kind in the
+    // local database, each optionally with one stream of any length. Progress
+    // goes to the caller's callback as (0x21, data word, thousandths, 0), with
+    // the client lock held. Stream operations take the lock per chunk, so
+    // they run on a worker thread while the session goes on.
+    //
+    // Stores the object alone, removing a stream stored for the kind.
+    bool store_local_persistent_state(std::int32_t kind, vellumcrest_serialized_object& state);
+    // In stream mode the source (required) is written beside the object as
+    // a pending stream that replaces the stored one only once complete. A
+    // stream that does not complete (cancel flag, session end, a failing
+    // chunk) sets stream_dropped: with no stream stored before, the object is
+    // stored alone and the result is that store's; with an unread stream
+    // stored, record and stream stay as they were and the result is false.
+    bool set_local_persistent_state(std::int32_t kind, vellumcrest_serialized_object& state, bool stream_mode,
+                                    std::unique_ptr<ConstructorInputStream> source,
+                                    const std::atomic<bool>* cancel,
+                                    vellumcrest_notification_callback progress, std::uintptr_t data,
+                                    bool& stream_dropped, std::string& error_text);
+    // The stored object, or callback 13's default when nothing is stored. A
+    // stored stream goes to the destination (taken and deleted in every case)
+    // and is removed once the destination accepted all of it; a stream that
+    // fails leaves it stored, with the reason in error_text and no object.
+    bool get_local_persistent_state(std::int32_t kind, std::unique_ptr<vellumcrest_serialized_object>& state,
+                                    std::unique_ptr<OutputStream> destination,
+                                    vellumcrest_notification_callback progress, std::uintptr_t data,
+                                    std::string& error_text);
+
     void set_fatal_message_box(vellumcrest_fatal_message_box show);
     void show_fatal_error(const char* text) override;
 
@@ -151,6 +181,14 @@ private:
     void start_background_requests();
     void stop_background_requests();
     bool refuse_offline(const char* log_line);
+    // --- local persistent state ---
+    // The same database still open in a ready session (checked per chunk).
+    bool is_session_still_ready(const vellumcrest_database& database) const;
+    // Drives a state stream to its end, the lock taken per chunk; true when
+    // it completed (cancel flag, session end or a failing chunk stop it).
+    bool run_state_stream(InputStream& stream, const vellumcrest_database& database,
+                          const std::atomic<bool>* cancel, vellumcrest_notification_callback progress,
+                          std::uintptr_t data);
 
     std::string base_directory_;
     std::string user_name_;
