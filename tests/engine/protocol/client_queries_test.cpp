@@ -47,6 +47,9 @@ constexpr const char* kSignedUniqueText = "signed object";
 constexpr std::int64_t kFirstPermissionObject = 100;
 constexpr std::int64_t kNotStored = 99;
 constexpr std::int64_t kMinimumId = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kUserTimestamp = 1000;
+constexpr std::uint64_t kObjectTimestamp = 41;
+constexpr std::uint64_t kPrivateDataTimestamp = 42;
 
 // Kind 1 holds ids on both sides of zero; the database keeps them unsigned.
 const std::vector<std::int64_t> kKindOneIds = {kMinimumId, -3, 1, 5, kSignedObject, 12};
@@ -118,11 +121,11 @@ public:
             throw std::runtime_error("pass phrase not set");
         owner->set_security_officer(true);
         owner->set_full_name("Alice Archer");
-        owner->set_timestamp(1000);
+        owner->set_timestamp(kUserTimestamp);
         auto bob = make_user("bob");
         bob->set_enabled(true);
         bob->set_full_name("Bob Baker");
-        bob->set_timestamp(1000);
+        bob->set_timestamp(kUserTimestamp);
         database_.begin_transaction();
         database_.write_user(*owner);
         database_.write_user(*bob);
@@ -140,6 +143,11 @@ public:
         for (const std::int32_t word : permission_words())
             store_plain(id++, 3, word);
         store_signed();
+        database_.begin_transaction();
+        database_.write_last_known_user_timestamp(kUserTimestamp);
+        database_.write_last_known_object_timestamp(kObjectTimestamp);
+        database_.write_last_known_object_private_data_timestamp(kPrivateDataTimestamp);
+        database_.commit_transaction();
         answers_ = ask_database(database_, kOwner);
     }
 
@@ -544,6 +552,59 @@ TEST_F(ClientQueries, ObjectSnapshotsCarryTransferFlagsAndDefaultPrivateData)
         vellumcrest_object_info info;
         EXPECT_FALSE(client_.get_object_info(id, vellumcrest_object_info::kHeaderObject, info)) << id;
     }
+}
+
+TEST_F(ClientQueries, ShareListsOverSeveralObjectsNeedEveryListStoredAndSigned)
+{
+    start();
+    using list_query =
+        bool (vellumcrest_client::*)(const std::vector<std::int64_t>&, vellumcrest_object_share_list&);
+    const struct
+    {
+        const char* name;
+        list_query query;
+    } queries[] = {{"combined", &vellumcrest_client::get_combined_share_list},
+                   {"united", &vellumcrest_client::get_united_share_list}};
+    const struct
+    {
+        const char* what;
+        std::vector<std::int64_t> ids;
+        bool answered;
+    } cases[] = {
+        {"the signed object", {kSignedObject}, true},
+        {"the signed object twice", {kSignedObject, kSignedObject}, true},
+        {"with an object not stored", {kSignedObject, kNotStored}, false},
+        {"with a list never signed", {kSignedObject, 5}, false},
+    };
+    for (const auto& q : queries) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(q.name) + ": " + c.what);
+            vellumcrest_object_share_list list;
+            EXPECT_EQ((client_.*q.query)(c.ids, list), c.answered);
+            if (c.answered) {
+                EXPECT_EQ(describe(list), "alice 4095");
+            }
+        }
+    }
+}
+
+TEST_F(ClientQueries, TimestampsShareGroupsAndTrustOfTheLocalDatabase)
+{
+    start();
+    std::uint64_t objects = 0;
+    std::uint64_t private_data = 0;
+    ASSERT_TRUE(client_.get_last_known_timestamps(objects, private_data));
+    EXPECT_EQ(objects, kObjectTimestamp);
+    EXPECT_EQ(private_data, kPrivateDataTimestamp);
+
+    std::unique_ptr<vellumcrest_share_groups> groups;
+    ASSERT_TRUE(client_.get_local_share_groups(groups));
+    ASSERT_NE(groups, nullptr);
+    EXPECT_TRUE(groups->get_share_groups().empty());
+
+    std::unique_ptr<vellumcrest_user_info> users;
+    ASSERT_TRUE(client_.get_local_users_info(users));
+    EXPECT_TRUE(client_.calculate_trust(*users, true));
 }
 
 TEST_F(ClientQueries, UsersOfflineComeWithoutActivity)
