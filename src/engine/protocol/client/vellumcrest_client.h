@@ -26,8 +26,14 @@
 
 class vellumcrest_database;
 class vellumcrest_key_set;
-class vellumcrest_user;
 class vellumcrest_digital_signature;
+class vellumcrest_object_info;
+class vellumcrest_object_share_list;
+class vellumcrest_object_unique_id;
+class vellumcrest_share_groups;
+class vellumcrest_user;
+class vellumcrest_user_info;
+class vellumcrest_user_key_signature;
 
 // Shows a fatal error's text to the user (a modal box in the program,
 // recorded in tests). Called on whatever thread failed, with no engine lock
@@ -160,6 +166,81 @@ public:
                                     vellumcrest_notification_callback progress, std::uintptr_t data,
                                     std::string& error_text);
 
+    // --- local queries ---
+    // What the user interface shows, read from the local database of a ready
+    // session (offline or online and authenticated). Each takes the client
+    // lock and answers false, leaving its outputs untouched, while the
+    // session is not ready; objects handed out are the caller's copies.
+
+    // The values of the server's init message; always true, ready or not.
+    bool get_server_info(std::int32_t& protocol_version, std::int32_t& minimum_client_version,
+                         std::int32_t& latest_client_version, std::string& latest_client_comment,
+                         std::string& client_update_link, std::string& server_text);
+    // The signed-in user's record, its run-time officer flag from the stored one.
+    bool get_current_user(std::unique_ptr<vellumcrest_user>& user);
+    // One user with its trust path (fatal for a name that is not stored);
+    // online, the user's live activity is copied in.
+    bool get_local_user_info(const std::string& user_name, std::unique_ptr<vellumcrest_user>& user);
+    bool get_local_users_info(std::unique_ptr<vellumcrest_user_info>& users);
+    // The user's full name; empty for an unknown user.
+    bool lookup_username(const std::string& user_name, std::string& full_name);
+    bool get_usernames(std::vector<std::string>& names);
+    // The users whose activity says online, sorted without regard to case.
+    bool get_online_usernames(std::vector<std::string>& names);
+    // Trust levels and paths of the snapshot, rooted at the signed-in user.
+    bool calculate_trust(vellumcrest_user_info& users, bool verify);
+    bool get_local_share_groups(std::unique_ptr<vellumcrest_share_groups>& groups);
+    // The signed-in user's signature on the user's key set (also added to it).
+    bool sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
+                           std::unique_ptr<vellumcrest_user_key_signature>& signature);
+    bool make_object_unique_id(vellumcrest_object_unique_id& unique_id,
+                               const std::vector<std::string>& text_parts);
+    // The stored object holding the unique id, 0 when none does.
+    bool fetch_matching_object_unique_id(const vellumcrest_object_unique_id& unique_id,
+                                         std::int64_t& object_id);
+    // The snapshot of a stored object; false also when the database cannot
+    // give it. With the version summary the transfer flags come from the
+    // transfer queue; with private data a missing record becomes the
+    // default of the object's kind.
+    bool get_object_info(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info);
+
+    // What the signed-in user may do with a stored object; false, allowed
+    // untouched, when the object is not stored.
+    bool can_lock_object(std::int64_t object_id, bool& allowed);
+    bool can_override_object_lock(std::int64_t object_id, bool& allowed);
+    bool can_modify_object_metadata(std::int64_t object_id, bool& allowed);
+    bool can_modify_object_properties(std::int64_t object_id, bool& allowed);
+    // Creating versions.
+    bool has_object_permissions_0x1c0(std::int64_t object_id, bool& allowed);
+    // Rolling back versions.
+    bool has_object_permission_0x200(std::int64_t object_id, bool& allowed);
+    bool can_delete_object(std::int64_t object_id, bool& allowed);
+    bool can_modify_object_share_list(std::int64_t object_id, bool& allowed);
+
+    // One share list over several objects: the editor's combined view, or
+    // the union. False when an object is missing or a list does not verify.
+    bool get_combined_share_list(const std::vector<std::int64_t>& object_ids,
+                                 vellumcrest_object_share_list& out);
+    bool get_united_share_list(const std::vector<std::int64_t>& object_ids,
+                               vellumcrest_object_share_list& out);
+    // The ids of the stored objects of the kind, ascending as signed values.
+    bool get_object_ids(std::uint32_t kind, std::vector<std::int64_t>& ids);
+    static int compare_object_ids(std::int64_t first, std::int64_t second);
+    bool get_last_known_timestamps(std::uint64_t& object_timestamp, std::uint64_t& private_data_timestamp);
+
+    // Questions asked at login about the signed-in user; the policy values
+    // are the office options' and are handed on as they are.
+    bool user_has_null_key(bool& answer);
+    bool user_has_recovered_key(bool& answer);
+    bool is_user_account_recovery_threshold_exceeded(bool& answer);
+    bool user_has_expired_key(std::int32_t key_lifetime_months, bool& answer);
+    bool user_has_obsolete_passphrase(const ClearBuffer& policy, bool& answer);
+    bool user_has_expired_passphrase(std::int32_t maximum_age_days, bool& answer);
+    bool user_requires_password_reset_enrollment(bool required, bool& answer);
+    bool user_requires_account_recovery_enrollment(bool required, std::int32_t threshold,
+                                                   std::int32_t agent_count, bool& answer);
+    // --- end local queries ---
+
     void set_fatal_message_box(vellumcrest_fatal_message_box show);
     void show_fatal_error(const char* text) override;
 
@@ -189,6 +270,10 @@ private:
     bool run_state_stream(InputStream& stream, const vellumcrest_database& database,
                           const std::atomic<bool>* cancel, vellumcrest_notification_callback progress,
                           std::uintptr_t data);
+
+    // A permission check of a ready session on a stored object.
+    bool ask_permission(std::int64_t object_id, bool& allowed,
+                        bool (vellumcrest_database::*check)(std::uint64_t, bool&));
 
     std::string base_directory_;
     std::string user_name_;

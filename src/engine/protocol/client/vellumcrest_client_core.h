@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+class vellumcrest_user;
 class vellumcrest_user_activity;
 
 class vellumcrest_client_core
@@ -129,6 +130,16 @@ public:
     // fill in one session is fatal.
     void update_user_activity(const std::vector<std::unique_ptr<vellumcrest_user_activity>>& activities);
     void clear_user_activities();
+    // One activity from a notification replaces the user's earlier one;
+    // status changed unless the earlier one had the same status text.
+    void apply_user_activity(const vellumcrest_user_activity& activity, bool& status_changed);
+    // While online, the user's activity (when there is one) goes into the
+    // record's run-time fields; offline and without one the record keeps
+    // what it had.
+    void copy_user_activity(vellumcrest_user& user) const;
+    // The names of the users whose activity says online, sorted without
+    // regard to case.
+    std::vector<std::string> online_usernames() const;
     const vellumcrest_user_activity* find_user_activity(const std::string& user_name) const;
     std::size_t user_activity_count() const;
 
