@@ -6,6 +6,7 @@
 #include "engine/crypto/keys/vellumcrest_key_set.h"
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
+#include "engine/objects/audits/vellumcrest_object_unique_id.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "support/fatal_cases.h"
@@ -293,6 +294,10 @@ TEST_F(ClientKeys, AOneUserOfficeHasNobodyToBringInLine)
     EXPECT_FALSE(client_.get_key_set_fingerprint(owner->get_key_set(owner->get_key_index()), hex, words));
     EXPECT_EQ(hex, "untouched");
     EXPECT_EQ(words, "untouched");
+    vellumcrest_object_unique_id unique_id;
+    const bool was_null = unique_id.is_null();
+    EXPECT_FALSE(client_.make_object_unique_id(unique_id, {"text"}));
+    EXPECT_EQ(unique_id.is_null(), was_null);
 }
 
 TEST_F(ClientKeys, AnExpiredOfficerBecomesCoordinatorOnlyWithAFreshKeySet)

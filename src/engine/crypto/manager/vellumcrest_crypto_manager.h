@@ -67,6 +67,8 @@ public:
     };
     // Index = curve index (0 K283, 1 K409, 2 K571).
     static const curve_entry curve_table[3];
+    // Whether the index names a curve of the table (a security level).
+    static constexpr bool is_curve_index(std::int32_t index) { return index >= 0 && index < 3; }
     // The curve's parameter block as the library expects it.
     static void get_curve_parameter_block(std::int32_t curve_index, ClearBuffer& out);
     // The identity text given to the library with every private key.

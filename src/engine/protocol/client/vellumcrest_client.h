@@ -193,6 +193,7 @@ public:
     // The signed-in user's signature on the user's key set (also added to it).
     bool sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
                            std::unique_ptr<vellumcrest_user_key_signature>& signature);
+    // False while the office has no (known) security level to hash with.
     bool make_object_unique_id(vellumcrest_object_unique_id& unique_id,
                                const std::vector<std::string>& text_parts);
     // The stored object holding the unique id, 0 when none does.

@@ -154,7 +154,7 @@ bool vellumcrest_client::get_key_set_fingerprint(const vellumcrest_key_set& key_
     const std::int32_t security_level = get_office_data_parameters().office_security_level;
     // An office whose first officer has not set its security level yet (or
     // whose policy names no known level) has no curve to hash with.
-    if (security_level < 0 || security_level > 2) {
+    if (!vellumcrest_crypto_manager::is_curve_index(security_level)) {
         LogMessage("vellumcrest_client::get_key_set_fingerprint: the office has no security level yet");
         return false;
     }

@@ -4,6 +4,7 @@
 #include "engine/crypto/keys/vellumcrest_digital_signature.h"
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/audits/vellumcrest_object_unique_id.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
@@ -152,6 +153,11 @@ bool vellumcrest_client::make_object_unique_id(vellumcrest_object_unique_id& uni
     if (!is_session_ready())
         return false;
     const std::int32_t security_level = get_office_data_parameters().office_security_level;
+    // Before the office has a security level there is no curve to hash with.
+    if (!vellumcrest_crypto_manager::is_curve_index(security_level)) {
+        LogMessage("vellumcrest_client::make_object_unique_id: the office has no security level yet");
+        return false;
+    }
     unique_id.calculate(security_level, get_crypto_manager(), text_parts);
     return true;
 }
