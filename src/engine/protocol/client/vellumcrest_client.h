@@ -263,6 +263,16 @@ private:
     void start_background_requests();
     void stop_background_requests();
     bool refuse_offline(const char* log_line);
+    // Runs work under the client lock when the session is ready; false, with
+    // nothing done, otherwise. The frame of every local query.
+    template <typename Work> bool when_ready(Work&& work)
+    {
+        CriticalSectionLock guard(&client_lock());
+        if (!is_session_ready())
+            return false;
+        work();
+        return true;
+    }
     // --- local persistent state ---
     // The same database still open in a ready session (checked per chunk).
     bool is_session_still_ready(const vellumcrest_database& database) const;

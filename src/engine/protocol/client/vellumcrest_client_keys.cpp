@@ -39,110 +39,88 @@ bool equal_in_constant_time(const ObfuscatedString& given, const ObfuscatedStrin
 
 bool vellumcrest_client::generate_random(std::uint32_t count, bool non_zero, std::uint8_t* out)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    get_crypto_manager().make_pseudorandom_bytes(count, non_zero, out);
-    return true;
+    return when_ready([&] { get_crypto_manager().make_pseudorandom_bytes(count, non_zero, out); });
 }
 
 bool vellumcrest_client::make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    VC_CHECK(count >= 0, "vellumcrest_client::make_pseudorandom_permutation");
-    get_crypto_manager().make_pseudorandom_permutation(out, count);
-    return true;
+    return when_ready([&] {
+        VC_CHECK(count >= 0, "vellumcrest_client::make_pseudorandom_permutation");
+        get_crypto_manager().make_pseudorandom_permutation(out, count);
+    });
 }
 
 bool vellumcrest_client::set_security_level()
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    if (get_office_data_parameters().office_security_level != -1)
-        VC_FATAL("vellumcrest_client::set_security_level");
-    return true;
+    return when_ready([&] {
+        if (get_office_data_parameters().office_security_level != -1)
+            VC_FATAL("vellumcrest_client::set_security_level");
+    });
 }
 
 bool vellumcrest_client::check_current_user_passphrase(const ObfuscatedString& passphrase, bool& equal)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    ObfuscatedString session_passphrase;
-    session_passphrase.GetFromProtectedBuffer(passphrase_);
-    if (session_passphrase.IsEmpty())
-        VC_FATAL("vellumcrest_client::check_current_user_passphrase");
-    equal = equal_in_constant_time(passphrase, session_passphrase);
-    return true;
+    return when_ready([&] {
+        ObfuscatedString session_passphrase;
+        session_passphrase.GetFromProtectedBuffer(passphrase_);
+        if (session_passphrase.IsEmpty())
+            VC_FATAL("vellumcrest_client::check_current_user_passphrase");
+        equal = equal_in_constant_time(passphrase, session_passphrase);
+    });
 }
 
 bool vellumcrest_client::get_current_user_passphrase(ObfuscatedString& out)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    ObfuscatedString session_passphrase;
-    session_passphrase.GetFromProtectedBuffer(passphrase_);
-    if (session_passphrase.IsEmpty())
-        VC_FATAL("vellumcrest_client::get_current_user_passphrase");
-    out.Set(session_passphrase);
-    return true;
+    return when_ready([&] {
+        ObfuscatedString session_passphrase;
+        session_passphrase.GetFromProtectedBuffer(passphrase_);
+        if (session_passphrase.IsEmpty())
+            VC_FATAL("vellumcrest_client::get_current_user_passphrase");
+        out.Set(session_passphrase);
+    });
 }
 
 bool vellumcrest_client::make_temporary_passphrase(ObfuscatedString& out)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    ObfuscatedString made;
-    get_crypto_manager().make_temporary_passphrase(made);
-    if (made.IsEmpty())
-        VC_FATAL("vellumcrest_client::make_temporary_passphrase");
-    out.Set(made);
-    return true;
+    return when_ready([&] {
+        ObfuscatedString made;
+        get_crypto_manager().make_temporary_passphrase(made);
+        if (made.IsEmpty())
+            VC_FATAL("vellumcrest_client::make_temporary_passphrase");
+        out.Set(made);
+    });
 }
 
 bool vellumcrest_client::set_user_passphrase(vellumcrest_user& user, std::int32_t maximum_age_days,
                                              const ClearBuffer& policy,
                                              const ObfuscatedString& new_passphrase)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    if (new_passphrase.IsEmpty())
-        VC_FATAL("vellumcrest_client::set_user_passphrase");
-    vellumcrest_crypto_manager& crypto = get_crypto_manager();
-    const std::uint32_t snapshot = crypto.make_passphrase_policy_snapshot(policy);
-    static_cast<void>(user.change_passphrase(crypto, maximum_age_days, snapshot, new_passphrase));
-    // The session pass phrase stays: the modify-user response takes the new
-    // one from the record once the server has accepted it.
-    user.set_protected_passphrase(new_passphrase);
-    return true;
+    return when_ready([&] {
+        if (new_passphrase.IsEmpty())
+            VC_FATAL("vellumcrest_client::set_user_passphrase");
+        vellumcrest_crypto_manager& crypto = get_crypto_manager();
+        const std::uint32_t snapshot = crypto.make_passphrase_policy_snapshot(policy);
+        static_cast<void>(user.change_passphrase(crypto, maximum_age_days, snapshot, new_passphrase));
+        // The session pass phrase stays: the modify-user response takes the new
+        // one from the record once the server has accepted it.
+        user.set_protected_passphrase(new_passphrase);
+    });
 }
 
 bool vellumcrest_client::change_user_passphrase_policy_snapshot(vellumcrest_user& user,
                                                                 const ClearBuffer& policy)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    user.set_passphrase_policy_snapshot(get_crypto_manager(), policy);
-    return true;
+    return when_ready([&] { user.set_passphrase_policy_snapshot(get_crypto_manager(), policy); });
 }
 
 bool vellumcrest_client::make_user_key_set(vellumcrest_user& user, std::int32_t security_level,
                                            std::int32_t key_expiry_months)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    if (user.get_security_level() != security_level)
-        user.set_security_level(security_level);
-    user.make_key_set(get_crypto_manager(), key_expiry_months);
-    return true;
+    return when_ready([&] {
+        if (user.get_security_level() != security_level)
+            user.set_security_level(security_level);
+        user.make_key_set(get_crypto_manager(), key_expiry_months);
+    });
 }
 
 bool vellumcrest_client::get_key_set_fingerprint(const vellumcrest_key_set& key_set, std::string& hex_text,
@@ -166,65 +144,55 @@ bool vellumcrest_client::get_user_passphrase_history(const vellumcrest_user& use
                                                      std::vector<ObfuscatedString>& passphrases,
                                                      std::vector<std::uint64_t>& times)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    if (!user.get_passphrase_history(get_crypto_manager(), passphrases, times)) {
-        passphrases.clear();
-        times.clear();
-    }
-    return true;
+    return when_ready([&] {
+        if (!user.get_passphrase_history(get_crypto_manager(), passphrases, times)) {
+            passphrases.clear();
+            times.clear();
+        }
+    });
 }
 
 bool vellumcrest_client::split_user_encryption_master_key_for_password_reset(
     vellumcrest_user& user, const std::vector<ObfuscatedString>& questions,
     const std::vector<ObfuscatedString>& answers)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    user.master_keys().split_encryption_master_key_for_password_reset(get_crypto_manager(), questions,
-                                                                      answers);
-    return true;
+    return when_ready([&] {
+        user.master_keys().split_encryption_master_key_for_password_reset(get_crypto_manager(), questions,
+                                                                          answers);
+    });
 }
 
 bool vellumcrest_client::get_password_reset_questions_and_answers(const vellumcrest_user& user,
                                                                   std::vector<ObfuscatedString>& questions,
                                                                   std::vector<ObfuscatedString>& answers)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    if (!user.is_enrolled_in_password_reset())
-        VC_FATAL("vellumcrest_client::get_password_reset_questions_and_answers");
-    static_cast<void>(user.master_keys().get_password_reset_questions_and_answers(get_crypto_manager(),
-                                                                                  questions, answers));
-    return true;
+    return when_ready([&] {
+        if (!user.is_enrolled_in_password_reset())
+            VC_FATAL("vellumcrest_client::get_password_reset_questions_and_answers");
+        static_cast<void>(user.master_keys().get_password_reset_questions_and_answers(get_crypto_manager(),
+                                                                                      questions, answers));
+    });
 }
 
 bool vellumcrest_client::check_password_reset_questions_and_answers(
     const vellumcrest_user& user, const std::vector<ObfuscatedString>& questions,
     const std::vector<ObfuscatedString>& answers, bool& correct)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    if (!user.is_enrolled_in_password_reset())
-        VC_FATAL("vellumcrest_client::check_password_reset_questions_and_answers");
-    correct = user.master_keys().check_password_reset_questions_and_answers(get_crypto_manager(), questions,
-                                                                            answers);
-    return true;
+    return when_ready([&] {
+        if (!user.is_enrolled_in_password_reset())
+            VC_FATAL("vellumcrest_client::check_password_reset_questions_and_answers");
+        correct = user.master_keys().check_password_reset_questions_and_answers(get_crypto_manager(),
+                                                                                questions, answers);
+    });
 }
 
 bool vellumcrest_client::get_password_reset_questions(const vellumcrest_user& target,
                                                       std::vector<ObfuscatedString>& questions)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    const std::unique_ptr<vellumcrest_user> coordinator = database().clone_current_local_user();
-    static_cast<void>(target.get_password_reset_questions(get_crypto_manager(), *coordinator, questions));
-    return true;
+    return when_ready([&] {
+        const std::unique_ptr<vellumcrest_user> coordinator = database().clone_current_local_user();
+        static_cast<void>(target.get_password_reset_questions(get_crypto_manager(), *coordinator, questions));
+    });
 }
 
 bool vellumcrest_client::redistribute_password_reset_data(vellumcrest_user& user, bool& changed)
@@ -270,24 +238,18 @@ bool vellumcrest_client::recover_user_encryption_master_key_by_password_reset(
     vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
     const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    if (new_passphrase.IsEmpty())
-        VC_FATAL("vellumcrest_client::recover_user_encryption_master_key_by_password_reset");
-    const std::unique_ptr<vellumcrest_user> coordinator = database().clone_current_local_user();
-    static_cast<void>(target.recover_encryption_master_key_by_password_reset(
-        get_crypto_manager(), *coordinator, new_passphrase, questions, answers));
-    return true;
+    return when_ready([&] {
+        if (new_passphrase.IsEmpty())
+            VC_FATAL("vellumcrest_client::recover_user_encryption_master_key_by_password_reset");
+        const std::unique_ptr<vellumcrest_user> coordinator = database().clone_current_local_user();
+        static_cast<void>(target.recover_encryption_master_key_by_password_reset(
+            get_crypto_manager(), *coordinator, new_passphrase, questions, answers));
+    });
 }
 
 bool vellumcrest_client::clear_password_reset_data(vellumcrest_user& user)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    user.master_keys().clear_password_reset_data();
-    return true;
+    return when_ready([&] { user.master_keys().clear_password_reset_data(); });
 }
 
 bool vellumcrest_client::enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold,
@@ -295,28 +257,24 @@ bool vellumcrest_client::enroll_in_account_recovery(vellumcrest_user& user, std:
                                                     const std::vector<std::string>& agent_names,
                                                     std::int64_t key_timestamp)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    if (threshold <= 0 || threshold > agent_count ||
-        agent_names.size() != static_cast<std::size_t>(agent_count))
-        VC_FATAL("vellumcrest_client::enroll_in_account_recovery");
-    static_cast<void>(user.enroll_in_account_recovery(get_crypto_manager(), database().users(), threshold,
-                                                      agent_count, agent_names, key_timestamp));
-    return true;
+    return when_ready([&] {
+        if (threshold <= 0 || threshold > agent_count ||
+            agent_names.size() != static_cast<std::size_t>(agent_count))
+            VC_FATAL("vellumcrest_client::enroll_in_account_recovery");
+        static_cast<void>(user.enroll_in_account_recovery(get_crypto_manager(), database().users(), threshold,
+                                                          agent_count, agent_names, key_timestamp));
+    });
 }
 
 bool vellumcrest_client::disclose_account_recovery_split(vellumcrest_user& target,
                                                          const std::string& coordinator_name,
                                                          std::int64_t coordinator_key_timestamp)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    const std::unique_ptr<vellumcrest_user> agent = database().clone_current_local_user();
-    static_cast<void>(target.disclose_account_recovery_splits(
-        *agent, get_crypto_manager(), database().users(), {coordinator_name}, coordinator_key_timestamp));
-    return true;
+    return when_ready([&] {
+        const std::unique_ptr<vellumcrest_user> agent = database().clone_current_local_user();
+        static_cast<void>(target.disclose_account_recovery_splits(
+            *agent, get_crypto_manager(), database().users(), {coordinator_name}, coordinator_key_timestamp));
+    });
 }
 
 bool vellumcrest_client::remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed)
@@ -350,13 +308,11 @@ bool vellumcrest_client::remove_disclosed_account_recovery_splits(vellumcrest_us
 bool vellumcrest_client::recover_user_encryption_master_key_by_account_recovery(
     vellumcrest_user& target, const ObfuscatedString& new_passphrase)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    if (new_passphrase.IsEmpty())
-        VC_FATAL("vellumcrest_client::recover_user_encryption_master_key_by_account_recovery");
-    const std::unique_ptr<vellumcrest_user> coordinator = database().clone_current_local_user();
-    static_cast<void>(target.recover_encryption_master_key_by_account_recovery(get_crypto_manager(),
-                                                                               *coordinator, new_passphrase));
-    return true;
+    return when_ready([&] {
+        if (new_passphrase.IsEmpty())
+            VC_FATAL("vellumcrest_client::recover_user_encryption_master_key_by_account_recovery");
+        const std::unique_ptr<vellumcrest_user> coordinator = database().clone_current_local_user();
+        static_cast<void>(target.recover_encryption_master_key_by_account_recovery(
+            get_crypto_manager(), *coordinator, new_passphrase));
+    });
 }

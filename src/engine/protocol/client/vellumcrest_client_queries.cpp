@@ -53,64 +53,48 @@ bool vellumcrest_client::get_server_info(std::int32_t& protocol_version, std::in
 
 bool vellumcrest_client::get_current_user(std::unique_ptr<vellumcrest_user>& user)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    user = database().clone_current_local_user();
-    user->officer_at_fetch = user->is_security_officer();
-    return true;
+    return when_ready([&] {
+        user = database().clone_current_local_user();
+        user->officer_at_fetch = user->is_security_officer();
+    });
 }
 
 bool vellumcrest_client::get_local_user_info(const std::string& user_name,
                                              std::unique_ptr<vellumcrest_user>& user)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    user = database().get_local_user_info(user_name);
-    copy_user_activity(*user);
-    return true;
+    return when_ready([&] {
+        user = database().get_local_user_info(user_name);
+        copy_user_activity(*user);
+    });
 }
 
 bool vellumcrest_client::get_local_users_info(std::unique_ptr<vellumcrest_user_info>& users)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    auto snapshot = std::make_unique<vellumcrest_user_info>();
-    database().get_local_user_info(*snapshot, true);
-    for (const auto& user : snapshot->get_users())
-        copy_user_activity(*user);
-    users = std::move(snapshot);
-    return true;
+    return when_ready([&] {
+        auto snapshot = std::make_unique<vellumcrest_user_info>();
+        database().get_local_user_info(*snapshot, true);
+        for (const auto& user : snapshot->get_users())
+            copy_user_activity(*user);
+        users = std::move(snapshot);
+    });
 }
 
 bool vellumcrest_client::lookup_username(const std::string& user_name, std::string& full_name)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    full_name = database().fetch_user_full_name(user_name);
-    return true;
+    return when_ready([&] { full_name = database().fetch_user_full_name(user_name); });
 }
 
 bool vellumcrest_client::get_usernames(std::vector<std::string>& names)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    names.clear();
-    database().fetch_usernames(names);
-    return true;
+    return when_ready([&] {
+        names.clear();
+        database().fetch_usernames(names);
+    });
 }
 
 bool vellumcrest_client::get_online_usernames(std::vector<std::string>& names)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    names = online_usernames();
-    return true;
+    return when_ready([&] { names = online_usernames(); });
 }
 
 bool vellumcrest_client::calculate_trust(vellumcrest_user_info& users, bool verify)
@@ -139,11 +123,7 @@ bool vellumcrest_client::get_local_share_groups(std::unique_ptr<vellumcrest_shar
 bool vellumcrest_client::sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
                                            std::unique_ptr<vellumcrest_user_key_signature>& signature)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    signature = database().sign_user_key_set(get_crypto_manager(), user, kind);
-    return true;
+    return when_ready([&] { signature = database().sign_user_key_set(get_crypto_manager(), user, kind); });
 }
 
 bool vellumcrest_client::make_object_unique_id(vellumcrest_object_unique_id& unique_id,
@@ -165,13 +145,11 @@ bool vellumcrest_client::make_object_unique_id(vellumcrest_object_unique_id& uni
 bool vellumcrest_client::fetch_matching_object_unique_id(const vellumcrest_object_unique_id& unique_id,
                                                          std::int64_t& object_id)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    std::uint64_t matching = 0;
-    database().object_unique_id_exists(unique_id, matching);
-    object_id = static_cast<std::int64_t>(matching);
-    return true;
+    return when_ready([&] {
+        std::uint64_t matching = 0;
+        database().object_unique_id_exists(unique_id, matching);
+        object_id = static_cast<std::int64_t>(matching);
+    });
 }
 
 bool vellumcrest_client::get_object_info(std::int64_t object_id, std::uint32_t flags,
@@ -300,84 +278,54 @@ bool vellumcrest_client::get_object_ids(std::uint32_t kind, std::vector<std::int
 bool vellumcrest_client::get_last_known_timestamps(std::uint64_t& object_timestamp,
                                                    std::uint64_t& private_data_timestamp)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    object_timestamp = database().fetch_last_known_object_timestamp();
-    private_data_timestamp = database().fetch_last_known_object_private_data_timestamp();
-    return true;
+    return when_ready([&] {
+        object_timestamp = database().fetch_last_known_object_timestamp();
+        private_data_timestamp = database().fetch_last_known_object_private_data_timestamp();
+    });
 }
 
 bool vellumcrest_client::user_has_null_key(bool& answer)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    answer = database().user_has_null_key(user_name_);
-    return true;
+    return when_ready([&] { answer = database().user_has_null_key(user_name_); });
 }
 
 bool vellumcrest_client::user_has_recovered_key(bool& answer)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    answer = database().user_has_recovered_key(user_name_);
-    return true;
+    return when_ready([&] { answer = database().user_has_recovered_key(user_name_); });
 }
 
 bool vellumcrest_client::is_user_account_recovery_threshold_exceeded(bool& answer)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    answer = database().is_user_account_recovery_threshold_exceeded(user_name_);
-    return true;
+    return when_ready([&] { answer = database().is_user_account_recovery_threshold_exceeded(user_name_); });
 }
 
 bool vellumcrest_client::user_has_expired_key(std::int32_t key_lifetime_months, bool& answer)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    answer = database().user_has_expired_key(user_name_, key_lifetime_months);
-    return true;
+    return when_ready([&] { answer = database().user_has_expired_key(user_name_, key_lifetime_months); });
 }
 
 bool vellumcrest_client::user_has_obsolete_passphrase(const ClearBuffer& policy, bool& answer)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    answer = database().user_has_obsolete_passphrase(user_name_, get_crypto_manager(), policy);
-    return true;
+    return when_ready(
+        [&] { answer = database().user_has_obsolete_passphrase(user_name_, get_crypto_manager(), policy); });
 }
 
 bool vellumcrest_client::user_has_expired_passphrase(std::int32_t maximum_age_days, bool& answer)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    answer = database().user_has_expired_passphrase(user_name_, maximum_age_days);
-    return true;
+    return when_ready([&] { answer = database().user_has_expired_passphrase(user_name_, maximum_age_days); });
 }
 
 bool vellumcrest_client::user_requires_password_reset_enrollment(bool required, bool& answer)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    answer = database().user_requires_password_reset_enrollment(user_name_, required);
-    return true;
+    return when_ready(
+        [&] { answer = database().user_requires_password_reset_enrollment(user_name_, required); });
 }
 
 bool vellumcrest_client::user_requires_account_recovery_enrollment(bool required, std::int32_t threshold,
                                                                    std::int32_t agent_count, bool& answer)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (!is_session_ready())
-        return false;
-    answer =
-        database().user_requires_account_recovery_enrollment(user_name_, required, threshold, agent_count);
-    return true;
+    return when_ready([&] {
+        answer = database().user_requires_account_recovery_enrollment(user_name_, required, threshold,
+                                                                      agent_count);
+    });
 }
