@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vc::test {
@@ -33,5 +35,35 @@ std::vector<MessageSample> objects_versions_chat_samples();
 
 // Every group's samples.
 std::vector<MessageSample> all_message_samples();
+
+// A populated sample: request id and, for a response, success and error text
+// away from their defaults, then the class's own fields (fill, when given).
+template <class M> MessageSample populated(std::string name, std::function<void(M&)> fill = {})
+{
+    return {std::move(name), [fill] {
+                auto message = std::make_unique<M>();
+                message->request_id = 0x01020304;
+                if constexpr (std::is_base_of_v<msg_response, M>) {
+                    message->success = true;
+                    message->error_text = "server note";
+                }
+                if (fill)
+                    fill(*message);
+                return std::unique_ptr<msg>(std::move(message));
+            }};
+}
+
+// The default instance of a class whose owned record starts null: the same
+// with that record empty.
+template <class M> MessageSample default_with(std::string name, std::function<void(M&)> fill)
+{
+    return {std::move(name),
+            [fill] {
+                auto message = std::make_unique<M>();
+                fill(*message);
+                return std::unique_ptr<msg>(std::move(message));
+            },
+            false};
+}
 
 } // namespace vc::test

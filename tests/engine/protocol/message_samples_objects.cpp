@@ -64,35 +64,6 @@ constexpr std::uint64_t kTimestamp = 1700000200;
 constexpr std::int64_t kAuditTime = 0x00000000655C4E80;
 constexpr std::uint64_t kChatId = 0x0000000700000009;
 
-// Request id and, for a response, success and error text away from their
-// defaults, then the class's own fields.
-template <class M> MessageSample populated(std::string name, std::function<void(M&)> fill)
-{
-    return {std::move(name), [fill] {
-                auto message = std::make_unique<M>();
-                message->request_id = 0x01020304;
-                if constexpr (std::is_base_of_v<msg_response, M>) {
-                    message->success = true;
-                    message->error_text = "server note";
-                }
-                fill(*message);
-                return std::unique_ptr<msg>(std::move(message));
-            }};
-}
-
-// The default instance of a class whose owned record starts null: the same
-// with that record empty.
-template <class M> MessageSample default_with(std::string name, std::function<void(M&)> fill)
-{
-    return {std::move(name),
-            [fill] {
-                auto message = std::make_unique<M>();
-                fill(*message);
-                return std::unique_ptr<msg>(std::move(message));
-            },
-            false};
-}
-
 template <class M> void fill_object_batch(M& m)
 {
     m.objects = sample_objects();

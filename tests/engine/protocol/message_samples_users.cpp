@@ -56,36 +56,6 @@ ClearBuffer bytes_of(const char* text)
     return ClearBuffer(text);
 }
 
-// A populated sample: request id and, for a response, success and error text
-// away from their defaults, then the class's own fields.
-template <class M> MessageSample populated(std::string name, std::function<void(M&)> fill = {})
-{
-    return {std::move(name), [fill] {
-                auto message = std::make_unique<M>();
-                message->request_id = 0x01020304;
-                if constexpr (std::is_base_of_v<msg_response, M>) {
-                    message->success = true;
-                    message->error_text = "server note";
-                }
-                if (fill)
-                    fill(*message);
-                return std::unique_ptr<msg>(std::move(message));
-            }};
-}
-
-// The default instance of a class whose owned record starts null: the same
-// with that record empty.
-template <class M> MessageSample default_with(std::string name, std::function<void(M&)> fill)
-{
-    return {std::move(name),
-            [fill] {
-                auto message = std::make_unique<M>();
-                fill(*message);
-                return std::unique_ptr<msg>(std::move(message));
-            },
-            false};
-}
-
 void empty_user(auto& message)
 {
     message.user = std::make_unique<vellumcrest_user>();
