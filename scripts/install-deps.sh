@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libssl-dev zlib1g-dev
-          libgtest-dev libgmock-dev libbenchmark-dev ccache)
+          libgtest-dev libgmock-dev libbenchmark-dev ccache libsqlite3-dev)
 packages+=("$@")
 
 missing=()
