@@ -7,7 +7,8 @@
 // objects with who may read them, tombstones, per-user private data and
 // user activities.
 //
-// Timestamps: every write takes the next value of one 64-bit counter, so
+// Timestamps: every record write (users, office data, share groups, objects,
+// tombstones, private data) takes the next value of one 64-bit counter, so
 // timestamps rise strictly across all tables and "changed after T" queries
 // see each change once. The value is written into the record as well.
 //
@@ -84,6 +85,7 @@ public:
     std::string office_name() const;
     std::uint64_t magic_number() const;
     office_settings settings() const;
+    // Refused for a transport level outside 0 to 2 or a keep-alive interval below 1.
     vc::Status set_settings(const office_settings& settings);
     // The newest timestamp given out (0 in a new office).
     std::uint64_t newest_timestamp() const;
