@@ -86,15 +86,15 @@ TEST_F(PopupRegistryTest, KillAllKillsLastFirstThenEmptiesTheList)
     EXPECT_TRUE(a.GetKilled() && b.GetKilled() && c.GetKilled());
 }
 
-TEST_F(PopupRegistryTest, KillAllEndsNestedModalDialogsInnermostFirstWithMinusTwo)
+TEST_F(PopupRegistryTest, KillAllEndsNestedModalDialogsAndSheetsInnermostFirstWithMinusTwo)
 {
     std::vector<std::string> ended;
     std::vector<int> results;
     {
         TestDialog outer("Outer");
-        TestDialog middle("Middle", &outer);
+        TestSheet middle("Middle", &outer);
         TestDialog inner("Inner", &middle);
-        for (TestDialog* dialog : {&outer, &middle, &inner})
+        for (Dialog* dialog : std::initializer_list<Dialog*>{&outer, &middle, &inner})
             QObject::connect(dialog, &QDialog::finished, dialog,
                              [&ended, dialog] { ended.push_back(dialog->windowTitle().toStdString()); });
         ModalScript script;

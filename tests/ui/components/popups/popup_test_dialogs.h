@@ -44,7 +44,8 @@ protected:
 class TestSheet : public PropertySheet
 {
 public:
-    explicit TestSheet(const QString& title) : PropertySheet(title), registration(this)
+    explicit TestSheet(const QString& title, QWidget* parent = nullptr)
+        : PropertySheet(title, parent), registration(this)
     {
         auto* page = new PropertyPage("Page");
         page->resize(200, 120);
