@@ -13,16 +13,30 @@ function(vc_collect_sources out)
 endfunction()
 
 # One GoogleTest executable per test folder; every test case becomes a CTest test.
+#   vc_add_test_folder(name folder libraries... [MAIN main_library] [ENVIRONMENT VAR=value])
+# MAIN replaces the plain test main (vc_test_main); ENVIRONMENT sets one more
+# variable for every test (as an environment modification, since a list of
+# values does not survive the test discovery's property passing).
 function(vc_add_test_folder name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "MAIN;ENVIRONMENT" "")
+  if(NOT arg_MAIN)
+    set(arg_MAIN vc_test_main)
+  endif()
   vc_collect_sources(sources ${dir})
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} vc_test_main vc_test_support GTest::gtest GTest::gmock Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} ${arg_MAIN} vc_test_support GTest::gtest GTest::gmock
+                        Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  set(properties TIMEOUT 600)
+  if(arg_ENVIRONMENT)
+    string(REGEX REPLACE "^([^=]+)=" "\\1=set:" modification "${arg_ENVIRONMENT}")
+    list(APPEND properties ENVIRONMENT_MODIFICATION "${modification}")
+  endif()
   # The source folder reaches the tests through the environment rather than a
   # compile definition, so that a clone in another folder hits the compiler cache.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 600 ENVIRONMENT "VC_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                       PROPERTIES ${properties} ENVIRONMENT "VC_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libssl-dev zlib1g-dev
-          libgtest-dev libgmock-dev libbenchmark-dev ccache libsqlite3-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev ccache libsqlite3-dev
+          qt6-base-dev)
 packages+=("$@")
 
 missing=()

@@ -1,0 +1,33 @@
+#pragma once
+// The hourglass while the user interface thread works: shown for the life
+// of a WaitCursor, nested waits stack. The indicator is a seam so that tests
+// can count waits; the program's indicator overrides the application cursor.
+class WaitIndicator
+{
+public:
+    virtual ~WaitIndicator() = default;
+    virtual void BeginWait() = 0;
+    virtual void EndWait() = 0;
+};
+
+class OverrideCursorIndicator : public WaitIndicator
+{
+public:
+    void BeginWait() override;
+    void EndWait() override;
+};
+
+// The indicator waits use when none is given (the override cursor).
+WaitIndicator& DefaultWaitIndicator();
+
+class WaitCursor
+{
+public:
+    explicit WaitCursor(WaitIndicator& indicator = DefaultWaitIndicator());
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    WaitIndicator& indicator_;
+};

@@ -1,0 +1,5 @@
+#pragma once
+// A user-interface header: it may use Qt and the engine.
+#include <QWidget>
+
+#include "engine/protocol/reaches_ui.h"

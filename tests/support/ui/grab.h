@@ -1,0 +1,17 @@
+#pragma once
+// Pixel checks on widgets rendered offscreen: what a widget draws, grabbed
+// into an image at one device pixel per logical pixel.
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+
+class QWidget;
+
+namespace vc::test {
+
+QImage GrabImage(QWidget* widget);
+QColor PixelAt(QWidget* widget, QPoint point);
+// How many pixels of the image have exactly this colour.
+int CountPixels(const QImage& image, QColor colour);
+
+} // namespace vc::test
