@@ -1,0 +1,95 @@
+#include "ui/components/hyperlink/open_link.h"
+
+#include "ui/components/hyperlink/link_target.h"
+#include "ui/components/ports/prompter.h"
+
+namespace {
+
+const QString kCaption = QStringLiteral("Vellumcrest");
+
+Prompter& MessageBoxes()
+{
+    static MessageBoxPrompter prompter;
+    return prompter;
+}
+
+// The reasons of the link error message, by result.
+QString ReasonOf(int result)
+{
+    switch (result) {
+    case 0:
+        return QStringLiteral("The operating system is out\nof memory or resources.");
+    case kOpenLinkNotWebOrMail:
+        return QStringLiteral("Only web (http, https) and e-mail (mailto) links can be opened.");
+    case 2:
+        return QStringLiteral("The specified file was not found.");
+    case 3:
+        return QStringLiteral("The specified path was not found.");
+    case 5:
+        return QStringLiteral("The operating system denied\naccess to the specified file.");
+    case 8:
+        return QStringLiteral("There was not enough memory to complete the operation.");
+    case 11:
+        return QStringLiteral("The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).");
+    case 26:
+        return QStringLiteral("A sharing violation occurred. ");
+    case 27:
+        return QStringLiteral("The filename association is\nincomplete or invalid.");
+    case 28:
+        return QStringLiteral("The DDE transaction could not\nbe completed because the request timed out.");
+    case 29:
+        return QStringLiteral("The DDE transaction failed.");
+    case 30:
+        return QStringLiteral("The DDE transaction could not\nbe completed because other DDE transactions\n"
+                              "were being processed.");
+    case kOpenLinkNoProgram:
+        return QStringLiteral("There is no application associated\nwith the given filename extension.");
+    case 32:
+        return QStringLiteral("The specified dynamic-link library was not found.");
+    default:
+        return QStringLiteral("Unknown Error (%1) occurred.").arg(result);
+    }
+}
+
+} // namespace
+
+int OpenLink(const QString& target, int show_command, LinkOpener& opener)
+{
+    QUrl url;
+    if (!ParseLinkTarget(target, &url))
+        return kOpenLinkNotWebOrMail;
+    return opener.Open(url, show_command) ? kOpenLinkOpened : kOpenLinkNoProgram;
+}
+
+int OpenLinkAfterAsking(QWidget* parent, const QString& target, int show_command, Prompter& prompter,
+                        LinkOpener& opener)
+{
+    QUrl url;
+    if (!ParseLinkTarget(target, &url))
+        return kOpenLinkNotWebOrMail;
+    const QString question = QStringLiteral("Open this link?\n\n%1").arg(target);
+    if (prompter.Prompt(parent, question, kCaption, PromptIcon::Question, PromptButtons::YesNo) !=
+        PromptAnswer::Yes)
+        return kOpenLinkDeclined;
+    return OpenLink(target, show_command, opener);
+}
+
+int OpenLinkAfterAsking(QWidget* parent, const QString& target, int show_command)
+{
+    return OpenLinkAfterAsking(parent, target, show_command, MessageBoxes());
+}
+
+QString OpenLinkErrorText(int result)
+{
+    return QStringLiteral("Unable to open hyperlink:\n\n") + ReasonOf(result);
+}
+
+void ShowOpenLinkError(QWidget* parent, int result, Prompter& prompter)
+{
+    prompter.Prompt(parent, OpenLinkErrorText(result), kCaption, PromptIcon::Warning, PromptButtons::Ok);
+}
+
+void ShowOpenLinkError(QWidget* parent, int result)
+{
+    ShowOpenLinkError(parent, result, MessageBoxes());
+}
