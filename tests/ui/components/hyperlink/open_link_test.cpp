@@ -42,6 +42,8 @@ TEST(OpenLink, OpensOnlyWebAndMailLinks)
         {"https://example.org/\n--new-window", ""},
         {"\"https://example.org\" && calc", ""},
         {"C:\\Windows\\system32\\calc.exe", ""},
+        {"https://example.org/<b>bold</b>", ""},
+        {QString("https://example.org/") + QChar(0x202E) + "exe.txt", ""},
     };
     for (const Case& c : cases) {
         LinkRecorder recorder;

@@ -378,6 +378,33 @@ TEST_F(OwMenuTest, DisabledItemStaysUnhighlightedUnderTheMouse)
     });
 }
 
+TEST_F(OwMenuTest, StatesShowInTheGutterAndDisabledImagesAreGreyed)
+{
+    ForEveryStyle([this](const QString& style) {
+        SCOPED_TRACE(style.toStdString());
+        OwMenu menu;
+        QAction* plain = menu.AppendODMenu("&Wrap", {}, kWrap);
+        QAction* ticked = menu.AppendODMenu("&Wrap", MenuFlag::Checked, kWrap);
+        QAction* bullet = menu.AppendODMenu("&Wrap", MenuFlag::RadioCheck | MenuFlag::Checked, kWrap);
+        QAction* image = menu.AppendODMenu("&Open", {}, kOpen, kMainToolbar);
+        QAction* greyed = menu.AppendODMenu("&Open", MenuFlag::Grayed, kOpen, kMainToolbar);
+        menu.popup(QPoint(10, 10));
+        const QImage shot = GrabImage(&menu);
+        // The mark stands left of the text, where the plain item shows nothing.
+        auto gutter = [&](const QAction* action) {
+            const QImage row = RowOf(shot, menu, action);
+            return row.copy(0, 0, row.height() + 4, row.height());
+        };
+        EXPECT_EQ(CountDark(gutter(plain)), 0);
+        EXPECT_GT(CountDark(gutter(ticked)), 0);
+        EXPECT_GT(CountDark(gutter(bullet)), 0);
+        EXPECT_NE(gutter(ticked), gutter(bullet));
+        EXPECT_GT(vc::test::CountPixels(RowOf(shot, menu, image), kRed), 0);
+        EXPECT_EQ(vc::test::CountPixels(RowOf(shot, menu, greyed), kRed), 0);
+        menu.close();
+    });
+}
+
 TEST_F(OwMenuTest, DefaultItemIsBold)
 {
     ForEveryStyle([](const QString& style) {
