@@ -19,8 +19,6 @@
 #include <QCursor>
 #include <QLabel>
 
-#include <optional>
-
 class Beeper;
 
 class CHyperLink : public QLabel

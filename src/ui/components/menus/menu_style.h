@@ -14,6 +14,9 @@ class OwMenuStyle : public QProxyStyle
 public:
     OwMenuStyle();
 
+    // The size of item images until a toolbar strip brings larger ones.
+    static QSize DefaultIconSize() { return {16, 15}; }
+
     void SetIconSize(QSize size) { icon_size_ = size; }
     QSize IconSize() const { return icon_size_; }
 
@@ -24,5 +27,5 @@ public:
                      const QWidget* widget) const override;
 
 private:
-    QSize icon_size_{16, 15};
+    QSize icon_size_ = DefaultIconSize();
 };

@@ -247,7 +247,7 @@ void OwMenu::DestroyMenu()
     for (OwMenu* popup : findChildren<OwMenu*>(Qt::FindDirectChildrenOnly))
         delete popup;
     setDefaultAction(nullptr);
-    style_->SetIconSize(OwMenuStyle().IconSize());
+    style_->SetIconSize(OwMenuStyle::DefaultIconSize());
     menu_bar_ = false;
 }
 
