@@ -14,6 +14,11 @@ class EditDistanceTable
 {
 public:
     std::int32_t Compute(std::string_view a, std::string_view b);
+    // The distance when it is at most limit, otherwise some value above limit.
+    // Stops once two neighbouring rows lie wholly above limit: every later
+    // cell is built from those rows (or from its left neighbour, which starts
+    // at its row number) by adding, so none can come back down.
+    std::int32_t ComputeWithin(std::string_view a, std::string_view b, std::int32_t limit);
     std::size_t CellCapacity() const { return cells_.capacity(); }
 
 private:

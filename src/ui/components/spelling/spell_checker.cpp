@@ -49,6 +49,20 @@ int compare_masked(const ObfuscatedString& word, const ObfuscatedString& probe)
     return word.GetLength() < probe.GetLength() ? -1 : 1;
 }
 
+// The probe becomes the listed word, in place.
+void CopyIntoProbe(std::string_view listed, ObfuscatedString& probe)
+{
+    const auto length = static_cast<std::int32_t>(listed.size());
+    while (probe.GetLength() > length)
+        probe.RemoveAt(probe.GetLength() - 1);
+    for (std::int32_t i = 0; i < length; ++i) {
+        if (i < probe.GetLength())
+            probe.SetAt(i, listed[static_cast<std::size_t>(i)]);
+        else
+            probe.AppendChar(listed[static_cast<std::size_t>(i)]);
+    }
+}
+
 std::size_t length_gap(std::size_t a, std::size_t b)
 {
     return a > b ? a - b : b - a;
@@ -156,7 +170,7 @@ std::vector<std::string> SpellChecker::GetSuggestions(std::string_view word, std
         if (length_gap(candidate.size(), copy.size()) > 2)
             continue;
         ++distance_computations_;
-        const std::int32_t distance = table.Compute(candidate, copy);
+        const std::int32_t distance = table.ComputeWithin(candidate, copy, 2);
         if (distance == 1)
             one_edit.push_back(candidate);
         else if (distance == 2)
@@ -176,16 +190,17 @@ bool SpellChecker::CheckSecureWord(const ObfuscatedString& word)
     Initialize();
     if (word.IsEmpty() || words_.empty())
         return false;
+    // One masked temporary serves every probe of this check; it is zeroed
+    // when it goes. Room for the longest word plus one, so that no append
+    // moves it.
+    ObfuscatedString probe;
+    probe.Reserve(static_cast<std::int32_t>(longest_word_ + 1));
     std::size_t low = 0;
     std::size_t high = words_.size();
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
         const std::string_view listed = words_[middle];
-        ObfuscatedString probe;
-        // One byte more than the word, so that the last append does not grow it.
-        probe.Reserve(static_cast<std::int32_t>(listed.size() + 1));
-        for (const char c : listed)
-            probe.AppendChar(c);
+        CopyIntoProbe(listed, probe);
         const int order = compare_masked(word, probe);
         if (order == 0)
             return true;
