@@ -104,6 +104,18 @@ TEST_F(ObfuscatedEditTest, CaretKeysAndDeleteBeepAndChangeNothing)
     EXPECT_EQ(parent.Count(), notified);
 }
 
+TEST_F(ObfuscatedEditTest, DialogKeysGoOnToTheWindowAndTypeNothing)
+{
+    Type("ab");
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Tab}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(edit, &press);
+        EXPECT_FALSE(press.isAccepted()) << key;
+    }
+    EXPECT_EQ(Clear(edit->SecureText()), "ab");
+    EXPECT_EQ(beeps.count(), 0);
+}
+
 TEST_F(ObfuscatedEditTest, BackspaceRemovesWholeCharactersAndIsSilentWhenEmpty)
 {
     Type(QString::fromUtf8("a\xC3\xA9\xE2\x82\xAC"));
