@@ -46,10 +46,8 @@ class vellumcrest_user_activity;
 
 namespace vc::office {
 
-namespace sqlite {
-class connection;
-class statement;
-} // namespace sqlite
+// The store's inside (office_store_impl.h).
+class office_store_state;
 
 // ASCII letters folded to lower case; other bytes kept. The client sends
 // user and office names so, and the store keeps them so.
@@ -103,7 +101,7 @@ public:
     // Every user by name.
     vc::Status list_users(std::vector<user_summary>& out);
     // Users whose timestamp is after `after`, oldest change first, at most
-    // `max_count`: the record of `own_name` whole, every other one in public
+    // `max_count` (0: all): the record of `own_name` whole, every other one in public
     // form (public_user). The caller pages with the last timestamp it got.
     vc::Status users_changed_after(std::uint64_t after, std::string_view own_name, std::size_t max_count,
                                    std::vector<std::unique_ptr<vellumcrest_user>>& out);
@@ -171,11 +169,10 @@ public:
     };
 
 private:
-    class impl;
-    explicit office_store(std::unique_ptr<impl> state);
+    explicit office_store(std::unique_ptr<office_store_state> state);
 
     mutable std::recursive_mutex lock_;
-    std::unique_ptr<impl> impl_;
+    std::unique_ptr<office_store_state> impl_;
 };
 
 } // namespace vc::office
