@@ -79,7 +79,8 @@ public:
         if (vc::Status status = check_settings(settings_); !status)
             return status;
         if (!wake_.valid())
-            return vc::refuse("office_server::start", std::string("eventfd failed - ") + std::strerror(errno));
+            return vc::refuse("office_server::start",
+                              std::string("eventfd failed - ") + std::strerror(errno));
         thread_ = std::thread([this] { loop(); });
         return vc::Status::ok();
     }
@@ -170,8 +171,9 @@ private:
     std::map<std::size_t, std::vector<received_message>> receiving_;
 };
 
-office_connection::office_connection(office_server::impl& server, vc::platform::UniqueFd socket, std::string peer,
-                                     const office_session_settings& settings, std::size_t index)
+office_connection::office_connection(office_server::impl& server, vc::platform::UniqueFd socket,
+                                     std::string peer, const office_session_settings& settings,
+                                     std::size_t index)
     : server(server), fd(std::move(socket)), peer(std::move(peer)), index(index),
       session(server.store(), settings, this)
 {
@@ -297,8 +299,8 @@ void office_server::impl::read(office_connection& connection)
 void office_server::impl::flush(office_connection& connection)
 {
     while (connection.session.output_size() > 0) {
-        const IoResult result =
-            send_some(connection.fd.get(), connection.session.output_data(), connection.session.output_size());
+        const IoResult result = send_some(connection.fd.get(), connection.session.output_data(),
+                                          connection.session.output_size());
         if (result.kind == IoResult::Kind::would_block)
             return;
         if (result.kind != IoResult::Kind::transferred) {
@@ -320,8 +322,8 @@ void office_server::impl::keep_alive(office_connection& connection, clock_type::
         return;
     if (now - connection.last_receive >= connection.keep_alive) {
         connection.dead = true;
-        connection.end_reason = "client silent for " +
-                                std::to_string(connection.keep_alive.count() / 1000) + " s";
+        connection.end_reason =
+            "client silent for " + std::to_string(connection.keep_alive.count() / 1000) + " s";
         return;
     }
     if (now >= connection.next_probe) {
@@ -372,14 +374,16 @@ vc::Status office_server::start(std::unique_ptr<office_store> store, const offic
     office_listener listener;
     if (vc::Status status = office_listener::open(options.listen_address, options.port, listener); !status)
         return status;
-    auto state = std::make_unique<impl>(std::move(store), std::move(listener), options.record_client_messages);
+    auto state =
+        std::make_unique<impl>(std::move(store), std::move(listener), options.record_client_messages);
     if (vc::Status status = state->run(); !status)
         return status;
     out.reset(new office_server(std::move(state)));
     return vc::Status::ok();
 }
 
-vc::Status office_server::start_on_folder(const std::filesystem::path& folder, const office_server_options& options,
+vc::Status office_server::start_on_folder(const std::filesystem::path& folder,
+                                          const office_server_options& options,
                                           std::unique_ptr<office_server>& out)
 {
     std::unique_ptr<office_store> store;

@@ -48,7 +48,8 @@ public:
     static vc::Status start(std::unique_ptr<office_store> store, const office_server_options& options,
                             std::unique_ptr<office_server>& out);
     // The office in an existing store folder.
-    static vc::Status start_on_folder(const std::filesystem::path& folder, const office_server_options& options,
+    static vc::Status start_on_folder(const std::filesystem::path& folder,
+                                      const office_server_options& options,
                                       std::unique_ptr<office_server>& out);
     // A new office in memory.
     static vc::Status start_in_memory(std::string_view office_name, const office_server_options& options,

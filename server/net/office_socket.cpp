@@ -36,7 +36,8 @@ vc::Status office_listener::open(const std::string& address, std::uint16_t port,
     endpoint.sin_port = htons(port);
     endpoint.sin_addr.s_addr = htonl(host_address);
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&endpoint), sizeof endpoint) != 0)
-        return vc::refuse(kOpen, errno_text("bind", errno) + " (" + address + ":" + std::to_string(port) + ")");
+        return vc::refuse(kOpen,
+                          errno_text("bind", errno) + " (" + address + ":" + std::to_string(port) + ")");
     if (::listen(fd.get(), 128) != 0)
         return vc::refuse(kOpen, errno_text("listen", errno));
     socklen_t length = sizeof endpoint;

@@ -112,8 +112,8 @@ vc::Status office_session::handle_message(const ClearBuffer& bytes)
         return vc::refuse(kReceive, "invalid message format");
     msg* message = dynamic_cast<msg*>(object.get());
     if (message == nullptr || !is_client_request(message->get_class_tag()))
-        return vc::refuse(kReceive, "not a client request (class tag " +
-                                        std::to_string(object->get_class_tag()) + ")");
+        return vc::refuse(kReceive,
+                          "not a client request (class tag " + std::to_string(object->get_class_tag()) + ")");
     return dispatch(*message);
 }
 
@@ -156,8 +156,7 @@ vc::Status office_session::dispatch(msg& message)
     case state::silent:
         break;
     }
-    return drop(message, kFunction,
-                std::string(find_msg_entry(tag)->class_name) + " out of the login order");
+    return drop(message, kFunction, std::string(find_msg_entry(tag)->class_name) + " out of the login order");
 }
 
 // --- output ------------------------------------------------------------------

@@ -176,7 +176,8 @@ private:
     std::unique_ptr<transport_codec> codec_;
     state state_ = state::idle;
 
-    using asymmetric_reference = vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>;
+    using asymmetric_reference =
+        vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>;
     asymmetric_reference transport_key_;
     ClearBuffer server_key_data_;
     ClearBuffer client_key_data_;

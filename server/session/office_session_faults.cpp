@@ -122,7 +122,8 @@ void office_session::add_packet(ClearBuffer& packet)
         }
         if (packets_sent_ == 3 && held_packet_.GetSize() != 0) {
             output_.insert(output_.end(), packet.GetData(), packet.GetData() + packet.GetSize());
-            output_.insert(output_.end(), held_packet_.GetData(), held_packet_.GetData() + held_packet_.GetSize());
+            output_.insert(output_.end(), held_packet_.GetData(),
+                           held_packet_.GetData() + held_packet_.GetSize());
             held_packet_.Empty();
             return;
         }

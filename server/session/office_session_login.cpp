@@ -88,7 +88,8 @@ void office_session::make_up_login(const std::string& office_name, const std::st
     // A count a little above the minimum: one a client hashes as fast as a
     // real user's, whatever ceiling it keeps.
     const std::uint32_t spread = ((static_cast<std::uint32_t>(digest[32]) << 8) | digest[33]) & 0x0FFF;
-    login_round_count_ = vellumcrest_crypto_manager::kPassphraseMinimumRounds + static_cast<std::int32_t>(spread);
+    login_round_count_ =
+        vellumcrest_crypto_manager::kPassphraseMinimumRounds + static_cast<std::int32_t>(spread);
 }
 
 vc::Status office_session::handle_login(msg_cr_login& request)
@@ -155,9 +156,9 @@ vc::Status office_session::handle_authenticate(msg_cr_authenticate& request)
     if (!is_usable_challenge(request.client_challenge))
         return drop(request, kFunction, "invalid client challenge from " + login_user_);
 
-    const bool proven = login_known_ && crypto_->check_response(level, client_key_data_, server_key_data_,
-                                                                login_digest_, server_challenge_,
-                                                                request.challenge_response);
+    const bool proven =
+        login_known_ && crypto_->check_response(level, client_key_data_, server_key_data_, login_digest_,
+                                                server_challenge_, request.challenge_response);
     server_challenge_.Empty();
     if (!proven) {
         login_digest_.Empty();
@@ -174,8 +175,9 @@ vc::Status office_session::handle_authenticate(msg_cr_authenticate& request)
     }
 
     msg_sr_authenticate response;
-    if (vc::Status status = crypto_->make_login_response(level, client_key_data_, server_key_data_, login_digest_,
-                                                         request.client_challenge, response.server_response);
+    if (vc::Status status =
+            crypto_->make_login_response(level, client_key_data_, server_key_data_, login_digest_,
+                                         request.client_challenge, response.server_response);
         !status)
         return drop(request, kFunction, "no answer to the client challenge: " + status.reason());
     login_digest_.Empty();

@@ -96,8 +96,8 @@ vc::Status office_session::handle_sync_users(msg_cr_sync_users& request)
 
     const std::size_t limit = settings_.batch_record_limit;
     msg_user_list changed;
-    if (vc::Status status = store_.users_changed_after(request.last_known_user_timestamp, user_name_, limit + 1,
-                                                       changed);
+    if (vc::Status status =
+            store_.users_changed_after(request.last_known_user_timestamp, user_name_, limit + 1, changed);
         !status) {
         send_refusal(request, "users unavailable: " + status.reason());
         return vc::Status::ok();
@@ -153,12 +153,14 @@ vc::Status office_session::handle_sync_objects(msg_cr_sync_objects& request)
     const std::size_t limit = settings_.batch_record_limit;
     std::vector<object_change> changes;
     std::vector<std::unique_ptr<vellumcrest_deleted_object>> tombstones;
-    if (vc::Status status = store_.object_changes_after(request.last_known_timestamp, user_name_, limit + 1, changes);
+    if (vc::Status status =
+            store_.object_changes_after(request.last_known_timestamp, user_name_, limit + 1, changes);
         !status) {
         send_refusal(request, "object changes unavailable: " + status.reason());
         return vc::Status::ok();
     }
-    if (vc::Status status = store_.tombstones_after(request.last_known_timestamp, user_name_, limit + 1, tombstones);
+    if (vc::Status status =
+            store_.tombstones_after(request.last_known_timestamp, user_name_, limit + 1, tombstones);
         !status) {
         send_refusal(request, "tombstones unavailable: " + status.reason());
         return vc::Status::ok();
@@ -168,8 +170,9 @@ vc::Status office_session::handle_sync_objects(msg_cr_sync_objects& request)
     for (const auto& tombstone : tombstones)
         if (tombstone != nullptr)
             listed_changes_.push_back({tombstone->get_object_id(), tombstone->get_timestamp(), false});
-    std::stable_sort(listed_changes_.begin(), listed_changes_.end(),
-                     [](const listed_change& a, const listed_change& b) { return a.timestamp < b.timestamp; });
+    std::stable_sort(
+        listed_changes_.begin(), listed_changes_.end(),
+        [](const listed_change& a, const listed_change& b) { return a.timestamp < b.timestamp; });
     // Each source gave at most one more than the limit, so the first `limit`
     // of both together are the oldest changes of all.
     listing_reaches_end_ = listed_changes_.size() <= limit;
@@ -222,7 +225,8 @@ vc::Status office_session::handle_get_changed_objects(msg_cr_get_changed_objects
                 break;
             response.objects.push_back(std::move(object));
         }
-        response.last_known_object_timestamp = std::max(response.last_known_object_timestamp, change.timestamp);
+        response.last_known_object_timestamp =
+            std::max(response.last_known_object_timestamp, change.timestamp);
         ++served;
     }
     response.complete = served == listed_changes_.size() && listing_reaches_end_;
@@ -244,7 +248,8 @@ vc::Status office_session::handle_sync_private_data(msg_cr_sync_object_private_d
     }
     const std::size_t limit = settings_.batch_record_limit;
     msg_private_data_list records;
-    if (vc::Status status = store_.private_data_after(request.last_known_timestamp, user_name_, limit + 1, records);
+    if (vc::Status status =
+            store_.private_data_after(request.last_known_timestamp, user_name_, limit + 1, records);
         !status) {
         send_refusal(request, "private data unavailable: " + status.reason());
         return vc::Status::ok();

@@ -12,7 +12,10 @@ namespace {
 class message_bytes final : public msg_sink
 {
 public:
-    void send_message(const std::uint8_t* data, std::uint32_t length) override { bytes.assign(data, data + length); }
+    void send_message(const std::uint8_t* data, std::uint32_t length) override
+    {
+        bytes.assign(data, data + length);
+    }
     std::vector<std::uint8_t> bytes;
 };
 

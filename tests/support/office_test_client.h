@@ -73,7 +73,8 @@ public:
         return std::unique_ptr<T>(static_cast<T*>(message.release()));
     }
     // Raw bytes as they arrive, without the codec.
-    bool receive_raw(std::vector<std::uint8_t>& out, std::size_t size, std::chrono::milliseconds timeout = kWait);
+    bool receive_raw(std::vector<std::uint8_t>& out, std::size_t size,
+                     std::chrono::milliseconds timeout = kWait);
     // True once the server has closed the connection (what comes before is
     // dropped).
     bool wait_for_close(std::chrono::milliseconds timeout = kWait);
@@ -88,8 +89,8 @@ public:
 
     struct login_result
     {
-        bool answered = false;       // msg_sr_authenticate arrived
-        bool success = false;        // and said so
+        bool answered = false;        // msg_sr_authenticate arrived
+        bool success = false;         // and said so
         bool server_proof_ok = false; // the server's answer to our challenge checked
         bool other_session_dropped = false;
         std::uint64_t magic_number = 0;
