@@ -40,9 +40,10 @@ private:
     vc::office::office_session& session_;
 };
 
+// Public members, so that tables of cases can reach them.
 class OfficeSessionTest : public ::testing::Test
 {
-protected:
+public:
     OfficeSessionTest()
     {
         settings_.greeting = store_->settings();
@@ -60,6 +61,7 @@ protected:
         EXPECT_TRUE(IsOk(store_->add_user(*user)));
     }
 
+public:
     // A started session and a client talking to it.
     struct connection
     {

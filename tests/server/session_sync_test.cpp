@@ -132,6 +132,14 @@ TEST_F(OfficeSync, UsersComeWithTheOwnRecordWholeAndOthersPublicActivitiesAndThe
     EXPECT_FALSE(again->office_data_included);
     EXPECT_FALSE(again->share_groups_included);
     EXPECT_TRUE(again->users.empty()) << "the own record goes whole only with the first batch";
+
+    // A client that holds every change still gets its own record first.
+    connection up_to_date = logged_in();
+    auto first = sync_users(up_to_date, store_->newest_timestamp(), office_hash, groups_hash);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->users.size(), 1u);
+    EXPECT_EQ(first->users[0]->get_username(), "alice");
+    EXPECT_TRUE(first->users[0]->hashed_passphrase().is_set());
 }
 
 TEST_F(OfficeSync, UserBatchesAreCutUnderTheRecordLimitAndEachUserComesOnce)
