@@ -36,7 +36,10 @@ using vc::office::office_store;
 class capture final : public msg_sink
 {
 public:
-    void send_message(const std::uint8_t* data, std::uint32_t length) override { bytes.assign(data, data + length); }
+    void send_message(const std::uint8_t* data, std::uint32_t length) override
+    {
+        bytes.assign(data, data + length);
+    }
     std::vector<std::uint8_t> bytes;
 };
 
@@ -96,8 +99,9 @@ struct Fixture
             std::abort();
 
         start.crypto = &crypto;
-        start.session_key = vc::test::derived_symmetric_key(crypto, 0, vc::test::bytes_of_text("office session key"),
-                                                            vc::test::bytes_of_text("office session salt"));
+        start.session_key =
+            vc::test::derived_symmetric_key(crypto, 0, vc::test::bytes_of_text("office session key"),
+                                            vc::test::bytes_of_text("office session salt"));
         start.client_key_data = ClearBuffer("fuzz client key data");
         start.server_key_data = ClearBuffer("fuzz server key data");
         start.server_challenge.SetSize(vellumcrest_crypto_manager::kChallengeLength);

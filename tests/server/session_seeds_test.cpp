@@ -44,7 +44,10 @@ bytes read_file(const std::filesystem::path& path)
 class recorder final : public msg_sink
 {
 public:
-    explicit recorder(std::size_t limit_index) { input.push_back(input::flags_for_record_limit(limit_index)); }
+    explicit recorder(std::size_t limit_index)
+    {
+        input.push_back(input::flags_for_record_limit(limit_index));
+    }
     void send_message(const std::uint8_t* data, std::uint32_t length) override
     {
         input::append_message(input, bytes(data, data + length));
@@ -100,8 +103,13 @@ std::map<std::string, bytes> make_seeds()
     std::map<std::string, bytes> seeds;
     // The fuzz office: alice reads objects 1, 2 and had 3 taken away and 5
     // deleted (timestamps 4 to 11 follow the three users).
-    seeds["login_and_sync"] =
-        recorder(0).login("alice").sync_users(0).sync_objects(0, 4).sync_objects(11, 0).sync_private_data(0).input;
+    seeds["login_and_sync"] = recorder(0)
+                                  .login("alice")
+                                  .sync_users(0)
+                                  .sync_objects(0, 4)
+                                  .sync_objects(11, 0)
+                                  .sync_private_data(0)
+                                  .input;
     seeds["sync_in_rounds"] = recorder(1)
                                   .login("Alice")
                                   .sync_users(0)
@@ -113,11 +121,13 @@ std::map<std::string, bytes> make_seeds()
                                   .sync_private_data(0)
                                   .sync_private_data(9)
                                   .input;
-    seeds["out_of_step"] = recorder(0).login("bob").sync_users(1000).sync_objects(1000, 0).sync_private_data(1000).input;
+    seeds["out_of_step"] =
+        recorder(0).login("bob").sync_users(1000).sync_objects(1000, 0).sync_private_data(1000).input;
     seeds["count_mismatch"] = recorder(2).login("alice").sync_objects(0, 7).input;
     seeds["failed_proofs"] =
         recorder(0).login("bob", "wrong").login("bob", "wrong").login("bob", "wrong").login("bob").input;
-    seeds["unknown_and_disabled"] = recorder(0).login("mallory").login("carol").login("alice").sync_users(0).input;
+    seeds["unknown_and_disabled"] =
+        recorder(0).login("mallory").login("carol").login("alice").sync_users(0).input;
     {
         recorder later(0);
         later.login("alice");
