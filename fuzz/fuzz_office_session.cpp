@@ -140,12 +140,13 @@ std::vector<std::uint8_t> with_proof(Fixture& f, std::vector<std::uint8_t> bytes
 // Everything the session sent must open and read as server messages.
 void check_output(office_session& session, transport_codec& client)
 {
-    if (session.output_size() == 0)
-        return;
     std::vector<ClearBuffer> messages;
-    if (!client.feed(session.output_data(), session.output_size(), messages))
-        std::abort();
-    session.consume_output(session.output_size());
+    while (session.output_size() > 0) {
+        if (!client.feed(session.output_data(), session.output_size(), messages))
+            std::abort();
+        session.consume_output(session.output_size());
+        session.resume();
+    }
     for (const ClearBuffer& message : messages) {
         std::unique_ptr<vellumcrest_serialized_object> object;
         if (!msg::recv(message.GetSize(), message.GetData(), object))

@@ -84,8 +84,32 @@ bool office_session::receive(const std::uint8_t* bytes, std::size_t size)
         VC_FATAL(kReceive);
     if (state_ == state::silent)
         return true;
+    if (!waiting_input_.empty()) {
+        waiting_input_.insert(waiting_input_.end(), bytes, bytes + size);
+        return true;
+    }
+    process(bytes, size);
+    return !closing_;
+}
+
+bool office_session::resume()
+{
+    if (closing_ || waiting_input_.empty() || output_over_limit())
+        return !closing_;
+    std::vector<std::uint8_t> held;
+    held.swap(waiting_input_);
+    process(held.data(), held.size());
+    return !closing_;
+}
+
+void office_session::process(const std::uint8_t* bytes, std::size_t size)
+{
     std::size_t taken = 0;
     while (taken < size && !closing_) {
+        if (output_over_limit()) {
+            waiting_input_.assign(bytes + taken, bytes + size);
+            break;
+        }
         std::size_t consumed = 0;
         transport_codec::receive_result result;
         if (vc::Status status = codec_->receive(bytes + taken, size - taken, consumed, result); !status) {
@@ -93,13 +117,13 @@ bool office_session::receive(const std::uint8_t* bytes, std::size_t size)
             break;
         }
         taken += consumed;
-        if (!result.message_complete)
-            continue;
-        if (vc::Status status = handle_message(result.message); !status)
-            close(status.reason());
+        if (result.message_complete) {
+            if (vc::Status status = handle_message(result.message); !status)
+                close(status.reason());
+            drain_codec();
+        }
     }
     drain_codec();
-    return !closing_;
 }
 
 vc::Status office_session::handle_message(const ClearBuffer& bytes)

@@ -33,6 +33,7 @@ public:
             return false;
         out.insert(out.end(), session_.output_data(), session_.output_data() + session_.output_size());
         session_.consume_output(session_.output_size());
+        session_.resume();
         return true;
     }
 

@@ -165,6 +165,27 @@ TEST_F(OfficeSync, UserBatchesAreCutUnderTheRecordLimitAndEachUserComesOnce)
     EXPECT_EQ(seen, (std::multiset<std::string>{"alice", "bob", "carol", "dave", "erin", "frank", "grace"}));
 }
 
+TEST_F(OfficeSync, RequestsWaitWhileTheOutputIsOverItsLimit)
+{
+    settings_.output_limit = 1;
+    connection c = logged_in();
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < 3; ++i) {
+        msg_cr_sync_users request;
+        request.request_id = c.client->next_request_id();
+        ids.push_back(request.request_id);
+        ASSERT_TRUE(c.client->send(request));
+    }
+    EXPECT_TRUE(c.session->has_waiting_input()) << "one answer is out; two requests wait";
+    for (std::int32_t id : ids) {
+        auto response = c.client->receive_as<msg_sr_sync_users>();
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->request_id, id);
+    }
+    EXPECT_FALSE(c.session->has_waiting_input());
+    EXPECT_FALSE(c.session->closing());
+}
+
 TEST_F(OfficeSync, ATimestampAheadOfTheOfficeIsOutOfStep)
 {
     connection c = logged_in();
