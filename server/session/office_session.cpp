@@ -9,8 +9,6 @@
 #include "engine/protocol/messages/vellumcrest_msg_catalogue.h"
 #include "platform/vc_secure_memory.h"
 
-#include <cstring>
-
 namespace vc::office {
 
 namespace {
@@ -36,14 +34,14 @@ office_session::~office_session()
 
 void office_session::install_crypto_session()
 {
-    if (state_ != state::idle)
-        VC_FATAL("office_session::start");
     codec_ = std::make_unique<transport_codec>(*crypto_, transport_codec::role::server);
     codec_->reset();
 }
 
 void office_session::start()
 {
+    if (state_ != state::idle)
+        VC_FATAL("office_session::start");
     own_crypto_ = std::make_unique<vellumcrest_crypto_manager>(0);
     own_crypto_->initialize_session();
     crypto_ = own_crypto_.get();
@@ -62,7 +60,7 @@ void office_session::start()
 
 void office_session::start_keyed(const office_session_keyed_start& keys)
 {
-    if (keys.crypto == nullptr)
+    if (keys.crypto == nullptr || state_ != state::idle)
         VC_FATAL("office_session::start_keyed");
     crypto_ = keys.crypto;
     install_crypto_session();
