@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -286,16 +287,24 @@ TEST_F(OfficeServer, AHostileClientEndsOnlyItsOwnConnection)
                  c.login("office", "alice", "wrong");
          }},
     };
+    // One capture for the whole table: the server thread may still be
+    // logging the previous case while the next one starts.
+    vc::test::LogCapture log;
     auto good = login("bob", kBob);
     for (const HostileCase& test : cases) {
         SCOPED_TRACE(test.label);
-        vc::test::LogCapture log;
+        const std::size_t before = log.messages().size();
         {
             office_test_client hostile(server_->port());
             test.act(hostile);
             EXPECT_TRUE(hostile.wait_for_close());
         }
-        EXPECT_TRUE(wait_until([&log, &test] { return logged(log, test.logged); }));
+        EXPECT_TRUE(wait_until([&] {
+            const std::vector<std::string> messages = log.messages();
+            return std::any_of(
+                messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end(),
+                [&](const std::string& m) { return m.find(test.logged) != std::string::npos; });
+        }));
         EXPECT_TRUE(synchronise(*good));
         office_test_client fresh(server_->port());
         EXPECT_TRUE(fresh.handshake());
