@@ -29,7 +29,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sqlite3.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,6 +137,24 @@ double peak_rss_mib(pid_t pid)
         if (line.rfind("VmHWM:", 0) == 0)
             return std::stod(line.substr(6)) / 1024.0;
     return 0;
+}
+
+// User plus system CPU seconds the process has used.
+double cpu_seconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t end_of_name = text.rfind(')');
+    if (end_of_name == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(end_of_name + 2));
+    std::string field;
+    double ticks = 0;
+    // Fields 14 and 15 (utime, stime) are the 12th and 13th after the name.
+    for (int i = 1; i <= 13 && fields >> field; ++i)
+        if (i >= 12)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 template <class Response> std::unique_ptr<Response> ask(office_test_client& client, msg& request)
@@ -277,9 +297,11 @@ int main()
     const std::uint16_t port = ports[0];
     const double idle_rss = peak_rss_mib(child);
 
+    const double server_cpu_before = cpu_seconds(child);
     const vc::test::Stopwatch watch;
     const sync_figures figures = first_synchronisation(port);
     const double wire_seconds = watch.seconds();
+    const double server_cpu = cpu_seconds(child) - server_cpu_before;
     const double server_rss = peak_rss_mib(child);
     if (figures.users != kUsers || figures.objects != kObjects)
         fail("synchronised " + std::to_string(figures.users) + " users and " +
@@ -297,6 +319,8 @@ int main()
                 vc::test::rate_per_second(records, wire_seconds),
                 vc::test::megabytes_per_second(static_cast<double>(figures.wire_bytes), wire_seconds),
                 static_cast<double>(figures.wire_bytes) / 1e6, wire_seconds);
+    std::printf("    server CPU %.2f s of it: %.0f records per server CPU second\n", server_cpu,
+                vc::test::rate_per_second(records, server_cpu));
     std::printf("plain SQLite SELECT of the same blobs:\n");
     std::printf("    %.0f records/s, %.1f MB/s (%zu records, %.1f MB in %.3f s)\n",
                 vc::test::rate_per_second(static_cast<double>(select_records), select_seconds),
