@@ -1,0 +1,73 @@
+#pragma once
+// The header of every list control. It keeps an extension per section
+// (HDITEMEX: automatic width, fixed width, width limits, tip text), shows the
+// sort column's triangle (up when ascending), shows the tip text as the
+// section's tooltip and moves sections by dragging with its own drop rule
+// (section_drop.h). Qt's drag feedback and style do the drawing.
+//
+// Fixed-width sections cannot be resized: their dividers ignore presses and
+// double clicks. Other sections are held within their limits whenever their
+// width changes. SetItemEx and GetItemEx answer 0 for an index at or past the
+// number of sections.
+#include "ui/components/header/header_item_ex.h"
+
+#include <QHeaderView>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <vector>
+
+class CFlatHeaderCtrl : public QHeaderView
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kSpacing = 6;
+    static constexpr int kArrowWidth = 8;
+
+    explicit CFlatHeaderCtrl(QWidget* parent = nullptr);
+
+    int SetItemEx(int index, const HDITEMEX& extension);
+    int GetItemEx(int index, HDITEMEX* extension) const;
+
+    // The size of the images the header shows (what the Windows header took
+    // from its image list).
+    void SetImageSize(QSize size) { image_size_ = size; }
+    QSize ImageSize() const { return image_size_; }
+
+    void SetSortColumn(int column, bool ascending);
+    int GetSortColumn() const { return sort_column_; }
+    bool GetSortAscending() const { return ascending_; }
+
+    // The tooltip for a point of the viewport: the tip text of the section
+    // under it, empty over none.
+    QString TipTextAt(QPoint point) const;
+    // The width an automatic-width section takes from its content.
+    int AutomaticWidth(int index, std::uint32_t flags) const;
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override;
+    bool viewportEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void OnSectionCountChanged(int old_count, int new_count);
+    void OnSectionResized(int logical_index, int old_size, int new_size);
+    // The section whose divider lies under x, -1 for none (the same grip as Qt's).
+    int DividerSectionAt(int x) const;
+    // The drop slot for a viewport point, -1 outside every section.
+    int DropSlotAtPoint(QPoint point) const;
+
+    std::vector<HDITEMEX> extensions_;
+    QSize image_size_;
+    int sort_column_ = -1;
+    bool ascending_ = false;
+
+    int pressed_section_ = -1; // pressed on its face, a drag may start
+    QPoint press_point_;
+    bool dragging_ = false;
+};

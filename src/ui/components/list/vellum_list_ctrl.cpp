@@ -1,0 +1,530 @@
+#include "ui/components/list/vellum_list_ctrl.h"
+
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "ui/components/header/flat_header_ctrl.h"
+#include "ui/components/list/column_layout.h"
+#include "ui/components/list/list_row_store.h"
+#include "ui/components/list/vellum_list_model.h"
+#include "ui/components/ports/clock.h"
+#include "ui/components/ports/wait_cursor.h"
+#include "ui/components/profile/profile.h"
+
+#include <QItemSelectionModel>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+
+namespace {
+
+// 1 to 254: the tick modulo 255, drawn again while it is 0.
+std::uint8_t DrawMask(const Clock& clock)
+{
+    std::uint32_t mask = 0;
+    while (mask == 0)
+        mask = clock.TickCount() % 255;
+    return static_cast<std::uint8_t>(mask);
+}
+
+bool IsValidType(std::int32_t type)
+{
+    return type >= 0 && type < kListColumnTypeCount;
+}
+
+} // namespace
+
+CVellumListCtrl::CVellumListCtrl(QWidget* parent) : CVellumListCtrl(SystemClock(), parent) {}
+
+CVellumListCtrl::CVellumListCtrl(const Clock& clock, QWidget* parent)
+    : QTreeView(parent), model_(new VellumListModel(this)), header_(new CFlatHeaderCtrl(this)),
+      mask_(DrawMask(clock))
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAllColumnsShowFocus(true);
+    setAlternatingRowColors(true);
+    setSortingEnabled(false);
+    setHeader(header_);
+    header_->setFirstSectionMovable(true);
+    setModel(model_);
+    model_->SetStaleRowHandler([this](int row) { RefreshStaleRow(row); });
+    connect(header_, &QHeaderView::sectionClicked, this, &CVellumListCtrl::OnColumnClicked);
+}
+
+CVellumListCtrl::~CVellumListCtrl() = default;
+
+const ListRowStore& CVellumListCtrl::Rows() const
+{
+    CheckColumnsDefined("CVellumListCtrl::Rows");
+    return model_->Store();
+}
+
+void CVellumListCtrl::SetImageList(std::vector<QIcon> images)
+{
+    model_->SetCellImages(std::move(images));
+}
+
+void CVellumListCtrl::SetHeaderImageList(std::vector<QIcon> images, QSize image_size)
+{
+    model_->SetHeaderImages(std::move(images));
+    header_image_size_ = image_size;
+    header_->SetImageSize(image_size);
+}
+
+void CVellumListCtrl::SetRowRefreshCallback(RowRefreshCallback callback, void* context)
+{
+    refresh_callback_ = callback;
+    refresh_context_ = context;
+}
+
+// ---- checks ----
+
+void CVellumListCtrl::CheckColumnsDefined(const char* function) const
+{
+    VC_CHECK(model_->HasColumns(), function);
+}
+
+void CVellumListCtrl::CheckRow(int row, const char* function) const
+{
+    CheckColumnsDefined(function);
+    VC_CHECK(row >= 0 && row < model_->Store().RowCount(), function);
+}
+
+void CVellumListCtrl::CheckCell(int row, int column, const char* function) const
+{
+    CheckColumnsDefined(function);
+    VC_CHECK(column >= 0 && column < model_->columnCount(), function);
+    VC_CHECK(row >= 0 && row < model_->Store().RowCount(), function);
+}
+
+void CVellumListCtrl::CheckTypedCell(int row, int column, std::int32_t type_a, std::int32_t type_b,
+                                     const char* function) const
+{
+    CheckCell(row, column, function);
+    const std::int32_t type = model_->Columns()[static_cast<std::size_t>(column)].type;
+    VC_CHECK(type == type_a || type == type_b, function);
+}
+
+// ---- columns ----
+
+void CVellumListCtrl::InitColumns(int count, int tie_break_column, const ListColumnDesc* columns,
+                                  int initial_sort_column, bool ascending)
+{
+    constexpr const char* kFunction = "CVellumListCtrl::InitColumns";
+    VC_CHECK(!model_->HasColumns(), kFunction);
+    VC_CHECK(count >= 1 && columns != nullptr, kFunction);
+    VC_CHECK(tie_break_column >= 0 && tie_break_column < count, kFunction);
+    VC_CHECK(initial_sort_column >= -1 && initial_sort_column < count, kFunction);
+    for (int i = 0; i < count; ++i)
+        VC_CHECK(IsValidType(columns[i].type), kFunction);
+
+    SuspendRedraw();
+    model_->DefineColumns(mask_, columns, count);
+    const int image_width = 2 * header_image_size_.width();
+    for (int i = 0; i < count; ++i) {
+        const ListColumnDesc& desc = columns[i];
+        const bool image_column = desc.type == ColumnImage;
+        header_->resizeSection(i, image_column ? image_width : desc.width);
+        HDITEMEX extension;
+        extension.flags = image_column ? 0x1E : 0x1A;
+        extension.min_width = image_width;
+        extension.max_width = image_column ? image_width : 0;
+        extension.tip_text = desc.title;
+        header_->SetItemEx(i, extension);
+    }
+    header_->viewport()->update();
+    tie_break_column_ = tie_break_column;
+    sort_column_ = initial_sort_column == -1 ? tie_break_column : initial_sort_column;
+    ascending_ = ascending;
+}
+
+void CVellumListCtrl::SaveColumnSettings(const QString& section, const QString& entry) const
+{
+    CheckColumnsDefined("CVellumListCtrl::SaveColumnSettings");
+    ColumnLayout layout;
+    layout.sort_column = sort_column_;
+    layout.ascending = ascending_;
+    for (int position = 0; position < header_->count(); ++position)
+        layout.order.push_back(header_->logicalIndex(position));
+    for (int column = 0; column < header_->count(); ++column)
+        layout.widths.push_back(header_->sectionSize(column));
+    Profile().WriteProfileBinary(section, entry, EncodeColumnLayout(layout));
+}
+
+void CVellumListCtrl::LoadColumnSettings(const QString& section, const QString& entry)
+{
+    CheckColumnsDefined("CVellumListCtrl::LoadColumnSettings");
+    const std::optional<QByteArray> value = Profile().GetProfileBinary(section, entry);
+    if (!value)
+        return;
+    ColumnLayout layout;
+    if (!DecodeColumnLayout(*value, model_->columnCount(), &layout))
+        return; // the refusal is in the trace log; the list keeps its own layout
+    sort_column_ = layout.sort_column;
+    ascending_ = layout.ascending;
+    for (int position = 0; position < static_cast<int>(layout.order.size()); ++position) {
+        const int now = header_->visualIndex(layout.order[static_cast<std::size_t>(position)]);
+        if (now != position)
+            header_->moveSection(now, position);
+    }
+    for (int column = 0; column < static_cast<int>(layout.widths.size()); ++column)
+        header_->resizeSection(column, layout.widths[static_cast<std::size_t>(column)]);
+}
+
+// ---- batches ----
+
+void CVellumListCtrl::SuspendRedraw()
+{
+    viewport()->setUpdatesEnabled(false);
+}
+
+void CVellumListCtrl::ResumeRedraw()
+{
+    viewport()->setUpdatesEnabled(true);
+}
+
+bool CVellumListCtrl::IsRedrawSuspended() const
+{
+    return !viewport()->updatesEnabled();
+}
+
+void CVellumListCtrl::NoteChange(int row, bool changed_value, int column)
+{
+    changed_row_ = (changed_row_ == kNoRowChanged || changed_row_ == row) ? row : kSeveralRowsChanged;
+    if (!resort_pending_ && changed_value && column == sort_column_ &&
+        model_->Columns()[static_cast<std::size_t>(column)].resort_on_change)
+        resort_pending_ = true;
+}
+
+void CVellumListCtrl::InitRows(int count)
+{
+    constexpr const char* kFunction = "CVellumListCtrl::InitRows";
+    CheckColumnsDefined(kFunction);
+    VC_CHECK(count >= 0, kFunction);
+    SuspendRedraw();
+    resort_pending_ = true;
+    changed_row_ = kNoRowChanged;
+    model_->ResetRows(count);
+    id_map_stale_ = true;
+}
+
+int CVellumListCtrl::AddRow()
+{
+    CheckColumnsDefined("CVellumListCtrl::AddRow");
+    SuspendRedraw();
+    const int row = model_->AppendRow();
+    resort_pending_ = true;
+    return row;
+}
+
+void CVellumListCtrl::DeleteRow(int row)
+{
+    CheckRow(row, "CVellumListCtrl::DeleteRow");
+    SuspendRedraw();
+    model_->RemoveRow(row);
+    id_map_stale_ = true;
+    changed_row_ = kSeveralRowsChanged;
+}
+
+int CVellumListCtrl::GetRowCount() const
+{
+    return model_->HasColumns() ? model_->Store().RowCount() : 0;
+}
+
+void CVellumListCtrl::Redisplay()
+{
+    const int rows = GetRowCount();
+    VC_CHECK(changed_row_ == kNoRowChanged || changed_row_ == kSeveralRowsChanged ||
+                 (changed_row_ >= 0 && changed_row_ < rows),
+             "CVellumListCtrl::Redisplay");
+    if (resort_pending_) {
+        SortAndDisplay(sort_column_, ascending_);
+    } else if (changed_row_ == kSeveralRowsChanged) {
+        ResumeRedraw();
+        model_->SignalRowsChanged(0, rows - 1);
+    } else if (changed_row_ != kNoRowChanged) {
+        ResumeRedraw();
+        model_->SignalRowsChanged(changed_row_, changed_row_);
+    }
+    changed_row_ = kNoRowChanged;
+}
+
+// ---- rows ----
+
+void CVellumListCtrl::SetRowUserData(int row, std::uint64_t value)
+{
+    CheckRow(row, "CVellumListCtrl::SetRowUserData");
+    model_->Store().SetUserData(row, value);
+    id_map_stale_ = true;
+}
+
+std::uint64_t CVellumListCtrl::GetRowUserData(int row) const
+{
+    CheckRow(row, "CVellumListCtrl::GetRowUserData");
+    return model_->Store().UserData(row);
+}
+
+int CVellumListCtrl::FindRow(std::uint64_t value) const
+{
+    if (!model_->HasColumns())
+        return -1;
+    if (id_map_stale_) {
+        id_map_.RemoveAll();
+        const ListRowStore& rows = model_->Store();
+        for (int row = 0; row < rows.RowCount(); ++row) {
+            if (const std::uint64_t user_data = rows.UserData(row); user_data != 0)
+                id_map_.SetAt(user_data, row); // a later row with the same value wins
+        }
+        id_map_stale_ = false;
+    }
+    int row = -1;
+    if (value == 0 || !id_map_.Lookup(value, row))
+        return -1;
+    return row;
+}
+
+void CVellumListCtrl::SetRowBold(int row, bool bold, bool quiet)
+{
+    CheckRow(row, "CVellumListCtrl::SetRowBold");
+    if (!quiet)
+        SuspendRedraw();
+    ListRowStore& rows = model_->Store();
+    rows.SetFlags(row, bold ? (rows.Flags(row) | kRowBold) : (rows.Flags(row) & ~kRowBold));
+    if (!quiet)
+        changed_row_ = (changed_row_ == kNoRowChanged || changed_row_ == row) ? row : kSeveralRowsChanged;
+}
+
+bool CVellumListCtrl::GetRowBold(int row) const
+{
+    CheckRow(row, "CVellumListCtrl::GetRowBold");
+    return (model_->Store().Flags(row) & kRowBold) != 0;
+}
+
+// ---- cells ----
+
+void CVellumListCtrl::SetText(int row, int column, std::string_view text, bool quiet)
+{
+    CheckTypedCell(row, column, ColumnText, ColumnSubject, "CVellumListCtrl::SetText");
+    if (!quiet)
+        SuspendRedraw();
+    const bool changed = model_->Store().SetText(row, column, text);
+    if (!quiet)
+        NoteChange(row, changed, column);
+}
+
+void CVellumListCtrl::SetDate(int row, int column, std::int64_t time, bool quiet)
+{
+    CheckTypedCell(row, column, ColumnDateTime, ColumnTimeIfToday, "CVellumListCtrl::SetDate");
+    if (!quiet)
+        SuspendRedraw();
+    const bool changed = model_->Store().SetValue(row, column, time);
+    if (!quiet)
+        NoteChange(row, changed, column);
+}
+
+void CVellumListCtrl::SetSize(int row, int column, std::int64_t size, bool quiet)
+{
+    CheckTypedCell(row, column, ColumnSize, ColumnSize, "CVellumListCtrl::SetSize");
+    if (!quiet)
+        SuspendRedraw();
+    const bool changed = model_->Store().SetValue(row, column, size);
+    if (!quiet)
+        NoteChange(row, changed, column);
+}
+
+void CVellumListCtrl::SetProgress(int row, int column, double first, double second, bool quiet)
+{
+    CheckTypedCell(row, column, ColumnProgress, ColumnProgress, "CVellumListCtrl::SetProgress");
+    if (!quiet)
+        SuspendRedraw();
+    const bool changed =
+        model_->Store().SetProgress(row, column, static_cast<float>(first), static_cast<float>(second));
+    if (!quiet)
+        NoteChange(row, changed, column);
+}
+
+void CVellumListCtrl::SetImage(int row, int column, std::int32_t image, bool quiet)
+{
+    CheckCell(row, column, "CVellumListCtrl::SetImage");
+    if (!quiet)
+        SuspendRedraw();
+    ListRowStore& rows = model_->Store();
+    const bool changed = rows.Image(row, column) != image;
+    rows.SetImage(row, column, image);
+    if (!quiet)
+        NoteChange(row, changed, column);
+}
+
+void CVellumListCtrl::SetInteger(int row, int column, std::int64_t value, bool quiet)
+{
+    CheckTypedCell(row, column, ColumnInteger, ColumnInteger, "CVellumListCtrl::SetInteger");
+    if (!quiet)
+        SuspendRedraw();
+    const bool changed = model_->Store().SetValue(row, column, value);
+    if (!quiet)
+        NoteChange(row, changed, column);
+}
+
+std::string CVellumListCtrl::GetItemText(int row, int column) const
+{
+    CheckTypedCell(row, column, ColumnText, ColumnSubject, "CVellumListCtrl::GetItemText");
+    return model_->Store().Text(row, column);
+}
+
+std::int64_t CVellumListCtrl::GetItemDate(int row, int column) const
+{
+    CheckTypedCell(row, column, ColumnDateTime, ColumnTimeIfToday, "CVellumListCtrl::GetItemDate");
+    return model_->Store().Value(row, column);
+}
+
+std::int64_t CVellumListCtrl::GetItemSize(int row, int column) const
+{
+    CheckTypedCell(row, column, ColumnSize, ColumnSize, "CVellumListCtrl::GetItemSize");
+    return model_->Store().Value(row, column);
+}
+
+std::pair<double, double> CVellumListCtrl::GetItemProgress(int row, int column) const
+{
+    CheckTypedCell(row, column, ColumnProgress, ColumnProgress, "CVellumListCtrl::GetItemProgress");
+    const auto [first, second] = model_->Store().Progress(row, column);
+    return {first, second};
+}
+
+std::int32_t CVellumListCtrl::GetItemImage(int row, int column) const
+{
+    CheckCell(row, column, "CVellumListCtrl::GetItemImage");
+    return model_->Store().Image(row, column);
+}
+
+std::int64_t CVellumListCtrl::GetItemInteger(int row, int column) const
+{
+    CheckTypedCell(row, column, ColumnInteger, ColumnInteger, "CVellumListCtrl::GetItemInteger");
+    return model_->Store().Value(row, column);
+}
+
+// ---- sorting ----
+
+ListSortKey CVellumListCtrl::CurrentSortKey() const
+{
+    const auto& columns = model_->Columns();
+    ListSortKey key;
+    key.column = sort_column_;
+    key.type = columns[static_cast<std::size_t>(sort_column_)].type;
+    key.ascending = ascending_;
+    key.tie_break_column = tie_break_column_;
+    key.tie_break_type = columns[static_cast<std::size_t>(tie_break_column_)].type;
+    VC_CHECK(IsValidType(key.type) && IsValidType(key.tie_break_type), "CVellumListCtrl::CompareRows");
+    return key;
+}
+
+int CVellumListCtrl::CompareRows(int row_a, int row_b) const
+{
+    CheckRow(row_a, "CVellumListCtrl::CompareRows");
+    CheckRow(row_b, "CVellumListCtrl::CompareRows");
+    return model_->Store().CompareRows(row_a, row_b, CurrentSortKey());
+}
+
+void CVellumListCtrl::SortAndDisplay(int column, bool ascending)
+{
+    constexpr const char* kFunction = "CVellumListCtrl::SortAndDisplay";
+    CheckColumnsDefined(kFunction);
+    VC_CHECK(column >= 0 && column < model_->columnCount(), kFunction);
+    sort_column_ = column;
+    ascending_ = ascending;
+    header_->SetSortColumn(column, ascending);
+
+    ListRowStore& rows = model_->Store();
+    if (model_->Columns()[static_cast<std::size_t>(column)].refresh_before_sort) {
+        for (int row = 0; row < rows.RowCount(); ++row) {
+            if (refresh_callback_ != nullptr)
+                refresh_callback_(rows.UserData(row), refresh_context_);
+            rows.SetFlags(row, rows.Flags(row) & ~kRowStale);
+        }
+    }
+    {
+        WaitCursor wait;
+        std::vector<int> order(static_cast<std::size_t>(rows.RowCount()));
+        std::iota(order.begin(), order.end(), 0);
+        if (rows.RowCount() > 1) {
+            const ListSortKey key = CurrentSortKey();
+            // A merge sort: it stays in bounds even where unordered progress
+            // values make the order inconsistent.
+            std::stable_sort(order.begin(), order.end(),
+                             [&rows, &key](int a, int b) { return rows.CompareRows(a, b, key) < 0; });
+        }
+        model_->ApplyOrder(order); // the selection and the current row follow their rows
+    }
+    id_map_stale_ = true;
+    resort_pending_ = false;
+    ResumeRedraw();
+    viewport()->update();
+}
+
+void CVellumListCtrl::OnColumnClicked(int column)
+{
+    if (!model_->HasColumns() || column < 0 || column >= model_->columnCount())
+        return;
+    SortAndDisplay(column, column == sort_column_ ? !ascending_ : true);
+}
+
+void CVellumListCtrl::RefreshStaleRow(int row)
+{
+    ListRowStore& rows = model_->Store();
+    rows.SetFlags(row, rows.Flags(row) & ~kRowStale);
+    if (refresh_callback_ != nullptr)
+        refresh_callback_(rows.UserData(row), refresh_context_);
+}
+
+// ---- owners' helpers ----
+
+void CVellumListCtrl::SetRowOnDemand(std::uint64_t value, std::int64_t time)
+{
+    int row = FindRow(value);
+    if (row == -1) {
+        row = AddRow();
+        SetRowUserData(row, value);
+    }
+    ListRowStore& rows = model_->Store();
+    rows.SetFlags(row, rows.Flags(row) | kRowStale);
+    SetDate(row, 4, time, false);
+}
+
+void CVellumListCtrl::GetSelectedObjectIDs(std::vector<std::uint64_t>& ids) const
+{
+    ids.clear();
+    if (!model_->HasColumns() || selectionModel() == nullptr)
+        return;
+    std::vector<int> selected;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        selected.push_back(index.row());
+    std::sort(selected.begin(), selected.end());
+    for (const int row : selected)
+        ids.push_back(model_->Store().UserData(row));
+}
+
+std::uint64_t CVellumListCtrl::GetSelectedRowUserData() const
+{
+    std::vector<std::uint64_t> ids;
+    GetSelectedObjectIDs(ids);
+    return ids.empty() ? 0 : ids.front();
+}
+
+int CVellumListCtrl::ItemsPerPage() const
+{
+    const int row_height = GetRowCount() > 0 ? rowHeight(model_->index(0, 0)) : 0;
+    return row_height > 0 ? std::max(1, viewport()->height() / row_height) : 1;
+}
+
+void CVellumListCtrl::EnsureObjectVisible(std::uint64_t value)
+{
+    const int row = FindRow(value);
+    if (row == -1)
+        return;
+    const QModelIndex focused = currentIndex();
+    if (!focused.isValid() || std::abs(row - focused.row()) <= ItemsPerPage())
+        scrollTo(model_->index(row, 0), QAbstractItemView::EnsureVisible);
+}

@@ -1,0 +1,200 @@
+#include "ui/components/list/vellum_list_model.h"
+
+#include "engine/foundation/utilities/vellumcrest_utilities_format.h"
+
+#include <QDateTime>
+
+#include <array>
+#include <ctime>
+
+namespace {
+
+constexpr std::size_t kDisplayBufferSize = 260;
+
+bool IsToday(std::int64_t time)
+{
+    const QDate date = QDateTime::fromSecsSinceEpoch(time).date();
+    return date.isValid() && date == QDate::currentDate();
+}
+
+} // namespace
+
+VellumListModel::VellumListModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    bold_font_.setBold(true);
+}
+
+VellumListModel::~VellumListModel() = default;
+
+int VellumListModel::rowCount(const QModelIndex& parent) const
+{
+    return (parent.isValid() || !store_) ? 0 : store_->RowCount();
+}
+
+int VellumListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+void VellumListModel::DefineColumns(std::uint8_t mask, const ListColumnDesc* columns, int count)
+{
+    beginResetModel();
+    std::vector<std::int32_t> types;
+    for (int i = 0; i < count; ++i) {
+        const ListColumnDesc& desc = columns[i];
+        columns_.push_back({desc.type, desc.refresh_before_sort, desc.resort_on_change});
+        titles_.push_back(desc.type == ColumnImage ? QString() : QString::fromStdString(desc.title));
+        header_image_indices_.push_back(desc.image);
+        types.push_back(desc.type);
+    }
+    store_ = std::make_unique<ListRowStore>(mask, std::move(types));
+    endResetModel();
+}
+
+QIcon VellumListModel::ImageIcon(const std::vector<QIcon>& images, int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= images.size())
+        return {};
+    return images[static_cast<std::size_t>(index)];
+}
+
+QString VellumListModel::DisplayText(int row, int column) const
+{
+    const ListRowStore& store = *store_;
+    switch (columns_[static_cast<std::size_t>(column)].type) {
+    case ColumnText:
+    case ColumnSubject:
+        return QString::fromStdString(store.Text(row, column));
+    case ColumnDateTime: {
+        std::array<char, kDisplayBufferSize> buffer{};
+        DateTimeFormatTruncated(buffer.size(), store.Value(row, column), buffer.data());
+        return QString::fromUtf8(buffer.data());
+    }
+    case ColumnTimeIfToday: {
+        const std::int64_t time = store.Value(row, column);
+        if (time == 0)
+            return {};
+        std::array<char, kDisplayBufferSize> buffer{};
+        if (IsToday(time))
+            TimeFormatToBuffer(buffer.size(), time, buffer.data());
+        else
+            DateTimeFormatTruncated(buffer.size(), time, buffer.data());
+        return QString::fromUtf8(buffer.data());
+    }
+    case ColumnSize: {
+        const std::int64_t size = store.Value(row, column);
+        if (size < 0)
+            return {};
+        if (size < 1024)
+            return QString::fromStdString(NumberFormat(size) + " bytes");
+        return QString::fromStdString(NumberFormat(size / 1024) + " KB");
+    }
+    case ColumnInteger:
+        return QString::fromStdString(NumberFormat(store.Value(row, column)));
+    default:
+        return {};
+    }
+}
+
+QVariant VellumListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !store_ || index.row() >= store_->RowCount() || index.column() >= columnCount())
+        return {};
+    const int row = index.row();
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        if ((store_->Flags(row) & kRowStale) && stale_row_handler_)
+            stale_row_handler_(row);
+        return DisplayText(row, column);
+    case Qt::DecorationRole:
+        if ((store_->Flags(row) & kRowStale) && stale_row_handler_)
+            stale_row_handler_(row);
+        return ImageIcon(cell_images_, store_->Image(row, column));
+    case Qt::FontRole:
+        if (store_->Flags(row) & kRowBold)
+            return bold_font_;
+        return {};
+    case Qt::TextAlignmentRole: {
+        const std::int32_t type = columns_[static_cast<std::size_t>(column)].type;
+        if (type == ColumnSize || type == ColumnInteger)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        if (type == ColumnImage)
+            return QVariant::fromValue(Qt::AlignCenter);
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant VellumListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return {};
+    const auto column = static_cast<std::size_t>(section);
+    switch (role) {
+    case Qt::DisplayRole:
+        return titles_[column];
+    case Qt::DecorationRole: {
+        const QIcon icon = ImageIcon(header_images_, header_image_indices_[column]);
+        return icon.isNull() ? QVariant() : QVariant(icon);
+    }
+    case Qt::TextAlignmentRole: {
+        const std::int32_t type = columns_[column].type;
+        if (type == ColumnSize || type == ColumnInteger)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        if (type == ColumnImage)
+            return QVariant::fromValue(Qt::AlignCenter);
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    default:
+        return {};
+    }
+}
+
+void VellumListModel::ResetRows(int count)
+{
+    beginResetModel();
+    store_->Reset(count);
+    endResetModel();
+}
+
+int VellumListModel::AppendRow()
+{
+    const int row = store_->RowCount();
+    beginInsertRows(QModelIndex(), row, row);
+    store_->AppendRow();
+    endInsertRows();
+    return row;
+}
+
+void VellumListModel::RemoveRow(int row)
+{
+    beginRemoveRows(QModelIndex(), row, row);
+    store_->RemoveRow(row);
+    endRemoveRows();
+}
+
+void VellumListModel::ApplyOrder(const std::vector<int>& order)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> new_position(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        new_position[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from)
+        to.append(this->index(new_position[static_cast<std::size_t>(index.row())], index.column()));
+    store_->Permute(order);
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void VellumListModel::SignalRowsChanged(int first, int last)
+{
+    if (first > last || columnCount() == 0)
+        return;
+    emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The table model under the list control. It owns the rows (ListRowStore) and
+// answers the view's questions at paint time: display texts by column type,
+// cell images, alignment and bold rows. It changes only when the list control
+// tells it to and signals only what the control asks it to signal, so that a
+// batch of changes costs one repaint.
+#include "ui/components/list/list_column.h"
+#include "ui/components/list/list_row_store.h"
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class VellumListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit VellumListModel(QObject* parent = nullptr);
+    ~VellumListModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Defines the columns (once) with the store's mask.
+    void DefineColumns(std::uint8_t mask, const ListColumnDesc* columns, int count);
+    bool HasColumns() const { return store_ != nullptr; }
+    const std::vector<ListColumnInfo>& Columns() const { return columns_; }
+    ListRowStore& Store() { return *store_; }
+    const ListRowStore& Store() const { return *store_; }
+
+    void SetCellImages(std::vector<QIcon> images) { cell_images_ = std::move(images); }
+    void SetHeaderImages(std::vector<QIcon> images) { header_images_ = std::move(images); }
+    // Called for a stale row before its texts are given out.
+    void SetStaleRowHandler(std::function<void(int row)> handler) { stale_row_handler_ = std::move(handler); }
+
+    // Row changes, each signalled to the view as it happens.
+    void ResetRows(int count);
+    int AppendRow();
+    void RemoveRow(int row);
+    // Row i becomes the row that was at order[i]; persistent indexes (the
+    // selection and the current row) move with their rows.
+    void ApplyOrder(const std::vector<int>& order);
+    // Tells the view that the cells of rows first to last changed.
+    void SignalRowsChanged(int first, int last);
+
+    // The text a cell shows (empty for image and progress cells).
+    QString DisplayText(int row, int column) const;
+
+private:
+    QIcon ImageIcon(const std::vector<QIcon>& images, int index) const;
+
+    std::vector<ListColumnInfo> columns_;
+    std::vector<QString> titles_;
+    std::vector<int> header_image_indices_;
+    std::unique_ptr<ListRowStore> store_;
+    std::vector<QIcon> cell_images_;
+    std::vector<QIcon> header_images_;
+    std::function<void(int row)> stale_row_handler_;
+    QFont bold_font_;
+};
