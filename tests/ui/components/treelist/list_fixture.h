@@ -91,12 +91,24 @@ public:
     }
     void NotifySetDispInfo(const LVITEMA& item) override { set_disp_info.push_back(item); }
     void OnLabelEdited(int item, int sub_item) override { labels_edited.push_back({item, sub_item, false}); }
+    void RedrawItem(int item, bool label_only, bool erase, bool to_bottom, bool now) override
+    {
+        redrawn.push_back(item);
+        SECListCtrl::RedrawItem(item, label_only, erase, to_bottom, now);
+    }
+    void NotifyGetDispInfoEx(const LVITEMA& item, SECListExState& ex) const override
+    {
+        ++ex_asked;
+        ex.state = static_cast<std::uint32_t>(item.iItem) * 0x10;
+    }
 
     std::intptr_t veto = 0;
     std::vector<SelectionHook> changing;
     std::vector<SelectionHook> changed;
     std::vector<LVITEMA> set_disp_info;
     std::vector<SelectionHook> labels_edited;
+    std::vector<int> redrawn;
+    mutable int ex_asked = 0;
 };
 
 constexpr int kListId = 0x4711;
