@@ -62,6 +62,7 @@ public:
 
     std::vector<RecordedNotify> notifications;
     std::function<void(LVITEMA&)> display_answer;
+    std::function<void()> on_end_edit;
     std::intptr_t begin_edit_result = 0;
     std::intptr_t end_edit_result = 1;
     const char* end_edit_text = nullptr; // replaces an accepted edit's text
