@@ -93,7 +93,12 @@ bool SECListBaseC::DeleteColumn(int index)
     const SECListColumnRec& column = model_->Column(index);
     const int sub_item = column.iSubItem;
     const int width = std::max(0, column.cx);
-    if (sub_item > 0) {
+    // The cells go with the column, unless another column still shows them.
+    bool shared = false;
+    for (int c = 0; c < GetColumnCount(); ++c)
+        shared |= c != index && model_->Column(c).iSubItem == sub_item;
+    const bool remove_cells = sub_item > 0 && !shared;
+    if (remove_cells) {
         for (int i = 0; i < GetItemCount(); ++i) {
             auto& cells = model_->Row(i).sub_items;
             if (static_cast<std::size_t>(sub_item) <= cells.size())
@@ -108,7 +113,7 @@ bool SECListBaseC::DeleteColumn(int index)
             }
         }
     }
-    if (sub_item > 0) {
+    if (remove_cells) {
         --sub_item_count_;
         for (int c = 0; c < GetColumnCount(); ++c)
             if (model_->Column(c).iSubItem > sub_item)
