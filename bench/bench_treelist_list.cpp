@@ -68,8 +68,7 @@ Figures MeasureList()
     });
     figures.select = 1e9;
     figures.remove = 1e9;
-    for (int round = 0; round < 3; ++round)
-    {
+    for (int round = 0; round < 3; ++round) {
         auto list = NewList();
         FillList(*list, false);
         vc::test::Stopwatch watch;
@@ -98,8 +97,7 @@ struct Reference
     }
     void Fill(bool at_front)
     {
-        for (int i = 0; i < kItems; ++i)
-        {
+        for (int i = 0; i < kItems; ++i) {
             QList<QStandardItem*> row;
             auto* name = new QStandardItem(QString::fromStdString(Label(i)));
             name->setData(i, Qt::UserRole);
@@ -127,14 +125,12 @@ Figures MeasureReference()
     });
     figures.select = 1e9;
     figures.remove = 1e9;
-    for (int round = 0; round < 3; ++round)
-    {
+    for (int round = 0; round < 3; ++round) {
         Reference reference;
         reference.Fill(false);
         QItemSelectionModel* selection = reference.view.selectionModel();
         vc::test::Stopwatch watch;
-        for (int r = 0; r < kRanges; ++r)
-        {
+        for (int r = 0; r < kRanges; ++r) {
             const QItemSelection range(reference.model.index(r * 20, 0),
                                        reference.model.index(r * 20 + kRangeLength - 1, 0));
             selection->select(range, QItemSelectionModel::Select);
@@ -150,8 +146,8 @@ Figures MeasureReference()
 
 void Print(const char* what, double ours, double reference)
 {
-    std::printf("    %-34s %9.1f ms   reference %9.1f ms   ratio %5.2f\n", what, ours * 1000, reference * 1000,
-                ratio(ours, reference));
+    std::printf("    %-34s %9.1f ms   reference %9.1f ms   ratio %5.2f\n", what, ours * 1000,
+                reference * 1000, ratio(ours, reference));
 }
 
 } // namespace

@@ -31,9 +31,11 @@ SECListBaseC::SECListBaseC(QWidget* parent) : QTreeView(parent), model_(new SECL
 
 SECListBaseC::~SECListBaseC()
 {
-    // The editor reaches back into the list; it must not outlive it.
-    if (editor_ != nullptr)
+    // The editor reaches back into the list: cut it off before the list goes.
+    if (editor_ != nullptr) {
+        editor_->DetachClient();
         delete editor_.data();
+    }
 }
 
 // --- SECListClient ---------------------------------------------------------
@@ -264,7 +266,9 @@ void SECListBaseC::InvalidateItemLayout(int item)
 
 void SECListBaseC::UpdateScrollBars()
 {
-    updateGeometries();
+    // The view lays out its rows, and sizes its scroll bars, once control
+    // returns to the event loop: one pass for any number of changes.
+    scheduleDelayedItemsLayout();
 }
 
 void SECListBaseC::FitLabelColumn() {}

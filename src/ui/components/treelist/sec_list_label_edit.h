@@ -18,6 +18,8 @@ public:
     SECListLabelEdit(SECListClient* client, QWidget* parent);
 
     SECListClient* client() const { return client_; }
+    // Cuts the field off from a list that is going away.
+    void DetachClient() { client_ = nullptr; }
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;

@@ -3,6 +3,7 @@
 // text buffer's limit.
 #include "list_fixture.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <gtest/gtest.h>
 
@@ -248,6 +249,64 @@ TEST(ListStyles, SettersKeepTheirSideEffects)
     EXPECT_EQ(fixture.list->GetTextBkColor(), QColor(Qt::yellow));
     EXPECT_TRUE(fixture.list->SetSelBkColor(Qt::red));
     EXPECT_EQ(fixture.list->GetSelBkColor(), QColor(Qt::red));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ListNotifications, GoToTheNotifyWindowElseTheParent)
+{
+    ListFixture fixture(3);
+    vc::test::RecordingOwner other;
+    EXPECT_EQ(fixture.list->GetNotifyTarget(), &fixture.owner);
+    fixture.list->SetNotifyWindow(&other);
+    fixture.list->DeleteItems(0, 1);
+    EXPECT_TRUE(fixture.owner.notifications.empty());
+    ASSERT_EQ(other.notifications.size(), 1u);
+    EXPECT_EQ(other.notifications[0].control_id, vc::test::kListId);
+    fixture.list->SetNotifyWindow(nullptr);
+    fixture.list->NotifyParent(NM_CLICK);
+    ASSERT_EQ(fixture.owner.notifications.size(), 1u);
+    EXPECT_EQ(fixture.owner.notifications[0].code, NM_CLICK);
+    // A window that does not take notifications answers 0.
+    QWidget plain;
+    fixture.list->SetNotifyWindow(&plain);
+    EXPECT_EQ(fixture.list->NotifyBeginLabelEdit(0, 0), 0);
+}
+
+TEST(ListDefaults, AfterConstruction)
+{
+    SECListCtrl list;
+    EXPECT_EQ(list.GetHeaderHeight(), 20);
+    EXPECT_EQ(list.GetTopIndex(), 0);
+    EXPECT_EQ(list.GetFocusItem(), -1);
+    EXPECT_EQ(list.GetAnchorItem(), -1);
+    EXPECT_EQ(list.GetDropHilite(), -1);
+    EXPECT_EQ(list.GetEditedItem(), -1);
+    EXPECT_EQ(list.GetEditPendingItem(), -1);
+    EXPECT_EQ(list.GetCurrentColumn(), 0);
+    EXPECT_EQ(list.GetSubItemCount(), 0);
+    EXPECT_EQ(list.GetListStyle(), 0u);
+    EXPECT_EQ(list.GetListStyleEx(), 0u);
+    EXPECT_EQ(list.GetCallbackMask(), 0u);
+    EXPECT_FALSE(list.GetAutoUpdate());
+    EXPECT_FALSE(list.GetFollowSysColors());
+    EXPECT_FALSE(list.IsCreated());
+    EXPECT_EQ(list.GetLabelFont(), QApplication::font());
+    EXPECT_EQ(list.GetTextColor(), QApplication::palette().color(QPalette::Active, QPalette::Text));
+    EXPECT_EQ(list.GetSelBkColor(), QApplication::palette().color(QPalette::Active, QPalette::Highlight));
+    EXPECT_EQ(list.GetTipBkColor(), QApplication::palette().color(QPalette::Active, QPalette::ToolTipBase));
+    EXPECT_EQ(list.GetImageList(LVSIL_NORMAL), nullptr);
+    EXPECT_EQ(list.GetItemCount(), 0);
+    // Out-of-range items answer nothing and change nothing.
+    EXPECT_EQ(list.GetItemData(0), 0);
+    EXPECT_FALSE(list.SetItemData(0, 1));
+    EXPECT_EQ(list.GetRow(0), nullptr);
+    EXPECT_EQ(list.GetColumnRec(0), nullptr);
+    const QFont bold("Sans", 12, QFont::Bold);
+    EXPECT_TRUE(list.SetLabelFont(&bold));
+    EXPECT_EQ(list.GetLabelFont(), bold);
 }
 
 } // namespace

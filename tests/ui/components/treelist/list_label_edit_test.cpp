@@ -4,7 +4,12 @@
 #include "list_fixture.h"
 #include "ui/components/treelist/sec_list_label_edit.h"
 
+#include "support/ui/wait_until.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -147,6 +152,45 @@ TEST(ListLabelEdit, DeletingTheEditedItemCancelsTheEdit)
     ASSERT_NE(fixture.list->EditLabel(1, 0), nullptr);
     fixture.list->InsertItem(0, "front");
     EXPECT_EQ(fixture.list->GetEditedItem(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ListLabelEdit, FocusLeavingTheEditorAndScrollingAcceptTheEdit)
+{
+    ListFixture fixture(60);
+    auto* elsewhere = new QLineEdit(&fixture.owner);
+    elsewhere->move(0, 220);
+    fixture.owner.resize(320, 260);
+    fixture.owner.show();
+    fixture.owner.activateWindow();
+    ASSERT_TRUE(vc::test::WaitUntil([&] { return QApplication::activeWindow() == &fixture.owner; }));
+
+    SECListLabelEdit* editor = fixture.list->EditLabel(1, 0);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(vc::test::WaitUntil([&] { return editor->hasFocus(); }));
+    editor->setPlainText("left");
+    elsewhere->setFocus();
+    ASSERT_TRUE(vc::test::WaitUntil([&] { return fixture.list->GetEditControl() == nullptr; }));
+    EXPECT_EQ(fixture.Text(1), "left");
+
+    editor = fixture.list->EditLabel(2, 0);
+    ASSERT_NE(editor, nullptr);
+    editor->setPlainText("scrolled");
+    fixture.list->verticalScrollBar()->setValue(fixture.list->verticalScrollBar()->maximum());
+    EXPECT_EQ(fixture.list->GetEditControl(), nullptr);
+    EXPECT_EQ(fixture.Text(2), "scrolled");
+    EXPECT_EQ(EndEdits(fixture.owner).size(), 2u);
+}
+
+TEST(ListLabelEdit, AListGoingAwayWithAnOpenEditSendsNothing)
+{
+    ListFixture fixture(2);
+    ASSERT_NE(fixture.list->EditLabel(0, 0), nullptr);
+    delete fixture.list;
+    EXPECT_TRUE(EndEdits(fixture.owner).empty());
 }
 
 } // namespace
