@@ -273,10 +273,30 @@ int SECListBaseC::GetNextItem(int start, std::uint32_t flags) const
     const int count = GetItemCount();
     const bool backwards = (flags & (LVNI_ABOVE | LVNI_TOLEFT)) != 0;
     const std::uint32_t states = flags & 0xF;
-    const int step = backwards ? -1 : 1;
     int i = backwards ? start - 1 : std::max(start + 1, 0);
     if (states == 0)
         return i >= 0 && i < count ? i : -1;
+    if (i < 0 || i >= count)
+        return -1;
+    if ((states & ~kDerivedStateBits) == 0 && callback_mask_ == 0) {
+        // Only derived states asked: look among the few items that have them
+        // instead of walking the list (callers enumerate selections this way).
+        std::vector<int> candidates;
+        if ((states & LVNI_SELECTED) != 0)
+            candidates = GetSelectedItems();
+        if ((states & LVNI_FOCUSED) != 0 && focus_item_ >= 0)
+            candidates.push_back(focus_item_);
+        if ((states & LVNI_DROPHILITED) != 0 && drop_hilite_item_ >= 0)
+            candidates.push_back(drop_hilite_item_);
+        int found = -1;
+        for (int candidate : candidates) {
+            if (backwards ? candidate <= i && candidate > found
+                          : candidate >= i && (found < 0 || candidate < found))
+                found = candidate;
+        }
+        return found;
+    }
+    const int step = backwards ? -1 : 1;
     for (; i >= 0 && i < count; i += step)
         if ((GetItemState(i, states) & states) != 0)
             return i;

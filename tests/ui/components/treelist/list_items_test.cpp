@@ -150,6 +150,7 @@ TEST(ListItems, GetNextItem)
     ListFixture fixture(6);
     fixture.Select({1, 4}, 3, 3);
     fixture.list->SetDropHilite(5);
+    fixture.list->SetItemState(2, LVIS_CUT, LVIS_CUT);
     struct Case
     {
         int start;
@@ -170,9 +171,20 @@ TEST(ListItems, GetNextItem)
         {3, LVNI_FOCUSED, -1},
         {-1, LVNI_DROPHILITED, 5},
         {0, LVNI_FOCUSED | LVNI_SELECTED | LVNI_TORIGHT, 1},
+        {1, LVNI_FOCUSED | LVNI_SELECTED, 3},
+        {5, LVNI_FOCUSED | LVNI_DROPHILITED | LVNI_ABOVE, 3},
+        {9, LVNI_SELECTED, -1},
+        {-1, LVNI_CUT, 2},
+        {2, LVNI_CUT | LVNI_SELECTED, 4},
+        {4, LVNI_CUT | LVNI_ABOVE, 2},
     };
+    // The same answers whether the states are stored or derived.
     for (const Case& c : cases)
         EXPECT_EQ(fixture.list->GetNextItem(c.start, c.flags), c.expected) << c.start << " " << c.flags;
+    fixture.list->SetCallbackMask(LVIS_CUT);
+    for (const Case& c : cases)
+        EXPECT_EQ(fixture.list->GetNextItem(c.start, c.flags), c.expected)
+            << "walking " << c.start << " " << c.flags;
 }
 
 TEST(ListItems, TextsAreCutToTheBuffer)
