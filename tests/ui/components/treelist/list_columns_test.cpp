@@ -89,6 +89,19 @@ TEST(ListColumns, DeletingGivesTheWidthToTheLabelColumnAndRenumbers)
     }
 }
 
+TEST(ListColumns, DeletingOneOfTwoColumnsShowingASubItemKeepsItsCells)
+{
+    ListFixture fixture(2);
+    fixture.list->AddColumn("Size", LVCFMT_LEFT, 30);
+    fixture.list->AddColumn("Size again", LVCFMT_LEFT, 30, 1);
+    fixture.list->AddColumn("Date", LVCFMT_LEFT, 30);
+    EXPECT_TRUE(fixture.list->DeleteColumn(1));
+    EXPECT_EQ(fixture.list->GetSubItemCount(), 2);
+    EXPECT_EQ(fixture.list->GetColumnSubItem(1), 1);
+    EXPECT_EQ(fixture.list->GetColumnSubItem(2), 2);
+    EXPECT_EQ(fixture.list->GetRow(0)->sub_items.size(), 2u);
+}
+
 TEST(ListColumns, DeleteAllColumnsKeepsTheSubItems)
 {
     ListFixture fixture(2);
