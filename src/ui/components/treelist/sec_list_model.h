@@ -1,0 +1,58 @@
+#pragma once
+// The table model under the tree/list library's list: it owns the item and
+// column records in display order and tells the view and the selection model
+// about every insertion and removal, so that the selection (kept in the
+// selection model, on column 0 of each selected row) follows the rows.
+//
+// Model columns are positions, not records: the model always has at least one
+// column, and columns are added and removed at the end only. A column record
+// inserted or deleted in the middle shifts what the later positions show, and
+// column 0 - where the selection lives - is never removed, so no column change
+// loses the selection.
+//
+// The model checks nothing: the list validates indices before it calls in.
+#include "ui/components/treelist/sec_list_records.h"
+
+#include <QAbstractTableModel>
+#include <memory>
+#include <vector>
+
+class SECListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit SECListModel(QObject* parent = nullptr);
+    ~SECListModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    SECListRowRec& Row(int index) const { return *rows_[static_cast<std::size_t>(index)]; }
+    // The index of the record, or -1.
+    int FindRow(const SECListRowRec* record) const;
+    void InsertRow(int index, std::unique_ptr<SECListRowRec> record);
+    void RemoveRows(int first, int count);
+    void RemoveAllRows();
+
+    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    SECListColumnRec& Column(int index) const { return *columns_[static_cast<std::size_t>(index)]; }
+    void InsertColumn(int index, std::unique_ptr<SECListColumnRec> record);
+    void RemoveColumn(int index);
+    // Removes the records last first.
+    void RemoveAllColumns();
+
+    // Tells the view that the cells of these rows or of every column changed.
+    void RowsChanged(int first, int last);
+    void ColumnsChanged();
+
+private:
+    void MatchModelColumns(int wanted);
+
+    std::vector<std::unique_ptr<SECListRowRec>> rows_;
+    std::vector<std::unique_ptr<SECListColumnRec>> columns_;
+    int model_columns_ = 1;
+};
