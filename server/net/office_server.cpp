@@ -1,0 +1,449 @@
+#include "server/net/office_server.h"
+
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "server/net/office_socket.h"
+#include "server/store/office_store.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vc::office {
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+using vc::platform::IoResult;
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+// Bytes taken from one connection per pass, so that one busy client cannot
+// starve the others.
+constexpr std::size_t kReadPerPass = 1024 * 1024;
+
+vc::Status check_settings(const office_session_settings& settings)
+{
+    static constexpr const char* kFunction = "office_server::set_settings";
+    if (settings.greeting.transport_security_level < 0 || settings.greeting.transport_security_level > 2)
+        return vc::refuse(kFunction, "transport security level " +
+                                         std::to_string(settings.greeting.transport_security_level) +
+                                         " is not 0, 1 or 2");
+    if (settings.greeting.keep_alive_seconds < 0)
+        return vc::refuse(kFunction, "negative keep-alive interval");
+    if (settings.batch_byte_limit == 0 || settings.batch_record_limit == 0)
+        return vc::refuse(kFunction, "a batch limit of 0");
+    return vc::Status::ok();
+}
+
+} // namespace
+
+// One accepted connection: its socket, its session and its keep-alive clock.
+struct office_connection final : office_session_host
+{
+    office_connection(office_server::impl& server, vc::platform::UniqueFd socket, std::string peer,
+                      const office_session_settings& settings, std::size_t index);
+
+    bool on_user_authenticated(office_session& session, const std::string& user_name) override;
+
+    office_server::impl& server;
+    vc::platform::UniqueFd fd;
+    std::string peer;
+    std::size_t index;
+    office_session session;
+    std::chrono::milliseconds keep_alive{0};
+    clock_type::time_point last_receive;
+    clock_type::time_point next_probe;
+    bool dead = false;
+    std::string end_reason;
+};
+
+class office_server::impl
+{
+public:
+    impl(std::unique_ptr<office_store> store, office_listener listener, bool record)
+        : store_(std::move(store)), listener_(std::move(listener)), record_(record)
+    {
+        settings_.greeting = store_->settings();
+        wake_.reset(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    }
+    ~impl() { stop(); }
+
+    vc::Status run()
+    {
+        if (vc::Status status = check_settings(settings_); !status)
+            return status;
+        if (!wake_.valid())
+            return vc::refuse("office_server::start",
+                              std::string("eventfd failed - ") + std::strerror(errno));
+        thread_ = std::thread([this] { loop(); });
+        return vc::Status::ok();
+    }
+
+    void stop()
+    {
+        if (!thread_.joinable())
+            return;
+        stopping_ = true;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wake_.get(), &one, sizeof one);
+        thread_.join();
+    }
+
+    // Called on the loop thread by a connection whose session just logged in.
+    bool register_login(office_connection& connection, const std::string& user_name)
+    {
+        bool ended = false;
+        const auto found = logged_in_.find(user_name);
+        if (found != logged_in_.end() && found->second != &connection) {
+            office_connection& older = *found->second;
+            older.session.end_for_newer_login();
+            flush(older);
+            ended = true;
+        }
+        logged_in_[user_name] = &connection;
+        return ended;
+    }
+
+    office_store& store() { return *store_; }
+    std::uint16_t port() const { return listener_.port(); }
+
+    office_session_settings settings() const
+    {
+        std::lock_guard<std::mutex> hold(settings_lock_);
+        return settings_;
+    }
+    vc::Status set_settings(const office_session_settings& settings)
+    {
+        if (vc::Status status = check_settings(settings); !status)
+            return status;
+        std::lock_guard<std::mutex> hold(settings_lock_);
+        settings_ = settings;
+        return vc::Status::ok();
+    }
+    void set_fault(office_fault fault)
+    {
+        std::lock_guard<std::mutex> hold(settings_lock_);
+        settings_.fault = fault;
+    }
+
+    std::size_t live_connections() const { return live_.load(); }
+    std::uint64_t accepted_connections() const { return accepted_.load(); }
+    std::vector<std::vector<received_message>> received_messages() const
+    {
+        std::lock_guard<std::mutex> hold(received_lock_);
+        return received_;
+    }
+
+private:
+    void loop();
+    void accept_all();
+    void read(office_connection& connection);
+    void flush(office_connection& connection);
+    void keep_alive(office_connection& connection, clock_type::time_point now);
+    void remove_finished();
+    int poll_timeout(clock_type::time_point now) const;
+
+    std::unique_ptr<office_store> store_;
+    office_listener listener_;
+    const bool record_;
+    vc::platform::UniqueFd wake_;
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+
+    mutable std::mutex settings_lock_;
+    office_session_settings settings_;
+
+    std::vector<std::unique_ptr<office_connection>> connections_;
+    std::map<std::string, office_connection*> logged_in_;
+    std::atomic<std::size_t> live_{0};
+    std::atomic<std::uint64_t> accepted_{0};
+
+    mutable std::mutex received_lock_;
+    std::vector<std::vector<received_message>> received_;
+    // Per connection index while the connection lives; moved into received_
+    // under the lock as messages arrive.
+    std::map<std::size_t, std::vector<received_message>> receiving_;
+};
+
+office_connection::office_connection(office_server::impl& server, vc::platform::UniqueFd socket,
+                                     std::string peer, const office_session_settings& settings,
+                                     std::size_t index)
+    : server(server), fd(std::move(socket)), peer(std::move(peer)), index(index),
+      session(server.store(), settings, this)
+{
+    const std::int32_t seconds = settings.greeting.keep_alive_seconds;
+    if (seconds > 0)
+        keep_alive = std::chrono::milliseconds(static_cast<std::int64_t>(seconds) * 1000);
+    last_receive = clock_type::now();
+    next_probe = last_receive + keep_alive / 3;
+}
+
+bool office_connection::on_user_authenticated(office_session&, const std::string& user_name)
+{
+    return server.register_login(*this, user_name);
+}
+
+void office_server::impl::loop()
+{
+    std::vector<pollfd> entries;
+    while (!stopping_) {
+        const clock_type::time_point now = clock_type::now();
+        entries.clear();
+        entries.push_back({wake_.get(), POLLIN, 0});
+        entries.push_back({listener_.fd(), POLLIN, 0});
+        for (const auto& connection : connections_) {
+            short events = POLLIN;
+            if (connection->session.output_size() > 0)
+                events |= POLLOUT;
+            entries.push_back({connection->fd.get(), events, 0});
+        }
+        const int ready = ::poll(entries.data(), entries.size(), poll_timeout(now));
+        if (ready < 0 && errno != EINTR) {
+            LogMessage(std::string("office_server: poll failed - ") + std::strerror(errno));
+            break;
+        }
+        if (stopping_)
+            break;
+        if (entries[1].revents & POLLIN)
+            accept_all();
+        // Connections accepted in this pass have no entry yet.
+        for (std::size_t i = 2; i < entries.size(); ++i) {
+            office_connection& connection = *connections_[i - 2];
+            if (entries[i].revents & (POLLIN | POLLHUP | POLLERR))
+                read(connection);
+            if (!connection.dead)
+                flush(connection);
+        }
+        const clock_type::time_point after = clock_type::now();
+        for (const auto& connection : connections_)
+            if (!connection->dead)
+                keep_alive(*connection, after);
+        remove_finished();
+    }
+    for (auto& connection : connections_)
+        connection->dead = true;
+    remove_finished();
+}
+
+int office_server::impl::poll_timeout(clock_type::time_point now) const
+{
+    std::chrono::milliseconds wait(-1);
+    for (const auto& connection : connections_) {
+        if (connection->keep_alive.count() <= 0)
+            continue;
+        const auto due = std::min(connection->next_probe, connection->last_receive + connection->keep_alive);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
+        const auto bounded = std::max(left, std::chrono::milliseconds(0)) + std::chrono::milliseconds(1);
+        if (wait.count() < 0 || bounded < wait)
+            wait = bounded;
+    }
+    return static_cast<int>(wait.count());
+}
+
+void office_server::impl::accept_all()
+{
+    for (;;) {
+        std::string peer;
+        vc::platform::UniqueFd fd = listener_.accept(peer);
+        if (!fd.valid())
+            return;
+        const std::size_t index = accepted_.fetch_add(1);
+        auto connection = std::make_unique<office_connection>(*this, std::move(fd), peer, settings(), index);
+        if (record_) {
+            std::lock_guard<std::mutex> hold(received_lock_);
+            received_.emplace_back();
+            connection->session.record_received(&receiving_[index]);
+        }
+        connection->session.start();
+        ++live_;
+        flush(*connection);
+        connections_.push_back(std::move(connection));
+    }
+}
+
+void office_server::impl::read(office_connection& connection)
+{
+    std::uint8_t bytes[kReadChunk];
+    std::size_t taken = 0;
+    while (!connection.dead && taken < kReadPerPass) {
+        const IoResult result = receive_some(connection.fd.get(), bytes, sizeof bytes);
+        if (result.kind == IoResult::Kind::would_block)
+            break;
+        if (result.kind == IoResult::Kind::closed) {
+            connection.dead = true;
+            connection.end_reason = "closed by the client";
+            break;
+        }
+        if (result.kind == IoResult::Kind::failed) {
+            connection.dead = true;
+            connection.end_reason = std::string("receive failed - ") + std::strerror(result.error);
+            break;
+        }
+        taken += result.count;
+        connection.last_receive = clock_type::now();
+        if (!connection.session.closing())
+            connection.session.receive(bytes, result.count);
+    }
+    if (record_) {
+        std::lock_guard<std::mutex> hold(received_lock_);
+        received_[connection.index] = receiving_[connection.index];
+    }
+}
+
+void office_server::impl::flush(office_connection& connection)
+{
+    while (connection.session.output_size() > 0) {
+        const IoResult result = send_some(connection.fd.get(), connection.session.output_data(),
+                                          connection.session.output_size());
+        if (result.kind == IoResult::Kind::would_block)
+            return;
+        if (result.kind != IoResult::Kind::transferred) {
+            connection.dead = true;
+            connection.end_reason = std::string("send failed - ") + std::strerror(result.error);
+            return;
+        }
+        connection.session.consume_output(result.count);
+    }
+    if (connection.session.closing() && !connection.dead) {
+        connection.dead = true;
+        connection.end_reason = connection.session.close_reason();
+    }
+}
+
+void office_server::impl::keep_alive(office_connection& connection, clock_type::time_point now)
+{
+    if (connection.keep_alive.count() <= 0)
+        return;
+    if (now - connection.last_receive >= connection.keep_alive) {
+        connection.dead = true;
+        connection.end_reason =
+            "client silent for " + std::to_string(connection.keep_alive.count() / 1000) + " s";
+        return;
+    }
+    if (now >= connection.next_probe) {
+        connection.session.send_probe();
+        connection.next_probe = now + connection.keep_alive / 3;
+        flush(connection);
+    }
+}
+
+void office_server::impl::remove_finished()
+{
+    for (auto it = connections_.begin(); it != connections_.end();) {
+        office_connection& connection = **it;
+        if (!connection.dead) {
+            ++it;
+            continue;
+        }
+        const std::string& user = connection.session.user_name();
+        if (!user.empty()) {
+            const auto found = logged_in_.find(user);
+            if (found != logged_in_.end() && found->second == &connection)
+                logged_in_.erase(found);
+        }
+        LogMessage("office_server: connection " + connection.peer + (user.empty() ? "" : " (" + user + ")") +
+                   " closed: " + connection.end_reason);
+        if (record_) {
+            std::lock_guard<std::mutex> hold(received_lock_);
+            received_[connection.index] = receiving_[connection.index];
+            receiving_.erase(connection.index);
+        }
+        it = connections_.erase(it);
+        --live_;
+    }
+}
+
+// --- office_server -------------------------------------------------------------
+
+office_server::office_server(std::unique_ptr<impl> state) : impl_(std::move(state)) {}
+
+office_server::~office_server()
+{
+    stop();
+}
+
+vc::Status office_server::start(std::unique_ptr<office_store> store, const office_server_options& options,
+                                std::unique_ptr<office_server>& out)
+{
+    office_listener listener;
+    if (vc::Status status = office_listener::open(options.listen_address, options.port, listener); !status)
+        return status;
+    auto state =
+        std::make_unique<impl>(std::move(store), std::move(listener), options.record_client_messages);
+    if (vc::Status status = state->run(); !status)
+        return status;
+    out.reset(new office_server(std::move(state)));
+    return vc::Status::ok();
+}
+
+vc::Status office_server::start_on_folder(const std::filesystem::path& folder,
+                                          const office_server_options& options,
+                                          std::unique_ptr<office_server>& out)
+{
+    std::unique_ptr<office_store> store;
+    if (vc::Status status = office_store::open(folder, store); !status)
+        return status;
+    return start(std::move(store), options, out);
+}
+
+vc::Status office_server::start_in_memory(std::string_view office_name, const office_server_options& options,
+                                          std::unique_ptr<office_server>& out)
+{
+    std::unique_ptr<office_store> store;
+    if (vc::Status status = office_store::create_in_memory(office_name, store); !status)
+        return status;
+    return start(std::move(store), options, out);
+}
+
+void office_server::stop()
+{
+    impl_->stop();
+}
+
+std::uint16_t office_server::port() const
+{
+    return impl_->port();
+}
+
+office_store& office_server::store()
+{
+    return impl_->store();
+}
+
+office_session_settings office_server::settings() const
+{
+    return impl_->settings();
+}
+
+vc::Status office_server::set_settings(const office_session_settings& settings)
+{
+    return impl_->set_settings(settings);
+}
+
+void office_server::set_fault(office_fault fault)
+{
+    impl_->set_fault(fault);
+}
+
+std::size_t office_server::live_connections() const
+{
+    return impl_->live_connections();
+}
+
+std::uint64_t office_server::accepted_connections() const
+{
+    return impl_->accepted_connections();
+}
+
+std::vector<std::vector<received_message>> office_server::received_messages() const
+{
+    return impl_->received_messages();
+}
+
+} // namespace vc::office

@@ -1,0 +1,243 @@
+#include "server/session/office_session.h"
+
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+#include "engine/protocol/messages/vellumcrest_messages_login.h"
+#include "engine/protocol/messages/vellumcrest_messages_objects.h"
+#include "engine/protocol/messages/vellumcrest_messages_users.h"
+#include "engine/protocol/messages/vellumcrest_msg_catalogue.h"
+#include "platform/vc_secure_memory.h"
+
+#include <cstring>
+
+namespace vc::office {
+
+namespace {
+
+constexpr const char* kReceive = "office_session::receive";
+
+} // namespace
+
+office_session::office_session(office_store& store, const office_session_settings& settings,
+                               office_session_host* host)
+    : store_(store), settings_(settings), host_(host)
+{}
+
+office_session::~office_session()
+{
+    codec_.reset();
+    transport_key_.reset();
+    if (own_crypto_)
+        own_crypto_->close_session();
+    if (!output_.empty())
+        vc::platform::secure_zero(output_.data(), output_.size());
+}
+
+void office_session::install_crypto_session()
+{
+    if (state_ != state::idle)
+        VC_FATAL("office_session::start");
+    codec_ = std::make_unique<transport_codec>(*crypto_, transport_codec::role::server);
+    codec_->reset();
+}
+
+void office_session::start()
+{
+    own_crypto_ = std::make_unique<vellumcrest_crypto_manager>(0);
+    own_crypto_->initialize_session();
+    crypto_ = own_crypto_.get();
+    install_crypto_session();
+    if (settings_.fault == office_fault::partial_flood)
+        queue_partial_flood();
+    if (queue_raw_greeting_fault()) {
+        // The client refuses the first packet; nothing it sends matters.
+        state_ = state::silent;
+        return;
+    }
+    queue_greeting();
+    state_ = settings_.fault == office_fault::silence ? state::silent : state::waiting_for_init;
+    drain_codec();
+}
+
+void office_session::start_keyed(const office_session_keyed_start& keys)
+{
+    if (keys.crypto == nullptr)
+        VC_FATAL("office_session::start_keyed");
+    crypto_ = keys.crypto;
+    install_crypto_session();
+    client_key_data_ = keys.client_key_data;
+    server_key_data_ = keys.server_key_data;
+    fixed_challenge_ = keys.server_challenge;
+    if (vc::Status status = codec_->set_session_key(keys.session_key); !status)
+        VC_FATAL("office_session::start_keyed");
+    state_ = state::waiting_for_login;
+}
+
+// --- input -------------------------------------------------------------------
+
+bool office_session::receive(const std::uint8_t* bytes, std::size_t size)
+{
+    if (closing_)
+        return false;
+    if (state_ == state::idle)
+        VC_FATAL(kReceive);
+    if (state_ == state::silent)
+        return true;
+    std::size_t taken = 0;
+    while (taken < size && !closing_) {
+        std::size_t consumed = 0;
+        transport_codec::receive_result result;
+        if (vc::Status status = codec_->receive(bytes + taken, size - taken, consumed, result); !status) {
+            close(status.reason());
+            break;
+        }
+        taken += consumed;
+        if (!result.message_complete)
+            continue;
+        if (vc::Status status = handle_message(result.message); !status)
+            close(status.reason());
+    }
+    drain_codec();
+    return !closing_;
+}
+
+vc::Status office_session::handle_message(const ClearBuffer& bytes)
+{
+    std::unique_ptr<vellumcrest_serialized_object> object;
+    const bool decoded = msg::recv(bytes.GetSize(), bytes.GetData(), object);
+    if (received_log_ != nullptr)
+        received_log_->push_back({decoded ? object->get_class_tag() : 0, codec_->is_encrypted()});
+    if (!decoded)
+        return vc::refuse(kReceive, "invalid message format");
+    msg* message = dynamic_cast<msg*>(object.get());
+    if (message == nullptr || !is_client_request(message->get_class_tag()))
+        return vc::refuse(kReceive,
+                          "not a client request (class tag " + std::to_string(object->get_class_tag()) + ")");
+    return dispatch(*message);
+}
+
+vc::Status office_session::dispatch(msg& message)
+{
+    static constexpr const char* kFunction = "office_session::dispatch";
+    const std::uint32_t tag = message.get_class_tag();
+    switch (state_) {
+    case state::waiting_for_init:
+        if (tag == msg_cr_init::kClassTag)
+            return handle_init(static_cast<msg_cr_init&>(message));
+        break;
+    case state::waiting_for_login:
+        if (tag == msg_cr_login::kClassTag)
+            return handle_login(static_cast<msg_cr_login&>(message));
+        break;
+    case state::waiting_for_proof:
+        if (tag == msg_cr_authenticate::kClassTag)
+            return handle_authenticate(static_cast<msg_cr_authenticate&>(message));
+        break;
+    case state::authenticated:
+        switch (tag) {
+        case msg_cr_sync_users::kClassTag:
+            return handle_sync_users(static_cast<msg_cr_sync_users&>(message));
+        case msg_cr_sync_objects::kClassTag:
+            return handle_sync_objects(static_cast<msg_cr_sync_objects&>(message));
+        case msg_cr_get_changed_objects::kClassTag:
+            return handle_get_changed_objects(static_cast<msg_cr_get_changed_objects&>(message));
+        case msg_cr_sync_object_private_data::kClassTag:
+            return handle_sync_private_data(static_cast<msg_cr_sync_object_private_data&>(message));
+        case msg_cr_init::kClassTag:
+        case msg_cr_login::kClassTag:
+        case msg_cr_authenticate::kClassTag:
+            return drop(message, kFunction, "login request after authentication");
+        default:
+            send_refusal(message, "not supported");
+            return vc::Status::ok();
+        }
+    case state::idle:
+    case state::silent:
+        break;
+    }
+    return drop(message, kFunction, std::string(find_msg_entry(tag)->class_name) + " out of the login order");
+}
+
+// --- output ------------------------------------------------------------------
+
+void office_session::send_message(const std::uint8_t* bytes, std::uint32_t length)
+{
+    codec_->send(bytes, length);
+}
+
+void office_session::send(msg& message)
+{
+    msg::send(message, *this);
+}
+
+void office_session::send_refusal(const msg& request, const std::string& reason)
+{
+    const std::uint32_t response_tag = request.get_class_tag() + 1;
+    std::unique_ptr<vellumcrest_serialized_object> object =
+        vellumcrest_engine_serializer::object_builder(response_tag);
+    auto* response = dynamic_cast<msg_response*>(object.get());
+    if (response == nullptr)
+        VC_FATAL("office_session::send_refusal");
+    response->request_id = request.request_id;
+    response->success = false;
+    response->error_text = reason;
+    send(*response);
+}
+
+vc::Status office_session::drop(const msg& request, const char* function, const std::string& reason)
+{
+    send_refusal(request, reason);
+    return vc::refuse(function, reason);
+}
+
+void office_session::close(const std::string& reason)
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    close_reason_ = reason.empty() ? "connection closed" : reason;
+}
+
+void office_session::send_probe()
+{
+    if (codec_ == nullptr || closing_ || state_ == state::silent)
+        return;
+    codec_->send_probe();
+    drain_codec();
+}
+
+void office_session::end_for_newer_login()
+{
+    if (closing_)
+        return;
+    msg_sn_remote_disconnect notice;
+    notice.unused_flag = true;
+    send(notice);
+    drain_codec();
+    LogMessage("office_session: session of " + user_name_ + " ended by a newer login");
+    close("ended by a newer login of " + user_name_);
+}
+
+void office_session::drain_codec()
+{
+    if (codec_ == nullptr)
+        return;
+    ClearBuffer packet;
+    while (codec_->take_packet(packet))
+        add_packet(packet);
+}
+
+void office_session::consume_output(std::size_t n)
+{
+    if (n > output_size())
+        VC_FATAL("office_session::consume_output");
+    output_offset_ += n;
+    if (output_offset_ == output_.size()) {
+        vc::platform::secure_zero(output_.data(), output_.size());
+        output_.clear();
+        output_offset_ = 0;
+    }
+}
+
+} // namespace vc::office

@@ -1,0 +1,221 @@
+#pragma once
+// office_session: the protocol state of one client connection, free of
+// sockets and threads. The owner feeds it the bytes the client sent and writes
+// the bytes it produces; a packet codec in the server role does the packet
+// layer, with a crypto manager and session of the connection's own.
+//
+// Order on the wire (every step refused out of order):
+//   start       greeting msg_sn_init (27), unencrypted, with the settings and
+//               the public value of a fresh transport key of the level
+//   87 -> 88    the client's session key opened with the transport key and
+//               installed both ways; msg_sr_init is the first encrypted packet
+//   28 -> 29    salt, round count and a fresh challenge; an unknown or
+//               disabled user gets a made-up salt (the same for the same name)
+//               and fails at the proof, like a wrong pass phrase
+//   30 -> 31    the client's proof checked against the stored digest, then
+//               the server's own proof over the client's challenge; the host
+//               ends an older session of the same user
+//   then        33 -> 34, 49 -> 50, 51 -> 52, 53 -> 54; any other request gets
+//               a refusal ("not supported")
+//
+// What the client sends never ends the process. A packet the codec refuses,
+// an undecodable message, a message that is not a request, a request out of
+// the login order or too many failed proofs close the connection: the
+// session logs why (close_reason) and the owner closes the socket once the
+// pending output (a refusal's answer, if any) is written.
+//
+// Not thread-safe: the owner serialises every call.
+#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
+#include "engine/protocol/messages/vellumcrest_msg.h"
+#include "engine/protocol/transport/vellumcrest_transport_codec.h"
+#include "server/session/office_session_settings.h"
+#include "server/store/office_records.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class msg_sn_init;
+class msg_cr_init;
+class msg_cr_login;
+class msg_cr_authenticate;
+class msg_cr_sync_users;
+class msg_cr_get_changed_objects;
+template <std::uint32_t Tag> class msg_cr_changes_since;
+
+namespace vc::office {
+
+class office_store;
+class office_session;
+
+// What a session asks of the server around it.
+class office_session_host
+{
+public:
+    virtual ~office_session_host() = default;
+    // The session has just proven that it is `user_name`. The host ends every
+    // older session of that user (end_for_newer_login) and says whether there
+    // was one.
+    virtual bool on_user_authenticated(office_session& session, const std::string& user_name) = 0;
+};
+
+// One message a client sent, as the session received it.
+struct received_message
+{
+    std::uint32_t tag = 0;
+    bool encrypted = false; // its packets were protected by the session key
+};
+
+// Tests and fuzzing: the handshake counted as done with a known session key
+// (in the given crypto manager, whose session stays open while the session
+// lives) and fixed key data and server challenge, so that recorded client
+// messages replay.
+struct office_session_keyed_start
+{
+    vellumcrest_crypto_manager* crypto = nullptr;
+    transport_codec::session_key session_key;
+    ClearBuffer client_key_data;
+    ClearBuffer server_key_data;
+    ClearBuffer server_challenge;
+};
+
+class office_session final : private msg_sink
+{
+public:
+    // host may be null (no other sessions to end).
+    office_session(office_store& store, const office_session_settings& settings, office_session_host* host);
+    ~office_session() override;
+    office_session(const office_session&) = delete;
+    office_session& operator=(const office_session&) = delete;
+
+    // Opens the connection's crypto session and queues the greeting.
+    void start();
+    // Starts after a handshake that did not happen: the next message is the
+    // login request.
+    void start_keyed(const office_session_keyed_start& keys);
+
+    // Every later message received is noted in `log` (null stops it).
+    void record_received(std::vector<received_message>* log) { received_log_ = log; }
+
+    // Takes any amount of client bytes. False once the connection is to end.
+    bool receive(const std::uint8_t* bytes, std::size_t size);
+    // Queues a keep-alive probe.
+    void send_probe();
+    // A newer login of the same user: msg_sn_remote_disconnect goes out and
+    // the connection ends after it.
+    void end_for_newer_login();
+
+    // --- bytes for the socket ------------------------------------------------
+    const std::uint8_t* output_data() const { return output_.data() + output_offset_; }
+    std::size_t output_size() const { return output_.size() - output_offset_; }
+    void consume_output(std::size_t n);
+
+    // True once the connection is to end; the owner writes what output is
+    // left and then closes.
+    bool closing() const { return closing_; }
+    const std::string& close_reason() const { return close_reason_; }
+    bool authenticated() const { return state_ == state::authenticated; }
+    // The lower-cased name of the user once authenticated.
+    const std::string& user_name() const { return user_name_; }
+
+private:
+    enum class state {
+        idle,
+        waiting_for_init,
+        waiting_for_login,
+        waiting_for_proof,
+        authenticated,
+        silent,
+    };
+
+    // msg_sink
+    void send_message(const std::uint8_t* bytes, std::uint32_t length) override;
+
+    // Core (office_session.cpp).
+    void install_crypto_session();
+    vc::Status handle_message(const ClearBuffer& bytes);
+    vc::Status dispatch(msg& message);
+    void send(msg& message);
+    // Refusal for a request of a later issue or with bad content.
+    void send_refusal(const msg& request, const std::string& reason);
+    vc::Status drop(const msg& request, const char* function, const std::string& reason);
+    void close(const std::string& reason);
+    void drain_codec();
+
+    // Login chain (office_session_login.cpp).
+    void queue_greeting();
+    // A fresh transport key of the level, and the greeting that carries it.
+    void fill_greeting(msg_sn_init& init);
+    vc::Status handle_init(msg_cr_init& request);
+    vc::Status handle_login(msg_cr_login& request);
+    vc::Status handle_authenticate(msg_cr_authenticate& request);
+    void make_up_login(const std::string& office_name, const std::string& user_name);
+
+    // Synchronisation (office_session_sync.cpp).
+    vc::Status handle_sync_users(msg_cr_sync_users& request);
+    vc::Status handle_sync_objects(msg_cr_changes_since<49>& request);
+    vc::Status handle_get_changed_objects(msg_cr_get_changed_objects& request);
+    vc::Status handle_sync_private_data(msg_cr_changes_since<53>& request);
+
+    // Faults (office_session_faults.cpp).
+    bool queue_raw_greeting_fault();
+    void queue_partial_flood();
+    void add_packet(ClearBuffer& packet);
+    // The message with its last bytes missing (its envelope no longer checks).
+    void send_cut_short(msg& message);
+
+    office_store& store_;
+    const office_session_settings settings_;
+    office_session_host* const host_;
+
+    std::unique_ptr<vellumcrest_crypto_manager> own_crypto_;
+    vellumcrest_crypto_manager* crypto_ = nullptr;
+    std::unique_ptr<transport_codec> codec_;
+    state state_ = state::idle;
+
+    using asymmetric_reference =
+        vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>;
+    asymmetric_reference transport_key_;
+    ClearBuffer server_key_data_;
+    ClearBuffer client_key_data_;
+    ClearBuffer fixed_challenge_;
+
+    // The login in progress.
+    std::string login_user_;
+    bool login_known_ = false;
+    ClearBuffer login_salt_;
+    std::int32_t login_round_count_ = 0;
+    ClearBuffer login_digest_;
+    ClearBuffer server_challenge_;
+    std::uint32_t failed_proofs_ = 0;
+    std::string user_name_;
+
+    // Synchronisation: users requests seen, the ids listed by the last
+    // msg_sr_sync_objects (answered by position in 51) and whether that list
+    // reached the newest change.
+    std::uint32_t sync_users_requests_ = 0;
+    struct listed_change
+    {
+        std::uint64_t object_id = 0;
+        std::uint64_t timestamp = 0;
+        bool readable = false; // false: deleted or taken away from the user
+    };
+    std::vector<listed_change> listed_changes_;
+    bool listing_pending_ = false;
+    bool listing_reaches_end_ = false;
+
+    std::vector<received_message>* received_log_ = nullptr;
+
+    // Output.
+    std::vector<std::uint8_t> output_;
+    std::size_t output_offset_ = 0;
+    std::uint64_t packets_sent_ = 0;
+    ClearBuffer held_packet_; // reorder fault
+    bool closing_ = false;
+    std::string close_reason_;
+};
+
+} // namespace vc::office

@@ -1,0 +1,29 @@
+#pragma once
+// What one connection of the office is told and held to: the greeting (from
+// the store's settings), the limits of the synchronisation batches and of
+// failed pass-phrase proofs, and the fault switch. The server copies one value
+// into every connection when it starts, so a change reaches later connections.
+#include "server/session/office_faults.h"
+#include "server/store/office_records.h"
+
+#include <cstdint>
+
+namespace vc::office {
+
+struct office_session_settings
+{
+    office_settings greeting;
+
+    // A batch is cut before its records would pass either limit (one record
+    // always goes). The byte limit keeps every batch well under the
+    // transport's 8 MiB message limit.
+    std::uint32_t batch_byte_limit = 1024 * 1024;
+    std::uint32_t batch_record_limit = 5000;
+
+    // Failed pass-phrase proofs one connection may make before it is dropped.
+    std::uint32_t failed_proof_limit = 3;
+
+    office_fault fault = office_fault::none;
+};
+
+} // namespace vc::office

@@ -1,0 +1,295 @@
+// The provisioning commands: an argument parser that knows which options each
+// command takes, and one function per command.
+#include "server/store/office_provisioning.h"
+
+#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
+#include "engine/objects/users/vellumcrest_user.h"
+#include "server/net/office_serve.h"
+#include "server/store/office_store.h"
+
+#include <charconv>
+#include <iomanip>
+#include <istream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+
+namespace vc::office {
+
+namespace {
+
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  vellumcrest-office init --store DIR --office NAME\n"
+    "  vellumcrest-office add-user --store DIR --user NAME [--officer] "
+    "[--section S [--subsection T]]\n"
+    "  vellumcrest-office list-users --store DIR\n"
+    "  vellumcrest-office serve --store DIR [--listen ADDRESS] [--port N] [--fault NAME]...\n"
+    "add-user reads the pass phrase from standard input; with none it prints a\n"
+    "temporary pass phrase once.\n";
+
+// What one command accepts: options with a value (the ones that may repeat
+// marked), flags, and the options it requires.
+struct command_syntax
+{
+    std::set<std::string> valued;
+    std::set<std::string> repeatable;
+    std::set<std::string> flags;
+    std::set<std::string> required;
+};
+
+const std::map<std::string, command_syntax>& command_syntaxes()
+{
+    static const std::map<std::string, command_syntax> syntaxes = {
+        {"init", {{"--store", "--office"}, {}, {}, {"--store", "--office"}}},
+        {"add-user",
+         {{"--store", "--user", "--section", "--subsection"}, {}, {"--officer"}, {"--store", "--user"}}},
+        {"list-users", {{"--store"}, {}, {}, {"--store"}}},
+        {"serve", {{"--store", "--listen", "--port", "--fault"}, {"--fault"}, {}, {"--store"}}},
+    };
+    return syntaxes;
+}
+
+struct parsed_command
+{
+    std::string name;
+    std::multimap<std::string, std::string> values;
+    std::set<std::string> flags;
+
+    std::optional<std::string> value(const std::string& option) const
+    {
+        const auto found = values.find(option);
+        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    bool flag(const std::string& option) const { return flags.count(option) != 0; }
+};
+
+// Refuses an unknown command or option, a missing or repeated one, and a
+// missing or empty value; `error` says which.
+bool parse_command(const std::vector<std::string>& args, parsed_command& out, std::string& error)
+{
+    if (args.empty()) {
+        error = "no command given";
+        return false;
+    }
+    const auto syntax_entry = command_syntaxes().find(args[0]);
+    if (syntax_entry == command_syntaxes().end()) {
+        error = "unknown command '" + args[0] + "'";
+        return false;
+    }
+    const command_syntax& syntax = syntax_entry->second;
+    out.name = args[0];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (syntax.flags.count(option)) {
+            if (!out.flags.insert(option).second) {
+                error = option + " given twice";
+                return false;
+            }
+            continue;
+        }
+        if (!syntax.valued.count(option)) {
+            error = "unknown option '" + option + "' for " + out.name;
+            return false;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty()) {
+            error = option + " needs a value";
+            return false;
+        }
+        if (out.values.count(option) && !syntax.repeatable.count(option)) {
+            error = option + " given twice";
+            return false;
+        }
+        out.values.emplace(option, args[++i]);
+    }
+    for (const std::string& option : syntax.required)
+        if (!out.values.count(option)) {
+            error = out.name + " needs " + option;
+            return false;
+        }
+    return true;
+}
+
+// The folded name; says so when folding changed it.
+std::string folded_name(const std::string& name, const char* what, std::ostream& out)
+{
+    std::string folded = fold_name(name);
+    if (folded != name)
+        out << what << " name '" << name << "' is stored in lower case as '" << folded << "'\n";
+    return folded;
+}
+
+// Standard input up to its end, without the line end(s) that close it; empty
+// when there is none.
+ObfuscatedString read_passphrase(std::istream& in)
+{
+    ObfuscatedString passphrase;
+    char c = 0;
+    while (in.get(c))
+        passphrase.AppendChar(c);
+    while (!passphrase.IsEmpty()) {
+        const char last = passphrase.GetAt(passphrase.GetLength() - 1);
+        if (last != '\n' && last != '\r')
+            break;
+        passphrase.RemoveAt(passphrase.GetLength() - 1);
+    }
+    return passphrase;
+}
+
+int refused(std::ostream& err, const vc::Status& status)
+{
+    err << "vellumcrest-office: " << status.reason() << "\n";
+    return kExitRefused;
+}
+
+int run_init(const parsed_command& command, provisioning_streams streams)
+{
+    const std::string office = folded_name(*command.value("--office"), "office", streams.out);
+    std::unique_ptr<office_store> store;
+    if (vc::Status status = office_store::create(*command.value("--store"), office, store); !status)
+        return refused(streams.err, status);
+    streams.out << "created office '" << store->office_name() << "' in " << *command.value("--store") << "\n";
+    return 0;
+}
+
+int run_add_user(const parsed_command& command, provisioning_streams streams,
+                 vellumcrest_crypto_manager& crypto)
+{
+    const std::optional<std::string> section = command.value("--section");
+    const std::optional<std::string> subsection = command.value("--subsection");
+    if (subsection && !section) {
+        streams.err << "vellumcrest-office: --subsection needs --section\n" << kUsage;
+        return kExitUsage;
+    }
+    std::unique_ptr<office_store> store;
+    if (vc::Status status = office_store::open(*command.value("--store"), store); !status)
+        return refused(streams.err, status);
+    const std::string name = folded_name(*command.value("--user"), "user", streams.out);
+    user_login existing;
+    bool taken = false;
+    if (vc::Status status = store->find_user_login(name, existing, taken); !status)
+        return refused(streams.err, status);
+    if (taken) {
+        streams.err << "vellumcrest-office: the user name " << name << " is already taken\n";
+        return kExitRefused;
+    }
+
+    auto user = std::make_unique<vellumcrest_user>();
+    user->set_username(name);
+    user->set_officename(store->office_name());
+    user->set_enabled(true);
+    user->set_security_officer(command.flag("--officer"));
+    std::vector<std::string> path;
+    if (section)
+        path.push_back(*section);
+    if (subsection)
+        path.push_back(*subsection);
+    user->set_section_path(path);
+
+    ObfuscatedString passphrase = read_passphrase(streams.in);
+    const bool temporary = passphrase.IsEmpty();
+    if (temporary)
+        crypto.make_temporary_passphrase(passphrase);
+    if (vc::Status status = user->change_passphrase(crypto, -1, 0, passphrase); !status)
+        return refused(streams.err, status);
+    if (vc::Status status = store->add_user(*user); !status)
+        return refused(streams.err, status);
+
+    streams.out << "added user '" << name << "'";
+    if (user->is_security_officer())
+        streams.out << " as security officer" << (section ? " of section " + *section : std::string());
+    streams.out << "\n";
+    if (temporary) {
+        // The one place a pass phrase is shown: the person who runs the
+        // command hands it to the new user, who must change it.
+        streams.out << "temporary pass phrase (shown once): ";
+        for (std::int32_t i = 0; i < passphrase.GetLength(); ++i)
+            streams.out << passphrase.GetAt(i);
+        streams.out << "\n";
+    }
+    return 0;
+}
+
+int run_list_users(const parsed_command& command, provisioning_streams streams)
+{
+    std::unique_ptr<office_store> store;
+    if (vc::Status status = office_store::open(*command.value("--store"), store); !status)
+        return refused(streams.err, status);
+    std::vector<user_summary> users;
+    if (vc::Status status = store->list_users(users); !status)
+        return refused(streams.err, status);
+    streams.out << "office '" << store->office_name() << "': " << users.size() << " user(s)\n";
+    for (const user_summary& user : users) {
+        streams.out << "  " << user.user_name;
+        if (user.security_officer)
+            streams.out << "  security officer";
+        if (!user.section.empty())
+            streams.out << "  section " << user.section;
+        if (!user.subsection.empty())
+            streams.out << " / " << user.subsection;
+        if (!user.enabled)
+            streams.out << "  disabled";
+        streams.out << "\n";
+    }
+    return 0;
+}
+
+int run_serve(const parsed_command& command, provisioning_streams streams)
+{
+    serve_options options;
+    options.store = *command.value("--store");
+    if (const auto listen = command.value("--listen"))
+        options.listen_address = *listen;
+    if (const auto port = command.value("--port")) {
+        unsigned value = 0;
+        const char* end = port->data() + port->size();
+        const auto [stop, error] = std::from_chars(port->data(), end, value);
+        if (error != std::errc() || stop != end || value > 65535) {
+            streams.err << "vellumcrest-office: --port must be a number from 0 to 65535, not '" << *port
+                        << "'\n";
+            return kExitUsage;
+        }
+        options.port = static_cast<std::uint16_t>(value);
+    }
+    for (auto [fault, end] = command.values.equal_range("--fault"); fault != end; ++fault)
+        options.faults.push_back(fault->second);
+    // The store is checked here so that a wrong folder is reported before
+    // anything listens.
+    std::unique_ptr<office_store> store;
+    if (vc::Status status = office_store::open(options.store, store); !status)
+        return refused(streams.err, status);
+    store.reset();
+    return serve_office(options);
+}
+
+} // namespace
+
+int run_office_command(const std::vector<std::string>& args, provisioning_streams streams,
+                       vellumcrest_crypto_manager* crypto)
+{
+    parsed_command command;
+    std::string error;
+    if (!parse_command(args, command, error)) {
+        streams.err << "vellumcrest-office: " << error << "\n" << kUsage;
+        return kExitUsage;
+    }
+    if (command.name == "init")
+        return run_init(command, streams);
+    if (command.name == "list-users")
+        return run_list_users(command, streams);
+    if (command.name == "serve")
+        return run_serve(command, streams);
+    if (crypto)
+        return run_add_user(command, streams, *crypto);
+    vellumcrest_crypto_manager own(0);
+    own.initialize_session();
+    return run_add_user(command, streams, own);
+}
+
+} // namespace vc::office

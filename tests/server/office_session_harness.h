@@ -1,0 +1,91 @@
+#pragma once
+// Sessions for the server tests: an office in memory with three users (alice
+// and bob enabled, carol disabled), and a scripted client whose bytes go
+// straight into one socket-free office_session and back.
+#include "office_store_fixtures.h"
+#include "server/session/office_session.h"
+#include "support/office_test_client.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vc::test {
+
+inline constexpr const char* kAlicePassphrase = "alice pass phrase";
+inline constexpr const char* kBobPassphrase = "bob pass phrase";
+
+// The client's side of a session without a socket: what the client writes is
+// received by the session at once; a read takes whatever the session has
+// produced, and fails when there is nothing (the session never waits).
+class session_channel final : public office_client_channel
+{
+public:
+    explicit session_channel(vc::office::office_session& session) : session_(session) {}
+    bool write(const std::uint8_t* bytes, std::size_t size) override
+    {
+        session_.receive(bytes, size);
+        return true;
+    }
+    bool read(std::vector<std::uint8_t>& out, std::chrono::milliseconds) override
+    {
+        if (session_.output_size() == 0)
+            return false;
+        out.insert(out.end(), session_.output_data(), session_.output_data() + session_.output_size());
+        session_.consume_output(session_.output_size());
+        return true;
+    }
+
+private:
+    vc::office::office_session& session_;
+};
+
+class OfficeSessionTest : public ::testing::Test
+{
+protected:
+    OfficeSessionTest()
+    {
+        settings_.greeting = store_->settings();
+        settings_.greeting.transport_security_level = 0;
+        add_user("alice", kAlicePassphrase);
+        add_user("bob", kBobPassphrase);
+        auto carol = make_office_user(keys_.crypto, "carol");
+        carol->set_enabled(false);
+        EXPECT_TRUE(IsOk(store_->add_user(*carol)));
+    }
+
+    void add_user(const std::string& name, const char* passphrase)
+    {
+        auto user = make_office_user(keys_.crypto, name, passphrase);
+        EXPECT_TRUE(IsOk(store_->add_user(*user)));
+    }
+
+    // A started session and a client talking to it.
+    struct connection
+    {
+        std::unique_ptr<vc::office::office_session> session;
+        std::unique_ptr<office_test_client> client;
+        std::vector<vc::office::received_message> received;
+    };
+    connection connect(vc::office::office_session_host* host = nullptr)
+    {
+        connection c;
+        c.session = std::make_unique<vc::office::office_session>(*store_, settings_, host);
+        c.session->record_received(&c.received);
+        c.session->start();
+        c.client = std::make_unique<office_test_client>(std::make_unique<session_channel>(*c.session));
+        return c;
+    }
+    connection logged_in(const char* user = "alice", const char* passphrase = kAlicePassphrase)
+    {
+        connection c = connect();
+        EXPECT_TRUE(c.client->handshake_and_login("office", user, passphrase));
+        return c;
+    }
+
+    KeySession keys_;
+    std::unique_ptr<vc::office::office_store> store_ = make_memory_store();
+    vc::office::office_session_settings settings_;
+};
+
+} // namespace vc::test

@@ -1,0 +1,186 @@
+// The vellumcrest-office commands, run in process: a round trip from init to
+// list-users, and every refusal with its exit code and message.
+#include "engine/crypto/manager/vellumcrest_crypto_manager.h"
+#include "office_store_fixtures.h"
+#include "server/store/office_provisioning.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using vc::office::office_store;
+using vc::test::IsOk;
+
+struct command_result
+{
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+class ProvisioningTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { vellumcrest_crypto_manager::set_passphrase_round_ceiling(1u << 24); }
+    void TearDown() override { vellumcrest_crypto_manager::set_passphrase_round_ceiling(0); }
+
+    command_result run(std::vector<std::string> args, const std::string& input = "")
+    {
+        for (std::string& arg : args)
+            if (arg == "DIR")
+                arg = store_folder().string();
+        std::istringstream in(input);
+        std::ostringstream out;
+        std::ostringstream err;
+        command_result result;
+        result.exit_code = vc::office::run_office_command(args, {in, out, err}, &session_.crypto);
+        result.out = out.str();
+        result.err = err.str();
+        return result;
+    }
+    std::filesystem::path store_folder() const { return temp_ / "office"; }
+
+    vc::test::TempDir temp_;
+    vc::test::KeySession session_;
+};
+
+std::string line_after(const std::string& text, const std::string& prefix)
+{
+    const auto at = text.find(prefix);
+    if (at == std::string::npos)
+        return {};
+    const auto start = at + prefix.size();
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+TEST_F(ProvisioningTest, InitAddUserAndListUsersMakeAnOfficeALoginCanUse)
+{
+    command_result init = run({"init", "--store", "DIR", "--office", "Orrin Office"});
+    ASSERT_EQ(init.exit_code, 0) << init.err;
+    EXPECT_NE(init.out.find("stored in lower case as 'orrin office'"), std::string::npos) << init.out;
+
+    command_result officer = run({"add-user", "--store", "DIR", "--user", "Sally", "--officer"});
+    ASSERT_EQ(officer.exit_code, 0) << officer.err;
+    EXPECT_NE(officer.out.find("'Sally' is stored in lower case as 'sally'"), std::string::npos);
+    const std::string temporary = line_after(officer.out, "temporary pass phrase (shown once): ");
+    ASSERT_EQ(temporary.size(), 10u) << officer.out;
+    EXPECT_EQ(temporary.find_first_not_of(vellumcrest_crypto_manager::kTemporaryPassphraseAlphabet),
+              std::string::npos);
+
+    command_result clerk =
+        run({"add-user", "--store", "DIR", "--user", "bob", "--section", "Sales", "--subsection", "East"},
+            "bob's own words\n");
+    ASSERT_EQ(clerk.exit_code, 0) << clerk.err;
+    EXPECT_EQ(clerk.out.find("temporary"), std::string::npos) << "a given pass phrase is not echoed";
+    EXPECT_EQ(clerk.out.find("bob's own words"), std::string::npos);
+
+    command_result list = run({"list-users", "--store", "DIR"});
+    ASSERT_EQ(list.exit_code, 0) << list.err;
+    EXPECT_NE(list.out.find("sally  security officer"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("bob  section Sales / East"), std::string::npos) << list.out;
+
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(store_folder().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    std::unique_ptr<office_store> store;
+    ASSERT_TRUE(IsOk(office_store::open(store_folder(), store)));
+    EXPECT_EQ(store->office_name(), "orrin office");
+    struct login_case
+    {
+        const char* name;
+        std::string passphrase;
+        bool officer;
+        std::vector<std::string> sections;
+    };
+    const login_case cases[] = {
+        {"sally", temporary, true, {}},
+        {"bob", "bob's own words", false, {"Sales", "East"}},
+    };
+    for (const login_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<vellumcrest_user> user;
+        ASSERT_TRUE(IsOk(store->find_user(c.name, user)));
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->get_officename(), "orrin office");
+        EXPECT_TRUE(user->is_enabled());
+        EXPECT_EQ(user->is_security_officer(), c.officer);
+        EXPECT_EQ(user->get_section_path(), c.sections);
+        EXPECT_FALSE(user->has_key_sets()) << "the user makes its keys at first login";
+        EXPECT_TRUE(
+            user->hashed_passphrase().validate(session_.crypto, ObfuscatedString(c.passphrase.c_str())));
+
+        // The login digest the client derives from the stored salt and rounds.
+        vc::office::user_login login;
+        bool found = false;
+        ASSERT_TRUE(IsOk(store->find_user_login(c.name, login, found)));
+        ASSERT_TRUE(found);
+        ClearBuffer digest;
+        ASSERT_TRUE(IsOk(session_.crypto.make_login_digest(ObfuscatedString(c.passphrase.c_str()),
+                                                           login.passphrase_salt,
+                                                           login.passphrase_round_count, digest)));
+        EXPECT_TRUE(digest == login.login_digest);
+    }
+}
+
+TEST_F(ProvisioningTest, RefusalsExitNonZeroWithAClearMessage)
+{
+    ASSERT_EQ(run({"init", "--store", "DIR", "--office", "o"}).exit_code, 0);
+    ASSERT_EQ(run({"add-user", "--store", "DIR", "--user", "ann"}).exit_code, 0);
+    const std::string foreign = (temp_ / "foreign").string();
+    std::filesystem::create_directory(foreign);
+    ::chmod(foreign.c_str(), 0700);
+    std::ofstream(foreign + "/office.db") << "some other program's file";
+
+    struct refusal
+    {
+        std::vector<std::string> args;
+        int exit_code;
+        const char* message;
+    };
+    const refusal cases[] = {
+        {{}, 2, "no command given"},
+        {{"frobnicate"}, 2, "unknown command 'frobnicate'"},
+        {{"init", "--store", "DIR"}, 2, "init needs --office"},
+        {{"init", "--office", "o"}, 2, "init needs --store"},
+        {{"init", "--store", "DIR", "--office"}, 2, "--office needs a value"},
+        {{"init", "--store", "DIR", "--office", "o", "--user", "x"}, 2, "unknown option '--user' for init"},
+        {{"init", "--store", "DIR", "--office", "o"}, 1, "already holds an office store"},
+        {{"add-user", "--store", "DIR", "--user", "ANN"}, 1, "the user name ann is already taken"},
+        {{"add-user", "--store", "DIR", "--user", "x", "--subsection", "t"},
+         2,
+         "--subsection needs --section"},
+        {{"add-user", "--store", "DIR", "--user", "x", "--user", "y"}, 2, "--user given twice"},
+        {{"add-user", "--store", "DIR", "--user", "x", "--officer", "--officer"}, 2, "--officer given twice"},
+        {{"add-user", "--store", foreign, "--user", "x"}, 1, "is not an office store"},
+        {{"list-users", "--store", (temp_ / "missing").string()}, 1, "no office store at"},
+        {{"serve", "--store", "DIR", "--port", "70000"}, 2, "--port must be a number from 0 to 65535"},
+        {{"serve", "--store", "DIR", "--port", "12ab"}, 2, "--port must be a number"},
+        {{"serve", "--store", foreign}, 1, "is not an office store"},
+    };
+    for (const refusal& c : cases) {
+        std::string line;
+        for (const auto& arg : c.args)
+            line += arg + " ";
+        SCOPED_TRACE(line);
+        const command_result result = run(c.args);
+        EXPECT_EQ(result.exit_code, c.exit_code);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find("added"), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("created"), std::string::npos) << result.out;
+    }
+    std::vector<vc::office::user_summary> users;
+    std::unique_ptr<office_store> store;
+    ASSERT_TRUE(IsOk(office_store::open(store_folder(), store)));
+    ASSERT_TRUE(IsOk(store->list_users(users)));
+    EXPECT_EQ(users.size(), 1u) << "no refused command added a user";
+}
+
+} // namespace

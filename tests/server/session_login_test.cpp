@@ -1,0 +1,262 @@
+// One connection's handshake and login round, driven by a scripted client
+// straight into the socket-free session.
+#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+#include "engine/objects/chat/vellumcrest_chat_session.h"
+#include "engine/protocol/messages/vellumcrest_messages_chat.h"
+#include "engine/protocol/messages/vellumcrest_messages_login.h"
+#include "engine/protocol/messages/vellumcrest_messages_users.h"
+#include "engine/protocol/messages/vellumcrest_messages_versions.h"
+#include "engine/protocol/messages/vellumcrest_msg_catalogue.h"
+#include "engine/protocol/transport/vellumcrest_unencrypted_package.h"
+#include "office_session_harness.h"
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vc::office::received_message;
+using vc::test::IsOk;
+using vc::test::kAlicePassphrase;
+using vc::test::office_test_client;
+using OfficeSession = vc::test::OfficeSessionTest;
+
+// A request of the tag with its fields at their defaults, owned records made
+// empty (a message never writes a missing one).
+std::unique_ptr<msg> default_request(std::uint32_t tag)
+{
+    std::unique_ptr<vellumcrest_serialized_object> object =
+        vellumcrest_engine_serializer::object_builder(tag);
+    auto* request = static_cast<msg*>(object.release());
+    if (auto* modify = dynamic_cast<msg_cr_modify_user*>(request))
+        modify->user = std::make_unique<vellumcrest_user>();
+    if (auto* owned = dynamic_cast<msg_cr_modify_user_private_data*>(request))
+        owned->user = std::make_unique<vellumcrest_user>();
+    if (auto* owned = dynamic_cast<msg_cr_disclose_user_key_recovery_material*>(request))
+        owned->user = std::make_unique<vellumcrest_user>();
+    if (auto* owned = dynamic_cast<msg_cr_recover_user_key*>(request))
+        owned->user = std::make_unique<vellumcrest_user>();
+    if (auto* manage = dynamic_cast<msg_cr_manage_users*>(request))
+        manage->log_object = std::make_unique<vellumcrest_object>();
+    if (auto* upload = dynamic_cast<msg_cr_upload_object_version_chunk*>(request))
+        upload->change = std::make_unique<vellumcrest_object>();
+    if (auto* chat = dynamic_cast<msg_cr_open_chat*>(request))
+        chat->session = std::make_unique<vellumcrest_chat_session>();
+    return std::unique_ptr<msg>(request);
+}
+
+TEST_F(OfficeSession, GreetingIsThePlainFirstPacketAndEverythingAfterTheKeyExchangeIsEncrypted)
+{
+    settings_.greeting.latest_client_version = 0x0300013F;
+    settings_.greeting.latest_client_comment = "newer build";
+    settings_.greeting.keep_alive_seconds = 12;
+    connection c = connect();
+
+    // The first packet is an unencrypted package holding the greeting.
+    const std::vector<std::uint8_t> first(c.session->output_data(),
+                                          c.session->output_data() + c.session->output_size());
+    ClearBuffer chunk;
+    ASSERT_TRUE(
+        IsOk(unwrap_unencrypted_package(first.data(), static_cast<std::uint32_t>(first.size()), chunk)));
+
+    ASSERT_TRUE(c.client->handshake());
+    const msg_sn_init& greeting = c.client->greeting();
+    EXPECT_EQ(greeting.protocol_version, 15);
+    EXPECT_EQ(greeting.minimum_client_version, 0x0300013Eu);
+    EXPECT_EQ(greeting.latest_client_version, 0x0300013Fu);
+    EXPECT_EQ(greeting.latest_client_comment, "newer build");
+    EXPECT_EQ(greeting.keep_alive_interval, 12);
+    EXPECT_EQ(greeting.transport_security_level, 0);
+    EXPECT_GT(greeting.server_key_data.GetSize(), 0u);
+    // msg_sr_init came under the session key as the server's second packet.
+    EXPECT_TRUE(c.client->codec().is_encrypted());
+    EXPECT_EQ(c.client->codec().receive_sequence(), 2u);
+
+    ASSERT_TRUE(c.client->login("office", "alice", kAlicePassphrase).server_proof_ok);
+    ASSERT_EQ(c.received.size(), 3u);
+    EXPECT_EQ(c.received[0].tag, 87u);
+    EXPECT_FALSE(c.received[0].encrypted) << "msg_cr_init is the one plain client message";
+    EXPECT_EQ(c.received[1].tag, 28u);
+    EXPECT_TRUE(c.received[1].encrypted);
+    EXPECT_TRUE(c.received[2].encrypted);
+    EXPECT_TRUE(c.session->authenticated());
+    EXPECT_EQ(c.session->user_name(), "alice");
+}
+
+TEST_F(OfficeSession, EveryTransportLevelCompletesTheHandshake)
+{
+    for (std::int32_t level : {0, 1, 2}) {
+        settings_.greeting.transport_security_level = level;
+        connection c = connect();
+        ASSERT_TRUE(c.client->handshake()) << level;
+        EXPECT_EQ(c.client->greeting().transport_security_level, level);
+    }
+}
+
+struct LoginCase
+{
+    const char* label;
+    const char* office;
+    const char* user;
+    const char* passphrase;
+    bool accepted;
+};
+
+TEST_F(OfficeSession, LoginAcceptsOnlyAnEnabledUserWithTheRightPassphrase)
+{
+    const LoginCase cases[] = {
+        {"right pass phrase", "office", "alice", kAlicePassphrase, true},
+        {"names folded", "OFFICE", "Alice", kAlicePassphrase, true},
+        {"wrong pass phrase", "office", "alice", "not it", false},
+        {"another user's pass phrase", "office", "alice", vc::test::kBobPassphrase, false},
+        {"unknown user", "office", "mallory", kAlicePassphrase, false},
+        {"disabled user", "office", "carol", "pass phrase", false},
+        {"other office", "elsewhere", "alice", kAlicePassphrase, false},
+    };
+    for (const LoginCase& test : cases) {
+        vc::test::LogCapture log;
+        connection c = connect();
+        ASSERT_TRUE(c.client->handshake()) << test.label;
+        const office_test_client::login_result result =
+            c.client->login(test.office, test.user, test.passphrase);
+        ASSERT_TRUE(result.answered) << test.label;
+        EXPECT_EQ(result.success, test.accepted) << test.label;
+        EXPECT_EQ(result.server_proof_ok, test.accepted) << test.label;
+        EXPECT_EQ(c.session->authenticated(), test.accepted) << test.label;
+        if (test.accepted) {
+            EXPECT_EQ(result.magic_number, store_->magic_number()) << test.label;
+            EXPECT_FALSE(result.other_session_dropped) << test.label;
+        } else {
+            EXPECT_EQ(result.error_text, "login failed") << test.label;
+            EXPECT_FALSE(c.session->closing()) << test.label << ": one failure leaves the connection";
+        }
+    }
+}
+
+TEST_F(OfficeSession, AMadeUpLoginIsTheSameForTheSameNameAndLooksLikeAStoredOne)
+{
+    const auto challenge_for = [this](const char* user) {
+        connection c = connect();
+        EXPECT_TRUE(c.client->handshake());
+        msg_cr_login login;
+        login.request_id = 5;
+        login.office_name = "office";
+        login.user_name = user;
+        EXPECT_TRUE(c.client->send(login));
+        std::unique_ptr<msg_sr_login> answer = c.client->receive_as<msg_sr_login>();
+        EXPECT_TRUE(answer && answer->success);
+        return answer;
+    };
+    const auto first = challenge_for("mallory");
+    const auto again = challenge_for("Mallory");
+    const auto other = challenge_for("trudy");
+    const auto real = challenge_for("alice");
+    ASSERT_TRUE(first && again && other && real);
+    EXPECT_EQ(first->passphrase_salt, again->passphrase_salt);
+    EXPECT_EQ(first->passphrase_round_count, again->passphrase_round_count);
+    EXPECT_NE(first->server_challenge, again->server_challenge) << "challenges are fresh";
+    EXPECT_NE(first->passphrase_salt, other->passphrase_salt);
+    EXPECT_EQ(first->passphrase_salt.GetSize(), real->passphrase_salt.GetSize());
+    EXPECT_EQ(first->server_challenge.GetSize(), 32u);
+    // A client accepts the made-up parameters and hashes with them.
+    EXPECT_TRUE(IsOk(keys_.crypto.check_passphrase_hash_parameters(first->passphrase_salt,
+                                                                   first->passphrase_round_count, "test")));
+}
+
+TEST_F(OfficeSession, RepeatedFailedProofsEndTheConnection)
+{
+    settings_.failed_proof_limit = 3;
+    vc::test::LogCapture log;
+    connection c = connect();
+    ASSERT_TRUE(c.client->handshake());
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const office_test_client::login_result result = c.client->login("office", "alice", "wrong");
+        ASSERT_TRUE(result.answered) << attempt;
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(c.session->closing(), attempt == 3) << attempt;
+    }
+    EXPECT_EQ(c.session->close_reason(), "office_session::handle_authenticate: too many failed proofs");
+    EXPECT_TRUE(log.contains("office_session::handle_authenticate: too many failed proofs"));
+    // After the third failure even the right pass phrase is not heard.
+    EXPECT_FALSE(c.client->login("office", "alice", kAlicePassphrase).answered);
+}
+
+// Requests out of the login order: each is answered with a refusal and the
+// connection ends.
+TEST_F(OfficeSession, RequestsOutOfTheLoginOrderEndTheConnection)
+{
+    struct OrderCase
+    {
+        const char* label;
+        int steps; // 0: before the key exchange, 1: after it, 2: after msg_sr_login
+        std::function<std::unique_ptr<msg>()> request;
+    };
+    const OrderCase cases[] = {
+        {"login before the key exchange", 0, [] { return std::make_unique<msg_cr_login>(); }},
+        {"sync before login", 1, [] { return std::make_unique<msg_cr_sync_users>(); }},
+        {"proof before login", 1, [] { return std::make_unique<msg_cr_authenticate>(); }},
+        {"second key exchange", 1, [] { return std::make_unique<msg_cr_init>(); }},
+        {"sync instead of the proof", 2, [] { return std::make_unique<msg_cr_sync_users>(); }},
+    };
+    for (const OrderCase& test : cases) {
+        vc::test::LogCapture log;
+        connection c = connect();
+        if (test.steps >= 1) {
+            ASSERT_TRUE(c.client->handshake()) << test.label;
+        } else {
+            ASSERT_TRUE(c.client->receive_as<msg_sn_init>()) << test.label;
+        }
+        if (test.steps >= 2) {
+            msg_cr_login login;
+            login.office_name = "office";
+            login.user_name = "alice";
+            ASSERT_TRUE(c.client->send(login));
+            ASSERT_TRUE(c.client->receive_as<msg_sr_login>()) << test.label;
+        }
+        std::unique_ptr<msg> request = test.request();
+        request->request_id = 77;
+        ASSERT_TRUE(c.client->send(*request)) << test.label;
+        EXPECT_TRUE(c.session->closing()) << test.label;
+        EXPECT_NE(c.session->close_reason().find("out of the login order"), std::string::npos)
+            << test.label << ": " << c.session->close_reason();
+        std::unique_ptr<msg> answer = c.client->receive();
+        ASSERT_TRUE(answer) << test.label;
+        EXPECT_EQ(answer->get_class_tag(), request->get_class_tag() + 1) << test.label;
+        EXPECT_EQ(answer->request_id, 77) << test.label;
+        EXPECT_FALSE(static_cast<msg_response&>(*answer).success) << test.label;
+    }
+}
+
+TEST_F(OfficeSession, EveryOtherRequestAfterLoginIsRefusedAsNotSupportedAndTheConnectionGoesOn)
+{
+    connection c = logged_in();
+    const std::uint32_t handled[] = {28, 30, 33, 49, 51, 53, 87};
+    std::int32_t id = 100;
+    for (const msg_catalogue_entry& entry : msg_catalogue()) {
+        if (entry.kind != msg_kind::request ||
+            std::find(std::begin(handled), std::end(handled), entry.tag) != std::end(handled))
+            continue;
+        std::unique_ptr<msg> request = default_request(entry.tag);
+        request->request_id = ++id;
+        ASSERT_TRUE(c.client->send(*request)) << entry.class_name;
+        std::unique_ptr<msg> answer = c.client->receive();
+        ASSERT_TRUE(answer) << entry.class_name;
+        EXPECT_EQ(answer->get_class_tag(), entry.tag + 1) << entry.class_name;
+        EXPECT_EQ(answer->request_id, id) << entry.class_name;
+        EXPECT_EQ(static_cast<msg_response&>(*answer).error_text, "not supported") << entry.class_name;
+        EXPECT_FALSE(c.session->closing()) << entry.class_name;
+    }
+}
+
+TEST_F(OfficeSession, ALoginRequestAfterAuthenticationEndsTheConnection)
+{
+    connection c = logged_in();
+    msg_cr_login again;
+    again.office_name = "office";
+    again.user_name = "bob";
+    ASSERT_TRUE(c.client->send(again));
+    EXPECT_TRUE(c.session->closing());
+    EXPECT_EQ(c.session->user_name(), "alice");
+}
+
+} // namespace

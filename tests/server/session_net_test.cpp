@@ -1,0 +1,298 @@
+// The office server on a loopback socket: login and synchronisation over the
+// wire, a second login of one user, keep-alive probes and silent clients, and
+// hostile clients that end only their own connection.
+#include "engine/foundation/utilities/vellumcrest_little_endian.h"
+#include "engine/protocol/messages/vellumcrest_messages_objects.h"
+#include "engine/protocol/messages/vellumcrest_messages_users.h"
+#include "engine/protocol/transport/vellumcrest_unencrypted_package.h"
+#include "office_store_fixtures.h"
+#include "server/net/office_serve.h"
+#include "server/net/office_server.h"
+#include "support/log_capture.h"
+#include "support/office_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using vc::test::IsOk;
+using vc::test::office_test_client;
+using bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+constexpr const char* kAlice = "alice pass phrase";
+constexpr const char* kBob = "bob pass phrase";
+
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+bool logged(const vc::test::LogCapture& log, const std::string& fragment)
+{
+    for (const std::string& message : log.messages())
+        if (message.find(fragment) != std::string::npos)
+            return true;
+    return false;
+}
+
+class OfficeServer : public ::testing::Test
+{
+protected:
+    OfficeServer()
+    {
+        vc::office::office_server_options options;
+        options.record_client_messages = true;
+        EXPECT_TRUE(IsOk(vc::office::office_server::start_in_memory("office", options, server_)));
+        for (auto [name, passphrase] : {std::pair{"alice", kAlice}, std::pair{"bob", kBob}}) {
+            auto user = vc::test::make_office_user(keys_.crypto, name, passphrase);
+            EXPECT_TRUE(IsOk(server_->store().add_user(*user)));
+        }
+        vc::office::office_session_settings settings = server_->settings();
+        settings.greeting.transport_security_level = 0;
+        EXPECT_TRUE(IsOk(server_->set_settings(settings)));
+    }
+
+    std::unique_ptr<office_test_client> login(const char* user, const char* passphrase)
+    {
+        auto client = std::make_unique<office_test_client>(server_->port());
+        EXPECT_TRUE(client->handshake_and_login("office", user, passphrase)) << user;
+        return client;
+    }
+
+    // One complete users step; true when it worked.
+    static bool synchronise(office_test_client& client)
+    {
+        msg_cr_sync_users request;
+        request.request_id = client.next_request_id();
+        if (!client.send(request))
+            return false;
+        std::unique_ptr<msg_sr_sync_users> response = client.receive_as<msg_sr_sync_users>();
+        return response != nullptr && response->success && response->complete;
+    }
+
+    vc::test::KeySession keys_;
+    std::unique_ptr<vc::office::office_server> server_;
+};
+
+TEST_F(OfficeServer, ServesLoginAndSynchronisationOverTheWire)
+{
+    ASSERT_NE(server_->port(), 0);
+    auto client = login("alice", kAlice);
+    EXPECT_TRUE(synchronise(*client));
+    EXPECT_EQ(server_->live_connections(), 1u);
+    const auto received = server_->received_messages();
+    ASSERT_EQ(received.size(), 1u);
+    ASSERT_GE(received[0].size(), 4u);
+    EXPECT_FALSE(received[0][0].encrypted);
+    for (std::size_t i = 1; i < received[0].size(); ++i)
+        EXPECT_TRUE(received[0][i].encrypted) << i;
+
+    client.reset();
+    EXPECT_TRUE(wait_until([this] { return server_->live_connections() == 0; }));
+}
+
+TEST_F(OfficeServer, ASecondLoginOfOneUserEndsTheOlderSession)
+{
+    vc::test::LogCapture log;
+    auto first = login("alice", kAlice);
+    auto other_user = login("bob", kBob);
+
+    auto second = std::make_unique<office_test_client>(server_->port());
+    ASSERT_TRUE(second->handshake());
+    const office_test_client::login_result result = second->login("office", "ALICE", kAlice);
+    EXPECT_TRUE(result.server_proof_ok);
+    EXPECT_TRUE(result.other_session_dropped);
+
+    std::unique_ptr<msg_sn_remote_disconnect> notice = first->receive_as<msg_sn_remote_disconnect>();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(first->wait_for_close());
+    EXPECT_TRUE(logged(log, "office_session: session of alice ended by a newer login"));
+
+    EXPECT_TRUE(synchronise(*second));
+    EXPECT_TRUE(synchronise(*other_user)) << "another user's session goes on";
+
+    // A third login drops the second in turn; bob's first login dropped nobody.
+    auto third = std::make_unique<office_test_client>(server_->port());
+    ASSERT_TRUE(third->handshake());
+    EXPECT_TRUE(third->login("office", "alice", kAlice).other_session_dropped);
+    EXPECT_TRUE(second->receive_as<msg_sn_remote_disconnect>());
+}
+
+TEST_F(OfficeServer, ProbesKeepAnAnsweringClientAndASilentOneIsDropped)
+{
+    vc::office::office_session_settings settings = server_->settings();
+    settings.greeting.keep_alive_seconds = 1;
+    ASSERT_TRUE(IsOk(server_->set_settings(settings)));
+    vc::test::LogCapture log;
+
+    auto answering = login("alice", kAlice);
+    // A client that connects and never sends a byte.
+    vc::test::office_socket_channel silent(server_->port());
+    ASSERT_TRUE(silent.connected());
+
+    // Reading answers the probes; nothing else arrives meanwhile.
+    EXPECT_TRUE(wait_until([&] {
+        EXPECT_EQ(answering->receive(100ms), nullptr);
+        return logged(log, "closed: client silent for 1 s");
+    }));
+    EXPECT_GE(answering->codec().keep_alive_packets_received(), 2u);
+    EXPECT_TRUE(synchronise(*answering)) << "answered probes kept the connection";
+    bytes rest;
+    while (silent.read(rest, 5s)) {
+    }
+    EXPECT_EQ(server_->live_connections(), 1u);
+}
+
+TEST_F(OfficeServer, SettingsAndFaultsReachLaterConnections)
+{
+    auto before = std::make_unique<office_test_client>(server_->port());
+    ASSERT_TRUE(before->handshake());
+    server_->set_fault(vc::office::office_fault::size_2);
+    office_test_client after(server_->port());
+    bytes first;
+    ASSERT_TRUE(after.receive_raw(first, 4));
+    EXPECT_EQ(vc::load_le32(first.data()), 2u);
+    EXPECT_TRUE(before->login("office", "alice", kAlice).server_proof_ok);
+
+    vc::office::office_session_settings bad = server_->settings();
+    bad.greeting.transport_security_level = 3;
+    EXPECT_TRUE(vc::test::IsRefused(server_->set_settings(bad)));
+}
+
+// Hostile clients: each ends its own connection with a log line while a
+// logged-in connection and new connections go on.
+struct HostileCase
+{
+    const char* label;
+    const char* logged;
+    std::function<void(office_test_client&)> act;
+};
+
+bytes packet_with_size(std::uint32_t size)
+{
+    bytes out(4);
+    vc::store_le32(out.data(), size);
+    out.resize(16, 0);
+    return out;
+}
+
+bytes message_bytes(msg& message)
+{
+    struct capture final : msg_sink
+    {
+        void send_message(const std::uint8_t* data, std::uint32_t length) override
+        {
+            out.assign(data, data + length);
+        }
+        bytes out;
+    } sink;
+    msg::send(message, sink);
+    return sink.out;
+}
+
+bytes plain_packet(const bytes& chunk)
+{
+    ClearBuffer package;
+    make_unencrypted_package(chunk.data(), static_cast<std::uint32_t>(chunk.size()), package);
+    return bytes(package.GetData(), package.GetData() + package.GetSize());
+}
+
+TEST_F(OfficeServer, AHostileClientEndsOnlyItsOwnConnection)
+{
+    const HostileCase cases[] = {
+        {"packet of 8193 bytes", "buffer overflow",
+         [](office_test_client& c) { c.send_raw(packet_with_size(8193)); }},
+        {"packet of 2 bytes", "invalid packet size",
+         [](office_test_client& c) { c.send_raw(packet_with_size(2)); }},
+        {"bad checksum", "invalid package checksum",
+         [](office_test_client& c) {
+             bytes packet = plain_packet({0, 0, 0, 0x80, 5, 0, 0, 0, 1, 2, 3, 4, 5});
+             packet[5] ^= 1;
+             c.send_raw(packet);
+         }},
+        {"undecodable message", "invalid message format",
+         [](office_test_client& c) {
+             c.send_bytes({1, 2, 3, 4, 5, 6, 7, 8});
+         }},
+        {"a server response", "not a client request",
+         [](office_test_client& c) {
+             msg_sr_init response;
+             c.send(response);
+         }},
+        {"request before login", "out of the login order",
+         [](office_test_client& c) {
+             msg_cr_sync_users request;
+             c.send(request);
+         }},
+        {"length mismatch", "message_queue::receive",
+         [](office_test_client& c) {
+             c.send_raw(plain_packet({0, 0, 0, 0x80, 9, 0, 0, 0, 1, 2, 3, 4}));
+         }},
+        {"session key that does not open", "session key does not open",
+         [](office_test_client& c) {
+             c.receive_as<msg_sn_init>();
+             msg_cr_init init;
+             init.client_key_data = ClearBuffer("junk");
+             init.session_key.one_time_public_value = ClearBuffer("not a point");
+             init.session_key.wrapped_key = ClearBuffer("not a key");
+             c.send(init);
+         }},
+        {"replayed packet", "package error",
+         [](office_test_client& c) {
+             ASSERT_TRUE(c.handshake());
+             msg_cr_login login;
+             login.office_name = "office";
+             login.user_name = "alice";
+             const bytes message = message_bytes(login);
+             c.codec().send(message.data(), static_cast<std::uint32_t>(message.size()));
+             ClearBuffer packet;
+             ASSERT_TRUE(c.codec().take_packet(packet));
+             const bytes wire(packet.GetData(), packet.GetData() + packet.GetSize());
+             // The same packet twice: the second fails its sequence number.
+             c.send_raw(wire);
+             c.send_raw(wire);
+         }},
+        {"three wrong proofs", "too many failed proofs",
+         [](office_test_client& c) {
+             ASSERT_TRUE(c.handshake());
+             for (int i = 0; i < 3; ++i)
+                 c.login("office", "alice", "wrong");
+         }},
+    };
+    auto good = login("bob", kBob);
+    for (const HostileCase& test : cases) {
+        SCOPED_TRACE(test.label);
+        vc::test::LogCapture log;
+        {
+            office_test_client hostile(server_->port());
+            test.act(hostile);
+            EXPECT_TRUE(hostile.wait_for_close());
+        }
+        EXPECT_TRUE(wait_until([&log, &test] { return logged(log, test.logged); }));
+        EXPECT_TRUE(synchronise(*good));
+        office_test_client fresh(server_->port());
+        EXPECT_TRUE(fresh.handshake());
+    }
+}
+
+TEST(OfficeServe, AnUnknownFaultNameIsABadCommandLine)
+{
+    vc::office::serve_options options;
+    options.faults = {"no_such_fault"};
+    EXPECT_EQ(vc::office::serve_office(options), 2);
+    options.faults = {"size_2", "bad_hmac"};
+    EXPECT_EQ(vc::office::serve_office(options), 2);
+}
+
+} // namespace
