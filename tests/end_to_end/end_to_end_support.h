@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,10 +70,17 @@ struct Engine
     // Waits for the end of the session and its thread.
     bool wait_for_end()
     {
-        client.unblock_notifications();
-        const bool ended = target.wait_for(0x03);
+        // The session may block notifications again after an unblock (its
+        // login completes meanwhile): unblock until its end shows.
+        bool ended = false;
+        for (int i = 0; i < 200 && !ended; ++i) {
+            client.unblock_notifications();
+            ended = target.wait_for(0x03, nullptr, std::chrono::milliseconds(50));
+        }
+        if (!ended)
+            return false;
         client.wait_for_event_thread();
-        return ended && client.get_state() == vellumcrest_client::kClosed;
+        return client.get_state() == vellumcrest_client::kClosed;
     }
     void end()
     {
@@ -120,7 +128,8 @@ protected:
     void SetUp() override
     {
         front::reset_session_ends();
-        if (std::getenv("VC_E2E_LOG")) SetLogHook([](const char* line) { std::fprintf(stderr, "%s\n", line); });
+        if (std::getenv("VC_E2E_LOG"))
+            SetLogHook([](const char* line) { std::fprintf(stderr, "%s\n", line); });
         vellumcrest_crypto_manager::set_passphrase_round_ceiling(kEndToEndRoundCeiling);
         FakeClock::start(0, 1000);
         vc::office::office_server_options options;

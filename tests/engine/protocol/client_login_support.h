@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,10 +66,17 @@ protected:
     // Waits for the end of the session (0x03) and the transport's thread.
     bool wait_for_end()
     {
-        client_.unblock_notifications();
-        const bool ended = target_.wait_for(0x03);
+        // The session may block notifications again after an unblock (its
+        // login completes meanwhile): unblock until its end shows.
+        bool ended = false;
+        for (int i = 0; i < 200 && !ended; ++i) {
+            client_.unblock_notifications();
+            ended = target_.wait_for(0x03, nullptr, std::chrono::milliseconds(50));
+        }
+        if (!ended)
+            return false;
         client_.wait_for_event_thread();
-        return ended && client_.get_state() == vellumcrest_client::kClosed;
+        return client_.get_state() == vellumcrest_client::kClosed;
     }
 
     void end()

@@ -92,6 +92,7 @@ bool vellumcrest_client::start_online()
     reset_session(false);
     disconnect_requested_ = false;
     move_database_aside_ = false;
+    moved_database_folder_.clear();
     start_background_requests();
     if (client_connect()) {
         set_state(kOnline);

@@ -268,7 +268,8 @@ public:
     void on_client_total_bytes_sent(std::uint64_t total, std::int32_t progress) override;
     void on_client_total_bytes_received(std::uint64_t total, std::int32_t progress) override;
     void on_client_idle() override;
-    // Where the last database moved aside went; empty when none was.
+    // Where the last online session moved its database aside; empty when it
+    // did not.
     std::string get_moved_database_folder() const;
     // --- end connection, login and synchronisation ---
 
@@ -301,8 +302,8 @@ private:
     void send_request(std::unique_ptr<msg> request);
     void send_message(msg& message);
     // The database no longer belongs to this office: moved aside at the
-    // session's end, 0x32 now, the connection ended.
-    void discard_database_at_session_end();
+    // session's end, 0x32 now, the session ended with the reason.
+    void discard_database_at_session_end(const std::string& reason);
     void move_database_aside();
     std::string session_user_name() const;
     bool take_passphrase(ObfuscatedString& passphrase, const char* function);

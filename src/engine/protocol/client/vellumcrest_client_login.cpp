@@ -202,9 +202,7 @@ void vellumcrest_client::handle_authenticate_response(msg& message)
     if (stored_magic == 0) {
         local.write_magic_number(response.database_magic_number);
     } else if (stored_magic != response.database_magic_number) {
-        LogMessage("vellumcrest_client::handle_authenticate_response: the local database belongs to another "
-                   "office database");
-        discard_database_at_session_end();
+        discard_database_at_session_end("the local database belongs to another office database");
         return;
     }
 
@@ -233,11 +231,11 @@ void vellumcrest_client::send_sync_users_request()
     send_request(std::move(request));
 }
 
-void vellumcrest_client::discard_database_at_session_end()
+void vellumcrest_client::discard_database_at_session_end(const std::string& reason)
 {
     move_database_aside_ = true;
     notify(0x32);
-    disconnect_session();
+    end_session(reason);
 }
 
 // The folder keeps work files the user may still want (packed versions not

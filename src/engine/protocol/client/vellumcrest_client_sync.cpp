@@ -62,8 +62,7 @@ bool vellumcrest_client::begin_sync_step(const msg_response& response, bool out_
         return false;
     }
     if (out_of_step) {
-        LogMessage(std::string(handler) + ": the local database is out of step with the server");
-        discard_database_at_session_end();
+        discard_database_at_session_end("the local database is out of step with the server");
         return false;
     }
     return true;
