@@ -7,6 +7,7 @@
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/protocol/client/vellumcrest_client.h"
+#include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "server/net/office_server.h"
 #include "server/store/office_store.h"
 #include "support/key_session.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,13 +43,32 @@ inline std::string passphrase_of(std::string name)
     return name + " pass phrase";
 }
 
+// A recording target with a hook that sees each notification at once, on
+// the engine's thread with its lock held (the posted copies arrive only
+// once the engine lets go of its locks).
+class HookedTarget : public front::RecordingTarget
+{
+public:
+    std::function<void(std::int32_t code, std::int32_t a)> immediate;
+
+    static void notify(std::int32_t code, std::uintptr_t user_data, std::int32_t a, std::int32_t b)
+    {
+        auto* target = dynamic_cast<HookedTarget*>(reinterpret_cast<MessageTarget*>(user_data));
+        if (target != nullptr && target->immediate)
+            target->immediate(code, a);
+        PostEngineNotification(code, user_data, a, b);
+    }
+};
+
 // One user interface with its engine and data folder.
 struct Engine
 {
     Engine()
     {
         client.get_crypto_manager().set_passphrase_hash_clock(&FakeClock::tick);
-        client.set_callbacks(front::callbacks(&target));
+        vellumcrest_client_callbacks callbacks = front::callbacks(&target);
+        callbacks.notification = &HookedTarget::notify;
+        client.set_callbacks(callbacks);
     }
     ~Engine() { end(); }
 
@@ -118,7 +139,7 @@ struct Engine
     }
 
     TempDir folder;
-    front::RecordingTarget target;
+    HookedTarget target;
     vellumcrest_client client;
 };
 
