@@ -4,7 +4,8 @@
 // synchronisation in one round and in several, out of step, no progress),
 // plus hostile ones. Every seed splits into whole messages.
 //
-// With VC_WRITE_OBJECT_SEEDS=1 the seeds are made again.
+// With VC_WRITE_OBJECT_SEEDS=1 the seeds are made again (the recorded ones,
+// recorded_*, come from the end-to-end tests).
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/users/vellumcrest_user_activity.h"
 #include "engine/protocol/messages/vellumcrest_messages_login.h"
@@ -216,7 +217,6 @@ const std::vector<std::pair<std::string, SeedMaker>>& seed_makers()
 
 void write_seeds()
 {
-    std::filesystem::remove_all(corpus_dir());
     std::filesystem::create_directories(corpus_dir());
     Office office;
     for (const auto& [name, make] : seed_makers()) {
@@ -237,6 +237,9 @@ TEST(ClientMessageSeeds, EverySeedSplitsIntoWholeMessages)
     ASSERT_TRUE(std::filesystem::is_directory(corpus_dir()));
     std::size_t seeds = 0;
     for (const auto& file : std::filesystem::directory_iterator(corpus_dir())) {
+        // Seeds recorded from the stand-in office have their own test.
+        if (file.path().filename().string().rfind("recorded_", 0) == 0)
+            continue;
         SCOPED_TRACE(file.path().filename().string());
         std::ifstream in(file.path(), std::ios::binary);
         const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
