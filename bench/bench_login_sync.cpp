@@ -15,7 +15,10 @@
 //    the office cut them) merged straight into a fresh database; the ratio
 //    wire / direct (goal: at most 1.3).
 //
-// Usage: bench_login_sync [--users N] [--objects M] [--logins K]
+//    Both sides run alternately, best of --passes each: the machine is
+//    shared and the two sides do the same merges.
+//
+// Usage: bench_login_sync [--users N] [--objects M] [--logins K] [--passes P]
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/merge/vellumcrest_object_merge_request.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
@@ -64,6 +67,7 @@ struct Options
     int users = 10000;
     int objects = 50000;
     int logins = 15;
+    int passes = 2;
 };
 
 Options parse(int argc, char** argv)
@@ -76,6 +80,8 @@ Options parse(int argc, char** argv)
             options.objects = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--logins") == 0)
             options.logins = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--passes") == 0)
+            options.passes = std::max(1, std::atoi(argv[i + 1]));
     }
     return options;
 }
@@ -392,6 +398,50 @@ DirectResult merge_directly(const std::string& store_folder, const std::string& 
     return result;
 }
 
+struct WirePass
+{
+    double total_seconds = 0;
+    double sync_seconds = 0;
+    double client_rss = 0;
+    std::uint64_t received_bytes = 0;
+};
+
+// alice's first synchronisation from a fresh data folder.
+WirePass first_sync_over_the_wire(std::uint16_t port, const Options& options)
+{
+    vc::test::TempDir client_dir;
+    SessionClock session;
+    WirePass pass;
+    vellumcrest_client client;
+    client.get_crypto_manager().set_passphrase_hash_clock(&vc::test::FakeClock::tick);
+    vellumcrest_client_callbacks callbacks = front::callbacks(nullptr);
+    callbacks.notification = &SessionClock::notify;
+    callbacks.user_data = reinterpret_cast<std::uintptr_t>(&session);
+    client.set_callbacks(callbacks);
+    require(client.open(0, "", 0, "", "", "127.0.0.1", port, 600, client_dir.path().string(), true, "alice",
+                        kOffice, ObfuscatedString(passphrase_of("alice").c_str())),
+            "open");
+    reset_peak_rss();
+    const auto start = clock_type::now();
+    require(client.start_online(), "start_online");
+    require(session.wait_synchronised(std::chrono::seconds(7200)), "the synchronisation did not complete");
+    pass.client_rss = peak_rss_mb();
+    pass.total_seconds = std::chrono::duration<double>(session.synchronised - start).count();
+    pass.sync_seconds = std::chrono::duration<double>(session.synchronised - session.authenticated).count();
+    pass.received_bytes = session.received_bytes;
+    std::vector<std::int64_t> stored;
+    require(client.get_object_ids(2, stored), "object ids");
+    require(static_cast<int>(stored.size()) == options.objects, "not every object arrived");
+    std::vector<std::string> names;
+    require(client.get_usernames(names), "user names");
+    require(static_cast<int>(names.size()) == options.users, "not every user arrived");
+    client.unblock_notifications();
+    client.stop_online();
+    require(session.wait_ended(std::chrono::seconds(60)), "the session did not end");
+    client.wait_for_event_thread();
+    return pass;
+}
+
 void bench_first_sync(const Options& options)
 {
     vc::test::TempDir store_dir;
@@ -409,57 +459,34 @@ void bench_first_sync(const Options& options)
     std::uint16_t port = 0;
     require(::read(office.port_read, &port, sizeof port) == sizeof port, "the office did not start");
 
-    vc::test::TempDir client_dir;
-    SessionClock session;
-    double client_rss = 0;
-    double total_seconds = 0;
-    double sync_seconds = 0;
-    {
-        vellumcrest_client client;
-        client.get_crypto_manager().set_passphrase_hash_clock(&vc::test::FakeClock::tick);
-        vellumcrest_client_callbacks callbacks = front::callbacks(nullptr);
-        callbacks.notification = &SessionClock::notify;
-        callbacks.user_data = reinterpret_cast<std::uintptr_t>(&session);
-        client.set_callbacks(callbacks);
-        require(client.open(0, "", 0, "", "", "127.0.0.1", port, 600, client_dir.path().string(), true,
-                            "alice", kOffice, ObfuscatedString(passphrase_of("alice").c_str())),
-                "open");
-        reset_peak_rss();
-        const auto start = clock_type::now();
-        require(client.start_online(), "start_online");
-        require(session.wait_synchronised(std::chrono::seconds(7200)),
-                "the synchronisation did not complete");
-        client_rss = peak_rss_mb();
-        total_seconds = std::chrono::duration<double>(session.synchronised - start).count();
-        sync_seconds = std::chrono::duration<double>(session.synchronised - session.authenticated).count();
-        std::vector<std::int64_t> stored;
-        require(client.get_object_ids(2, stored), "object ids");
-        require(static_cast<int>(stored.size()) == options.objects, "not every object arrived");
-        std::vector<std::string> names;
-        require(client.get_usernames(names), "user names");
-        require(static_cast<int>(names.size()) == options.users, "not every user arrived");
-        client.unblock_notifications();
-        client.stop_online();
-        require(session.wait_ended(std::chrono::seconds(60)), "the session did not end");
-        client.wait_for_event_thread();
+    // Alternating passes, best of each: the machine is shared.
+    WirePass best_wire;
+    double best_direct = 0;
+    std::size_t direct_batches = 0;
+    for (int pass = 0; pass < options.passes; ++pass) {
+        const WirePass wire = first_sync_over_the_wire(port, options);
+        if (pass == 0 || wire.sync_seconds < best_wire.sync_seconds)
+            best_wire = wire;
+        vc::test::TempDir direct_dir;
+        const DirectResult direct = merge_directly(store_folder, direct_dir.path().string());
+        if (pass == 0 || direct.seconds < best_direct)
+            best_direct = direct.seconds;
+        direct_batches = direct.batches;
     }
     static_cast<void>(::close(office.stop_write));
     double server_rss = 0;
     static_cast<void>(::read(office.rss_read, &server_rss, sizeof server_rss));
     ::waitpid(office.pid, nullptr, 0);
 
-    vc::test::TempDir direct_dir;
-    const DirectResult direct = merge_directly(store_folder, direct_dir.path().string());
-
-    const double megabytes = static_cast<double>(session.received_bytes) / 1e6;
-    std::printf("first synchronisation of %d users and %d objects (store seeded in %.1f s):\n", options.users,
-                options.objects, seed_seconds);
-    std::printf("  wire, connect to 0x0f      %8.2f s\n", total_seconds);
-    std::printf("  wire, 0x0a to 0x0f         %8.2f s  %.1f MB received, %.1f MB/s\n", sync_seconds,
-                megabytes, megabytes / sync_seconds);
-    std::printf("  direct merge, %zu batches   %8.2f s\n", direct.batches, direct.seconds);
-    std::printf("  ratio wire / direct        %8.2f  (goal <= 1.3)\n", sync_seconds / direct.seconds);
-    std::printf("  peak RSS: client %.0f MB, office %.0f MB\n", client_rss, server_rss);
+    const double megabytes = static_cast<double>(best_wire.received_bytes) / 1e6;
+    std::printf("first synchronisation of %d users and %d objects (store seeded in %.1f s), best of %d:\n",
+                options.users, options.objects, seed_seconds, options.passes);
+    std::printf("  wire, connect to 0x0f      %8.2f s\n", best_wire.total_seconds);
+    std::printf("  wire, 0x0a to 0x0f         %8.2f s  %.1f MB received, %.2f MB/s\n", best_wire.sync_seconds,
+                megabytes, megabytes / best_wire.sync_seconds);
+    std::printf("  direct merge, %zu batches   %8.2f s\n", direct_batches, best_direct);
+    std::printf("  ratio wire / direct        %8.2f  (goal <= 1.3)\n", best_wire.sync_seconds / best_direct);
+    std::printf("  peak RSS: client %.0f MB, office %.0f MB\n", best_wire.client_rss, server_rss);
 }
 
 } // namespace
