@@ -461,10 +461,14 @@ void bench_first_sync(const Options& options)
 
     // Alternating passes, best of each: the machine is shared.
     WirePass best_wire;
+    // Later passes start with the heap the direct merge left behind.
+    double client_rss = 0;
     double best_direct = 0;
     std::size_t direct_batches = 0;
     for (int pass = 0; pass < options.passes; ++pass) {
         const WirePass wire = first_sync_over_the_wire(port, options);
+        if (pass == 0)
+            client_rss = wire.client_rss;
         if (pass == 0 || wire.sync_seconds < best_wire.sync_seconds)
             best_wire = wire;
         vc::test::TempDir direct_dir;
@@ -486,7 +490,7 @@ void bench_first_sync(const Options& options)
                 megabytes, megabytes / best_wire.sync_seconds);
     std::printf("  direct merge, %zu batches   %8.2f s\n", direct_batches, best_direct);
     std::printf("  ratio wire / direct        %8.2f  (goal <= 1.3)\n", best_wire.sync_seconds / best_direct);
-    std::printf("  peak RSS: client %.0f MB, office %.0f MB\n", best_wire.client_rss, server_rss);
+    std::printf("  peak RSS: client %.0f MB (first pass), office %.0f MB\n", client_rss, server_rss);
 }
 
 } // namespace

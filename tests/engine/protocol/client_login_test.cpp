@@ -216,6 +216,14 @@ const Hostile kHostile[] = {
          ASSERT_TRUE(o.send(response));
      },
      "invalid response from server"},
+    {"a server key that is no point of the curve",
+     [](scripted_office& o) {
+         msg_sn_init bad = o.greeting;
+         const std::vector<std::uint8_t> junk(33, 0x5a);
+         bad.server_key_data = ClearBuffer(static_cast<std::uint32_t>(junk.size()), junk.data());
+         ASSERT_TRUE(o.send(bad));
+     },
+     "invalid server key"},
     {"init twice",
      [](scripted_office& o) {
          ASSERT_TRUE(o.send_init());
