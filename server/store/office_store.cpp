@@ -337,6 +337,12 @@ office_settings office_store::settings() const
 vc::Status office_store::set_settings(const office_settings& settings)
 {
     constexpr const char* kFunction = "office_store::set_settings";
+    if (settings.transport_security_level < 0 || settings.transport_security_level > 2)
+        return vc::refuse(kFunction, "transport level " + std::to_string(settings.transport_security_level) +
+                                         " is not 0, 1 or 2");
+    if (settings.keep_alive_seconds < 1)
+        return vc::refuse(kFunction, "keep-alive interval " + std::to_string(settings.keep_alive_seconds) +
+                                         " is below 1 second");
     std::lock_guard held(lock_);
     write_scope write(*impl_);
     if (vc::Status status = write.begin(kFunction); !status)

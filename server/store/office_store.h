@@ -7,7 +7,8 @@
 // objects with who may read them, tombstones, per-user private data and
 // user activities.
 //
-// Timestamps: every write takes the next value of one 64-bit counter, so
+// Timestamps: every record write (users, office data, share groups, objects,
+// tombstones, private data) takes the next value of one 64-bit counter, so
 // timestamps rise strictly across all tables and "changed after T" queries
 // see each change once. The value is written into the record as well.
 //
@@ -19,6 +20,9 @@
 // do not read back and SQLite failures are vc::Status refusals with their
 // reason; nothing here ends the process for outside data. Names are folded
 // to lower case (ASCII letters) before they are stored or looked up.
+//
+// Queries that take max_count return at most that many rows (0: all), oldest
+// change first, so a caller pages on with the last timestamp it got.
 //
 // One store may be shared by threads: every call holds the store's lock, and
 // a batch holds it for its whole life.
@@ -81,6 +85,7 @@ public:
     std::string office_name() const;
     std::uint64_t magic_number() const;
     office_settings settings() const;
+    // Refused for a transport level outside 0 to 2 or a keep-alive interval below 1.
     vc::Status set_settings(const office_settings& settings);
     // The newest timestamp given out (0 in a new office).
     std::uint64_t newest_timestamp() const;
@@ -100,9 +105,9 @@ public:
     vc::Status find_user_login(std::string_view user_name, user_login& out, bool& found);
     // Every user by name.
     vc::Status list_users(std::vector<user_summary>& out);
-    // Users whose timestamp is after `after`, oldest change first, at most
-    // `max_count` (0: all): the record of `own_name` whole, every other one in public
-    // form (public_user). The caller pages with the last timestamp it got.
+    // Users whose timestamp is after `after`: the record of `own_name` whole,
+    // every other one in public form (public_user). A caller that sends the
+    // own record at every synchronisation takes it from find_user.
     vc::Status users_changed_after(std::uint64_t after, std::string_view own_name, std::size_t max_count,
                                    std::vector<std::unique_ptr<vellumcrest_user>>& out);
 
@@ -121,7 +126,7 @@ public:
     // the change removed, is taken from its share list.
     vc::Status put_object(vellumcrest_object& object);
     // Objects changed after `after` that the user may read, or that the
-    // change took away from the user, oldest change first, at most max_count.
+    // change took away from the user.
     vc::Status object_changes_after(std::uint64_t after, std::string_view user_name, std::size_t max_count,
                                     std::vector<object_change>& out);
     // Null when no such object.
@@ -135,14 +140,14 @@ public:
     // Stores a tombstone as given (next timestamp), visible to the readers of
     // its share list; an object of that id is removed.
     vc::Status put_tombstone(vellumcrest_deleted_object& tombstone);
-    // Tombstones after `after` visible to the user, oldest first.
+    // Tombstones after `after` visible to the user.
     vc::Status tombstones_after(std::uint64_t after, std::string_view user_name, std::size_t max_count,
                                 std::vector<std::unique_ptr<vellumcrest_deleted_object>>& out);
 
     // --- Private data and activities -------------------------------------------
     // One record per owner and object, replaced by the next; next timestamp.
     vc::Status put_private_data(vellumcrest_object_private_data& data);
-    // The user's own private data after `after`, oldest first.
+    // The user's own private data after `after`.
     vc::Status private_data_after(std::uint64_t after, std::string_view user_name, std::size_t max_count,
                                   std::vector<std::unique_ptr<vellumcrest_object_private_data>>& out);
     // One activity per user name, replaced by the next.

@@ -50,6 +50,13 @@ TEST(StoreOpenTest, CreateMakesAPrivateFolderAndReopenKeepsTheOffice)
         settings.keep_alive_seconds = 12;
         settings.latest_client_comment = "try the new one";
         ASSERT_TRUE(IsOk(store->set_settings(settings)));
+        vc::office::office_settings bad = settings;
+        bad.transport_security_level = 3;
+        EXPECT_TRUE(IsRefused(store->set_settings(bad),
+                              "office_store::set_settings: transport level 3 is not 0, 1 or 2"));
+        bad = settings;
+        bad.keep_alive_seconds = 0;
+        EXPECT_TRUE(IsRefused(store->set_settings(bad)));
     }
     EXPECT_EQ(folder_mode(folder), 0700u);
     std::unique_ptr<office_store> store;
