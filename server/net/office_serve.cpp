@@ -1,5 +1,6 @@
 #include "server/net/office_serve.h"
 
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "server/net/office_server.h"
 #include "server/store/office_store.h"
 
@@ -8,6 +9,15 @@
 #include <pthread.h>
 
 namespace vc::office {
+
+namespace {
+
+void log_to_standard_error(const char* line)
+{
+    std::cerr << line << '\n';
+}
+
+} // namespace
 
 int serve_office(const serve_options& options)
 {
@@ -34,6 +44,10 @@ int serve_office(const serve_options& options)
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+    // Dropped connections and their reasons are the operator's to see.
+    if (GetLogHook() == nullptr)
+        SetLogHook(&log_to_standard_error);
 
     office_server_options server_options;
     server_options.listen_address = options.listen_address;

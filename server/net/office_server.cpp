@@ -36,8 +36,8 @@ vc::Status check_settings(const office_session_settings& settings)
                                          " is not 0, 1 or 2");
     if (settings.greeting.keep_alive_seconds < 0)
         return vc::refuse(kFunction, "negative keep-alive interval");
-    if (settings.batch_byte_limit == 0 || settings.batch_record_limit == 0)
-        return vc::refuse(kFunction, "a batch limit of 0");
+    if (settings.batch_byte_limit == 0 || settings.batch_record_limit == 0 || settings.output_limit == 0)
+        return vc::refuse(kFunction, "a batch or output limit of 0");
     return vc::Status::ok();
 }
 
@@ -100,7 +100,8 @@ public:
     {
         bool ended = false;
         const auto found = logged_in_.find(user_name);
-        if (found != logged_in_.end() && found->second != &connection) {
+        if (found != logged_in_.end() && found->second != &connection && !found->second->dead &&
+            !found->second->session.closing()) {
             office_connection& older = *found->second;
             older.session.end_for_newer_login();
             flush(older);
@@ -198,8 +199,11 @@ void office_server::impl::loop()
         entries.push_back({wake_.get(), POLLIN, 0});
         entries.push_back({listener_.fd(), POLLIN, 0});
         for (const auto& connection : connections_) {
-            short events = POLLIN;
-            if (connection->session.output_size() > 0)
+            // A session holding back requests until its output drains is
+            // not read from meanwhile.
+            const office_session& session = connection->session;
+            short events = session.has_waiting_input() || session.output_over_limit() ? 0 : POLLIN;
+            if (session.output_size() > 0)
                 events |= POLLOUT;
             entries.push_back({connection->fd.get(), events, 0});
         }
@@ -271,7 +275,7 @@ void office_server::impl::read(office_connection& connection)
 {
     std::uint8_t bytes[kReadChunk];
     std::size_t taken = 0;
-    while (!connection.dead && taken < kReadPerPass) {
+    while (!connection.dead && taken < kReadPerPass && !connection.session.has_waiting_input()) {
         const IoResult result = receive_some(connection.fd.get(), bytes, sizeof bytes);
         if (result.kind == IoResult::Kind::would_block)
             break;
@@ -309,6 +313,8 @@ void office_server::impl::flush(office_connection& connection)
             return;
         }
         connection.session.consume_output(result.count);
+        if (connection.session.has_waiting_input() && !connection.session.output_over_limit())
+            connection.session.resume();
     }
     if (connection.session.closing() && !connection.dead) {
         connection.dead = true;

@@ -68,7 +68,7 @@ public:
 
     office_session_settings settings() const;
     // Refused (nothing changed) for a transport level outside 0 to 2, a
-    // negative keep-alive interval or a batch limit of 0.
+    // negative keep-alive interval or a batch or output limit of 0.
     vc::Status set_settings(const office_session_settings& settings);
     void set_fault(office_fault fault);
 

@@ -9,8 +9,6 @@
 #include "engine/protocol/messages/vellumcrest_msg_catalogue.h"
 #include "platform/vc_secure_memory.h"
 
-#include <cstring>
-
 namespace vc::office {
 
 namespace {
@@ -36,14 +34,14 @@ office_session::~office_session()
 
 void office_session::install_crypto_session()
 {
-    if (state_ != state::idle)
-        VC_FATAL("office_session::start");
     codec_ = std::make_unique<transport_codec>(*crypto_, transport_codec::role::server);
     codec_->reset();
 }
 
 void office_session::start()
 {
+    if (state_ != state::idle)
+        VC_FATAL("office_session::start");
     own_crypto_ = std::make_unique<vellumcrest_crypto_manager>(0);
     own_crypto_->initialize_session();
     crypto_ = own_crypto_.get();
@@ -62,7 +60,7 @@ void office_session::start()
 
 void office_session::start_keyed(const office_session_keyed_start& keys)
 {
-    if (keys.crypto == nullptr)
+    if (keys.crypto == nullptr || state_ != state::idle)
         VC_FATAL("office_session::start_keyed");
     crypto_ = keys.crypto;
     install_crypto_session();
@@ -84,8 +82,32 @@ bool office_session::receive(const std::uint8_t* bytes, std::size_t size)
         VC_FATAL(kReceive);
     if (state_ == state::silent)
         return true;
+    if (!waiting_input_.empty()) {
+        waiting_input_.insert(waiting_input_.end(), bytes, bytes + size);
+        return true;
+    }
+    process(bytes, size);
+    return !closing_;
+}
+
+bool office_session::resume()
+{
+    if (closing_ || waiting_input_.empty() || output_over_limit())
+        return !closing_;
+    std::vector<std::uint8_t> held;
+    held.swap(waiting_input_);
+    process(held.data(), held.size());
+    return !closing_;
+}
+
+void office_session::process(const std::uint8_t* bytes, std::size_t size)
+{
     std::size_t taken = 0;
     while (taken < size && !closing_) {
+        if (output_over_limit()) {
+            waiting_input_.assign(bytes + taken, bytes + size);
+            break;
+        }
         std::size_t consumed = 0;
         transport_codec::receive_result result;
         if (vc::Status status = codec_->receive(bytes + taken, size - taken, consumed, result); !status) {
@@ -93,13 +115,13 @@ bool office_session::receive(const std::uint8_t* bytes, std::size_t size)
             break;
         }
         taken += consumed;
-        if (!result.message_complete)
-            continue;
-        if (vc::Status status = handle_message(result.message); !status)
-            close(status.reason());
+        if (result.message_complete) {
+            if (vc::Status status = handle_message(result.message); !status)
+                close(status.reason());
+            drain_codec();
+        }
     }
     drain_codec();
-    return !closing_;
 }
 
 vc::Status office_session::handle_message(const ClearBuffer& bytes)

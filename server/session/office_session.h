@@ -101,7 +101,14 @@ public:
     void record_received(std::vector<received_message>* log) { received_log_ = log; }
 
     // Takes any amount of client bytes. False once the connection is to end.
+    // Requests beyond the output limit wait in the session until the output
+    // has drained (resume).
     bool receive(const std::uint8_t* bytes, std::size_t size);
+    // Client bytes held back while the output was over its limit.
+    bool has_waiting_input() const { return !waiting_input_.empty(); }
+    bool output_over_limit() const { return output_size() >= settings_.output_limit; }
+    // Goes on with the held-back bytes once the output is under the limit.
+    bool resume();
     // Queues a keep-alive probe.
     void send_probe();
     // A newer login of the same user: msg_sn_remote_disconnect goes out and
@@ -135,6 +142,7 @@ private:
     void send_message(const std::uint8_t* bytes, std::uint32_t length) override;
 
     // Core (office_session.cpp).
+    void process(const std::uint8_t* bytes, std::size_t size);
     void install_crypto_session();
     vc::Status handle_message(const ClearBuffer& bytes);
     vc::Status dispatch(msg& message);
@@ -208,6 +216,7 @@ private:
     bool listing_reaches_end_ = false;
 
     std::vector<received_message>* received_log_ = nullptr;
+    std::vector<std::uint8_t> waiting_input_;
 
     // Output.
     std::vector<std::uint8_t> output_;

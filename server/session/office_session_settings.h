@@ -6,6 +6,7 @@
 #include "server/session/office_faults.h"
 #include "server/store/office_records.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vc::office {
@@ -19,6 +20,12 @@ struct office_session_settings
     // transport's 8 MiB message limit.
     std::uint32_t batch_byte_limit = 1024 * 1024;
     std::uint32_t batch_record_limit = 5000;
+
+    // Output the client has not taken yet beyond which the session stops
+    // reading its requests (they wait until the output drains), so that a
+    // client that asks without reading cannot make the server hold answers
+    // without end.
+    std::size_t output_limit = 16 * 1024 * 1024;
 
     // Failed pass-phrase proofs one connection may make before it is dropped.
     std::uint32_t failed_proof_limit = 3;

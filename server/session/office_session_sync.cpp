@@ -4,6 +4,7 @@
 // session's limits, and every request whose timestamp lies ahead of the
 // office's newest is told that the client's database is out of step.
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "engine/foundation/serialization/vellumcrest_serialization_buffer.h"
 #include "engine/objects/stored/vellumcrest_deleted_object.h"
@@ -24,6 +25,26 @@ std::uint64_t serialized_size(vellumcrest_serialized_object& object)
     vellumcrest_serializer serializer(&buffer);
     serializer.serialize(&object);
     return buffer.used_length();
+}
+
+// A stored object read back; null when the bytes do not read as one.
+std::unique_ptr<vellumcrest_object> read_object(const ClearBuffer& bytes)
+{
+    std::unique_ptr<vellumcrest_serialized_object> object;
+    try {
+        vellumcrest_serialization_buffer buffer;
+        buffer.append(bytes.GetData(), bytes.GetSize());
+        vellumcrest_serializer serializer(&buffer, &vellumcrest_engine_serializer::object_builder);
+        serializer.deserialize();
+        serializer.dynamic_debufferize(object);
+    } catch (const vellumcrest_serialization_exception&) {
+        return nullptr;
+    }
+    auto* read = dynamic_cast<vellumcrest_object*>(object.get());
+    if (read == nullptr)
+        return nullptr;
+    object.release();
+    return std::unique_ptr<vellumcrest_object>(read);
 }
 
 bool same_hash(const ClearBuffer& a, const ClearBuffer& b)
@@ -205,11 +226,19 @@ vc::Status office_session::handle_get_changed_objects(msg_cr_get_changed_objects
     response.success = true;
     batch_budget budget(settings_.batch_byte_limit, settings_.batch_record_limit);
     std::size_t served = 0;
+    ClearBuffer stored;
     for (const listed_change& change : listed_changes_) {
+        // The stored size stands for the size on the wire: no second
+        // serialisation just to measure.
         std::unique_ptr<vellumcrest_object> object;
+        bool found = false;
         if (change.readable) {
-            if (vc::Status status = store_.find_object(change.object_id, object); !status) {
+            if (vc::Status status = store_.find_object_bytes(change.object_id, stored, found); !status) {
                 send_refusal(request, "object unavailable: " + status.reason());
+                return vc::Status::ok();
+            }
+            if (found && (object = read_object(stored)) == nullptr) {
+                send_refusal(request, "stored object " + std::to_string(change.object_id) + " does not read");
                 return vc::Status::ok();
             }
         }
@@ -221,7 +250,7 @@ vc::Status office_session::handle_get_changed_objects(msg_cr_get_changed_objects
             // Local keys belong to one client's database, never to the wire.
             object->local_object_key().Empty();
             object->set_local_key_index(-1);
-            if (!budget.take(serialized_size(*object)))
+            if (!budget.take(stored.GetSize()))
                 break;
             response.objects.push_back(std::move(object));
         }

@@ -33,6 +33,7 @@ public:
             return false;
         out.insert(out.end(), session_.output_data(), session_.output_data() + session_.output_size());
         session_.consume_output(session_.output_size());
+        session_.resume();
         return true;
     }
 
@@ -40,9 +41,10 @@ private:
     vc::office::office_session& session_;
 };
 
+// Public members, so that tables of cases can reach them.
 class OfficeSessionTest : public ::testing::Test
 {
-protected:
+public:
     OfficeSessionTest()
     {
         settings_.greeting = store_->settings();
@@ -60,6 +62,7 @@ protected:
         EXPECT_TRUE(IsOk(store_->add_user(*user)));
     }
 
+public:
     // A started session and a client talking to it.
     struct connection
     {

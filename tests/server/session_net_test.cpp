@@ -10,9 +10,11 @@
 #include "server/net/office_server.h"
 #include "support/log_capture.h"
 #include "support/office_test_client.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -239,6 +241,21 @@ TEST_F(OfficeServer, AHostileClientEndsOnlyItsOwnConnection)
          [](office_test_client& c) {
              c.send_raw(plain_packet({0, 0, 0, 0x80, 9, 0, 0, 0, 1, 2, 3, 4}));
          }},
+        {"partial-message flood", "message_queue::receive",
+         [](office_test_client& c) {
+             // First chunks of 1100 messages that declare 64 bytes and never
+             // go on: more partial messages than a receiver holds.
+             bytes flood;
+             for (std::uint32_t id = 0; id < 1100; ++id) {
+                 bytes chunk(8);
+                 vc::store_le32(chunk.data(), id);
+                 vc::store_le32(chunk.data() + 4, 64);
+                 chunk.insert(chunk.end(), {1, 2, 3, 4});
+                 const bytes packet = plain_packet(chunk);
+                 flood.insert(flood.end(), packet.begin(), packet.end());
+             }
+             c.send_raw(flood);
+         }},
         {"session key that does not open", "session key does not open",
          [](office_test_client& c) {
              c.receive_as<msg_sn_init>();
@@ -270,20 +287,52 @@ TEST_F(OfficeServer, AHostileClientEndsOnlyItsOwnConnection)
                  c.login("office", "alice", "wrong");
          }},
     };
+    // One capture for the whole table: the server thread may still be
+    // logging the previous case while the next one starts.
+    vc::test::LogCapture log;
     auto good = login("bob", kBob);
     for (const HostileCase& test : cases) {
         SCOPED_TRACE(test.label);
-        vc::test::LogCapture log;
+        const std::size_t before = log.messages().size();
         {
             office_test_client hostile(server_->port());
             test.act(hostile);
             EXPECT_TRUE(hostile.wait_for_close());
         }
-        EXPECT_TRUE(wait_until([&log, &test] { return logged(log, test.logged); }));
+        EXPECT_TRUE(wait_until([&] {
+            const std::vector<std::string> messages = log.messages();
+            return std::any_of(
+                messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end(),
+                [&](const std::string& m) { return m.find(test.logged) != std::string::npos; });
+        }));
         EXPECT_TRUE(synchronise(*good));
         office_test_client fresh(server_->port());
         EXPECT_TRUE(fresh.handshake());
     }
+}
+
+TEST(OfficeServerFolder, ServesAStoreFolderAndRefusesAMissingOne)
+{
+    vc::test::KeySession keys;
+    vc::test::TempDir dir;
+    const std::filesystem::path folder = dir.path() / "office";
+    {
+        std::unique_ptr<vc::office::office_store> store;
+        ASSERT_TRUE(IsOk(vc::office::office_store::create(folder, "office", store)));
+        auto user = vc::test::make_office_user(keys.crypto, "alice", kAlice);
+        ASSERT_TRUE(IsOk(store->add_user(*user)));
+    }
+    std::unique_ptr<vc::office::office_server> server;
+    ASSERT_TRUE(IsOk(vc::office::office_server::start_on_folder(folder, {}, server)));
+    office_test_client client(server->port());
+    EXPECT_TRUE(client.handshake_and_login("office", "alice", kAlice));
+    server->stop();
+    EXPECT_TRUE(client.wait_for_close());
+
+    std::unique_ptr<vc::office::office_server> none;
+    EXPECT_TRUE(
+        vc::test::IsRefused(vc::office::office_server::start_on_folder(dir.path() / "missing", {}, none)));
+    EXPECT_FALSE(none);
 }
 
 TEST(OfficeServe, AnUnknownFaultNameIsABadCommandLine)

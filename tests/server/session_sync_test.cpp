@@ -132,6 +132,14 @@ TEST_F(OfficeSync, UsersComeWithTheOwnRecordWholeAndOthersPublicActivitiesAndThe
     EXPECT_FALSE(again->office_data_included);
     EXPECT_FALSE(again->share_groups_included);
     EXPECT_TRUE(again->users.empty()) << "the own record goes whole only with the first batch";
+
+    // A client that holds every change still gets its own record first.
+    connection up_to_date = logged_in();
+    auto first = sync_users(up_to_date, store_->newest_timestamp(), office_hash, groups_hash);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->users.size(), 1u);
+    EXPECT_EQ(first->users[0]->get_username(), "alice");
+    EXPECT_TRUE(first->users[0]->hashed_passphrase().is_set());
 }
 
 TEST_F(OfficeSync, UserBatchesAreCutUnderTheRecordLimitAndEachUserComesOnce)
@@ -155,6 +163,27 @@ TEST_F(OfficeSync, UserBatchesAreCutUnderTheRecordLimitAndEachUserComesOnce)
     }
     EXPECT_EQ(rounds, 4) << "7 users, 2 per batch";
     EXPECT_EQ(seen, (std::multiset<std::string>{"alice", "bob", "carol", "dave", "erin", "frank", "grace"}));
+}
+
+TEST_F(OfficeSync, RequestsWaitWhileTheOutputIsOverItsLimit)
+{
+    settings_.output_limit = 1;
+    connection c = logged_in();
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < 3; ++i) {
+        msg_cr_sync_users request;
+        request.request_id = c.client->next_request_id();
+        ids.push_back(request.request_id);
+        ASSERT_TRUE(c.client->send(request));
+    }
+    EXPECT_TRUE(c.session->has_waiting_input()) << "one answer is out; two requests wait";
+    for (std::int32_t id : ids) {
+        auto response = c.client->receive_as<msg_sr_sync_users>();
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->request_id, id);
+    }
+    EXPECT_FALSE(c.session->has_waiting_input());
+    EXPECT_FALSE(c.session->closing());
 }
 
 TEST_F(OfficeSync, ATimestampAheadOfTheOfficeIsOutOfStep)

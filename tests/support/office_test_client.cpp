@@ -124,9 +124,10 @@ bool office_test_client::fill(std::chrono::steady_clock::time_point deadline)
     std::vector<std::uint8_t> bytes;
     if (!channel_->read(bytes, std::chrono::milliseconds(milliseconds_left(deadline))))
         return false;
-    if (!codec_->feed(bytes.data(), bytes.size(), pending_).is_ok())
-        return false;
-    return flush();
+    // Messages completed before a refused packet are still delivered; the
+    // codec refuses everything after it.
+    const bool fed = codec_->feed(bytes.data(), bytes.size(), pending_).is_ok();
+    return (fed || !pending_.empty()) && flush();
 }
 
 std::unique_ptr<msg> office_test_client::receive(std::chrono::milliseconds timeout)
