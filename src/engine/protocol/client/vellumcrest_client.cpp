@@ -90,6 +90,9 @@ bool vellumcrest_client::start_online()
     reset_online_stop();
     clear_session_end_reason();
     reset_session(false);
+    disconnect_requested_ = false;
+    move_database_aside_ = false;
+    moved_database_folder_.clear();
     start_background_requests();
     if (client_connect()) {
         set_state(kOnline);
@@ -186,7 +189,13 @@ void vellumcrest_client::on_client_disconnect(bool remote)
     CriticalSectionLock guard(&client_lock());
     zero_counters();
     reset_session(false);
+    login_key_.Empty();
+    client_challenge_.Empty();
+    if (move_database_aside_)
+        move_database_aside();
     close_database();
+    move_database_aside_ = false;
+    disconnect_requested_ = false;
     set_state(kClosed);
     notify(0x03, remote);
 }
@@ -280,7 +289,7 @@ std::unique_ptr<vellumcrest_serialized_object> vellumcrest_client::read_current_
 
 void vellumcrest_client::disconnect_for_session_end()
 {
-    disconnect();
+    disconnect_session();
 }
 
 void vellumcrest_client::set_fatal_message_box(vellumcrest_fatal_message_box show)

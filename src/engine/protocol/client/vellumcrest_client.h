@@ -245,8 +245,33 @@ public:
     void set_fatal_message_box(vellumcrest_fatal_message_box show);
     void show_fatal_error(const char* text) override;
 
-    // The transport's end of a connection: the end of an online session.
+    // --- connection, login and synchronisation ---
+    // (bodies in vellumcrest_client_dispatch.cpp, _login.cpp, _sync.cpp and,
+    // for the disconnect, vellumcrest_client.cpp) The transport's hooks, all
+    // on its event thread under the client lock. Whatever the server sends
+    // that does not fit (undecodable bytes, a request's tag, a response to
+    // nothing outstanding, a step out of order, a wrong proof, login
+    // parameters out of range, a synchronisation that makes no progress)
+    // ends the session through end_session with its reason
+    // (get_session_end_reason), never the process; messages arriving after
+    // the session was asked to end are dropped.
+    static constexpr std::int32_t kProtocolVersion = 15;
+    static constexpr std::uint32_t kClientVersion = 0x0300013E; // 3.0.318
+
+    void on_client_connect() override;
+    void on_client_connect_failed() override;
+    // The end of an online session, whatever ended the connection. A local
+    // database the server declared foreign (another office, out of step) is
+    // moved aside here, once closed, under a time-stamped name.
     void on_client_disconnect(bool remote) override;
+    void on_client_message(const std::uint8_t* bytes, std::uint32_t length) override;
+    void on_client_total_bytes_sent(std::uint64_t total, std::int32_t progress) override;
+    void on_client_total_bytes_received(std::uint64_t total, std::int32_t progress) override;
+    void on_client_idle() override;
+    // Where the last online session moved its database aside; empty when it
+    // did not.
+    std::string get_moved_database_folder() const;
+    // --- end connection, login and synchronisation ---
 
 protected:
     void disconnect_for_session_end() override;
@@ -258,6 +283,49 @@ protected:
 
 private:
     void close_database();
+    // --- connection, login and synchronisation ---
+    using message_handler = void (vellumcrest_client::*)(msg&);
+    struct dispatch_entry
+    {
+        std::uint32_t tag;
+        message_handler handler; // null: a later part of the engine handles it
+    };
+    static const dispatch_entry* find_dispatch_entry(std::uint32_t tag);
+    // Whether a response answers what is outstanding; transfer answers by
+    // their own request slots.
+    bool matches_outstanding_request(const msg& response);
+    bool matches_transfer_request(std::uint32_t tag, std::int32_t request_id) const;
+    // Asks the transport to end the connection (no reason: the notification
+    // already told the user interface why).
+    void disconnect_session();
+    // Sends and keeps the request as the outstanding one.
+    void send_request(std::unique_ptr<msg> request);
+    void send_message(msg& message);
+    // The database no longer belongs to this office: moved aside at the
+    // session's end, 0x32 now, the session ended with the reason.
+    void discard_database_at_session_end(const std::string& reason);
+    void move_database_aside();
+    std::string session_user_name() const;
+    bool take_passphrase(ObfuscatedString& passphrase, const char* function);
+
+    void handle_init(msg& message);
+    void handle_init_response(msg& message);
+    void handle_login_response(msg& message);
+    void handle_authenticate_response(msg& message);
+    void handle_remote_disconnect_notification(msg& message);
+    void handle_sync_users_response(msg& message);
+    void handle_sync_objects_response(msg& message);
+    void handle_get_changed_objects_response(msg& message);
+    void handle_sync_object_private_data_response(msg& message);
+    bool begin_sync_step(const msg_response& response, bool out_of_step, const char* handler);
+    void send_sync_users_request();
+    void send_sync_objects_request();
+    void send_sync_private_data_request();
+    bool finish_users_synchronisation();
+    void finish_synchronisation();
+    // The upload pump of the idle hook; uploads come later.
+    void do_uploads_background_work();
+    // --- end connection, login and synchronisation ---
     // The background request thread of an online session: started with the
     // session, stopped (without the client lock) when it ends.
     void start_background_requests();
@@ -300,6 +368,10 @@ private:
     std::string latest_client_comment_;
     std::string client_update_link_;
     std::string server_text_;
+    // Set when the session was asked to end; later messages are dropped.
+    bool disconnect_requested_ = false;
+    bool move_database_aside_ = false;
+    std::string moved_database_folder_;
 
     std::unique_ptr<vellumcrest_database> database_;
     std::atomic<vellumcrest_fatal_message_box> fatal_message_box_{nullptr};

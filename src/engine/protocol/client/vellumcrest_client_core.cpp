@@ -110,6 +110,31 @@ void vellumcrest_client_core::mark_changed_object(std::int64_t object_id)
     changed_object_ids_[object_id] = true;
 }
 
+void vellumcrest_client_core::begin_object_synchronization(std::int64_t object_timestamp,
+                                                           std::int64_t private_data_timestamp)
+{
+    CriticalSectionLock guard(&lock_);
+    sync_start_object_timestamp_ = object_timestamp;
+    sync_start_private_data_timestamp_ = private_data_timestamp;
+}
+
+std::unique_ptr<vellumcrest_client_notification_data>
+vellumcrest_client_core::take_synchronization_summary(std::int64_t object_timestamp,
+                                                      std::int64_t private_data_timestamp)
+{
+    CriticalSectionLock guard(&lock_);
+    auto summary = std::make_unique<vellumcrest_client_notification_data>();
+    summary->object_ids.reserve(changed_object_ids_.size());
+    for (const auto& [id, changed] : changed_object_ids_)
+        summary->object_ids.push_back(id);
+    summary->previous_object_timestamp = sync_start_object_timestamp_;
+    summary->previous_private_data_timestamp = sync_start_private_data_timestamp_;
+    summary->last_known_object_timestamp = object_timestamp;
+    summary->last_known_private_data_timestamp = private_data_timestamp;
+    reset_synchronization_state();
+    return summary;
+}
+
 std::size_t vellumcrest_client_core::changed_object_count() const
 {
     CriticalSectionLock guard(&lock_);

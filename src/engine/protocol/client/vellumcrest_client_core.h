@@ -147,6 +147,12 @@ public:
     void reset_synchronization_state();
     void mark_changed_object(std::int64_t object_id);
     std::size_t changed_object_count() const;
+    // The last-known timestamps when the object synchronisation began.
+    void begin_object_synchronization(std::int64_t object_timestamp, std::int64_t private_data_timestamp);
+    // The summary of a finished synchronisation (changed ids, the start and
+    // the current timestamps); the bookkeeping is reset.
+    std::unique_ptr<vellumcrest_client_notification_data>
+    take_synchronization_summary(std::int64_t object_timestamp, std::int64_t private_data_timestamp);
 
     // --- response handlers ---
     // The frame of every response handler: online and ready or fatal (naming

@@ -1,0 +1,116 @@
+// Feeds a client engine on a fake transport a sequence of server messages,
+// from the start of a connection (waiting for the server's greeting) or
+// from a ready session whose users synchronisation is outstanding. Nothing
+// the server sends may end the process: the session ends with a reason at
+// worst, and the engine closes cleanly afterwards.
+//
+// Input: byte 0 chooses the start (bit 0 set: the ready session); then
+// messages, each a length (2 bytes, least significant first) and that many
+// bytes, handed to the engine as the transport would.
+#include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
+#include "engine/protocol/client/vellumcrest_client.h"
+#include "engine/protocol/messages/vellumcrest_messages_users.h"
+#include "fatal_input_capture.h"
+#include "support/key_session.h"
+#include "support/test_front_end.h"
+#include "support/test_users.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// The engine as the transport's event thread sees it, without a socket:
+// what it sends stays queued in the packet codec.
+class fake_transport_client : public vellumcrest_client
+{
+public:
+    // As start_online and the event thread's connect do, with nothing to
+    // connect to.
+    void begin(bool ready)
+    {
+        get_crypto_manager().initialize_session();
+        CriticalSectionLock guard(&client_lock());
+        set_state(kOnline);
+        set_online_substate(kAwaitingInit);
+        on_client_connect();
+        if (!ready)
+            return;
+        // Where the login chain leaves the session: three requests made, the
+        // users synchronisation outstanding.
+        for (int i = 0; i < 3; ++i)
+            get_next_request_id();
+        auto request = std::make_unique<msg_cr_sync_users>();
+        request->request_id = get_next_request_id();
+        set_outstanding_request(std::move(request));
+        set_online_substate(kAuthenticated);
+    }
+    // The transport's close path.
+    void finish()
+    {
+        on_client_disconnect(false);
+        get_crypto_manager().close_session();
+    }
+};
+
+struct Fixture
+{
+    Fixture()
+    {
+        char pattern[] = "/tmp/fuzz-client-messages-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr)
+            std::abort();
+        folder = pattern;
+        vellumcrest_crypto_manager::set_passphrase_round_ceiling(1u << 20);
+    }
+    std::string folder;
+    vc::test::front::RecordingTarget target;
+};
+
+Fixture& fixture()
+{
+    static Fixture* const made = new Fixture;
+    return *made;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::FatalInputCapture capture(data, size);
+    if (size < 1)
+        return 0;
+    Fixture& f = fixture();
+    f.target.clear();
+    vc::test::FakeClock::start(0, 1000);
+    fake_transport_client client;
+    client.get_crypto_manager().set_passphrase_hash_clock(&vc::test::FakeClock::tick);
+    client.set_callbacks(vc::test::front::callbacks(&f.target));
+    if (!client.open(0, "", 0, "", "", "127.0.0.1", 1, 30, f.folder, true, "alice", vc::test::kTestOffice,
+                     ObfuscatedString(vc::test::kSeedPassphrase)))
+        std::abort();
+    client.begin((data[0] & 1) != 0);
+    std::size_t at = 1;
+    while (at + 2 <= size) {
+        const std::size_t length = data[at] | static_cast<std::size_t>(data[at + 1]) << 8;
+        at += 2;
+        if (length == 0 || length > size - at)
+            break;
+        client.on_client_message(data + at, static_cast<std::uint32_t>(length));
+        at += length;
+    }
+    client.finish();
+    if (client.get_state() != vellumcrest_client::kClosed)
+        std::abort();
+    // A database moved aside would pile up over the runs.
+    if (const std::string moved = client.get_moved_database_folder(); !moved.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(moved, ignored);
+    }
+    return 0;
+}

@@ -1,0 +1,260 @@
+// The seeds of the client-messages fuzz target (fuzz/corpus/client_messages):
+// sequences of server messages from the greeting on (a whole login chain up
+// to the server's proof, versions, refusals) and from a ready session (the
+// synchronisation in one round and in several, out of step, no progress),
+// plus hostile ones. Every seed splits into whole messages.
+//
+// With VC_WRITE_OBJECT_SEEDS=1 the seeds are made again (the recorded ones,
+// recorded_*, come from the end-to-end tests).
+#include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
+#include "engine/objects/users/vellumcrest_user_activity.h"
+#include "engine/protocol/messages/vellumcrest_messages_login.h"
+#include "engine/protocol/messages/vellumcrest_messages_objects.h"
+#include "engine/protocol/messages/vellumcrest_messages_users.h"
+#include "support/key_session.h"
+#include "support/office_objects.h"
+#include "support/scripted_office.h"
+#include "support/test_paths.h"
+#include "support/test_user_source.h"
+#include "support/test_users.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace vc::test;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::filesystem::path corpus_dir()
+{
+    return source_dir() / "fuzz/corpus/client_messages";
+}
+
+bool writing_seeds()
+{
+    const char* value = std::getenv("VC_WRITE_OBJECT_SEEDS");
+    return value != nullptr && std::string(value) == "1";
+}
+
+// One seed: the start byte, then each message with its 2-byte length.
+class Seed
+{
+public:
+    explicit Seed(bool ready) : bytes_{static_cast<std::uint8_t>(ready ? 1 : 0)} {}
+    Seed& add(msg& message, std::int32_t request_id)
+    {
+        message.request_id = request_id;
+        return add_bytes(encode_message(message));
+    }
+    Seed& add_bytes(const Bytes& message)
+    {
+        bytes_.push_back(static_cast<std::uint8_t>(message.size()));
+        bytes_.push_back(static_cast<std::uint8_t>(message.size() >> 8));
+        bytes_.insert(bytes_.end(), message.begin(), message.end());
+        return *this;
+    }
+    const Bytes& bytes() const { return bytes_; }
+
+private:
+    Bytes bytes_;
+};
+
+struct Office
+{
+    KeySession keys;
+    std::unique_ptr<vellumcrest_user> alice = make_user_with_keys(keys.crypto, "alice", kSeedPassphrase);
+    std::unique_ptr<vellumcrest_user> bob = make_user_with_keys(keys.crypto, "bob", kSeedPassphrase);
+    TestUserSource users;
+    Office()
+    {
+        if (!alice->change_passphrase(keys.crypto, -1, 0, ObfuscatedString(kSeedPassphrase)))
+            throw std::runtime_error("pass phrase not set");
+        alice->set_timestamp(kOfficeKeysStamped);
+        bob->set_timestamp(kOfficeKeysStamped + 1);
+        users.add(*alice);
+        users.add(*bob);
+    }
+};
+
+std::unique_ptr<msg_sn_init> greeting(Office& office, std::uint32_t minimum = 0x0300013E)
+{
+    auto init = std::make_unique<msg_sn_init>();
+    init->protocol_version = 15;
+    init->minimum_client_version = minimum;
+    init->latest_client_version = 0x0300013F;
+    init->keep_alive_interval = 30;
+    init->transport_security_level = 0;
+    vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data> key;
+    office.keys.crypto.make_transport_key(0, init->server_key_data, key);
+    return init;
+}
+
+template <class Response> std::unique_ptr<Response> answer(bool complete = true)
+{
+    auto response = std::make_unique<Response>();
+    response->success = true;
+    response->complete = complete;
+    return response;
+}
+
+std::unique_ptr<msg_sr_sync_users> users_of(Office& office, bool complete, bool with_bob)
+{
+    auto response = answer<msg_sr_sync_users>(complete);
+    response->users.push_back(office.alice->clone());
+    if (with_bob)
+        response->users.push_back(office.bob->clone_public());
+    return response;
+}
+
+using SeedMaker = std::function<Seed(Office&)>;
+
+const std::vector<std::pair<std::string, SeedMaker>>& seed_makers()
+{
+    static const std::vector<std::pair<std::string, SeedMaker>> makers = {
+        {"login_chain",
+         [](Office& office) {
+             Seed seed(false);
+             seed.add(*greeting(office), -1);
+             msg_sr_init init;
+             init.success = true;
+             seed.add(init, 1);
+             msg_sr_login login;
+             login.success = true;
+             office.keys.crypto.make_challenge(login.passphrase_salt);
+             login.passphrase_round_count = vellumcrest_crypto_manager::kPassphraseMinimumRounds;
+             office.keys.crypto.make_challenge(login.server_challenge);
+             seed.add(login, 2);
+             msg_sr_authenticate proof;
+             proof.success = true;
+             proof.server_response = ClearBuffer(32, Bytes(32, 7).data());
+             seed.add(proof, 3);
+             return seed;
+         }},
+        {"older_minimum_version",
+         [](Office& office) { return std::move(Seed(false).add(*greeting(office, 0x0300013D), -1)); }},
+        {"init_refused",
+         [](Office& office) {
+             Seed seed(false);
+             seed.add(*greeting(office), -1);
+             msg_sr_init init;
+             init.error_text = "busy";
+             return std::move(seed.add(init, 1));
+         }},
+        {"sync_one_round",
+         [](Office& office) {
+             Seed seed(true);
+             seed.add(*users_of(office, true, true), 4);
+             seed.add(*answer<msg_sr_sync_objects>(), 5);
+             seed.add(*answer<msg_sr_sync_object_private_data>(), 6);
+             return seed;
+         }},
+        {"sync_rounds",
+         [](Office& office) {
+             Seed seed(true);
+             seed.add(*users_of(office, false, false), 4);
+             auto second = answer<msg_sr_sync_users>();
+             second->users.push_back(office.bob->clone_public());
+             seed.add(*second, 5);
+             auto changed = answer<msg_sr_sync_objects>(false);
+             changed->changed_object_ids = {1, 2};
+             seed.add(*changed, 6);
+             auto batch = answer<msg_sr_get_changed_objects>();
+             batch->objects.push_back(make_office_object(office.keys.crypto, *office.bob, office.users,
+                                                         {"alice"}, 1, 3001, "first"));
+             batch->objects.push_back(make_office_object(office.keys.crypto, *office.bob, office.users,
+                                                         {"alice"}, 2, 9999, "second"));
+             batch->deleted_object_ids = {3};
+             batch->last_known_object_timestamp = 3002;
+             seed.add(*batch, 7);
+             auto notes = answer<msg_sr_sync_object_private_data>(false);
+             notes->private_data.push_back(
+                 make_office_private_data(office.keys.crypto, *office.alice, 1, 4000, "n"));
+             seed.add(*notes, 8);
+             seed.add(*answer<msg_sr_sync_object_private_data>(), 9);
+             return seed;
+         }},
+        {"out_of_step",
+         [](Office& office) {
+             auto users = users_of(office, true, false);
+             users->database_out_of_step = true;
+             return std::move(Seed(true).add(*users, 4));
+         }},
+        {"no_progress",
+         [](Office&) {
+             Seed seed(true);
+             return std::move(seed.add(*answer<msg_sr_sync_users>(false), 4));
+         }},
+        {"unhandled_notification_then_remote_disconnect",
+         [](Office&) {
+             Seed seed(true);
+             msg_sn_user_activity activity;
+             activity.activity = std::make_unique<vellumcrest_user_activity>();
+             activity.activity->username = "bob";
+             seed.add(activity, -1);
+             msg_sn_remote_disconnect bye;
+             return std::move(seed.add(bye, -1));
+         }},
+        {"client_tag_and_garbage",
+         [](Office&) {
+             Seed seed(false);
+             msg_cr_login login;
+             seed.add(login, 1);
+             return std::move(seed.add_bytes({1, 0, 0, 0, 0, 27}));
+         }},
+    };
+    return makers;
+}
+
+void write_seeds()
+{
+    std::filesystem::create_directories(corpus_dir());
+    Office office;
+    for (const auto& [name, make] : seed_makers()) {
+        const Bytes bytes = make(office).bytes();
+        std::ofstream out(corpus_dir() / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            throw std::runtime_error("cannot write seed " + name);
+    }
+}
+
+} // namespace
+
+TEST(ClientMessageSeeds, EverySeedSplitsIntoWholeMessages)
+{
+    if (writing_seeds())
+        write_seeds();
+    ASSERT_TRUE(std::filesystem::is_directory(corpus_dir()));
+    std::size_t seeds = 0;
+    for (const auto& file : std::filesystem::directory_iterator(corpus_dir())) {
+        // Seeds recorded from the stand-in office have their own test.
+        if (file.path().filename().string().rfind("recorded_", 0) == 0)
+            continue;
+        SCOPED_TRACE(file.path().filename().string());
+        std::ifstream in(file.path(), std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        std::size_t at = 1;
+        int messages = 0;
+        while (at < bytes.size()) {
+            ASSERT_LE(at + 2, bytes.size());
+            const std::size_t length = bytes[at] | static_cast<std::size_t>(bytes[at + 1]) << 8;
+            at += 2 + length;
+            ++messages;
+        }
+        EXPECT_EQ(at, bytes.size());
+        EXPECT_GT(messages, 0);
+        ++seeds;
+    }
+    EXPECT_EQ(seeds, seed_makers().size()) << "rerun with VC_WRITE_OBJECT_SEEDS=1";
+}
