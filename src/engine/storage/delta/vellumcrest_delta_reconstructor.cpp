@@ -16,13 +16,35 @@ void copy_bytes(std::uint8_t* destination, const std::uint8_t* source, std::uint
         std::memcpy(destination, source, count);
 }
 
-// Slot of an address in the same cache; window addresses fit 32 bits, which
-// keeps the modulo a multiplication.
+// Slot of an address in the same cache. Window addresses fit 32 bits, which
+// lets the modulo be two multiplications (the compiler may emit a division).
 std::size_t same_slot(std::uint64_t address)
 {
-    if (address <= 0xFFFFFFFFu)
-        return static_cast<std::uint32_t>(address) % static_cast<std::uint32_t>(kDeltaSameCacheSize);
+    if (address <= 0xFFFFFFFFu) {
+        constexpr std::uint64_t kReciprocal = UINT64_C(0xFFFFFFFFFFFFFFFF) / kDeltaSameCacheSize + 1;
+        const std::uint64_t low_bits = kReciprocal * address;
+        return static_cast<std::size_t>((static_cast<unsigned __int128>(low_bits) * kDeltaSameCacheSize) >>
+                                        64);
+    }
     return static_cast<std::size_t>(address % kDeltaSameCacheSize);
+}
+
+static_assert((kDeltaNearCacheSize & (kDeltaNearCacheSize - 1)) == 0, "the near cache wraps with a mask");
+
+// Instructions of at most this many bytes move this many at once.
+constexpr std::uint64_t kShortMove = 32;
+
+// A varint from [*at, end); most are one byte. False when it runs past end.
+[[gnu::always_inline]] inline bool read_varint(const std::uint8_t** at, const std::uint8_t* end,
+                                               std::uint64_t* value)
+{
+    if (*at != end && **at < 0x80) {
+        *value = *(*at)++;
+        return true;
+    }
+    const std::size_t used = DecodeStreamVarint(*at, static_cast<std::size_t>(end - *at), value);
+    *at += used;
+    return used != 0;
 }
 
 std::uint32_t read_le32(const std::uint8_t* p)
@@ -116,22 +138,29 @@ vc::Status DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std
         return vc::refuse(kReconstructTarget, "window sizes out of range");
 
     const std::uint8_t* sections_start = header.data + header.position;
-    Section data{sections_start, data_length};
-    Section instructions{sections_start + data_length, instructions_length};
-    Section addresses{sections_start + data_length + instructions_length, addresses_length};
+    // Small ADDs and COPYs move a fixed kShortMove bytes where the buffers
+    // have room past the bytes that count: one wide move instead of a call
+    // with a variable length. The bytes written past the instruction are
+    // rewritten by the instructions that follow; nothing is read or written
+    // outside the window, the reference or the target.
+    const std::uint8_t* const window_end = sections_start + sections;
+    const std::uint8_t* data = sections_start;
+    const std::uint8_t* const data_end = data + data_length;
+    const std::uint8_t* instructions = data_end;
+    const std::uint8_t* const instructions_end = instructions + instructions_length;
+    const std::uint8_t* addresses = instructions_end;
+    const std::uint8_t* const addresses_end = addresses + addresses_length;
     const auto& table = DeltaCodeTable();
     std::uint64_t out = 0;
 
-    while (instructions.left() > 0) {
-        std::uint8_t code_byte = 0;
-        instructions.byte(&code_byte);
-        const DeltaCode& code = table[code_byte];
+    while (instructions != instructions_end) {
+        const DeltaCode& code = table[*instructions++];
         for (const DeltaCodeHalf* half : {&code.first, &code.second}) {
             if (half->op == DeltaOp::None)
                 continue;
             std::uint64_t count = 0;
             if (half->explicit_size) {
-                if (!instructions.varint(&count))
+                if (!read_varint(&instructions, instructions_end, &count))
                     return vc::refuse(kReconstructTarget,
                                       "instruction size runs past the instructions section");
             } else {
@@ -139,19 +168,23 @@ vc::Status DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std
             }
             if (count > target_size - out)
                 return vc::refuse(kReconstructTarget, "instruction writes beyond the target");
+            const bool short_room = count <= kShortMove && target_size - out >= kShortMove;
 
             if (half->op == DeltaOp::Add) {
-                if (count > data.left())
+                if (count > static_cast<std::uint64_t>(data_end - data))
                     return vc::refuse(kReconstructTarget, "ADD runs past the data section");
-                copy_bytes(destination + out, data.data + data.position, count);
-                data.position += count;
+                if (short_room && window_end - data >= static_cast<std::ptrdiff_t>(kShortMove))
+                    std::memcpy(destination + out, data, kShortMove);
+                else
+                    copy_bytes(destination + out, data, count);
+                data += count;
                 out += count;
                 continue;
             }
             if (half->op == DeltaOp::Run) {
-                std::uint8_t value = 0;
-                if (!data.byte(&value))
+                if (data == data_end)
                     return vc::refuse(kReconstructTarget, "RUN runs past the data section");
+                const std::uint8_t value = *data++;
                 if (count > 0)
                     std::memset(destination + out, value, count);
                 out += count;
@@ -164,7 +197,7 @@ vc::Status DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std
             const int mode = half->mode;
             if (mode < kDeltaFirstSameMode) {
                 std::uint64_t value = 0;
-                if (!addresses.varint(&value))
+                if (!read_varint(&addresses, addresses_end, &value))
                     return vc::refuse(kReconstructTarget, "COPY address runs past the addresses section");
                 if (mode == kDeltaModeSelf) {
                     address = value;
@@ -179,10 +212,9 @@ vc::Status DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std
                     address = base + value;
                 }
             } else {
-                std::uint8_t value = 0;
-                if (!addresses.byte(&value))
+                if (addresses == addresses_end)
                     return vc::refuse(kReconstructTarget, "COPY address runs past the addresses section");
-                const int slot = (mode - kDeltaFirstSameMode) * 256 + value;
+                const int slot = (mode - kDeltaFirstSameMode) * 256 + *addresses++;
                 if (slot >= kDeltaSameCacheSize)
                     return vc::refuse(kReconstructTarget, "same-cache index out of range");
                 address = same_[slot];
@@ -191,13 +223,19 @@ vc::Status DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std
                 return vc::refuse(kReconstructTarget, "COPY address at or beyond here");
             if (count > 0) {
                 near_[next_near_slot_] = address;
-                next_near_slot_ = (next_near_slot_ + 1) % kDeltaNearCacheSize;
+                next_near_slot_ = (next_near_slot_ + 1) & (kDeltaNearCacheSize - 1);
                 same_[same_slot(address)] = address;
             }
 
             std::uint64_t left = count;
             if (address < reference_size) {
-                const std::uint64_t from_reference = std::min(left, reference_size - address);
+                const std::uint64_t reference_left = reference_size - address;
+                if (short_room && reference_left >= kShortMove) {
+                    std::memcpy(destination + out, reference + address, kShortMove);
+                    out += count;
+                    continue;
+                }
+                const std::uint64_t from_reference = std::min(left, reference_left);
                 copy_bytes(destination + out, reference + address, from_reference);
                 out += from_reference;
                 left -= from_reference;
@@ -210,6 +248,11 @@ vc::Status DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std
                 // out - source and can be copied in growing, disjoint pieces.
                 const std::uint64_t source = address - reference_size;
                 const std::uint64_t period = out - source;
+                if (left == count && short_room && period >= kShortMove) {
+                    std::memcpy(destination + out, destination + source, kShortMove);
+                    out += count;
+                    continue;
+                }
                 while (left > 0) {
                     const std::uint64_t span = ((out - source) / period) * period;
                     const std::uint64_t piece = std::min(left, span);
@@ -222,7 +265,7 @@ vc::Status DeltaReconstructor::ReconstructTarget(const std::uint8_t* window, std
     }
     if (out != target_size)
         return vc::refuse(kReconstructTarget, "instructions rebuild fewer bytes than the target size");
-    if (data.left() != 0 || addresses.left() != 0)
+    if (data != data_end || addresses != addresses_end)
         return vc::refuse(kReconstructTarget, "data or addresses left over after the instructions");
     return vc::Status::ok();
 }
