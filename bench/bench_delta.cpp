@@ -15,7 +15,7 @@
 // of a Debian library and program fetched by bench_delta_tools.sh (skipped
 // when offline). The peers come from Debian's xdelta3 and zstd packages.
 //
-// usage: bench_delta [--peers-only] [scratch folder] [block KiB] [window factor] [minimum copy]
+// usage: bench_delta [--peers-only] [--pair TEXT] [scratch folder] [block KiB] [window factor] [minimum copy]
 #include "engine/storage/delta/vellumcrest_delta_constructor_stream.h"
 #include "engine/storage/delta/vellumcrest_delta_reconstructor_stream.h"
 #include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
@@ -600,8 +600,18 @@ int main(int argc, char** argv)
 {
     launcher(); // first, while this process is small
     vellumcrest_engine_init();
-    const bool peers_only = argc > 1 && std::strcmp(argv[1], "--peers-only") == 0;
-    if (peers_only) {
+    // Options first: --peers-only skips the in-process sections, --pair TEXT
+    // keeps only the pairs whose name contains TEXT.
+    bool peers_only = false;
+    std::string pair_filter;
+    while (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) {
+        if (std::strcmp(argv[1], "--peers-only") == 0) {
+            peers_only = true;
+        } else if (std::strcmp(argv[1], "--pair") == 0 && argc > 2) {
+            pair_filter = argv[2];
+            --argc;
+            ++argv;
+        }
         --argc;
         ++argv;
     }
@@ -643,6 +653,8 @@ int main(int argc, char** argv)
     std::printf("%-27s %-12s %11s %6s %8s %8s %6s %6s %9s %9s\n", "pair", "tool", "delta bytes", "size",
                 "enc MB/s", "dec MB/s", "enc", "dec", "enc KiB", "dec KiB");
     for (const Pair& pair : pairs) {
+        if (pair.name.find(pair_filter) == std::string::npos)
+            continue;
         const auto target_bytes = static_cast<double>(fs::file_size(pair.target));
         const fs::path delta = scratch / "tool.delta";
         const fs::path rebuilt = scratch / "tool.out";
