@@ -7,7 +7,8 @@
 // timed the same way: as whole processes that read their inputs from files
 // and write their output to a file (ours through bench_delta_driver), best of
 // a few runs, with the peak resident memory of each process. Ours runs at
-// window factors 1, 2 and 4. Then the effect of the hash-chain bound, linear
+// window factors 1, 2 and 4, and once more in process at the default factor
+// (the codec alone, without process start and file output). Then the effect of the hash-chain bound, linear
 // time on zeros and peak memory for a 1 GiB version (these in process).
 //
 // The pairs: generated text, binary and zeros, two real builds of a shared
