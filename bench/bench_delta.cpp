@@ -1,9 +1,22 @@
-// Delta coding benchmark: delta size and encode/decode throughput of the
-// delta streams against xdelta3 and zstd --patch-from (run by
-// bench_delta_tools.sh) on four reference/target pairs, the effect of the
-// hash-chain bound, linear time on zeros and peak memory for a 1 GiB version.
+// Delta coding benchmark: delta size, encode and decode throughput and peak
+// memory of our delta streams beside their peers on the same pairs, in the
+// same run: xdelta3 -e at its defaults (its output compressed with its
+// secondary compressor; compared with our delta deflated), xdelta3 -e -S none
+// (raw; compared with our raw delta, and its decoder is the decode peer) and
+// zstd --patch-from at its default level. All of them, ours included, are
+// timed the same way: as whole processes that read their inputs from files
+// and write their output to a file (ours through bench_delta_driver), best of
+// a few runs, with the peak resident memory of each process. Ours runs at
+// window factors 1, 2 and 4, and once more in process at the default factor
+// (the codec alone, without process start and file output). Then the effect of the hash-chain bound, linear
+// time on zeros and peak memory for a 1 GiB version (these in process).
 //
-// usage: bench_delta [scratch folder] [block KiB] [window factor] [minimum copy]
+// The pairs: generated text, binary and zeros, two real builds of a shared
+// library and a program found on this machine when present, and two versions
+// of a Debian library and program fetched by bench_delta_tools.sh (skipped
+// when offline). The peers come from Debian's xdelta3 and zstd packages.
+//
+// usage: bench_delta [--peers-only] [--pair TEXT] [scratch folder] [block KiB] [window factor] [minimum copy]
 #include "engine/storage/delta/vellumcrest_delta_constructor_stream.h"
 #include "engine/storage/delta/vellumcrest_delta_reconstructor_stream.h"
 #include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
@@ -17,14 +30,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
-#include <spawn.h>
+#include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
-
-extern char** environ;
 
 namespace {
 
@@ -82,36 +96,6 @@ private:
     std::uint64_t* count_;
 };
 
-// Compares what a stream produces with the expected bytes, without keeping it.
-class CompareOutputStream : public OutputStream
-{
-public:
-    CompareOutputStream(const Bytes* expected, bool* same) : expected_(expected), same_(same)
-    {
-        *same_ = true;
-    }
-    bool AppendData(const std::uint8_t* data, std::uint32_t size, bool) override
-    {
-        if (position_ + size > expected_->size() ||
-            std::memcmp(expected_->data() + position_, data, size) != 0)
-            *same_ = false;
-        position_ += size;
-        return true;
-    }
-    bool SetEndOfData() override
-    {
-        if (position_ != expected_->size())
-            *same_ = false;
-        return true;
-    }
-    void Abort() override { *same_ = false; }
-
-private:
-    const Bytes* expected_;
-    bool* same_;
-    std::size_t position_ = 0;
-};
-
 std::unique_ptr<OutputStreamArray> sink(Bytes* keep, std::uint64_t* count)
 {
     auto outputs = std::make_unique<OutputStreamArray>();
@@ -158,15 +142,14 @@ Encoded encode(const fs::path& reference, const fs::path& target, const Params& 
     return result;
 }
 
-// Rebuilds the target, compares it with `expected` and returns the seconds taken.
-double decode(const fs::path& reference, const Encoded& encoded, const Bytes& expected, bool* same)
+// Rebuilds the target in process, counting its bytes; the seconds taken.
+double decode_in_process(const fs::path& reference, const Encoded& encoded, std::uint64_t* rebuilt)
 {
     DeltaReconstructor reconstructor;
-    auto outputs = std::make_unique<OutputStreamArray>();
-    outputs->push_back(std::make_unique<CompareOutputStream>(&expected, same));
+    *rebuilt = 0;
     const Stopwatch watch;
     DeltaReconstructorInputStream stream(
-        65536, 0, 0, 0, std::move(outputs), encoded.metadata.data(),
+        65536, 0, 0, 0, sink(nullptr, rebuilt), encoded.metadata.data(),
         static_cast<std::uint32_t>(encoded.metadata.size()),
         std::make_unique<MemoryConstructorInputStream>(65536, 0, 0, 0, nullptr, encoded.delta.data(),
                                                        static_cast<std::uint32_t>(encoded.delta.size())),
@@ -184,44 +167,203 @@ std::size_t deflated_size(const Bytes& bytes)
     return size;
 }
 
+// --- whole processes -------------------------------------------------------
+
+struct ProcessRun
+{
+    double seconds = 0;
+    long peak_kib = 0;
+    bool ok = false;
+};
+
+// Programs are started by a small launcher process forked when this program
+// starts. A child reports as its peak memory at least what it had when it
+// was forked (a copy of its parent), so it must come from a process that is
+// still small, not from this one once it holds the corpus.
+class Launcher
+{
+public:
+    Launcher()
+    {
+        int to_launcher[2];
+        int from_launcher[2];
+        if (pipe(to_launcher) != 0 || pipe(from_launcher) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(to_launcher[1]);
+            close(from_launcher[0]);
+            serve(to_launcher[0], from_launcher[1]);
+            _exit(0);
+        }
+        close(to_launcher[0]);
+        close(from_launcher[1]);
+        requests_ = to_launcher[1];
+        replies_ = from_launcher[0];
+    }
+    ~Launcher()
+    {
+        if (pid_ > 0) {
+            close(requests_);
+            close(replies_);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Launcher(const Launcher&) = delete;
+    Launcher& operator=(const Launcher&) = delete;
+
+    // Runs a program (found on PATH) with its output thrown away; the wall
+    // time from start to exit and the process's peak resident memory.
+    ProcessRun run(const std::vector<std::string>& args)
+    {
+        ProcessRun run;
+        std::string request;
+        for (const std::string& arg : args)
+            request.append(arg).push_back('\0');
+        const std::uint32_t length = static_cast<std::uint32_t>(request.size());
+        if (pid_ <= 0 || !write_all(requests_, &length, sizeof length) ||
+            !write_all(requests_, request.data(), length) || !read_all(replies_, &run, sizeof run))
+            return {};
+        return run;
+    }
+
+private:
+    static bool write_all(int fd, const void* data, std::size_t size)
+    {
+        const auto* bytes = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t written = write(fd, bytes, size);
+            if (written <= 0)
+                return false;
+            bytes += written;
+            size -= static_cast<std::size_t>(written);
+        }
+        return true;
+    }
+    static bool read_all(int fd, void* data, std::size_t size)
+    {
+        auto* bytes = static_cast<char*>(data);
+        while (size > 0) {
+            const ssize_t got = read(fd, bytes, size);
+            if (got <= 0)
+                return false;
+            bytes += got;
+            size -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+    static void serve(int requests, int replies)
+    {
+        std::uint32_t length = 0;
+        std::vector<char> request;
+        while (read_all(requests, &length, sizeof length)) {
+            request.assign(length, 0);
+            if (!read_all(requests, request.data(), length))
+                return;
+            std::vector<char*> argv;
+            for (std::size_t at = 0; at < length; at += std::strlen(request.data() + at) + 1)
+                argv.push_back(request.data() + at);
+            argv.push_back(nullptr);
+            ProcessRun run;
+            const Stopwatch watch;
+            const pid_t pid = fork();
+            if (pid == 0) {
+                const int null = open("/dev/null", O_WRONLY);
+                dup2(null, 1);
+                dup2(null, 2);
+                execvp(argv[0], argv.data());
+                _exit(127);
+            }
+            int status = 0;
+            rusage usage{};
+            if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+                run.seconds = watch.seconds();
+                run.peak_kib = usage.ru_maxrss;
+                run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+            if (!write_all(replies, &run, sizeof run))
+                return;
+        }
+    }
+
+    pid_t pid_ = -1;
+    int requests_ = -1;
+    int replies_ = -1;
+};
+
+Launcher& launcher()
+{
+    static Launcher instance;
+    return instance;
+}
+
+ProcessRun run_process(const std::vector<std::string>& args)
+{
+    return launcher().run(args);
+}
+
+// The best (shortest) of `runs` runs; a failed run fails the whole.
+ProcessRun best_of(int runs, const std::vector<std::string>& args)
+{
+    ProcessRun best;
+    for (int i = 0; i < runs; ++i) {
+        const ProcessRun run = run_process(args);
+        if (!run.ok)
+            return run;
+        if (i == 0 || run.seconds < best.seconds)
+            best.seconds = run.seconds;
+        best.peak_kib = std::max(best.peak_kib, run.peak_kib);
+        best.ok = true;
+    }
+    return best;
+}
+
+// One encoder and its decoder on one pair.
 struct ToolResult
 {
     std::string name;
     std::uint64_t size = 0;
-    double encode_seconds = 0;
-    double decode_seconds = 0;
-    bool ok = false;
+    ProcessRun encode;
+    ProcessRun decode;
+    bool same = false;
 };
 
-std::vector<ToolResult> run_tools(const fs::path& script, const fs::path& reference, const fs::path& target,
-                                  const fs::path& scratch)
+bool same_file(const fs::path& a, const fs::path& b)
 {
-    std::vector<ToolResult> results;
-    const fs::path report = scratch / "tools.txt";
-    const std::string out_path = report.string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> args{"bash", script.string(), reference.string(), target.string(),
-                                  scratch.string()};
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "bash", &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    return fs::exists(a) && fs::exists(b) && fs::file_size(a) == fs::file_size(b) &&
+           read_file(a) == read_file(b);
+}
+
+ToolResult run_tool(const std::string& name, const std::vector<std::string>& encode_args,
+                    const std::vector<std::string>& decode_args, const std::vector<fs::path>& delta_files,
+                    const fs::path& rebuilt, const fs::path& target, int runs)
+{
+    ToolResult result;
+    result.name = name;
+    result.encode = best_of(runs, encode_args);
+    for (const fs::path& file : delta_files)
+        if (fs::exists(file))
+            result.size += fs::file_size(file);
+    if (result.encode.ok)
+        result.decode = best_of(runs, decode_args);
+    result.same = result.encode.ok && result.decode.ok && same_file(rebuilt, target);
+    for (const fs::path& file : delta_files)
+        fs::remove(file);
+    fs::remove(rebuilt);
+    return result;
+}
+
+// The peer tools that bench_delta_tools.sh finds installed.
+std::vector<std::string> installed_peers(const fs::path& script, const fs::path& scratch)
+{
+    const fs::path report = scratch / "peers.txt";
+    run_process({"bash", "-c", "bash '" + script.string() + "' peers > '" + report.string() + "'"});
     std::ifstream in(report);
-    ToolResult r;
-    int ok = 0;
-    while (in >> r.name >> r.size >> r.encode_seconds >> r.decode_seconds >> ok) {
-        r.ok = ok == 1;
-        results.push_back(r);
-    }
-    return results;
+    std::vector<std::string> peers;
+    for (std::string name; in >> name;)
+        peers.push_back(name);
+    return peers;
 }
 
 // --- the corpus ------------------------------------------------------------
@@ -317,7 +459,7 @@ struct Pair
     fs::path target;
 };
 
-std::vector<Pair> make_corpus(const fs::path& dir)
+std::vector<Pair> make_corpus(const fs::path& dir, const fs::path& script)
 {
     std::mt19937 rng(20261212);
     std::vector<Pair> pairs;
@@ -350,6 +492,15 @@ std::vector<Pair> make_corpus(const fs::path& dir)
         pairs.push_back({"d_libpython3.12_two_builds", old_python, new_python});
     if (fs::exists(old_kubectl) && fs::exists(new_kubectl))
         pairs.push_back({"d_kubectl_1.32_to_1.33", old_kubectl, new_kubectl});
+    // Two versions each of a Debian library and program, fetched into a cache
+    // folder by the script (which skips them when it cannot).
+    const fs::path report = dir / "debian_pairs.txt";
+    run_process({"bash", "-c",
+                 "bash '" + script.string() + "' pairs '" + (dir / "debian").string() + "' > '" +
+                     report.string() + "'"});
+    std::ifstream in(report);
+    for (Pair pair; in >> pair.name >> pair.reference >> pair.target;)
+        pairs.push_back(pair);
     return pairs;
 }
 
@@ -448,7 +599,23 @@ void one_gibibyte(const Params& params)
 
 int main(int argc, char** argv)
 {
+    launcher(); // first, while this process is small
     vellumcrest_engine_init();
+    // Options first: --peers-only skips the in-process sections, --pair TEXT
+    // keeps only the pairs whose name contains TEXT.
+    bool peers_only = false;
+    std::string pair_filter;
+    while (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) {
+        if (std::strcmp(argv[1], "--peers-only") == 0) {
+            peers_only = true;
+        } else if (std::strcmp(argv[1], "--pair") == 0 && argc > 2) {
+            pair_filter = argv[2];
+            --argc;
+            ++argv;
+        }
+        --argc;
+        ++argv;
+    }
     const fs::path scratch = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vc_bench_delta";
     Params params;
     if (argc > 2)
@@ -458,44 +625,128 @@ int main(int argc, char** argv)
     if (argc > 4)
         params.minimum_copy = static_cast<std::uint8_t>(std::stoul(argv[4]));
     fs::create_directories(scratch);
-    const fs::path script = fs::path(__FILE__).parent_path() / "bench_delta_tools.sh";
+    // The compiler may record this file's path relative to the build folder.
+    const fs::path exe_folder = fs::canonical("/proc/self/exe").parent_path();
+    fs::path script = fs::path(__FILE__).parent_path() / "bench_delta_tools.sh";
+    if (script.is_relative() && !fs::exists(script))
+        script = exe_folder.parent_path() / script;
 
     std::printf("delta parameters: block %u KiB, window factor %u, minimum copy %u, chain bound %u x %u\n\n",
                 params.block / 1024, params.factor, params.minimum_copy,
                 DeltaComputor::kDefaultMaxChainCandidates, DeltaComputor::kDefaultMaxProbes);
-    one_gibibyte(params);
+    if (!peers_only)
+        one_gibibyte(params);
 
-    const std::vector<Pair> pairs = make_corpus(scratch);
-    std::printf("\n%-28s %-8s %12s %10s %10s %9s %9s\n", "pair", "tool", "delta bytes", "enc MB/s",
-                "dec MB/s", "size/xd3", "enc/xd3");
+    const std::vector<Pair> pairs = make_corpus(scratch, script);
+    const std::vector<std::string> peers = installed_peers(script, scratch);
+    const auto has_peer = [&](const char* name) {
+        return std::find(peers.begin(), peers.end(), name) != peers.end();
+    };
+    const fs::path driver = exe_folder / "bench_delta_driver";
+    constexpr int kRuns = 3;
+
+    std::printf("\nwhole processes, best of %d runs; MB/s of target bytes; size ratio: ours raw and zstd to "
+                "xd3-raw, ours+z to xd3 (default);\nspeed ratios to xd3-raw (its encoder; its decoder, the "
+                "fastest of the peers' decoders here); peak KiB of the encoding and the decoding process\n",
+                kRuns);
+    if (!has_peer("xdelta3"))
+        std::printf("(xdelta3 not installed: no ratios; apt-get install xdelta3 zstd)\n");
+    std::printf("%-27s %-12s %11s %6s %8s %8s %6s %6s %9s %9s\n", "pair", "tool", "delta bytes", "size",
+                "enc MB/s", "dec MB/s", "enc", "dec", "enc KiB", "dec KiB");
     for (const Pair& pair : pairs) {
+        if (pair.name.find(pair_filter) == std::string::npos)
+            continue;
         const auto target_bytes = static_cast<double>(fs::file_size(pair.target));
-        const Encoded ours = encode(pair.reference, pair.target, params);
-        const Bytes expected = read_file(pair.target);
-        bool ok = false;
-        const double decode_seconds = decode(pair.reference, ours, expected, &ok);
-        const std::vector<ToolResult> tools = run_tools(script, pair.reference, pair.target, scratch);
-        const ToolResult* xdelta = nullptr;
-        for (const auto& tool : tools)
-            if (tool.name == "xdelta3")
-                xdelta = &tool;
-        const double xd_size = xdelta ? static_cast<double>(xdelta->size) : 0;
-        const double xd_speed = xdelta ? megabytes_per_second(target_bytes, xdelta->encode_seconds) : 0;
-        const auto row = [&](const char* tool, std::uint64_t size, double encode_s, double decode_s,
-                             bool good) {
-            std::printf("%-28s %-8s %12llu %10.1f %10.1f %9.3f %9.2f%s\n", pair.name.c_str(), tool,
-                        static_cast<unsigned long long>(size), megabytes_per_second(target_bytes, encode_s),
-                        megabytes_per_second(target_bytes, decode_s),
-                        vc::test::ratio(static_cast<double>(size), xd_size),
-                        vc::test::ratio(megabytes_per_second(target_bytes, encode_s), xd_speed),
-                        good ? "" : "  ROUND TRIP FAILED");
-            std::fflush(stdout);
+        const fs::path delta = scratch / "tool.delta";
+        const fs::path rebuilt = scratch / "tool.out";
+        const std::string ref = pair.reference.string();
+        const std::string target = pair.target.string();
+        std::vector<ToolResult> results;
+        std::vector<std::uint64_t> deflated;
+        for (const int factor : {1, 2, 4}) {
+            ToolResult ours;
+            ours.name = "ours M=" + std::to_string(factor);
+            ours.encode = best_of(kRuns, {driver.string(), "encode", ref, target, delta.string(),
+                                          std::to_string(params.block / 1024), std::to_string(factor),
+                                          std::to_string(params.minimum_copy)});
+            const fs::path metadata = delta.string() + ".meta";
+            if (ours.encode.ok)
+                ours.size = fs::file_size(delta) + fs::file_size(metadata);
+            deflated.push_back(ours.encode.ok ? deflated_size(read_file(delta)) + fs::file_size(metadata)
+                                              : 0);
+            if (ours.encode.ok)
+                ours.decode =
+                    best_of(kRuns, {driver.string(), "decode", ref, delta.string(), rebuilt.string()});
+            ours.same = ours.encode.ok && ours.decode.ok && same_file(rebuilt, pair.target);
+            fs::remove(delta);
+            fs::remove(metadata);
+            fs::remove(rebuilt);
+            results.push_back(ours);
+        }
+        const ToolResult* raw_peer = nullptr;
+        const ToolResult* default_peer = nullptr;
+        if (has_peer("xdelta3")) {
+            results.push_back(run_tool("xd3", {"xdelta3", "-e", "-f", "-s", ref, target, delta.string()},
+                                       {"xdelta3", "-d", "-f", "-s", ref, delta.string(), rebuilt.string()},
+                                       {delta}, rebuilt, pair.target, kRuns));
+            results.push_back(
+                run_tool("xd3-raw", {"xdelta3", "-e", "-S", "none", "-f", "-s", ref, target, delta.string()},
+                         {"xdelta3", "-d", "-f", "-s", ref, delta.string(), rebuilt.string()}, {delta},
+                         rebuilt, pair.target, kRuns));
+            default_peer = &results[results.size() - 2];
+            raw_peer = &results.back();
+        }
+        if (has_peer("zstd"))
+            results.push_back(run_tool(
+                "zstd", {"zstd", "-q", "-f", "--patch-from=" + ref, target, "-o", delta.string()},
+                {"zstd", "-q", "-f", "-d", "--patch-from=" + ref, delta.string(), "-o", rebuilt.string()},
+                {delta}, rebuilt, pair.target, kRuns));
+        const auto speed = [&](const ProcessRun& run) {
+            return run.ok ? megabytes_per_second(target_bytes, run.seconds) : 0.0;
         };
-        row("ours", ours.delta.size(), ours.seconds, decode_seconds, ok);
-        row("ours+z", deflated_size(ours.delta), ours.seconds, decode_seconds, ok);
-        for (const auto& tool : tools)
-            row(tool.name.c_str(), tool.size, tool.encode_seconds, tool.decode_seconds, tool.ok);
+        const auto row = [&](const std::string& tool, std::uint64_t size, const ToolResult& r,
+                             const ToolResult* size_peer) {
+            std::printf("%-27s %-12s %11llu %6.3f %8.1f %8.1f %6.2f %6.2f %9ld %9ld%s\n", pair.name.c_str(),
+                        tool.c_str(), static_cast<unsigned long long>(size),
+                        vc::test::ratio(static_cast<double>(size),
+                                        size_peer ? static_cast<double>(size_peer->size) : 0),
+                        speed(r.encode), speed(r.decode),
+                        vc::test::ratio(speed(r.encode), raw_peer ? speed(raw_peer->encode) : 0),
+                        vc::test::ratio(speed(r.decode), raw_peer ? speed(raw_peer->decode) : 0),
+                        r.encode.peak_kib, r.decode.peak_kib, r.same ? "" : "  ROUND TRIP FAILED");
+        };
+        // Ours at the default factor in process as well (best of kRuns): the
+        // codec without process start and file output.
+        {
+            ToolResult in_process;
+            Encoded encoded;
+            for (int run = 0; run < kRuns; ++run) {
+                Encoded again = encode(pair.reference, pair.target, params);
+                if (run == 0 || again.seconds < encoded.seconds)
+                    encoded = std::move(again);
+            }
+            double decode_seconds = 0;
+            std::uint64_t rebuilt_bytes = 0;
+            for (int run = 0; run < kRuns; ++run) {
+                const double seconds = decode_in_process(pair.reference, encoded, &rebuilt_bytes);
+                decode_seconds = run == 0 ? seconds : std::min(decode_seconds, seconds);
+            }
+            in_process.encode = {encoded.seconds, 0, true};
+            in_process.decode = {decode_seconds, 0, true};
+            in_process.same = rebuilt_bytes == fs::file_size(pair.target);
+            row("ours in-proc", encoded.delta.size() + encoded.metadata.size(), in_process, raw_peer);
+        }
+        for (std::size_t i = 0; i < 3; ++i) {
+            row(results[i].name, results[i].size, results[i], raw_peer);
+            row(results[i].name + "+z", deflated[i], results[i], default_peer);
+        }
+        for (std::size_t i = 3; i < results.size(); ++i)
+            row(results[i].name, results[i].size, results[i],
+                results[i].name == "xd3" ? default_peer : raw_peer);
+        std::fflush(stdout);
     }
+    if (peers_only)
+        return 0;
 
     std::printf("\nhash-chain bound: delta bytes and encode seconds per bound (candidates per probe x probes "
                 "per position)\n");

@@ -1,8 +1,15 @@
 // Pass-phrase hashing speed: the rounds per second of the slow hash (curve 2,
-// SHA-512 over a 64-byte digest) beside OpenSSL's own SHA-512 on 64-byte
-// inputs, and the time of one login-style proof (hash the typed pass phrase
-// with the server's salt and round count, derive the response key, respond,
-// check). Prints its figures; the goal is a ratio of at least 0.9.
+// SHA-512 over a 64-byte digest) beside the two fastest ways OpenSSL offers
+// for the same chain of 64-byte inputs, measured in turns in the same run:
+// the low-level SHA512_Init/Update/Final calls, and EVP with a digest fetched
+// once (EVP_MD_fetch) and one reused context. These are what an attacker would
+// run; the goal is at least 0.9 of the faster of the two. Then the time of one
+// login-style proof (hash the typed pass phrase with the server's salt and
+// round count, derive the response key, respond, check).
+//
+// The low-level calls are deprecated in OpenSSL 3; the suppression must come
+// before the first OpenSSL header.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/vellumcrest_engine.h"
 #include "support/stopwatch.h"
@@ -11,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <openssl/evp.h>
+#include <openssl/sha.h>
 #include <vector>
 
 namespace {
@@ -19,33 +27,38 @@ using manager = vellumcrest_crypto_manager;
 using vc::test::rate_per_second;
 using vc::test::Stopwatch;
 
-// OpenSSL SHA-512 chained over its own 64-byte output, one EVP_Digest call
-// per input (as "openssl speed -evp sha512" hashes each block).
-double openssl_one_shot_rate(std::uint32_t rounds)
+// OpenSSL SHA-512 chained over its own 64-byte output through the low-level
+// calls (no provider dispatch).
+double openssl_low_level_rate(std::uint32_t rounds)
 {
     std::uint8_t digest[64] = {1};
     const Stopwatch watch;
     for (std::uint32_t i = 0; i < rounds; ++i) {
-        unsigned int length = 0;
-        EVP_Digest(digest, sizeof digest, digest, &length, EVP_sha512(), nullptr);
+        SHA512_CTX state;
+        SHA512_Init(&state);
+        SHA512_Update(&state, digest, sizeof digest);
+        SHA512_Final(digest, &state);
     }
     return rate_per_second(rounds, watch.seconds());
 }
 
-// The same with one reused digest context (the fastest EVP form).
-double openssl_reused_context_rate(std::uint32_t rounds)
+// The same through EVP with a digest fetched once and one reused context (the
+// fastest EVP form: no implementation look-up per call).
+double openssl_fetched_evp_rate(std::uint32_t rounds)
 {
     std::uint8_t digest[64] = {1};
+    EVP_MD* md = EVP_MD_fetch(nullptr, "SHA512", nullptr);
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     const Stopwatch watch;
     for (std::uint32_t i = 0; i < rounds; ++i) {
         unsigned int length = 0;
-        EVP_DigestInit_ex2(context, EVP_sha512(), nullptr);
+        EVP_DigestInit_ex2(context, md, nullptr);
         EVP_DigestUpdate(context, digest, sizeof digest);
         EVP_DigestFinal_ex(context, digest, &length);
     }
     const double rate = rate_per_second(rounds, watch.seconds());
     EVP_MD_CTX_free(context);
+    EVP_MD_free(md);
     return rate;
 }
 
@@ -77,17 +90,21 @@ int main()
 
     // The three are measured in turns, best of each, so that a change of load
     // on the machine touches all of them alike.
-    double rate = 0, one_shot = 0, reused = 0;
+    double rate = 0, low_level = 0, fetched = 0;
     for (int run = 0; run < kRuns; ++run) {
         rate = std::max(rate, passphrase_rate(crypto, static_cast<std::int32_t>(kRounds)));
-        one_shot = std::max(one_shot, openssl_one_shot_rate(kRounds));
-        reused = std::max(reused, openssl_reused_context_rate(kRounds));
+        low_level = std::max(low_level, openssl_low_level_rate(kRounds));
+        fetched = std::max(fetched, openssl_fetched_evp_rate(kRounds));
     }
     std::printf("pass-phrase hash (curve 2): %.0f rounds/s\n", rate);
-    std::printf("OpenSSL SHA-512, 64-byte inputs, EVP_Digest each: %.0f hashes/s (ratio %.3f)\n", one_shot,
-                vc::test::ratio(rate, one_shot));
-    std::printf("OpenSSL SHA-512, 64-byte inputs, one reused context: %.0f hashes/s (ratio %.3f)\n", reused,
-                vc::test::ratio(rate, reused));
+    std::printf(
+        "OpenSSL SHA-512, 64-byte inputs, low-level SHA512_Init/Update/Final: %.0f hashes/s (ratio %.3f)\n",
+        low_level, vc::test::ratio(rate, low_level));
+    std::printf("OpenSSL SHA-512, 64-byte inputs, EVP with a fetched digest, one context: %.0f hashes/s "
+                "(ratio %.3f)\n",
+                fetched, vc::test::ratio(rate, fetched));
+    std::printf("ratio to the faster peer: %.3f (goal 0.9)\n",
+                vc::test::ratio(rate, std::max(low_level, fetched)));
 
     // The timed hash of a new pass phrase: at least 16384 rounds and 500 ms.
     {

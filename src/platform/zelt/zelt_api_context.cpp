@@ -107,7 +107,7 @@ ZResult Z_Seed_Random(ZHandle context, const void* seed, std::uint32_t seed_leng
         return result;
     // The engine's bytes go in as additional input of a reseed of OpenSSL's
     // primary generator; its children reseed from it before their next output.
-    Bytes mixed = digest(EVP_sha512(), ByteView(static_cast<const std::uint8_t*>(seed), seed_length));
+    Bytes mixed = digest(sha512_digest(), ByteView(static_cast<const std::uint8_t*>(seed), seed_length));
     EVP_RAND_CTX* primary = RAND_get0_primary(nullptr);
     const bool ok = !mixed.empty() && primary != nullptr &&
                     EVP_RAND_reseed(primary, 0, nullptr, 0, mixed.data(), mixed.size()) == 1;

@@ -21,7 +21,7 @@ bool derive_from_shared(const SecretBytes& shared, std::string_view label, ByteV
     Bytes info(as_bytes(label).begin(), as_bytes(label).end());
     info.insert(info.end(), initiator_public.begin(), initiator_public.end());
     info.insert(info.end(), recipient_public.begin(), recipient_public.end());
-    return hkdf(EVP_sha512(), shared.view(), {}, info, key.data(), key.size());
+    return hkdf(sha512_digest(), shared.view(), {}, info, key.data(), key.size());
 }
 
 // Takes the lock again after work done outside it and adds object to the

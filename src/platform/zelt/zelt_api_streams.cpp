@@ -9,13 +9,13 @@ const EVP_MD* digest_of(HashKind kind)
 {
     switch (kind) {
     case HashKind::sha1:
-        return EVP_sha1();
+        return sha1_digest();
     case HashKind::k283:
-        return EVP_sha256();
+        return sha256_digest();
     case HashKind::k409:
-        return EVP_sha384();
+        return sha384_digest();
     case HashKind::k571:
-        return EVP_sha512();
+        return sha512_digest();
     }
     return nullptr;
 }
@@ -230,11 +230,14 @@ ZResult Z_HMAC_Init(ZHandle context, ZHandle key, std::uint32_t hash_id, ZHandle
     ContextLock lock(context);
     if (lock.result() != Z_OK)
         return lock.result();
-    const SymmetricKey* mac_key = find<SymmetricKey>(context, key);
+    SymmetricKey* mac_key = find<SymmetricKey>(context, key);
     if (mac_key == nullptr)
         return Z_ERROR_BAD_HANDLE;
-    HmacState made{new_hmac_state(md, mac_key->hmac_key.view()),
-                   static_cast<std::size_t>(EVP_MD_get_size(md))};
+    // The key keeps one keyed state per digest; each HMAC starts as a copy.
+    MacCtxPtr& keyed = mac_key->keyed_hmac(hash_id);
+    if (!keyed)
+        keyed = new_hmac_state(md, mac_key->hmac_key.view());
+    HmacState made{copy_hmac_state(keyed.get()), static_cast<std::size_t>(EVP_MD_get_size(md))};
     if (!made.mac)
         return Z_ERROR_FAILURE;
     *state = add_object(context, std::move(made));

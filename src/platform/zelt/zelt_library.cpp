@@ -176,7 +176,9 @@ bool make_symmetric_key(SecretBytes bytes, std::uint8_t share_number, std::uint8
     key.aes_key = SecretBytes(aes_length);
     key.hmac_key = SecretBytes(key.bytes.size());
     key.wrap_key = SecretBytes(32);
-    const EVP_MD* md = EVP_sha512();
+    for (MacCtxPtr& keyed : key.keyed_hmacs)
+        keyed.reset();
+    const EVP_MD* md = sha512_digest();
     return hkdf_expand(md, key.bytes.view(), as_bytes(aes_label), key.aes_key.data(), key.aes_key.size()) &&
            hkdf_expand(md, key.bytes.view(), as_bytes(hmac_label), key.hmac_key.data(),
                        key.hmac_key.size()) &&

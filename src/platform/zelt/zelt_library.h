@@ -7,6 +7,7 @@
 #include "platform/zelt/zelt_curves.h"
 #include "platform/zelt/zelt_primitives.h"
 
+#include <array>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -33,7 +34,14 @@ struct SymmetricKey
     SecretBytes aes_key;
     SecretBytes hmac_key;
     SecretBytes wrap_key;
+    // An HMAC state keyed with hmac_key, per hash id of the library (4, 8, 3),
+    // made on first use: copying it is cheaper than keying a new state.
+    std::array<MacCtxPtr, 3> keyed_hmacs;
     bool is_share() const { return share_number != 0; }
+    MacCtxPtr& keyed_hmac(std::uint32_t hash_id)
+    {
+        return keyed_hmacs[hash_id == 4 ? 0 : hash_id == 8 ? 1 : 2];
+    }
 };
 
 struct AesState

@@ -29,6 +29,15 @@ EVP_MAC* hmac_algorithm()
     return mac;
 }
 
+// OpenSSL 3 looks an algorithm up by name on every call that is handed one of
+// the EVP_sha512() or EVP_aes_128_ctr() kind, which can cost more than the
+// work on a short input. The implementations are fetched once per process
+// instead, and OpenSSL keeps them until exit.
+const EVP_CIPHER* fetched_cipher(const char* name)
+{
+    return EVP_CIPHER_fetch(nullptr, name, nullptr);
+}
+
 bool fits_int(std::size_t n)
 {
     return n <= static_cast<std::size_t>(std::numeric_limits<int>::max());
@@ -36,13 +45,16 @@ bool fits_int(std::size_t n)
 
 const EVP_CIPHER* aes_ctr_cipher(std::size_t key_length)
 {
+    static const EVP_CIPHER* const aes_128 = fetched_cipher("AES-128-CTR");
+    static const EVP_CIPHER* const aes_192 = fetched_cipher("AES-192-CTR");
+    static const EVP_CIPHER* const aes_256 = fetched_cipher("AES-256-CTR");
     switch (key_length) {
     case 16:
-        return EVP_aes_128_ctr();
+        return aes_128;
     case 24:
-        return EVP_aes_192_ctr();
+        return aes_192;
     case 32:
-        return EVP_aes_256_ctr();
+        return aes_256;
     default:
         return nullptr;
     }
@@ -50,16 +62,25 @@ const EVP_CIPHER* aes_ctr_cipher(std::size_t key_length)
 
 const EVP_CIPHER* aes_wrap_pad_cipher(std::size_t key_length)
 {
+    static const EVP_CIPHER* const aes_128 = fetched_cipher("AES-128-WRAP-PAD");
+    static const EVP_CIPHER* const aes_192 = fetched_cipher("AES-192-WRAP-PAD");
+    static const EVP_CIPHER* const aes_256 = fetched_cipher("AES-256-WRAP-PAD");
     switch (key_length) {
     case 16:
-        return EVP_aes_128_wrap_pad();
+        return aes_128;
     case 24:
-        return EVP_aes_192_wrap_pad();
+        return aes_192;
     case 32:
-        return EVP_aes_256_wrap_pad();
+        return aes_256;
     default:
         return nullptr;
     }
+}
+
+const EVP_CIPHER* aes_256_gcm_cipher()
+{
+    static const EVP_CIPHER* const cipher = fetched_cipher("AES-256-GCM");
+    return cipher;
 }
 
 bool run_hkdf(int mode, const EVP_MD* md, ByteView key, ByteView salt, ByteView info, std::uint8_t* out,
@@ -144,15 +165,39 @@ bool zero_all_secrets(int wait_milliseconds)
     return true;
 }
 
+const EVP_MD* sha1_digest()
+{
+    static const EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    return md;
+}
+
+const EVP_MD* sha256_digest()
+{
+    static const EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return md;
+}
+
+const EVP_MD* sha384_digest()
+{
+    static const EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA384", nullptr);
+    return md;
+}
+
+const EVP_MD* sha512_digest()
+{
+    static const EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA512", nullptr);
+    return md;
+}
+
 const EVP_MD* digest_for_hash_id(std::uint32_t hash_id)
 {
     switch (hash_id) {
     case 4:
-        return EVP_sha256();
+        return sha256_digest();
     case 8:
-        return EVP_sha384();
+        return sha384_digest();
     case 3:
-        return EVP_sha512();
+        return sha512_digest();
     default:
         return nullptr;
     }
@@ -189,6 +234,11 @@ MacCtxPtr new_hmac_state(const EVP_MD* md, ByteView key)
     if (EVP_MAC_init(ctx.get(), key.data(), key.size(), params) != 1)
         return nullptr;
     return ctx;
+}
+
+MacCtxPtr copy_hmac_state(const EVP_MAC_CTX* keyed)
+{
+    return MacCtxPtr(keyed == nullptr ? nullptr : EVP_MAC_CTX_dup(keyed));
 }
 
 Bytes hmac(const EVP_MD* md, ByteView key, ByteView data)
@@ -281,7 +331,7 @@ bool aes_gcm_seal(ByteView key, ByteView nonce, ByteView aad, ByteView plain, st
         return false;
     CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
     int length = 0;
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) != 1 ||
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), aes_256_gcm_cipher(), nullptr, key.data(), nonce.data()) != 1 ||
         EVP_EncryptUpdate(ctx.get(), nullptr, &length, aad.data(), static_cast<int>(aad.size())) != 1 ||
         EVP_EncryptUpdate(ctx.get(), cipher, &length, plain.data(), static_cast<int>(plain.size())) != 1 ||
         EVP_EncryptFinal_ex(ctx.get(), cipher + length, &length) != 1)
@@ -297,7 +347,7 @@ bool aes_gcm_open(ByteView key, ByteView nonce, ByteView aad, ByteView cipher, B
         return false;
     CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
     int length = 0;
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) != 1 ||
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), aes_256_gcm_cipher(), nullptr, key.data(), nonce.data()) != 1 ||
         EVP_DecryptUpdate(ctx.get(), nullptr, &length, aad.data(), static_cast<int>(aad.size())) != 1 ||
         EVP_DecryptUpdate(ctx.get(), plain, &length, cipher.data(), static_cast<int>(cipher.size())) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, 16, const_cast<std::uint8_t*>(tag.data())) != 1)

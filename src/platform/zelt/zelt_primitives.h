@@ -79,6 +79,13 @@ using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, EvpMdCtxFree>;
 using CipherCtxPtr = std::unique_ptr<EVP_CIPHER_CTX, EvpCipherCtxFree>;
 using MacCtxPtr = std::unique_ptr<EVP_MAC_CTX, EvpMacCtxFree>;
 
+// The digests, each fetched once per process (an EVP_sha512() kind of digest
+// is looked up again on every call that uses it).
+const EVP_MD* sha1_digest();
+const EVP_MD* sha256_digest();
+const EVP_MD* sha384_digest();
+const EVP_MD* sha512_digest();
+
 // Hash ids of the library: 4 SHA-256, 8 SHA-384, 3 SHA-512; null for others.
 const EVP_MD* digest_for_hash_id(std::uint32_t hash_id);
 
@@ -90,6 +97,9 @@ MdCtxPtr new_digest_state(const EVP_MD* md);
 
 // An HMAC state keyed with key over md; null when OpenSSL fails.
 MacCtxPtr new_hmac_state(const EVP_MD* md, ByteView key);
+// A copy of a keyed HMAC state that has taken in nothing yet: the same as
+// keying a new one, at about half the cost (no digest look-up, no key pads).
+MacCtxPtr copy_hmac_state(const EVP_MAC_CTX* keyed);
 Bytes hmac(const EVP_MD* md, ByteView key, ByteView data);
 
 // HKDF (RFC 5869). Extract-and-expand, or expand only with key as the PRK.

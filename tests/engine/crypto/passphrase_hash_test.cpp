@@ -4,6 +4,7 @@
 #include "support/log_capture.h"
 #include "support/log_to_stderr.h"
 #include "support/status_assertions.h"
+#include "support/test_vectors.h"
 
 #include <climits>
 #include <cstring>
@@ -38,6 +39,35 @@ TEST(PassphraseHash, FixedModeRunsExactlyTheGivenRoundsOverPassphraseThenSalt)
             EXPECT_EQ(to_vector(digest), reference_digest(text, salt, static_cast<std::uint32_t>(rounds)))
                 << "'" << text << "' " << rounds;
         }
+    }
+}
+
+// Pinned answers, computed once by an independent SHA-512: any change to the
+// hash loop that alters a single stored pass-phrase digest fails here.
+TEST(PassphraseHash, FixedModeMatchesPinnedKnownAnswers)
+{
+    KeySession session;
+    const ClearBuffer salt = filled(32, 0xA7);
+    struct Case
+    {
+        const char* passphrase;
+        std::int32_t rounds;
+        const char* digest;
+    } const cases[] = {
+        {"correct horse", 16384,
+         "ab3b1a60dc0e8064a252bc5d85c1e9baa7cce6ef613bf69dd56bcf863cea184e"
+         "522c205f61705e416e1507bafa693be11973592a43f37b73c4fa8b84beede72d"},
+        {"", 16385,
+         "ac1537a6c8de36d3e348ca7b94f0b8450a2cadd04c903214be3a4ec11104bb74"
+         "74fcdab43aa456a1e21898b06a31524a63734d1aa670c0a580d91439b062f407"},
+        {"\xC3\xA9t\xC3\xA9", 20000,
+         "37f30edd9cc9456b81b5214b47b0968ca8d60c278849f366b5122025b27521cb"
+         "3493ab446bf2285c55abe93c6f1e3b2261b08fefe65d32afd88bf4b46263d9a3"},
+    };
+    for (const Case& c : cases) {
+        ClearBuffer digest;
+        session.crypto.make_fixed_hashed_passphrase(ObfuscatedString(c.passphrase), salt, c.rounds, digest);
+        EXPECT_EQ(to_hex(to_vector(digest)), c.digest) << "'" << c.passphrase << "' " << c.rounds;
     }
 }
 

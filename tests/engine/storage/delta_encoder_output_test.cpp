@@ -160,27 +160,27 @@ TEST(DeltaEncoderOutput, DeltaStreamsOfAFixedCorpusKeepTheirDigests)
 
     std::vector<StreamCase> cases = {
         {"text with edits", prose, edit(rng, prose, 30, 10, 10, 40), 4096, 2, 5,
-         "93fad8371a784c91391712a36674bd8f97643fc51360f6af7b1d560e35858cdf"},
+         "e2eae8750d9d23754b295c9d87ce72b83d162d4fe533f6b43237f9823724f9f8"},
         {"text, one window factor", prose, edit(rng, prose, 5, 3, 3, 300), 2048, 1, 4,
-         "a0dc9da2991db8d390a9725b5f12006d87720f8d6ffa8e44a50fc4276c895ccb"},
+         "a1c6b8b164091e95421eccf16d9fa692ce105c145fa5516e0bffc630a9fc8db0"},
         {"binary with moved blocks", records, move_blocks(rng, records, 6, 1500), 8192, 2, 4,
          "fb510c7070dda8fb7055493afb59cf7c7d69b31b1bdc63c2a81ae7f82c6018c9"},
         {"binary with inserted and deleted blocks", records, edit(rng, records, 0, 4, 4, 3000), 4096, 3, 8,
          "caab83017978462f13ab331561cf7ad14b9a2d5e0109acb4b077030645c84b9a"},
         {"zeros with a few changed bytes", zeros, edit(rng, zeros, 6, 0, 0, 1), 4096, 2, 16,
-         "f3ac584c61ec4b1c91b02ebf5b43f74439bc91640271d5bfc4b38891cc99b22f"},
+         "6e3ee20ef98f77a917cbc58e91923eca350dcf1fac7e5a8784949790d3f4cc42"},
         {"period 37", repeats, edit(rng, repeats, 10, 3, 3, 20), 2048, 2, 4,
-         "43e5bf95a2e98987057a957181fb55dc2be9bb5435e7beb28f0b4015db24a7be"},
+         "370734ad9534a80f5ee12f8f278e81308ddde666b4fc4cfd840564c6ab6bfd9a"},
         {"period 4099", long_period, edit(rng, long_period, 10, 3, 3, 50), 4096, 2, 6,
-         "06f045f2a796bec3c754f596523f8caac75d2b6566f32581efcdb616ce35a5de"},
+         "c79decd6cc80165e39f6cde1395851691ee2975880b82bc269ac25ce0f897488"},
         {"two symbols", two_symbols, edit(rng, two_symbols, 20, 5, 5, 10), 2048, 2, 4,
-         "7217c66c29c0b6bb7be299c7e1651cae9661dba7244611cfbade3ede6c8882f0"},
+         "2887cf883d92cb73b11ad1b41ec4297b546b133905664a060d674a200a020bb2"},
         {"random, unrelated target", noise, random_bytes(rng, 9000), 4096, 2, 4,
          "0f65d71f957fabd6dbf90270044a0cfaea9bb419691111e782198c4da8c6d3f3"},
         {"identical", noise, noise, 4096, 2, 4,
          "2db374165c0f572a553f4997ad7baaa636a4c79f6d38129d1cc70e5436bdcf3a"},
         {"appended after the reference ends", noise, appended, 2048, 2, 5,
-         "96618e7d48fb4b48f915fed23feac4467fe3fd6084a19a1158782468e08c7d5a"},
+         "87ccff44276c4c71aef0e97c863c13e843a7b4a56e19d94b39e43e58bff43a01"},
     };
     // Targets and references just around the block size (2048) and the first
     // reference read (4096 bytes with M = 2).
@@ -191,11 +191,11 @@ TEST(DeltaEncoderOutput, DeltaStreamsOfAFixedCorpusKeepTheirDigests)
         const char* as_reference;
     } boundaries[] = {
         {2047, "3e5aafa23d69843381166da4741457836959ff9eef03cf3ea097a4a954fbeaff",
-         "454a0690790b02c3cd85c4cd85fb523b88e77f67c9ae3fffdbbecf10b5329818"},
+         "242f08fdb6aa7692d752ef21bc6ace39b417d12e001d45e61355c3313742e3a5"},
         {2048, "63a7aa4ce8a044dbb2ffeed367b48a2c12315ac0b3efb5e185156d4bf04c8e51",
-         "fa4fc0f1fee81d6b28c174524bd7062a73794c6be9d74b9c0acf84be518f66a2"},
+         "b1c8cc3906422fbb28ba0c63495bab58b70c1ef88e3b5f8662bfa9d1139b9420"},
         {2049, "75f1bc260aa632bf2c70ca732563f97fe9892112fd06f6d779f2c502027a7680",
-         "960ce04d894c3ba05191060a7b298e31a0a1aa3cdf4a23a649d0d438939ccf51"},
+         "dcbc4f44cf4fbb54476b200bf12ddc4a8b6c6d5fd03c4800e39a58db1c55556d"},
         {4095, "020934d2288416a24b6eba14d98511eb98bc0f486e96ffcbf4d1e2c50cefe586",
          "c608ba48e2400a4ef0e037ffa9cf1b61ea5a2a38e3f438364c47b51fe65b9496"},
         {4096, "a772ec3d5618d2f1d63d1bc6d141b889d94a6005a8232eeb4ed7f79c9363ddc1",
@@ -278,11 +278,11 @@ TEST(DeltaEncoderOutput, WindowsOfOneReusedComputorKeepTheirDigests)
     };
     const Bound bounds[] = {
         {DeltaComputor::kDefaultMaxChainCandidates, DeltaComputor::kDefaultMaxProbes,
-         "7baff8afe5732c6893e150a518b49e4bdf6e01ca6da5f61075ef8df7a28a27a2"},
-        {1, 1, "6bdb341e096610fd531bf5ac31e4a0cfcc648659fd07d839e05e9f820d07b80a"},
-        {3, 2, "bd1ea3466b7faeeddd2a7eec6664e7cc02658542a8556666d7c045aa74b669b1"},
+         "47c1e2405dadae44688c952ff2e401146e499fc95c2b3c41d50ad2caba5fc0a0"},
+        {1, 1, "ce49844a2342042292b53f2156fe369b49f24a23f8fc73b292e963330cd697a0"},
+        {3, 2, "f4cf32b1c3d97f941965f2ab123ac6c750555c66185bdc827bd7aff75f29a4eb"},
         {DeltaComputor::kUnbounded, DeltaComputor::kUnbounded,
-         "fe74cb0c8c51e44b2a3a8c16bdc79eea6dd2ea5deb6c01e5e6a406fcecf3efd6"},
+         "99af4306b48b8b0f4fb1f5393ed033eb6763e46bb80db8723d82273c8cbf9356"},
     };
     for (const Bound& bound : bounds) {
         DeltaComputor computor(bound.candidates, bound.probes);

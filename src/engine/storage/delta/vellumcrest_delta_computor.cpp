@@ -67,6 +67,9 @@ void DeltaComputor::Reset()
     std::fill(same_.begin(), same_.end(), 0u);
     table_.Reset();
     buffer_ = nullptr;
+    has_last_copy_ = false;
+    last_copy_end_ = 0;
+    last_copy_here_end_ = 0;
     reference_size_ = 0;
     target_size_ = 0;
     minimum_copy_ = 0;
@@ -173,6 +176,29 @@ void DeltaComputor::MatchRegion(std::uint32_t start, std::uint32_t end, bool emi
                     break;
             }
 
+            // In the target, also the two places where the last COPY's source
+            // goes on: the same diagonal (bytes replaced since) and right where
+            // it stopped (bytes inserted since). After an edit the match is
+            // usually there, and it may be older than every chain entry the
+            // bounded walk examines. At equal length they win: their addresses
+            // are near the last one, which the near cache codes in few bytes.
+            if (emit && has_last_copy_) {
+                const std::uint32_t diagonal = last_copy_end_ + (p - last_copy_here_end_);
+                for (const std::uint32_t candidate : {diagonal, last_copy_end_}) {
+                    if (candidate >= p)
+                        continue;
+                    std::uint32_t limit = rest;
+                    if (candidate < start && limit > start - candidate)
+                        limit = start - candidate;
+                    if (limit < best_length)
+                        continue;
+                    const std::uint32_t length = match_length(buffer_ + candidate, buffer_ + p, limit);
+                    if (length >= w && length >= best_length) {
+                        best_length = length;
+                        best_candidate = candidate;
+                    }
+                }
+            }
             if (best_length < w) {
                 table_.SetAt(p);
                 if (!add_pending) {
@@ -186,6 +212,9 @@ void DeltaComputor::MatchRegion(std::uint32_t start, std::uint32_t end, bool emi
                 if (add_pending)
                     NewAddInstruction(p - add_start, buffer_ + add_start, add_start - reference_size_);
                 NewCopyInstruction(best_candidate, best_length, p);
+                has_last_copy_ = true;
+                last_copy_end_ = best_candidate + best_length;
+                last_copy_here_end_ = p + best_length;
             }
             add_pending = false;
             p += best_length;

@@ -79,6 +79,10 @@ private:
     std::uint32_t near_[kDeltaNearCacheSize] = {};
     int next_near_slot_ = 0;
     std::vector<std::uint32_t> same_;
+    // Where the last COPY of the target ended: in its source, and in the buffer.
+    bool has_last_copy_ = false;
+    std::uint32_t last_copy_end_ = 0;
+    std::uint32_t last_copy_here_end_ = 0;
     std::uint32_t reference_size_ = 0;
     std::uint32_t target_size_ = 0;
     std::uint32_t minimum_copy_ = 0;

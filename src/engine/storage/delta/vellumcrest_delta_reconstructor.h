@@ -33,7 +33,5 @@ public:
                                  std::uint64_t target_size);
 
 private:
-    std::uint64_t near_[kDeltaNearCacheSize] = {};
-    int next_near_slot_ = 0;
     std::uint64_t same_[kDeltaSameCacheSize] = {};
 };
