@@ -19,7 +19,10 @@ public:
     virtual bool OfferOpenWith(const QUrl& file, QWidget* owner) = 0;
 };
 
-// QDesktopServices::openUrl. A chooser of applications is not offered.
+// The default application through QDesktopServices::openUrl (xdg-open); the
+// chooser is the desktop portal's, asked to open the file (handed over as an
+// open read-only descriptor) with "ask" set. Without a portal on the session
+// bus there is no chooser.
 class DesktopNativeAppLauncher : public NativeAppLauncher
 {
 public:

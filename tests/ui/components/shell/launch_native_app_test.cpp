@@ -67,6 +67,7 @@ TEST(LaunchNativeApp, HandsOnlyDataFilesToTheDesktop)
             ASSERT_EQ(recorder.opened().size(), 1u) << c.what;
             EXPECT_EQ(recorder.opened()[0], QUrl::fromLocalFile(c.path)) << c.what;
             EXPECT_TRUE(recorder.opened()[0].isLocalFile()) << c.what;
+            EXPECT_TRUE(recorder.always_waited()) << c.what;
         } else {
             EXPECT_TRUE(recorder.opened().empty()) << c.what;
             EXPECT_TRUE(recorder.offered().empty()) << c.what;
