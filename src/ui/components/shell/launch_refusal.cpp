@@ -1,6 +1,7 @@
 #include "ui/components/shell/launch_refusal.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeDatabase>
 
 #include <sys/stat.h>
@@ -72,12 +73,17 @@ QString LaunchRefusalReason(const QString& path)
         return QStringLiteral("not a regular file");
     if ((status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
         return QStringLiteral("the file is executable");
-    if (path.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive))
-        return QStringLiteral("the file is a desktop launcher");
+    // The desktop may judge a linked file by the name at either end.
+    const QString resolved = QFileInfo(path).canonicalFilePath();
     const QMimeDatabase database;
-    QList<QMimeType> types = database.mimeTypesForFileName(path);
-    types.push_back(database.mimeTypeForFile(path, QMimeDatabase::MatchContent));
-    types.push_back(database.mimeTypeForFile(path, QMimeDatabase::MatchDefault));
+    QList<QMimeType> types;
+    for (const QString& name : {path, resolved}) {
+        if (name.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive))
+            return QStringLiteral("the file is a desktop launcher");
+        types += database.mimeTypesForFileName(name);
+        types.push_back(database.mimeTypeForFile(name, QMimeDatabase::MatchDefault));
+    }
+    types.push_back(database.mimeTypeForFile(resolved, QMimeDatabase::MatchContent));
     for (const QMimeType& type : types) {
         if (IsOrInheritsExecutable(type))
             return QStringLiteral("the file is of the executable type ") + type.name();

@@ -106,6 +106,48 @@ TEST(GetOpenPathFilenames, ReturnsEveryChosenPath)
     EXPECT_EQ(paths, (QStringList{folder + "/a.txt", folder + "/b.txt"}));
 }
 
+// Typing a name and confirming: saving over an existing file asks first, and
+// opening a file that does not exist is answered with Qt's warning; the
+// dialog stays open either way until the answer lets it close.
+TEST(GetPathFilename, SaveAsksBeforeReplacingAndOpenTakesExistingFilesOnly)
+{
+    TempDir dir;
+    std::ofstream(dir / "taken.txt") << "x";
+    const QString folder = QString::fromStdString(dir.path().string());
+    struct Case
+    {
+        const char* what;
+        bool save;
+        QString typed;
+        QString answer; // to the message box
+        bool chosen;
+    };
+    const Case cases[] = {
+        {"save over a file, replace", true, "taken.txt", "Yes", true},
+        {"save over a file, keep", true, "taken.txt", "No", false},
+        {"open a missing file", false, "missing.txt", "OK", false},
+    };
+    for (const Case& c : cases) {
+        ModalScript script;
+        script.Expect("Choose").Run([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(folder);
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(c.typed);
+            static_cast<QDialog*>(dialog)->accept();
+            // Still open when the answer kept it so.
+            if (dialog->isVisible())
+                static_cast<QDialog*>(dialog)->reject();
+        });
+        script.Expect().Press(c.answer);
+        QString path;
+        EXPECT_EQ(GetPathFilename(path, "Choose", {"txt"}, c.save, nullptr), c.chosen) << c.what;
+        if (c.chosen) {
+            EXPECT_EQ(path, folder + "/" + c.typed) << c.what;
+        }
+    }
+}
+
 TEST(GetShellNewInfo, TheTemplateIsAFileOfThatTypeInTheTemplatesFolder)
 {
     TempDir config;

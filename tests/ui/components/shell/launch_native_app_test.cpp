@@ -40,7 +40,11 @@ TEST(LaunchNativeApp, HandsOnlyDataFilesToTheDesktop)
         QString path;
         bool opened;
     };
+    const QString launcher = Write(dir, "launcher.desktop", "Exec=xterm\n");
+    fs::create_symlink(launcher.toStdString(), dir / "linked.pdf");
     const Case cases[] = {
+        {"a link named as a document to a launcher file",
+         QString::fromStdString((dir / "linked.pdf").string()), false},
         {"a PDF document", Write(dir, "report v2.pdf", pdf), true},
         {"a text file", Write(dir, "notes.txt", "plain words\n"), true},
         {"a PDF with an execute bit", Write(dir, "x.pdf", pdf, fs::perms::owner_all), false},
