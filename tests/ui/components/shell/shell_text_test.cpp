@@ -1,6 +1,6 @@
 // Splitting search texts into terms, the e-mail syntax test, and the decimal
 // text of an integer: the Qt-free helpers the search workers call.
-#include "ui/components/shell/search_terms.h"
+#include "ui/components/shell/shell_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/components/shell/search_terms.h"
+#include "ui/components/shell/shell_text.h"
 
 void ParseSearchString(std::string_view text, std::vector<std::string>& terms)
 {
