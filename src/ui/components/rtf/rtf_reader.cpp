@@ -414,10 +414,10 @@ private:
             ParagraphBreak();
             return;
         case Word::Line:
-            AppendCharacter(kLineSeparator);
+            Character(kLineSeparator);
             return;
         case Word::Tab:
-            AppendCharacter('\t');
+            Character('\t');
             return;
         case Word::Pard:
             paragraph = RtfParagraphFormat{};
@@ -521,8 +521,25 @@ private:
         Character(DecodeByte(byte));
     }
 
-    // One character of text, whichever destination it belongs to.
+    // One character of text, whichever destination it belongs to. The halves
+    // of a pair read by \uN are joined first; a half on its own is U+FFFD.
     void Character(char32_t code_point)
+    {
+        if (high_surrogate_ != 0) {
+            const char32_t high = high_surrogate_;
+            high_surrogate_ = 0;
+            if (code_point >= 0xDC00 && code_point <= 0xDFFF)
+                code_point = 0x10000 + ((high - 0xD800) << 10) + (code_point - 0xDC00);
+            else
+                Dispatch(kReplacementCharacter);
+        } else if (code_point >= 0xD800 && code_point <= 0xDBFF) {
+            high_surrogate_ = code_point;
+            return;
+        }
+        Dispatch(code_point);
+    }
+
+    void Dispatch(char32_t code_point)
     {
         switch (State().destination) {
         case Destination::Text:
@@ -566,20 +583,9 @@ private:
         stopped_ = true;
     }
 
+    // A character of the body's text.
     void AppendCharacter(char32_t code_point)
     {
-        if (high_surrogate_ != 0) {
-            const char32_t high = high_surrogate_;
-            high_surrogate_ = 0;
-            if (code_point >= 0xDC00 && code_point <= 0xDFFF) {
-                code_point = 0x10000 + ((high - 0xD800) << 10) + (code_point - 0xDC00);
-            } else {
-                AppendCharacter(kReplacementCharacter);
-            }
-        } else if (code_point >= 0xD800 && code_point <= 0xDBFF) {
-            high_surrogate_ = code_point;
-            return;
-        }
         if (code_point == kParagraphSeparator) {
             ParagraphBreak();
             return;

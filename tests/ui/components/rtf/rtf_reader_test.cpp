@@ -54,6 +54,8 @@ std::vector<KnownAnswer> KnownAnswers()
     table_format.half_points = 30;
     table_format.color = kRed;
     table_format.highlight = kBlue;
+    RtfCharacterFormat pair_in_font_name;
+    pair_in_font_name.font = "\U0001F600 Sans";
     RtfCharacterFormat clamped_small;
     clamped_small.half_points = kMinHalfPoints;
     RtfCharacterFormat clamped_large;
@@ -94,6 +96,8 @@ std::vector<KnownAnswer> KnownAnswers()
          R"({\rtf1\deff0{\fonttbl{\f0\fnil Arial;}{\f1\froman{\*\panose 0}Times New Roman;}})"
          R"({\colortbl ;\red255\green0\blue0;\red0\green0\blue255;}\f1\fs30\cf1\highlight2 x\f0 y})",
          "xy", "x", table_format},
+        {"surrogate_pair_in_font_name", R"({\rtf1{\fonttbl{\f1 \u-10179?\u-8704? Sans;}}\f1 x})", "x", "x",
+         pair_in_font_name},
         {"default_font_is_empty_font", R"({\rtf1\deff1{\fonttbl{\f0 A;}{\f1 B;}}\f1 x})", "x", "x", {}},
         {"unknown_colour_is_automatic", R"({\rtf1{\colortbl ;\red1\green2\blue3;}\cf7 x})", "x", "x", {}},
         {"size_clamped_low", R"({\rtf1\fs0 x})", "x", "x", clamped_small},
