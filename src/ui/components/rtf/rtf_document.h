@@ -85,6 +85,6 @@ inline constexpr int kMaxHalfPoints = 3276; // 1638 points
 inline constexpr int kMaxIndent = 31680;    // twips, either sign
 inline constexpr std::size_t kMaxCharacters = 1'048'576;
 inline constexpr std::size_t kMaxTableEntries = 1024;
-inline constexpr std::size_t kMaxFontNameBytes = 256;
+inline constexpr std::size_t kMaxFontNameBytes = 128; // face names are at most 31 characters
 inline constexpr int kMaxGroupDepth = 100;
 } // namespace rtf_limits
