@@ -1,6 +1,7 @@
 // The RTF reader: short texts to their plain text and the formats at chosen
 // places, and hostile texts that must still give a document within the
 // reader's limits.
+#include "support/log_capture.h"
 #include "ui/components/rtf/rtf_reader.h"
 #include "ui/components/rtf/rtf_text_document.h"
 
@@ -225,7 +226,14 @@ class RtfHostile : public testing::TestWithParam<Hostile>
 TEST_P(RtfHostile, GivesADocumentWithinTheLimits)
 {
     const Hostile& hostile = GetParam();
+    vc::test::LogCapture log;
     const RtfReadResult result = ReadRtf(hostile.rtf);
+    // Dropping text is the one thing worth a line.
+    if (hostile.truncated)
+        EXPECT_EQ(log.messages(),
+                  std::vector<std::string>{"ReadRtf: text beyond 1048576 characters dropped"});
+    else
+        EXPECT_TRUE(log.messages().empty());
     const std::string plain = result.document.PlainText();
     EXPECT_EQ(plain.substr(0, hostile.plain_prefix.size()), hostile.plain_prefix);
     EXPECT_EQ(result.flattened_groups, hostile.flattened_groups);
