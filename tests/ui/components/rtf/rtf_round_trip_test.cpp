@@ -129,6 +129,28 @@ TEST(RtfRoundTrip, OutputIsSevenBitWithEscapes)
         EXPECT_NE(rtf.find(piece), std::string::npos) << piece << "\n" << rtf;
 }
 
+// Texts from elsewhere settle after one pass through a text document: what it
+// writes reads back and writes to the same bytes.
+TEST(RtfRoundTrip, ForeignTextsSettleThroughATextDocument)
+{
+    for (const char* rtf : {
+             R"({\rtf1\ansi\deff0{\fonttbl{\f0\fnil\fcharset0 Tahoma;}{\f1\fswiss Arial;}})"
+             R"({\colortbl ;\red255\green0\blue0;}\viewkind4\uc1\pard\qc\b\f0\fs40 WARNING!\b0\par)"
+             R"(\pard\li360\fi-360\f1\fs20\cf1\highlight1 Keep \ul this\ulnone{\i  safe}.\par})",
+             R"({\rtf1\deff3{\fonttbl{\f3 Same;}{\f4 Same;}}\f4 x\f3 y\u-10179?\u-8704?\par\par\qr z})",
+             R"({\rtf1\fs1\fs99999\li-99999 tiny\par\fs0 zero})",
+             "plain\ntext\r\nwith a tab\tand caf\xc3\xa9\n",
+         }) {
+        QTextDocument first;
+        ReadRtfIntoDocument(rtf, first);
+        const std::string written = WriteRtfFromDocument(first);
+        QTextDocument second;
+        ReadRtfIntoDocument(written, second);
+        EXPECT_EQ(WriteRtfFromDocument(second), written) << rtf;
+        EXPECT_EQ(second.toRawText(), first.toRawText()) << rtf;
+    }
+}
+
 TEST(RtfRoundTrip, ModelComesBackEqual)
 {
     RtfDocument document;
