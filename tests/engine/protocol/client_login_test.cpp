@@ -127,6 +127,9 @@ TEST_F(ClientOnScriptedOffice, ByteCountsAboveOneKibTravelInKib)
 TEST_F(ClientOnScriptedOffice, ARemoteDisconnectNoticeEndsTheSession)
 {
     ASSERT_TRUE(first_login());
+    // As the user interface does once it has handled 0x0f: a notice held back
+    // behind the login summary would be dropped with the session.
+    client_.unblock_notifications();
     msg_sn_remote_disconnect notice;
     ASSERT_TRUE(office_->send(notice));
     ASSERT_TRUE(wait_for_end());
