@@ -1,0 +1,160 @@
+// Requests on users and office data between engines and the stand-in
+// office: the security officer's first login sets up the office in one
+// modify user, the others take it at their next synchronisation, and the
+// status and refusals travel as the user interface sees them.
+#include "end_to_end_support.h"
+
+#include "engine/crypto/keys/vellumcrest_digital_signature.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace vc::test {
+namespace {
+
+constexpr const char* kOfficerNewPassphrase = "olga's own pass phrase";
+
+class UserRequestsEndToEnd : public EndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        EndToEnd::SetUp();
+        // olga as the office makes her: a name, a pass phrase, officer at
+        // office level, no security level and no keys yet.
+        auto olga = std::make_unique<vellumcrest_user>();
+        olga->set_username("olga");
+        olga->set_officename("office");
+        olga->set_enabled(true);
+        olga->set_security_officer(true);
+        ASSERT_TRUE(IsOk(
+            olga->change_passphrase(keys_.crypto, -1, 0, ObfuscatedString(passphrase_of("olga").c_str()))));
+        ASSERT_TRUE(IsOk(server_->store().add_user(*olga)));
+    }
+
+    // The answer (0x11 or 0x12, or 0x14) to the request id.
+    static front::Event answer_to(Engine& engine, std::int32_t request_id)
+    {
+        for (int i = 0; i < 400; ++i) {
+            for (const front::Event& e : engine.target.events())
+                if ((e.code == 0x11 || e.code == 0x12 || e.code == 0x14) && e.a == request_id)
+                    return e;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return front::Event{};
+    }
+
+    // olga's first login: security level, key set, own pass phrase and the
+    // office policy in one modify user with office data.
+    void officer_first_login(Engine& olga, std::int32_t key_expiry_months)
+    {
+        ASSERT_TRUE(olga.login(port(), "olga"));
+        olga.client.unblock_notifications();
+        std::unique_ptr<vellumcrest_user> record;
+        ASSERT_TRUE(olga.client.get_current_user(record));
+        EXPECT_EQ(record->get_security_level(), -1);
+        ASSERT_TRUE(olga.client.make_user_key_set(*record, 0, -1));
+        ASSERT_TRUE(olga.client.set_user_passphrase(*record, -1, ClearBuffer(),
+                                                    ObfuscatedString(kOfficerNewPassphrase)));
+        front::OfficePolicy policy;
+        policy.key_expiry_months = key_expiry_months;
+        std::int32_t id = -1;
+        ASSERT_TRUE(olga.client.request_modify_current_user_and_office_data(*record, 0, policy, id));
+        EXPECT_EQ(answer_to(olga, id), (front::Event{0x11, id, -1}));
+    }
+
+    static void expect_office_policy(Engine& engine, std::int32_t key_expiry_months)
+    {
+        std::int32_t level = -1;
+        std::unique_ptr<vellumcrest_serialized_object> policy;
+        vellumcrest_digital_signature signature;
+        ASSERT_TRUE(engine.client.get_local_office_data(level, policy, signature));
+        EXPECT_EQ(level, 0);
+        auto* office = dynamic_cast<front::OfficePolicy*>(policy.get());
+        ASSERT_NE(office, nullptr);
+        EXPECT_EQ(office->key_expiry_months, key_expiry_months);
+    }
+};
+
+TEST_F(UserRequestsEndToEnd, TheOfficersFirstLoginSetsUpTheOfficeAndTheOthersTakeItAtTheirNextSynchronisation)
+{
+    Engine& olga = engine();
+    officer_first_login(olga, 9);
+    expect_office_policy(olga, 9);
+    std::unique_ptr<vellumcrest_user> record;
+    ASSERT_TRUE(olga.client.get_current_user(record));
+    EXPECT_EQ(record->get_security_level(), 0);
+    bool equal = false;
+    ASSERT_TRUE(olga.client.check_current_user_passphrase(ObfuscatedString(kOfficerNewPassphrase), equal));
+    EXPECT_TRUE(equal);
+
+    // alice logs in afterwards and takes the policy with olga's record.
+    Engine& alice = engine();
+    ASSERT_TRUE(alice.login(port(), "alice"));
+    alice.client.unblock_notifications();
+    expect_office_policy(alice, 9);
+    std::unique_ptr<vellumcrest_user> olga_at_alice;
+    ASSERT_TRUE(alice.client.get_local_user_info("olga", olga_at_alice));
+    EXPECT_EQ(olga_at_alice->get_security_level(), 0);
+
+    // The new pass phrase is olga's login from now on; the old one is refused.
+    olga.end();
+    Engine& again = engine();
+    ASSERT_TRUE(again.client.open(0, "", 0, "", "", "127.0.0.1", port(), 30, again.folder.path().string(),
+                                  false, "olga", "office", ObfuscatedString(kOfficerNewPassphrase)));
+    ASSERT_TRUE(again.client.start_online());
+    EXPECT_TRUE(again.target.wait_for(0x0f));
+    Engine& old = engine();
+    ASSERT_TRUE(old.start(port(), "olga"));
+    EXPECT_TRUE(old.wait_for_end());
+    const std::vector<std::int32_t> codes = old.codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x0f), 0);
+}
+
+TEST_F(UserRequestsEndToEnd, AChangeOfStatusIsAnswered0x11WithNoData)
+{
+    Engine& bob = engine();
+    ASSERT_TRUE(bob.login(port(), "bob"));
+    bob.client.unblock_notifications();
+    std::int32_t id = -1;
+    ASSERT_TRUE(bob.client.request_change_user_status("in a meeting", id));
+    EXPECT_EQ(answer_to(bob, id), (front::Event{0x11, id, -1}));
+}
+
+TEST_F(UserRequestsEndToEnd, OfficeDataFromAUserWhoIsNoOfficerIsRefused0x12AndNothingChanges)
+{
+    Engine& alice = engine();
+    ASSERT_TRUE(alice.login(port(), "alice"));
+    alice.client.unblock_notifications();
+    front::OfficePolicy policy;
+    policy.key_expiry_months = 3;
+    std::int32_t id = -1;
+    ASSERT_TRUE(alice.client.request_set_office_data(0, policy, id));
+    EXPECT_EQ(answer_to(alice, id), (front::Event{0x12, id, -1}));
+    std::int32_t level = 5;
+    std::unique_ptr<vellumcrest_serialized_object> stored;
+    vellumcrest_digital_signature signature;
+    ASSERT_TRUE(alice.client.get_local_office_data(level, stored, signature));
+    EXPECT_EQ(level, -1);
+}
+
+TEST_F(UserRequestsEndToEnd, ManagingUsersAsNoOfficerIsAnswered0x14WithTheOfficesText)
+{
+    Engine& alice = engine();
+    ASSERT_TRUE(alice.login(port(), "alice"));
+    alice.client.unblock_notifications();
+    vellumcrest_client::user_records users;
+    users.push_back(make_user_with_keys(keys_.crypto, "dora", "initial"));
+    users.back()->management_state = vellumcrest_user::kCreated;
+    std::vector<ObfuscatedString> passphrases;
+    std::int32_t id = -1;
+    ASSERT_TRUE(alice.client.enqueue_manage_users(users, &passphrases, id));
+    const front::Event answer = answer_to(alice, id);
+    ASSERT_EQ(answer.code, 0x14);
+    std::unique_ptr<vellumcrest_client_request_data> data;
+    ASSERT_TRUE(alice.client.pop_request_data(answer.b, data));
+    EXPECT_NE(data->text.find("dora"), std::string::npos) << data->text;
+}
+
+} // namespace
+} // namespace vc::test
