@@ -156,5 +156,57 @@ TEST_F(UserRequestsEndToEnd, ManagingUsersAsNoOfficerIsAnswered0x14WithTheOffice
     EXPECT_NE(data->text.find("dora"), std::string::npos) << data->text;
 }
 
+TEST_F(UserRequestsEndToEnd,
+       TheOfficerManagesANewAndAChangedUserAndTheNewUserLogsInWithItsTemporaryPassPhrase)
+{
+    Engine& olga = engine();
+    officer_first_login(olga, -1);
+    olga.target.clear();
+
+    vellumcrest_client::user_records users;
+    users.push_back(make_user("dora"));
+    users.back()->set_full_name("Dora New");
+    users.back()->management_state = vellumcrest_user::kCreated;
+    std::unique_ptr<vellumcrest_user> alice;
+    ASSERT_TRUE(olga.client.get_local_user_info("alice", alice));
+    users.push_back(std::move(alice));
+    std::unique_ptr<vellumcrest_user> bob;
+    ASSERT_TRUE(olga.client.get_local_user_info("bob", bob));
+    bob->set_description("moved to sales");
+    bob->management_state = vellumcrest_user::kModified;
+    users.push_back(std::move(bob));
+
+    std::vector<ObfuscatedString> passphrases;
+    std::int32_t id = -1;
+    ASSERT_TRUE(olga.client.enqueue_manage_users(users, &passphrases, id));
+    const front::Event answer = answer_to(olga, id);
+    ASSERT_EQ(answer.code, 0x11);
+    std::vector<std::int32_t> progress;
+    for (const front::Event& e : olga.target.events())
+        if (e.code == 0x30)
+            progress.push_back(e.a);
+    EXPECT_EQ(progress, (std::vector<std::int32_t>{0, 333, 666}));
+    ASSERT_EQ(passphrases.size(), 1u);
+    std::unique_ptr<vellumcrest_client_request_data> data;
+    ASSERT_TRUE(olga.client.pop_request_data(answer.b, data));
+    EXPECT_NE(data->object_id, 0);
+
+    // The log is stored at olga's as a new object; the office keeps the users.
+    std::unique_ptr<vellumcrest_user> stored_bob;
+    ASSERT_TRUE(IsOk(server_->store().find_user("bob", stored_bob)));
+    EXPECT_EQ(stored_bob->get_description(), "moved to sales");
+    const std::string log = front::last_user_manager_log_text();
+    EXPECT_NE(log.find("Created User\r\nUsername:               dora\r\nPassword:               "),
+              std::string::npos);
+    EXPECT_NE(log.find("Modified User\r\nUsername:               bob\r\nOffice Name:"), std::string::npos);
+    EXPECT_EQ(log.find("Username:               alice"), std::string::npos);
+
+    Engine& dora = engine();
+    ASSERT_TRUE(dora.client.open(0, "", 0, "", "", "127.0.0.1", port(), 30, dora.folder.path().string(),
+                                 false, "dora", "office", passphrases[0]));
+    ASSERT_TRUE(dora.client.start_online());
+    EXPECT_TRUE(dora.target.wait_for(0x0f));
+}
+
 } // namespace
 } // namespace vc::test
