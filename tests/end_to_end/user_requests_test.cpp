@@ -5,6 +5,7 @@
 #include "end_to_end_support.h"
 
 #include "engine/crypto/keys/vellumcrest_digital_signature.h"
+#include "engine/objects/keys/vellumcrest_office_data.h"
 
 #include <algorithm>
 #include <thread>
@@ -206,6 +207,51 @@ TEST_F(UserRequestsEndToEnd,
                                  false, "dora", "office", passphrases[0]));
     ASSERT_TRUE(dora.client.start_online());
     EXPECT_TRUE(dora.target.wait_for(0x0f));
+}
+
+TEST_F(UserRequestsEndToEnd, OfficeDataSentAgainstAStaleHashIsRefused0x12)
+{
+    Engine& olga = engine();
+    officer_first_login(olga, 9);
+    // Someone else changed the office data since olga's synchronisation.
+    vellumcrest_office_data current;
+    ClearBuffer hash;
+    ASSERT_TRUE(IsOk(server_->store().get_office_data(current, hash)));
+    ClearBuffer other_policy("another policy");
+    current.set_policy(1, other_policy);
+    ASSERT_TRUE(IsOk(server_->store().put_office_data(current)));
+
+    front::OfficePolicy policy;
+    policy.key_expiry_months = 4;
+    std::int32_t id = -1;
+    ASSERT_TRUE(olga.client.request_set_office_data(0, policy, id));
+    EXPECT_EQ(answer_to(olga, id), (front::Event{0x12, id, -1}));
+    expect_office_policy(olga, 9);
+}
+
+TEST_F(UserRequestsEndToEnd, StopOnlineWhileManagingUsersSendsNothingAndAnswersNothing)
+{
+    Engine& olga = engine();
+    officer_first_login(olga, -1);
+    vellumcrest_client::user_records users;
+    for (int i = 0; i < 5; ++i) {
+        users.push_back(make_user("new" + std::to_string(i)));
+        users.back()->management_state = vellumcrest_user::kCreated;
+    }
+    // The stop comes while the second user is made.
+    olga.target.immediate = [&olga](std::int32_t code, std::int32_t a) {
+        if (code == 0x30 && a == 0)
+            olga.client.stop_online();
+    };
+    std::vector<ObfuscatedString> passphrases;
+    std::int32_t id = -1;
+    ASSERT_TRUE(olga.client.enqueue_manage_users(users, &passphrases, id));
+    ASSERT_TRUE(olga.wait_for_end());
+    olga.target.immediate = nullptr;
+    for (const front::Event& e : olga.target.events())
+        EXPECT_FALSE((e.code == 0x11 || e.code == 0x12 || e.code == 0x14) && e.a == id) << e.code;
+    std::unique_ptr<vellumcrest_user> none;
+    EXPECT_FALSE(IsOk(server_->store().find_user("new0", none)) && none != nullptr);
 }
 
 } // namespace
