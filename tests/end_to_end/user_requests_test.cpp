@@ -5,7 +5,10 @@
 #include "end_to_end_support.h"
 
 #include "engine/crypto/keys/vellumcrest_digital_signature.h"
+#include "engine/crypto/keys/vellumcrest_key_set.h"
 #include "engine/objects/keys/vellumcrest_office_data.h"
+#include "engine/objects/users/vellumcrest_user_key_signature.h"
+#include "engine/objects/users/vellumcrest_user_trust_path.h"
 
 #include <algorithm>
 #include <thread>
@@ -252,6 +255,34 @@ TEST_F(UserRequestsEndToEnd, StopOnlineWhileManagingUsersSendsNothingAndAnswersN
         EXPECT_FALSE((e.code == 0x11 || e.code == 0x12 || e.code == 0x14) && e.a == id) << e.code;
     std::unique_ptr<vellumcrest_user> none;
     EXPECT_FALSE(IsOk(server_->store().find_user("new0", none)) && none != nullptr);
+}
+
+TEST_F(UserRequestsEndToEnd,
+       AKeySignatureMakesTheSignedUserTrustedAndReachesTheOthersAtTheirNextSynchronisation)
+{
+    Engine& alice = engine();
+    ASSERT_TRUE(alice.login(port(), "alice"));
+    alice.client.unblock_notifications();
+    std::unique_ptr<vellumcrest_user> bob;
+    ASSERT_TRUE(alice.client.get_local_user_info("bob", bob));
+    EXPECT_EQ(bob->trust_path.level, kTrustUntrusted);
+
+    std::vector<std::unique_ptr<vellumcrest_user_key_signature>> signatures(1);
+    ASSERT_TRUE(alice.client.sign_user_key_set(*bob, vellumcrest_user::kKeySignature, signatures[0]));
+    std::int32_t id = -1;
+    ASSERT_TRUE(alice.client.request_set_user_key_signatures(signatures, id));
+    EXPECT_EQ(answer_to(alice, id), (front::Event{0x11, id, -1}));
+    ASSERT_TRUE(alice.client.get_local_user_info("bob", bob));
+    EXPECT_EQ(bob->trust_path.level, kTrustFull);
+
+    // bob's record carries alice's signature for everyone who synchronises.
+    Engine& carol = engine();
+    ASSERT_TRUE(carol.login(port(), "carol"));
+    carol.client.unblock_notifications();
+    std::unique_ptr<vellumcrest_user> bob_at_carol;
+    ASSERT_TRUE(carol.client.get_local_user_info("bob", bob_at_carol));
+    ASSERT_FALSE(bob_at_carol->get_key_sets().empty());
+    EXPECT_NE(bob_at_carol->get_key_sets().back()->get_signature("alice"), nullptr);
 }
 
 } // namespace
