@@ -20,6 +20,28 @@ bool same_key_sets(const vellumcrest_user& a, const vellumcrest_user& b)
     return true;
 }
 
+// The enrolment questions asked without the master keys' own checks, which
+// treat a record that is not enrolled as the program's own fault: the record
+// here came from a client.
+bool is_recovery_agent(const vellumcrest_user& user, const std::string& name)
+{
+    std::int32_t key_index = 0;
+    return user.is_enrolled_in_account_recovery() &&
+           user.master_keys().account_recovery.is_agent(name, key_index);
+}
+
+bool is_reset_coordinator(const vellumcrest_user& user, const std::string& name)
+{
+    std::int32_t key_index = 0;
+    return user.is_enrolled_in_password_reset() &&
+           user.master_keys().password_reset.is_coordinator(name, key_index);
+}
+
+bool has_disclosures_for(const vellumcrest_user& user, const std::string& name)
+{
+    return user.is_enrolled_in_account_recovery() && user.master_keys().account_recovery.has_disclosure(name);
+}
+
 } // namespace
 
 std::unique_ptr<vellumcrest_user> store_user_source::fetch_user(const std::string& name) const
@@ -64,11 +86,9 @@ vc::Status check_office_officer(const vellumcrest_user& user)
 
 vc::Status check_recovery_reader(const vellumcrest_user& requester, const vellumcrest_user& target)
 {
-    std::int32_t key_index = 0;
     const std::string name = requester.get_username();
-    if (requester.is_security_officer_for(target) ||
-        target.master_keys().is_account_recovery_agent(name, key_index) ||
-        target.master_keys().is_password_reset_coordinator(name, key_index))
+    if (requester.is_security_officer_for(target) || is_recovery_agent(target, name) ||
+        is_reset_coordinator(target, name))
         return vc::Status::ok();
     return vc::refuse("office_session::handle_get_recovery_material", name + " is neither an officer for " +
                                                                           target.get_username() +
@@ -86,8 +106,7 @@ vc::Status disclosed_user(const std::string& agent, const vellumcrest_user& stor
                           const vellumcrest_user& sent, std::unique_ptr<vellumcrest_user>& out)
 {
     static constexpr const char* kFunction = "office_session::handle_disclose_recovery_material";
-    std::int32_t key_index = 0;
-    if (!stored.master_keys().is_account_recovery_agent(agent, key_index))
+    if (!is_recovery_agent(stored, agent))
         return vc::refuse(kFunction, agent + " is not a recovery agent of " + stored.get_username());
     const auto& before = stored.master_keys().account_recovery;
     const auto& after = sent.master_keys().account_recovery;
@@ -107,10 +126,7 @@ vc::Status recovered_user(const std::string& coordinator, const vellumcrest_user
                           const vellumcrest_user& sent, std::unique_ptr<vellumcrest_user>& out)
 {
     static constexpr const char* kFunction = "office_session::handle_recover_user_key";
-    std::int32_t key_index = 0;
-    const auto& keys = stored.master_keys();
-    if (!keys.is_password_reset_coordinator(coordinator, key_index) &&
-        !keys.has_disclosed_account_recovery_split(coordinator))
+    if (!is_reset_coordinator(stored, coordinator) && !has_disclosures_for(stored, coordinator))
         return vc::refuse(kFunction,
                           coordinator + " is not the recovery coordinator of " + stored.get_username());
     if (!sent.hashed_passphrase().is_set() || !sent.master_keys().is_set())
