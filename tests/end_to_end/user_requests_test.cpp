@@ -285,5 +285,25 @@ TEST_F(UserRequestsEndToEnd,
     EXPECT_NE(bob_at_carol->get_key_sets().back()->get_signature("alice"), nullptr);
 }
 
+TEST_F(UserRequestsEndToEnd, AnotherUsersRecordIsRefused0x12)
+{
+    Engine& alice = engine();
+    ASSERT_TRUE(alice.login(port(), "alice"));
+    alice.client.unblock_notifications();
+    std::unique_ptr<vellumcrest_user> bob;
+    ASSERT_TRUE(alice.client.get_local_user_info("bob", bob));
+    bob->set_description("changed by alice");
+    for (const bool recover : {false, true}) {
+        SCOPED_TRACE(recover);
+        std::int32_t id = -1;
+        ASSERT_TRUE(recover ? alice.client.request_recover_user_key(*bob, id)
+                            : alice.client.request_disclose_user_key_recovery_material(*bob, id));
+        EXPECT_EQ(answer_to(alice, id), (front::Event{0x12, id, -1}));
+    }
+    std::unique_ptr<vellumcrest_user> stored_bob;
+    ASSERT_TRUE(IsOk(server_->store().find_user("bob", stored_bob)));
+    EXPECT_NE(stored_bob->get_description(), "changed by alice");
+}
+
 } // namespace
 } // namespace vc::test
