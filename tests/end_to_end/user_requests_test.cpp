@@ -305,5 +305,57 @@ TEST_F(UserRequestsEndToEnd, AnotherUsersRecordIsRefused0x12)
     EXPECT_NE(stored_bob->get_description(), "changed by alice");
 }
 
+TEST_F(UserRequestsEndToEnd, APasswordResetEnrolsRedistributesRecoversAndTheUserLogsInWithTheNewPassPhrase)
+{
+    Engine& olga = engine();
+    officer_first_login(olga, -1);
+
+    // bob enrols: his questions and answers, the other half for olga.
+    const std::vector<ObfuscatedString> questions = {ObfuscatedString("first pet?"),
+                                                     ObfuscatedString("home town?")};
+    const std::vector<ObfuscatedString> answers = {ObfuscatedString("rex"), ObfuscatedString("york")};
+    {
+        Engine& bob = engine();
+        ASSERT_TRUE(bob.login(port(), "bob"));
+        bob.client.unblock_notifications();
+        std::unique_ptr<vellumcrest_user> record;
+        ASSERT_TRUE(bob.client.get_current_user(record));
+        ASSERT_TRUE(
+            bob.client.split_user_encryption_master_key_for_password_reset(*record, questions, answers));
+        bool changed = false;
+        ASSERT_TRUE(bob.client.redistribute_password_reset_data(*record, changed));
+        EXPECT_TRUE(changed);
+        std::int32_t id = -1;
+        ASSERT_TRUE(bob.client.request_modify_current_user(*record, id));
+        EXPECT_EQ(answer_to(bob, id), (front::Event{0x11, id, -1}));
+        bob.end();
+    }
+
+    // olga takes bob's recovery material and recovers with his answers.
+    std::unique_ptr<vellumcrest_user> bob_at_olga;
+    ASSERT_TRUE(olga.client.get_local_user_info("bob", bob_at_olga));
+    std::int32_t id = -1;
+    ASSERT_TRUE(olga.client.request_get_user_key_recovery_material("bob", bob_at_olga->get_timestamp(), id));
+    const front::Event material = answer_to(olga, id);
+    ASSERT_EQ(material.code, 0x11);
+    std::unique_ptr<vellumcrest_client_request_data> data;
+    ASSERT_TRUE(olga.client.pop_request_data(material.b, data));
+    ASSERT_NE(data->user, nullptr);
+    std::vector<ObfuscatedString> asked;
+    ASSERT_TRUE(olga.client.get_password_reset_questions(*data->user, asked));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].Compare("first pet?"), 0);
+    ASSERT_TRUE(olga.client.recover_user_encryption_master_key_by_password_reset(
+        *data->user, asked, answers, ObfuscatedString("bob's new pass phrase")));
+    ASSERT_TRUE(olga.client.request_recover_user_key(*data->user, id));
+    EXPECT_EQ(answer_to(olga, id), (front::Event{0x11, id, -1}));
+
+    Engine& bob = engine();
+    ASSERT_TRUE(bob.client.open(0, "", 0, "", "", "127.0.0.1", port(), 30, bob.folder.path().string(), false,
+                                "bob", "office", ObfuscatedString("bob's new pass phrase")));
+    ASSERT_TRUE(bob.client.start_online());
+    EXPECT_TRUE(bob.target.wait_for(0x0f));
+}
+
 } // namespace
 } // namespace vc::test
