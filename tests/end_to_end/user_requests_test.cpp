@@ -11,6 +11,7 @@
 #include "engine/objects/users/vellumcrest_user_trust_path.h"
 
 #include <algorithm>
+#include <ctime>
 #include <thread>
 
 namespace vc::test {
@@ -353,6 +354,65 @@ TEST_F(UserRequestsEndToEnd, APasswordResetEnrolsRedistributesRecoversAndTheUser
     Engine& bob = engine();
     ASSERT_TRUE(bob.client.open(0, "", 0, "", "", "127.0.0.1", port(), 30, bob.folder.path().string(), false,
                                 "bob", "office", ObfuscatedString("bob's new pass phrase")));
+    ASSERT_TRUE(bob.client.start_online());
+    EXPECT_TRUE(bob.target.wait_for(0x0f));
+}
+
+TEST_F(UserRequestsEndToEnd, AnAccountRecoveryWithTwoOfThreeAgentsLetsTheUserLogInWithTheNewPassPhrase)
+{
+    Engine& olga = engine();
+    officer_first_login(olga, -1);
+    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+
+    // bob names alice, carol and olga as agents, two of them enough.
+    {
+        Engine& bob = engine();
+        ASSERT_TRUE(bob.login(port(), "bob"));
+        bob.client.unblock_notifications();
+        std::unique_ptr<vellumcrest_user> record;
+        ASSERT_TRUE(bob.client.get_current_user(record));
+        ASSERT_TRUE(bob.client.enroll_in_account_recovery(*record, 2, 3, {"alice", "carol", "olga"}, now));
+        ASSERT_TRUE(record->is_enrolled_in_account_recovery());
+        std::int32_t id = -1;
+        ASSERT_TRUE(bob.client.request_modify_current_user(*record, id));
+        EXPECT_EQ(answer_to(bob, id), (front::Event{0x11, id, -1}));
+        bob.end();
+    }
+
+    // Two agents disclose their splits to olga, who coordinates.
+    for (const char* agent_name : {"alice", "carol"}) {
+        SCOPED_TRACE(agent_name);
+        Engine& agent = engine();
+        ASSERT_TRUE(agent.login(port(), agent_name));
+        agent.client.unblock_notifications();
+        std::int32_t id = -1;
+        ASSERT_TRUE(agent.client.request_get_user_key_recovery_material("bob", 0, id));
+        const front::Event material = answer_to(agent, id);
+        ASSERT_EQ(material.code, 0x11);
+        std::unique_ptr<vellumcrest_client_request_data> data;
+        ASSERT_TRUE(agent.client.pop_request_data(material.b, data));
+        ASSERT_NE(data->user, nullptr);
+        ASSERT_TRUE(agent.client.disclose_account_recovery_split(*data->user, "olga", now));
+        ASSERT_TRUE(agent.client.request_disclose_user_key_recovery_material(*data->user, id));
+        EXPECT_EQ(answer_to(agent, id), (front::Event{0x11, id, -1}));
+        agent.end();
+    }
+
+    std::int32_t id = -1;
+    ASSERT_TRUE(olga.client.request_get_user_key_recovery_material("bob", 0, id));
+    const front::Event material = answer_to(olga, id);
+    ASSERT_EQ(material.code, 0x11);
+    std::unique_ptr<vellumcrest_client_request_data> data;
+    ASSERT_TRUE(olga.client.pop_request_data(material.b, data));
+    ASSERT_NE(data->user, nullptr);
+    ASSERT_TRUE(olga.client.recover_user_encryption_master_key_by_account_recovery(
+        *data->user, ObfuscatedString("bob recovered pass phrase")));
+    ASSERT_TRUE(olga.client.request_recover_user_key(*data->user, id));
+    EXPECT_EQ(answer_to(olga, id), (front::Event{0x11, id, -1}));
+
+    Engine& bob = engine();
+    ASSERT_TRUE(bob.client.open(0, "", 0, "", "", "127.0.0.1", port(), 30, bob.folder.path().string(), false,
+                                "bob", "office", ObfuscatedString("bob recovered pass phrase")));
     ASSERT_TRUE(bob.client.start_online());
     EXPECT_TRUE(bob.target.wait_for(0x0f));
 }
