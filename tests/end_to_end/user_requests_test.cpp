@@ -92,6 +92,13 @@ TEST_F(UserRequestsEndToEnd, TheOfficersFirstLoginSetsUpTheOfficeAndTheOthersTak
     bool equal = false;
     ASSERT_TRUE(olga.client.check_current_user_passphrase(ObfuscatedString(kOfficerNewPassphrase), equal));
     EXPECT_TRUE(equal);
+    // A later change merges olga's record under her new pass phrase.
+    record->set_description("office security");
+    std::int32_t id = -1;
+    ASSERT_TRUE(olga.client.request_modify_current_user(*record, id));
+    EXPECT_EQ(answer_to(olga, id), (front::Event{0x11, id, -1}));
+    ASSERT_TRUE(olga.client.get_current_user(record));
+    EXPECT_EQ(record->get_description(), "office security");
 
     // alice logs in afterwards and takes the policy with olga's record.
     Engine& alice = engine();

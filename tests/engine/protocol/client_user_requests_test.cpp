@@ -201,6 +201,33 @@ TEST_F(ClientUserRequests, AModifyUserThatChangedThePassPhraseMakesTheSessionUse
     EXPECT_EQ(level, -1);
 }
 
+TEST_F(ClientUserRequests, AnEmptySignatureListIsFatalOnline)
+{
+    std::vector<std::unique_ptr<vellumcrest_user_key_signature>> none;
+    std::int32_t id = -1;
+    EXPECT_DEATH_IF_SUPPORTED(
+        {
+            log_to_stderr();
+            static_cast<void>(client_.request_set_user_key_signatures(none, id));
+        },
+        "vellumcrest_client::request_set_user_key_signatures");
+}
+
+TEST(ClientUserRequestsOffline, EveryRequestIsRefusedWithoutAnOnlineSession)
+{
+    vellumcrest_client client;
+    std::vector<std::unique_ptr<vellumcrest_user_key_signature>> none;
+    front::OfficePolicy policy;
+    std::int32_t id = -1;
+    EXPECT_FALSE(client.request_set_user_key_signatures(none, id));
+    EXPECT_FALSE(client.request_change_user_status("x", id));
+    EXPECT_FALSE(client.request_set_office_data(0, policy, id));
+    EXPECT_FALSE(client.request_get_user_key_recovery_material("bob", 0, id));
+    vellumcrest_client::user_records users;
+    EXPECT_FALSE(client.enqueue_manage_users(users, nullptr, id));
+    EXPECT_EQ(id, -1);
+}
+
 TEST_F(ClientUserRequests, AModifyUserRecordOfAnotherNameIsFatal)
 {
     std::unique_ptr<vellumcrest_user> other = office_user(keys_.crypto, "Alice", 3);
@@ -335,20 +362,31 @@ TEST_F(ClientManageUsers, AnAnswerWithATimestampMissingEndsTheSessionBeforeAnyth
     EXPECT_EQ(client_.get_session_end_reason(), "invalid timestamp count");
 }
 
-TEST_F(ClientManageUsers, ABuilderFindingARequestOutstandingAnswers0x12)
+TEST_F(ClientManageUsers, TwoQueuedRequestsRunInOrderAndTheSecondFindingTheFirstOutstandingIsAnswered0x12)
 {
-    std::int32_t status_id = -1;
-    std::int32_t id = -1;
-    // Queued first, the builder runs while the status request is outstanding
-    // or after it; hold the status unanswered so the builder meets it.
-    ASSERT_TRUE(client_.enqueue_manage_users(users_, &passphrases_, id));
-    const bool status_sent = client_.request_change_user_status("busy", status_id);
-    if (status_sent) {
-        EXPECT_EQ(answer_event(0x12, id), (Event{0x12, id, -1}));
-    } else {
-        // The builder was first; its request is outstanding now.
-        EXPECT_NE(office_->receive<msg_cr_manage_users>(), nullptr);
-    }
+    std::int32_t first = -1;
+    std::int32_t second = -1;
+    ASSERT_TRUE(client_.enqueue_manage_users(users_, &passphrases_, first));
+    std::vector<ObfuscatedString> more;
+    ASSERT_TRUE(client_.enqueue_manage_users(users_, &more, second));
+    EXPECT_EQ(second, first + 1);
+    auto request = office_->receive<msg_cr_manage_users>();
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->request_id, first);
+    EXPECT_EQ(answer_event(0x12, second), (Event{0x12, second, -1}));
+}
+
+TEST_F(ClientManageUsers, AListWithNoCreatedOrChangedUserIsFatalAfterTheProgressReports)
+{
+    users_.erase(users_.begin());
+    users_.pop_back();
+    EXPECT_DEATH_IF_SUPPORTED(
+        {
+            log_to_stderr();
+            std::int32_t id = -1;
+            static_cast<void>(client_.request_manage_users(users_, nullptr, id, -1));
+        },
+        "vellumcrest_client::request_manage_users");
 }
 
 TEST_F(ClientManageUsers, StopOnlineWhileManagingUsersAnswersNothingForTheRequest)
