@@ -4,10 +4,15 @@
 // the server sends may end the process: the session ends with a reason at
 // worst, and the engine closes cleanly afterwards.
 //
-// Input: byte 0 chooses the start (bit 0 set: the ready session); then
-// messages, each a length (2 bytes, least significant first) and that many
-// bytes, handed to the engine as the transport would.
+// Input: byte 0 chooses the start (bit 0 set: the ready session; bits 1 to
+// 4, when not zero, a request on users or office data that the user
+// interface makes as soon as the synchronisation has ended, so that the
+// answers to it reach their handlers); then messages, each a length (2
+// bytes, least significant first) and that many bytes, handed to the engine
+// as the transport would.
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
+#include "engine/objects/keys/vellumcrest_share_groups.h"
+#include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
 #include "fatal_input_capture.h"
@@ -50,12 +55,68 @@ public:
         set_outstanding_request(std::move(request));
         set_online_substate(kAuthenticated);
     }
+    // The user interface's request of the given kind (1 to 11), once the
+    // session is ready with nothing outstanding; true when it was made.
+    bool make_user_request(int kind)
+    {
+        std::unique_ptr<vellumcrest_user> alice;
+        if (get_state() != kOnline || !is_session_ready() || has_outstanding_request() ||
+            !get_current_user(alice))
+            return false;
+        std::int32_t id = -1;
+        vc::test::front::OfficePolicy policy;
+        switch (kind) {
+        case 1:
+            return request_change_user_status("away", id);
+        case 2:
+            return request_modify_current_user(*alice, id);
+        case 3:
+            return request_modify_current_user_and_office_data(*alice, 0, policy, id);
+        case 4: {
+            vc::test::front::UserOptions options;
+            return request_modify_current_user_private_data(options, id);
+        }
+        case 5: {
+            std::unique_ptr<vellumcrest_user> bob;
+            std::unique_ptr<vellumcrest_user_key_signature> signature;
+            if (!get_local_user_info("bob", bob) || !sign_user_key_set(*bob, 1, signature))
+                return false;
+            std::vector<std::unique_ptr<vellumcrest_user_key_signature>> signatures;
+            signatures.push_back(std::move(signature));
+            return request_set_user_key_signatures(signatures, id);
+        }
+        case 6:
+            return request_get_user_key_recovery_material("bob", 1, id);
+        case 7:
+            return request_disclose_user_key_recovery_material(*alice, id);
+        case 8:
+            return request_recover_user_key(*alice, id);
+        case 9:
+            return request_set_office_data(0, policy, id);
+        case 10: {
+            vellumcrest_share_groups groups;
+            groups.set_valid(true);
+            return request_set_share_groups(groups, id);
+        }
+        case 11: {
+            managed_.clear();
+            managed_.push_back(alice->clone_public());
+            managed_.back()->management_state = vellumcrest_user::kModified;
+            return request_manage_users(managed_, nullptr, id, -1);
+        }
+        default:
+            return false;
+        }
+    }
     // The transport's close path.
     void finish()
     {
         on_client_disconnect(false);
         get_crypto_manager().close_session();
     }
+
+private:
+    user_records managed_;
 };
 
 struct Fixture
@@ -95,8 +156,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      ObfuscatedString(vc::test::kSeedPassphrase)))
         std::abort();
     client.begin((data[0] & 1) != 0);
+    int request_kind = (data[0] >> 1) & 0x0F;
     std::size_t at = 1;
     while (at + 2 <= size) {
+        if (request_kind != 0 && client.make_user_request(request_kind))
+            request_kind = 0;
         const std::size_t length = data[at] | static_cast<std::size_t>(data[at + 1]) << 8;
         at += 2;
         if (length == 0 || length > size - at)

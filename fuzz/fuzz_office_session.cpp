@@ -1,9 +1,9 @@
 // Client bytes into one office session after a handshake taken as done with a
 // known session key (the session's test mode), over an office in memory with
-// a few users, objects, a tombstone and private data. Nothing a client sends
-// may end the process, and everything the session sends back must be sound
-// packets holding messages a client can read that are responses or
-// notifications. The input format is in tests/support/office_session_fuzz_input.h.
+// a few users (alice an office-level security officer), objects, a tombstone and private data. Nothing a
+// client sends may end the process, and everything the session sends back must be sound packets holding
+// messages a client can read that are responses or notifications. The input format is in
+// tests/support/office_session_fuzz_input.h.
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "engine/objects/audits/vellumcrest_object_audit.h"
@@ -23,7 +23,6 @@
 #include "support/share_list_samples.h"
 
 #include <cstdlib>
-#include <map>
 #include <string>
 
 namespace {
@@ -49,7 +48,6 @@ struct Fixture
     vellumcrest_crypto_manager& crypto = keys.crypto;
     std::unique_ptr<office_store> store;
     vc::office::office_session_keyed_start start;
-    std::map<std::string, ClearBuffer> digests;
 
     Fixture()
     {
@@ -60,10 +58,10 @@ struct Fixture
             user.set_username(name);
             user.set_officename(input::kOffice);
             user.set_enabled(std::string(name) != "carol");
+            user.set_security_officer(std::string(name) == "alice");
             if (!user.change_passphrase(crypto, -1, 0, ObfuscatedString(input::kPassphrase)) ||
                 !store->add_user(user))
                 std::abort();
-            digests[name] = user.hashed_passphrase().get_digest();
         }
         const vc::test::share_entries shares[] = {
             {{"alice", permission::kReader}, {"bob", permission::kManager}},
@@ -127,10 +125,13 @@ std::vector<std::uint8_t> with_proof(Fixture& f, std::vector<std::uint8_t> bytes
     auto* proof = dynamic_cast<msg_cr_authenticate*>(object.get());
     if (proof == nullptr || proof->challenge_response != ClearBuffer(input::kProofMarker))
         return bytes;
-    const auto digest = f.digests.find(login_user);
-    if (digest == f.digests.end())
+    // The digest as stored now: a request of an earlier input may have
+    // replaced a user's pass phrase in the shared store.
+    vc::office::user_login login;
+    bool found = false;
+    if (!f.store->find_user_login(login_user, login, found) || !found)
         return bytes;
-    f.crypto.make_response(0, f.start.client_key_data, f.start.server_key_data, digest->second,
+    f.crypto.make_response(0, f.start.client_key_data, f.start.server_key_data, login.login_digest,
                            f.start.server_challenge, proof->challenge_response);
     capture rewritten;
     msg::send(*proof, rewritten);

@@ -4,6 +4,7 @@
 #include "server/net/office_socket.h"
 #include "server/store/office_store.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -50,6 +51,7 @@ struct office_connection final : office_session_host
                       const office_session_settings& settings, std::size_t index);
 
     bool on_user_authenticated(office_session& session, const std::string& user_name) override;
+    void fan_out(office_session& from, msg& notice, const std::vector<std::string>* only_users) override;
 
     office_server::impl& server;
     vc::platform::UniqueFd fd;
@@ -109,6 +111,22 @@ public:
         }
         logged_in_[user_name] = &connection;
         return ended;
+    }
+
+    // Called on the loop thread: the notice goes to every other logged-in
+    // connection (of the listed users only, when given) and is written out
+    // as far as the socket takes it.
+    void fan_out(const office_connection& from, msg& notice, const std::vector<std::string>* only_users)
+    {
+        for (const auto& [user, connection] : logged_in_) {
+            if (connection == &from || connection->dead || connection->session.closing())
+                continue;
+            if (only_users != nullptr &&
+                std::find(only_users->begin(), only_users->end(), user) == only_users->end())
+                continue;
+            connection->session.deliver(notice);
+            flush(*connection);
+        }
     }
 
     office_store& store() { return *store_; }
@@ -188,6 +206,11 @@ office_connection::office_connection(office_server::impl& server, vc::platform::
 bool office_connection::on_user_authenticated(office_session&, const std::string& user_name)
 {
     return server.register_login(*this, user_name);
+}
+
+void office_connection::fan_out(office_session&, msg& notice, const std::vector<std::string>* only_users)
+{
+    server.fan_out(*this, notice, only_users);
 }
 
 void office_server::impl::loop()

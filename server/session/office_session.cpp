@@ -5,6 +5,7 @@
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/protocol/messages/vellumcrest_messages_login.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
+#include "engine/protocol/messages/vellumcrest_messages_office.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
 #include "engine/protocol/messages/vellumcrest_msg_catalogue.h"
 #include "platform/vc_secure_memory.h"
@@ -166,6 +167,27 @@ vc::Status office_session::dispatch(msg& message)
             return handle_get_changed_objects(static_cast<msg_cr_get_changed_objects&>(message));
         case msg_cr_sync_object_private_data::kClassTag:
             return handle_sync_private_data(static_cast<msg_cr_sync_object_private_data&>(message));
+        case msg_cr_modify_user::kClassTag:
+            return handle_modify_user(static_cast<msg_cr_modify_user&>(message));
+        case msg_cr_change_user_status::kClassTag:
+            return handle_change_user_status(static_cast<msg_cr_change_user_status&>(message));
+        case msg_cr_modify_user_private_data::kClassTag:
+            return handle_modify_private_data(static_cast<msg_cr_modify_user_private_data&>(message));
+        case msg_cr_set_user_key_signatures::kClassTag:
+            return handle_set_key_signatures(static_cast<msg_cr_set_user_key_signatures&>(message));
+        case msg_cr_get_user_key_recovery_material::kClassTag:
+            return handle_get_recovery_material(static_cast<msg_cr_get_user_key_recovery_material&>(message));
+        case msg_cr_disclose_user_key_recovery_material::kClassTag:
+            return handle_disclose_recovery_material(
+                static_cast<msg_cr_disclose_user_key_recovery_material&>(message));
+        case msg_cr_recover_user_key::kClassTag:
+            return handle_recover_user_key(static_cast<msg_cr_recover_user_key&>(message));
+        case msg_cr_manage_users::kClassTag:
+            return handle_manage_users(static_cast<msg_cr_manage_users&>(message));
+        case msg_cr_set_office_data::kClassTag:
+            return handle_set_office_data(static_cast<msg_cr_set_office_data&>(message));
+        case msg_cr_set_share_groups::kClassTag:
+            return handle_set_share_groups(static_cast<msg_cr_set_share_groups&>(message));
         case msg_cr_init::kClassTag:
         case msg_cr_login::kClassTag:
         case msg_cr_authenticate::kClassTag:
@@ -239,6 +261,14 @@ void office_session::end_for_newer_login()
     drain_codec();
     LogMessage("office_session: session of " + user_name_ + " ended by a newer login");
     close("ended by a newer login of " + user_name_);
+}
+
+void office_session::deliver(msg& notice)
+{
+    if (closing_ || state_ != state::authenticated)
+        return;
+    send(notice);
+    drain_codec();
 }
 
 void office_session::drain_codec()

@@ -15,8 +15,16 @@
 //   30 -> 31    the client's proof checked against the stored digest, then
 //               the server's own proof over the client's challenge; the host
 //               ends an older session of the same user
-//   then        33 -> 34, 49 -> 50, 51 -> 52, 53 -> 54; any other request gets
-//               a refusal ("not supported")
+//   then        synchronisation: 33 -> 34, 49 -> 50, 51 -> 52, 53 -> 54;
+//               users: 36 -> 37, 81 -> 82, 39 -> 40, 41 -> 42, 91 -> 92,
+//               93 -> 94, 95 -> 96, 43 -> 44; office records: 84 -> 85,
+//               46 -> 47; any other request gets a refusal ("not supported")
+//
+// A change other users must learn of goes to the other logged-in sessions
+// through the host (fan_out): 38 a changed user, 35 an activity, 45 managed
+// users, 86 office data, 48 share groups, 59 a new object to its readers. A
+// request the rules refuse is answered with success false and the reason,
+// logged, and changes nothing; the session goes on.
 //
 // What the client sends never ends the process. A packet the codec refuses,
 // an undecodable message, a message that is not a request, a request out of
@@ -45,6 +53,15 @@ class msg_cr_authenticate;
 class msg_cr_sync_users;
 class msg_cr_get_changed_objects;
 template <std::uint32_t Tag> class msg_cr_changes_since;
+class msg_cr_modify_user;
+class msg_cr_change_user_status;
+class msg_cr_set_user_key_signatures;
+class msg_cr_get_user_key_recovery_material;
+class msg_cr_manage_users;
+class msg_cr_set_office_data;
+class msg_cr_set_share_groups;
+template <std::uint32_t Tag> class msg_owned_user;
+class vellumcrest_user;
 
 namespace vc::office {
 
@@ -60,6 +77,15 @@ public:
     // older session of that user (end_for_newer_login) and says whether there
     // was one.
     virtual bool on_user_authenticated(office_session& session, const std::string& user_name) = 0;
+    // Hands the notice to every other logged-in session (office_session::
+    // deliver); with `only_users`, to the sessions of those (lower-cased)
+    // users alone.
+    virtual void fan_out(office_session& from, msg& notice, const std::vector<std::string>* only_users)
+    {
+        static_cast<void>(from);
+        static_cast<void>(notice);
+        static_cast<void>(only_users);
+    }
 };
 
 // One message a client sent, as the session received it.
@@ -114,6 +140,9 @@ public:
     // A newer login of the same user: msg_sn_remote_disconnect goes out and
     // the connection ends after it.
     void end_for_newer_login();
+    // A notice of another session's change, queued when logged in and not
+    // closing (otherwise dropped).
+    void deliver(msg& notice);
 
     // --- bytes for the socket ------------------------------------------------
     const std::uint8_t* output_data() const { return output_.data() + output_offset_; }
@@ -167,6 +196,26 @@ private:
     vc::Status handle_sync_objects(msg_cr_changes_since<49>& request);
     vc::Status handle_get_changed_objects(msg_cr_get_changed_objects& request);
     vc::Status handle_sync_private_data(msg_cr_changes_since<53>& request);
+
+    // Changes of users (office_session_users.cpp).
+    vc::Status handle_modify_user(msg_cr_modify_user& request);
+    vc::Status handle_change_user_status(msg_cr_change_user_status& request);
+    vc::Status handle_modify_private_data(msg_owned_user<39>& request);
+    vc::Status handle_set_key_signatures(msg_cr_set_user_key_signatures& request);
+    // Recovery material (office_session_recovery.cpp).
+    vc::Status handle_get_recovery_material(msg_cr_get_user_key_recovery_material& request);
+    vc::Status handle_disclose_recovery_material(msg_owned_user<93>& request);
+    vc::Status handle_recover_user_key(msg_owned_user<95>& request);
+    // Managing users, office data and share groups (office_session_office.cpp).
+    vc::Status handle_manage_users(msg_cr_manage_users& request);
+    vc::Status handle_set_office_data(msg_cr_set_office_data& request);
+    vc::Status handle_set_share_groups(msg_cr_set_share_groups& request);
+    // Shared by the handlers (office_session_users.cpp): the session's user
+    // as stored, or a refusal when it is gone or disabled; a request refused
+    // with a logged reason (the session goes on); a notice for the others.
+    vc::Status load_own_user(const char* function, std::unique_ptr<vellumcrest_user>& out);
+    vc::Status refuse_request(const msg& request, const vc::Status& refusal);
+    void fan_out(msg& notice, const std::vector<std::string>* only_users = nullptr);
 
     // Faults (office_session_faults.cpp).
     bool queue_raw_greeting_fault();

@@ -99,6 +99,10 @@ public:
     vc::Status add_user(vellumcrest_user& user);
     // The same, replacing a stored user of that name.
     vc::Status put_user(vellumcrest_user& user);
+    // Replaces a stored user and keeps its stored timestamp (written into the
+    // record): a change the other users need not see, such as private data.
+    // Refused when no user of that name is stored.
+    vc::Status put_user_keeping_timestamp(vellumcrest_user& user);
     // The whole record (secrets included); null when no such user.
     vc::Status find_user(std::string_view user_name, std::unique_ptr<vellumcrest_user>& out);
     // Login data; found false when no such user.

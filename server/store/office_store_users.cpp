@@ -12,7 +12,7 @@ namespace vc::office {
 
 namespace {
 
-constexpr const char* kUserExists = "SELECT 1 FROM users WHERE name = ?";
+constexpr const char* kUserExists = "SELECT timestamp FROM users WHERE name = ?";
 constexpr const char* kUpsertUser =
     "INSERT INTO users(name, enabled, officer, section, subsection, timestamp, passphrase_salt, "
     "passphrase_rounds, "
@@ -53,9 +53,14 @@ ClearBuffer column_buffer(const sqlite::statement& statement, int index)
 
 namespace {
 
-// Stores the user (name and office name folded, next timestamp); `replace`
-// false refuses a taken name.
-vc::Status store_user(office_store_state& store, vellumcrest_user& user, bool replace, const char* function)
+enum class user_write {
+    add,            // a new name, next timestamp
+    replace,        // next timestamp
+    keep_timestamp, // an existing user, its stored timestamp kept
+};
+
+// Stores the user (name and office name folded).
+vc::Status store_user(office_store_state& store, vellumcrest_user& user, user_write mode, const char* function)
 {
     const std::string name = fold_name(user.get_username());
     if (name.empty())
@@ -63,22 +68,27 @@ vc::Status store_user(office_store_state& store, vellumcrest_user& user, bool re
     write_scope write(store);
     if (vc::Status status = write.begin(function); !status)
         return status;
-    if (!replace) {
+    std::uint64_t timestamp = 0;
+    if (mode != user_write::replace) {
         bool taken = false;
         if (vc::Status status = store.query(
                 function, kUserExists, [&](sqlite::statement& s) { s.bind(1, name); },
-                [&](const sqlite::statement&) {
+                [&](const sqlite::statement& s) {
                     taken = true;
+                    timestamp = from_column(s.column_int64(0));
                     return vc::Status::ok();
                 });
             !status)
             return status;
-        if (taken)
+        if (taken && mode == user_write::add)
             return vc::refuse(function, "the user name " + name + " is already taken");
+        if (!taken && mode == user_write::keep_timestamp)
+            return vc::refuse(function, "no user " + name);
     }
-    std::uint64_t timestamp = 0;
-    if (vc::Status status = store.take_timestamp(timestamp); !status)
-        return status;
+    if (mode != user_write::keep_timestamp) {
+        if (vc::Status status = store.take_timestamp(timestamp); !status)
+            return status;
+    }
     user.set_username(name);
     user.set_officename(fold_name(user.get_officename()));
     user.set_timestamp(static_cast<std::int64_t>(timestamp));
@@ -115,13 +125,19 @@ vc::Status read_user(const char* function, const sqlite::statement& s, int colum
 vc::Status office_store::add_user(vellumcrest_user& user)
 {
     std::lock_guard held(lock_);
-    return store_user(*impl_, user, false, "office_store::add_user");
+    return store_user(*impl_, user, user_write::add, "office_store::add_user");
 }
 
 vc::Status office_store::put_user(vellumcrest_user& user)
 {
     std::lock_guard held(lock_);
-    return store_user(*impl_, user, true, "office_store::put_user");
+    return store_user(*impl_, user, user_write::replace, "office_store::put_user");
+}
+
+vc::Status office_store::put_user_keeping_timestamp(vellumcrest_user& user)
+{
+    std::lock_guard held(lock_);
+    return store_user(*impl_, user, user_write::keep_timestamp, "office_store::put_user_keeping_timestamp");
 }
 
 vc::Status office_store::find_user(std::string_view user_name, std::unique_ptr<vellumcrest_user>& out)

@@ -6,6 +6,8 @@
 #include "server/session/office_session.h"
 #include "support/office_test_client.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +43,42 @@ private:
     vc::office::office_session& session_;
 };
 
+// The server's registry of logged-in sessions without sockets: a newer login
+// of a user ends the older session, and notices go to the other sessions.
+class session_registry final : public vc::office::office_session_host
+{
+public:
+    bool on_user_authenticated(vc::office::office_session& session, const std::string& user_name) override
+    {
+        vc::office::office_session*& slot = logged_in_[user_name];
+        const bool ended = slot != nullptr && slot != &session;
+        if (ended)
+            slot->end_for_newer_login();
+        slot = &session;
+        return ended;
+    }
+    void fan_out(vc::office::office_session& from, msg& notice,
+                 const std::vector<std::string>* only_users) override
+    {
+        for (const auto& [user, session] : logged_in_) {
+            if (session == &from || session->closing())
+                continue;
+            if (only_users != nullptr &&
+                std::find(only_users->begin(), only_users->end(), user) == only_users->end())
+                continue;
+            session->deliver(notice);
+        }
+    }
+    void forget(const vc::office::office_session& session)
+    {
+        for (auto it = logged_in_.begin(); it != logged_in_.end();)
+            it = it->second == &session ? logged_in_.erase(it) : std::next(it);
+    }
+
+private:
+    std::map<std::string, vc::office::office_session*> logged_in_;
+};
+
 // Public members, so that tables of cases can reach them.
 class OfficeSessionTest : public ::testing::Test
 {
@@ -66,9 +104,19 @@ public:
     // A started session and a client talking to it.
     struct connection
     {
+        connection() = default;
+        connection(connection&&) = default;
+        connection& operator=(connection&&) = default;
+        ~connection()
+        {
+            if (registry != nullptr && session != nullptr)
+                registry->forget(*session);
+        }
+
         std::unique_ptr<vc::office::office_session> session;
         std::unique_ptr<office_test_client> client;
         std::vector<vc::office::received_message> received;
+        session_registry* registry = nullptr; // the session leaves it when the connection ends
     };
     connection connect(vc::office::office_session_host* host = nullptr)
     {
@@ -86,6 +134,17 @@ public:
         return c;
     }
 
+    // Logged in through the fixture's registry, which hands every notice of
+    // this session to the others logged in so.
+    connection joined(const char* user = "alice", const char* passphrase = kAlicePassphrase)
+    {
+        connection c = connect(&registry_);
+        c.registry = &registry_;
+        EXPECT_TRUE(c.client->handshake_and_login("office", user, passphrase));
+        return c;
+    }
+
+    session_registry registry_;
     KeySession keys_;
     std::unique_ptr<vc::office::office_store> store_ = make_memory_store();
     vc::office::office_session_settings settings_;

@@ -227,10 +227,13 @@ TEST_F(OfficeSession, RequestsOutOfTheLoginOrderEndTheConnection)
     }
 }
 
-TEST_F(OfficeSession, EveryOtherRequestAfterLoginIsRefusedAsNotSupportedAndTheConnectionGoesOn)
+TEST_F(OfficeSession, EveryOtherRequestAfterLoginIsRefusedAsNotSupportedOrForItsContentAndTheConnectionGoesOn)
 {
     connection c = logged_in();
     const std::uint32_t handled[] = {28, 30, 33, 49, 51, 53, 87};
+    // Served, but a request with default fields is refused for its content
+    // (81 alone is valid: an empty status text).
+    const std::uint32_t served[] = {36, 39, 41, 43, 46, 81, 84, 91, 93, 95};
     std::int32_t id = 100;
     for (const msg_catalogue_entry& entry : msg_catalogue()) {
         if (entry.kind != msg_kind::request ||
@@ -243,7 +246,13 @@ TEST_F(OfficeSession, EveryOtherRequestAfterLoginIsRefusedAsNotSupportedAndTheCo
         ASSERT_TRUE(answer) << entry.class_name;
         EXPECT_EQ(answer->get_class_tag(), entry.tag + 1) << entry.class_name;
         EXPECT_EQ(answer->request_id, id) << entry.class_name;
-        EXPECT_EQ(static_cast<msg_response&>(*answer).error_text, "not supported") << entry.class_name;
+        const auto& response = static_cast<msg_response&>(*answer);
+        if (std::find(std::begin(served), std::end(served), entry.tag) == std::end(served)) {
+            EXPECT_EQ(response.error_text, "not supported") << entry.class_name;
+        } else {
+            EXPECT_EQ(response.success, entry.tag == 81) << entry.class_name;
+            EXPECT_NE(response.error_text, "not supported") << entry.class_name;
+        }
         EXPECT_FALSE(c.session->closing()) << entry.class_name;
     }
 }

@@ -345,3 +345,30 @@ TEST(OfficeServe, AnUnknownFaultNameIsABadCommandLine)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OfficeServer, ChangesReachTheOtherLoggedInUsersOverTheWire)
+{
+    auto alice = login("alice", kAlice);
+    auto bob = login("bob", kBob);
+    auto carol_less = std::make_unique<office_test_client>(server_->port());
+    ASSERT_TRUE(carol_less->handshake()) << "connected, not logged in: told nothing";
+
+    msg_cr_change_user_status status;
+    status.request_id = alice->next_request_id();
+    status.status_text = "on the phone";
+    ASSERT_TRUE(alice->send(status));
+    auto answer = alice->receive_as<msg_sr_change_user_status>();
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->success);
+
+    auto told = bob->receive_as<msg_sn_user_activity>();
+    ASSERT_TRUE(told && told->activity);
+    EXPECT_EQ(told->activity->username, "alice");
+    EXPECT_EQ(told->activity->status_text, "on the phone");
+    EXPECT_EQ(carol_less->receive(std::chrono::milliseconds(200)), nullptr);
+    EXPECT_TRUE(synchronise(*alice)) << "the sender's next answer is its own";
+}
+
+} // namespace

@@ -4,11 +4,22 @@
 // requests out of order and of later issues, and raw packet bytes. The stored
 // seeds must stay what this test makes.
 //
+// The seeds of the requests on users, office data and share groups carry
+// records with pass-phrase data and keys, made anew (random salts) at every
+// writing: those are checked by the requests they hold, not byte for byte.
+//
 // With VC_WRITE_OFFICE_SESSION_SEEDS=1 the test writes the seeds again.
+#include "engine/foundation/utilities/vellumcrest_little_endian.h"
+#include "engine/objects/audits/vellumcrest_object_audit.h"
+#include "engine/objects/sharing/vellumcrest_share_permissions.h"
+#include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "engine/protocol/messages/vellumcrest_messages_login.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
+#include "engine/protocol/messages/vellumcrest_messages_office.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
+#include "support/key_session.h"
 #include "support/office_session_fuzz_input.h"
+#include "support/share_list_samples.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +63,9 @@ public:
     {
         input::append_message(input, bytes(data, data + length));
     }
-    template <class Message> recorder& add(Message message)
+    template <class Message> recorder& add(Message message) { return add_in_place(message); }
+    // For messages that hold records which do not move.
+    recorder& add_in_place(msg& message)
     {
         message.request_id = ++request_id;
         msg::send(message, *this);
@@ -146,6 +159,165 @@ std::map<std::string, bytes> make_seeds()
         seeds["raw_keep_alive_then_short"] = {input::kRaw, 0, 0, 0, 0, 2, 0, 0, 0};
     }
     return seeds;
+}
+
+// A user of the fuzz office as its own client or the user manager holds it:
+// the fuzz pass phrase (alice an office officer, as in the fuzz office), and
+// with `keys` security level 0 and a key set.
+std::unique_ptr<vellumcrest_user> fuzz_user(vellumcrest_crypto_manager& crypto, const char* name, bool keys)
+{
+    auto user = std::make_unique<vellumcrest_user>();
+    user->set_username(name);
+    user->set_officename(input::kOffice);
+    user->set_enabled(true);
+    user->set_security_officer(std::string(name) == "alice");
+    EXPECT_TRUE(user->change_passphrase(crypto, -1, 0, ObfuscatedString(input::kPassphrase)));
+    if (keys) {
+        user->set_security_level(0);
+        user->make_key_set(crypto, -1);
+    }
+    return user;
+}
+
+// The hashes of an office that holds no office data and no share groups yet.
+ClearBuffer default_office_data_hash(vellumcrest_crypto_manager& crypto)
+{
+    ClearBuffer hash;
+    vellumcrest_office_data().calculate_hash(crypto, hash);
+    return hash;
+}
+ClearBuffer default_share_groups_hash(vellumcrest_crypto_manager& crypto)
+{
+    ClearBuffer hash;
+    vellumcrest_share_groups().calculate_digest(crypto, hash);
+    return hash;
+}
+
+vellumcrest_office_data signed_policy(vellumcrest_crypto_manager& crypto, vellumcrest_user& signer)
+{
+    vellumcrest_office_data data;
+    data.set_policy(0, ClearBuffer("fuzz policy"));
+    data.sign(crypto, signer);
+    return data;
+}
+
+// Seeds of the requests 36 to 95, each with the tags it must hold.
+struct request_seed
+{
+    bytes input;
+    std::vector<std::uint32_t> tags;
+};
+
+std::map<std::string, request_seed> make_request_seeds()
+{
+    vc::test::KeySession keys;
+    vellumcrest_crypto_manager& crypto = keys.crypto;
+    auto alice = fuzz_user(crypto, "alice", true);
+    auto bob = fuzz_user(crypto, "bob", true);
+    std::map<std::string, request_seed> seeds;
+    {
+        recorder own(0);
+        own.login("alice");
+        msg_cr_modify_user modify;
+        modify.user = alice->clone();
+        modify.user->set_full_name("Alice Fuzz");
+        own.add(std::move(modify));
+        msg_cr_modify_user with_policy;
+        with_policy.user = alice->clone();
+        with_policy.office_data_included = true;
+        with_policy.office_data = signed_policy(crypto, *alice);
+        with_policy.office_data_hash = default_office_data_hash(crypto);
+        own.add(std::move(with_policy));
+        msg_cr_change_user_status status;
+        status.status_text = "fuzzing";
+        own.add(std::move(status));
+        msg_cr_modify_user_private_data private_data;
+        private_data.user = std::make_unique<vellumcrest_user>();
+        private_data.user->set_username("alice");
+        private_data.user->set_officename(input::kOffice);
+        own.add(std::move(private_data));
+        seeds["own_record_requests"] = {own.input, {28, 30, 36, 36, 81, 39}};
+    }
+    {
+        recorder key(0);
+        key.login("alice");
+        msg_cr_set_user_key_signatures signatures;
+        signatures.last_known_user_timestamp = 3;
+        auto signature = std::make_unique<vellumcrest_user_key_signature>();
+        signature->username = "bob";
+        signature->key_index = 0;
+        signature->signature = *alice->sign_user_key_set(*bob, crypto, true);
+        signatures.signatures.push_back(std::move(signature));
+        key.add(std::move(signatures));
+        msg_cr_get_user_key_recovery_material material;
+        material.user_name = "bob";
+        material.user_timestamp = 2;
+        key.add(std::move(material));
+        msg_cr_disclose_user_key_recovery_material disclose;
+        disclose.user = bob->clone();
+        key.add(std::move(disclose));
+        msg_cr_recover_user_key recover;
+        recover.user = bob->clone();
+        key.add(std::move(recover));
+        seeds["key_requests"] = {key.input, {28, 30, 41, 91, 93, 95}};
+    }
+    {
+        recorder officer(0);
+        officer.login("alice");
+        msg_cr_manage_users manage;
+        manage.users.push_back(fuzz_user(crypto, "dave", false));
+        manage.users.push_back(bob->clone_public());
+        manage.users.back()->set_full_name("Bob Fuzz");
+        manage.log_object = std::make_unique<vellumcrest_object>();
+        vc::test::make_share_list(
+            1, {{"alice", vc::share_permission::kManager}, {"bob", vc::share_permission::kReader}})
+            .copy(manage.log_object->share_list());
+        officer.add(std::move(manage));
+        msg_cr_set_office_data office;
+        office.office_data = signed_policy(crypto, *alice);
+        office.office_data_hash = default_office_data_hash(crypto);
+        officer.add(std::move(office));
+        msg_cr_set_share_groups groups;
+        groups.share_groups.set_valid(true);
+        groups.share_groups.sign(crypto, *alice);
+        groups.share_groups_hash = default_share_groups_hash(crypto);
+        officer.add_in_place(groups);
+        seeds["officer_requests"] = {officer.input, {28, 30, 43, 84, 46}};
+    }
+    return seeds;
+}
+
+// The class tags of the messages a seed holds, in order.
+std::vector<std::uint32_t> tags_of(const bytes& seed)
+{
+    std::vector<std::uint32_t> tags;
+    std::size_t at = 1;
+    while (at + 4 <= seed.size()) {
+        const std::uint32_t length = vc::load_le32(seed.data() + at);
+        at += 4;
+        if (length == 0 || length > seed.size() - at)
+            break;
+        std::unique_ptr<vellumcrest_serialized_object> object;
+        if (!msg::recv(length, seed.data() + at, object))
+            break;
+        tags.push_back(object->get_class_tag());
+        at += length;
+    }
+    return tags;
+}
+
+TEST(OfficeSessionSeeds, StoredRequestSeedsHoldTheirRequests)
+{
+    const std::map<std::string, request_seed> seeds = make_request_seeds();
+    for (const auto& [name, seed] : seeds) {
+        if (writing_seeds()) {
+            std::ofstream out(seed_path(name), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(seed.input.data()),
+                      static_cast<std::streamsize>(seed.input.size()));
+        }
+        EXPECT_EQ(tags_of(seed.input), seed.tags) << name;
+        EXPECT_EQ(tags_of(read_file(seed_path(name))), seed.tags) << name;
+    }
 }
 
 TEST(OfficeSessionSeeds, StoredSeedsMatchTheFormat)

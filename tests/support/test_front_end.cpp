@@ -4,6 +4,7 @@
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/foundation/threading/vellumcrest_critical_section.h"
 #include "engine/objects/audits/vellumcrest_object_unique_id.h"
+#include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 
 #include <algorithm>
@@ -19,6 +20,17 @@ void UserOptions::bufferize(vellumcrest_serializer& s)
 }
 
 namespace {
+
+std::mutex& log_text_mutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+std::string& last_user_manager_log()
+{
+    static std::string text;
+    return text;
+}
 
 std::mutex g_session_end_mutex;
 SessionEnds g_session_ends;
@@ -133,12 +145,15 @@ void unique_id(std::uint32_t kind, const vellumcrest_serialized_object&, vellumc
 void user_manager_log(const std::string& user_name, std::int64_t, const std::string& log_text,
                       std::uint32_t& kind, std::unique_ptr<vellumcrest_serialized_object>& header,
                       std::unique_ptr<vellumcrest_serialized_object>& metadata,
-                      vellumcrest_object_unique_id& id, const vellumcrest_share_list&)
+                      vellumcrest_object_unique_id& id, vellumcrest_object_share_list& share_list)
 {
     kind = 2;
     header = std::make_unique<Header>(user_name);
     metadata = std::make_unique<Metadata>(log_text);
     id.reset();
+    share_list.set_full_share(user_name);
+    std::lock_guard<std::mutex> guard(log_text_mutex());
+    last_user_manager_log() = log_text;
 }
 void transfer_tuning(const vellumcrest_serialized_object& options, std::uint32_t& upload_chunk,
                      double& delta_factor, std::uint32_t& window, std::uint32_t& windows,
@@ -257,6 +272,12 @@ bool RecordingTarget::wait_for(std::int32_t code, Event* out, std::chrono::milli
     if (out)
         *out = *match();
     return true;
+}
+
+std::string last_user_manager_log_text()
+{
+    std::lock_guard<std::mutex> guard(log_text_mutex());
+    return last_user_manager_log();
 }
 
 } // namespace vc::test::front

@@ -149,4 +149,7 @@ private:
     std::vector<Event> events_;
 };
 
+// The text of the last user-manager log the callback was given.
+std::string last_user_manager_log_text();
+
 } // namespace vc::test::front

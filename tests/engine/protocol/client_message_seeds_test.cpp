@@ -10,6 +10,7 @@
 #include "engine/objects/users/vellumcrest_user_activity.h"
 #include "engine/protocol/messages/vellumcrest_messages_login.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
+#include "engine/protocol/messages/vellumcrest_messages_office.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
 #include "support/key_session.h"
 #include "support/office_objects.h"
@@ -51,6 +52,11 @@ class Seed
 {
 public:
     explicit Seed(bool ready) : bytes_{static_cast<std::uint8_t>(ready ? 1 : 0)} {}
+    // A ready session in which the user interface makes a request of the
+    // kind (1 to 11, see the fuzz target) once synchronised.
+    Seed(bool ready, int request_kind)
+        : bytes_{static_cast<std::uint8_t>((ready ? 1 : 0) | request_kind << 1)}
+    {}
     Seed& add(msg& message, std::int32_t request_id)
     {
         message.request_id = request_id;
@@ -117,6 +123,37 @@ std::unique_ptr<msg_sr_sync_users> users_of(Office& office, bool complete, bool 
 }
 
 using SeedMaker = std::function<Seed(Office&)>;
+
+// The synchronisation of a ready session (requests 4 to 6) and then the
+// answer to the user interface's request (request 7).
+Seed answered_request(Office& office, int kind, msg_response& answer)
+{
+    Seed seed(true, kind);
+    seed.add(*users_of(office, true, true), 4);
+    seed.add(*::answer<msg_sr_sync_objects>(), 5);
+    seed.add(*::answer<msg_sr_sync_object_private_data>(), 6);
+    answer.success = answer.error_text.empty();
+    return std::move(seed.add(answer, 7));
+}
+
+template <class Response> SeedMaker answered(int kind, std::function<void(Response&, Office&)> fill = {})
+{
+    return [kind, fill](Office& office) {
+        Response response;
+        if (fill)
+            fill(response, office);
+        return answered_request(office, kind, response);
+    };
+}
+
+template <class Response> SeedMaker refused(int kind, std::function<void(Response&)> fill = {})
+{
+    return answered<Response>(kind, [fill](Response& response, Office&) {
+        response.error_text = "refused by the office";
+        if (fill)
+            fill(response);
+    });
+}
 
 const std::vector<std::pair<std::string, SeedMaker>>& seed_makers()
 {
@@ -204,6 +241,45 @@ const std::vector<std::pair<std::string, SeedMaker>>& seed_makers()
              msg_sn_remote_disconnect bye;
              return std::move(seed.add(bye, -1));
          }},
+        {"user_change_status", answered<msg_sr_change_user_status>(1)},
+        {"user_change_status_refused", refused<msg_sr_change_user_status>(1)},
+        {"user_modify", answered<msg_sr_modify_user>(2, [](auto& r, Office&) { r.user_timestamp = 2000; })},
+        {"user_modify_with_office_data",
+         answered<msg_sr_modify_user>(3, [](auto& r, Office&) { r.user_timestamp = 2001; })},
+        {"user_modify_refused", refused<msg_sr_modify_user>(3)},
+        {"user_private_data",
+         answered<msg_sr_modify_user_private_data>(4, [](auto& r, Office&) { r.user_sync_counter = 3; })},
+        {"user_key_signatures",
+         answered<msg_sr_set_user_key_signatures>(5, [](auto& r, Office&) { r.signature_timestamps = {2002}; })},
+        {"user_key_signatures_whole_user",
+         answered<msg_sr_set_user_key_signatures>(5,
+                                                  [](auto& r, Office& office) {
+                                                      r.signature_timestamps = {0};
+                                                      r.users.push_back(office.bob->clone_public());
+                                                  })},
+        {"user_key_signatures_count_mismatch",
+         answered<msg_sr_set_user_key_signatures>(5, [](auto& r, Office&) { r.signature_timestamps = {1, 2}; })},
+        {"user_recovery_material",
+         answered<msg_sr_get_user_key_recovery_material>(
+             6, [](auto& r, Office& office) { r.user = office.bob->clone_public(); })},
+        {"user_recovery_material_refused", refused<msg_sr_get_user_key_recovery_material>(6)},
+        {"user_disclose_recovery_material",
+         answered<msg_sr_disclose_user_key_recovery_material>(7, [](auto& r, Office&) { r.user_timestamp = 2003; })},
+        {"user_recover_key", answered<msg_sr_recover_user_key>(8, [](auto& r, Office&) { r.user_timestamp = 2004; })},
+        {"office_data_set", answered<msg_sr_set_office_data>(9)},
+        {"share_groups_set", answered<msg_sr_set_share_groups>(10)},
+        {"share_groups_refused", refused<msg_sr_set_share_groups>(10)},
+        {"manage_users",
+         answered<msg_sr_manage_users>(11,
+                                       [](auto& r, Office&) {
+                                           r.user_timestamps = {2005};
+                                           r.log_object_id = 50;
+                                           r.log_object_timestamp = 2006;
+                                           r.audit_time.value = 2006;
+                                       })},
+        {"manage_users_timestamp_count",
+         answered<msg_sr_manage_users>(11, [](auto& r, Office&) { r.user_timestamps = {1, 2, 3}; })},
+        {"manage_users_details", refused<msg_sr_manage_users>(11, [](auto& r) { r.details = true; })},
         {"client_tag_and_garbage",
          [](Office&) {
              Seed seed(false);

@@ -218,12 +218,6 @@ vellumcrest_database& vellumcrest_client::database()
     return *database_;
 }
 
-// Long requests run on the transport thread until the background thread
-// comes; nothing to start or stop yet.
-void vellumcrest_client::start_background_requests() {}
-
-void vellumcrest_client::stop_background_requests() {}
-
 void vellumcrest_client::close_database()
 {
     if (database_) {

@@ -19,9 +19,13 @@
 #include "engine/storage/streams/vellumcrest_data_streams.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class vellumcrest_database;
@@ -34,6 +38,7 @@ class vellumcrest_share_groups;
 class vellumcrest_user;
 class vellumcrest_user_info;
 class vellumcrest_user_key_signature;
+class msg;
 
 // Shows a fatal error's text to the user (a modal box in the program,
 // recorded in tests). Called on whatever thread failed, with no engine lock
@@ -242,6 +247,54 @@ public:
                                                    std::int32_t agent_count, bool& answer);
     // --- end local queries ---
 
+    // --- requests on users, office data and share groups ---
+    // (bodies in vellumcrest_client_user_requests.cpp and
+    // _manage_users.cpp) Each short request is built, sent and kept as the
+    // one outstanding request under the client lock, its id written to the
+    // output: false, with no id taken and nothing sent, unless the session
+    // is online with nothing outstanding. The answer arrives as 0x11 or 0x12
+    // (and 0x14 for managing users) with the request id. The caller keeps
+    // its records; the engine sends copies.
+    //
+    // Fatal unless the record is the signed-in user's (letter case counts).
+    bool request_modify_current_user(const vellumcrest_user& user, std::int32_t& request_id);
+    // The office data is signed with the newest key set of the record being
+    // sent, so a record carrying a new key set signs with it.
+    bool request_modify_current_user_and_office_data(const vellumcrest_user& user,
+                                                     std::int32_t security_level,
+                                                     vellumcrest_serialized_object& policy,
+                                                     std::int32_t& request_id);
+    bool request_change_user_status(const std::string& status_text, std::int32_t& request_id);
+    bool request_modify_current_user_private_data(vellumcrest_serialized_object& options,
+                                                  std::int32_t& request_id);
+    // Fatal for an empty array while online.
+    bool request_set_user_key_signatures(
+        const std::vector<std::unique_ptr<vellumcrest_user_key_signature>>& signatures,
+        std::int32_t& request_id);
+    bool request_get_user_key_recovery_material(const std::string& user_name, std::int64_t user_timestamp,
+                                                std::int32_t& request_id);
+    bool request_disclose_user_key_recovery_material(const vellumcrest_user& user, std::int32_t& request_id);
+    bool request_recover_user_key(const vellumcrest_user& user, std::int32_t& request_id);
+    bool request_set_office_data(std::int32_t security_level, vellumcrest_serialized_object& policy,
+                                 std::int32_t& request_id);
+    // The caller's groups stay unsigned; a signed copy is sent.
+    bool request_set_share_groups(const vellumcrest_share_groups& groups, std::int32_t& request_id);
+
+    // Managing users runs on the background request thread: the records in
+    // management state created (2) or modified (3) are sent, each created
+    // user with a temporary pass phrase (appended to passphrases when given,
+    // which must start empty), together with a log object made through the
+    // user-manager log callback. Progress goes out as 0x30 in thousandths.
+    // The caller keeps users and passphrases alive until the answer.
+    using user_records = std::vector<std::unique_ptr<vellumcrest_user>>;
+    bool enqueue_manage_users(const user_records& users, std::vector<ObfuscatedString>* passphrases,
+                              std::int32_t& request_id);
+    // The builder itself (background thread only): given_request_id -1 takes
+    // the next id. False when nothing was sent.
+    bool request_manage_users(const user_records& users, std::vector<ObfuscatedString>* passphrases,
+                              std::int32_t& request_id, std::int32_t given_request_id);
+    // --- end requests on users ---
+
     void set_fatal_message_box(vellumcrest_fatal_message_box show);
     void show_fatal_error(const char* text) override;
 
@@ -354,6 +407,62 @@ private:
     bool ask_permission(std::int64_t object_id, bool& allowed,
                         bool (vellumcrest_database::*check)(std::uint64_t, bool&));
 
+    // --- background request thread ---
+    // (bodies in vellumcrest_client_background.cpp) One queued long request.
+    // The arrays stay the caller's; types 2 to 5 are the object requests.
+    struct background_request
+    {
+        enum kind : std::int32_t {
+            kNone = -1,
+            kManageUsers = 1,
+            kSetObjectPrivateData = 2,
+            kCreateObjects = 3,
+            kModifyObjectMetadata = 4,
+            kModifyObjectShareLists = 5
+        };
+        std::int32_t type = kNone;
+        const user_records* users = nullptr;
+        std::vector<ObfuscatedString>* passphrases = nullptr;
+        std::int32_t request_id = -1;
+    };
+    // Under the client lock: online, nothing outstanding; takes the id and
+    // queues the record.
+    bool enqueue_background(background_request record, std::int32_t& request_id);
+    void enqueue_background_request(background_request record);
+    void background_request_thread();
+    void run_background_request(background_request& record);
+    // The object requests (types 2 to 5) come with the object requests;
+    // until then such a record sends nothing.
+    bool run_object_background_request(background_request& record);
+    // A background request that ended without sending is answered 0x12,
+    // unless the session is ending anyway.
+    void report_unsent_background_request(std::int32_t request_id);
+    // True while the online stop event is clear and the session online.
+    bool is_session_continuing() const;
+    // --- end background request thread ---
+
+    // --- responses on users, office data and share groups ---
+    // (bodies in vellumcrest_client_user_responses.cpp)
+    void handle_modify_user_response(msg& message);
+    void handle_change_user_status_response(msg& message);
+    void handle_modify_user_private_data_response(msg& message);
+    void handle_set_user_key_signatures_response(msg& message);
+    void handle_get_user_key_recovery_material_response(msg& message);
+    void handle_disclose_user_key_recovery_material_response(msg& message);
+    void handle_recover_user_key_response(msg& message);
+    void handle_manage_users_response(msg& message);
+    void handle_set_office_data_response(msg& message);
+    void handle_set_share_groups_response(msg& message);
+    // The user merged under the session pass phrase (or the one given).
+    void merge_user_with_passphrase(std::unique_ptr<vellumcrest_user> user,
+                                    const ObfuscatedString& passphrase);
+    // The trust of every stored user recomputed; a refusal leaves them Untrusted.
+    void refresh_trust();
+    // The frame of a short request: online with nothing outstanding, then the
+    // built request sent and kept; false with no id taken otherwise.
+    template <typename Build> bool send_short_request(std::int32_t& request_id, Build&& build);
+    // --- end responses on users ---
+
     std::string base_directory_;
     std::string user_name_;
     std::string office_name_;
@@ -375,4 +484,12 @@ private:
 
     std::unique_ptr<vellumcrest_database> database_;
     std::atomic<vellumcrest_fatal_message_box> fatal_message_box_{nullptr};
+
+    // The background request thread: the queue and its flags under their
+    // own mutex, so the stop never waits for the client lock.
+    std::thread background_thread_;
+    std::mutex background_mutex_;
+    std::condition_variable background_wake_;
+    std::deque<background_request> background_queue_;
+    bool background_stop_ = false;
 };

@@ -10,7 +10,7 @@
 #include <string>
 
 class vellumcrest_object_unique_id;
-class vellumcrest_share_list;
+class vellumcrest_object_share_list;
 
 using vellumcrest_class_of_kind = std::uint32_t (*)(std::uint32_t kind);
 using vellumcrest_class_of_version_metadata = std::uint32_t (*)(std::uint32_t kind,
@@ -26,7 +26,7 @@ using vellumcrest_user_manager_log_callback =
     void (*)(const std::string& user_name, std::int64_t time, const std::string& log_text,
              std::uint32_t& kind, std::unique_ptr<vellumcrest_serialized_object>& header,
              std::unique_ptr<vellumcrest_serialized_object>& metadata,
-             vellumcrest_object_unique_id& unique_id, const vellumcrest_share_list& share_list);
+             vellumcrest_object_unique_id& unique_id, vellumcrest_object_share_list& share_list);
 // Sizes in bytes, the delta factor as a fraction, in the order of the fields
 // of vellumcrest_transfer_parameters.
 using vellumcrest_transfer_tuning_callback = void (*)(

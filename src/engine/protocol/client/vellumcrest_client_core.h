@@ -5,6 +5,7 @@
 // slots, the lazily loaded parameters, user activities, the synchronisation
 // bookkeeping and the frame every response handler runs in. The facade
 // (vellumcrest_client) adds the connection and the database on top.
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/serialization/vellumcrest_serialized_object.h"
 #include "engine/foundation/threading/vellumcrest_critical_section.h"
 #include "engine/protocol/client/vellumcrest_client_callbacks.h"
@@ -166,6 +167,15 @@ public:
     // request's).
     void handle_response(const char* handler_name, const char* log_prefix, const msg_response& response,
                          const msg& request, const response_work& work);
+
+    // The same where the success work may refuse what the server sent: the
+    // refusal's reason follows the prefix in the log, the slot is freed and
+    // 0x12 reports -1. The work may have parked nothing yet.
+    using checked_response_work =
+        std::function<vc::Status(std::unique_ptr<vellumcrest_client_request_data>& record)>;
+    void handle_checked_response(const char* handler_name, const char* log_prefix,
+                                 const msg_response& response, const msg& request,
+                                 const checked_response_work& work);
 
     // Set by stop_online before it waits for the lock; long work watches it.
     const std::atomic<bool>& online_stop_event() const { return online_stop_; }

@@ -39,13 +39,13 @@ const vellumcrest_client::dispatch_entry* vellumcrest_client::find_dispatch_entr
         {32, &vellumcrest_client::handle_remote_disconnect_notification},
         {34, &vellumcrest_client::handle_sync_users_response},
         {35, nullptr}, // user activity
-        {37, nullptr}, // modify user
+        {37, &vellumcrest_client::handle_modify_user_response},
         {38, nullptr},
-        {40, nullptr}, // modify user private data
-        {42, nullptr}, // set user key signatures
-        {44, nullptr}, // manage users
+        {40, &vellumcrest_client::handle_modify_user_private_data_response},
+        {42, &vellumcrest_client::handle_set_user_key_signatures_response},
+        {44, &vellumcrest_client::handle_manage_users_response},
         {45, nullptr},
-        {47, nullptr}, // set share groups
+        {47, &vellumcrest_client::handle_set_share_groups_response},
         {48, nullptr},
         {50, &vellumcrest_client::handle_sync_objects_response},
         {52, &vellumcrest_client::handle_get_changed_objects_response},
@@ -65,13 +65,13 @@ const vellumcrest_client::dispatch_entry* vellumcrest_client::find_dispatch_entr
         {77, nullptr},
         {79, nullptr},
         {80, nullptr},
-        {82, nullptr}, // change user status
-        {85, nullptr}, // set office data
+        {82, &vellumcrest_client::handle_change_user_status_response},
+        {85, &vellumcrest_client::handle_set_office_data_response},
         {86, nullptr},
         {88, &vellumcrest_client::handle_init_response},
-        {92, nullptr}, // key recovery
-        {94, nullptr},
-        {96, nullptr},
+        {92, &vellumcrest_client::handle_get_user_key_recovery_material_response},
+        {94, &vellumcrest_client::handle_disclose_user_key_recovery_material_response},
+        {96, &vellumcrest_client::handle_recover_user_key_response},
     };
     for (const dispatch_entry& entry : kTable)
         if (entry.tag == tag)

@@ -142,3 +142,29 @@ void vellumcrest_client_core::handle_response(const char* handler_name, const ch
     handle_response(handler_name, log_prefix, request.request_id, response.success, response.error_text,
                     work);
 }
+
+void vellumcrest_client_core::handle_checked_response(const char* handler_name, const char* log_prefix,
+                                                      const msg_response& response, const msg& request,
+                                                      const checked_response_work& work)
+{
+    CriticalSectionLock guard(&lock_);
+    if (state_ != kOnline || !is_session_ready())
+        VC_FATAL(handler_name);
+    const std::int32_t request_id = request.request_id;
+    if (!response.success) {
+        LogMessage(std::string(log_prefix) + response.error_text);
+        clear_outstanding_requests();
+        send_notification(0x12, request_id, kNoData);
+        return;
+    }
+    std::unique_ptr<vellumcrest_client_request_data> record;
+    const vc::Status outcome = work(record);
+    clear_outstanding_requests();
+    if (!outcome) {
+        LogMessage(std::string(log_prefix) + outcome.reason());
+        send_notification(0x12, request_id, kNoData);
+        return;
+    }
+    const std::int32_t data_id = record ? store_request_data(std::move(record)) : kNoData;
+    send_notification(0x11, request_id, data_id);
+}

@@ -1,0 +1,147 @@
+#include "server/session/office_user_rules.h"
+
+#include "engine/objects/users/vellumcrest_user.h"
+#include "server/store/office_store.h"
+#include "server/store/public_user.h"
+
+#include <vector>
+
+namespace vc::office {
+
+namespace {
+
+bool same_key_sets(const vellumcrest_user& a, const vellumcrest_user& b)
+{
+    if (a.get_key_set_count() != b.get_key_set_count())
+        return false;
+    for (std::int32_t i = 0; i < a.get_key_set_count(); ++i)
+        if (!a.get_key_set(i).equals_public_part(b.get_key_set(i)))
+            return false;
+    return true;
+}
+
+// The enrolment questions asked without the master keys' own checks, which
+// treat a record that is not enrolled as the program's own fault: the record
+// here came from a client.
+bool is_recovery_agent(const vellumcrest_user& user, const std::string& name)
+{
+    std::int32_t key_index = 0;
+    return user.is_enrolled_in_account_recovery() &&
+           user.master_keys().account_recovery.is_agent(name, key_index);
+}
+
+bool is_reset_coordinator(const vellumcrest_user& user, const std::string& name)
+{
+    std::int32_t key_index = 0;
+    return user.is_enrolled_in_password_reset() &&
+           user.master_keys().password_reset.is_coordinator(name, key_index);
+}
+
+bool has_disclosures_for(const vellumcrest_user& user, const std::string& name)
+{
+    return user.is_enrolled_in_account_recovery() && user.master_keys().account_recovery.has_disclosure(name);
+}
+
+} // namespace
+
+std::unique_ptr<vellumcrest_user> store_user_source::fetch_user(const std::string& name) const
+{
+    if (stand_in_ != nullptr && fold_name(name) == fold_name(stand_in_->get_username()))
+        return public_user(*stand_in_);
+    std::unique_ptr<vellumcrest_user> stored;
+    if (!store_.find_user(name, stored) || stored == nullptr)
+        return nullptr;
+    return public_user(*stored);
+}
+
+vc::Status check_own_user_change(const vellumcrest_user& stored, const vellumcrest_user& sent)
+{
+    static constexpr const char* kFunction = "office_session::handle_modify_user";
+    if (sent.get_username() != stored.get_username() ||
+        fold_name(sent.get_officename()) != stored.get_officename())
+        return vc::refuse(kFunction, "the record is not the user's own");
+    if (sent.is_enabled() != stored.is_enabled() ||
+        sent.is_security_officer() != stored.is_security_officer() ||
+        sent.get_section() != stored.get_section() || sent.get_subsection() != stored.get_subsection())
+        return vc::refuse(kFunction, "the enabled, officer and section fields are the office's");
+    const std::int32_t level = sent.get_security_level();
+    if (stored.get_security_level() >= 0 ? level != stored.get_security_level() : level < -1 || level > 2)
+        return vc::refuse(kFunction, "the security level is set once");
+    if (sent.has_invalid_key_timestamps(stored, true))
+        return vc::refuse(kFunction, "the key sets do not continue the stored ones");
+    if (!sent.hashed_passphrase().is_set())
+        return vc::refuse(kFunction, "no hashed pass phrase");
+    return vc::Status::ok();
+}
+
+vc::Status check_office_officer(const vellumcrest_user& user)
+{
+    static constexpr const char* kFunction = "office_session::check_office_officer";
+    if (!user.is_enabled() || !user.is_security_officer() || user.get_level_count() != 0)
+        return vc::refuse(kFunction, user.get_username() + " is not a security officer at office level");
+    if (!user.has_valid_key(-1))
+        return vc::refuse(kFunction, user.get_username() + " has no valid key set");
+    return vc::Status::ok();
+}
+
+vc::Status check_recovery_reader(const vellumcrest_user& requester, const vellumcrest_user& target)
+{
+    const std::string name = requester.get_username();
+    if (requester.is_security_officer_for(target) || is_recovery_agent(target, name) ||
+        is_reset_coordinator(target, name))
+        return vc::Status::ok();
+    return vc::refuse("office_session::handle_get_recovery_material", name + " is neither an officer for " +
+                                                                          target.get_username() +
+                                                                          " nor one of its agents");
+}
+
+std::unique_ptr<vellumcrest_user> recovery_material(const vellumcrest_user& target)
+{
+    std::unique_ptr<vellumcrest_user> out = public_user(target);
+    out->master_keys() = target.master_keys();
+    return out;
+}
+
+vc::Status disclosed_user(const std::string& agent, const vellumcrest_user& stored,
+                          const vellumcrest_user& sent, std::unique_ptr<vellumcrest_user>& out)
+{
+    static constexpr const char* kFunction = "office_session::handle_disclose_recovery_material";
+    if (!is_recovery_agent(stored, agent))
+        return vc::refuse(kFunction, agent + " is not a recovery agent of " + stored.get_username());
+    const auto& before = stored.master_keys().account_recovery;
+    const auto& after = sent.master_keys().account_recovery;
+    std::vector<std::string> agents_before;
+    std::vector<std::string> agents_after;
+    before.get_agents(agents_before);
+    after.get_agents(agents_after);
+    if (agents_before != agents_after || before.threshold != after.threshold ||
+        before.agent_count != after.agent_count)
+        return vc::refuse(kFunction, "a disclosure changes only the disclosures");
+    out = stored.clone();
+    out->master_keys().account_recovery = after;
+    return vc::Status::ok();
+}
+
+vc::Status recovered_user(const std::string& coordinator, const vellumcrest_user& stored,
+                          const vellumcrest_user& sent, std::unique_ptr<vellumcrest_user>& out)
+{
+    static constexpr const char* kFunction = "office_session::handle_recover_user_key";
+    if (!is_reset_coordinator(stored, coordinator) && !has_disclosures_for(stored, coordinator))
+        return vc::refuse(kFunction,
+                          coordinator + " is not the recovery coordinator of " + stored.get_username());
+    if (!sent.hashed_passphrase().is_set() || !sent.master_keys().is_set())
+        return vc::refuse(kFunction, "no new pass phrase or master keys");
+    if (!same_key_sets(stored, sent))
+        return vc::refuse(kFunction, "a recovery keeps the key sets");
+    out = stored.clone();
+    out->hashed_passphrase() = sent.hashed_passphrase();
+    out->passphrase_key() = sent.passphrase_key();
+    out->passphrase_history() = sent.passphrase_history();
+    out->passphrase_history_times() = sent.passphrase_history_times();
+    out->master_keys() = sent.master_keys();
+    for (std::int32_t i = 0; i < out->get_key_set_count(); ++i)
+        out->get_key_set(i).signing_key_lost = sent.get_key_set(i).signing_key_lost;
+    return vc::Status::ok();
+}
+
+} // namespace vc::office

@@ -1,0 +1,64 @@
+#pragma once
+// What the office lets a user do to user records, free of sessions and
+// sockets: every function compares what a client sent with what the store
+// holds and refuses with the reason, or builds the record to store. Nothing
+// here trusts the sent record beyond the fields the rule names; the rest is
+// taken from the stored record.
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
+#include "engine/objects/users/vellumcrest_user_source.h"
+
+#include <memory>
+#include <string>
+
+class vellumcrest_user;
+
+namespace vc::office {
+
+class office_store;
+
+// The store's users for signature checks, with one record (the one being
+// sent, which may carry a new key set) standing in for its stored copy.
+class store_user_source final : public vellumcrest_user_source
+{
+public:
+    explicit store_user_source(office_store& store, const vellumcrest_user* stand_in = nullptr)
+        : store_(store), stand_in_(stand_in)
+    {}
+    std::unique_ptr<vellumcrest_user> fetch_user(const std::string& name) const override;
+
+private:
+    office_store& store_;
+    const vellumcrest_user* stand_in_;
+};
+
+// The own record as its user sends it (36): the same name and office, the
+// same enabled, officer and section fields; a security level set only once;
+// key sets only added, unstamped; a hashed pass phrase present (it becomes
+// the login digest).
+vc::Status check_own_user_change(const vellumcrest_user& stored, const vellumcrest_user& sent);
+
+// An enabled security officer at office level whose current key set is valid.
+vc::Status check_office_officer(const vellumcrest_user& user);
+
+// Whether `requester` may fetch the target's recovery material (91): an
+// officer for the target, one of its account-recovery agents or its
+// password-reset coordinator.
+vc::Status check_recovery_reader(const vellumcrest_user& requester, const vellumcrest_user& target);
+// The material: the target's public record and its master keys (with the
+// enrolments); never the hashed pass phrase, pass-phrase key or history.
+std::unique_ptr<vellumcrest_user> recovery_material(const vellumcrest_user& target);
+
+// A disclosure (93) by `agent`, one of the stored target's account-recovery
+// agents: the stored record with only the account-recovery data taken from
+// the sent one, whose agents, threshold and agent count must stay.
+vc::Status disclosed_user(const std::string& agent, const vellumcrest_user& stored,
+                          const vellumcrest_user& sent, std::unique_ptr<vellumcrest_user>& out);
+
+// A recovery (95) by `coordinator` (the target's password-reset coordinator,
+// or the coordinator its agents disclosed to): the stored record with the
+// sent pass-phrase data, master keys and key-set flags; the key sets
+// themselves stay.
+vc::Status recovered_user(const std::string& coordinator, const vellumcrest_user& stored,
+                          const vellumcrest_user& sent, std::unique_ptr<vellumcrest_user>& out);
+
+} // namespace vc::office
