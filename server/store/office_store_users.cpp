@@ -60,7 +60,8 @@ enum class user_write {
 };
 
 // Stores the user (name and office name folded).
-vc::Status store_user(office_store_state& store, vellumcrest_user& user, user_write mode, const char* function)
+vc::Status store_user(office_store_state& store, vellumcrest_user& user, user_write mode,
+                      const char* function)
 {
     const std::string name = fold_name(user.get_username());
     if (name.empty())
