@@ -3,7 +3,8 @@
 // owner; every fifth row bold), beside a plain QTreeView over a
 // QStandardItemModel holding the same texts (the progress as its label):
 //   page     grab() of the first page, the best of 20
-//   walk     from the top to the end page by page, grab() of each page
+//   walk     from the top to the end page by page, grab() of each page,
+//            the best of 3 walks
 // Figures in milliseconds per page and the ratio to the plain view.
 #include "support/stopwatch.h"
 #include "ui/components/list/list_display.h"
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,39 +137,31 @@ void FillPlain(QStandardItemModel& model, const std::vector<RowValues>& rows)
     }
 }
 
-struct PaintFigures
-{
-    double page_ms = 0;
-    double walk_ms_per_page = 0;
-    int pages = 0;
-};
+constexpr int kWalkRepetitions = 3;
 
-PaintFigures MeasurePaint(QWidget* window, QAbstractItemView* view)
+double GrabMs(QWidget* window)
 {
-    PaintFigures figures;
+    Stopwatch watch;
+    const QPixmap page = window->grab();
+    return watch.milliseconds();
+}
+
+// Milliseconds per page of one walk from the top to the end; pages counts them.
+double WalkMsPerPage(QWidget* window, QAbstractItemView* view, int* pages)
+{
     QScrollBar* bar = view->verticalScrollBar();
     bar->setValue(0);
     QApplication::processEvents();
-    double best = 1e300;
-    for (int i = 0; i < kPageRepetitions; ++i) {
-        Stopwatch watch;
-        const QPixmap page = window->grab();
-        best = std::min(best, watch.milliseconds());
-    }
-    figures.page_ms = best;
-
     Stopwatch watch;
-    int pages = 0;
+    *pages = 0;
     while (true) {
         const QPixmap page = window->grab();
-        ++pages;
+        ++*pages;
         if (bar->value() >= bar->maximum())
             break;
         bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep()));
     }
-    figures.walk_ms_per_page = watch.milliseconds() / pages;
-    figures.pages = pages;
-    return figures;
+    return watch.milliseconds() / *pages;
 }
 
 void PrintLine(const char* name, double ours, double plain)
@@ -204,12 +196,27 @@ int main(int argc, char** argv)
     plain_view.show();
     QApplication::processEvents();
 
-    const PaintFigures ours = MeasurePaint(&view, &view.GetListCtrl());
-    const PaintFigures plain = MeasurePaint(&plain_view, &plain_view);
+    // The two views take turns, so that a busy machine slows both alike;
+    // each figure is the best of its runs.
+    double page_ours = 1e300;
+    double page_plain = 1e300;
+    for (int i = 0; i < kPageRepetitions; ++i) {
+        page_ours = std::min(page_ours, GrabMs(&view));
+        page_plain = std::min(page_plain, GrabMs(&plain_view));
+    }
+    double walk_ours = 1e300;
+    double walk_plain = 1e300;
+    int pages_ours = 0;
+    int pages_plain = 0;
+    for (int i = 0; i < kWalkRepetitions; ++i) {
+        walk_ours = std::min(walk_ours, WalkMsPerPage(&view, &view.GetListCtrl(), &pages_ours));
+        walk_plain = std::min(walk_plain, WalkMsPerPage(&plain_view, &plain_view, &pages_plain));
+    }
     std::printf("list view paint, %d x %d, %d rows x %d columns, every fifth row bold\n", kWidth, kHeight,
                 kRows, kColumns);
-    PrintLine("one page (best of 20)", ours.page_ms, plain.page_ms);
-    PrintLine("walk to the end, per page", ours.walk_ms_per_page, plain.walk_ms_per_page);
-    std::printf("    pages walked: list view %d, plain view %d\n", ours.pages, plain.pages);
+    PrintLine("one page (best of 20)", page_ours, page_plain);
+    PrintLine("walk to the end, per page", walk_ours, walk_plain);
+    std::printf("    pages walked: list view %d, plain view %d (best of %d walks)\n", pages_ours, pages_plain,
+                kWalkRepetitions);
     return 0;
 }
