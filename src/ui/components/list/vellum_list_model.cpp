@@ -79,6 +79,7 @@ QVariant VellumListModel::data(const QModelIndex& index, int role) const
         RefreshIfStale(row);
         return ImageIcon(cell_images_, store_->Image(row, column));
     case Qt::FontRole:
+        RefreshIfStale(row); // asked first when a row is drawn; the owner may make it bold
         if (store_->Flags(row) & kRowBold)
             return bold_font_;
         return {};

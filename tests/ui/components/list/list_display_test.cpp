@@ -321,6 +321,41 @@ TEST(ListDisplay, NoProgressShowsTheRowColour)
     }
 }
 
+struct FillLog
+{
+    CVellumListCtrl* list = nullptr;
+    std::vector<std::uint64_t> filled;
+};
+
+void FillProgressRow(std::uint64_t user_data, void* context)
+{
+    auto* log = static_cast<FillLog*>(context);
+    log->filled.push_back(user_data);
+    const int row = log->list->FindRow(user_data);
+    log->list->SetProgress(row, 0, 0.5, -1.0, true);
+    log->list->SetRowBold(row, true, true);
+}
+
+TEST(ListDisplay, StaleRowsAreFilledOnceWhenFirstDrawn)
+{
+    auto list = vc::test::MakeList(
+        {{ColumnProgress}, {ColumnText}, {ColumnText}, {ColumnText}, {ColumnDateTime}}, 4, 4);
+    FillLog log{list.get(), {}};
+    list->SetRowRefreshCallback(&FillProgressRow, &log);
+    list->SetRowOnDemand(7, 100);
+    list->SetRowOnDemand(8, 200);
+    list->Redisplay();
+    ASSERT_TRUE(log.filled.empty());
+    list->resize(300, 200);
+    list->show();
+    GrabImage(list->viewport());
+    std::sort(log.filled.begin(), log.filled.end());
+    EXPECT_EQ(log.filled, (std::vector<std::uint64_t>{7, 8}));
+    EXPECT_EQ(list->GetItemProgress(0, 0).first, 0.5);
+    GrabImage(list->viewport());
+    EXPECT_EQ(log.filled.size(), 2u) << "filled rows are no longer stale";
+}
+
 void TextOfAnImageColumnType()
 {
     ListValueText(ColumnImage, 1, 0);
