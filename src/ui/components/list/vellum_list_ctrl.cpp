@@ -3,13 +3,18 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "ui/components/header/flat_header_ctrl.h"
 #include "ui/components/list/column_layout.h"
+#include "ui/components/list/list_display.h"
 #include "ui/components/list/list_row_store.h"
+#include "ui/components/list/vellum_list_delegate.h"
 #include "ui/components/list/vellum_list_model.h"
 #include "ui/components/ports/clock.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/components/profile/profile.h"
 
+#include <QFocusEvent>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -27,6 +32,12 @@ std::uint8_t DrawMask(const Clock& clock)
     return static_cast<std::uint8_t>(mask);
 }
 
+const Clock& DefaultClock()
+{
+    static const SystemClock clock;
+    return clock;
+}
+
 bool IsValidType(std::int32_t type)
 {
     return type >= 0 && type < kListColumnTypeCount;
@@ -34,11 +45,11 @@ bool IsValidType(std::int32_t type)
 
 } // namespace
 
-CVellumListCtrl::CVellumListCtrl(QWidget* parent) : CVellumListCtrl(SystemClock(), parent) {}
+CVellumListCtrl::CVellumListCtrl(QWidget* parent) : CVellumListCtrl(DefaultClock(), parent) {}
 
 CVellumListCtrl::CVellumListCtrl(const Clock& clock, QWidget* parent)
-    : QTreeView(parent), model_(new VellumListModel(this)), header_(new CFlatHeaderCtrl(this)),
-      mask_(DrawMask(clock))
+    : QTreeView(parent), clock_(&clock), model_(new VellumListModel(this)),
+      header_(new CFlatHeaderCtrl(this)), row_tip_(new ListRowTip(this)), mask_(DrawMask(clock))
 {
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -51,7 +62,12 @@ CVellumListCtrl::CVellumListCtrl(const Clock& clock, QWidget* parent)
     setHeader(header_);
     header_->setFirstSectionMovable(true);
     setModel(model_);
+    header_->setSectionsClickable(true); // the tree view turns clicks off with its own sorting
+    setItemDelegate(new VellumListDelegate(model_, this));
+    model_->SetClock(clock_);
     model_->SetStaleRowHandler([this](int row) { RefreshStaleRow(row); });
+    viewport()->setMouseTracking(true); // row tooltips follow the cursor
+    SyncRowShade();
     connect(header_, &QHeaderView::sectionClicked, this, &CVellumListCtrl::OnColumnClicked);
 }
 
@@ -79,6 +95,11 @@ void CVellumListCtrl::SetRowRefreshCallback(RowRefreshCallback callback, void* c
 {
     refresh_callback_ = callback;
     refresh_context_ = context;
+}
+
+void CVellumListCtrl::SetToolTipSource(ListToolTipSource source)
+{
+    row_tip_->SetSource(std::move(source));
 }
 
 // ---- checks ----
@@ -250,6 +271,7 @@ void CVellumListCtrl::Redisplay()
         ResumeRedraw();
         model_->SignalRowsChanged(changed_row_, changed_row_);
     }
+    row_tip_->RowsChanged(changed_row_, kSeveralRowsChanged);
     changed_row_ = kNoRowChanged;
 }
 
@@ -477,6 +499,56 @@ void CVellumListCtrl::RefreshStaleRow(int row)
     rows.SetFlags(row, rows.Flags(row) & ~kRowStale);
     if (refresh_callback_ != nullptr)
         refresh_callback_(rows.UserData(row), refresh_context_);
+}
+
+// ---- display events ----
+
+void CVellumListCtrl::SyncRowShade()
+{
+    QPalette shaded = palette();
+    bool changed = false;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor shade = ShadedRowColour(shaded.color(group, QPalette::Base));
+        if (shaded.color(group, QPalette::AlternateBase) != shade) {
+            shaded.setColor(group, QPalette::AlternateBase, shade);
+            changed = true;
+        }
+    }
+    if (changed)
+        setPalette(shaded); // comes back here once, with nothing left to change
+}
+
+void CVellumListCtrl::changeEvent(QEvent* event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        SyncRowShade();
+}
+
+void CVellumListCtrl::focusInEvent(QFocusEvent* event)
+{
+    QTreeView::focusInEvent(event);
+    if (GetRowCount() == 0 || selectionModel() == nullptr)
+        return;
+    if (!selectionModel()->hasSelection() && !currentIndex().isValid())
+        selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
+}
+
+void CVellumListCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    row_tip_->MouseMoved(event->position().toPoint());
+    QTreeView::mouseMoveEvent(event);
+}
+
+bool CVellumListCtrl::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && row_tip_->HasSource()) {
+        row_tip_->ShowAt(static_cast<QHelpEvent*>(event)->pos());
+        return true;
+    }
+    if (event->type() == QEvent::Leave)
+        row_tip_->MouseLeft();
+    return QTreeView::viewportEvent(event);
 }
 
 // ---- owners' helpers ----

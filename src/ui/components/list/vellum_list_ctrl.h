@@ -15,11 +15,19 @@
 // Quiet setters change the cell and nothing else. While a batch is open the
 // view does not repaint.
 //
+// Display: cells are drawn at paint time (VellumListDelegate): bold rows in a
+// bold copy of the list font, odd rows on the shaded background, progress
+// cells as bars. A header click sorts by that column (again: the other way).
+// When the list gains the focus with rows but no selected or current row, row
+// 0 becomes current without being selected. Row tooltips come from the tip
+// source (the list's view).
+//
 // Misuse is fatal (FatalError naming the method): InitColumns twice or with a
 // bad count, tie-break or sort column; rows or columns out of range; a setter
 // on a column of another type; row work before InitColumns. A stored layout
 // that does not fit is ignored.
 #include "ui/components/list/list_column.h"
+#include "ui/components/list/list_row_tip.h"
 
 #include "engine/foundation/containers/vellumcrest_rehash_map.h"
 
@@ -53,7 +61,8 @@ public:
     static constexpr int kNoRowChanged = -1;
     static constexpr int kSeveralRowsChanged = 0x7FFFFFFF;
 
-    // The mask byte is drawn from the clock's millisecond tick.
+    // The mask byte is drawn from the clock's millisecond tick; the clock's
+    // day is "today" for time-if-today cells, so it must outlive the list.
     explicit CVellumListCtrl(QWidget* parent = nullptr);
     CVellumListCtrl(const Clock& clock, QWidget* parent);
     ~CVellumListCtrl() override;
@@ -63,6 +72,7 @@ public:
     void SetImageList(std::vector<QIcon> images);
     void SetHeaderImageList(std::vector<QIcon> images, QSize image_size);
     void SetRowRefreshCallback(RowRefreshCallback callback, void* context);
+    void SetToolTipSource(ListToolTipSource source);
 
     void InitColumns(int count, int tie_break_column, const ListColumnDesc* columns, int initial_sort_column,
                      bool ascending);
@@ -113,12 +123,20 @@ public:
     std::uint8_t GetMask() const { return mask_; }
 
     CFlatHeaderCtrl* FlatHeader() const { return header_; }
+    const ListRowTip& RowTip() const { return *row_tip_; }
     VellumListModel* ListModel() const { return model_; }
     // The rows as stored, for checks of what lies in memory.
     const ListRowStore& Rows() const;
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
 private:
     void OnColumnClicked(int column);
+    void SyncRowShade();
     void RefreshStaleRow(int row);
     void CheckColumnsDefined(const char* function) const;
     void CheckRow(int row, const char* function) const;
@@ -131,8 +149,10 @@ private:
     int ItemsPerPage() const;
     ListSortKey CurrentSortKey() const;
 
+    const Clock* clock_;
     VellumListModel* model_;
     CFlatHeaderCtrl* header_;
+    ListRowTip* row_tip_;
     std::uint8_t mask_;
     int sort_column_ = -1;
     int tie_break_column_ = 0;

@@ -1,23 +1,7 @@
 #include "ui/components/list/vellum_list_model.h"
 
-#include "engine/foundation/utilities/vellumcrest_utilities_format.h"
-
-#include <QDateTime>
-
-#include <array>
-#include <ctime>
-
-namespace {
-
-constexpr std::size_t kDisplayBufferSize = 260;
-
-bool IsToday(std::int64_t time)
-{
-    const QDate date = QDateTime::fromSecsSinceEpoch(time).date();
-    return date.isValid() && date == QDate::currentDate();
-}
-
-} // namespace
+#include "ui/components/list/list_display.h"
+#include "ui/components/ports/clock.h"
 
 VellumListModel::VellumListModel(QObject* parent) : QAbstractTableModel(parent)
 {
@@ -58,41 +42,26 @@ QIcon VellumListModel::ImageIcon(const std::vector<QIcon>& images, int index) co
     return images[static_cast<std::size_t>(index)];
 }
 
+void VellumListModel::RefreshIfStale(int row) const
+{
+    if ((store_->Flags(row) & kRowStale) && stale_row_handler_)
+        stale_row_handler_(row);
+}
+
 QString VellumListModel::DisplayText(int row, int column) const
 {
     const ListRowStore& store = *store_;
-    switch (columns_[static_cast<std::size_t>(column)].type) {
+    const std::int32_t type = columns_[static_cast<std::size_t>(column)].type;
+    switch (type) {
     case ColumnText:
     case ColumnSubject:
         return QString::fromStdString(store.Text(row, column));
-    case ColumnDateTime: {
-        std::array<char, kDisplayBufferSize> buffer{};
-        DateTimeFormatTruncated(buffer.size(), store.Value(row, column), buffer.data());
-        return QString::fromUtf8(buffer.data());
-    }
-    case ColumnTimeIfToday: {
-        const std::int64_t time = store.Value(row, column);
-        if (time == 0)
-            return {};
-        std::array<char, kDisplayBufferSize> buffer{};
-        if (IsToday(time))
-            TimeFormatToBuffer(buffer.size(), time, buffer.data());
-        else
-            DateTimeFormatTruncated(buffer.size(), time, buffer.data());
-        return QString::fromUtf8(buffer.data());
-    }
-    case ColumnSize: {
-        const std::int64_t size = store.Value(row, column);
-        if (size < 0)
-            return {};
-        if (size < 1024)
-            return QString::fromStdString(NumberFormat(size) + " bytes");
-        return QString::fromStdString(NumberFormat(size / 1024) + " KB");
-    }
-    case ColumnInteger:
-        return QString::fromStdString(NumberFormat(store.Value(row, column)));
-    default:
+    case ColumnImage:
+    case ColumnProgress:
         return {};
+    default:
+        return QString::fromStdString(
+            ListValueText(type, store.Value(row, column), clock_ != nullptr ? clock_->Now() : 0));
     }
 }
 
@@ -104,14 +73,13 @@ QVariant VellumListModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        if ((store_->Flags(row) & kRowStale) && stale_row_handler_)
-            stale_row_handler_(row);
+        RefreshIfStale(row);
         return DisplayText(row, column);
     case Qt::DecorationRole:
-        if ((store_->Flags(row) & kRowStale) && stale_row_handler_)
-            stale_row_handler_(row);
+        RefreshIfStale(row);
         return ImageIcon(cell_images_, store_->Image(row, column));
     case Qt::FontRole:
+        RefreshIfStale(row); // asked first when a row is drawn; the owner may make it bold
         if (store_->Flags(row) & kRowBold)
             return bold_font_;
         return {};

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class Clock;
+
 class VellumListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -41,6 +43,11 @@ public:
     // Called for a stale row before its texts are given out.
     void SetStaleRowHandler(std::function<void(int row)> handler) { stale_row_handler_ = std::move(handler); }
 
+    // The clock whose day is "today" for time-if-today cells; it outlives the model.
+    void SetClock(const Clock* clock) { clock_ = clock; }
+    // Fills a stale row through the handler (which clears its stale mark).
+    void RefreshIfStale(int row) const;
+
     // Row changes, each signalled to the view as it happens.
     void ResetRows(int count);
     int AppendRow();
@@ -51,7 +58,8 @@ public:
     // Tells the view that the cells of rows first to last changed.
     void SignalRowsChanged(int first, int last);
 
-    // The text a cell shows (empty for image and progress cells).
+    // The text a cell shows (empty for image and progress cells); a column
+    // type outside 0 to 7 is fatal.
     QString DisplayText(int row, int column) const;
 
 private:
@@ -65,4 +73,5 @@ private:
     std::vector<QIcon> header_images_;
     std::function<void(int row)> stale_row_handler_;
     QFont bold_font_;
+    const Clock* clock_ = nullptr;
 };

@@ -1,0 +1,244 @@
+// The list view: the list fills it and takes its focus, header clicks sort,
+// the focus rule, and row tooltips asked from the derived view.
+#include "../list/list_fixture.h"
+#include "support/fatal_cases.h"
+#include "support/ui/wait_until.h"
+
+#include "ui/components/header/flat_header_ctrl.h"
+#include "ui/components/list/vellum_list_model.h"
+#include "ui/components/listview/vellum_list_view.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A view whose tips name the row and column; rows with an empty text have none.
+class TipView : public CVellumListView
+{
+public:
+    explicit TipView(unsigned styles = 0) : CVellumListView(styles)
+    {
+        const auto columns = vc::test::MakeColumns({{ColumnText}, {ColumnText}});
+        GetListCtrl().InitColumns(2, 0, columns.data(), -1, true);
+        GetListCtrl().InitRows(3);
+        for (int row = 0; row < 3; ++row) {
+            GetListCtrl().SetRowUserData(row, static_cast<std::uint64_t>(row + 1));
+            GetListCtrl().SetText(row, 0, std::string(1, static_cast<char>('a' + row)));
+        }
+        GetListCtrl().Redisplay();
+        resize(300, 200);
+    }
+
+    void GetToolTipText(int row, int column, QString& text) override
+    {
+        ++questions;
+        if (row != silent_row)
+            text = QStringLiteral("%1 row %2 column %3").arg(prefix).arg(row).arg(column);
+    }
+
+    QString prefix = QStringLiteral("tip");
+    int silent_row = 1;
+    int questions = 0;
+};
+
+void ShowActive(QWidget* window)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+QPoint CellCentre(CVellumListCtrl& list, int row, int column)
+{
+    return list.visualRect(list.ListModel()->index(row, column)).center();
+}
+
+bool SendHelpEvent(CVellumListCtrl& list, QPoint point)
+{
+    QHelpEvent event(QEvent::ToolTip, point, list.viewport()->mapToGlobal(point));
+    QCoreApplication::sendEvent(list.viewport(), &event);
+    return QToolTip::isVisible();
+}
+
+class ListViewTips : public ::testing::Test
+{
+protected:
+    void TearDown() override { QToolTip::hideText(); }
+};
+
+TEST_F(ListViewTips, AHelpEventOverARowShowsTheViewsText)
+{
+    TipView view;
+    ShowActive(&view);
+    CVellumListCtrl& list = view.GetListCtrl();
+    ASSERT_TRUE(SendHelpEvent(list, CellCentre(list, 2, 1)));
+    EXPECT_EQ(QToolTip::text(), "tip row 2 column 1");
+    EXPECT_EQ(list.RowTip().TipRow(), 2);
+}
+
+TEST_F(ListViewTips, NoTipWhereTheViewHasNone)
+{
+    struct Case
+    {
+        const char* what;
+        bool other_window_active;
+        int row; // -1: below the last row
+    };
+    const Case cases[] = {
+        {"empty text", false, 1},
+        {"below the rows", false, -1},
+        {"inactive window", true, 0},
+    };
+    for (const Case& c : cases) {
+        QToolTip::hideText();
+        TipView view;
+        QWidget other;
+        ShowActive(&view);
+        if (c.other_window_active)
+            ShowActive(&other);
+        CVellumListCtrl& list = view.GetListCtrl();
+        const QPoint point =
+            c.row >= 0 ? CellCentre(list, c.row, 0) : QPoint(20, list.viewport()->height() - 5);
+        EXPECT_FALSE(SendHelpEvent(list, point)) << c.what;
+    }
+}
+
+TEST_F(ListViewTips, TheTipFollowsTheCursorAndItsRowsChanges)
+{
+    TipView view;
+    ShowActive(&view);
+    CVellumListCtrl& list = view.GetListCtrl();
+    const QPoint over_row_0 = CellCentre(list, 0, 0);
+    QMouseEvent move(QEvent::MouseMove, over_row_0, list.viewport()->mapToGlobal(over_row_0), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &move);
+    EXPECT_FALSE(QToolTip::isVisible()) << "the cursor has not rested yet";
+    ASSERT_TRUE(vc::test::WaitUntil([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), "tip row 0 column 0");
+
+    view.prefix = QStringLiteral("changed");
+    list.SetText(2, 1, "other row");
+    list.Redisplay();
+    EXPECT_EQ(QToolTip::text(), "tip row 0 column 0") << "another row changed";
+    list.SetText(0, 1, "this row");
+    list.Redisplay();
+    EXPECT_EQ(QToolTip::text(), "changed row 0 column 0");
+
+    const QPoint over_row_1 = CellCentre(list, 1, 0);
+    QMouseEvent to_silent(QEvent::MouseMove, over_row_1, list.viewport()->mapToGlobal(over_row_1),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &to_silent);
+    EXPECT_FALSE(list.RowTip().IsShown()) << "another row hides the tip";
+}
+
+void BaseToolTipText()
+{
+    CVellumListView view;
+    QString text;
+    view.GetToolTipText(0, 0, text);
+}
+
+TEST(ListViewDeathTest, TheBaseToolTipTextIsFatal)
+{
+    const vc::test::FatalCase cases[] = {
+        {"base GetToolTipText", &BaseToolTipText, "CVellumListView::GetToolTipText"},
+    };
+    vc::test::expect_fatal_cases(cases);
+}
+
+TEST(ListView, TheListFillsTheViewAndTakesItsFocus)
+{
+    TipView view;
+    ShowActive(&view);
+    view.resize(420, 260);
+    ASSERT_TRUE(vc::test::WaitUntil([&view] { return view.GetListCtrl().size() == view.size(); }));
+    view.setFocus();
+    EXPECT_TRUE(view.GetListCtrl().hasFocus());
+}
+
+void ClickHeader(CVellumListCtrl& list, int column)
+{
+    CFlatHeaderCtrl* header = list.FlatHeader();
+    const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                       header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+}
+
+TEST(ListView, HeaderClicksSort)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned styles;
+        std::vector<std::pair<int, bool>> after_each_click; // sort column, ascending
+    };
+    const Case cases[] = {
+        {"sorting header", 0, {{0, false}, {0, true}, {1, true}, {1, false}, {0, true}}},
+        {"no sort header", ListStyleNoSortHeader, {{0, true}, {0, true}, {0, true}, {0, true}, {0, true}}},
+    };
+    const int clicks[] = {0, 0, 1, 1, 0};
+    for (const Case& c : cases) {
+        TipView view(c.styles);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        CVellumListCtrl& list = view.GetListCtrl();
+        for (std::size_t i = 0; i < std::size(clicks); ++i) {
+            ClickHeader(list, clicks[i]);
+            EXPECT_EQ(list.GetSortColumn(), c.after_each_click[i].first) << c.what << ", click " << i;
+            EXPECT_EQ(list.GetSortAscending(), c.after_each_click[i].second) << c.what << ", click " << i;
+        }
+    }
+}
+
+TEST(ListView, ExtraStylesReachTheList)
+{
+    TipView single(ListStyleSingleSelection);
+    EXPECT_EQ(single.GetListCtrl().selectionMode(), QAbstractItemView::SingleSelection);
+    TipView plain;
+    EXPECT_EQ(plain.GetListCtrl().selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(plain.GetListCtrl().editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST(ListFocus, GainingTheFocusMakesRow0CurrentWhenNothingIs)
+{
+    struct Case
+    {
+        const char* what;
+        int rows;
+        int selected; // -1 none
+        int current;  // -1 none
+        int current_after;
+        bool row_0_selected_after;
+    };
+    const Case cases[] = {
+        {"nothing selected or current", 3, -1, -1, 0, false},
+        {"a selected row", 3, 2, -1, -1, false},
+        {"a current row", 3, -1, 1, 1, false},
+        {"no rows", 0, -1, -1, -1, false},
+    };
+    for (const Case& c : cases) {
+        auto list = vc::test::MakeTextList(std::vector<std::string>(static_cast<std::size_t>(c.rows), "x"));
+        QItemSelectionModel* selection = list->selectionModel();
+        if (c.selected >= 0)
+            selection->select(list->ListModel()->index(c.selected, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (c.current >= 0)
+            selection->setCurrentIndex(list->ListModel()->index(c.current, 0), QItemSelectionModel::NoUpdate);
+        QFocusEvent focus_in(QEvent::FocusIn, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(list.get(), &focus_in);
+        const QModelIndex current = list->currentIndex();
+        EXPECT_EQ(current.isValid() ? current.row() : -1, c.current_after) << c.what;
+        if (c.rows > 0) {
+            EXPECT_EQ(selection->isRowSelected(0, QModelIndex()), c.row_0_selected_after) << c.what;
+        }
+    }
+}
+
+} // namespace
