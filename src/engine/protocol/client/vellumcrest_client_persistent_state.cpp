@@ -52,7 +52,10 @@ std::string error_text_of(const InputStream& stream)
 
 bool vellumcrest_client::is_session_still_ready(const vellumcrest_database& database) const
 {
-    return is_session_ready() && database_.get() == &database;
+    // A stop of the online session ends it on the transport thread, which
+    // needs the lock a stream takes chunk by chunk: the stream sees the
+    // stop at once instead and gives up as if the session had ended.
+    return is_session_ready() && database_.get() == &database && !online_stop_event().load();
 }
 
 bool vellumcrest_client::store_local_persistent_state(std::int32_t kind, vellumcrest_serialized_object& state)
