@@ -11,6 +11,7 @@
 #include "support/fatal_cases.h"
 #include "support/key_session.h"
 #include "support/log_capture.h"
+#include "support/state_stream_samples.h"
 #include "support/temp_dir.h"
 #include "support/test_front_end.h"
 #include "support/test_users.h"
@@ -29,93 +30,12 @@
 namespace {
 
 using namespace vc::test;
-using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kOffice = "acme";
 constexpr const char* kOwner = "alice";
 constexpr const char* kPassphrase = "alice pass phrase";
 constexpr std::int32_t kDocuments = 1;
 constexpr std::int32_t kProgressCode = 0x21;
-
-// Bytes deflate cannot shrink, so a stream of n bytes spans n / chunk chunks.
-Bytes noise(std::size_t size, std::uint32_t seed)
-{
-    Bytes out(size);
-    std::uint32_t x = seed * 2654435761u + 1;
-    for (auto& b : out) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = static_cast<std::uint8_t>(x);
-    }
-    return out;
-}
-
-std::unique_ptr<ConstructorInputStream> source_of(const Bytes& bytes)
-{
-    return std::make_unique<MemoryConstructorInputStream>(16, 0, 0, 0, nullptr, bytes.data(),
-                                                          static_cast<std::uint32_t>(bytes.size()));
-}
-
-// A source that refuses its chunk after the first `good` chunks.
-class FailingSource : public MemoryConstructorInputStream
-{
-public:
-    FailingSource(const Bytes& bytes, int good)
-        : MemoryConstructorInputStream(16, 0, 0, 0, nullptr, bytes.data(),
-                                       static_cast<std::uint32_t>(bytes.size())),
-          good_(good)
-    {}
-    bool ProcessNextChunk() override
-    {
-        if (good_-- <= 0)
-            return Fail(vc::refuse("FailingSource", "read error"));
-        return MemoryConstructorInputStream::ProcessNextChunk();
-    }
-
-private:
-    int good_;
-};
-
-// What a destination received, kept after the engine deletes it.
-struct Received
-{
-    Bytes bytes;
-    bool ended = false;
-    bool deleted = false;
-    bool aborted = false;
-};
-
-class RecordingDestination : public OutputStream
-{
-public:
-    RecordingDestination(Received* received, bool refuse_data)
-        : received_(received), refuse_data_(refuse_data)
-    {}
-    ~RecordingDestination() override { received_->deleted = true; }
-    bool AppendData(const std::uint8_t* data, std::uint32_t size, bool) override
-    {
-        if (refuse_data_)
-            return Fail(vc::refuse("RecordingDestination", "disk full"));
-        received_->bytes.insert(received_->bytes.end(), data, data + size);
-        return true;
-    }
-    bool SetEndOfData() override
-    {
-        received_->ended = true;
-        return true;
-    }
-    void Abort() override { received_->aborted = true; }
-
-private:
-    Received* received_;
-    bool refuse_data_;
-};
-
-std::unique_ptr<OutputStream> destination(Received* received, bool refuse_data = false)
-{
-    return std::make_unique<RecordingDestination>(received, refuse_data);
-}
 
 // Progress reports of one call; the data word points here. The hook runs
 // inside the report (with the client lock held, as the engine reports).

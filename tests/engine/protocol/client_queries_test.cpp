@@ -18,6 +18,7 @@
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "engine/protocol/client/vellumcrest_client.h"
+#include "support/client_query_tables.h"
 #include "support/key_session.h"
 #include "support/share_list_samples.h"
 #include "support/temp_dir.h"
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,16 +56,6 @@ constexpr std::uint64_t kPrivateDataTimestamp = 42;
 // Kind 1 holds ids on both sides of zero; the database keeps them unsigned.
 const std::vector<std::int64_t> kKindOneIds = {kMinimumId, -3, 1, 5, kSignedObject, 12};
 const std::vector<std::int64_t> kKindTwoIds = {-1, 20};
-
-// The share words of the permission table: the three levels the user
-// interface offers, then each right alone.
-std::vector<std::int32_t> permission_words()
-{
-    std::vector<std::int32_t> words = {perm::kReader, perm::kAuthor, perm::kManager};
-    for (int bit = 0; bit < 12; ++bit)
-        words.push_back(1 << bit);
-    return words;
-}
 
 // The questions asked at login, as the database answers them for alice with
 // each policy value; the client must give the same answers.
@@ -235,189 +227,16 @@ protected:
     LoginAnswers answers_;
 };
 
-using permission_query = bool (vellumcrest_client::*)(std::int64_t, bool&);
-
-struct PermissionQuery
-{
-    const char* name;
-    permission_query query;
-    std::int32_t mask;
-};
-
-const PermissionQuery kPermissionQueries[] = {
-    {"lock", &vellumcrest_client::can_lock_object, 0x2},
-    {"override lock", &vellumcrest_client::can_override_object_lock, 0x4},
-    {"modify metadata", &vellumcrest_client::can_modify_object_metadata, 0x8},
-    {"modify properties", &vellumcrest_client::can_modify_object_properties, 0x30},
-    {"create versions", &vellumcrest_client::has_object_permissions_0x1c0, 0x1C0},
-    {"roll back versions", &vellumcrest_client::has_object_permission_0x200, 0x200},
-    {"delete", &vellumcrest_client::can_delete_object, 0x400},
-    {"modify share list", &vellumcrest_client::can_modify_object_share_list, 0x800},
-};
-
-// Every accessor but the server information, called on a client whose
-// session is not ready: each must answer false and leave its outputs as the
-// caller set them (the outputs hold sentinels the accessor would overwrite).
-struct Refusal
-{
-    const char* name;
-    std::function<bool(vellumcrest_client&)> call;
-};
-
-std::vector<Refusal> refusals()
-{
-    auto untouched_user = [](std::function<bool(vellumcrest_client&, std::unique_ptr<vellumcrest_user>&)> f) {
-        return [f](vellumcrest_client& c) {
-            auto user = make_user("sentinel");
-            vellumcrest_user* before = user.get();
-            return f(c, user) || user.get() != before;
-        };
-    };
-    auto untouched_flag = [](std::function<bool(vellumcrest_client&, bool&)> f) {
-        return [f](vellumcrest_client& c) {
-            for (const bool preset : {false, true}) {
-                bool answer = preset;
-                if (f(c, answer) || answer != preset)
-                    return true;
-            }
-            return false;
-        };
-    };
-    std::vector<Refusal> out = {
-        {"get_current_user",
-         untouched_user([](vellumcrest_client& c, auto& u) { return c.get_current_user(u); })},
-        {"get_local_user_info",
-         untouched_user([](vellumcrest_client& c, auto& u) { return c.get_local_user_info(kOwner, u); })},
-        {"get_local_users_info",
-         [](vellumcrest_client& c) {
-             std::unique_ptr<vellumcrest_user_info> users;
-             return c.get_local_users_info(users) || users != nullptr;
-         }},
-        {"get_current_user_private_data",
-         [](vellumcrest_client& c) {
-             std::unique_ptr<vellumcrest_serialized_object> options;
-             return c.get_current_user_private_data(options) || options != nullptr;
-         }},
-        {"get_local_office_data",
-         [](vellumcrest_client& c) {
-             std::int32_t level = 77;
-             std::unique_ptr<vellumcrest_serialized_object> policy;
-             vellumcrest_digital_signature signature;
-             return c.get_local_office_data(level, policy, signature) || level != 77 || policy != nullptr;
-         }},
-        {"lookup_username",
-         [](vellumcrest_client& c) {
-             std::string full = "sentinel";
-             return c.lookup_username(kOwner, full) || full != "sentinel";
-         }},
-        {"get_usernames",
-         [](vellumcrest_client& c) {
-             std::vector<std::string> names = {"sentinel"};
-             return c.get_usernames(names) || names != std::vector<std::string>{"sentinel"};
-         }},
-        {"get_online_usernames",
-         [](vellumcrest_client& c) {
-             std::vector<std::string> names = {"sentinel"};
-             return c.get_online_usernames(names) || names != std::vector<std::string>{"sentinel"};
-         }},
-        {"calculate_trust",
-         [](vellumcrest_client& c) {
-             vellumcrest_user_info users;
-             return c.calculate_trust(users, false);
-         }},
-        {"get_local_share_groups",
-         [](vellumcrest_client& c) {
-             std::unique_ptr<vellumcrest_share_groups> groups;
-             return c.get_local_share_groups(groups) || groups != nullptr;
-         }},
-        {"sign_user_key_set",
-         [](vellumcrest_client& c) {
-             auto user = make_user("bob");
-             std::unique_ptr<vellumcrest_user_key_signature> signature;
-             return c.sign_user_key_set(*user, 1, signature) || signature != nullptr;
-         }},
-        {"make_object_unique_id",
-         [](vellumcrest_client& c) {
-             vellumcrest_object_unique_id id;
-             const bool was_null = id.is_null();
-             return c.make_object_unique_id(id, {"text"}) || id.is_null() != was_null ||
-                    id.get_value().GetSize() != 0;
-         }},
-        {"fetch_matching_object_unique_id",
-         [](vellumcrest_client& c) {
-             std::int64_t id = 77;
-             return c.fetch_matching_object_unique_id(vellumcrest_object_unique_id(), id) || id != 77;
-         }},
-        {"get_object_info",
-         [](vellumcrest_client& c) {
-             vellumcrest_object_info info;
-             info.object_id = 77;
-             return c.get_object_info(kSignedObject, vellumcrest_object_info::kAll, info) ||
-                    info.object_id != 77;
-         }},
-        {"get_combined_share_list",
-         [](vellumcrest_client& c) {
-             auto list = make_share_list(5, {{"sentinel", 1}});
-             return c.get_combined_share_list({1}, list) || describe(list) != "sentinel 1";
-         }},
-        {"get_united_share_list",
-         [](vellumcrest_client& c) {
-             auto list = make_share_list(5, {{"sentinel", 1}});
-             return c.get_united_share_list({1}, list) || describe(list) != "sentinel 1";
-         }},
-        {"get_object_ids",
-         [](vellumcrest_client& c) {
-             std::vector<std::int64_t> ids = {77};
-             return c.get_object_ids(1, ids) || ids != std::vector<std::int64_t>{77};
-         }},
-        {"get_last_known_timestamps",
-         [](vellumcrest_client& c) {
-             std::uint64_t objects = 77;
-             std::uint64_t private_data = 78;
-             return c.get_last_known_timestamps(objects, private_data) || objects != 77 || private_data != 78;
-         }},
-        {"user_has_null_key",
-         untouched_flag([](vellumcrest_client& c, bool& a) { return c.user_has_null_key(a); })},
-        {"user_has_recovered_key",
-         untouched_flag([](vellumcrest_client& c, bool& a) { return c.user_has_recovered_key(a); })},
-        {"is_user_account_recovery_threshold_exceeded", untouched_flag([](vellumcrest_client& c, bool& a) {
-             return c.is_user_account_recovery_threshold_exceeded(a);
-         })},
-        {"user_has_expired_key",
-         untouched_flag([](vellumcrest_client& c, bool& a) { return c.user_has_expired_key(0, a); })},
-        {"user_has_obsolete_passphrase", untouched_flag([](vellumcrest_client& c, bool& a) {
-             return c.user_has_obsolete_passphrase(ClearBuffer(), a);
-         })},
-        {"user_has_expired_passphrase",
-         untouched_flag([](vellumcrest_client& c, bool& a) { return c.user_has_expired_passphrase(0, a); })},
-        {"user_requires_password_reset_enrollment", untouched_flag([](vellumcrest_client& c, bool& a) {
-             return c.user_requires_password_reset_enrollment(true, a);
-         })},
-        {"user_requires_account_recovery_enrollment", untouched_flag([](vellumcrest_client& c, bool& a) {
-             return c.user_requires_account_recovery_enrollment(true, 1, 1, a);
-         })},
-    };
-    for (const PermissionQuery& q : kPermissionQueries) {
-        const permission_query query = q.query;
-        out.push_back({q.name, untouched_flag([query](vellumcrest_client& c, bool& a) {
-                           return (c.*query)(kFirstPermissionObject + 2, a);
-                       })});
-    }
-    return out;
-}
-
 } // namespace
 
 TEST_F(ClientQueries, EveryAccessorRefusesUntilTheSessionIsReadyAndTheServerInfoNever)
 {
-    const std::vector<Refusal> cases = refusals();
+    const std::vector<Refusal> cases = accessor_refusals(kOwner, kSignedObject, kFirstPermissionObject + 2);
     // Open (the database is there, no session) and closed again after an
     // offline session.
     for (const char* phase : {"open", "closed after a session"}) {
         SCOPED_TRACE(phase);
-        ASSERT_FALSE(client_.is_session_ready());
-        for (const Refusal& c : cases)
-            EXPECT_FALSE(c.call(client_)) << c.name << " answered or touched its outputs";
+        expect_every_accessor_refuses(client_, cases);
         std::int32_t protocol = -5;
         std::int32_t minimum = -5;
         std::int32_t latest = -5;
@@ -486,27 +305,11 @@ TEST_F(ClientQueries, UniqueIdsMatchTheStoredObjectOrGiveZero)
 TEST_F(ClientQueries, PermissionChecksReadTheSignedInUsersShareWord)
 {
     start();
+    std::map<std::int32_t, std::int64_t> object_of_word;
     std::int64_t id = kFirstPermissionObject;
-    for (const std::int32_t word : permission_words()) {
-        for (const PermissionQuery& q : kPermissionQueries) {
-            SCOPED_TRACE(std::string(q.name) + " with word " + std::to_string(word));
-            const bool expected = (word & q.mask) == q.mask;
-            for (const bool preset : {false, true}) {
-                bool allowed = preset;
-                ASSERT_TRUE((client_.*q.query)(id, allowed));
-                EXPECT_EQ(allowed, expected);
-            }
-        }
-        ++id;
-    }
-    // An object that is not stored: false, the answer as the caller set it.
-    for (const PermissionQuery& q : kPermissionQueries) {
-        for (const bool preset : {false, true}) {
-            bool allowed = preset;
-            EXPECT_FALSE((client_.*q.query)(kNotStored, allowed)) << q.name;
-            EXPECT_EQ(allowed, preset) << q.name;
-        }
-    }
+    for (const std::int32_t word : permission_words())
+        object_of_word[word] = id++;
+    expect_permissions_follow_share_words(client_, object_of_word, kNotStored);
 }
 
 TEST_F(ClientQueries, ObjectSnapshotsCarryTransferFlagsAndDefaultPrivateData)

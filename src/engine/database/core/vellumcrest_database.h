@@ -288,6 +288,7 @@ public:
     bool make_cached_reconstructed_version_file_path(std::uint64_t object_id, std::uint32_t version_id,
                                                      std::string& path);
     bool make_persistent_state_stream_file_path(std::uint32_t state_id, bool transaction, std::string& path);
+    bool make_persistent_state_replace_note_path(std::uint32_t state_id, std::string& path);
     // Exactly count bytes at the offset, or false.
     bool fetch_version_datastream_chunk(std::uint64_t object_id, std::uint64_t offset, std::uint32_t count,
                                         std::uint8_t* out);
@@ -320,6 +321,18 @@ public:
     bool delete_persistent_state(std::uint32_t state_id);
     bool abort_local_persistent_state_stream(std::uint32_t state_id);
     bool commit_local_persistent_state_stream(std::uint32_t state_id);
+    // Replacing a stored stream in a crash-safe way (locked). The record and
+    // the stream file cannot change in one step, so before the record naming
+    // the pending stream is written, a durable note holds that record's IV:
+    // begin (the note), the record, the commit, end (the note removed).
+    // Recovery, before any other use of the state's stream, settles a replace
+    // a crash cut short: when the stored record carries the noted IV, the
+    // pending stream is its stream and is committed; otherwise the pending
+    // stream is dropped. Without a note, a pending file is left alone unless
+    // drop_unnoted_pending (a store about to write its own).
+    bool begin_persistent_state_stream_replace(std::uint32_t state_id, const ClearBuffer& stream_iv);
+    bool end_persistent_state_stream_replace(std::uint32_t state_id);
+    bool recover_persistent_state_stream(std::uint32_t state_id, bool drop_unnoted_pending);
     bool fetch_local_persistent_state_stream_chunk(std::uint32_t state_id, std::uint64_t offset,
                                                    std::uint32_t count, std::uint8_t* out);
     bool append_local_persistent_state_stream_chunk(std::uint32_t state_id, std::uint64_t offset,

@@ -7,7 +7,10 @@
 // A stored stream is precious until read (the user's packed work files): a
 // new stream is written as a pending file that replaces the stored one only
 // when complete, and a read removes the stored stream only after the
-// destination took all of it.
+// destination took all of it. The record naming a new stream and the
+// stream's commit are two steps; the database notes the pending record
+// first, so a crash between them is settled at the next use of the state
+// (the pending stream committed or dropped, never a record without its file).
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/datastreams/vellumcrest_database_streams.h"
 #include "engine/objects/users/vellumcrest_user.h"
@@ -49,7 +52,10 @@ std::string error_text_of(const InputStream& stream)
 
 bool vellumcrest_client::is_session_still_ready(const vellumcrest_database& database) const
 {
-    return is_session_ready() && database_.get() == &database;
+    // A stop of the online session ends it on the transport thread, which
+    // needs the lock a stream takes chunk by chunk: the stream sees the
+    // stop at once instead and gives up as if the session had ended.
+    return is_session_ready() && database_.get() == &database && !online_stop_event().load();
 }
 
 bool vellumcrest_client::store_local_persistent_state(std::int32_t kind, vellumcrest_serialized_object& state)
@@ -98,6 +104,9 @@ bool vellumcrest_client::set_local_persistent_state(std::int32_t kind, vellumcre
             return false;
         db = &database();
         vellumcrest_crypto_manager& crypto = get_crypto_manager();
+        // A pending file left by an interrupted store is nobody's stream,
+        // unless a crash cut short the commit of the one the record names.
+        static_cast<void>(db->recover_persistent_state_stream(state_id, true));
         if (!stream_mode) {
             if (db->persistent_state_stream_exists(state_id) && !db->delete_persistent_state(state_id))
                 return false;
@@ -105,8 +114,6 @@ bool vellumcrest_client::set_local_persistent_state(std::int32_t kind, vellumcre
         }
         VC_CHECK(source != nullptr, "vellumcrest_client::set_local_persistent_state");
 
-        // A pending file left by an interrupted store is nobody's stream.
-        static_cast<void>(db->abort_local_persistent_state_stream(state_id));
         auto outputs = std::make_unique<OutputStreamArray>();
         outputs->push_back(std::make_unique<DatabaseOutputStream>(stream_id_of(kind), 0, *db,
                                                                   DatabaseStreamKind::state_stream));
@@ -133,10 +140,12 @@ bool vellumcrest_client::set_local_persistent_state(std::int32_t kind, vellumcre
     if (!is_session_still_ready(*db))
         return false;
     vellumcrest_crypto_manager& crypto = get_crypto_manager();
-    if (completed) {
+    if (completed && db->begin_persistent_state_stream_replace(state_id, iv)) {
         if (!db->set_local_persistent_state(metadata, crypto, state_id, &state, stream_key, iv, length))
             return false;
-        if (!db->commit_local_persistent_state_stream(state_id)) {
+        const bool committed = db->commit_local_persistent_state_stream(state_id);
+        static_cast<void>(db->end_persistent_state_stream_replace(state_id));
+        if (!committed) {
             // The record now names a stream that is not there: keep the
             // object alone rather than a record no stream matches.
             stream_dropped = true;
@@ -172,6 +181,8 @@ bool vellumcrest_client::get_local_persistent_state(std::int32_t kind,
         db = &database();
         vellumcrest_crypto_manager& crypto = get_crypto_manager();
         const vellumcrest_client_callbacks& callbacks = get_callbacks();
+        // A store a crash cut short between its record and its stream.
+        static_cast<void>(db->recover_persistent_state_stream(state_id, false));
         ClearBuffer metadata;
         vellumcrest_database::symmetric_key stream_key;
         ClearBuffer iv;

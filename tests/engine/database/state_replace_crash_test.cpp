@@ -1,0 +1,129 @@
+// Crash safety of replacing a stored state stream: every file operation of
+// writing the new stream, noting the replace, writing the record naming the
+// new stream and committing it is made to stop the process or to lose
+// power, one at a time. After recovery the record always matches the stream
+// file: the old record with the old stream, or the new with the new.
+#include "datastream_test_support.h"
+
+#include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+#include "engine/objects/stored/vellumcrest_persistent_state.h"
+#include "engine/objects/users/vellumcrest_user_activity.h"
+#include "support/fault_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using vc::test::Bytes;
+using vc::test::FaultAction;
+using vc::test::file_bytes;
+using vc::test::pattern;
+
+constexpr std::uint32_t kState = 5;
+
+struct StoredStream
+{
+    Bytes bytes;
+    ClearBuffer iv;
+};
+
+class StateReplaceCrash : public ::testing::TestWithParam<FaultAction>
+{
+protected:
+    // The facade's steps: the stream into the pending file, then the note,
+    // the record, the commit and the note's removal; a commit that fails
+    // leaves the record alone without a stream.
+    void store(vellumcrest_database& database, const StoredStream& stream)
+    {
+        vellumcrest_user_activity state;
+        state.status_text = "layout";
+        static_cast<void>(database.recover_persistent_state_stream(kState, true));
+        if (!database.append_local_persistent_state_stream_chunk(kState, 0, stream.bytes.data(), 30) ||
+            !database.append_local_persistent_state_stream_chunk(
+                kState, 30, stream.bytes.data() + 30, static_cast<std::uint32_t>(stream.bytes.size() - 30)) ||
+            !database.begin_persistent_state_stream_replace(kState, stream.iv)) {
+            static_cast<void>(database.abort_local_persistent_state_stream(kState));
+            return;
+        }
+        vellumcrest_database::symmetric_key key;
+        keys.crypto.make_symmetric_key(keys.user->get_local_database_symmetric_key(keys.crypto), key);
+        ASSERT_TRUE(database.set_local_persistent_state(ClearBuffer("check"), keys.crypto, kState, &state,
+                                                        key, stream.iv, stream.bytes.size()));
+        const bool committed = database.commit_local_persistent_state_stream(kState);
+        static_cast<void>(database.end_persistent_state_stream_replace(kState));
+        if (!committed) {
+            static_cast<void>(database.delete_persistent_state(kState));
+            database.store_persistent_state_record(keys.crypto, kState, &state);
+        }
+    }
+
+    // The IV the record names after recovery, empty for a record without a
+    // stream, and whether the stream file matches it.
+    std::string settle(vc::test::DatastreamDatabase& database, const std::vector<StoredStream>& streams)
+    {
+        EXPECT_TRUE(database->recover_persistent_state_stream(kState, false));
+        std::unique_ptr<vellumcrest_serialized_object> state;
+        ClearBuffer check;
+        vellumcrest_database::symmetric_key key;
+        ClearBuffer iv;
+        std::uint64_t size = 0;
+        EXPECT_TRUE(database->get_local_persistent_state_object(
+            keys.crypto, kState, &vellumcrest_engine_serializer::object_builder,
+            vellumcrest_user_activity::kClassTag, state, check, key, iv, size));
+        const Bytes on_disk = file_bytes((database.datastreams() / "00000005.state").string());
+        if (size == vellumcrest_persistent_state::kNoStream) {
+            EXPECT_TRUE(on_disk.empty()) << "a stream file beside a record without one";
+            return "none";
+        }
+        for (const StoredStream& stream : streams) {
+            if (stream.iv == iv) {
+                EXPECT_EQ(on_disk, stream.bytes) << "the record names another stream than the file holds";
+                return std::string(reinterpret_cast<const char*>(iv.GetData()), iv.GetSize());
+            }
+        }
+        ADD_FAILURE() << "the record names no stream ever stored";
+        return "";
+    }
+
+    vc::test::DatastreamKeys keys;
+};
+
+TEST_P(StateReplaceCrash, TheRecordAlwaysNamesTheStreamFileItFinds)
+{
+    const std::vector<StoredStream> streams = {{pattern(50, 1), ClearBuffer("old-iv-0123456789")},
+                                               {pattern(80, 2), ClearBuffer("new-iv-0123456789")}};
+    std::set<std::string> outcomes;
+    for (std::uint64_t n = 1;; ++n) {
+        SCOPED_TRACE("fault at " + std::to_string(n));
+        vc::test::DatastreamDatabase database(keys);
+        store(*database, streams[0]);
+        database->close();
+        vc::test::FaultFileSystem fs(database.folder());
+        database.reopen(keys, fs);
+        fs.fail_at(n, vc::test::kOpAll, GetParam());
+        try {
+            store(*database, streams[1]);
+            database->close();
+        } catch (const vc::test::SimulatedStop&) {
+            database->abandon();
+        } catch (const vc::test::SimulatedCrash&) {
+            database->abandon();
+        }
+        database.reopen(keys);
+        outcomes.insert(settle(database, streams));
+        // A store after recovery replaces whatever is there.
+        store(*database, streams[0]);
+        EXPECT_EQ(settle(database, streams), "old-iv-0123456789");
+        if (!fs.triggered())
+            break;
+        ASSERT_LT(n, 400u) << "the store never ends";
+    }
+    EXPECT_TRUE(outcomes.count("old-iv-0123456789") == 1 && outcomes.count("new-iv-0123456789") == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(StopOrPowerLoss, StateReplaceCrash,
+                         ::testing::Values(FaultAction::stop, FaultAction::crash));
+
+} // namespace
