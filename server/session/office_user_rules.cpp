@@ -62,7 +62,7 @@ vc::Status check_own_user_change(const vellumcrest_user& stored, const vellumcre
         return vc::refuse(kFunction, "the record is not the user's own");
     if (sent.is_enabled() != stored.is_enabled() ||
         sent.is_security_officer() != stored.is_security_officer() ||
-        sent.get_section() != stored.get_section() || sent.get_subsection() != stored.get_subsection())
+        sent.get_section_path() != stored.get_section_path())
         return vc::refuse(kFunction, "the enabled, officer and section fields are the office's");
     const std::int32_t level = sent.get_security_level();
     if (stored.get_security_level() >= 0 ? level != stored.get_security_level() : level < -1 || level > 2)

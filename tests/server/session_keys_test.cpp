@@ -254,3 +254,47 @@ TEST_F(OfficeKeys, AnAgentDisclosesAndTheCoordinatorRecoversAndTheNewPassphraseL
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OfficeKeys, AnOfficerResetsAPassphraseWithTheAnswersAndOnlyTheCoordinatorMay)
+{
+    // Bob enrols with his own record and distributes the other half to
+    // alice, the officer for him.
+    const std::vector<ObfuscatedString> questions = {ObfuscatedString("First pet?")};
+    const std::vector<ObfuscatedString> answers = {ObfuscatedString("Rex")};
+    bob_->master_keys().split_encryption_master_key_for_password_reset(keys_.crypto, questions, answers);
+    const vc::test::TestUserSource source = users();
+    ASSERT_TRUE(IsOk(bob_->distribute_password_reset_data(
+        keys_.crypto, source, "alice", static_cast<std::int64_t>(store_->newest_timestamp()))));
+    connection bob = joined("bob", kBobPassphrase);
+    msg_cr_modify_user enrol;
+    enrol.user = bob_->clone();
+    auto enrolled = ask<msg_sr_modify_user>(bob, enrol);
+    ASSERT_TRUE(enrolled && enrolled->success) << (enrolled ? enrolled->error_text : "");
+
+    connection alice = joined();
+    EXPECT_EQ(notice(alice), nullptr) << "alice logged in after the change";
+    std::unique_ptr<vellumcrest_user> target = material(alice, "bob");
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(IsOk(target->recover_encryption_master_key_by_password_reset(
+        keys_.crypto, *alice_, ObfuscatedString("bob reset"), questions, answers)));
+
+    // Bob himself is not his coordinator.
+    msg_cr_recover_user_key by_bob;
+    by_bob.user = target->clone();
+    auto refused = ask<msg_sr_recover_user_key>(bob, by_bob);
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->success);
+
+    msg_cr_recover_user_key recover;
+    recover.user = std::move(target);
+    auto recovered = ask<msg_sr_recover_user_key>(alice, recover);
+    ASSERT_TRUE(recovered);
+    ASSERT_TRUE(recovered->success) << recovered->error_text;
+    EXPECT_TRUE(notice_as<msg_sn_modify_user>(bob));
+    connection again = connect();
+    EXPECT_TRUE(again.client->handshake_and_login("office", "bob", "bob reset"));
+}
+
+} // namespace

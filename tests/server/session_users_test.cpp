@@ -88,6 +88,11 @@ TEST_F(OfficeUsers, AUserChangesOnlyTheOwnRecordAndNotWhatTheOfficeDecides)
          "the office's"},
         {"section", [](auto& t) { return alice_with(t, [](auto& u) { u.set_section_path({"sales"}); }); },
          "the office's"},
+        {"section path beyond its levels",
+         [](auto& t) { return alice_with(t, [](auto& u) {
+                           u.set_section_path({"", "sales"});
+                       }); },
+         "the office's"},
         {"security level changed", [](auto& t) { return alice_anew(t, 1); }, "set once"},
         {"key set dropped", [](auto& t) { return alice_anew(t, 0); }, "do not continue"},
         {"new key set stamped by the client",
