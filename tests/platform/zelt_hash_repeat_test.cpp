@@ -29,8 +29,8 @@ TEST(ZeltHashRepeat, MatchesPinnedKnownAnswersForEveryCurveHash)
     const char* const expected[3] = {
         "4a5bac3fcd761c63e79c75094646733fac257644393bc6d99b5fd43d3b9c2170",
         "d6e2616331d4b4b5f5debe94fc44fa4b1e27d00bc2e6acbedf0c9093e28972237e0ca8644513f3750df552f8e2fef5e5",
-        "c26881d7a1e0f48f0476f7029c6edebbe059b70fdd06d28a3795d3c3a8fc9939"
-        "0f81facc2a30d5efcc7dcfe1b192581e1f7a0e9eea551798eec0a6a4e6fe0317",
+        ("c26881d7a1e0f48f0476f7029c6edebbe059b70fdd06d28a3795d3c3a8fc9939"
+         "0f81facc2a30d5efcc7dcfe1b192581e1f7a0e9eea551798eec0a6a4e6fe0317"),
     };
     const std::uint32_t sizes[3] = {32, 48, 64};
     for (int curve = 0; curve < 3; ++curve) {
