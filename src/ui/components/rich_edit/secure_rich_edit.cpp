@@ -49,6 +49,7 @@ CSecureRichEditCtrl::CSecureRichEditCtrl(QWidget* parent) : QTextEdit(parent)
     spell_timer_.setSingleShot(true);
     spell_timer_.setInterval(std::chrono::milliseconds(1000));
     connect(&spell_timer_, &QTimer::timeout, this, &CSecureRichEditCtrl::CheckSpelling);
+    connect(document(), &QTextDocument::contentsChange, this, &CSecureRichEditCtrl::UpdateLinks);
     connect(this, &QTextEdit::textChanged, this, &CSecureRichEditCtrl::OnTextChanged);
     viewport()->setMouseTracking(true);
     UpdateInputMethodHints();
@@ -144,14 +145,78 @@ void CSecureRichEditCtrl::CheckSpelling()
     UpdateExtraSelections();
 }
 
+void CSecureRichEditCtrl::UpdateLinks(int position, int removed, int added)
+{
+    // Links never cross a paragraph, so only the paragraphs the change
+    // touched are scanned again; the links after them move by the change.
+    const QTextDocument& text = *document();
+    const int last = std::max(0, text.characterCount() - 1);
+    const QTextBlock first_block = text.findBlock(std::clamp(position, 0, last));
+    const QTextBlock last_block = text.findBlock(std::clamp(position + added, 0, last));
+    const int delta = added - removed;
+    if (!first_block.isValid() || !last_block.isValid()) {
+        links_ = FindLinks(toPlainText());
+        links_changed_ = true;
+        return;
+    }
+    const int region_start = first_block.position();
+    const int region_end = last_block.position() + last_block.length() - 1;
+    const int old_region_end = region_end - delta;
+
+    QString region;
+    for (QTextBlock block = first_block; block.isValid(); block = block.next()) {
+        region += block.text();
+        if (block == last_block)
+            break;
+        region += u'\n';
+    }
+    std::vector<TextRange> found = FindLinks(region);
+    for (TextRange& link : found) {
+        link.start += region_start;
+        link.end += region_start;
+    }
+
+    std::vector<TextRange> updated;
+    std::vector<TextRange> replaced; // the old region's links where they now lie
+    bool touched = false;
+    for (const TextRange& link : links_) {
+        if (link.end <= region_start && link.end < position) {
+            updated.push_back(link);
+            continue;
+        }
+        if (link.start >= old_region_end && link.start > position + removed) {
+            updated.push_back({link.start + delta, link.end + delta});
+            continue;
+        }
+        if (link.start <= position + removed && link.end >= position)
+            touched = true;
+        else if (link.end < position)
+            replaced.push_back(link);
+        else
+            replaced.push_back({link.start + delta, link.end + delta});
+    }
+    if (touched || replaced != found)
+        links_changed_ = true;
+    const auto insert_at =
+        std::lower_bound(updated.begin(), updated.end(), region_start,
+                         [](const TextRange& link, int start) { return link.start < start; });
+    updated.insert(insert_at, found.begin(), found.end());
+    links_ = std::move(updated);
+}
+
 void CSecureRichEditCtrl::OnTextChanged()
 {
-    links_ = FindLinks(toPlainText());
+    bool repaint = links_changed_;
+    links_changed_ = false;
     if (SpellCheckOn()) {
+        repaint = repaint || !misspelled_.empty();
         misspelled_.clear();
         spell_timer_.start();
     }
-    UpdateExtraSelections();
+    // The extra selections follow the text by themselves; they are set again
+    // only when a link or a mark came or went.
+    if (repaint)
+        UpdateExtraSelections();
     NotifyParent(kWmCommand, MakeCommandFirst(ControlIdOf(this), kEnChange),
                  reinterpret_cast<std::intptr_t>(this));
 }

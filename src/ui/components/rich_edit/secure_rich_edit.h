@@ -129,6 +129,7 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    void UpdateLinks(int position, int removed, int added);
     void OnTextChanged();
     void UpdateInputMethodHints();
     void UpdateExtraSelections();
@@ -142,6 +143,7 @@ private:
     bool spell_check_ = false;
     std::vector<TextRange> misspelled_;
     std::vector<TextRange> links_;
+    bool links_changed_ = false;
     QTimer spell_timer_;
     Prompter* prompter_ = nullptr;
     LinkOpener* opener_ = nullptr;

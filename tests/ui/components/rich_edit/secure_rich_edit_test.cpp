@@ -442,3 +442,52 @@ TEST(SecureRichEdit, RtfOutReadsBackToTheSameTextAndFormats)
 }
 
 } // namespace
+
+namespace {
+
+// Links are kept up to date paragraph by paragraph; after any sequence of
+// edits they are those of a scan of the whole text.
+TEST(SecureRichEdit, LinksFollowEveryKindOfEdit)
+{
+    Fixture f;
+    f.edit->setFocus();
+    const auto expect_scan = [&](const char* step) {
+        EXPECT_EQ(f.edit->Links(), FindLinks(f.edit->toPlainText()))
+            << step << ": " << f.edit->toPlainText().toStdString();
+    };
+    f.edit->setPlainText("a https://one.org b\nmailto:x@y.org\n\nend http://three.org");
+    expect_scan("set");
+    f.Type("https://typed.org and ");
+    expect_scan("typed at start");
+    Select(*f.edit, 30, 45);
+    f.Type("Z");
+    expect_scan("over a selection");
+    QTest::keyClick(f.edit, Qt::Key_Return);
+    expect_scan("split");
+    QTest::keyClick(f.edit, Qt::Key_Backspace);
+    expect_scan("joined");
+    f.edit->moveCursor(QTextCursor::End);
+    f.Type("/more path");
+    expect_scan("link grown at the end");
+    f.edit->moveCursor(QTextCursor::Start);
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(f.edit, Qt::Key_Delete);
+    expect_scan("deleted into a link");
+    SetClipboard("x\nhttps://pasted.org/a b\nhttp://c.org");
+    f.edit->paste();
+    expect_scan("pasted lines");
+    f.edit->undo();
+    expect_scan("undo");
+    f.edit->redo();
+    expect_scan("redo");
+    f.edit->selectAll();
+    f.Type("http");
+    f.Type("s://whole.org");
+    expect_scan("everything replaced");
+    f.edit->StreamInRtf("{\\rtf1 see {\\b https://bold.org}\\par mailto:a@b.org\\par}");
+    expect_scan("streamed in");
+    f.edit->clear();
+    EXPECT_TRUE(f.edit->Links().empty());
+}
+
+} // namespace
