@@ -14,10 +14,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -488,6 +490,55 @@ TEST(SecureRichEdit, LinksFollowEveryKindOfEdit)
     expect_scan("streamed in");
     f.edit->clear();
     EXPECT_TRUE(f.edit->Links().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The menu key opens the menu at the control's top-left; the pointer opens it
+// where it is, and a suggestion chosen there replaces the word under it.
+TEST(SecureRichEdit, ContextMenuOpensAtTheControlFromTheMenuKeyAndAtThePointerOtherwise)
+{
+    Fixture f;
+    f.edit->SetSpellChecker(&WordList());
+    f.edit->SetSpellCheck(true);
+    f.edit->setPlainText("say HELO now");
+    f.edit->setFocus();
+
+    QPoint shown_at(-1, -1);
+    QStringList items;
+    const auto answer_menu = [&](bool choose_first) {
+        QTimer::singleShot(50, [&, choose_first] {
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr);
+            shown_at = popup->pos();
+            items.clear();
+            for (QAction* action : popup->actions())
+                items << action->text();
+            if (choose_first) {
+                QTest::keyClick(popup, Qt::Key_Down);
+                QTest::keyClick(popup, Qt::Key_Return);
+            } else {
+                QTest::keyClick(popup, Qt::Key_Escape);
+            }
+        });
+    };
+
+    answer_menu(false);
+    QContextMenuEvent from_key(QContextMenuEvent::Keyboard, QPoint(-1, -1), QPoint(-1, -1));
+    QApplication::sendEvent(f.edit, &from_key);
+    EXPECT_EQ(shown_at, f.edit->viewport()->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(items.size(), 3) << items.join(",").toStdString(); // "say" is listed
+    EXPECT_EQ(f.edit->toPlainText(), "say HELO now");
+
+    const QPoint over_word = PointOfCharacter(*f.edit, 5);
+    answer_menu(true);
+    QContextMenuEvent from_mouse(QContextMenuEvent::Mouse, over_word,
+                                 f.edit->viewport()->mapToGlobal(over_word));
+    QApplication::sendEvent(f.edit->viewport(), &from_mouse);
+    ASSERT_GE(items.size(), 5);
+    EXPECT_EQ(f.edit->toPlainText(), "say " + items[0] + " now");
 }
 
 } // namespace
