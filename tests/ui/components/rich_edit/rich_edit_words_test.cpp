@@ -1,0 +1,91 @@
+#include "ui/components/rich_edit/rich_edit_words.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<QString> Texts(const QString& text, const std::vector<TextRange>& ranges)
+{
+    std::vector<QString> texts;
+    for (const TextRange& range : ranges)
+        texts.push_back(text.mid(range.start, range.length()));
+    return texts;
+}
+
+TEST(RichEditWords, WordsAreTrimmedToAsciiLettersAtBothEnds)
+{
+    struct Case
+    {
+        QString text;
+        std::vector<QString> words;
+    };
+    const Case cases[] = {
+        {"helo, world", {"helo", "world"}},
+        // Inner quotes, hyphens and digits stay; outer ones go.
+        {"'don't' well-known \"b2b\"", {"don't", "well-known", "b2b"}},
+        {"2nd (x) 42 -- ...", {"nd", "x"}},
+        // Letters beyond ASCII count as non-letters at the ends only.
+        {QString::fromUtf8("\xC3\xA9t\xC3\xA9 na\xC3\xAFve"), {"t", QString::fromUtf8("na\xC3\xAFve")}},
+        {"  \n\t ", {}},
+        {"line\nnext\tword", {"line", "next", "word"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Texts(c.text, WordsToCheck(c.text)), c.words) << c.text.toStdString();
+}
+
+TEST(RichEditWords, WordUnderAPositionIsTheTrimmedRunAroundIt)
+{
+    const QString text = "say helo, now";
+    struct Case
+    {
+        int position;
+        QString word;
+    };
+    const Case cases[] = {
+        {4, "helo"}, {6, "helo"}, {8, "helo"}, {9, "helo"}, // on the comma, just after it
+        {3, "say"},  {0, "say"},  {13, "now"}, {-1, ""},    {14, ""},
+    };
+    for (const Case& c : cases) {
+        const TextRange word = WordAt(text, c.position);
+        EXPECT_EQ(text.mid(word.start, word.length()), c.word) << c.position;
+    }
+    EXPECT_TRUE(WordAt("a  b", 2).empty());
+}
+
+TEST(RichEditWords, OnlyWebAndMailAddressesAreLinks)
+{
+    struct Case
+    {
+        QString text;
+        std::vector<QString> links;
+    };
+    const Case cases[] = {
+        {"see http://example.org/a?b=c.", {"http://example.org/a?b=c"}},
+        {"(HTTPS://Example.org/Path) and mailto:ann@example.org, ok",
+         {"HTTPS://Example.org/Path", "mailto:ann@example.org"}},
+        {"file:///etc/passwd /usr/bin/xterm C:\\Windows\\calc.exe ftp://x.org", {}},
+        {"http:// alone, xhttp://glued.org", {}},
+        {"<https://a.org>\"https://b.org\"", {"https://a.org", "https://b.org"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Texts(c.text, FindLinks(c.text)), c.links) << c.text.toStdString();
+}
+
+TEST(RichEditWords, SuggestionsTakeTheCaseOfTheTypedWord)
+{
+    struct Case
+    {
+        QString typed;
+        QString listed;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"HELO", "hello", "HELLO"}, {"Helo", "hello", "Hello"}, {"helo", "hello", "hello"},
+        {"hELo", "hello", "hello"}, {"hELo", "HeLp", "HeLp"},   {"helo", "HeLp", "help"},
+        {"HeLo", "hello", "hello"}, {"Helo", "HELP", "Help"},   {"X", "xy", "XY"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AdaptSuggestionCase(c.typed, c.listed), c.shown) << c.typed.toStdString();
+}
+
+} // namespace
