@@ -380,7 +380,7 @@ TEST_F(OwMenuTest, DisabledItemStaysUnhighlightedUnderTheMouse)
 
 TEST_F(OwMenuTest, StatesShowInTheGutterAndDisabledImagesAreGreyed)
 {
-    ForEveryStyle([this](const QString& style) {
+    ForEveryStyle([](const QString& style) {
         SCOPED_TRACE(style.toStdString());
         OwMenu menu;
         QAction* plain = menu.AppendODMenu("&Wrap", {}, kWrap);
