@@ -360,6 +360,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // With one column the content is as wide as the widest label.
+    void updateGeometries() override;
     void leaveEvent(QEvent* event) override;
 
     // Key handlers: focus item, sub-item of the current column, Shift, Ctrl.

@@ -38,6 +38,7 @@ void SECListBaseC::ScrollRows(int rows, bool from_bottom)
 void SECListBaseC::ScrollHorizontally(int pixels)
 {
     executeDelayedItemsLayout();
+    updateGeometries();
     const int limit = std::max(0, GetContentWidth() - viewport()->width());
     const int offset = std::clamp(horz_scroll_offset_ - pixels, 0, limit);
     HideTip();
@@ -114,6 +115,18 @@ void SECListBaseC::scrollContentsBy(int dx, int dy)
     QTreeView::scrollContentsBy(dx, dy);
     top_index_ = verticalScrollBar()->value();
     horz_scroll_offset_ = horizontalScrollBar()->value();
+}
+
+void SECListBaseC::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    if (GetColumnCount() > 1 || HasStyle(LVS_NOSCROLL))
+        return;
+    const int overhang = std::max(0, GetContentWidth() - viewport()->width());
+    if (overhang != horizontalScrollBar()->maximum()) {
+        horizontalScrollBar()->setRange(0, overhang);
+        horizontalScrollBar()->setPageStep(viewport()->width());
+    }
 }
 
 void SECListBaseC::StartAutoScroll(int period)

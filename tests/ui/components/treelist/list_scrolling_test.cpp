@@ -75,6 +75,11 @@ TEST(ListGeometry, ContentWidthIsTheColumnsOrTheWidestLabel)
     list->GetItemRect(1, 0, label, LVIR_LABEL);
     ASSERT_GT(label.right() + 1 + 5, list->viewport()->width());
     EXPECT_EQ(list->GetContentWidth(), label.right() + 1 + 5);
+    QApplication::processEvents();
+    list->ScrollHorizontally(-100000);
+    EXPECT_EQ(list->horizontalScrollBar()->value(), list->GetContentWidth() - list->viewport()->width())
+        << "one column scrolls as far as its widest label";
+    list->ScrollHorizontally(100000);
     list->AddColumn("Size", LVCFMT_LEFT, 70, 1);
     EXPECT_EQ(list->GetContentWidth(), list->GetColumnWidth(0) + 70);
 }
