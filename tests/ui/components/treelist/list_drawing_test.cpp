@@ -92,6 +92,42 @@ TEST(ListDrawing, TheEditedCellShowsNoText)
     EXPECT_EQ(ink_in_row(), 0);
 }
 
+TEST(ListDrawing, FullRowSelectionAndGridLinesReachAcrossTheRow)
+{
+    const QColor selected_bk(200, 0, 0);
+    const QColor paper(255, 255, 255);
+    const QColor shadow = ListSystemColors::Get().button_shadow;
+    struct Case
+    {
+        const char* name;
+        std::uint32_t ex_style;
+        QColor far_in_row; // right of the label, inside the row
+        QColor under_row;  // the row's last pixel line, right of the label
+    };
+    const Case cases[] = {
+        {"label only", 0, paper, paper},
+        {"full row", LVXS_FULLROWSELECT, selected_bk, selected_bk},
+        {"row lines", LVXS_HORZGRID, paper, shadow},
+    };
+    for (const Case& c : cases) {
+        ListFixture fixture(2, WS_CHILD | LVS_REPORT | LVS_SHOWSELALWAYS);
+        fixture.list->AddColumn("Size", LVCFMT_LEFT, 80, 1);
+        fixture.list->SetBkColor(paper);
+        fixture.list->SetSelBkColor(selected_bk);
+        fixture.list->ModifyListStyleEx(0, c.ex_style, false);
+        fixture.Select({0}, 0);
+        Show(fixture);
+        fixture.list->setFocus();
+        ASSERT_TRUE(vc::test::WaitUntil([&] { return fixture.list->hasFocus(); }));
+        QRect row;
+        fixture.list->GetItemRect(0, 0, row, LVIR_BOUNDS);
+        const QPoint far_in_row = fixture.list->viewport()->mapTo(fixture.list, QPoint(90, row.center().y()));
+        const QPoint under_row = fixture.list->viewport()->mapTo(fixture.list, QPoint(90, row.bottom()));
+        EXPECT_EQ(vc::test::PixelAt(fixture.list, far_in_row).rgb(), c.far_in_row.rgb()) << c.name;
+        EXPECT_EQ(vc::test::PixelAt(fixture.list, under_row).rgb(), c.under_row.rgb()) << c.name;
+    }
+}
+
 struct TipFixture
 {
     TipFixture() : fixture(0, WS_CHILD | LVS_REPORT | LVS_NOLABELWRAP)
