@@ -4,8 +4,9 @@
 //   paint    one full repaint of the window into an image (grab)
 //   scroll   page down through the whole list, repainting every page
 //   hits     100,000 hit tests over the visible rows (the list only)
-//   wrap     first layout of the list with wrapping labels after a column
-//            width change (every row measured again)
+//   wrap     a column width change in a list with wrapping labels: every
+//            row is marked for measuring, the rows on show are measured,
+//            laid out and painted
 // Figures in milliseconds, the best of three.
 #include "support/stopwatch.h"
 #include "ui/components/treelist/sec_list_ctrl.h"
@@ -110,6 +111,6 @@ int main(int argc, char** argv)
         QApplication::processEvents(); // the delayed layout
         wrapping.grab();
     });
-    std::printf("  wrap    re-measure %d wrapped rows, lay out and paint %8.2f ms\n", kRows, wrap * 1000);
+    std::printf("  wrap    width change over %d wrapping rows, lay out and paint %8.2f ms\n", kRows, wrap * 1000);
     return 0;
 }
