@@ -58,6 +58,22 @@ inline constexpr int LVIR_ICON = 1;
 inline constexpr int LVIR_LABEL = 2;
 
 // Image list types.
+// Hit-test flags.
+inline constexpr std::uint32_t LVHT_NOWHERE = 0x1;
+inline constexpr std::uint32_t LVHT_ONITEMICON = 0x2;
+inline constexpr std::uint32_t LVHT_ONITEMLABEL = 0x4;
+inline constexpr std::uint32_t LVHT_ONITEMSTATEICON = 0x8;
+inline constexpr std::uint32_t LVHT_ABOVE = 0x8;
+inline constexpr std::uint32_t LVHT_BELOW = 0x10;
+inline constexpr std::uint32_t LVHT_TORIGHT = 0x20;
+inline constexpr std::uint32_t LVHT_TOLEFT = 0x40;
+inline constexpr std::uint32_t LVHT_ONDIVIDER = 0x800;
+inline constexpr std::uint32_t LVHT_ONHEADING = 0x1000;
+inline constexpr std::uint32_t LVHT_ONITEMROW = 0x2000;
+inline constexpr std::uint32_t LVHT_LEFTOFLABEL = 0x4000;
+inline constexpr std::uint32_t LVHT_RIGHTOFLABEL = 0x8000;
+inline constexpr std::uint32_t kExGrayText = 0x100; // extended state: gray text
+
 inline constexpr int LVSIL_NORMAL = 0;
 inline constexpr int LVSIL_SMALL = 1;
 inline constexpr int LVSIL_STATE = 2;

@@ -3,7 +3,9 @@
 #include "ui/components/treelist/sec_list_base.h"
 
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/treelist/sec_list_item_delegate.h"
 #include "ui/components/treelist/sec_list_label_edit.h"
+#include "ui/components/treelist/sec_list_tip_wnd.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -25,6 +27,14 @@ SECListBaseC::SECListBaseC(QWidget* parent) : QTreeView(parent), model_(new SECL
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::Fixed);
     header()->setFixedHeight(header_height_);
+    header()->setMinimumSectionSize(0);
+    header()->setSectionsMovable(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setItemDelegate(new SECListItemDelegate(this));
+    viewport()->setMouseTracking(true);
+    header()->viewport()->installEventFilter(this);
+    connect(header(), &QHeaderView::sectionResized, this, &SECListBaseC::OnHeaderSectionResized);
     LoadSystemColors();
     ApplyStyleToView();
 }
@@ -58,21 +68,6 @@ int SECListBaseC::GetColumnSubItem(int column) const
 void SECListBaseC::GetScrollOffset(QPoint& offset) const
 {
     offset = QPoint(horz_scroll_offset_, vert_pixel_offset_);
-}
-
-void SECListBaseC::GetInnerRect(QRect& rect) const
-{
-    rect = viewport()->rect();
-}
-
-bool SECListBaseC::GetItemRect(int item, int column, QRect& rect, int /*code*/) const
-{
-    rect = QRect();
-    if (!IsValidItem(item))
-        return false;
-    const int model_column = IsValidColumn(column) ? column : 0;
-    rect = visualRect(model_->index(item, model_column));
-    return true;
 }
 
 std::string SECListBaseC::GetItemString(int item, int sub_item)
@@ -225,53 +220,18 @@ std::unique_ptr<ListImageList> SECListBaseC::CopyImageList(const ListImageList& 
     return copy;
 }
 
-// --- Redrawing hooks -------------------------------------------------------
-
-void SECListBaseC::RedrawItem(int item, bool /*label_only*/, bool /*erase*/, bool to_bottom, bool now)
+SECListTipWnd* SECListBaseC::GetTipWindow()
 {
-    // A hidden list paints nothing, and asking a hidden view for a row's
-    // rectangle would lay out every row.
-    if (!IsValidItem(item) || !isVisible())
-        return;
-    QRect rect = visualRect(model_->index(item, 0));
-    rect.setLeft(0);
-    rect.setRight(viewport()->width());
-    if (to_bottom)
-        rect.setBottom(viewport()->height());
-    if (now)
-        viewport()->repaint(rect);
-    else
-        viewport()->update(rect);
+    if (tip_ == nullptr)
+        tip_ = new SECListTipWnd(this, this);
+    return tip_;
 }
 
-void SECListBaseC::RedrawItems(int first, int last)
+void SECListBaseC::HideTip()
 {
-    if (first > last)
-        std::swap(first, last);
-    if (last < 0 || first >= GetItemCount() || !isVisible())
-        return;
-    viewport()->update();
+    if (tip_ != nullptr)
+        tip_->Hide();
 }
-
-void SECListBaseC::InvalidateLayout()
-{
-    scheduleDelayedItemsLayout();
-}
-
-void SECListBaseC::InvalidateItemLayout(int item)
-{
-    if (SECListRowRec* row = GetRow(item))
-        row->dirty = true;
-}
-
-void SECListBaseC::UpdateScrollBars()
-{
-    // The view lays out its rows, and sizes its scroll bars, once control
-    // returns to the event loop: one pass for any number of changes.
-    scheduleDelayedItemsLayout();
-}
-
-void SECListBaseC::FitLabelColumn() {}
 
 void SECListBaseC::CancelPendingEdit()
 {
@@ -280,14 +240,6 @@ void SECListBaseC::CancelPendingEdit()
         edit_timer_ = 0;
     }
     edit_pending_item_ = -1;
-}
-
-void SECListBaseC::GetContentSize(int& width, int& item_count) const
-{
-    width = 0;
-    for (int i = 0; i < GetColumnCount(); ++i)
-        width += std::max(0, model_->Column(i).cx);
-    item_count = GetItemCount();
 }
 
 // --- Notifications ---------------------------------------------------------

@@ -43,6 +43,7 @@
 
 class QItemSelectionModel;
 class SECListLabelEdit;
+class SECListTipWnd;
 
 class SECListBaseC : public QTreeView, public SECListClient
 {
@@ -128,10 +129,49 @@ public:
     virtual void InvalidateItemLayout(int item);
     virtual void UpdateScrollBars();
     virtual void FitLabelColumn();
-    virtual void HideTip() {}
+    virtual void HideTip();
     virtual void CancelPendingEdit();
     int GetTopIndex() const { return top_index_; }
     int GetHeaderHeight() const { return header_height_; }
+
+    // --- Geometry (sec_list_layout.cpp); rectangles and points are in the
+    // coordinates of the rows' area (the viewport), the header band above it
+    // at negative y ---
+    int GetCountPerPage() const;
+    int GetCountAbove() const;
+    int GetLastVisibleIndex() const;
+    int GetVisibleCount() const;
+    int GetLastPageTop() const;
+    int GetRowAtY(int y) const;
+    int GetRowsHeight(int from, int to, bool include_end) const;
+    int GetContentWidth() const;
+    // The row's height, measuring it first when it is dirty.
+    int GetRowHeight(int item) const;
+    bool FitColumnsToWidth();
+    // The tip window, created on first use.
+    SECListTipWnd* GetTipWindow();
+
+    // --- Hit testing and scrolling (sec_list_input.cpp, sec_list_scrolling.cpp) ---
+    // The item under the point or -1; flags LVHT_*, column the column under it.
+    virtual int HitTest(const QPoint& point, std::uint32_t* flags, int* column) const;
+    virtual void ScrollRows(int rows, bool from_bottom = false);
+    // Positive pixels move the content right.
+    virtual void ScrollHorizontally(int pixels);
+    virtual void SetTopIndex(int item);
+    virtual void EnsureVisible(int item);
+    virtual bool EnsureRangeVisible(int first, int last);
+    // Which of press or release selects: on the label or icon, on the row with
+    // full-row selection, or left of the label past the icon.
+    virtual bool ClickSelects(const QPoint& point, int item, std::uint32_t flags, bool* drag_candidate) const;
+    // Scrolls one row towards the pointer while a drag is near the top or
+    // bottom; the period in milliseconds.
+    void StartAutoScroll(int period);
+    void StopAutoScroll();
+    // One auto-scroll step for the pointer at point (rows' coordinates).
+    void OnAutoScroll(const QPoint& point);
+    bool IsDragging() const { return dragging_; }
+    // Draws one cell (sec_list_drawing.cpp).
+    virtual void DrawCell(QPainter& painter, const QRect& cell, int item, int column);
 
     // --- Columns ---
     virtual int InsertColumn(int index, std::unique_ptr<SECListColumnRec> record, bool redraw);
@@ -306,6 +346,37 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // With one column the content is as wide as the widest label.
+    void updateGeometries() override;
+    void leaveEvent(QEvent* event) override;
+
+    // Key handlers: focus item, sub-item of the current column, Shift, Ctrl.
+    virtual void OnUpKey(int focus, int sub_item, bool shift, bool ctrl);
+    virtual void OnDownKey(int focus, int sub_item, bool shift, bool ctrl);
+    virtual void OnHomeKey(int focus, int sub_item, bool shift, bool ctrl);
+    virtual void OnEndKey(int focus, int sub_item, bool shift, bool ctrl);
+    virtual void OnPageUpKey(int focus, int sub_item, bool shift, bool ctrl);
+    virtual void OnPageDownKey(int focus, int sub_item, bool shift, bool ctrl);
+    virtual void OnLeftKey(int /*focus*/, int /*sub_item*/, bool /*shift*/, bool /*ctrl*/) {}
+    virtual void OnRightKey(int /*focus*/, int /*sub_item*/, bool /*shift*/, bool /*ctrl*/) {}
+    virtual void OnMultiplyKey(int /*focus*/, int /*sub_item*/, bool /*shift*/, bool /*ctrl*/) {}
+    virtual void OnBackKey(int /*focus*/, int /*sub_item*/, bool /*shift*/, bool /*ctrl*/) {}
+    virtual void OnEditKey(int focus, int sub_item, bool shift, bool ctrl);
+    virtual void OnReturnKey(int focus, int sub_item, bool shift, bool ctrl);
 
 private:
     bool IsValidItem(int item) const { return item >= 0 && item < GetItemCount(); }
@@ -323,6 +394,13 @@ private:
     int CurrentSubItem() const;
     // The item text slot addressed by sub_item, or null.
     ListText* TextSlot(SECListRowRec& row, int sub_item) const;
+    // Measures a dirty row: label, icon and sub-item rectangles and height.
+    void MeasureRow(int item) const;
+    int LabelColumn() const;
+    void SelectByKey(int item, bool shift, bool ctrl);
+    void OnHeaderSectionResized(int section, int old_size, int new_size);
+    void CancelDividerDrag();
+    std::uint32_t KeyFlags(Qt::KeyboardModifiers modifiers) const;
 
     SECListModel* model_;
     std::int32_t wheel_delta_ = 0;
@@ -370,6 +448,11 @@ private:
     std::int32_t vert_pixel_offset_ = 0;
     QPoint mouse_down_point_;
     std::string saved_label_;
+    std::vector<int> divider_start_widths_;
+    bool divider_tracking_ = false;
+    bool divider_cancelled_ = false;
+    bool applying_widths_ = false;
     QPointer<SECListLabelEdit> editor_;
+    SECListTipWnd* tip_ = nullptr; // child of the list
     QPointer<QWidget> notify_window_;
 };

@@ -7,13 +7,20 @@
 void SECListBaseC::SyncHeader()
 {
     QHeaderView* view = header();
-    for (int i = 0; i < GetColumnCount(); ++i)
+    const bool applying = applying_widths_;
+    applying_widths_ = true;
+    for (int i = 0; i < GetColumnCount(); ++i) {
         view->resizeSection(i, std::max(0, model_->Column(i).cx));
+        // Dividers drag except the last one.
+        view->setSectionResizeMode(i,
+                                   i + 1 < GetColumnCount() ? QHeaderView::Interactive : QHeaderView::Fixed);
+    }
     if (GetColumnCount() == 0) {
         QRect inner;
         GetInnerRect(inner);
         view->resizeSection(0, inner.width());
     }
+    applying_widths_ = applying;
 }
 
 int SECListBaseC::InsertColumn(int index, std::unique_ptr<SECListColumnRec> record, bool redraw)

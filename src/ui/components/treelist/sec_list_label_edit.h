@@ -23,6 +23,11 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    // Enter commits unless labels wrap (then it breaks the line); Escape
+    // cancels; every other key goes to the field.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Takes all keys, so that no dialog shortcut steals Enter or Escape.
+    bool event(QEvent* event) override;
 
 private:
     SECListClient* client_;

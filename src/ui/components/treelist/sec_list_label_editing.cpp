@@ -114,7 +114,10 @@ void SECListBaseC::EndLabelEdit(bool accept)
         return;
     end_edit_guard_ = true;
     std::string text = editor_->toPlainText().toStdString();
+    const bool editor_had_focus = editor_->hasFocus();
     DestroyEditor();
+    if (editor_had_focus)
+        setFocus(Qt::OtherFocusReason);
     const int sub_item = CurrentSubItem();
     const int item = edited_item_;
     edited_item_ = -1;
@@ -132,12 +135,19 @@ void SECListBaseC::focusOutEvent(QFocusEvent* event)
 {
     QTreeView::focusOutEvent(event);
     // Focus passing to the editor is part of the edit; anywhere else ends it.
-    if (editor_ != nullptr && QWidget::focusWidget() != editor_.data())
+    if (editor_ != nullptr && QWidget::focusWidget() == editor_.data())
+        return;
+    HideTip();
+    if (editor_ != nullptr)
         EndLabelEdit(true);
+    viewport()->update();
+    NotifyParent(NM_KILLFOCUS);
 }
 
-void SECListBaseC::scrollContentsBy(int dx, int dy)
+void SECListBaseC::focusInEvent(QFocusEvent* event)
 {
-    EndLabelEdit(true);
-    QTreeView::scrollContentsBy(dx, dy);
+    QTreeView::focusInEvent(event);
+    HideTip();
+    viewport()->update();
+    NotifyParent(NM_SETFOCUS);
 }

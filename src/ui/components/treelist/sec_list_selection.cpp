@@ -131,14 +131,16 @@ bool SECListBaseC::SelectOnEvent(int item, std::uint32_t /*hit_flags*/, std::uin
     const bool control = (key_flags & MK_CONTROL) != 0;
     if (HasStyle(LVS_SINGLESEL) || (!shift && !control)) {
         const bool selected = IsItemSelected(item);
-        // A press inside a selection of several keeps it: the reduction to one
-        // item happens when the button is released.
-        if (selected && (item == focus_item_ || GetSelectedCount() >= 2))
-            return true;
+        // A right press on a selected item keeps the selection and moves only
+        // the focus, also inside a selection of several.
         if ((key_flags & MK_RBUTTON) != 0 && selected) {
             MoveFocus(item);
             return true;
         }
+        // A press inside a selection of several keeps it: the reduction to one
+        // item happens when the button is released.
+        if (selected && (item == focus_item_ || GetSelectedCount() >= 2))
+            return true;
         if (!VetoCheck(item, previous_focus, by_mouse))
             return false;
         HideTip();

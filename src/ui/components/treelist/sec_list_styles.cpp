@@ -15,6 +15,8 @@ void SECListBaseC::ApplyStyleToView()
     setHorizontalScrollBarPolicy(policy);
     setVerticalScrollBarPolicy(policy);
     setWordWrap(IsLabelWrapping());
+    // Wrapped labels make rows of different heights.
+    setUniformRowHeights(!IsLabelWrapping());
 }
 
 void SECListBaseC::GetStyles(std::uint32_t& style, std::uint32_t& ex_style) const

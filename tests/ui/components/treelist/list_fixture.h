@@ -91,6 +91,7 @@ public:
         changed.push_back({item, previous_focus, by_mouse});
     }
     void NotifySetDispInfo(const LVITEMA& item) override { set_disp_info.push_back(item); }
+    void NotifyBeginDrag(int item, const QPoint& /*point*/) override { begin_drags.push_back(item); }
     void OnLabelEdited(int item, int sub_item) override { labels_edited.push_back({item, sub_item, false}); }
     void RedrawItem(int item, bool label_only, bool erase, bool to_bottom, bool now) override
     {
@@ -109,6 +110,7 @@ public:
     std::vector<LVITEMA> set_disp_info;
     std::vector<SelectionHook> labels_edited;
     std::vector<int> redrawn;
+    std::vector<int> begin_drags;
     mutable int ex_asked = 0;
 };
 
