@@ -111,6 +111,7 @@ int main(int argc, char** argv)
         QApplication::processEvents(); // the delayed layout
         wrapping.grab();
     });
-    std::printf("  wrap    width change over %d wrapping rows, lay out and paint %8.2f ms\n", kRows, wrap * 1000);
+    std::printf("  wrap    width change over %d wrapping rows, lay out and paint %8.2f ms\n", kRows,
+                wrap * 1000);
     return 0;
 }
