@@ -46,6 +46,26 @@ void rename(Self& t, vellumcrest_object& o, vellumcrest_user& u, const std::stri
                                               Self::unique_id(t.keys_.crypto, name))));
 }
 
+void add_version(Self& t, vellumcrest_object& o, vellumcrest_user& u)
+{
+    vc::test::front::VersionMetadata metadata("first draft");
+    std::uint32_t version_id = 0;
+    EXPECT_TRUE(IsOk(o.action_create_version(t.keys_.crypto, u, 1, 0, &metadata, version_id)));
+}
+void describe_version(Self& t, vellumcrest_object& o, vellumcrest_user& u)
+{
+    vc::test::front::VersionMetadata metadata("described");
+    EXPECT_TRUE(IsOk(o.action_modify_version_metadata(t.keys_.crypto, u, {1}, {&metadata})));
+}
+void roll_back(Self& t, vellumcrest_object& o, vellumcrest_user& u)
+{
+    o.action_rollback_version(t.keys_.crypto, u, 1);
+}
+void leave(Self& t, vellumcrest_object& o, vellumcrest_user& u)
+{
+    o.action_unshare(t.keys_.crypto, u);
+}
+
 TEST_F(OfficeObjects, CreationStampsEachObjectAndTellsOnlyItsReaders)
 {
     std::vector<std::unique_ptr<vellumcrest_object>> objects;
@@ -231,6 +251,22 @@ TEST_F(OfficeObjects, ChangesFollowPermissionBitsAndLockState)
          permission::kAuthor,
          {{"bob", lock, nullptr}, {"bob", rename_it, "not permitted"}}},
         {"a member not on the list", permission::kAuthor, {{"dave", lock, "not a member"}}},
+        {"versions and their metadata by an author",
+         permission::kAuthor,
+         {{"bob", lock, nullptr},
+          {"bob", add_version, nullptr},
+          {"bob", describe_version, nullptr},
+          {"bob", roll_back, "not permitted"}}},
+        {"a roll-back with its bit",
+         permission::kManager,
+         {{"bob", lock, nullptr}, {"bob", add_version, nullptr}, {"bob", roll_back, nullptr}}},
+        {"a version without a lock", permission::kAuthor, {{"bob", add_version, "needs the lock of bob"}}},
+        {"version metadata without edit properties",
+         permission::kReader | permission::kLock | permission::kCreateVersion,
+         {{"bob", lock, nullptr}, {"bob", add_version, nullptr}, {"bob", describe_version, "not permitted"}}},
+        {"a reader leaves the list",
+         permission::kReader,
+         {{"bob", leave, nullptr}, {"bob", lock, "not a member"}}},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.label);
