@@ -4,11 +4,11 @@
 // in one batch. The connected readers of an object learn of it: 59 for a new
 // object, 62 for a change (readers before and after it), 65 for a deletion.
 //
-// The answers carry the server's timestamps and audit time. The last-known
-// object timestamp stays 0: the server does not know which other changes the
-// client holds, so the client keeps its own and picks up the rest at the
-// next synchronisation. An object of a change that was deleted meanwhile is
-// left out and named in the deleted ids (its timestamp 0).
+// The answers carry the server's timestamps and audit time; their last-known
+// object timestamp is the newest timestamp of the request's objects (the
+// client raises its own to it, as it does for the objects it merges). An
+// object of a change that was deleted meanwhile is left out and named in the
+// deleted ids (its timestamp 0).
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/objects/stored/vellumcrest_object_private_data.h"
@@ -188,6 +188,7 @@ vc::Status office_session::handle_create_objects(msg_cr_create_objects& request)
                 return refuse_request(request, status);
             response.object_ids.push_back(object.get_object_id());
             response.object_timestamps.push_back(object.get_timestamp());
+            response.last_known_object_timestamp = object.get_timestamp();
             std::uint64_t data_timestamp = 0;
             if (vellumcrest_object_private_data* data = request.private_data[i].get()) {
                 data->set_object_id(object.get_object_id());
@@ -304,6 +305,7 @@ vc::Status office_session::handle_modify_objects(msg_cr_modify_objects& request)
             entry.object->set_lock_token(0);
             if (vc::Status status = store_.put_object(*entry.object); !status)
                 return refuse_request(request, status);
+            response.last_known_object_timestamp = entry.object->get_timestamp();
         }
         for (std::size_t i = 0; i < count; ++i) {
             response.object_timestamps.push_back(target_of[i] ? target_of[i]->object->get_timestamp() : 0);

@@ -86,6 +86,7 @@ TEST_F(OfficeObjects, CreationStampsEachObjectAndTellsOnlyItsReaders)
     EXPECT_GT(response->private_data_timestamps[1], response->object_timestamps[1]);
     EXPECT_NE(response->object_ids[0], response->object_ids[1]);
     EXPECT_NE(response->audit_time.value, 0);
+    EXPECT_EQ(response->last_known_object_timestamp, response->object_timestamps[1]);
     for (std::size_t i = 0; i < 2; ++i) {
         std::unique_ptr<vellumcrest_object> stored;
         ASSERT_TRUE(IsOk(store_->find_object(response->object_ids[i], stored)));
@@ -298,6 +299,7 @@ TEST_F(OfficeObjects, ChangesFollowPermissionBitsAndLockState)
                 ASSERT_TRUE(response->success) << response->error_text;
                 ASSERT_EQ(response->object_timestamps.size(), 1u);
                 EXPECT_EQ(response->object_timestamps[0], store_->newest_timestamp());
+                EXPECT_EQ(response->last_known_object_timestamp, response->object_timestamps[0]);
                 continue;
             }
             EXPECT_FALSE(response->success);
