@@ -311,6 +311,39 @@ TEST_F(OfficeObjects, ChangesFollowPermissionBitsAndLockState)
     }
 }
 
+TEST_F(OfficeObjects, ARequestChangesSeveralObjectsAndOneObjectTwice)
+{
+    const std::uint64_t ids[] = {stored_document(alice, alice_manages_with(permission::kAuthor)),
+                                 stored_document(alice, alice_manages_with(permission::kAuthor)),
+                                 stored_document(alice, alice_manages_with(permission::kAuthor))};
+    std::vector<std::unique_ptr<vellumcrest_object>> changes;
+    for (std::uint64_t id : ids)
+        changes.push_back(change_by("bob", id, lock));
+    // The third object locked and unlocked again within the request.
+    auto copy = client_copy("bob", ids[2]);
+    copy->action_lock(keys_.crypto, *bob_);
+    const std::uint32_t locked = copy->audits().back()->get_sequence_number();
+    copy->action_unlock(keys_.crypto, *bob_, false);
+    changes.push_back(copy->get_change(locked));
+    auto response = modify(bob, std::move(changes));
+    ASSERT_TRUE(response && response->success) << response->error_text;
+    ASSERT_EQ(response->object_timestamps.size(), 4u);
+    EXPECT_EQ(response->object_timestamps[2], response->object_timestamps[3]);
+    const bool held[] = {true, true, false};
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::unique_ptr<vellumcrest_object> stored;
+        ASSERT_TRUE(IsOk(store_->find_object(ids[i], stored)));
+        std::string holder;
+        std::int64_t time = 0;
+        std::uint64_t token = 0;
+        EXPECT_EQ(stored->get_lock_state(holder, time, token), held[i]) << i;
+        EXPECT_EQ(stored->get_timestamp(), response->object_timestamps[i]);
+    }
+    auto heard = notice_as<msg_sn_modify_objects>(alice);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->objects.size(), 4u);
+}
+
 TEST_F(OfficeObjects, OfTwoRacingLocksTheSecondFindsTheObjectChanged)
 {
     const std::uint64_t id = stored_document(alice, alice_manages_with(permission::kAuthor));

@@ -363,11 +363,15 @@ std::map<std::string, request_seed> make_request_seeds()
         msg_cr_modify_objects unlock;
         unlock.objects.push_back(fuzz_change(2, vellumcrest_audit_action::unlock, 3));
         unlock.objects.push_back(fuzz_change(1, vellumcrest_audit_action::modify_unshare_list, 2));
+        vc::test::make_share_list(1,
+                                  {{"alice", vc::share_permission::kReader | vc::share_permission::kRemoved},
+                                   {"bob", vc::share_permission::kManager}})
+            .copy(unlock.objects.back()->share_list());
         unlock.skip_unique_id_check = {false, false};
         unlock.private_data.resize(2);
         objects.add(std::move(unlock));
         msg_cr_delete_objects remove;
-        remove.object_ids = {2, 5, 1};
+        remove.object_ids = {2, 5};
         objects.add(std::move(remove));
         seeds["object_requests"] = {objects.input, {28, 30, 55, 57, 60, 60, 63}};
     }
