@@ -546,8 +546,10 @@ private:
     // One change record per object, from the database builder given.
     using change_builder =
         std::function<vc::Status(std::uint64_t object_id, std::unique_ptr<vellumcrest_object>&)>;
+    // before_send runs once every change is built, just before the send.
     bool send_object_changes(const char* request_name, const std::vector<std::int64_t>& object_ids,
-                             std::int32_t& request_id, const change_builder& build);
+                             std::int32_t& request_id, const change_builder& build,
+                             const std::function<void()>& before_send = {});
     bool send_version_change(const char* request_name, std::int64_t object_id,
                              vellumcrest_serialized_object* private_data, std::int32_t& request_id,
                              const std::function<vc::Status(std::unique_ptr<vellumcrest_object>&)>& build);

@@ -39,7 +39,8 @@ vellumcrest_client::make_private_data(std::int64_t object_id, vellumcrest_serial
 
 bool vellumcrest_client::send_object_changes(const char* request_name,
                                              const std::vector<std::int64_t>& object_ids,
-                                             std::int32_t& request_id, const change_builder& build)
+                                             std::int32_t& request_id, const change_builder& build,
+                                             const std::function<void()>& before_send)
 {
     CriticalSectionLock guard(&client_lock());
     if (get_state() != kOnline || has_outstanding_request())
@@ -60,6 +61,9 @@ bool vellumcrest_client::send_object_changes(const char* request_name,
         request->skip_unique_id_check.push_back(false);
         request->private_data.push_back(nullptr);
     }
+    // Under the same lock as the send: no chunk of these objects follows.
+    if (before_send)
+        before_send();
     send_request(std::move(request));
     return true;
 }
@@ -77,32 +81,31 @@ bool vellumcrest_client::request_lock_objects(const std::vector<std::int64_t>& o
 bool vellumcrest_client::request_unlock_objects(const std::vector<std::int64_t>& object_ids,
                                                 std::int32_t& request_id)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (get_state() == kOnline && !has_outstanding_request())
-        for (const std::int64_t object_id : object_ids)
-            abort_request_upload_object_version(object_id);
-    return send_object_changes("vellumcrest_client::request_unlock_objects", object_ids, request_id,
-                               [this](std::uint64_t object_id, std::unique_ptr<vellumcrest_object>& change) {
-                                   return database().unlock_object_change(get_crypto_manager(), object_id,
-                                                                          change);
-                               });
+    return send_object_changes(
+        "vellumcrest_client::request_unlock_objects", object_ids, request_id,
+        [this](std::uint64_t object_id, std::unique_ptr<vellumcrest_object>& change) {
+            return database().unlock_object_change(get_crypto_manager(), object_id, change);
+        },
+        [this, &object_ids] {
+            for (const std::int64_t object_id : object_ids)
+                abort_request_upload_object_version(object_id);
+        });
 }
 
 bool vellumcrest_client::request_unshare_objects(const std::vector<std::int64_t>& object_ids,
                                                  std::int32_t& request_id)
 {
-    CriticalSectionLock guard(&client_lock());
-    if (get_state() == kOnline && !has_outstanding_request()) {
-        for (const std::int64_t object_id : object_ids)
-            abort_request_upload_object_version(object_id);
-        for (const std::int64_t object_id : object_ids)
-            abort_request_download_object_versions(object_id);
-    }
-    return send_object_changes("vellumcrest_client::request_unshare_objects", object_ids, request_id,
-                               [this](std::uint64_t object_id, std::unique_ptr<vellumcrest_object>& change) {
-                                   return database().unshare_object_change(get_crypto_manager(), object_id,
-                                                                           change);
-                               });
+    return send_object_changes(
+        "vellumcrest_client::request_unshare_objects", object_ids, request_id,
+        [this](std::uint64_t object_id, std::unique_ptr<vellumcrest_object>& change) {
+            return database().unshare_object_change(get_crypto_manager(), object_id, change);
+        },
+        [this, &object_ids] {
+            for (const std::int64_t object_id : object_ids)
+                abort_request_upload_object_version(object_id);
+            for (const std::int64_t object_id : object_ids)
+                abort_request_download_object_versions(object_id);
+        });
 }
 
 bool vellumcrest_client::request_delete_objects(const std::vector<std::int64_t>& object_ids,

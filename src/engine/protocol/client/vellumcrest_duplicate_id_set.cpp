@@ -41,13 +41,14 @@ std::size_t vellumcrest_duplicate_id_set::bucket_of(const std::uint8_t* bytes, s
     return hash % buckets_.size();
 }
 
-vellumcrest_duplicate_id_set::entry* vellumcrest_duplicate_id_set::find(const std::uint8_t* bytes,
-                                                                        std::size_t length)
+template <class Set>
+auto vellumcrest_duplicate_id_set::find(Set& set, const std::uint8_t* bytes, std::size_t length)
+    -> decltype(&set.buckets_[0].further[0])
 {
-    bucket& slot = buckets_[bucket_of(bytes, length)];
+    auto& slot = set.buckets_[set.bucket_of(bytes, length)];
     if (slot.first && same_key(slot.first->key, bytes, length))
         return &*slot.first;
-    for (entry& further : slot.further)
+    for (auto& further : slot.further)
         if (same_key(further.key, bytes, length))
             return &further;
     return nullptr;
@@ -55,7 +56,7 @@ vellumcrest_duplicate_id_set::entry* vellumcrest_duplicate_id_set::find(const st
 
 void vellumcrest_duplicate_id_set::insert(const std::uint8_t* bytes, std::size_t length, std::uint8_t value)
 {
-    if (entry* present = find(bytes, length)) {
+    if (entry* present = find(*this, bytes, length)) {
         present->value = value;
         return;
     }
@@ -70,7 +71,7 @@ void vellumcrest_duplicate_id_set::insert(const std::uint8_t* bytes, std::size_t
 std::optional<std::uint8_t> vellumcrest_duplicate_id_set::lookup(const std::uint8_t* bytes,
                                                                  std::size_t length) const
 {
-    if (const entry* present = const_cast<vellumcrest_duplicate_id_set*>(this)->find(bytes, length))
+    if (const entry* present = find(*this, bytes, length))
         return present->value;
     return std::nullopt;
 }

@@ -39,7 +39,9 @@ private:
         std::optional<entry> first;
         std::vector<entry> further;
     };
-    entry* find(const std::uint8_t* bytes, std::size_t length);
+    template <class Set>
+    static auto find(Set& set, const std::uint8_t* bytes, std::size_t length)
+        -> decltype(&set.buckets_[0].further[0]);
 
     std::vector<bucket> buckets_;
 };
