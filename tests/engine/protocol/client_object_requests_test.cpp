@@ -553,6 +553,37 @@ TEST_F(ClientObjectRequests, StopOnlineDuringACreateSendsNothingAndAnswersNothin
     EXPECT_LT(progress().size(), parameters.size());
 }
 
+TEST_F(ClientObjectRequests, AVersionRequestSendsOneChangeWithItsPrivateDataAndHandsOutTheVersionId)
+{
+    const std::vector<std::int64_t> ids = create({"versioned", "unlocked"}, kMessage, {true, false});
+    front::VersionMetadata version_metadata("first draft");
+    front::PrivateData private_data("read");
+    std::uint32_t version = 0;
+    std::int32_t id = -1;
+    // The object must be locked by this client.
+    EXPECT_FALSE(client_.request_create_object_version(ids[1], true, kMessage, 0, &version_metadata, nullptr,
+                                                       version, id));
+    ASSERT_TRUE(client_.request_create_object_version(ids[0], true, kMessage, 0, &version_metadata,
+                                                      &private_data, version, id));
+    EXPECT_NE(version, 0u);
+    auto request = accept_modify();
+    ASSERT_NE(request, nullptr);
+    ASSERT_EQ(request->objects.size(), 1u);
+    EXPECT_EQ(request->objects[0]->get_object_id(), static_cast<std::uint64_t>(ids[0]));
+    ASSERT_NE(request->private_data[0], nullptr);
+    EXPECT_EQ(request->private_data[0]->get_object_id(), static_cast<std::uint64_t>(ids[0]));
+    auto data = request_data(0x11, id);
+    ASSERT_NE(data, nullptr);
+    EXPECT_GT(data->last_known_private_data_timestamp, 0);
+
+    // Without private data the entry stays empty.
+    ASSERT_TRUE(client_.request_rollback_object_version(ids[0], false, version, nullptr, id));
+    request = office_->receive<msg_cr_modify_objects>();
+    ASSERT_NE(request, nullptr);
+    ASSERT_EQ(request->private_data.size(), 1u);
+    EXPECT_EQ(request->private_data[0], nullptr);
+}
+
 TEST_F(ClientObjectRequests, AnEmptyIdListIsFatal)
 {
     using request = bool (vellumcrest_client::*)(const std::vector<std::int64_t>&, std::int32_t&);
