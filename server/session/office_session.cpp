@@ -188,6 +188,14 @@ vc::Status office_session::dispatch(msg& message)
             return handle_set_office_data(static_cast<msg_cr_set_office_data&>(message));
         case msg_cr_set_share_groups::kClassTag:
             return handle_set_share_groups(static_cast<msg_cr_set_share_groups&>(message));
+        case msg_cr_set_object_private_data::kClassTag:
+            return handle_set_object_private_data(static_cast<msg_cr_set_object_private_data&>(message));
+        case msg_cr_create_objects::kClassTag:
+            return handle_create_objects(static_cast<msg_cr_create_objects&>(message));
+        case msg_cr_modify_objects::kClassTag:
+            return handle_modify_objects(static_cast<msg_cr_modify_objects&>(message));
+        case msg_cr_delete_objects::kClassTag:
+            return handle_delete_objects(static_cast<msg_cr_delete_objects&>(message));
         case msg_cr_init::kClassTag:
         case msg_cr_login::kClassTag:
         case msg_cr_authenticate::kClassTag:

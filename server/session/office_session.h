@@ -18,11 +18,13 @@
 //   then        synchronisation: 33 -> 34, 49 -> 50, 51 -> 52, 53 -> 54;
 //               users: 36 -> 37, 81 -> 82, 39 -> 40, 41 -> 42, 91 -> 92,
 //               93 -> 94, 95 -> 96, 43 -> 44; office records: 84 -> 85,
-//               46 -> 47; any other request gets a refusal ("not supported")
+//               46 -> 47; objects: 55 -> 56, 57 -> 58, 60 -> 61, 63 -> 64;
+//               any other request gets a refusal ("not supported")
 //
 // A change other users must learn of goes to the other logged-in sessions
 // through the host (fan_out): 38 a changed user, 35 an activity, 45 managed
-// users, 86 office data, 48 share groups, 59 a new object to its readers. A
+// users, 86 office data, 48 share groups, 59 a new object to its readers, 62
+// a changed object to its readers before and after, 65 deleted objects. A
 // request the rules refuse is answered with success false and the reason,
 // logged, and changes nothing; the session goes on.
 //
@@ -60,6 +62,10 @@ class msg_cr_get_user_key_recovery_material;
 class msg_cr_manage_users;
 class msg_cr_set_office_data;
 class msg_cr_set_share_groups;
+class msg_cr_set_object_private_data;
+class msg_cr_delete_objects;
+template <std::uint32_t Tag> class msg_cr_object_batch;
+class vellumcrest_object;
 template <std::uint32_t Tag> class msg_owned_user;
 class vellumcrest_user;
 
@@ -210,6 +216,16 @@ private:
     vc::Status handle_manage_users(msg_cr_manage_users& request);
     vc::Status handle_set_office_data(msg_cr_set_office_data& request);
     vc::Status handle_set_share_groups(msg_cr_set_share_groups& request);
+    // Requests on shared objects (office_session_objects.cpp).
+    vc::Status handle_set_object_private_data(msg_cr_set_object_private_data& request);
+    vc::Status handle_create_objects(msg_cr_object_batch<57>& request);
+    vc::Status handle_modify_objects(msg_cr_object_batch<60>& request);
+    vc::Status handle_delete_objects(msg_cr_delete_objects& request);
+    // One unique-id flag and one private-data entry per object, at least one object.
+    static vc::Status check_batch_shape(const char* function, std::size_t objects, std::size_t skip_flags,
+                                        std::size_t private_data);
+    // No other stored object of the type holds the object's unique id.
+    vc::Status check_unique_id_unused(const char* function, const vellumcrest_object& object);
     // Shared by the handlers (office_session_users.cpp): the session's user
     // as stored, or a refusal when it is gone or disabled; a request refused
     // with a logged reason (the session goes on); a notice for the others.

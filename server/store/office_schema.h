@@ -7,7 +7,7 @@ namespace vc::office::schema {
 
 // "VCOF" as a big-endian 32-bit number.
 inline constexpr std::int32_t kApplicationId = 0x56434F46;
-inline constexpr std::int32_t kVersion = 1;
+inline constexpr std::int32_t kVersion = 2;
 
 // Opened before every use: durability first (a commit is on disk when it returns).
 inline constexpr const char* kConnectionPragmas = "PRAGMA journal_mode=WAL;"
@@ -50,7 +50,10 @@ CREATE TABLE objects(
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     timestamp INTEGER NOT NULL UNIQUE,
     audit_sequence INTEGER NOT NULL,
+    object_type INTEGER NOT NULL DEFAULT 0,
+    unique_id BLOB,
     record BLOB NOT NULL);
+CREATE INDEX objects_by_unique_id ON objects(object_type, unique_id);
 CREATE TABLE object_access(
     user_name TEXT NOT NULL,
     object_id INTEGER NOT NULL REFERENCES objects(id) ON DELETE CASCADE,

@@ -43,6 +43,7 @@ class vellumcrest_crypto_manager;
 class vellumcrest_deleted_object;
 class vellumcrest_object;
 class vellumcrest_object_private_data;
+class vellumcrest_object_unique_id;
 class vellumcrest_office_data;
 class vellumcrest_share_groups;
 class vellumcrest_user;
@@ -139,8 +140,16 @@ public:
     vc::Status find_object_bytes(std::uint64_t object_id, ClearBuffer& out, bool& found);
     // Replaces the object by a tombstone (by the user, at the audit time)
     // visible to those who could read it; found false when no such object.
+    // timestamp (when given) receives the tombstone's timestamp.
     vc::Status delete_object(std::uint64_t object_id, std::string_view user_name, std::int64_t time,
-                             bool& found);
+                             bool& found, std::uint64_t* timestamp = nullptr);
+    // The timestamp of the object's tombstone; found false when it has none.
+    vc::Status find_tombstone(std::uint64_t object_id, std::uint64_t& timestamp, bool& found);
+    // The ids of the stored objects of the type whose unique id equals the
+    // given one (none for a null or empty id).
+    vc::Status objects_with_unique_id(std::uint32_t object_type,
+                                      const vellumcrest_object_unique_id& unique_id,
+                                      std::vector<std::uint64_t>& out);
     // Stores a tombstone as given (next timestamp), visible to the readers of
     // its share list; an object of that id is removed.
     vc::Status put_tombstone(vellumcrest_deleted_object& tombstone);

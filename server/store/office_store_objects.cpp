@@ -1,4 +1,5 @@
 // Objects, who may read them, tombstones and private data.
+#include "engine/objects/audits/vellumcrest_object_unique_id.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/objects/stored/vellumcrest_deleted_object.h"
 #include "engine/objects/stored/vellumcrest_object.h"
@@ -16,9 +17,12 @@ constexpr const char* kTombstoneExists = "SELECT 1 FROM tombstones WHERE object_
 constexpr const char* kInsertNewObject =
     "INSERT INTO objects(timestamp, audit_sequence, record) VALUES(?, ?, x'')";
 constexpr const char* kUpsertObject =
-    "INSERT INTO objects(id, timestamp, audit_sequence, record) VALUES(?, ?, ?, ?) ON CONFLICT(id) DO UPDATE "
-    "SET "
-    "timestamp = excluded.timestamp, audit_sequence = excluded.audit_sequence, record = excluded.record";
+    "INSERT INTO objects(id, timestamp, audit_sequence, record, object_type, unique_id) VALUES(?, ?, ?, ?, "
+    "?, ?) "
+    "ON CONFLICT(id) DO UPDATE SET timestamp = excluded.timestamp, audit_sequence = excluded.audit_sequence, "
+    "record = excluded.record, object_type = excluded.object_type, unique_id = excluded.unique_id";
+constexpr const char* kObjectsWithUniqueId = "SELECT id FROM objects WHERE object_type = ? AND unique_id = ?";
+constexpr const char* kSelectTombstone = "SELECT timestamp FROM tombstones WHERE object_id = ?";
 constexpr const char* kDeleteObjectAccess = "DELETE FROM object_access WHERE object_id = ?";
 constexpr const char* kInsertObjectAccess =
     "INSERT OR REPLACE INTO object_access(user_name, object_id, readable) VALUES(?, ?, ?)";
@@ -188,13 +192,19 @@ vc::Status office_store::put_object(vellumcrest_object& object)
     object.set_timestamp(timestamp);
     ClearBuffer bytes;
     record_bytes(object, bytes);
-    if (vc::Status status = store.run(kFunction, kUpsertObject,
-                                      [&](sqlite::statement& s) {
-                                          s.bind(1, to_column(object.get_object_id()));
-                                          s.bind(2, to_column(timestamp));
-                                          s.bind(3, std::int64_t{audit_sequence});
-                                          bind_buffer(s, 4, bytes);
-                                      });
+    if (vc::Status status =
+            store.run(kFunction, kUpsertObject,
+                      [&](sqlite::statement& s) {
+                          s.bind(1, to_column(object.get_object_id()));
+                          s.bind(2, to_column(timestamp));
+                          s.bind(3, std::int64_t{audit_sequence});
+                          bind_buffer(s, 4, bytes);
+                          s.bind(5, std::int64_t{object.get_object_type()});
+                          if (object.unique_id().is_null() || object.unique_id().get_value().GetSize() == 0)
+                              s.bind_null(6);
+                          else
+                              bind_buffer(s, 6, object.unique_id().get_value());
+                      });
         !status)
         return status;
     if (vc::Status status =
@@ -249,7 +259,7 @@ vc::Status office_store::find_object_bytes(std::uint64_t object_id, ClearBuffer&
 }
 
 vc::Status office_store::delete_object(std::uint64_t object_id, std::string_view user_name, std::int64_t time,
-                                       bool& found)
+                                       bool& found, std::uint64_t* timestamp)
 {
     constexpr const char* kFunction = "office_store::delete_object";
     std::lock_guard held(lock_);
@@ -270,6 +280,8 @@ vc::Status office_store::delete_object(std::uint64_t object_id, std::string_view
     tombstone.get_share_list() = object->share_list();
     if (vc::Status status = store_tombstone(*impl_, tombstone, kFunction); !status)
         return status;
+    if (timestamp != nullptr)
+        *timestamp = tombstone.get_timestamp();
     return write.commit(kFunction);
 }
 
@@ -358,6 +370,41 @@ office_store::private_data_after(std::uint64_t after, std::string_view user_name
                 !status)
                 return status;
             out.push_back(std::move(data));
+            return vc::Status::ok();
+        });
+}
+
+vc::Status office_store::objects_with_unique_id(std::uint32_t object_type,
+                                                const vellumcrest_object_unique_id& unique_id,
+                                                std::vector<std::uint64_t>& out)
+{
+    std::lock_guard held(lock_);
+    out.clear();
+    if (unique_id.is_null() || unique_id.get_value().GetSize() == 0)
+        return vc::Status::ok();
+    return impl_->query(
+        "office_store::objects_with_unique_id", kObjectsWithUniqueId,
+        [&](sqlite::statement& s) {
+            s.bind(1, std::int64_t{object_type});
+            bind_buffer(s, 2, unique_id.get_value());
+        },
+        [&](const sqlite::statement& s) {
+            out.push_back(from_column(s.column_int64(0)));
+            return vc::Status::ok();
+        });
+}
+
+vc::Status office_store::find_tombstone(std::uint64_t object_id, std::uint64_t& timestamp, bool& found)
+{
+    std::lock_guard held(lock_);
+    found = false;
+    timestamp = 0;
+    return impl_->query(
+        "office_store::find_tombstone", kSelectTombstone,
+        [&](sqlite::statement& s) { s.bind(1, to_column(object_id)); },
+        [&](const sqlite::statement& s) {
+            found = true;
+            timestamp = from_column(s.column_int64(0));
             return vc::Status::ok();
         });
 }

@@ -79,6 +79,11 @@ void statement::bind_blob(int index, const void* data, std::uint32_t size)
     sqlite3_bind_blob64(handle_, index, size ? data : &kEmpty, size, SQLITE_TRANSIENT);
 }
 
+void statement::bind_null(int index)
+{
+    sqlite3_bind_null(handle_, index);
+}
+
 vc::Status statement::step(bool& row)
 {
     if (!handle_)

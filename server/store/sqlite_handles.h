@@ -49,6 +49,7 @@ public:
     void bind(int index, std::int64_t value);
     void bind(int index, std::string_view text);
     void bind_blob(int index, const void* data, std::uint32_t size);
+    void bind_null(int index);
 
     // One step: row true while a row is there, false when done.
     vc::Status step(bool& row);

@@ -454,6 +454,12 @@ public:
     vc::Status merge_change(vellumcrest_crypto_manager& crypto, const vellumcrest_user_source& users,
                             vellumcrest_user* current_user, const vellumcrest_object& change,
                             bool keep_synchronized_size, bool& versions_removed);
+    // The same merge as the office server makes it: no user receives the
+    // key; a change that shares the key leaves its key records (one per
+    // reader) in this object, which keeps the others it holds otherwise.
+    // Versions keep the change's synchronized sizes.
+    vc::Status merge_served_change(vellumcrest_crypto_manager& crypto, const vellumcrest_user_source& users,
+                                   const vellumcrest_object& change, bool& versions_removed);
 
     // --- snapshots ---
     // The application's classes for an object type: of the header, the
@@ -478,6 +484,9 @@ public:
                   class_lookup private_data_class) const;
 
 private:
+    vc::Status merge_checked(vellumcrest_crypto_manager& crypto, const vellumcrest_user_source& users,
+                             vellumcrest_user* current_user, const vellumcrest_object& change,
+                             bool keep_synchronized_size, bool take_key_records, bool& versions_removed);
     // The newest version; fatal, naming the function, without versions.
     const vellumcrest_object_version& newest_version(const char* function) const;
 

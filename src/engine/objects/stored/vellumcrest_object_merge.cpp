@@ -37,6 +37,9 @@ struct merge_pass
     vellumcrest_user* current_user;
     const vellumcrest_object& change;
     bool keep_synchronized_size;
+    // The server's merge: key records are kept as the change carries them
+    // and no key is opened.
+    bool take_key_records = false;
     // Null in the trial pass, which opens the shared key itself; the trial's
     // result in the second pass, whose received key is taken over.
     const vellumcrest_object* received_key;
@@ -49,6 +52,10 @@ struct merge_pass
 
 vc::Status receive_key(merge_pass& pass, vellumcrest_object& target)
 {
+    if (pass.take_key_records) {
+        target.copy_object_keys(pass.change);
+        return vc::Status::ok();
+    }
     if (pass.received_key != nullptr) {
         target.local_object_key() = pass.received_key->local_object_key();
         target.set_local_key_index(pass.received_key->get_local_key_index());
@@ -312,9 +319,27 @@ vc::Status vellumcrest_object::merge_change(vellumcrest_crypto_manager& crypto,
                                             vellumcrest_user* current_user, const vellumcrest_object& change,
                                             bool keep_synchronized_size, bool& versions_removed)
 {
+    return merge_checked(crypto, users, current_user, change, keep_synchronized_size, false,
+                         versions_removed);
+}
+
+vc::Status vellumcrest_object::merge_served_change(vellumcrest_crypto_manager& crypto,
+                                                   const vellumcrest_user_source& users,
+                                                   const vellumcrest_object& change, bool& versions_removed)
+{
+    return merge_checked(crypto, users, nullptr, change, true, true, versions_removed);
+}
+
+vc::Status vellumcrest_object::merge_checked(vellumcrest_crypto_manager& crypto,
+                                             const vellumcrest_user_source& users,
+                                             vellumcrest_user* current_user, const vellumcrest_object& change,
+                                             bool keep_synchronized_size, bool take_key_records,
+                                             bool& versions_removed)
+{
     versions_removed = false;
     const std::unique_ptr<vellumcrest_object> trial = clone();
     merge_pass trial_pass(crypto, users, current_user, change, keep_synchronized_size, nullptr);
+    trial_pass.take_key_records = take_key_records;
     if (vc::Status status = apply_change(trial_pass, *trial); !status)
         return status;
     if (vc::Status status = trial->check_well_formed(); !status)
@@ -333,6 +358,7 @@ vc::Status vellumcrest_object::merge_change(vellumcrest_crypto_manager& crypto,
     }
 
     merge_pass final_pass(crypto, users, current_user, change, keep_synchronized_size, trial.get());
+    final_pass.take_key_records = take_key_records;
     if (!apply_change(final_pass, *this))
         VC_FATAL(kFunction);
     versions_removed = final_pass.versions_removed;

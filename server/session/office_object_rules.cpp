@@ -1,0 +1,185 @@
+#include "server/session/office_object_rules.h"
+
+#include "engine/objects/audits/vellumcrest_audit_action.h"
+#include "engine/objects/sharing/vellumcrest_share_permissions.h"
+#include "engine/objects/stored/vellumcrest_object.h"
+#include "server/store/office_store.h"
+
+namespace vc::office {
+
+namespace {
+
+using action = vellumcrest_audit_action;
+namespace permission = vc::share_permission;
+
+constexpr const char* kNewObject = "office_object_rules::check_new_object";
+constexpr const char* kChange = "office_object_rules::check_object_change";
+constexpr const char* kDelete = "office_object_rules::check_object_delete";
+
+std::string object_name(const vellumcrest_object& object)
+{
+    return "object " + std::to_string(object.get_object_id());
+}
+
+// The requester's permission word on the list; a negative word (no share)
+// when not on it.
+std::int32_t permissions_of(const vellumcrest_object& object, const std::string& requester)
+{
+    const auto& list = object.share_list();
+    for (int i = 0; i < list.get_entry_count(); ++i)
+        if (fold_name(list.get_entry(i).get_name()) == requester)
+            return list.get_entry(i).get_permissions();
+    return permission::kRemoved;
+}
+
+// The user holding the lock (lower-cased), empty when unlocked.
+std::string lock_holder(const vellumcrest_object& object)
+{
+    std::string name;
+    std::int64_t time = 0;
+    std::uint64_t token = 0;
+    if (!object.get_lock_state(name, time, token))
+        return {};
+    return fold_name(name);
+}
+
+// The bits an audit of the change needs; 0 for an action open to any
+// member (leaving the list) or to the lock holder (unlocking).
+std::int32_t needed_bits(action code)
+{
+    switch (code) {
+    case action::lock:
+        return permission::kLock;
+    case action::override_lock:
+        return permission::kOverrideLock;
+    case action::modify_metadata:
+        return permission::kModifyMetadata;
+    case action::modify_share_list:
+        return permission::kModifyShareList;
+    case action::create_version:
+    case action::upload_version:
+        return permission::kCreateVersion;
+    case action::modify_version_metadata:
+        return permission::kEditProperties;
+    case action::rollback_version:
+        return permission::kRollbackVersion;
+    case action::create:
+    case action::unlock:
+    case action::released_lock:
+    case action::modify_unshare_list:
+        break;
+    }
+    return 0;
+}
+
+bool needs_own_lock(action code)
+{
+    switch (code) {
+    case action::unlock:
+    case action::released_lock:
+    case action::modify_metadata:
+    case action::modify_share_list:
+    case action::create_version:
+    case action::upload_version:
+    case action::modify_version_metadata:
+    case action::rollback_version:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> object_readers(const vellumcrest_object& object)
+{
+    std::vector<std::string> out;
+    const auto& list = object.share_list();
+    for (int i = 0; i < list.get_entry_count(); ++i) {
+        const auto& entry = list.get_entry(i);
+        if (permission::grants(entry.get_permissions(), permission::kRead))
+            out.push_back(fold_name(entry.get_name()));
+    }
+    return out;
+}
+
+vc::Status check_new_object(const vellumcrest_object& object, const std::string& requester)
+{
+    if (object.get_object_id() != 0)
+        return vc::refuse(kNewObject, "a new object with an id");
+    const auto& audits = object.audits();
+    if (audits.empty() || audits.front()->get_action_code() != static_cast<std::uint32_t>(action::create))
+        return vc::refuse(kNewObject, "a new object without its Create");
+    for (std::size_t i = 0; i < audits.size(); ++i) {
+        const auto code = static_cast<action>(audits[i]->get_action_code());
+        if (fold_name(audits[i]->get_username()) != requester)
+            return vc::refuse(kNewObject, "an audit not made by " + requester);
+        if (i > 0 && code != action::lock && code != action::create_version)
+            return vc::refuse(kNewObject, "a new object with a " + std::string(get_audit_action_text(
+                                                                       audits[i]->get_action_code())));
+    }
+    if (vc::Status status = object.share_list().check_well_formed(); !status)
+        return vc::refuse(kNewObject, "share list: " + status.reason());
+    if (object_readers(object).empty())
+        return vc::refuse(kNewObject, "a share list without readers");
+    if (vc::Status status = object.unique_id().check_well_formed(); !status)
+        return vc::refuse(kNewObject, "unique id: " + status.reason());
+    return vc::Status::ok();
+}
+
+vc::Status check_object_change(const vellumcrest_object& stored, const vellumcrest_object& change,
+                               const std::string& requester)
+{
+    const auto& audits = change.audits();
+    if (audits.empty())
+        return vc::refuse(kChange, "a change of " + object_name(stored) + " without audits");
+    const auto& trail = stored.audits();
+    const std::uint32_t newest = trail.empty() ? 0 : trail.back()->get_sequence_number();
+    if (audits.front()->get_sequence_number() <= newest)
+        return vc::refuse(kChange, object_name(stored) + ": object changed meanwhile");
+    std::string holder = lock_holder(stored);
+    const std::int32_t word = permissions_of(stored, requester);
+    for (const auto& audit : audits) {
+        const std::uint32_t raw = audit->get_action_code();
+        if (raw <= static_cast<std::uint32_t>(action::create) ||
+            raw > static_cast<std::uint32_t>(action::rollback_version))
+            return vc::refuse(kChange, object_name(stored) + ": audit action " + std::to_string(raw) +
+                                           " is no change");
+        const auto code = static_cast<action>(raw);
+        const std::string what = object_name(stored) + ": " + std::string(get_audit_action_text(raw));
+        if (fold_name(audit->get_username()) != requester)
+            return vc::refuse(kChange, what + " not made by " + requester);
+        if (!permission::is_share(word))
+            return vc::refuse(kChange, what + " by " + requester + ", who is not a member");
+        if (const std::int32_t bits = needed_bits(code); bits != 0 && !permission::grants(word, bits))
+            return vc::refuse(kChange, what + " not permitted to " + requester);
+        if (code == action::lock && !holder.empty())
+            return vc::refuse(kChange, what + ": locked by " + holder);
+        if (code == action::override_lock && holder.empty())
+            return vc::refuse(kChange, what + ": not locked");
+        if (needs_own_lock(code) && holder != requester)
+            return vc::refuse(kChange, what + " needs the lock of " + requester);
+        if (code == action::lock)
+            holder = requester;
+        else if (code == action::unlock || code == action::released_lock || code == action::override_lock)
+            holder.clear();
+    }
+    return vc::Status::ok();
+}
+
+bool change_sets_unique_id(const vellumcrest_object& change)
+{
+    for (const auto& audit : change.audits())
+        if (audit->get_action_code() == static_cast<std::uint32_t>(action::modify_metadata))
+            return true;
+    return false;
+}
+
+vc::Status check_object_delete(const vellumcrest_object& stored, const std::string& requester)
+{
+    if (!permission::grants(permissions_of(stored, requester), permission::kDelete))
+        return vc::refuse(kDelete, object_name(stored) + ": delete not permitted to " + requester);
+    return vc::Status::ok();
+}
+
+} // namespace vc::office

@@ -1,0 +1,39 @@
+#pragma once
+// What the office lets a user do to shared objects, free of sessions and
+// sockets: every function compares what a client sent with what the store
+// holds and refuses with the reason. The requester's name is lower-cased;
+// share-list and audit names are compared folded.
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class vellumcrest_object;
+
+namespace vc::office {
+
+// The members of the list whose entry grants the read bit, lower-cased.
+std::vector<std::string> object_readers(const vellumcrest_object& object);
+
+// A new object as its creator sends it: no id yet; audits by the requester
+// only, the first a Create, then at most a Lock and Create Version; a share
+// list that is well formed and gives someone the read bit; a well-formed
+// unique id.
+vc::Status check_new_object(const vellumcrest_object& object, const std::string& requester);
+
+// A change of the stored object: audits by the requester only, none a
+// Create, the first numbered after the stored newest ("object changed
+// meanwhile"); each audit allowed by the requester's permission bits and by
+// the lock state it finds (a lock needs an unlocked object; version,
+// metadata and share-list changes and an unlock need the requester's lock).
+vc::Status check_object_change(const vellumcrest_object& stored, const vellumcrest_object& change,
+                               const std::string& requester);
+
+// Whether the change gives the object a new unique id (Modify Metadata).
+bool change_sets_unique_id(const vellumcrest_object& change);
+
+// A delete by the requester: the delete bit on the stored object.
+vc::Status check_object_delete(const vellumcrest_object& stored, const std::string& requester);
+
+} // namespace vc::office
