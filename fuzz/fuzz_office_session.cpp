@@ -59,8 +59,14 @@ struct Fixture
             user.set_officename(input::kOffice);
             user.set_enabled(std::string(name) != "carol");
             user.set_security_officer(std::string(name) == "alice");
-            if (!user.change_passphrase(crypto, -1, 0, ObfuscatedString(input::kPassphrase)) ||
-                !store->add_user(user))
+            if (!user.change_passphrase(crypto, -1, 0, ObfuscatedString(input::kPassphrase)))
+                std::abort();
+            // Key sets, so that objects shared with alice and bob can be created.
+            if (std::string(name) != "carol") {
+                user.set_security_level(0);
+                user.make_key_set(crypto, -1);
+            }
+            if (!store->add_user(user))
                 std::abort();
         }
         const vc::test::share_entries shares[] = {

@@ -4,11 +4,11 @@
 // in one batch. The connected readers of an object learn of it: 59 for a new
 // object, 62 for a change (readers before and after it), 65 for a deletion.
 //
-// The answers carry the server's timestamps and audit time. The last-known
-// object timestamp stays 0: the server does not know which other changes the
-// client holds, so the client keeps its own and picks up the rest at the
-// next synchronisation. An object of a change that was deleted meanwhile is
-// left out and named in the deleted ids (its timestamp 0).
+// The answers carry the server's timestamps and audit time; their last-known
+// object timestamp is the newest timestamp of the request's objects (the
+// client raises its own to it, as it does for the objects it merges). An
+// object of a change that was deleted meanwhile is left out and named in the
+// deleted ids (its timestamp 0).
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/objects/stored/vellumcrest_object_private_data.h"
@@ -188,6 +188,7 @@ vc::Status office_session::handle_create_objects(msg_cr_create_objects& request)
                 return refuse_request(request, status);
             response.object_ids.push_back(object.get_object_id());
             response.object_timestamps.push_back(object.get_timestamp());
+            response.last_known_object_timestamp = object.get_timestamp();
             std::uint64_t data_timestamp = 0;
             if (vellumcrest_object_private_data* data = request.private_data[i].get()) {
                 data->set_object_id(object.get_object_id());
@@ -237,9 +238,10 @@ vc::Status office_session::handle_modify_objects(msg_cr_modify_objects& request)
         std::unique_ptr<vellumcrest_object> object;
         std::vector<std::string> members;
     };
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::vector<changed_object> changed;
     std::vector<std::uint64_t> deleted;
-    std::vector<changed_object*> target_of(count, nullptr);
+    std::vector<std::size_t> target_of(count, kNone); // index into changed
     const std::int64_t audit_time = audit_time_now();
     store_user_source users(store_);
     for (std::size_t i = 0; i < count; ++i) {
@@ -270,7 +272,7 @@ vc::Status office_session::handle_modify_objects(msg_cr_modify_objects& request)
             known = changed.end() - 1;
         }
         vellumcrest_object& object = *known->object;
-        target_of[i] = &*known;
+        target_of[i] = static_cast<std::size_t>(known - changed.begin());
         if (vc::Status status = check_object_change(object, change, user_name_); !status)
             return refuse_request(request, status);
         change.set_audit_timestamps(audit_time);
@@ -304,11 +306,13 @@ vc::Status office_session::handle_modify_objects(msg_cr_modify_objects& request)
             entry.object->set_lock_token(0);
             if (vc::Status status = store_.put_object(*entry.object); !status)
                 return refuse_request(request, status);
+            response.last_known_object_timestamp = entry.object->get_timestamp();
         }
         for (std::size_t i = 0; i < count; ++i) {
-            response.object_timestamps.push_back(target_of[i] ? target_of[i]->object->get_timestamp() : 0);
+            const bool live = target_of[i] != kNone;
+            response.object_timestamps.push_back(live ? changed[target_of[i]].object->get_timestamp() : 0);
             std::uint64_t data_timestamp = 0;
-            if (vellumcrest_object_private_data* data = request.private_data[i].get(); data && target_of[i]) {
+            if (vellumcrest_object_private_data* data = request.private_data[i].get(); data && live) {
                 if (vc::Status status = store_.put_private_data(*data); !status)
                     return refuse_request(request, status);
                 data_timestamp = data->get_timestamp();
@@ -327,11 +331,12 @@ vc::Status office_session::handle_modify_objects(msg_cr_modify_objects& request)
     // were sent, stamped with the server's timestamp.
     std::map<std::string, msg_sn_modify_objects> notices;
     for (std::size_t i = 0; i < count; ++i) {
-        if (target_of[i] == nullptr)
+        if (target_of[i] == kNone)
             continue;
-        request.objects[i]->set_timestamp(target_of[i]->object->get_timestamp());
-        std::vector<std::string> members = target_of[i]->members;
-        add_names(members, object_readers(*target_of[i]->object));
+        const changed_object& target = changed[target_of[i]];
+        request.objects[i]->set_timestamp(target.object->get_timestamp());
+        std::vector<std::string> members = target.members;
+        add_names(members, object_readers(*target.object));
         for (const std::string& member : members)
             notices[member].objects.push_back(wire_copy(*request.objects[i]));
     }

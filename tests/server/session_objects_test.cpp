@@ -46,6 +46,26 @@ void rename(Self& t, vellumcrest_object& o, vellumcrest_user& u, const std::stri
                                               Self::unique_id(t.keys_.crypto, name))));
 }
 
+void add_version(Self& t, vellumcrest_object& o, vellumcrest_user& u)
+{
+    vc::test::front::VersionMetadata metadata("first draft");
+    std::uint32_t version_id = 0;
+    EXPECT_TRUE(IsOk(o.action_create_version(t.keys_.crypto, u, 1, 0, &metadata, version_id)));
+}
+void describe_version(Self& t, vellumcrest_object& o, vellumcrest_user& u)
+{
+    vc::test::front::VersionMetadata metadata("described");
+    EXPECT_TRUE(IsOk(o.action_modify_version_metadata(t.keys_.crypto, u, {1}, {&metadata})));
+}
+void roll_back(Self& t, vellumcrest_object& o, vellumcrest_user& u)
+{
+    o.action_rollback_version(t.keys_.crypto, u, 1);
+}
+void leave(Self& t, vellumcrest_object& o, vellumcrest_user& u)
+{
+    o.action_unshare(t.keys_.crypto, u);
+}
+
 TEST_F(OfficeObjects, CreationStampsEachObjectAndTellsOnlyItsReaders)
 {
     std::vector<std::unique_ptr<vellumcrest_object>> objects;
@@ -66,6 +86,7 @@ TEST_F(OfficeObjects, CreationStampsEachObjectAndTellsOnlyItsReaders)
     EXPECT_GT(response->private_data_timestamps[1], response->object_timestamps[1]);
     EXPECT_NE(response->object_ids[0], response->object_ids[1]);
     EXPECT_NE(response->audit_time.value, 0);
+    EXPECT_EQ(response->last_known_object_timestamp, response->object_timestamps[1]);
     for (std::size_t i = 0; i < 2; ++i) {
         std::unique_ptr<vellumcrest_object> stored;
         ASSERT_TRUE(IsOk(store_->find_object(response->object_ids[i], stored)));
@@ -231,6 +252,22 @@ TEST_F(OfficeObjects, ChangesFollowPermissionBitsAndLockState)
          permission::kAuthor,
          {{"bob", lock, nullptr}, {"bob", rename_it, "not permitted"}}},
         {"a member not on the list", permission::kAuthor, {{"dave", lock, "not a member"}}},
+        {"versions and their metadata by an author",
+         permission::kAuthor,
+         {{"bob", lock, nullptr},
+          {"bob", add_version, nullptr},
+          {"bob", describe_version, nullptr},
+          {"bob", roll_back, "not permitted"}}},
+        {"a roll-back with its bit",
+         permission::kManager,
+         {{"bob", lock, nullptr}, {"bob", add_version, nullptr}, {"bob", roll_back, nullptr}}},
+        {"a version without a lock", permission::kAuthor, {{"bob", add_version, "needs the lock of bob"}}},
+        {"version metadata without edit properties",
+         permission::kReader | permission::kLock | permission::kCreateVersion,
+         {{"bob", lock, nullptr}, {"bob", add_version, nullptr}, {"bob", describe_version, "not permitted"}}},
+        {"a reader leaves the list",
+         permission::kReader,
+         {{"bob", leave, nullptr}, {"bob", lock, "not a member"}}},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -262,6 +299,7 @@ TEST_F(OfficeObjects, ChangesFollowPermissionBitsAndLockState)
                 ASSERT_TRUE(response->success) << response->error_text;
                 ASSERT_EQ(response->object_timestamps.size(), 1u);
                 EXPECT_EQ(response->object_timestamps[0], store_->newest_timestamp());
+                EXPECT_EQ(response->last_known_object_timestamp, response->object_timestamps[0]);
                 continue;
             }
             EXPECT_FALSE(response->success);
@@ -271,6 +309,39 @@ TEST_F(OfficeObjects, ChangesFollowPermissionBitsAndLockState)
         while (has_notice(alice) || has_notice(bob) || has_notice(dave)) {
         }
     }
+}
+
+TEST_F(OfficeObjects, ARequestChangesSeveralObjectsAndOneObjectTwice)
+{
+    const std::uint64_t ids[] = {stored_document(alice, alice_manages_with(permission::kAuthor)),
+                                 stored_document(alice, alice_manages_with(permission::kAuthor)),
+                                 stored_document(alice, alice_manages_with(permission::kAuthor))};
+    std::vector<std::unique_ptr<vellumcrest_object>> changes;
+    for (std::uint64_t id : ids)
+        changes.push_back(change_by("bob", id, lock));
+    // The third object locked and unlocked again within the request.
+    auto copy = client_copy("bob", ids[2]);
+    copy->action_lock(keys_.crypto, *bob_);
+    const std::uint32_t locked = copy->audits().back()->get_sequence_number();
+    copy->action_unlock(keys_.crypto, *bob_, false);
+    changes.push_back(copy->get_change(locked));
+    auto response = modify(bob, std::move(changes));
+    ASSERT_TRUE(response && response->success) << response->error_text;
+    ASSERT_EQ(response->object_timestamps.size(), 4u);
+    EXPECT_EQ(response->object_timestamps[2], response->object_timestamps[3]);
+    const bool held[] = {true, true, false};
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::unique_ptr<vellumcrest_object> stored;
+        ASSERT_TRUE(IsOk(store_->find_object(ids[i], stored)));
+        std::string holder;
+        std::int64_t time = 0;
+        std::uint64_t token = 0;
+        EXPECT_EQ(stored->get_lock_state(holder, time, token), held[i]) << i;
+        EXPECT_EQ(stored->get_timestamp(), response->object_timestamps[i]);
+    }
+    auto heard = notice_as<msg_sn_modify_objects>(alice);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->objects.size(), 4u);
 }
 
 TEST_F(OfficeObjects, OfTwoRacingLocksTheSecondFindsTheObjectChanged)

@@ -11,15 +11,21 @@
 // With VC_WRITE_OFFICE_SESSION_SEEDS=1 the test writes the seeds again.
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "engine/objects/audits/vellumcrest_object_audit.h"
+#include "engine/objects/audits/vellumcrest_object_unique_id.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
+#include "engine/objects/stored/vellumcrest_object.h"
+#include "engine/objects/stored/vellumcrest_object_private_data.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
+#include "engine/objects/users/vellumcrest_user_source.h"
 #include "engine/protocol/messages/vellumcrest_messages_login.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_office.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
+#include "server/store/office_store.h"
 #include "support/key_session.h"
 #include "support/office_session_fuzz_input.h"
 #include "support/share_list_samples.h"
+#include "support/test_front_end.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +207,54 @@ vellumcrest_office_data signed_policy(vellumcrest_crypto_manager& crypto, vellum
     return data;
 }
 
+// A new object made by the author, alone on its share list, with a unique id
+// made from `name` (none when empty), as a create request carries it.
+std::unique_ptr<vellumcrest_object> new_fuzz_object(vellumcrest_crypto_manager& crypto,
+                                                    vellumcrest_user& author, const std::string& name,
+                                                    bool lock)
+{
+    struct author_only final : vellumcrest_user_source
+    {
+        explicit author_only(const vellumcrest_user& user) : user(user) {}
+        std::unique_ptr<vellumcrest_user> fetch_user(const std::string& wanted) const override
+        {
+            if (wanted != user.get_username())
+                return nullptr;
+            std::unique_ptr<vellumcrest_user> stamped = user.clone_public();
+            stamped->set_timestamp(1); // as the office stores it
+            return stamped;
+        }
+        const vellumcrest_user& user;
+    } users(author);
+    vellumcrest_object_unique_id unique_id;
+    if (name.empty())
+        unique_id.reset();
+    else
+        unique_id.calculate(0, crypto, {name});
+    vc::test::front::Header header("fuzz header");
+    vc::test::front::Metadata metadata("fuzz metadata");
+    vellumcrest_object made;
+    const vc::Status made_status = (made.action_create(
+        crypto, author, vc::office::audit_time_now() + 60, users,
+        vc::test::make_share_list({{author.get_username(), vc::share_permission::kManager}}), 7, &header,
+        &metadata, unique_id, 7, nullptr, lock));
+    EXPECT_TRUE(made_status) << made_status.reason();
+    return made.get_change(0);
+}
+
+// A change of a fuzz-office object by alice: one unsigned audit of the action.
+std::unique_ptr<vellumcrest_object> fuzz_change(std::uint64_t object_id, vellumcrest_audit_action action,
+                                                std::uint32_t sequence)
+{
+    auto change = std::make_unique<vellumcrest_object>();
+    change->set_object_id(object_id);
+    auto audit = std::make_unique<vellumcrest_object_audit>();
+    audit->set(action, "alice", 0, sequence);
+    change->audits().push_back(std::move(audit));
+    change->set_next_audit_sequence(sequence + 1);
+    return change;
+}
+
 // Seeds of the requests 36 to 95, each with the tags it must hold.
 struct request_seed
 {
@@ -283,6 +337,43 @@ std::map<std::string, request_seed> make_request_seeds()
         groups.share_groups_hash = default_share_groups_hash(crypto);
         officer.add_in_place(groups);
         seeds["officer_requests"] = {officer.input, {28, 30, 43, 84, 46}};
+    }
+    {
+        // Alice manages object 2 of the fuzz office and reads object 1.
+        recorder objects(0);
+        objects.login("alice");
+        msg_cr_set_object_private_data private_data;
+        for (std::uint64_t id : {1, 2}) {
+            private_data.private_data.push_back(std::make_unique<vellumcrest_object_private_data>());
+            private_data.private_data.back()->set_object_id(id);
+        }
+        objects.add(std::move(private_data));
+        msg_cr_create_objects create;
+        create.objects.push_back(new_fuzz_object(crypto, *alice, "fuzz document", true));
+        create.objects.push_back(new_fuzz_object(crypto, *alice, "", false));
+        create.skip_unique_id_check = {false, true};
+        create.private_data.resize(2);
+        create.private_data[1] = std::make_unique<vellumcrest_object_private_data>();
+        objects.add(std::move(create));
+        msg_cr_modify_objects lock;
+        lock.objects.push_back(fuzz_change(2, vellumcrest_audit_action::lock, 2));
+        lock.skip_unique_id_check = {false};
+        lock.private_data.resize(1);
+        objects.add(std::move(lock));
+        msg_cr_modify_objects unlock;
+        unlock.objects.push_back(fuzz_change(2, vellumcrest_audit_action::unlock, 3));
+        unlock.objects.push_back(fuzz_change(1, vellumcrest_audit_action::modify_unshare_list, 2));
+        vc::test::make_share_list(1,
+                                  {{"alice", vc::share_permission::kReader | vc::share_permission::kRemoved},
+                                   {"bob", vc::share_permission::kManager}})
+            .copy(unlock.objects.back()->share_list());
+        unlock.skip_unique_id_check = {false, false};
+        unlock.private_data.resize(2);
+        objects.add(std::move(unlock));
+        msg_cr_delete_objects remove;
+        remove.object_ids = {2, 5};
+        objects.add(std::move(remove));
+        seeds["object_requests"] = {objects.input, {28, 30, 55, 57, 60, 60, 63}};
     }
     return seeds;
 }

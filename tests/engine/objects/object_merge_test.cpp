@@ -512,6 +512,29 @@ TEST_F(ForgedChanges, AChangeThatSharesTheKeyNeedsACurrentUser)
     EXPECT_EQ(empty.get_local_key_index(), 0);
 }
 
+TEST_F(ForgedChanges, TheServedMergeKeepsTheKeyRecordsAndStillRefusesForgeries)
+{
+    const auto created = users.created(false);
+    const auto change = created->get_change(0);
+    ASSERT_FALSE(change->object_keys().empty());
+    vellumcrest_object served;
+    bool removed = true;
+    ASSERT_TRUE(IsOk(served.merge_served_change(users.crypto, users.users, *change, removed)));
+    EXPECT_FALSE(removed);
+    EXPECT_EQ(served.object_keys().size(), change->object_keys().size());
+    EXPECT_EQ(served.get_local_key_index(), vellumcrest_object::kNoKeyIndex);
+    // A reader of the stored object still opens the key from its records.
+    vellumcrest_object bob;
+    ASSERT_TRUE(IsOk(bob.fetch_key(users.crypto, *users.bob, users.users, served)));
+
+    // Checks other than the key stay: a Lock into an object without a trail.
+    auto lock = change->clone();
+    lock->audits().erase(lock->audits().begin());
+    vellumcrest_object empty;
+    EXPECT_TRUE(IsRefused(empty.merge_served_change(users.crypto, users.users, *lock, removed)));
+    EXPECT_TRUE(empty.audits().empty());
+}
+
 TEST_F(ForgedChanges, ARollbackReportsRemovedVersionsAndNewVersionsHoldNoLocalBytes)
 {
     auto change = change_of([&](vellumcrest_object& o) {
