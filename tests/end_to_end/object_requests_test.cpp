@@ -209,8 +209,8 @@ TEST_F(ObjectRequestsEndToEnd, ALockedObjectStopsALockOfThreeAndOnlyTheOverrideP
     EXPECT_EQ(override_id, refused + 1);
     const front::Event overridden = answer_to(alice, override_id);
     EXPECT_EQ(overridden.code, 0x11);
-    // Unlocked now: alice may take the lock herself.
-    ASSERT_TRUE(alice.client.request_lock_objects({ids[1]}, id));
+    // Unlocked now: alice's lock of all three goes through.
+    ASSERT_TRUE(alice.client.request_lock_objects(ids, id));
     EXPECT_EQ(answer_to(alice, id).code, 0x11);
 }
 
