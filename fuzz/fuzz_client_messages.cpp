@@ -7,7 +7,8 @@
 // Input: byte 0 chooses the start (bit 0 set: the ready session; bits 1 to
 // 4, when not zero, a request on users or office data that the user
 // interface makes as soon as the synchronisation has ended, so that the
-// answers to it reach their handlers); then messages, each a length (2
+// answers to it reach their handlers: 1 to 11 on users and office data, 12
+// to 15 on objects); then messages, each a length (2
 // bytes, least significant first) and that many bytes, handed to the engine
 // as the transport would.
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
@@ -55,7 +56,7 @@ public:
         set_outstanding_request(std::move(request));
         set_online_substate(kAuthenticated);
     }
-    // The user interface's request of the given kind (1 to 11), once the
+    // The user interface's request of the given kind (1 to 15), once the
     // session is ready with nothing outstanding; true when it was made.
     bool make_user_request(int kind)
     {
@@ -104,6 +105,29 @@ public:
             managed_.back()->management_state = vellumcrest_user::kModified;
             return request_manage_users(managed_, nullptr, id, -1);
         }
+        case 12: {
+            // A message with private data, built on this thread as the
+            // background thread would.
+            created_.clear();
+            created_.emplace_back();
+            vellumcrest_client_create_object_parameters& made = created_.back();
+            made.user_directory_timestamp = 2000;
+            made.object_kind = 2;
+            made.header = &header_;
+            made.metadata = &metadata_;
+            made.unique_id.reset();
+            made.share_list.set_full_share("alice");
+            made.private_data = &private_data_;
+            return request_create_objects(created_, id, -1);
+        }
+        case 13:
+            return request_lock_objects({1}, id);
+        case 14:
+            return request_delete_objects({1, 2}, id);
+        case 15: {
+            private_parameters_.assign(1, {1, &private_data_});
+            return request_set_object_private_data(private_parameters_, id, -1);
+        }
         default:
             return false;
         }
@@ -117,6 +141,11 @@ public:
 
 private:
     user_records managed_;
+    vc::test::front::Header header_{"fuzzed"};
+    vc::test::front::Metadata metadata_{"fuzzed metadata"};
+    vc::test::front::PrivateData private_data_{"fuzzed note"};
+    create_parameters created_;
+    private_data_parameters private_parameters_;
 };
 
 struct Fixture

@@ -124,6 +124,42 @@ std::unique_ptr<msg_sr_sync_users> users_of(Office& office, bool complete, bool 
 
 using SeedMaker = std::function<Seed(Office&)>;
 
+// The synchronisation of a ready session that brings bob's objects 1 and 2,
+// both shared with alice (requests 4 to 7).
+Seed synchronised_with_objects(Office& office, int kind)
+{
+    Seed seed(true, kind);
+    seed.add(*users_of(office, true, true), 4);
+    auto changed = ::answer<msg_sr_sync_objects>(false);
+    changed->changed_object_ids = {1, 2};
+    seed.add(*changed, 5);
+    auto batch = ::answer<msg_sr_get_changed_objects>();
+    for (std::uint64_t id : {1u, 2u})
+        batch->objects.push_back(make_office_object(office.keys.crypto, *office.bob, office.users, {"alice"},
+                                                    id, 3000 + id, "object " + std::to_string(id)));
+    batch->last_known_object_timestamp = 3002;
+    seed.add(*batch, 6);
+    return std::move(seed.add(*::answer<msg_sr_sync_object_private_data>(), 7));
+}
+
+// Then the answer to the user interface's request (request 8).
+Seed answered_after_objects(Office& office, int kind, msg_response& answer)
+{
+    Seed seed = synchronised_with_objects(office, kind);
+    answer.success = answer.error_text.empty();
+    return std::move(seed.add(answer, 8));
+}
+
+template <class Response> SeedMaker on_objects(int kind, std::function<void(Response&)> fill = {})
+{
+    return [kind, fill](Office& office) {
+        Response response;
+        if (fill)
+            fill(response);
+        return answered_after_objects(office, kind, response);
+    };
+}
+
 // The synchronisation of a ready session (requests 4 to 6) and then the
 // answer to the user interface's request (request 7).
 Seed answered_request(Office& office, int kind, msg_response& answer)
@@ -280,6 +316,65 @@ const std::vector<std::pair<std::string, SeedMaker>>& seed_makers()
         {"manage_users_timestamp_count",
          answered<msg_sr_manage_users>(11, [](auto& r, Office&) { r.user_timestamps = {1, 2, 3}; })},
         {"manage_users_details", refused<msg_sr_manage_users>(11, [](auto& r) { r.details = true; })},
+        {"objects_create",
+         answered<msg_sr_create_objects>(12,
+                                         [](auto& r, Office&) {
+                                             r.object_ids = {60};
+                                             r.object_timestamps = {2010};
+                                             r.private_data_timestamps = {2011};
+                                             r.last_known_object_timestamp = 2010;
+                                             r.audit_time.value = 2010;
+                                         })},
+        {"objects_create_id_count",
+         answered<msg_sr_create_objects>(12,
+                                         [](auto& r, Office&) {
+                                             r.object_ids = {60, 61};
+                                             r.object_timestamps = {2010};
+                                             r.private_data_timestamps = {0};
+                                         })},
+        {"objects_create_refused", refused<msg_sr_create_objects>(12)},
+        {"objects_lock",
+         on_objects<msg_sr_modify_objects>(13,
+                                           [](auto& r) {
+                                               r.object_timestamps = {3010};
+                                               r.private_data_timestamps = {0};
+                                               r.deleted_object_ids = {2};
+                                               r.last_known_object_timestamp = 3010;
+                                               r.audit_time.value = 3010;
+                                           })},
+        {"objects_lock_stale",
+         on_objects<msg_sr_modify_objects>(13,
+                                           [](auto& r) {
+                                               r.object_timestamps = {5};
+                                               r.private_data_timestamps = {0};
+                                               r.last_known_object_timestamp = 5;
+                                           })},
+        {"objects_lock_timestamp_count",
+         on_objects<msg_sr_modify_objects>(13, [](auto& r) { r.object_timestamps = {1, 2}; })},
+        {"objects_delete", on_objects<msg_sr_delete_objects>(14, [](auto& r) { r.deletion_timestamp = 3020; })},
+        {"objects_delete_refused",
+         on_objects<msg_sr_delete_objects>(14, [](auto& r) { r.error_text = "refused by the office"; })},
+        {"objects_private_data",
+         on_objects<msg_sr_set_object_private_data>(15, [](auto& r) { r.private_data_timestamps = {3030}; })},
+        {"objects_private_data_timestamp_count",
+         on_objects<msg_sr_set_object_private_data>(15, [](auto& r) { r.private_data_timestamps = {}; })},
+        {"objects_notices",
+         [](Office& office) {
+             Seed seed = synchronised_with_objects(office, 0);
+             msg_sn_create_objects created;
+             created.user_name = "bob";
+             created.objects.push_back(
+                 make_office_object(office.keys.crypto, *office.bob, office.users, {"alice"}, 9, 3100, "new"));
+             seed.add(created, -1);
+             msg_sn_modify_objects modified;
+             modified.user_name = "bob";
+             seed.add(modified, -1);
+             msg_sn_delete_objects deleted;
+             deleted.user_name = "bob";
+             deleted.object_ids = {1};
+             deleted.deletion_timestamp = 3200;
+             return std::move(seed.add(deleted, -1));
+         }},
         {"client_tag_and_garbage",
          [](Office&) {
              Seed seed(false);

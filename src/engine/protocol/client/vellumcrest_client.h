@@ -15,6 +15,7 @@
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/foundation/memory/vellumcrest_protected_buffer.h"
 #include "engine/protocol/client/vellumcrest_client_core.h"
+#include "engine/protocol/client/vellumcrest_client_object_parameters.h"
 #include "engine/protocol/transport/vellumcrest_transport_client.h"
 #include "engine/storage/streams/vellumcrest_data_streams.h"
 
@@ -22,6 +23,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,7 +33,9 @@
 class vellumcrest_database;
 class vellumcrest_key_set;
 class vellumcrest_digital_signature;
+class vellumcrest_object;
 class vellumcrest_object_info;
+class vellumcrest_object_private_data;
 class vellumcrest_object_share_list;
 class vellumcrest_object_unique_id;
 class vellumcrest_share_groups;
@@ -295,6 +299,67 @@ public:
                               std::int32_t& request_id, std::int32_t given_request_id);
     // --- end requests on users ---
 
+    // --- requests on objects and versions ---
+    // (bodies in vellumcrest_client_object_requests.cpp and
+    // _object_background.cpp) Each asks the local database for one change
+    // record per object (a copy of the stored object with one step applied:
+    // nothing local changes before the server's answer) and sends them as
+    // one request. False, nothing sent, unless the session is online with
+    // nothing outstanding, or when a change cannot be built (object unknown,
+    // its lock forbids the step); the id written out is then consumed.
+    //
+    // An empty id list is fatal. Unlock, unshare and delete first abort
+    // transfers of the objects (uploads, then for unshare and delete
+    // downloads), so no chunk of them follows the request.
+    bool request_lock_objects(const std::vector<std::int64_t>& object_ids, std::int32_t& request_id);
+    bool request_unlock_objects(const std::vector<std::int64_t>& object_ids, std::int32_t& request_id);
+    bool request_unshare_objects(const std::vector<std::int64_t>& object_ids, std::int32_t& request_id);
+    // The delete message carries exactly the ids given, in their order.
+    bool request_delete_objects(const std::vector<std::int64_t>& object_ids, std::int32_t& request_id);
+    // The version requests need the object locked by this client and not
+    // queued for a transfer (fatal otherwise). The new version's id is out at
+    // once, for the upload of its content.
+    bool request_create_object_version(std::int64_t object_id, bool keep_locked, std::uint32_t first_value,
+                                       std::uint32_t second_value, vellumcrest_serialized_object* metadata,
+                                       vellumcrest_serialized_object* private_data, std::uint32_t& version_id,
+                                       std::int32_t& request_id);
+    bool request_modify_object_version_metadata(std::int64_t object_id, bool keep_locked,
+                                                const std::vector<std::uint32_t>& version_ids,
+                                                const std::vector<vellumcrest_serialized_object*>& metadata,
+                                                vellumcrest_serialized_object* private_data,
+                                                std::int32_t& request_id);
+    bool request_rollback_object_version(std::int64_t object_id, bool keep_locked, std::uint32_t version_id,
+                                         vellumcrest_serialized_object* private_data,
+                                         std::int32_t& request_id);
+
+    // The long requests run on the background request thread: the enqueue
+    // entries hand out the id at once (false, no id, unless online with
+    // nothing outstanding); progress goes out as 0x30 with i * 1000 / n
+    // after each object, and a stopping session ends them with nothing sent.
+    // Create and metadata changes refuse a unique id used twice in the
+    // request, or (unless skipped) already held by another stored object,
+    // with 0x13 and a request-data record ("duplicate ids" / "duplicate id",
+    // the positions, the stored ids); nothing is sent then.
+    using private_data_parameters = std::vector<vellumcrest_client_set_object_private_data_parameters>;
+    using create_parameters = std::vector<vellumcrest_client_create_object_parameters>;
+    using metadata_parameters = std::vector<vellumcrest_client_modify_object_metadata_parameters>;
+    using share_list_parameters = std::vector<vellumcrest_client_modify_object_share_list_parameters>;
+    bool enqueue_set_object_private_data(const private_data_parameters& parameters, std::int32_t& request_id);
+    bool enqueue_create_objects(const create_parameters& parameters, std::int32_t& request_id);
+    bool enqueue_modify_object_metadata(const metadata_parameters& parameters, std::int32_t& request_id);
+    bool enqueue_modify_object_share_lists(const share_list_parameters& parameters, std::int32_t& request_id);
+    // The builders themselves (background thread only): given_request_id -1
+    // takes the next id. True when sent or answered 0x13.
+    bool request_set_object_private_data(const private_data_parameters& parameters, std::int32_t& request_id,
+                                         std::int32_t given_request_id);
+    bool request_create_objects(const create_parameters& parameters, std::int32_t& request_id,
+                                std::int32_t given_request_id);
+    bool request_modify_object_metadata(const metadata_parameters& parameters, std::int32_t& request_id,
+                                        std::int32_t given_request_id);
+    bool request_modify_object_share_lists(const share_list_parameters& parameters, std::int32_t& request_id,
+                                           std::int32_t given_request_id);
+    // --- end requests on objects ---
+
     void set_fatal_message_box(vellumcrest_fatal_message_box show);
     void show_fatal_error(const char* text) override;
 
@@ -422,6 +487,10 @@ private:
         };
         std::int32_t type = kNone;
         const user_records* users = nullptr;
+        const private_data_parameters* private_data = nullptr;
+        const create_parameters* creations = nullptr;
+        const metadata_parameters* metadata = nullptr;
+        const share_list_parameters* share_lists = nullptr;
         std::vector<ObfuscatedString>* passphrases = nullptr;
         std::int32_t request_id = -1;
     };
@@ -431,8 +500,7 @@ private:
     void enqueue_background_request(background_request record);
     void background_request_thread();
     void run_background_request(background_request& record);
-    // The object requests (types 2 to 5) come with the object requests;
-    // until then such a record sends nothing.
+    // The object requests (types 2 to 5), in vellumcrest_client_object_background.cpp.
     bool run_object_background_request(background_request& record);
     // A background request that ended without sending is answered 0x12,
     // unless the session is ending anyway.
@@ -462,6 +530,59 @@ private:
     // built request sent and kept; false with no id taken otherwise.
     template <typename Build> bool send_short_request(std::int32_t& request_id, Build&& build);
     // --- end responses on users ---
+
+    // --- requests and responses on objects ---
+    // (bodies in vellumcrest_client_object_requests.cpp, _object_background.cpp
+    // and _object_responses.cpp)
+    // Transfer hooks the version transfers fill: the object's upload or
+    // downloads dropped, whether it is queued for a transfer, whether an
+    // upload chunk is in flight; the pump woken after held uploads resume.
+    void abort_request_upload_object_version(std::int64_t object_id);
+    void abort_request_download_object_versions(std::int64_t object_id);
+    bool is_enqueued_for_upload(std::int64_t object_id) const;
+    bool is_object_enqueued(std::int64_t object_id) const;
+    bool is_upload_chunk_in_flight() const;
+    void wake_upload_pump();
+    // One change record per object, from the database builder given.
+    using change_builder =
+        std::function<vc::Status(std::uint64_t object_id, std::unique_ptr<vellumcrest_object>&)>;
+    // before_send runs once every change is built, just before the send.
+    bool send_object_changes(const char* request_name, const std::vector<std::int64_t>& object_ids,
+                             std::int32_t& request_id, const change_builder& build,
+                             const std::function<void()>& before_send = {});
+    bool send_version_change(const char* request_name, std::int64_t object_id,
+                             vellumcrest_serialized_object* private_data, std::int32_t& request_id,
+                             const std::function<vc::Status(std::unique_ptr<vellumcrest_object>&)>& build);
+    // Background frame pieces: the online check, the progress step (false
+    // when the session stops), the final send (held or deferred behind an
+    // upload where the change must follow its chunks).
+    bool may_start_object_request() const;
+    bool report_object_progress(std::size_t index, std::size_t count);
+    bool send_background_object_request(const char* request_name, std::unique_ptr<msg> request,
+                                        bool order_with_uploads);
+    // Unique ids repeated in the batch, or held by other stored objects:
+    // answered 0x13 (true) with nothing sent.
+    bool refuse_duplicate_unique_ids(const char* request_name, std::int32_t request_id,
+                                     const std::vector<const vellumcrest_object_unique_id*>& unique_ids,
+                                     const std::vector<bool>& skip_stored_check,
+                                     const std::vector<std::int64_t>& own_object_ids);
+    std::unique_ptr<vellumcrest_object_private_data> make_private_data(std::int64_t object_id,
+                                                                       vellumcrest_serialized_object* data);
+    void handle_set_object_private_data_response(msg& message);
+    void handle_create_objects_response(msg& message);
+    void handle_modify_objects_response(msg& message);
+    void handle_delete_objects_response(msg& message);
+    // The stamped objects and private data merged with the client's context.
+    vc::Status
+    merge_object_response(std::vector<std::unique_ptr<vellumcrest_object>>& objects,
+                          std::vector<std::unique_ptr<vellumcrest_object_private_data>>& private_data,
+                          const std::vector<std::uint64_t>& deleted_ids,
+                          std::uint64_t last_known_object_timestamp);
+    std::unique_ptr<vellumcrest_client_request_data> make_object_request_data();
+    // Set when a change went out ahead of an upload's further chunks; the
+    // upload pump sends nothing while it is set.
+    bool uploads_held_ = false;
+    // --- end requests and responses on objects ---
 
     std::string base_directory_;
     std::string user_name_;

@@ -103,12 +103,6 @@ void vellumcrest_client::run_background_request(background_request& record)
         report_unsent_background_request(request_id);
 }
 
-bool vellumcrest_client::run_object_background_request(background_request&)
-{
-    LogMessage("background_request_thread: object requests are not available");
-    return false;
-}
-
 bool vellumcrest_client::is_session_continuing() const
 {
     return !online_stop_event().load() && get_state() == kOnline && !disconnect_requested_;

@@ -50,12 +50,12 @@ const vellumcrest_client::dispatch_entry* vellumcrest_client::find_dispatch_entr
         {50, &vellumcrest_client::handle_sync_objects_response},
         {52, &vellumcrest_client::handle_get_changed_objects_response},
         {54, &vellumcrest_client::handle_sync_object_private_data_response},
-        {56, nullptr}, // set object private data
-        {58, nullptr}, // create objects
+        {56, &vellumcrest_client::handle_set_object_private_data_response},
+        {58, &vellumcrest_client::handle_create_objects_response},
         {59, nullptr},
-        {61, nullptr}, // modify objects
+        {61, &vellumcrest_client::handle_modify_objects_response},
         {62, nullptr},
-        {64, nullptr}, // delete objects
+        {64, &vellumcrest_client::handle_delete_objects_response},
         {65, nullptr},
         {67, nullptr}, // upload chunk
         {69, nullptr}, // download chunks
