@@ -201,9 +201,11 @@ void vellumcrest_client::handle_manage_users_response(msg& message)
         LogMessage(kPrefix + response.error_text);
         auto record = std::make_unique<vellumcrest_client_request_data>();
         record->text = response.error_text;
+        // The request goes with the outstanding slot: keep its id first.
+        const std::int32_t request_id = request.request_id;
         clear_outstanding_requests();
         const std::int32_t data_id = store_request_data(std::move(record));
-        send_notification(0x14, request.request_id, data_id);
+        send_notification(0x14, request_id, data_id);
         return;
     }
     if (response.success && response.user_timestamps.size() != request.users.size()) {
