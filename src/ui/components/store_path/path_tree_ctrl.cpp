@@ -1,5 +1,6 @@
 #include "ui/components/store_path/path_tree_ctrl.h"
 
+#include "ui/components/images/vellumcrest_image_list.h"
 #include "ui/components/store_path/folder_tree_node.h"
 #include "ui/components/store_path/path_edit_ctrl.h"
 #include "ui/components/store_path/path_name_validator.h"
@@ -58,6 +59,30 @@ CVellumPathTreeCtrl::CVellumPathTreeCtrl(QWidget* parent) : QTreeWidget(parent)
     });
 }
 
+CVellumPathTreeCtrl::~CVellumPathTreeCtrl() = default;
+
+void CVellumPathTreeCtrl::ShowImages(QTreeWidgetItem* item, int image, int selected_image) const
+{
+    item->setData(0, kImageRole, image);
+    item->setData(0, kSelectedImageRole, selected_image);
+    if (images_ == nullptr)
+        return;
+    QIcon icon;
+    icon.addPixmap(images_->Image(image), QIcon::Normal);
+    icon.addPixmap(images_->Image(selected_image), QIcon::Selected);
+    item->setIcon(0, icon);
+}
+
+void CVellumPathTreeCtrl::ShowFolderImagesBelow(QTreeWidgetItem* item) const
+{
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (!child->data(0, kImageRole).isValid())
+            ShowImages(child, kFolderImage, kOpenFolderImage);
+        ShowFolderImagesBelow(child);
+    }
+}
+
 bool CVellumPathTreeCtrl::Init(CVellumPathEditCtrl* edit, FolderTreeNode* root, const QStringList& names,
                                bool rebuild)
 {
@@ -67,16 +92,20 @@ bool CVellumPathTreeCtrl::Init(CVellumPathEditCtrl* edit, FolderTreeNode* root, 
         return false;
     edit_ = edit;
     model_ = root;
+    if (images_ == nullptr) {
+        own_images_ = std::make_unique<VellumcrestImageList>(1);
+        images_ = own_images_.get();
+    }
     if (model_->TreeItem() == nullptr) {
         auto* item = new QTreeWidgetItem(this, QStringList(QStringLiteral("Documents")));
-        item->setData(0, kImageRole, kRootImage);
-        item->setData(0, kSelectedImageRole, kRootImage);
+        ShowImages(item, kRootImage, kRootImage);
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         model_->SetTreeItem(item);
         created_root_ = true;
     }
     if (rebuild && !model_->RebuildTreeItems())
         return false;
+    ShowFolderImagesBelow(RootItem());
     if (created_root_)
         expandItem(RootItem());
     if (!SelectPath(names))
@@ -183,8 +212,7 @@ QTreeWidgetItem* CVellumPathTreeCtrl::FindOrAddChild(QTreeWidgetItem* parent, co
 QTreeWidgetItem* CVellumPathTreeCtrl::NewFolderItem(QTreeWidgetItem* parent, const QString& name)
 {
     auto* item = new QTreeWidgetItem(parent, QStringList(name));
-    item->setData(0, kImageRole, kFolderImage);
-    item->setData(0, kSelectedImageRole, kOpenFolderImage);
+    ShowImages(item, kFolderImage, kOpenFolderImage);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     expandItem(parent);
     return item;

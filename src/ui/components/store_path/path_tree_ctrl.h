@@ -8,8 +8,11 @@
 // Renaming a label selects the renamed path instead of changing the folder.
 #include <QTreeWidget>
 
+#include <memory>
+
 class CVellumPathEditCtrl;
 class FolderTreeNode;
+class VellumcrestImageList;
 
 class CVellumPathTreeCtrl : public QTreeWidget
 {
@@ -24,6 +27,12 @@ public:
     static constexpr int kOpenFolderImage = 1;
 
     explicit CVellumPathTreeCtrl(QWidget* parent = nullptr);
+    ~CVellumPathTreeCtrl() override;
+
+    // The images the items show; without one, Init gives the tree its own
+    // folder images. The list must outlive the tree.
+    void SetImageList(const VellumcrestImageList* images) { images_ = images; }
+    const VellumcrestImageList* ImageList() const { return images_; }
 
     // Binds the edit and the model, makes the root item when the model has
     // none, rebuilds the folder items when asked and selects the starting
@@ -50,6 +59,8 @@ public:
 private:
     QTreeWidgetItem* FindOrAddChild(QTreeWidgetItem* parent, const QString& name);
     QTreeWidgetItem* NewFolderItem(QTreeWidgetItem* parent, const QString& name);
+    void ShowImages(QTreeWidgetItem* item, int image, int selected_image) const;
+    void ShowFolderImagesBelow(QTreeWidgetItem* item) const;
     void DeleteProvisionalBranch();
     void SelectItem(QTreeWidgetItem* item);
     void WriteEdit();
@@ -60,4 +71,6 @@ private:
     QTreeWidgetItem* provisional_ = nullptr;
     QTreeWidgetItem* selected_ = nullptr;
     bool created_root_ = false;
+    const VellumcrestImageList* images_ = nullptr;
+    std::unique_ptr<VellumcrestImageList> own_images_;
 };

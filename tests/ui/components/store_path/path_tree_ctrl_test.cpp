@@ -2,6 +2,7 @@
 // Reports (with 2005) and Letters: provisional branches for folders that do
 // not exist yet, refused names and characters, and the root that neither
 // collapses nor takes a new label.
+#include "ui/components/images/vellumcrest_image_list.h"
 #include "ui/components/store_path/path_edit_ctrl.h"
 #include "ui/components/store_path/path_tree_ctrl.h"
 #include "ui/components/store_path/store_path_text.h"
@@ -65,6 +66,13 @@ TEST_F(PathPair, InitMakesAnUneditableExpandedRoot)
     EXPECT_TRUE(root->isExpanded());
     EXPECT_EQ(Shape(), kExisting);
     EXPECT_EQ(edit.Tree(), &tree);
+    // Without a list of its own the tree shows its folder images (kind 1).
+    ASSERT_NE(tree.ImageList(), nullptr);
+    EXPECT_EQ(tree.ImageList()->Count(), 8);
+    QTreeWidgetItem* reports = model.FindPath({"Reports"});
+    EXPECT_EQ(reports->data(0, CVellumPathTreeCtrl::kImageRole).toInt(), 0);
+    EXPECT_EQ(reports->data(0, CVellumPathTreeCtrl::kSelectedImageRole).toInt(), 1);
+    EXPECT_FALSE(reports->icon(0).isNull());
 }
 
 TEST_F(PathPair, TypedPathsShapeTheProvisionalBranch)
