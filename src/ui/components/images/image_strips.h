@@ -1,0 +1,16 @@
+#pragma once
+// The program's own 16 x 16 pictograms, drawn here rather than loaded: plain
+// shapes in a colour of their own per index, on the magenta that counts as
+// transparent. Strip 23 holds the general icons (document states, flags,
+// folders, users), strip 61 the small set of the folder controls.
+#include <QColor>
+#include <QImage>
+
+inline constexpr int kImageSide = 16;
+inline constexpr QRgb kTransparentColour = 0xFFFF00FF;
+
+inline constexpr int kGeneralStrip = 23;
+inline constexpr int kFolderStrip = 61;
+
+// The strip as one image of `count` squares side by side; an unknown strip is empty.
+QImage DrawImageStrip(int strip);

@@ -1,0 +1,91 @@
+#include "ui/components/wizard/banner_wizard.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QStyle>
+
+CbmpPropertyPageFixedSize::CbmpPropertyPageFixedSize(int image_id, QWidget* parent)
+    : QWizardPage(parent), image_id_(image_id)
+{}
+
+QRect CbmpPropertyPageFixedSize::BandRect() const
+{
+    if (image_id_ == 0)
+        return {};
+    const QWidget* control = findChild<QWidget*>(QString::number(image_id_));
+    if (control == nullptr)
+        return {};
+    const QPoint top = control->mapTo(this, QPoint(0, 0));
+    return QRect(0, top.y(), width(), control->height());
+}
+
+void CbmpPropertyPageFixedSize::paintEvent(QPaintEvent* event)
+{
+    if (paints_band_) {
+        const QRect band = BandRect();
+        if (!band.isEmpty()) {
+            QPainter painter(this);
+            painter.fillRect(band, Qt::black);
+        }
+    }
+    QWizardPage::paintEvent(event);
+}
+
+CbmpPropertySheetFixedSize::CbmpPropertySheetFixedSize(const QString& caption, BannerImageLoader loader,
+                                                       QSize fixed_size, QWidget* parent)
+    : QWizard(parent), loader_(std::move(loader)), banner_(new QLabel(this))
+{
+    setWindowTitle(caption);
+    setWizardStyle(QWizard::ClassicStyle);
+    setFixedSize(fixed_size);
+    banner_->setObjectName(QString::number(kBannerControlId));
+    banner_->setAlignment(Qt::AlignCenter);
+    banner_->setAutoFillBackground(false);
+    // Next and Back both end in a new current page; the banner follows it.
+    connect(this, &QWizard::currentIdChanged, this, [this](int id) {
+        if (id >= 0)
+            ShowImageOf(id);
+    });
+}
+
+int CbmpPropertySheetFixedSize::AddPage(CbmpPropertyPageFixedSize* page)
+{
+    const int id = next_page_id_++;
+    setPage(id, page);
+    return id;
+}
+
+void CbmpPropertySheetFixedSize::showEvent(QShowEvent* event)
+{
+    QWizard::showEvent(event);
+    ShowImageOf(currentId() >= 0 ? currentId() : startId());
+}
+
+void CbmpPropertySheetFixedSize::resizeEvent(QResizeEvent* event)
+{
+    QWizard::resizeEvent(event);
+    PlaceBanner();
+}
+
+void CbmpPropertySheetFixedSize::ShowImageOf(int page_id)
+{
+    const auto* wizard_page = qobject_cast<const CbmpPropertyPageFixedSize*>(page(page_id));
+    const int image_id = wizard_page != nullptr ? wizard_page->ImageId() : 0;
+    const QPixmap picture = image_id != 0 && loader_ ? loader_(image_id) : QPixmap();
+    banner_image_id_ = picture.isNull() ? 0 : image_id;
+    if (picture.isNull())
+        banner_->clear();
+    else
+        banner_->setPixmap(picture);
+    PlaceBanner();
+    update();
+}
+
+void CbmpPropertySheetFixedSize::PlaceBanner()
+{
+    const QPixmap picture = banner_->pixmap();
+    const int height = picture.isNull() ? 0 : picture.height();
+    banner_->setGeometry(0, 0, width(), height);
+    banner_->setVisible(height > 0);
+    banner_->raise();
+}

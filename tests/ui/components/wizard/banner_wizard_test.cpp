@@ -1,0 +1,117 @@
+// The banner wizard's picture follows the active page: the first page's image
+// when it opens, the new page's image after Next or Back, nothing for a page
+// without one. A page may paint a black band behind its image control.
+#include "ui/components/wizard/banner_wizard.h"
+
+#include "support/ui/grab.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kBannerHeight = 40;
+
+QColor ColourOf(int image_id)
+{
+    switch (image_id) {
+    case 1:
+        return QColor(200, 0, 0);
+    case 2:
+        return QColor(0, 150, 0);
+    default:
+        return QColor(0, 0, 220);
+    }
+}
+
+QPixmap SolidBanner(int image_id)
+{
+    QPixmap picture(300, kBannerHeight);
+    picture.fill(ColourOf(image_id));
+    return picture;
+}
+
+std::unique_ptr<CbmpPropertySheetFixedSize> MakeWizard(const std::vector<int>& image_ids)
+{
+    auto wizard = std::make_unique<CbmpPropertySheetFixedSize>("Security", &SolidBanner, QSize(400, 300));
+    for (int image_id : image_ids)
+        wizard->AddPage(new CbmpPropertyPageFixedSize(image_id));
+    return wizard;
+}
+
+QColor BannerPixel(CbmpPropertySheetFixedSize& wizard)
+{
+    QApplication::processEvents();
+    return vc::test::PixelAt(&wizard, QPoint(wizard.width() / 2, kBannerHeight / 2));
+}
+
+TEST(BannerWizard, BannerFollowsNextAndBack)
+{
+    auto wizard = MakeWizard({1, 2, 3});
+    wizard->show();
+    EXPECT_EQ(wizard->size(), QSize(400, 300));
+    EXPECT_EQ(wizard->Banner()->objectName(), "65535");
+
+    struct Step
+    {
+        void (QWizard::*move)();
+        int image_id;
+    };
+    const Step steps[] = {
+        {nullptr, 1}, {&QWizard::next, 2}, {&QWizard::next, 3}, {&QWizard::back, 2}, {&QWizard::back, 1}};
+    for (const Step& step : steps) {
+        if (step.move != nullptr)
+            (wizard.get()->*step.move)();
+        EXPECT_EQ(wizard->BannerImageId(), step.image_id);
+        EXPECT_EQ(wizard->Banner()->geometry(), QRect(0, 0, 400, kBannerHeight));
+        EXPECT_EQ(BannerPixel(*wizard), ColourOf(step.image_id)) << step.image_id;
+    }
+}
+
+TEST(BannerWizard, PageWithoutImageLeavesBannerEmpty)
+{
+    auto wizard = MakeWizard({0, 2});
+    wizard->show();
+    QApplication::processEvents();
+    EXPECT_EQ(wizard->BannerImageId(), 0);
+    EXPECT_FALSE(wizard->Banner()->isVisible());
+    EXPECT_TRUE(wizard->Banner()->pixmap().isNull());
+    EXPECT_NE(BannerPixel(*wizard), ColourOf(2));
+
+    wizard->next();
+    EXPECT_EQ(BannerPixel(*wizard), ColourOf(2));
+    wizard->back();
+    EXPECT_EQ(wizard->BannerImageId(), 0);
+    EXPECT_NE(BannerPixel(*wizard), ColourOf(2));
+}
+
+TEST(BannerWizard, BandBehindTheImageControl)
+{
+    struct Case
+    {
+        int image_id;
+        const char* control_name;
+        bool paints;
+    };
+    const Case cases[] = {{7, "7", true}, {0, "0", false}, {7, "8", false}};
+    for (const Case& c : cases) {
+        CbmpPropertyPageFixedSize page(c.image_id);
+        page.resize(200, 120);
+        page.setAutoFillBackground(true);
+        page.SetPaintsBandBehindImageControl(true);
+        auto* control = new QWidget(&page);
+        control->setObjectName(c.control_name);
+        control->setGeometry(20, 30, 50, 10);
+
+        EXPECT_EQ(page.BandRect(), c.paints ? QRect(0, 30, 200, 10) : QRect()) << c.control_name;
+        // A point on the band but outside the control itself.
+        EXPECT_EQ(vc::test::PixelAt(&page, QPoint(150, 35)) == QColor(Qt::black), c.paints) << c.control_name;
+        EXPECT_NE(vc::test::PixelAt(&page, QPoint(150, 80)), QColor(Qt::black));
+    }
+}
+
+} // namespace
