@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -57,6 +58,10 @@ TEST(BalloonHelp, ValidationHintPointsAtControlAndGoesAfterItsTimeout)
     EXPECT_TRUE(hint->isVisible());
     EXPECT_EQ(hint->pos() + hint->placement().tip(), f.field->mapToGlobal(f.field->rect().center()));
     EXPECT_FALSE(hint->CloseButtonRect().isEmpty());
+    // The margin right of the client area shows the hint background.
+    const QImage image = hint->grab().toImage();
+    const QPoint margin(hint->placement().client.right() + 4, hint->placement().client.center().y());
+    EXPECT_EQ(QColor(image.pixel(margin)), QApplication::palette().color(QPalette::ToolTipBase));
     EXPECT_TRUE(WaitUntil([&] { return hint.isNull(); }, 8000));
 }
 

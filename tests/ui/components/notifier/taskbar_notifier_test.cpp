@@ -64,6 +64,22 @@ TEST(TaskbarNotifier, SkinSetsTextRectangleAndCutsTransparentColour)
     EXPECT_TRUE(f.notifier.skin_region().isEmpty());
 }
 
+TEST(TaskbarNotifier, LongTextStaysInsideTheSkin)
+{
+    Fixture f;
+    f.notifier.SetTextFont("Sans", 90, CTaskbarNotifier::kStyleBold, CTaskbarNotifier::kStyleUnderline);
+    f.notifier.text_rect = QRect(10, 20, 180, 30);
+    f.notifier.Show(QString("word ").repeated(200), kClickMessage, kCloseMessage, 0, 0, 10, 60000, 10);
+    ASSERT_TRUE(WaitUntil([&] { return f.notifier.state() == NotifierAnimation::State::Waiting; }));
+    const QImage image = f.notifier.grab().toImage();
+    int text_pixels_outside = 0;
+    for (int y = 55; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            text_pixels_outside += QColor(image.pixel(x, y)) != QColor(Qt::white) ? 1 : 0;
+    }
+    EXPECT_EQ(text_pixels_outside, 0);
+}
+
 TEST(TaskbarNotifier, ClicksPostTheirMessagesWithStoredParameters)
 {
     struct ClickCase
