@@ -212,6 +212,10 @@ private:
     vc::Status handle_get_recovery_material(msg_cr_get_user_key_recovery_material& request);
     vc::Status handle_disclose_recovery_material(msg_owned_user<93>& request);
     vc::Status handle_recover_user_key(msg_owned_user<95>& request);
+    // Another user's record changed by the rule (an agent's disclosure, a
+    // coordinator's recovery), stored, answered and told to the others.
+    template <typename Response, typename Request, typename Rule>
+    vc::Status store_other_user_change(const char* function, Request& request, Rule rule);
     // Managing users, office data and share groups (office_session_office.cpp).
     vc::Status handle_manage_users(msg_cr_manage_users& request);
     vc::Status handle_set_office_data(msg_cr_set_office_data& request);

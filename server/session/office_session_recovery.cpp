@@ -46,25 +46,24 @@ vc::Status office_session::handle_get_recovery_material(msg_cr_get_user_key_reco
     return vc::Status::ok();
 }
 
-vc::Status
-office_session::handle_disclose_recovery_material(msg_cr_disclose_user_key_recovery_material& request)
+template <typename Response, typename Request, typename Rule>
+vc::Status office_session::store_other_user_change(const char* function, Request& request, Rule rule)
 {
-    static constexpr const char* kFunction = "office_session::handle_disclose_recovery_material";
     std::unique_ptr<vellumcrest_user> own;
-    if (vc::Status status = load_own_user(kFunction, own); !status)
+    if (vc::Status status = load_own_user(function, own); !status)
         return refuse_request(request, status);
     if (request.user == nullptr)
-        return refuse_request(request, vc::refuse(kFunction, "no user record"));
+        return refuse_request(request, vc::refuse(function, "no user record"));
     std::unique_ptr<vellumcrest_user> target;
-    if (vc::Status status = find_target(store_, kFunction, request.user->get_username(), target); !status)
+    if (vc::Status status = find_target(store_, function, request.user->get_username(), target); !status)
         return refuse_request(request, status);
     std::unique_ptr<vellumcrest_user> changed;
-    if (vc::Status status = disclosed_user(user_name_, *target, *request.user, changed); !status)
+    if (vc::Status status = rule(user_name_, *target, *request.user, changed); !status)
         return refuse_request(request, status);
     if (vc::Status status = store_.put_user(*changed); !status)
         return refuse_request(request, status);
 
-    msg_sr_disclose_user_key_recovery_material response;
+    Response response;
     response.request_id = request.request_id;
     response.success = true;
     response.user_timestamp = static_cast<std::uint64_t>(changed->get_timestamp());
@@ -75,33 +74,18 @@ office_session::handle_disclose_recovery_material(msg_cr_disclose_user_key_recov
     return vc::Status::ok();
 }
 
+vc::Status
+office_session::handle_disclose_recovery_material(msg_cr_disclose_user_key_recovery_material& request)
+{
+    return store_other_user_change<msg_sr_disclose_user_key_recovery_material>(
+        "office_session::handle_disclose_recovery_material", request, disclosed_user);
+}
+
+// A recovery's new hashed pass phrase becomes the target's login digest.
 vc::Status office_session::handle_recover_user_key(msg_cr_recover_user_key& request)
 {
-    static constexpr const char* kFunction = "office_session::handle_recover_user_key";
-    std::unique_ptr<vellumcrest_user> own;
-    if (vc::Status status = load_own_user(kFunction, own); !status)
-        return refuse_request(request, status);
-    if (request.user == nullptr)
-        return refuse_request(request, vc::refuse(kFunction, "no user record"));
-    std::unique_ptr<vellumcrest_user> target;
-    if (vc::Status status = find_target(store_, kFunction, request.user->get_username(), target); !status)
-        return refuse_request(request, status);
-    std::unique_ptr<vellumcrest_user> recovered;
-    if (vc::Status status = recovered_user(user_name_, *target, *request.user, recovered); !status)
-        return refuse_request(request, status);
-    // The new hashed pass phrase becomes the target's login digest.
-    if (vc::Status status = store_.put_user(*recovered); !status)
-        return refuse_request(request, status);
-
-    msg_sr_recover_user_key response;
-    response.request_id = request.request_id;
-    response.success = true;
-    response.user_timestamp = static_cast<std::uint64_t>(recovered->get_timestamp());
-    send(response);
-    msg_sn_modify_user notice;
-    notice.user = public_user(*recovered);
-    fan_out(notice);
-    return vc::Status::ok();
+    return store_other_user_change<msg_sr_recover_user_key>("office_session::handle_recover_user_key",
+                                                            request, recovered_user);
 }
 
 } // namespace vc::office
