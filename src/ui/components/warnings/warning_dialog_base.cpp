@@ -5,17 +5,33 @@
 #include "ui/components/warnings/warning_kinds.h"
 #include "ui/components/warnings/warning_text_view.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace {
+
+// The program's main window: the first shown top-level main window, if any.
+QWidget* MainWindowOrNone()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(window) != nullptr && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 WarningDialogBase::WarningDialogBase(int kind, QWidget* parent)
-    : Dialog(parent), RegisteredDialog(this, false), kind_(kind), icon_(new QLabel(this)),
-      text_(new CSecureRichEditCtrl(this)), box_(new QCheckBox(tr("Do not show this warning again"), this)),
-      ok_(new QPushButton(tr("&OK"), this))
+    : Dialog(parent != nullptr ? parent : MainWindowOrNone()), RegisteredDialog(this, false), kind_(kind),
+      icon_(new QLabel(this)), text_(new CSecureRichEditCtrl(this)),
+      box_(new QCheckBox(tr("Do not show this warning again"), this)), ok_(new QPushButton(tr("&OK"), this))
 {
     setWindowTitle(tr("Vellumcrest - Warning"));
     const int icon_size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);

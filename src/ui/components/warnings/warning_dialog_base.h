@@ -2,7 +2,8 @@
 // The one layout of the three warning dialogs: a warning icon, a read-only
 // rich text control (id 1462) with the text, the check box "Do not show this
 // warning again" (id 1460) and "&OK" (id 1). The dialog is registered while
-// it exists, so that a session ending under it closes it (result -2).
+// it exists, so that a session ending under it closes it (result -2). A
+// warning given no parent belongs to the program's main window, when shown.
 //
 // Links in the text open only as the rich text control allows: web and mail
 // addresses, after the user said yes to the exact target.

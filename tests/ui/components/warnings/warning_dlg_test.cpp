@@ -9,6 +9,8 @@
 #include "ui/components/warnings/warning_dlg_no_options.h"
 #include "ui/components/warnings/warning_kinds.h"
 
+#include <QMainWindow>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -197,6 +199,21 @@ TEST(WarningDialog, AKilledWarningEndsWithMinusTwoAndStoresNothing)
     session.registry.KillAllPopups();
     EXPECT_EQ(unseen.DoModal(), kKilledResult);
     EXPECT_EQ(script.answered(), 1);
+}
+
+TEST(WarningDialog, AWarningWithoutAParentBelongsToTheMainWindow)
+{
+    WarningSession session(true);
+    CWarningDlg orphan(session.central, kWarningWork);
+    EXPECT_EQ(orphan.parentWidget(), nullptr);
+
+    QMainWindow main_window;
+    main_window.show();
+    QWidget other;
+    CWarningDlg adopted(session.central, kWarningWork);
+    CWarningDlg given(session.central, kWarningWork, &other);
+    EXPECT_EQ(adopted.parentWidget(), &main_window);
+    EXPECT_EQ(given.parentWidget(), &other);
 }
 
 TEST(WarningDialog, ThePolicyInForceSuppliesTheText)
