@@ -410,6 +410,30 @@ TEST_F(OfficeVersions, AChunkContinuesTheStoredBytesExactlyOnce)
     EXPECT_EQ(received(*answer), content);
 }
 
+TEST_F(OfficeVersions, BytesThatCannotBeWrittenAreNeverRecorded)
+{
+    const std::uint64_t id = open_document();
+    ASSERT_TRUE(upload_as("bob", id, chunk(1, 10, false), pattern(10))->success);
+    drain();
+    // The version's bytes are lost behind the record's back.
+    ASSERT_TRUE(IsOk(store_->version_chunks().remove_object(id)));
+    const std::uint64_t newest = store_->newest_timestamp();
+    auto response = upload_as("bob", id, chunk(1, 5, false), pattern(5));
+    ASSERT_NE(response, nullptr);
+    EXPECT_FALSE(response->success);
+    EXPECT_NE(response->error_text.find("holds 0 bytes, not the 10 the chunk continues"), std::string::npos)
+        << response->error_text;
+    EXPECT_EQ(store_->newest_timestamp(), newest);
+    EXPECT_EQ(stored_object(id)->versions().back()->get_datastream_size(), 10);
+    EXPECT_FALSE(has_notice(alice));
+
+    auto answer = download(alice, id, {{1, 0, 10}});
+    ASSERT_NE(answer, nullptr);
+    EXPECT_FALSE(answer->success);
+    EXPECT_NE(answer->error_text.find("does not hold bytes 0 to 10"), std::string::npos)
+        << answer->error_text;
+}
+
 TEST_F(OfficeVersions, AChunkForAnUnknownObjectIsRefused)
 {
     const std::uint64_t id = open_document();
