@@ -429,8 +429,8 @@ TEST(OfficeSessionSeeds, StoredSeedsMatchTheFormat)
 
 // Chats of the fuzz office (the target's session is alone, so alice's chats
 // with bob hold alice only): openings, lines, leaving, a chat still open when
-// the connection ends, and the requests the relay refuses. Chat sessions here carry no keys, so these seeds are
-// compared byte for byte.
+// the connection ends, and the requests the relay refuses. Chat sessions
+// here carry no keys, so these seeds are compared byte for byte.
 std::map<std::string, request_seed> make_chat_seeds()
 {
     std::map<std::string, request_seed> seeds;
