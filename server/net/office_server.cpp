@@ -1,7 +1,9 @@
 #include "server/net/office_server.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/objects/users/vellumcrest_user_activity.h"
 #include "server/net/office_socket.h"
+#include "server/session/office_chat_table.h"
 #include "server/store/office_store.h"
 
 #include <algorithm>
@@ -42,6 +44,26 @@ vc::Status check_settings(const office_session_settings& settings)
     return vc::Status::ok();
 }
 
+// Nobody is connected to a server that starts: users the store still shows
+// online (a server that ended without closing its connections) go offline,
+// logged out at their last activity.
+void mark_everyone_offline(office_store& store)
+{
+    std::vector<std::unique_ptr<vellumcrest_user_activity>> all;
+    if (vc::Status status = store.activities(all); !status) {
+        LogMessage("office_server: activities left as stored: " + status.reason());
+        return;
+    }
+    for (const auto& activity : all) {
+        if (activity == nullptr || !activity->online)
+            continue;
+        activity->online = false;
+        activity->last_logout = std::max(activity->last_activity, activity->last_login);
+        if (vc::Status status = store.put_activity(*activity); !status)
+            LogMessage("office_server: " + activity->username + " left online: " + status.reason());
+    }
+}
+
 } // namespace
 
 // One accepted connection: its socket, its session and its keep-alive clock.
@@ -52,6 +74,9 @@ struct office_connection final : office_session_host
 
     bool on_user_authenticated(office_session& session, const std::string& user_name) override;
     void fan_out(office_session& from, msg& notice, const std::vector<std::string>* only_users) override;
+    office_chat_table* chats() override;
+    office_session* session_of(const std::string& user_name) override;
+    void deliver_to(office_session& from, office_session& to, msg& notice) override;
 
     office_server::impl& server;
     vc::platform::UniqueFd fd;
@@ -129,6 +154,30 @@ public:
         }
     }
 
+    // Called on the loop thread: the notice goes to the one connection of
+    // the session, when it is still alive.
+    void deliver_to(office_session& to, msg& notice)
+    {
+        for (const auto& connection : connections_) {
+            if (&connection->session != &to)
+                continue;
+            if (!connection->dead && !connection->session.closing()) {
+                connection->session.deliver(notice);
+                flush(*connection);
+            }
+            return;
+        }
+    }
+
+    office_session* session_of(const std::string& user_name)
+    {
+        const auto found = logged_in_.find(user_name);
+        if (found == logged_in_.end() || found->second->dead || found->second->session.closing())
+            return nullptr;
+        return &found->second->session;
+    }
+
+    office_chat_table& chats() { return chats_; }
     office_store& store() { return *store_; }
     std::uint16_t port() const { return listener_.port(); }
 
@@ -178,6 +227,8 @@ private:
     mutable std::mutex settings_lock_;
     office_session_settings settings_;
 
+    // Before the connections: a session leaves its chats when it goes.
+    office_chat_table chats_;
     std::vector<std::unique_ptr<office_connection>> connections_;
     std::map<std::string, office_connection*> logged_in_;
     std::atomic<std::size_t> live_{0};
@@ -211,6 +262,21 @@ bool office_connection::on_user_authenticated(office_session&, const std::string
 void office_connection::fan_out(office_session&, msg& notice, const std::vector<std::string>* only_users)
 {
     server.fan_out(*this, notice, only_users);
+}
+
+office_chat_table* office_connection::chats()
+{
+    return &server.chats();
+}
+
+office_session* office_connection::session_of(const std::string& user_name)
+{
+    return server.session_of(user_name);
+}
+
+void office_connection::deliver_to(office_session&, office_session& to, msg& notice)
+{
+    server.deliver_to(to, notice);
 }
 
 void office_server::impl::loop()
@@ -371,11 +437,15 @@ void office_server::impl::remove_finished()
             continue;
         }
         const std::string& user = connection.session.user_name();
+        bool still_logged_in = false;
         if (!user.empty()) {
             const auto found = logged_in_.find(user);
             if (found != logged_in_.end() && found->second == &connection)
                 logged_in_.erase(found);
+            else if (found != logged_in_.end())
+                still_logged_in = true; // on a newer connection
         }
+        connection.session.connection_ended(still_logged_in);
         LogMessage("office_server: connection " + connection.peer + (user.empty() ? "" : " (" + user + ")") +
                    " closed: " + connection.end_reason);
         if (record_) {
@@ -405,6 +475,7 @@ vc::Status office_server::start(std::unique_ptr<office_store> store, const offic
         return status;
     auto state =
         std::make_unique<impl>(std::move(store), std::move(listener), options.record_client_messages);
+    mark_everyone_offline(state->store());
     if (vc::Status status = state->run(); !status)
         return status;
     out.reset(new office_server(std::move(state)));

@@ -5,7 +5,8 @@
 // connection is probed every third of its keep-alive interval, and one whose
 // client has sent nothing for a whole interval is dropped. When a user logs in
 // on a second connection, the older one gets msg_sn_remote_disconnect and is
-// closed.
+// closed. Chats live in the loop's memory only: a connection that ends
+// leaves its chats, and a server that starts shows nobody online.
 //
 // The same object is the test API: start on a store folder or an office in
 // memory, 127.0.0.1 and port 0 by default, read port(), fill the store, change
