@@ -4,7 +4,10 @@
 //   insert     the items, each with TVI_LAST or TVI_SORT
 //   expand     ExpandAll from the root
 //   walk       a pre-order walk over every item
-//   paint      one full-page paint of the window into an image (grab)
+//   paint      one full-page paint of the window into an image (grab); the
+//              first paint lays the rows out, which Qt's expandAll does at
+//              once, so "expand + paint" is the fair pair
+//   repaint    the same page painted again
 //   delete     DeleteAllItems
 // The reference does the same on a QStandardItemModel under a QTreeView
 // (appendRow, then sortChildren when sorted; expandAll; a walk over the model's
@@ -28,7 +31,7 @@ using vc::test::ratio;
 
 constexpr int kParents = 100;
 constexpr int kChildren = 100;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 
@@ -38,6 +41,7 @@ struct Figures
     double expand = 1e9;
     double walk = 1e9;
     double paint = 1e9;
+    double repaint = 1e9;
     double remove = 1e9;
     double Total() const { return insert + expand + walk + paint + remove; }
 };
@@ -54,6 +58,7 @@ void Keep(Figures& best, const Figures& round)
     best.expand = std::min(best.expand, round.expand);
     best.walk = std::min(best.walk, round.walk);
     best.paint = std::min(best.paint, round.paint);
+    best.repaint = std::min(best.repaint, round.repaint);
     best.remove = std::min(best.remove, round.remove);
 }
 
@@ -85,6 +90,9 @@ Figures MeasureTree(bool sorted)
         watch.restart();
         const QPixmap page = tree.grab();
         figures.paint = watch.seconds();
+        watch.restart();
+        tree.grab();
+        figures.repaint = watch.seconds();
         watch.restart();
         tree.DeleteAllItems();
         figures.remove = watch.seconds();
@@ -138,6 +146,9 @@ Figures MeasureReference(bool sorted)
         const QPixmap page = view.grab();
         figures.paint = watch.seconds();
         watch.restart();
+        view.grab();
+        figures.repaint = watch.seconds();
+        watch.restart();
         model.clear();
         figures.remove = watch.seconds();
         if (walked != kParents * (kChildren + 1) || page.isNull())
@@ -149,7 +160,7 @@ Figures MeasureReference(bool sorted)
 
 void Print(const char* what, double ours, double reference)
 {
-    std::printf("    %-10s %9.2f ms   reference %9.2f ms   ratio %5.2f\n", what, ours * 1000,
+    std::printf("    %-11s %9.2f ms   reference %9.2f ms   ratio %5.2f\n", what, ours * 1000,
                 reference * 1000, ratio(ours, reference));
 }
 
@@ -160,6 +171,8 @@ void Report(const char* title, const Figures& ours, const Figures& reference)
     Print("expand", ours.expand, reference.expand);
     Print("walk", ours.walk, reference.walk);
     Print("paint", ours.paint, reference.paint);
+    Print("exp.+paint", ours.expand + ours.paint, reference.expand + reference.paint);
+    Print("repaint", ours.repaint, reference.repaint);
     Print("delete", ours.remove, reference.remove);
     Print("total", ours.Total(), reference.Total());
 }

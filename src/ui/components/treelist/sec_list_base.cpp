@@ -257,9 +257,11 @@ int SECListBaseC::GetDlgCtrlID() const
 std::intptr_t SECListBaseC::SendNotify(NMHDR& record) const
 {
     record.hwndFrom = const_cast<SECListBaseC*>(this);
-    record.idFrom = GetDlgCtrlID();
     auto* target = dynamic_cast<SECListNotifyTarget*>(GetNotifyTarget());
-    return target != nullptr ? target->OnListNotify(record.idFrom, record) : 0;
+    if (target == nullptr)
+        return 0;
+    record.idFrom = GetDlgCtrlID();
+    return target->OnListNotify(record.idFrom, record);
 }
 
 std::intptr_t SECListBaseC::NotifyParent(int code)

@@ -340,6 +340,8 @@ public:
 protected:
     // Measures a dirty row: label, icon and sub-item rectangles and height.
     virtual void MeasureRow(int item) const;
+    // Where the item's label ends, for the width of a one-column content.
+    virtual int GetLabelExtent(int item) const;
     // Completes creation as the window's creation message would: without the
     // report view, no header and one 20-pixel column.
     virtual void OnCreate(std::uint32_t create_style);

@@ -23,8 +23,11 @@
 #include "ui/components/treelist/sec_tree_defs.h"
 #include "ui/components/treelist/sec_tree_node.h"
 
+#include <QFontMetrics>
 #include <QPixmap>
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -234,6 +237,9 @@ protected:
     std::string GetItemString(int row, int sub_item) override;
     std::unique_ptr<SECListRowRec> CreateRow() override;
     void MeasureRow(int row) const override;
+    // A row not yet measured is estimated from its characters' advances, so
+    // that the scroll range does not need every label shaped.
+    int GetLabelExtent(int row) const override;
     void DrawCell(QPainter& painter, const QRect& cell, int row, int column) override;
     // The hierarchy lines of a row, drawn into its column-0 cell.
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
@@ -271,7 +277,7 @@ private:
     void RebuildRows();
     void RefreshLayout();
     bool DeleteItemNode(HTREEITEM item);
-    bool DeleteOneNode(SECTreeItemNode* node, bool whole_tree);
+    bool DeleteOneNode(SECTreeItemNode* node);
     // Stores the record's fields into the node; answers whether the text was
     // touched, and collects callback fields into pending.
     bool StoreFields(SECTreeItemNode& node, const TVITEMA& item, std::uint32_t& pending);
@@ -291,6 +297,7 @@ private:
     void DrawDottedHorz(QPainter& painter, int x1, int x2, int y) const;
     void DrawDottedVert(QPainter& painter, int x, int y1, int y2) const;
     QFont FontOf(const SECTreeItemNode* node) const;
+    const QFontMetrics& MetricsOf(const SECTreeItemNode* node) const;
     // The first line's centre of column 0's icon (or label), relative to the row.
     int ItemCentreY(const SECTreeRowRec& row) const;
     int LevelX(const SECTreeItemNode* node, int depth) const;
@@ -309,5 +316,15 @@ private:
     std::int32_t animation_steps_ = kAnimationSteps;
     std::int32_t animated_rows_ = 0;
     bool keep_expanded_in_view_ = true;
-    bool deleting_all_ = false;
+    // The metrics of the plain and the bold label font, with the advances of
+    // the first 256 characters as they are asked for (-1: not yet).
+    struct LabelMetrics
+    {
+        QFont font;
+        std::optional<QFontMetrics> metrics;
+        std::array<std::int16_t, 256> advances{};
+    };
+    LabelMetrics& MetricsCacheOf(const SECTreeItemNode* node) const;
+    mutable LabelMetrics plain_metrics_;
+    mutable LabelMetrics bold_metrics_;
 };

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -90,19 +91,20 @@ void SECTreeBaseC::MeasureRow(int row_index) const
     SECTreeItemNode* node = row->node;
     const int incoming = node != nullptr ? node->row_height : 0;
     row->height = incoming;
-    // The list measures the other columns.
-    SECListBaseC::MeasureRow(row_index);
+    // The list measures the other columns; column 0 is the tree's alone.
+    if (GetColumnCount() >= 2 || node == nullptr)
+        SECListBaseC::MeasureRow(row_index);
     if (node == nullptr)
         return;
     TVITEMA values;
     values.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_STATE | TVIF_HANDLE;
     values.hItem = node;
     values.stateMask = 0xFFFF;
-    GetItem(values, true, true);
+    GetItem(values, false, true);
 
-    const QFontMetrics metrics(FontOf(node));
+    const QFontMetrics& metrics = MetricsOf(node);
     int x = IndentOf(node);
-    int height = std::max(incoming, row->height);
+    int height = std::max(incoming, GetColumnCount() >= 2 ? row->height : 0);
     row->state_rect = QRect();
     row->icon_rect = QRect();
     const ListImageList* states = GetImageList(LVSIL_STATE);
@@ -125,7 +127,8 @@ void SECTreeBaseC::MeasureRow(int row_index) const
     else if (IsLabelWrapping())
         right = viewport()->width() - kLabelRightGap;
     QRect label(left, 0, std::max(1, right - left), 0);
-    MeasureLabel(metrics, *node, QString::fromStdString(values.text.str()), label);
+    MeasureLabel(metrics, *node, QString::fromStdString(CutListText(values.text.str(), kListTextBufferSize)),
+                 label);
     height = std::max(height, label.height());
     height += height % 2;
     if (label.height() < height)
@@ -133,6 +136,71 @@ void SECTreeBaseC::MeasureRow(int row_index) const
     row->label_rect = label;
     row->height = height;
     row->dirty = false;
+}
+
+SECTreeBaseC::LabelMetrics& SECTreeBaseC::MetricsCacheOf(const SECTreeItemNode* node) const
+{
+    // Measuring asks for the same two fonts row after row: keep their metrics.
+    const QFont font = FontOf(node);
+    const bool bold = node != nullptr && (node->item.state & TVIS_BOLD) != 0;
+    LabelMetrics& cache = bold ? bold_metrics_ : plain_metrics_;
+    if (!cache.metrics.has_value() || cache.font != font) {
+        cache.metrics.emplace(font);
+        cache.font = font;
+        cache.advances.fill(-1);
+    }
+    return cache;
+}
+
+const QFontMetrics& SECTreeBaseC::MetricsOf(const SECTreeItemNode* node) const
+{
+    return *MetricsCacheOf(node).metrics;
+}
+
+int SECTreeBaseC::GetLabelExtent(int row_index) const
+{
+    const auto* row = static_cast<const SECTreeRowRec*>(GetRow(row_index));
+    if (row == nullptr || !row->dirty || row->node == nullptr || row->node->item.text.IsCallback() ||
+        GetColumnCount() >= 2 || IsLabelWrapping())
+        return SECListBaseC::GetLabelExtent(row_index);
+    const SECTreeItemNode* node = row->node;
+    int x = IndentOf(node);
+    const ListImageList* states = GetImageList(LVSIL_STATE);
+    if (const int state_image = static_cast<int>((node->item.state & TVIS_STATEIMAGEMASK) >> 12);
+        state_image != 0 && ValidImage(states, state_image))
+        x += states->image_size.width();
+    if (const ListImageList* images = ItemImages(); ValidImage(images, node->item.iImage))
+        x += images->image_size.width();
+    LabelMetrics& cache = MetricsCacheOf(node);
+    const auto advance_of = [&cache](char16_t code) {
+        if (code >= cache.advances.size())
+            return cache.metrics->horizontalAdvance(QChar(code));
+        std::int16_t& advance = cache.advances[code];
+        if (advance < 0)
+            advance = static_cast<std::int16_t>(cache.metrics->horizontalAdvance(QChar(code)));
+        return static_cast<int>(advance);
+    };
+    const std::string& utf8 = node->item.text.str();
+    int width = 0;
+    bool ascii = true;
+    for (const char byte : utf8) {
+        if (byte == '\n')
+            break;
+        if (static_cast<unsigned char>(byte) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        width += advance_of(static_cast<char16_t>(byte));
+    }
+    if (!ascii) {
+        width = 0;
+        for (const QChar character : QString::fromStdString(utf8)) {
+            if (character == QLatin1Char('\n'))
+                break;
+            width += advance_of(character.unicode());
+        }
+    }
+    return x + kLabelGap + width;
 }
 
 int SECTreeBaseC::ItemCentreY(const SECTreeRowRec& row) const

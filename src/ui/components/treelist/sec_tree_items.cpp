@@ -440,6 +440,11 @@ int SECTreeBaseC::SetItemRowHeight(HTREEITEM item, int height)
 
 int SECTreeBaseC::CompareItems(HTREEITEM first, HTREEITEM second) const
 {
+    // Stored texts are compared in place; callbacks are asked for.
+    const SECTreeItemNode* a = ItemNodeOf(first);
+    const SECTreeItemNode* b = ItemNodeOf(second);
+    if (a != nullptr && b != nullptr && !a->item.text.IsCallback() && !b->item.text.IsCallback())
+        return CompareNoCase(a->item.text.str(), b->item.text.str());
     return CompareNoCase(GetItemText(first, 0), GetItemText(second, 0));
 }
 
@@ -462,21 +467,19 @@ bool SECTreeBaseC::DeleteAllItems()
     return DeleteItem(TVI_ROOT);
 }
 
-bool SECTreeBaseC::DeleteOneNode(SECTreeItemNode* node, bool whole_tree)
+bool SECTreeBaseC::DeleteOneNode(SECTreeItemNode* node)
 {
     if (node->RawChildCount() != 0)
         return false;
-    if (!whole_tree) {
-        const int row = RowOf(node);
-        if (row >= 0)
-            SECListBaseC::DeleteItems(row, 1);
-        tree_model_->BeginRemove(node);
-    }
+    const int row = RowOf(node);
+    if (row >= 0)
+        SECListBaseC::DeleteItems(row, 1);
+    tree_model_->BeginRemove(node);
     std::unique_ptr<SECTreeNode> owned = node->Unlink();
-    live_nodes_.erase(node);
-    if (!whole_tree)
-        tree_model_->EndRemove();
+    tree_model_->EndRemove();
+    // The owner may still read the item while it hears of its deletion.
     NotifyDeleteItem(node);
+    live_nodes_.erase(node);
     return true;
 }
 
@@ -485,30 +488,44 @@ bool SECTreeBaseC::DeleteItemNode(HTREEITEM item)
     SECTreeItemNode* start = NodeOf(item);
     if (start == nullptr)
         return false;
-    const bool whole_tree = start == root_.get();
-    if (whole_tree)
-        tree_model_->BeginReset();
-    bool ok = true;
-    // Deepest first: always the first leaf below the start.
-    while (ok && start->RawChildCount() != 0) {
-        SECTreeNode* leaf = start;
-        while (leaf->RawChildCount() != 0)
-            leaf = leaf->RawFirstChild();
-        ok = DeleteOneNode(AsItem(leaf), whole_tree);
-    }
-    if (!whole_tree) {
+    if (start != root_.get()) {
+        // Deepest first: always the first leaf below the start, then the start.
+        bool ok = true;
+        while (ok && start->RawChildCount() != 0) {
+            SECTreeNode* leaf = start;
+            while (leaf->RawChildCount() != 0)
+                leaf = leaf->RawFirstChild();
+            ok = DeleteOneNode(AsItem(leaf));
+        }
         if (ok) {
             StopDropTimer();
-            ok = DeleteOneNode(start, false);
+            ok = DeleteOneNode(start);
         }
         return ok;
+    }
+    // The whole tree: the owner hears of every item in the same order (each
+    // first leaf in turn is the post-order), then everything goes at once.
+    tree_model_->BeginReset();
+    std::vector<std::pair<SECTreeNode*, std::size_t>> path{{root_.get(), 0}};
+    while (!path.empty()) {
+        auto& [node, next_child] = path.back();
+        if (next_child < node->RawChildCount()) {
+            SECTreeNode* child = node->RawChild(next_child++);
+            path.emplace_back(child, 0);
+            continue;
+        }
+        if (node != root_.get()) {
+            NotifyDeleteItem(node);
+            live_nodes_.erase(node);
+        }
+        path.pop_back();
     }
     root_.reset();
     live_nodes_.clear();
     if (sub_item_store_ != nullptr)
         sub_item_store_->clear();
     StopDropTimer();
-    ok = SECListBaseC::DeleteAllItems();
+    const bool ok = SECListBaseC::DeleteAllItems();
     if (ok)
         CreateRoot();
     else
