@@ -256,7 +256,11 @@ int SECListBaseC::GetDlgCtrlID() const
 
 std::intptr_t SECListBaseC::SendNotify(NMHDR& record) const
 {
-    record.hwndFrom = const_cast<SECListBaseC*>(this);
+    auto* self = const_cast<SECListBaseC*>(this);
+    record.hwndFrom = self;
+    std::intptr_t result = 0;
+    if (self->ReflectNotify(record, result))
+        return result;
     auto* target = dynamic_cast<SECListNotifyTarget*>(GetNotifyTarget());
     if (target == nullptr)
         return 0;

@@ -346,7 +346,11 @@ protected:
     // report view, no header and one 20-pixel column.
     virtual void OnCreate(std::uint32_t create_style);
     // Sends a notification record to the target; 0 when there is none.
+    // The control itself sees it first (ReflectNotify).
     std::intptr_t SendNotify(NMHDR& record) const;
+    // A derived control's own handling of its notifications: true when it
+    // handled one, with the result to answer; the target then never sees it.
+    virtual bool ReflectNotify(NMHDR& /*record*/, std::intptr_t& /*result*/) { return false; }
 
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -62,6 +62,16 @@ inline constexpr std::uint32_t TVIS_EXPANDED = 0x20;
 inline constexpr std::uint32_t TVIS_OVERLAYMASK = 0xF00;
 inline constexpr std::uint32_t TVIS_STATEIMAGEMASK = 0xF000;
 
+// The state bits that carry a state-image index.
+constexpr std::uint32_t INDEXTOSTATEIMAGEMASK(std::uint32_t index)
+{
+    return index << 12;
+}
+
+// Image list types: the item icons and the state images.
+inline constexpr int TVSIL_NORMAL = 0;
+inline constexpr int TVSIL_STATE = 2;
+
 // Node flags, also the extended state bits of a row: gray text and hidden.
 inline constexpr std::uint32_t kTreeItemMarked = 0x100;
 inline constexpr std::uint32_t kTreeItemHidden = 0x200;

@@ -167,3 +167,34 @@ TEST(TreeDrawing, HangingIndentWrapsTheBodyRightOfTheHead)
 }
 
 } // namespace
+
+namespace {
+
+// A tree that handles its own expansion notices, as application trees do.
+class SelfHandlingTree : public SECTreeCtrl
+{
+public:
+    bool ReflectNotify(NMHDR& record, std::intptr_t& result) override
+    {
+        if (record.code != TVN_ITEMEXPANDED)
+            return false;
+        handled.push_back(static_cast<NMTREEVIEWA&>(record).itemNew.hItem);
+        result = 1;
+        return true;
+    }
+    std::vector<HTREEITEM> handled;
+};
+
+TEST(TreeNotifications, TheTreeSeesItsOwnNotificationsFirst)
+{
+    vc::test::RecordingTreeOwner owner;
+    auto* tree = new SelfHandlingTree();
+    tree->Create(WS_CHILD, QRect(0, 0, 200, 100), &owner, vc::test::kTreeId);
+    const HTREEITEM item = tree->InsertItem("item");
+    tree->InsertItem("child", item);
+    ASSERT_TRUE(tree->Expand(item, TVE_EXPAND));
+    EXPECT_EQ(tree->handled, (std::vector<HTREEITEM>{item}));
+    EXPECT_EQ(owner.Codes(), (std::vector<int>{TVN_ITEMEXPANDING}));
+}
+
+} // namespace
