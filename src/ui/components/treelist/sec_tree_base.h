@@ -171,6 +171,13 @@ public:
     HTREEITEM GetNextHiddenItem(HTREEITEM item) const;
     void UnhideAllItems();
     void SetHideMarkedItems(bool on);
+    // The item's own marked and hidden flags (kTreeItemMarked,
+    // kTreeItemHidden) under the record's mask, and both as inherited.
+    virtual bool SetItemExtState(HTREEITEM item, const SECListExState& ex);
+    virtual bool GetItemExtState(HTREEITEM item, SECListExState& ex, bool notify) const;
+    // Column 0 of a row carries its item's flags.
+    bool SetItemEx(const LVITEMA& item, const SECListExState& ex) override;
+    bool GetItemEx(const LVITEMA& item, SECListExState& ex, bool resolve) const override;
     bool GetHideMarkedItems() const { return hide_marked_; }
 
     // --- Level skipping, indent, sub-item texts ---
@@ -223,6 +230,10 @@ protected:
     virtual void NotifyDeleteItem(HTREEITEM item);
     std::intptr_t SendSelectionNotify(int code, HTREEITEM new_item, HTREEITEM old_item, std::uint32_t action);
     virtual std::unique_ptr<SECTreeItemNode> NewNode();
+    // Asked instead of the flags while the list's extended-state callback
+    // mask is set; told after the flags changed.
+    virtual void OnItemExtStateQueried(SECListExState& /*ex*/) const {}
+    virtual void OnItemExtStateChanged() {}
 
     // --- The list's hooks ---
     std::intptr_t NotifyDeleteItem(int row) override;

@@ -442,6 +442,60 @@ void SECTreeBaseC::SetHideMarkedItems(bool on)
     RefreshLayout();
 }
 
+bool SECTreeBaseC::SetItemExtState(HTREEITEM item, const SECListExState& ex)
+{
+    SECTreeItemNode* node = ItemNodeOf(item);
+    if (node == nullptr)
+        return false;
+    const std::uint32_t mask = ex.stateMask & (kTreeItemMarked | kTreeItemHidden);
+    const std::uint32_t before = node->flags;
+    node->flags = (node->flags & ~mask) | (ex.state & mask);
+    if (((before ^ node->flags) & kTreeItemHidden) != 0) {
+        RebuildRows();
+        RefreshLayout();
+    } else if (((before ^ node->flags) & kTreeItemMarked) != 0) {
+        const std::uint32_t marked = node->flags & kTreeItemMarked;
+        node->flags &= ~kTreeItemMarked;
+        MarkItem(node, marked != 0);
+    }
+    OnItemExtStateChanged();
+    return true;
+}
+
+bool SECTreeBaseC::GetItemExtState(HTREEITEM item, SECListExState& ex, bool notify) const
+{
+    const SECTreeItemNode* node = ItemNodeOf(item);
+    if (node == nullptr)
+        return false;
+    if (notify && GetExCallbackMask() != 0) {
+        OnItemExtStateQueried(ex);
+        return true;
+    }
+    std::uint32_t state = 0;
+    if (IsInheritedFlag(node, kTreeItemMarked))
+        state |= kTreeItemMarked;
+    if (IsInheritedFlag(node, kTreeItemHidden))
+        state |= kTreeItemHidden;
+    ex.state = state & ex.stateMask;
+    return true;
+}
+
+bool SECTreeBaseC::SetItemEx(const LVITEMA& item, const SECListExState& ex)
+{
+    const HTREEITEM node = ItemAtRow(item.iItem);
+    if (item.iSubItem == 0 && node != nullptr && (ex.mask & kExStateValid) != 0)
+        return SetItemExtState(node, ex);
+    return SECListCtrl::SetItemEx(item, ex);
+}
+
+bool SECTreeBaseC::GetItemEx(const LVITEMA& item, SECListExState& ex, bool resolve) const
+{
+    const HTREEITEM node = ItemAtRow(item.iItem);
+    if (item.iSubItem == 0 && node != nullptr && (ex.mask & kExStateValid) != 0)
+        return GetItemExtState(node, ex, resolve);
+    return SECListCtrl::GetItemEx(item, ex, resolve);
+}
+
 // --- Level skipping -------------------------------------------------------------------
 
 void SECTreeBaseC::SetSkipLevel(std::uint16_t level)

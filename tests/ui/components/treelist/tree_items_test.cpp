@@ -263,6 +263,23 @@ TEST(TreeItems, MarksGreyAndHideWithTheirSubtrees)
     t.tree->SetHideMarkedItems(false);
     t.tree->UnhideAllItems();
     EXPECT_EQ(t.Rows(), (std::vector<std::string>{"A", "A1", "A2", "B", "C"}));
+
+    // The list's extended state of column 0 is the item's flags.
+    t.tree->MarkItem(t.a, false);
+    LVITEMA row;
+    row.iItem = t.tree->RowOf(t.b);
+    SECListExState ex{kExStateValid, kTreeItemMarked, kTreeItemMarked};
+    ASSERT_TRUE(t.tree->SetItemEx(row, ex));
+    EXPECT_TRUE(t.tree->IsItemMarked(t.b));
+    row.iItem = t.tree->RowOf(t.a1);
+    ex = {kExStateValid, 0, kTreeItemMarked | kTreeItemHidden};
+    ASSERT_TRUE(t.tree->GetItemEx(row, ex, true));
+    EXPECT_EQ(ex.state, 0u);
+    t.tree->SetItemExtState(t.a, {kExStateValid, kTreeItemMarked, kTreeItemMarked});
+    ASSERT_TRUE(t.tree->GetItemEx(row, ex, true));
+    EXPECT_EQ(ex.state, kTreeItemMarked);
+    t.tree->SetItemExtState(t.a, {kExStateValid, kTreeItemHidden, kTreeItemHidden});
+    EXPECT_EQ(t.Rows(), (std::vector<std::string>{"B", "C"}));
 }
 
 TEST(TreeItems, SortingIsStableRecursiveAndKeepsTheCaret)
