@@ -152,6 +152,8 @@ public:
     bool SelectRange(HTREEITEM first, HTREEITEM last, bool on);
     bool EnsureVisible(HTREEITEM item, bool keep_parent_in_view = false);
     SECListLabelEdit* EditLabel(HTREEITEM item, int column = 0);
+    // The item under a point of the rows' area (the viewport, as the list's
+    // hit test), with TVHT_* flags; null where no item answers.
     HTREEITEM HitTest(const QPoint& point, std::uint32_t* flags) const;
     HTREEITEM HitTest(TVHITTESTINFO& info) const;
     bool SortChildren(HTREEITEM item, bool recursive = false, bool ascending = true);

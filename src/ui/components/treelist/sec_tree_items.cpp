@@ -520,12 +520,13 @@ bool SECTreeBaseC::DeleteItemNode(HTREEITEM item)
         }
         path.pop_back();
     }
+    // The rows go before the nodes they point at.
+    StopDropTimer();
+    const bool ok = SECListBaseC::DeleteAllItems();
     root_.reset();
     live_nodes_.clear();
     if (sub_item_store_ != nullptr)
         sub_item_store_->clear();
-    StopDropTimer();
-    const bool ok = SECListBaseC::DeleteAllItems();
     if (ok)
         CreateRoot();
     else
