@@ -40,6 +40,10 @@ class SECTreeRowRec : public SECListRowRec
 {
 public:
     SECTreeItemNode* node = nullptr;
+    // The label's estimated end while the row is not measured, valid for one
+    // layout generation of the tree.
+    mutable int estimated_extent = -1;
+    mutable unsigned estimate_generation = 0;
 };
 
 class SECTreeBaseC : public SECListCtrl
@@ -250,6 +254,7 @@ protected:
     std::string GetItemString(int row, int sub_item) override;
     std::unique_ptr<SECListRowRec> CreateRow() override;
     void MeasureRow(int row) const override;
+    void InvalidateLayout() override;
     // A row not yet measured is estimated from its characters' advances, so
     // that the scroll range does not need every label shaped.
     int GetLabelExtent(int row) const override;
@@ -289,6 +294,8 @@ private:
     // in pre-order.
     void RebuildRows();
     void RefreshLayout();
+    // Marks a row for measuring again, its estimate too.
+    void Remeasure(int row) const;
     bool DeleteItemNode(HTREEITEM item);
     bool DeleteOneNode(SECTreeItemNode* node);
     // Stores the record's fields into the node; answers whether the text was
@@ -338,6 +345,7 @@ private:
         std::array<std::int16_t, 256> advances{};
     };
     LabelMetrics& MetricsCacheOf(const SECTreeItemNode* node) const;
+    mutable unsigned layout_generation_ = 1;
     mutable LabelMetrics plain_metrics_;
     mutable LabelMetrics bold_metrics_;
 };

@@ -148,6 +148,7 @@ SECTreeBaseC::LabelMetrics& SECTreeBaseC::MetricsCacheOf(const SECTreeItemNode* 
         cache.metrics.emplace(font);
         cache.font = font;
         cache.advances.fill(-1);
+        ++layout_generation_;
     }
     return cache;
 }
@@ -163,6 +164,8 @@ int SECTreeBaseC::GetLabelExtent(int row_index) const
     if (row == nullptr || !row->dirty || row->node == nullptr || row->node->item.text.IsCallback() ||
         GetColumnCount() >= 2 || IsLabelWrapping())
         return SECListBaseC::GetLabelExtent(row_index);
+    if (row->estimate_generation == layout_generation_ && row->estimated_extent >= 0)
+        return row->estimated_extent;
     const SECTreeItemNode* node = row->node;
     int x = IndentOf(node);
     const ListImageList* states = GetImageList(LVSIL_STATE);
@@ -200,7 +203,23 @@ int SECTreeBaseC::GetLabelExtent(int row_index) const
             width += advance_of(character.unicode());
         }
     }
-    return x + kLabelGap + width;
+    row->estimated_extent = x + kLabelGap + width;
+    row->estimate_generation = layout_generation_;
+    return row->estimated_extent;
+}
+
+void SECTreeBaseC::Remeasure(int row_index) const
+{
+    if (auto* row = static_cast<SECTreeRowRec*>(GetRow(row_index))) {
+        row->dirty = true;
+        row->estimated_extent = -1;
+    }
+}
+
+void SECTreeBaseC::InvalidateLayout()
+{
+    ++layout_generation_;
+    SECListCtrl::InvalidateLayout();
 }
 
 int SECTreeBaseC::ItemCentreY(const SECTreeRowRec& row) const
@@ -483,7 +502,7 @@ void SECTreeBaseC::RedrawItem(HTREEITEM item, bool label_only, bool erase, bool 
 {
     const int row = RowOf(item);
     if (row >= 0) {
-        GetRow(row)->dirty = true;
+        Remeasure(row);
         SECListCtrl::RedrawItem(row, label_only, erase, to_bottom, now);
     }
 }

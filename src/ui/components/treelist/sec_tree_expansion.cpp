@@ -304,6 +304,7 @@ void SECTreeBaseC::RepointRows(SECTreeItemNode* parent)
         record->node = shown[i];
         record->height = shown[i]->row_height;
         record->dirty = true;
+        record->estimated_extent = -1;
         shown[i]->row_hint = first + static_cast<int>(i);
     }
     DeselectAllExcept(-1);
@@ -363,7 +364,7 @@ void SECTreeBaseC::MarkItem(HTREEITEM item, bool on)
         ++last;
     for (int i = row; i <= last; ++i) {
         GetRow(i)->ext_state = IsInheritedFlag(ItemAtRow(i), kTreeItemMarked) ? kExGrayText : 0;
-        GetRow(i)->dirty = true;
+        Remeasure(i);
     }
     RedrawItems(row, last);
 }

@@ -228,7 +228,7 @@ bool SECTreeBaseC::SetItem(const TVITEMA& item)
                          before.iImage != node->item.iImage ||
                          before.iSelectedImage != node->item.iSelectedImage;
     if (changed && row != GetEditedItem()) {
-        GetRow(row)->dirty = true;
+        Remeasure(row);
         SECListCtrl::RedrawItem(row, false, true, false, drop_changed);
     }
     return true;
@@ -389,7 +389,7 @@ bool SECTreeBaseC::SetItemText(HTREEITEM item, int column, const std::string& te
         texts.resize(static_cast<std::size_t>(column));
     texts[static_cast<std::size_t>(column - 1)] = text;
     if (row >= 0) {
-        GetRow(row)->dirty = true;
+        Remeasure(row);
         SECListCtrl::RedrawItem(row, false, true, false, false);
     }
     return true;
@@ -432,7 +432,7 @@ int SECTreeBaseC::SetItemRowHeight(HTREEITEM item, int height)
     node->row_height = height;
     if (SECListRowRec* row = GetRow(RowOf(item))) {
         row->height = height;
-        row->dirty = true;
+        Remeasure(RowOf(item));
         UpdateScrollBars();
     }
     return old;
