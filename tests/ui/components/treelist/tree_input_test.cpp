@@ -4,6 +4,7 @@
 
 #include "support/ui/grab.h"
 #include "support/ui/wait_until.h"
+#include "ui/components/treelist/list_system_colors.h"
 
 #include <QApplication>
 #include <QTest>
@@ -258,6 +259,33 @@ TEST(TreeDrawing, DragImageHoldsTheIconAndTheLabelBesideIt)
     EXPECT_GT(image.width(), 16 + SECTreeBaseC::kLabelGap);
     EXPECT_EQ(image.toImage().pixelColor(4, 4), red);
     EXPECT_EQ(image.toImage().pixelColor(16 + 2, 4).alpha(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TreeDrawing, TopLevelLinesOnlyWithLinesAtRoot)
+{
+    for (const bool at_root : {false, true}) {
+        TreeFixture t(WS_CHILD | TVS_HASLINES | (at_root ? TVS_LINESATROOT : 0));
+        t.tree->SetBkColor(Qt::white);
+        const HTREEITEM a = t.tree->InsertItem("A");
+        t.tree->InsertItem("B");
+        Show(t);
+        const QRect label = Label(t.tree, a);
+        EXPECT_EQ(label.left(), (at_root ? 20 : 0) + SECTreeBaseC::kLabelGap) << at_root;
+        // The dotted horizontal line left of the label, on the item's centre.
+        const QImage image = vc::test::GrabImage(t.tree->viewport());
+        int dots = 0;
+        for (int y = label.top(); y <= label.bottom(); ++y)
+            for (int x = 0; x < label.left() - 3; ++x)
+                dots += image.pixelColor(x, y).rgb() == ListSystemColors::Get().button_shadow.rgb() ? 1 : 0;
+        if (at_root)
+            EXPECT_GE(dots, 4);
+        else
+            EXPECT_EQ(dots, 0);
+    }
 }
 
 } // namespace

@@ -158,7 +158,7 @@ TEST(TreeDrawing, HangingIndentWrapsTheBodyRightOfTheHead)
         int ink = 0;
         for (int y = under_head.top(); y <= under_head.bottom(); ++y)
             for (int x = under_head.left(); x <= under_head.right(); ++x)
-                ink += image.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+                ink += image.pixelColor(x, y).rgb() != QColor(Qt::white).rgb() ? 1 : 0;
         if (marker)
             EXPECT_EQ(ink, 0);
         else
