@@ -256,10 +256,16 @@ int SECListBaseC::GetDlgCtrlID() const
 
 std::intptr_t SECListBaseC::SendNotify(NMHDR& record) const
 {
-    record.hwndFrom = const_cast<SECListBaseC*>(this);
-    record.idFrom = GetDlgCtrlID();
+    auto* self = const_cast<SECListBaseC*>(this);
+    record.hwndFrom = self;
+    std::intptr_t result = 0;
+    if (self->ReflectNotify(record, result))
+        return result;
     auto* target = dynamic_cast<SECListNotifyTarget*>(GetNotifyTarget());
-    return target != nullptr ? target->OnListNotify(record.idFrom, record) : 0;
+    if (target == nullptr)
+        return 0;
+    record.idFrom = GetDlgCtrlID();
+    return target->OnListNotify(record.idFrom, record);
 }
 
 std::intptr_t SECListBaseC::NotifyParent(int code)

@@ -229,6 +229,8 @@ public:
     // The selected items, ascending.
     std::vector<int> GetSelectedItems() const;
     virtual int InsertRow(int index, std::unique_ptr<SECListRowRec> record);
+    // Inserts the records as consecutive items from index on, in one step.
+    int InsertRows(int index, std::vector<std::unique_ptr<SECListRowRec>> records);
     int InsertItem(std::uint32_t mask, int item, const ListText& text, std::uint32_t state,
                    std::uint32_t state_mask, int image, std::intptr_t data);
     int InsertItem(int item, const std::string& text, int image);
@@ -336,11 +338,19 @@ public:
     SECListModel* listModel() const { return model_; }
 
 protected:
+    // Measures a dirty row: label, icon and sub-item rectangles and height.
+    virtual void MeasureRow(int item) const;
+    // Where the item's label ends, for the width of a one-column content.
+    virtual int GetLabelExtent(int item) const;
     // Completes creation as the window's creation message would: without the
     // report view, no header and one 20-pixel column.
     virtual void OnCreate(std::uint32_t create_style);
     // Sends a notification record to the target; 0 when there is none.
+    // The control itself sees it first (ReflectNotify).
     std::intptr_t SendNotify(NMHDR& record) const;
+    // A derived control's own handling of its notifications: true when it
+    // handled one, with the result to answer; the target then never sees it.
+    virtual bool ReflectNotify(NMHDR& /*record*/, std::intptr_t& /*result*/) { return false; }
 
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -394,8 +404,6 @@ private:
     int CurrentSubItem() const;
     // The item text slot addressed by sub_item, or null.
     ListText* TextSlot(SECListRowRec& row, int sub_item) const;
-    // Measures a dirty row: label, icon and sub-item rectangles and height.
-    void MeasureRow(int item) const;
     int LabelColumn() const;
     void SelectByKey(int item, bool shift, bool ctrl);
     void OnHeaderSectionResized(int section, int old_size, int new_size);

@@ -248,13 +248,17 @@ int SECListBaseC::GetContentWidth() const
     }
     const int last = IsLabelWrapping() ? GetVisibleCount() : GetItemCount();
     int width = 0;
-    for (int i = top_index_; i < last; ++i) {
-        MeasureRow(i);
-        width = std::max(width, model_->Row(i).label_rect.right() + 1 + kContentWidthGap);
-    }
+    for (int i = top_index_; i < last; ++i)
+        width = std::max(width, GetLabelExtent(i) + kContentWidthGap);
     if ((list_style_ & LVS_TYPEMASK) == LVS_REPORT)
         width = std::max(width, viewport()->width());
     return width;
+}
+
+int SECListBaseC::GetLabelExtent(int item) const
+{
+    MeasureRow(item);
+    return model_->Row(item).label_rect.right() + 1;
 }
 
 void SECListBaseC::GetContentSize(int& width, int& item_count) const

@@ -66,6 +66,16 @@ void SECListModel::InsertRow(int index, std::unique_ptr<SECListRowRec> record)
     endInsertRows();
 }
 
+void SECListModel::InsertRows(int index, std::vector<std::unique_ptr<SECListRowRec>> records)
+{
+    if (records.empty())
+        return;
+    beginInsertRows(QModelIndex(), index, index + static_cast<int>(records.size()) - 1);
+    rows_.insert(rows_.begin() + index, std::make_move_iterator(records.begin()),
+                 std::make_move_iterator(records.end()));
+    endInsertRows();
+}
+
 void SECListModel::RemoveRows(int first, int count)
 {
     beginRemoveRows(QModelIndex(), first, first + count - 1);

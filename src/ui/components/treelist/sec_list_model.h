@@ -35,6 +35,7 @@ public:
     // The index of the record, or -1.
     int FindRow(const SECListRowRec* record) const;
     void InsertRow(int index, std::unique_ptr<SECListRowRec> record);
+    void InsertRows(int index, std::vector<std::unique_ptr<SECListRowRec>> records);
     void RemoveRows(int first, int count);
     void RemoveAllRows();
 

@@ -22,9 +22,9 @@ int IndexAfterDeletion(int index, int first, int count, int new_count)
     return index;
 }
 
-int IndexAfterInsertion(int index, int at)
+int IndexAfterInsertion(int index, int at, int count = 1)
 {
-    return index >= at ? index + 1 : index;
+    return index >= at ? index + count : index;
 }
 
 } // namespace
@@ -44,6 +44,27 @@ int SECListBaseC::InsertRow(int index, std::unique_ptr<SECListRowRec> record)
     drop_hilite_item_ = IndexAfterInsertion(drop_hilite_item_, index);
     edited_item_ = IndexAfterInsertion(edited_item_, index);
     edit_pending_item_ = IndexAfterInsertion(edit_pending_item_, index);
+    if (focus_item_ < 0)
+        SetSelectedFocus(0, true);
+    return index;
+}
+
+int SECListBaseC::InsertRows(int index, std::vector<std::unique_ptr<SECListRowRec>> records)
+{
+    if (records.empty() || index < 0)
+        return -1;
+    index = std::min(index, GetItemCount());
+    const int count = static_cast<int>(records.size());
+    const std::size_t wanted = static_cast<std::size_t>(std::max(sub_item_count_, GetColumnCount() - 1));
+    for (const std::unique_ptr<SECListRowRec>& record : records)
+        while (record->sub_items.size() < wanted)
+            record->sub_items.push_back(std::make_unique<SECListCellRec>());
+    model_->InsertRows(index, std::move(records));
+    focus_item_ = IndexAfterInsertion(focus_item_, index, count);
+    anchor_item_ = IndexAfterInsertion(anchor_item_, index, count);
+    drop_hilite_item_ = IndexAfterInsertion(drop_hilite_item_, index, count);
+    edited_item_ = IndexAfterInsertion(edited_item_, index, count);
+    edit_pending_item_ = IndexAfterInsertion(edit_pending_item_, index, count);
     if (focus_item_ < 0)
         SetSelectedFocus(0, true);
     return index;
