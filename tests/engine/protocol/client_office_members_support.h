@@ -121,9 +121,8 @@ protected:
         return make_office_object(keys_.crypto, member(author), users_, readers, id, timestamp,
                                   "object " + std::to_string(id));
     }
-    // The change the actor makes on the full object, stamped by the server.
-    std::unique_ptr<vellumcrest_object> change_of(vellumcrest_object& full, const std::string& actor,
-                                                  std::uint64_t timestamp,
+    // The change act makes on the full object, stamped by the server.
+    std::unique_ptr<vellumcrest_object> change_of(vellumcrest_object& full, std::uint64_t timestamp,
                                                   const std::function<void(vellumcrest_object&)>& act)
     {
         std::uint32_t base = 0;

@@ -211,8 +211,8 @@ TEST_F(ClientServerNotifications, ModifiedObjectsCarryOneModifyFlagWordEach)
     msg_sn_modify_objects modified;
     modified.user_name = "bob";
     modified.objects.push_back(
-        change_of(*second, "bob", 3010, [&](vellumcrest_object& o) { o.action_lock(keys_.crypto, *bob_); }));
-    modified.objects.push_back(change_of(*first, "bob", 3011, [&](vellumcrest_object& o) {
+        change_of(*second, 3010, [&](vellumcrest_object& o) { o.action_lock(keys_.crypto, *bob_); }));
+    modified.objects.push_back(change_of(*first, 3011, [&](vellumcrest_object& o) {
         o.action_lock(keys_.crypto, *bob_);
         o.action_override_lock(keys_.crypto, *bob_);
     }));
@@ -241,7 +241,7 @@ TEST_F(ClientServerNotifications, AChangeHoldingACreateIsRefusedAloneInsteadOfEn
     modified.user_name = "bob";
     modified.objects.push_back(object->clone()); // a Create in a change
     modified.objects.push_back(
-        change_of(*object, "bob", 3010, [&](vellumcrest_object& o) { o.action_lock(keys_.crypto, *bob_); }));
+        change_of(*object, 3010, [&](vellumcrest_object& o) { o.action_lock(keys_.crypto, *bob_); }));
     deliver(modified, 94);
     const Event event = wait_for_event(0x29, 94);
     ASSERT_EQ(event.code, 0x29);
