@@ -2,6 +2,7 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "server/net/office_socket.h"
+#include "server/session/office_chat_table.h"
 #include "server/store/office_store.h"
 
 #include <algorithm>
@@ -52,6 +53,9 @@ struct office_connection final : office_session_host
 
     bool on_user_authenticated(office_session& session, const std::string& user_name) override;
     void fan_out(office_session& from, msg& notice, const std::vector<std::string>* only_users) override;
+    office_chat_table* chats() override;
+    office_session* session_of(const std::string& user_name) override;
+    void deliver_to(office_session& from, office_session& to, msg& notice) override;
 
     office_server::impl& server;
     vc::platform::UniqueFd fd;
@@ -129,6 +133,30 @@ public:
         }
     }
 
+    // Called on the loop thread: the notice goes to the one connection of
+    // the session, when it is still alive.
+    void deliver_to(office_session& to, msg& notice)
+    {
+        for (const auto& connection : connections_) {
+            if (&connection->session != &to)
+                continue;
+            if (!connection->dead && !connection->session.closing()) {
+                connection->session.deliver(notice);
+                flush(*connection);
+            }
+            return;
+        }
+    }
+
+    office_session* session_of(const std::string& user_name)
+    {
+        const auto found = logged_in_.find(user_name);
+        if (found == logged_in_.end() || found->second->dead || found->second->session.closing())
+            return nullptr;
+        return &found->second->session;
+    }
+
+    office_chat_table& chats() { return chats_; }
     office_store& store() { return *store_; }
     std::uint16_t port() const { return listener_.port(); }
 
@@ -178,6 +206,8 @@ private:
     mutable std::mutex settings_lock_;
     office_session_settings settings_;
 
+    // Before the connections: a session leaves its chats when it goes.
+    office_chat_table chats_;
     std::vector<std::unique_ptr<office_connection>> connections_;
     std::map<std::string, office_connection*> logged_in_;
     std::atomic<std::size_t> live_{0};
@@ -211,6 +241,21 @@ bool office_connection::on_user_authenticated(office_session&, const std::string
 void office_connection::fan_out(office_session&, msg& notice, const std::vector<std::string>* only_users)
 {
     server.fan_out(*this, notice, only_users);
+}
+
+office_chat_table* office_connection::chats()
+{
+    return &server.chats();
+}
+
+office_session* office_connection::session_of(const std::string& user_name)
+{
+    return server.session_of(user_name);
+}
+
+void office_connection::deliver_to(office_session&, office_session& to, msg& notice)
+{
+    server.deliver_to(to, notice);
 }
 
 void office_server::impl::loop()
@@ -371,11 +416,15 @@ void office_server::impl::remove_finished()
             continue;
         }
         const std::string& user = connection.session.user_name();
+        bool still_logged_in = false;
         if (!user.empty()) {
             const auto found = logged_in_.find(user);
             if (found != logged_in_.end() && found->second == &connection)
                 logged_in_.erase(found);
+            else if (found != logged_in_.end())
+                still_logged_in = true; // on a newer connection
         }
+        connection.session.connection_ended(still_logged_in);
         LogMessage("office_server: connection " + connection.peer + (user.empty() ? "" : " (" + user + ")") +
                    " closed: " + connection.end_reason);
         if (record_) {

@@ -25,6 +25,11 @@
 //   silence               after the greeting the server neither answers nor probes
 //   partial_flood         before the greeting, first chunks of 1025 messages that never end
 //   length_mismatch       the first packet's message is one byte shorter than declared
+//   forged_chat_line      chat lines this connection sends reach the others with
+//                         their last byte flipped (they no longer decrypt)
+//   chat_line_from_stranger  chat lines this connection sends reach the others
+//                         under a sender who is not in the chat
+// The two chat switches leave the session itself alone.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -52,6 +57,8 @@ enum class office_fault : std::uint8_t {
     silence,
     partial_flood,
     length_mismatch,
+    forged_chat_line,
+    chat_line_from_stranger,
 };
 
 struct office_fault_entry
@@ -79,7 +86,16 @@ inline constexpr office_fault_entry kOfficeFaults[] = {
     {"silence", office_fault::silence},
     {"partial_flood", office_fault::partial_flood},
     {"length_mismatch", office_fault::length_mismatch},
+    {"forged_chat_line", office_fault::forged_chat_line},
+    {"chat_line_from_stranger", office_fault::chat_line_from_stranger},
 };
+
+// Whether the switch ends the client's session (as against spoiling what
+// the connection relays to other clients).
+constexpr bool office_fault_ends_session(office_fault fault)
+{
+    return fault != office_fault::forged_chat_line && fault != office_fault::chat_line_from_stranger;
+}
 
 constexpr std::span<const office_fault_entry> office_faults()
 {

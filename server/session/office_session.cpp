@@ -3,12 +3,14 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+#include "engine/protocol/messages/vellumcrest_messages_chat.h"
 #include "engine/protocol/messages/vellumcrest_messages_login.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_office.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
 #include "engine/protocol/messages/vellumcrest_msg_catalogue.h"
 #include "platform/vc_secure_memory.h"
+#include "server/session/office_chat_table.h"
 
 namespace vc::office {
 
@@ -18,6 +20,12 @@ constexpr const char* kReceive = "office_session::receive";
 
 } // namespace
 
+void office_session_host::deliver_to(office_session& from, office_session& to, msg& notice)
+{
+    static_cast<void>(from);
+    to.deliver(notice);
+}
+
 office_session::office_session(office_store& store, const office_session_settings& settings,
                                office_session_host* host)
     : store_(store), settings_(settings), host_(host)
@@ -25,6 +33,8 @@ office_session::office_session(office_store& store, const office_session_setting
 
 office_session::~office_session()
 {
+    if (chat_table_ != nullptr)
+        chat_table_->forget(*this);
     codec_.reset();
     transport_key_.reset();
     if (own_crypto_)
@@ -196,6 +206,12 @@ vc::Status office_session::dispatch(msg& message)
             return handle_modify_objects(static_cast<msg_cr_modify_objects&>(message));
         case msg_cr_delete_objects::kClassTag:
             return handle_delete_objects(static_cast<msg_cr_delete_objects&>(message));
+        case msg_cr_open_chat::kClassTag:
+            return handle_open_chat(static_cast<msg_cr_open_chat&>(message));
+        case msg_cr_chat_message::kClassTag:
+            return handle_chat_message(static_cast<msg_cr_chat_message&>(message));
+        case msg_cr_leave_chat::kClassTag:
+            return handle_leave_chat(static_cast<msg_cr_leave_chat&>(message));
         case msg_cr_init::kClassTag:
         case msg_cr_login::kClassTag:
         case msg_cr_authenticate::kClassTag:

@@ -19,14 +19,19 @@
 //               users: 36 -> 37, 81 -> 82, 39 -> 40, 41 -> 42, 91 -> 92,
 //               93 -> 94, 95 -> 96, 43 -> 44; office records: 84 -> 85,
 //               46 -> 47; objects: 55 -> 56, 57 -> 58, 60 -> 61, 63 -> 64;
-//               any other request gets a refusal ("not supported")
+//               chats (with a host that keeps a chat table): 72 -> 73,
+//               75 -> 76, 78 -> 79; any other request gets a refusal
+//               ("not supported")
 //
 // A change other users must learn of goes to the other logged-in sessions
-// through the host (fan_out): 38 a changed user, 35 an activity, 45 managed
+// through the host (fan_out): 38 a changed user, 35 an activity (a login,
+// a status change, the end of the user's connection), 45 managed
 // users, 86 office data, 48 share groups, 59 a new object to its readers, 62
 // a changed object to its readers before and after, 65 deleted objects. A
 // request the rules refuse is answered with success false and the reason,
-// logged, and changes nothing; the session goes on.
+// logged, and changes nothing; the session goes on. Chat notices go to the
+// sessions in the chat alone (deliver_to): 74 an opened chat, 77 a line,
+// 80 a participant who left; the lines stay encrypted and are never read.
 //
 // What the client sends never ends the process. A packet the codec refuses,
 // an undecodable message, a message that is not a request, a request out of
@@ -68,11 +73,16 @@ template <std::uint32_t Tag> class msg_cr_object_batch;
 class vellumcrest_object;
 template <std::uint32_t Tag> class msg_owned_user;
 class vellumcrest_user;
+class vellumcrest_user_activity;
+template <std::uint32_t Tag> class msg_chat_session;
+class msg_cr_chat_message;
+class msg_cr_leave_chat;
 
 namespace vc::office {
 
 class office_store;
 class office_session;
+class office_chat_table;
 
 // What a session asks of the server around it.
 class office_session_host
@@ -92,6 +102,20 @@ public:
         static_cast<void>(notice);
         static_cast<void>(only_users);
     }
+
+    // --- chats ---
+    // The office's chats, shared by every session; null: chat requests are
+    // answered "not supported".
+    virtual office_chat_table* chats() { return nullptr; }
+    // The logged-in session of the (lower-cased) user that is not closing;
+    // null when there is none.
+    virtual office_session* session_of(const std::string& user_name)
+    {
+        static_cast<void>(user_name);
+        return nullptr;
+    }
+    // Hands the notice to one other session (a member of a chat).
+    virtual void deliver_to(office_session& from, office_session& to, msg& notice);
 };
 
 // One message a client sent, as the session received it.
@@ -149,6 +173,12 @@ public:
     // A notice of another session's change, queued when logged in and not
     // closing (otherwise dropped).
     void deliver(msg& notice);
+    // The connection is gone (closed, dropped or ended by a newer login):
+    // the session leaves its chats (80 to those still in them) and, unless
+    // the user is still logged in on another connection, the others learn
+    // that the user went offline (35). Once only; nothing for a session
+    // that never logged in.
+    void connection_ended(bool user_still_logged_in);
 
     // --- bytes for the socket ------------------------------------------------
     const std::uint8_t* output_data() const { return output_.data() + output_offset_; }
@@ -237,6 +267,21 @@ private:
     vc::Status refuse_request(const msg& request, const vc::Status& refusal);
     void fan_out(msg& notice, const std::vector<std::string>* only_users = nullptr);
 
+    // Presence (office_session_activity.cpp): the user's stored activity
+    // (a new one when none), changed, stored and told to the others.
+    void publish_activity(const char* function, bool online);
+    vc::Status load_own_activity(vellumcrest_user_activity& out);
+
+    // Chats (office_session_chat.cpp).
+    vc::Status handle_open_chat(msg_chat_session<72>& request);
+    vc::Status handle_chat_message(msg_cr_chat_message& request);
+    vc::Status handle_leave_chat(msg_cr_leave_chat& request);
+    // The checks of a new chat: well formed, opened by this user, every
+    // participant an enabled user.
+    vc::Status check_new_chat(const char* function, const msg_chat_session<72>& request);
+    // Takes this session out of the chat and tells the sessions still in it.
+    void leave_chat(std::uint64_t chat_id);
+
     // Faults (office_session_faults.cpp).
     bool queue_raw_greeting_fault();
     void queue_partial_flood();
@@ -283,6 +328,11 @@ private:
     std::vector<listed_change> listed_changes_;
     bool listing_pending_ = false;
     bool listing_reaches_end_ = false;
+
+    // The table this session joined a chat in (left silently when the
+    // session goes away); the end of the connection already handled.
+    office_chat_table* chat_table_ = nullptr;
+    bool connection_ended_ = false;
 
     std::vector<received_message>* received_log_ = nullptr;
     std::vector<std::uint8_t> waiting_input_;

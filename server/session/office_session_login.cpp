@@ -194,6 +194,7 @@ vc::Status office_session::handle_authenticate(msg_cr_authenticate& request)
     if (settings_.fault == office_fault::other_magic_number)
         response.database_magic_number = ~response.database_magic_number;
     send(response);
+    publish_activity(kFunction, true);
     return vc::Status::ok();
 }
 

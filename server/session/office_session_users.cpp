@@ -127,6 +127,9 @@ vc::Status office_session::handle_change_user_status(msg_cr_change_user_status& 
         if (known != nullptr && known->username == user_name_)
             activity = *known;
     activity.status_text = request.status_text;
+    // Later than the login even within its second: the clients tell a status
+    // change from a fresh connection by the two times.
+    activity.last_activity = std::max(audit_time_now(), activity.last_login + 1);
     if (vc::Status status = store_.put_activity(activity); !status)
         return refuse_request(request, status);
 

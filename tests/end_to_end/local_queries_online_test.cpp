@@ -97,8 +97,9 @@ TEST_F(LocalQueriesOnline, UsersOnlineCarryTheirActivitiesAndOnlineNames)
     ASSERT_TRUE(alice.login(port(), "alice"));
 
     std::vector<std::string> names = {"left over"};
+    // alice is online too: the office noted her login before she synchronised.
     ASSERT_TRUE(alice.client.get_online_usernames(names));
-    EXPECT_EQ(names, (std::vector<std::string>{"bob"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"alice", "bob"}));
     std::unique_ptr<vellumcrest_user_info> users;
     ASSERT_TRUE(alice.client.get_local_users_info(users));
     ASSERT_EQ(users->get_count(), 3);
@@ -107,15 +108,18 @@ TEST_F(LocalQueriesOnline, UsersOnlineCarryTheirActivitiesAndOnlineNames)
         const char* name;
         bool online;
         const char* text;
-        std::int64_t last_login;
+        std::int64_t last_login; // -1: the time of this login
     } expected[] = {
-        {"alice", false, "", 0}, {"bob", true, "in a meeting", 100}, {"carol", false, "gone home", 200}};
+        {"alice", true, "", -1}, {"bob", true, "in a meeting", 100}, {"carol", false, "gone home", 200}};
     for (const auto& e : expected) {
         std::unique_ptr<vellumcrest_user> user;
         ASSERT_TRUE(alice.client.get_local_user_info(e.name, user));
         EXPECT_EQ(user->online, e.online) << e.name;
         EXPECT_EQ(user->get_activity_text(), e.text) << e.name;
-        EXPECT_EQ(user->last_login, e.last_login) << e.name;
+        if (e.last_login < 0)
+            EXPECT_GT(user->last_login, 0) << e.name;
+        else
+            EXPECT_EQ(user->last_login, e.last_login) << e.name;
     }
 
     // Activities arriving later: a first one for a user and a new text

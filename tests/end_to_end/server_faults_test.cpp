@@ -55,6 +55,8 @@ TEST_F(EndToEnd, EveryFaultSwitchEndsOnlyTheSessionWithItsReason)
     ASSERT_TRUE(alice.login(port(), "alice"));
     alice.end();
     for (const vc::office::office_fault_entry& entry : vc::office::office_faults()) {
+        if (!vc::office::office_fault_ends_session(entry.fault))
+            continue; // spoils only what other clients are relayed
         SCOPED_TRACE(std::string(entry.name));
         set_fault(entry.fault);
         ASSERT_TRUE(alice.start(port(), "alice"));

@@ -2,7 +2,10 @@
 // Sessions for the server tests: an office in memory with three users (alice
 // and bob enabled, carol disabled), and a scripted client whose bytes go
 // straight into one socket-free office_session and back.
+#include "engine/objects/users/vellumcrest_user_activity.h"
+#include "engine/protocol/messages/vellumcrest_messages_users.h"
 #include "office_store_fixtures.h"
+#include "server/session/office_chat_table.h"
 #include "server/session/office_session.h"
 #include "support/office_test_client.h"
 
@@ -44,7 +47,10 @@ private:
 };
 
 // The server's registry of logged-in sessions without sockets: a newer login
-// of a user ends the older session, and notices go to the other sessions.
+// of a user ends the older session, notices go to the other sessions, and
+// the chats of the sessions are kept. The notices of a login or of the end of
+// a connection (35 with equal login and activity time, or offline) reach the
+// others only with tell_presence: most tests look at what one request tells.
 class session_registry final : public vc::office::office_session_host
 {
 public:
@@ -60,6 +66,8 @@ public:
     void fan_out(vc::office::office_session& from, msg& notice,
                  const std::vector<std::string>* only_users) override
     {
+        if (!tell_presence && is_presence(notice))
+            return;
         for (const auto& [user, session] : logged_in_) {
             if (session == &from || session->closing())
                 continue;
@@ -69,13 +77,40 @@ public:
             session->deliver(notice);
         }
     }
+    vc::office::office_chat_table* chats() override { return &chats_; }
+    vc::office::office_session* session_of(const std::string& user_name) override
+    {
+        const auto found = logged_in_.find(user_name);
+        return found == logged_in_.end() || found->second->closing() ? nullptr : found->second;
+    }
+    // The connection of the session is gone: as the server does, the
+    // session is told (whether its user is still logged in elsewhere) and
+    // leaves the registry.
+    void disconnect(vc::office::office_session& session)
+    {
+        const auto found = logged_in_.find(session.user_name());
+        session.connection_ended(found != logged_in_.end() && found->second != &session);
+        forget(session);
+    }
     void forget(const vc::office::office_session& session)
     {
         for (auto it = logged_in_.begin(); it != logged_in_.end();)
             it = it->second == &session ? logged_in_.erase(it) : std::next(it);
     }
 
+    const vc::office::office_chat_table& chat_table() const { return chats_; }
+    bool tell_presence = false;
+
 private:
+    static bool is_presence(const msg& notice)
+    {
+        if (notice.get_class_tag() != msg_sn_user_activity::kClassTag)
+            return false;
+        const auto& activity = static_cast<const msg_sn_user_activity&>(notice).activity;
+        return activity != nullptr && (!activity->online || activity->last_activity == activity->last_login);
+    }
+
+    vc::office::office_chat_table chats_;
     std::map<std::string, vc::office::office_session*> logged_in_;
 };
 
@@ -110,7 +145,7 @@ public:
         ~connection()
         {
             if (registry != nullptr && session != nullptr)
-                registry->forget(*session);
+                registry->disconnect(*session);
         }
 
         std::unique_ptr<vc::office::office_session> session;

@@ -2,12 +2,14 @@
 // the bytes or fields the switch spoils, and that the rest of the exchange is
 // what a well-behaved server would have sent.
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
+#include "engine/protocol/messages/vellumcrest_messages_chat.h"
 #include "engine/protocol/messages/vellumcrest_messages_login.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
 #include "engine/protocol/transport/vellumcrest_unencrypted_package.h"
 #include "office_session_harness.h"
 #include "support/log_capture.h"
+#include "support/office_chat_shape.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@ namespace {
 
 using vc::office::office_fault;
 using vc::test::kAlicePassphrase;
+using vc::test::kBobPassphrase;
 using vc::test::office_test_client;
 using bytes = std::vector<std::uint8_t>;
 
@@ -26,10 +29,36 @@ using vc::test::IsRefused;
 class OfficeFaults : public vc::test::OfficeSessionTest
 {
 public:
+    // Through the registry, so that the connection can chat with others.
     connection with_fault(office_fault fault)
     {
         settings_.fault = fault;
-        return connect();
+        connection c = connect(&registry_);
+        c.registry = &registry_;
+        return c;
+    }
+    // Logs the faulty connection in as alice and bob in without the fault,
+    // opens a chat of the two and sends one line from alice: what bob heard.
+    std::unique_ptr<msg_sn_chat_message> relayed_line(connection& alice, const char* line)
+    {
+        EXPECT_TRUE(alice.client->handshake_and_login("office", "alice", kAlicePassphrase));
+        settings_.fault = office_fault::none;
+        connection bob = joined("bob", kBobPassphrase);
+        msg_cr_open_chat open;
+        open.request_id = alice.client->next_request_id();
+        open.session = vc::test::unsigned_chat("alice", {"alice", "bob"});
+        EXPECT_TRUE(alice.client->send(open));
+        auto opened = alice.client->receive_as<msg_sr_open_chat>();
+        EXPECT_TRUE(opened && opened->success);
+        EXPECT_TRUE(bob.client->receive_as<msg_sn_open_chat>());
+        msg_cr_chat_message say;
+        say.request_id = alice.client->next_request_id();
+        say.chat_id = opened ? opened->chat_id : 0;
+        say.message = ClearBuffer(line);
+        EXPECT_TRUE(alice.client->send(say));
+        auto answer = alice.client->receive_as<msg_sr_chat_message>();
+        EXPECT_TRUE(answer && answer->success) << "the sender sees nothing wrong";
+        return bob.client->receive_as<msg_sn_chat_message>();
     }
     bytes pending_output(connection& c)
     {
@@ -199,6 +228,22 @@ TEST_F(OfficeFaults, EachSwitchSpoilsWhatItNames)
              EXPECT_TRUE(c.client->codec().failed());
              EXPECT_NE(c.client->codec().close_reason().find("length"), std::string::npos)
                  << c.client->codec().close_reason();
+         }},
+        {office_fault::forged_chat_line,
+         [](OfficeFaults& t, connection& c) {
+             auto heard = t.relayed_line(c, "sealed line");
+             ASSERT_TRUE(heard);
+             EXPECT_EQ(heard->sender, "alice");
+             ClearBuffer forged("sealed line");
+             forged[forged.GetSize() - 1] ^= 0x01;
+             EXPECT_EQ(heard->message, forged);
+         }},
+        {office_fault::chat_line_from_stranger,
+         [](OfficeFaults& t, connection& c) {
+             auto heard = t.relayed_line(c, "sealed line");
+             ASSERT_TRUE(heard);
+             EXPECT_EQ(heard->sender, "stranger-to-alice");
+             EXPECT_EQ(heard->message, ClearBuffer("sealed line"));
          }},
     };
     std::set<office_fault> covered;

@@ -2,6 +2,7 @@
 // wire, a second login of one user, keep-alive probes and silent clients, and
 // hostile clients that end only their own connection.
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
+#include "engine/protocol/messages/vellumcrest_messages_chat.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
 #include "engine/protocol/transport/vellumcrest_unencrypted_package.h"
@@ -9,6 +10,7 @@
 #include "server/net/office_serve.h"
 #include "server/net/office_server.h"
 #include "support/log_capture.h"
+#include "support/office_chat_shape.h"
 #include "support/office_test_client.h"
 #include "support/temp_dir.h"
 
@@ -109,6 +111,7 @@ TEST_F(OfficeServer, ASecondLoginOfOneUserEndsTheOlderSession)
     vc::test::LogCapture log;
     auto first = login("alice", kAlice);
     auto other_user = login("bob", kBob);
+    EXPECT_TRUE(first->receive_as<msg_sn_user_activity>()) << "bob's login";
 
     auto second = std::make_unique<office_test_client>(server_->port());
     ASSERT_TRUE(second->handshake());
@@ -122,7 +125,10 @@ TEST_F(OfficeServer, ASecondLoginOfOneUserEndsTheOlderSession)
     EXPECT_TRUE(logged(log, "office_session: session of alice ended by a newer login"));
 
     EXPECT_TRUE(synchronise(*second));
-    EXPECT_TRUE(synchronise(*other_user)) << "another user's session goes on";
+    auto relogin = other_user->receive_as<msg_sn_user_activity>();
+    ASSERT_TRUE(relogin && relogin->activity);
+    EXPECT_TRUE(relogin->activity->online);
+    EXPECT_TRUE(synchronise(*other_user)) << "another user's session goes on, told of no logout";
 
     // A third login drops the second in turn; bob's first login dropped nobody.
     auto third = std::make_unique<office_test_client>(server_->port());
@@ -352,6 +358,7 @@ TEST_F(OfficeServer, ChangesReachTheOtherLoggedInUsersOverTheWire)
 {
     auto alice = login("alice", kAlice);
     auto bob = login("bob", kBob);
+    EXPECT_TRUE(alice->receive_as<msg_sn_user_activity>()) << "bob's login";
     auto carol_less = std::make_unique<office_test_client>(server_->port());
     ASSERT_TRUE(carol_less->handshake()) << "connected, not logged in: told nothing";
 
@@ -369,6 +376,45 @@ TEST_F(OfficeServer, ChangesReachTheOtherLoggedInUsersOverTheWire)
     EXPECT_EQ(told->activity->status_text, "on the phone");
     EXPECT_EQ(carol_less->receive(std::chrono::milliseconds(200)), nullptr);
     EXPECT_TRUE(synchronise(*alice)) << "the sender's next answer is its own";
+}
+
+TEST_F(OfficeServer, ChatsAndPresenceTravelOverTheWireAndADroppedClientLeaves)
+{
+    auto alice = login("alice", kAlice);
+    auto bob = login("bob", kBob);
+    EXPECT_TRUE(alice->receive_as<msg_sn_user_activity>()) << "bob's login";
+
+    msg_cr_open_chat open;
+    open.request_id = alice->next_request_id();
+    open.session = vc::test::unsigned_chat("alice", {"alice", "bob"});
+    ASSERT_TRUE(alice->send(open));
+    auto opened = alice->receive_as<msg_sr_open_chat>();
+    ASSERT_TRUE(opened && opened->success);
+    auto invited = bob->receive_as<msg_sn_open_chat>();
+    ASSERT_TRUE(invited && invited->session);
+    EXPECT_EQ(invited->session->get_session_value(), opened->chat_id);
+
+    msg_cr_chat_message line;
+    line.request_id = bob->next_request_id();
+    line.chat_id = opened->chat_id;
+    line.message = ClearBuffer("sealed by bob");
+    ASSERT_TRUE(bob->send(line));
+    EXPECT_TRUE(bob->receive_as<msg_sr_chat_message>());
+    auto heard = alice->receive_as<msg_sn_chat_message>();
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->sender, "bob");
+    EXPECT_EQ(heard->message, ClearBuffer("sealed by bob"));
+
+    bob.reset(); // the socket closes without a word
+    auto left = alice->receive_as<msg_sn_leave_chat>();
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->user_name, "bob");
+    EXPECT_EQ(left->chat_id, opened->chat_id);
+    auto offline = alice->receive_as<msg_sn_user_activity>();
+    ASSERT_TRUE(offline && offline->activity);
+    EXPECT_EQ(offline->activity->username, "bob");
+    EXPECT_FALSE(offline->activity->online);
+    EXPECT_TRUE(synchronise(*alice));
 }
 
 } // namespace

@@ -114,8 +114,12 @@ TEST_F(OfficeSync, UsersComeWithTheOwnRecordWholeAndOthersPublicActivitiesAndThe
         EXPECT_EQ(user->passphrase_key().is_valid(), own);
         EXPECT_EQ(user->passphrase_history().GetSize() != 0, own);
     }
-    ASSERT_EQ(response->user_activities.size(), 1u);
-    EXPECT_EQ(response->user_activities[0]->username, "bob");
+    // bob's as stored, and alice's own: online since this login.
+    ASSERT_EQ(response->user_activities.size(), 2u);
+    EXPECT_EQ(response->user_activities[0]->username, "alice");
+    EXPECT_TRUE(response->user_activities[0]->online);
+    EXPECT_EQ(response->user_activities[1]->username, "bob");
+    EXPECT_FALSE(response->user_activities[1]->online);
 
     // Empty hashes differ from the office's: both records come; with the
     // office's hashes neither does.

@@ -259,8 +259,10 @@ TEST_F(OfficeUsers, AStatusTextGoesToTheOthersAndIntoTheActivities)
 
     std::vector<std::unique_ptr<vellumcrest_user_activity>> activities;
     ASSERT_TRUE(IsOk(store_->activities(activities)));
-    ASSERT_EQ(activities.size(), 1u);
+    ASSERT_EQ(activities.size(), 2u) << "alice's and bob's, both online";
+    EXPECT_EQ(activities[0]->username, "alice");
     EXPECT_EQ(activities[0]->status_text, "in a meeting");
+    EXPECT_EQ(activities[1]->status_text, "");
 
     // A session that has ended is no longer told.
     {
