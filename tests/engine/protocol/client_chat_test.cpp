@@ -203,7 +203,8 @@ TEST_F(ClientChat, ASessionWhoseKeyDoesNotHoldIsNotEntered)
 
 TEST_F(ClientChat, LeavingRemovesTheChatOnlyOnceTheServerAgrees)
 {
-    relay_open_chat("bob", {"alice", "bob"}, 7, 260);
+    LogCapture log;
+    auto bobs = relay_open_chat("bob", {"alice", "bob"}, 7, 260);
     ASSERT_TRUE(client_.has_chat_session(7));
     std::int32_t request_id = -1;
 
@@ -230,6 +231,12 @@ TEST_F(ClientChat, LeavingRemovesTheChatOnlyOnceTheServerAgrees)
     ASSERT_NE(office_->answer<msg_cr_leave_chat>(agreed), nullptr);
     EXPECT_EQ(wait_for_event(0x11, request_id), (Event{0x11, request_id, -1}));
     EXPECT_FALSE(client_.has_chat_session(7));
+    // A line still on its way for the chat left is dropped.
+    relay_line(*bobs, "bob", "too late", 261);
+    EXPECT_FALSE(posted(0x2c, 261));
+    EXPECT_TRUE(
+        log.contains("vellumcrest_client::handle_chat_message_notification: line dropped: chat 7 is not "
+                     "open here"));
 }
 
 TEST_F(ClientChat, RequestsWaitForTheOutstandingOne)
