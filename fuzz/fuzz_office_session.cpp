@@ -15,6 +15,7 @@
 #include "engine/protocol/messages/vellumcrest_messages_login.h"
 #include "engine/protocol/messages/vellumcrest_msg_catalogue.h"
 #include "fatal_input_capture.h"
+#include "server/session/office_chat_table.h"
 #include "server/session/office_session.h"
 #include "server/store/office_store.h"
 #include "support/derived_key.h"
@@ -144,6 +145,18 @@ std::vector<std::uint8_t> with_proof(Fixture& f, std::vector<std::uint8_t> bytes
     return rewritten.bytes;
 }
 
+// The server around the one session: no other sessions, a chat table of its
+// own per input (chats live in memory only).
+class lone_host final : public vc::office::office_session_host
+{
+public:
+    bool on_user_authenticated(office_session&, const std::string&) override { return false; }
+    vc::office::office_chat_table* chats() override { return &chats_; }
+
+private:
+    vc::office::office_chat_table chats_;
+};
+
 // Everything the session sent must open and read as server messages.
 void check_output(office_session& session, transport_codec& client)
 {
@@ -174,7 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vc::office::office_session_settings settings;
     settings.greeting.transport_security_level = 0;
     settings.batch_record_limit = input::kRecordLimits[(data[0] >> 1) & 3];
-    office_session session(*f.store, settings, nullptr);
+    lone_host host;
+    office_session session(*f.store, settings, &host);
     session.start_keyed(f.start);
     transport_codec client(f.crypto, transport_codec::role::client);
     client.reset();
@@ -204,5 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (session.closing() && session.close_reason().empty())
         std::abort();
+    // The connection ends: the session leaves its chats and goes offline.
+    session.connection_ended(false);
+    check_output(session, client);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "server/net/office_server.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/objects/users/vellumcrest_user_activity.h"
 #include "server/net/office_socket.h"
 #include "server/session/office_chat_table.h"
 #include "server/store/office_store.h"
@@ -41,6 +42,26 @@ vc::Status check_settings(const office_session_settings& settings)
     if (settings.batch_byte_limit == 0 || settings.batch_record_limit == 0 || settings.output_limit == 0)
         return vc::refuse(kFunction, "a batch or output limit of 0");
     return vc::Status::ok();
+}
+
+// Nobody is connected to a server that starts: users the store still shows
+// online (a server that ended without closing its connections) go offline,
+// logged out at their last activity.
+void mark_everyone_offline(office_store& store)
+{
+    std::vector<std::unique_ptr<vellumcrest_user_activity>> all;
+    if (vc::Status status = store.activities(all); !status) {
+        LogMessage("office_server: activities left as stored: " + status.reason());
+        return;
+    }
+    for (const auto& activity : all) {
+        if (activity == nullptr || !activity->online)
+            continue;
+        activity->online = false;
+        activity->last_logout = std::max(activity->last_activity, activity->last_login);
+        if (vc::Status status = store.put_activity(*activity); !status)
+            LogMessage("office_server: " + activity->username + " left online: " + status.reason());
+    }
 }
 
 } // namespace
@@ -454,6 +475,7 @@ vc::Status office_server::start(std::unique_ptr<office_store> store, const offic
         return status;
     auto state =
         std::make_unique<impl>(std::move(store), std::move(listener), options.record_client_messages);
+    mark_everyone_offline(state->store());
     if (vc::Status status = state->run(); !status)
         return status;
     out.reset(new office_server(std::move(state)));

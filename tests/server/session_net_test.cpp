@@ -2,6 +2,7 @@
 // wire, a second login of one user, keep-alive probes and silent clients, and
 // hostile clients that end only their own connection.
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
+#include "engine/objects/users/vellumcrest_user_activity.h"
 #include "engine/protocol/messages/vellumcrest_messages_chat.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
@@ -334,6 +335,27 @@ TEST(OfficeServerFolder, ServesAStoreFolderAndRefusesAMissingOne)
     EXPECT_TRUE(client.handshake_and_login("office", "alice", kAlice));
     server->stop();
     EXPECT_TRUE(client.wait_for_close());
+
+    // The stop told alice offline; a server that ended without closing its
+    // connections would have left her online, and the next one starts with
+    // nobody online.
+    {
+        std::unique_ptr<vc::office::office_store> store;
+        ASSERT_TRUE(IsOk(vc::office::office_store::open(folder, store)));
+        std::vector<std::unique_ptr<vellumcrest_user_activity>> activities;
+        ASSERT_TRUE(IsOk(store->activities(activities)));
+        ASSERT_EQ(activities.size(), 1u);
+        EXPECT_FALSE(activities[0]->online) << "told offline when the server stopped";
+        activities[0]->online = true;
+        ASSERT_TRUE(IsOk(store->put_activity(*activities[0])));
+    }
+    ASSERT_TRUE(IsOk(vc::office::office_server::start_on_folder(folder, {}, server)));
+    std::vector<std::unique_ptr<vellumcrest_user_activity>> activities;
+    ASSERT_TRUE(IsOk(server->store().activities(activities)));
+    ASSERT_EQ(activities.size(), 1u);
+    EXPECT_FALSE(activities[0]->online);
+    EXPECT_GE(activities[0]->last_logout, activities[0]->last_login);
+    server->stop();
 
     std::unique_ptr<vc::office::office_server> none;
     EXPECT_TRUE(

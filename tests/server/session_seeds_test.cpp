@@ -17,12 +17,14 @@
 #include "engine/objects/stored/vellumcrest_object_private_data.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "engine/objects/users/vellumcrest_user_source.h"
+#include "engine/protocol/messages/vellumcrest_messages_chat.h"
 #include "engine/protocol/messages/vellumcrest_messages_login.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_office.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
 #include "server/store/office_store.h"
 #include "support/key_session.h"
+#include "support/office_chat_shape.h"
 #include "support/office_session_fuzz_input.h"
 #include "support/share_list_samples.h"
 #include "support/test_front_end.h"
@@ -423,6 +425,71 @@ TEST(OfficeSessionSeeds, StoredSeedsMatchTheFormat)
     }
     for (const auto& [name, seed] : seeds)
         EXPECT_EQ(read_file(seed_path(name)), seed) << name;
+}
+
+// Chats of the fuzz office (the target's session is alone, so alice's chats
+// with bob hold alice only): openings, lines, leaving, a chat still open when
+// the connection ends, and the requests the relay refuses. Chat sessions
+// here carry no keys, so these seeds are compared byte for byte.
+std::map<std::string, request_seed> make_chat_seeds()
+{
+    std::map<std::string, request_seed> seeds;
+    auto line = [](std::uint64_t chat_id, const char* text) {
+        msg_cr_chat_message request;
+        request.chat_id = chat_id;
+        request.message = ClearBuffer(text);
+        return request;
+    };
+    auto leave = [](std::uint64_t chat_id) {
+        msg_cr_leave_chat request;
+        request.chat_id = chat_id;
+        return request;
+    };
+    auto open = [](const char* opener, const std::vector<std::string>& names) {
+        msg_cr_open_chat request;
+        request.session = vc::test::unsigned_chat(opener, names);
+        return request;
+    };
+    {
+        recorder chat(0);
+        chat.login("alice");
+        chat.add(open("alice", {"alice", "bob"}));
+        chat.add(line(1, "sealed line"));
+        chat.add(open("alice", {"alice", "bob"}));
+        chat.add(line(2, "another"));
+        chat.add(leave(1));
+        chat.add(line(1, "after leaving"));
+        seeds["chat_requests"] = {chat.input, {28, 30, 72, 75, 72, 75, 78, 75}};
+    }
+    {
+        recorder refused(0);
+        refused.login("bob");
+        refused.add(open("alice", {"alice", "bob"}));
+        refused.add(open("bob", {"bob"}));
+        refused.add(open("bob", {"bob", "carol"}));
+        refused.add(open("bob", {"bob", "Alice"}));
+        auto numbered = open("bob", {"alice", "bob"});
+        numbered.session->set_session_value(9);
+        refused.add(std::move(numbered));
+        refused.add(line(7, "no such chat"));
+        refused.add(line(0, ""));
+        refused.add(leave(7));
+        seeds["chat_refusals"] = {refused.input, {28, 30, 72, 72, 72, 72, 72, 75, 75, 78}};
+    }
+    return seeds;
+}
+
+TEST(OfficeSessionSeeds, StoredChatSeedsAreWhatTheTestMakes)
+{
+    for (const auto& [name, seed] : make_chat_seeds()) {
+        if (writing_seeds()) {
+            std::ofstream out(seed_path(name), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(seed.input.data()),
+                      static_cast<std::streamsize>(seed.input.size()));
+        }
+        EXPECT_EQ(tags_of(seed.input), seed.tags) << name;
+        EXPECT_EQ(read_file(seed_path(name)), seed.input) << name;
+    }
 }
 
 } // namespace
