@@ -4,7 +4,10 @@
 // relay; lines the office bends and chats that do not verify are dropped.
 #include "end_to_end_support.h"
 
+#include "engine/crypto/keys/vellumcrest_digital_signature.h"
 #include "engine/objects/chat/vellumcrest_chat_session.h"
+#include "engine/objects/keys/vellumcrest_share_group.h"
+#include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "support/log_capture.h"
 #include "support/share_list_samples.h"
@@ -394,6 +397,89 @@ TEST_F(NotificationsEndToEnd, AChatFromAUserWhoseKeySetDoesNotVerifyIsNotEntered
     EXPECT_TRUE(log.contains(dropped));
     EXPECT_FALSE(posted(alice, 0x2c));
     EXPECT_EQ(alice.client.get_state(), vellumcrest_client::kOnline);
+}
+
+// With the office's security officer, olga, whose first login sets up the
+// office: her office data, share groups and managed users reach the others.
+class OfficeNoticesEndToEnd : public NotificationsEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        NotificationsEndToEnd::SetUp();
+        auto olga = std::make_unique<vellumcrest_user>();
+        olga->set_username("olga");
+        olga->set_officename("office");
+        olga->set_enabled(true);
+        olga->set_security_officer(true);
+        ASSERT_TRUE(IsOk(
+            olga->change_passphrase(keys_.crypto, -1, 0, ObfuscatedString(passphrase_of("olga").c_str()))));
+        ASSERT_TRUE(IsOk(server_->store().add_user(*olga)));
+    }
+
+    // olga's security level, key set and the office policy in one request.
+    void officer_first_login(Engine& olga)
+    {
+        std::unique_ptr<vellumcrest_user> record;
+        ASSERT_TRUE(olga.client.get_current_user(record));
+        ASSERT_TRUE(olga.client.make_user_key_set(*record, 0, -1));
+        front::OfficePolicy policy;
+        policy.key_expiry_months = 7;
+        std::int32_t id = -1;
+        ASSERT_TRUE(olga.client.request_modify_current_user_and_office_data(*record, 0, policy, id));
+        ASSERT_EQ(answer_to(olga, id).code, 0x11);
+    }
+};
+
+TEST_F(OfficeNoticesEndToEnd, OfficeDataShareGroupsAndManagedUsersReachTheOthers)
+{
+    Engine& alice = logged_in("alice");
+    Engine& bob = logged_in("bob");
+    Engine& olga = logged_in("olga");
+    officer_first_login(olga);
+    for (Engine* other : {&alice, &bob}) {
+        ASSERT_EQ(wait_for(*other, 0x24).code, 0x24);
+        std::int32_t level = -1;
+        std::unique_ptr<vellumcrest_serialized_object> policy;
+        vellumcrest_digital_signature signature;
+        ASSERT_TRUE(other->client.get_local_office_data(level, policy, signature));
+        auto* office = dynamic_cast<front::OfficePolicy*>(policy.get());
+        ASSERT_NE(office, nullptr);
+        EXPECT_EQ(office->key_expiry_months, 7);
+    }
+
+    vellumcrest_share_groups groups;
+    groups.set_valid(true);
+    auto group = std::make_unique<vellumcrest_share_group>();
+    group->set_name("sales");
+    groups.add_share_group(std::move(group));
+    std::int32_t id = -1;
+    ASSERT_TRUE(olga.client.request_set_share_groups(groups, id));
+    ASSERT_EQ(answer_to(olga, id).code, 0x11);
+    for (Engine* other : {&alice, &bob}) {
+        ASSERT_EQ(wait_for(*other, 0x25).code, 0x25);
+        std::unique_ptr<vellumcrest_share_groups> stored;
+        ASSERT_TRUE(other->client.get_local_share_groups(stored));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->get_share_group_count(), 1);
+    }
+
+    for (Engine* other : {&alice, &bob})
+        other->target.clear();
+    vellumcrest_client::user_records users;
+    std::unique_ptr<vellumcrest_user> managed;
+    ASSERT_TRUE(olga.client.get_local_user_info("bob", managed));
+    managed->set_description("moved to sales");
+    managed->management_state = vellumcrest_user::kModified;
+    users.push_back(std::move(managed));
+    ASSERT_TRUE(olga.client.enqueue_manage_users(users, nullptr, id));
+    ASSERT_EQ(answer_to(olga, id).code, 0x11);
+    for (Engine* other : {&alice, &bob}) {
+        ASSERT_EQ(wait_for(*other, 0x23).code, 0x23);
+        std::unique_ptr<vellumcrest_user> seen;
+        ASSERT_TRUE(other->client.get_local_user_info("bob", seen));
+        EXPECT_EQ(seen->get_description(), "moved to sales");
+    }
 }
 
 } // namespace
