@@ -5,10 +5,10 @@
 // worst, and the engine closes cleanly afterwards.
 //
 // Input: byte 0 chooses the start (bit 0 set: the ready session; bits 1 to
-// 4, when not zero, a request on users or office data that the user
+// 5, when not zero, a request on users or office data that the user
 // interface makes as soon as the synchronisation has ended, so that the
 // answers to it reach their handlers: 1 to 11 on users and office data, 12
-// to 15 on objects); then messages, each a length (2
+// to 15 on objects, 28 to 30 on chats); then messages, each a length (2
 // bytes, least significant first) and that many bytes, handed to the engine
 // as the transport would.
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
@@ -56,7 +56,7 @@ public:
         set_outstanding_request(std::move(request));
         set_online_substate(kAuthenticated);
     }
-    // The user interface's request of the given kind (1 to 15), once the
+    // The user interface's request of the given kind (1 to 15, 28 to 30), once the
     // session is ready with nothing outstanding; true when it was made.
     bool make_user_request(int kind)
     {
@@ -128,6 +128,16 @@ public:
             private_parameters_.assign(1, {1, &private_data_});
             return request_set_object_private_data(private_parameters_, id, -1);
         }
+        // --- chats ---
+        case 28:
+            return request_open_chat({"alice", "bob"}, 2000, id);
+        case 29: {
+            // In chat 7, once a notice or an answer has opened it.
+            vc::test::front::ChatLine line("fuzzed line");
+            return has_chat_session(7) && request_chat_message(7, line, id);
+        }
+        case 30:
+            return has_chat_session(7) && request_leave_chat(7, id);
         default:
             return false;
         }
@@ -185,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      ObfuscatedString(vc::test::kSeedPassphrase)))
         std::abort();
     client.begin((data[0] & 1) != 0);
-    int request_kind = (data[0] >> 1) & 0x0F;
+    int request_kind = (data[0] >> 1) & 0x1F;
     std::size_t at = 1;
     while (at + 2 <= size) {
         if (request_kind != 0 && client.make_user_request(request_kind))

@@ -232,12 +232,17 @@ TEST_F(ObjectRequestsEndToEnd, OfTwoUsersRacingToLockOneObjectExactlyOneWins)
     std::thread racer([&] { bob_sent = bob.client.request_lock_objects(ids, bob_id); });
     carol_sent = carol.client.request_lock_objects(ids, carol_id);
     racer.join();
-    ASSERT_TRUE(bob_sent && carol_sent);
-    const front::Event bob_answer = answer_to(bob, bob_id);
-    const front::Event carol_answer = answer_to(carol, carol_id);
-    std::vector<std::int32_t> codes{bob_answer.code, carol_answer.code};
+    // The loser is refused by the office, or, when the winner's live notice
+    // came first, sees the lock itself and sends nothing.
+    ASSERT_TRUE(bob_sent || carol_sent);
+    std::vector<std::int32_t> codes;
+    codes.push_back(bob_sent ? answer_to(bob, bob_id).code : 0);
+    codes.push_back(carol_sent ? answer_to(carol, carol_id).code : 0);
     std::sort(codes.begin(), codes.end());
-    EXPECT_EQ(codes, (std::vector<std::int32_t>{0x11, 0x12}));
+    if (bob_sent && carol_sent)
+        EXPECT_EQ(codes, (std::vector<std::int32_t>{0x11, 0x12}));
+    else
+        EXPECT_EQ(codes, (std::vector<std::int32_t>{0, 0x11}));
 }
 
 TEST_F(ObjectRequestsEndToEnd, UniqueIdsOfDocumentsAreKeptByTheirOwnChangesAndRefusedToOthersWithNothingSent)

@@ -3,6 +3,7 @@
 // synchronisation short.
 #include "end_to_end_support.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -23,7 +24,11 @@ TEST_F(EndToEnd, TwoUsersLogInAtOnce)
         auto summary = each->summary();
         ASSERT_NE(summary, nullptr);
         EXPECT_EQ(summary->object_ids, ids);
-        EXPECT_EQ(each->codes(), (Codes{0x00, 0x04, 0x06, 0x08, 0x0a, 0x0c, 0x0d, 0x0e, 0x0f}));
+        // The other's login may show (0x22) anywhere once this one is
+        // authenticated; the chain itself keeps its order.
+        Codes chain = each->codes();
+        chain.erase(std::remove(chain.begin(), chain.end(), 0x22), chain.end());
+        EXPECT_EQ(chain, (Codes{0x00, 0x04, 0x06, 0x08, 0x0a, 0x0c, 0x0d, 0x0e, 0x0f}));
     }
 }
 

@@ -8,6 +8,7 @@
 // recorded_*, come from the end-to-end tests).
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/users/vellumcrest_user_activity.h"
+#include "engine/protocol/messages/vellumcrest_messages_chat.h"
 #include "engine/protocol/messages/vellumcrest_messages_login.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_office.h"
@@ -15,12 +16,14 @@
 #include "support/key_session.h"
 #include "support/office_objects.h"
 #include "support/scripted_office.h"
+#include "support/test_front_end.h"
 #include "support/test_paths.h"
 #include "support/test_user_source.h"
 #include "support/test_users.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -386,11 +389,175 @@ const std::vector<std::pair<std::string, SeedMaker>>& seed_makers()
     return makers;
 }
 
+// --- server notifications and chats ---
+// A chat bob opens with alice as the office relays it (chat id 7); bob's
+// copy keeps the chat key for his lines.
+std::unique_ptr<vellumcrest_chat_session> chat_of_bob(Office& office, std::uint64_t chat_id)
+{
+    auto session = std::make_unique<vellumcrest_chat_session>();
+    if (!session->set_shared_key(office.keys.crypto, *office.bob, {"alice", "bob"}, kOfficeKeyTimestamp,
+                                 office.users))
+        throw std::runtime_error("chat not opened");
+    session->set_session_value(chat_id);
+    return session;
+}
+
+std::unique_ptr<msg_sn_chat_message> line_of(Office& office, vellumcrest_chat_session& chat,
+                                             const std::string& sender, const std::string& text)
+{
+    auto line = std::make_unique<msg_sn_chat_message>();
+    line->sender = sender;
+    line->chat_id = chat.get_session_value();
+    front::ChatLine object(text);
+    if (!chat.set_object_with_key(office.keys.crypto, &object, line->message))
+        throw std::runtime_error("line not sealed");
+    return line;
+}
+
+// A ready session with nothing but the synchronisation (requests 4 to 6).
+Seed synchronised(Office& office, int kind)
+{
+    Seed seed(true, kind);
+    seed.add(*users_of(office, true, true), 4);
+    seed.add(*answer<msg_sr_sync_objects>(), 5);
+    return std::move(seed.add(*answer<msg_sr_sync_object_private_data>(), 6));
+}
+
+// Seed of the chat notice: bob opens chat 7 (the session bent when asked).
+Seed with_chat_notice(Office& office, int kind, std::unique_ptr<vellumcrest_chat_session>& bobs,
+                      const std::function<void(vellumcrest_chat_session&)>& bend = {})
+{
+    Seed seed = synchronised(office, kind);
+    bobs = chat_of_bob(office, 7);
+    msg_sn_open_chat notice;
+    notice.session = std::move(bobs);
+    if (bend)
+        bend(*notice.session);
+    seed.add(notice, -1);
+    bobs = std::move(notice.session);
+    return seed;
+}
+
+std::vector<std::pair<std::string, SeedMaker>> notification_and_chat_seed_makers()
+{
+    constexpr int kOpenChat = 28;
+    constexpr int kChatLine = 29;
+    constexpr int kLeaveChat = 30;
+    return {
+        {"notices_users_and_office",
+         [](Office& office) {
+             Seed seed = synchronised(office, 0);
+             msg_sn_user_activity activity;
+             activity.activity = std::make_unique<vellumcrest_user_activity>();
+             activity.activity->username = "bob";
+             activity.activity->online = true;
+             activity.activity->last_login = 100;
+             activity.activity->last_activity = 160;
+             activity.activity->status_text = "busy";
+             seed.add(activity, -1);
+             msg_sn_modify_user modified;
+             modified.user = office.bob->clone_public();
+             modified.user->set_timestamp(kOfficeKeysStamped + 10);
+             seed.add(modified, -1);
+             msg_sn_manage_users managed;
+             managed.users.push_back(office.bob->clone_public());
+             seed.add(managed, -1);
+             msg_sn_set_office_data office_data;
+             const std::uint8_t policy[] = {1, 2, 3};
+             office_data.record.set_policy(1, ClearBuffer(sizeof policy, policy));
+             seed.add(office_data, -1);
+             msg_sn_set_share_groups groups;
+             groups.record.set_valid(true);
+             return std::move(seed.add(groups, -1));
+         }},
+        {"notices_objects_changed",
+         [](Office& office) {
+             Seed seed = synchronised_with_objects(office, 0);
+             auto full = make_office_object(office.keys.crypto, *office.bob, office.users, {"alice"}, 1, 3001,
+                                            "object 1");
+             std::uint32_t base = 0;
+             for (const auto& audit : full->audits())
+                 base = std::max(base, audit->get_sequence_number());
+             auto copy = full->clone();
+             copy->action_lock(office.keys.crypto, *office.bob);
+             copy->action_override_lock(office.keys.crypto, *office.bob);
+             copy->set_timestamp(3300);
+             auto change = copy->get_change(base);
+             change->set_lock_token(0);
+             msg_sn_modify_objects modified;
+             modified.user_name = "bob";
+             modified.objects.push_back(std::move(change));
+             modified.objects.push_back(std::move(full)); // a Create in a change: refused alone
+             return std::move(seed.add(modified, -1));
+         }},
+        {"chat_notice_lines_and_leave",
+         [](Office& office) {
+             std::unique_ptr<vellumcrest_chat_session> bobs;
+             Seed seed = with_chat_notice(office, 0, bobs);
+             seed.add(*line_of(office, *bobs, "bob", "hello"), -1);
+             msg_sn_leave_chat left;
+             left.user_name = "bob";
+             left.chat_id = 7;
+             seed.add(left, -1);
+             auto stray = line_of(office, *bobs, "bob", "for another chat");
+             stray->chat_id = 8;
+             return std::move(seed.add(*stray, -1));
+         }},
+        {"chat_notice_forged",
+         [](Office& office) {
+             std::unique_ptr<vellumcrest_chat_session> bobs;
+             Seed seed =
+                 with_chat_notice(office, 0, bobs, [](vellumcrest_chat_session& s) { s.remove_all_keys(); });
+             return std::move(seed.add(*line_of(office, *bobs, "bob", "unread"), -1));
+         }},
+        {"chat_open_answer",
+         [](Office& office) {
+             msg_sr_open_chat opened;
+             opened.chat_id = 7;
+             return answered_request(office, kOpenChat, opened);
+         }},
+        {"chat_open_answer_id_zero",
+         [](Office& office) {
+             msg_sr_open_chat opened;
+             return answered_request(office, kOpenChat, opened);
+         }},
+        {"chat_line_answer",
+         [](Office& office) {
+             std::unique_ptr<vellumcrest_chat_session> bobs;
+             Seed seed = with_chat_notice(office, kChatLine, bobs);
+             msg_sr_chat_message accepted;
+             accepted.success = true;
+             return std::move(seed.add(accepted, 7));
+         }},
+        {"chat_leave_answer_then_line",
+         [](Office& office) {
+             std::unique_ptr<vellumcrest_chat_session> bobs;
+             Seed seed = with_chat_notice(office, kLeaveChat, bobs);
+             msg_sr_leave_chat accepted;
+             accepted.success = true;
+             seed.add(accepted, 7);
+             return std::move(seed.add(*line_of(office, *bobs, "bob", "after leaving"), -1));
+         }},
+    };
+}
+
+// Every seed this file makes.
+const std::vector<std::pair<std::string, SeedMaker>>& all_seed_makers()
+{
+    static const std::vector<std::pair<std::string, SeedMaker>> makers = [] {
+        std::vector<std::pair<std::string, SeedMaker>> all = seed_makers();
+        for (auto& maker : notification_and_chat_seed_makers())
+            all.push_back(std::move(maker));
+        return all;
+    }();
+    return makers;
+}
+
 void write_seeds()
 {
     std::filesystem::create_directories(corpus_dir());
     Office office;
-    for (const auto& [name, make] : seed_makers()) {
+    for (const auto& [name, make] : all_seed_makers()) {
         const Bytes bytes = make(office).bytes();
         std::ofstream out(corpus_dir() / name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -427,5 +594,5 @@ TEST(ClientMessageSeeds, EverySeedSplitsIntoWholeMessages)
         EXPECT_GT(messages, 0);
         ++seeds;
     }
-    EXPECT_EQ(seeds, seed_makers().size()) << "rerun with VC_WRITE_OBJECT_SEEDS=1";
+    EXPECT_EQ(seeds, all_seed_makers().size()) << "rerun with VC_WRITE_OBJECT_SEEDS=1";
 }

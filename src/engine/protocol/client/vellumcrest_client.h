@@ -28,8 +28,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
+class vellumcrest_chat_session;
 class vellumcrest_database;
 class vellumcrest_key_set;
 class vellumcrest_digital_signature;
@@ -43,6 +45,7 @@ class vellumcrest_user;
 class vellumcrest_user_info;
 class vellumcrest_user_key_signature;
 class msg;
+struct vellumcrest_object_merge_outcome;
 
 // Shows a fatal error's text to the user (a modal box in the program,
 // recorded in tests). Called on whatever thread failed, with no engine lock
@@ -613,4 +616,75 @@ private:
     std::condition_variable background_wake_;
     std::deque<background_request> background_queue_;
     bool background_stop_ = false;
+
+    // --- server notifications and chat ---
+    // (bodies in vellumcrest_client_server_notifications*.cpp and
+    // vellumcrest_client_chat*.cpp)
+public:
+    // Chats are end-to-end encrypted: the opener makes the chat key and
+    // shares it with every participant; the server relays encrypted lines.
+    // Each request is sent and kept as the one outstanding request: false,
+    // with nothing sent and no id taken, unless the session is online, ready
+    // and has nothing outstanding. The answer arrives as 0x11 (an opened
+    // chat's id and signer trust in the request data) or 0x12.
+    //
+    // The participants include the signed-in user (exact name) and at least
+    // one other (fatal otherwise); key_timestamp chooses each participant's
+    // key set. False also when the chat key cannot be shared (logged).
+    bool request_open_chat(const std::vector<std::string>& participants, std::int64_t key_timestamp,
+                           std::int32_t& request_id);
+    // The line is encrypted with the chat's key; fatal for a chat not open here.
+    bool request_chat_message(std::int64_t chat_id, vellumcrest_serialized_object& line,
+                              std::int32_t& request_id);
+    // The chat stays open here until the server's answer.
+    bool request_leave_chat(std::int64_t chat_id, std::int32_t& request_id);
+    // Whether the chat is open in this session (tests and the user interface).
+    bool has_chat_session(std::int64_t chat_id) const;
+    std::size_t chat_session_count() const;
+
+private:
+    void handle_user_activity_notification(msg& message);
+    void handle_modify_user_notification(msg& message);
+    void handle_manage_users_notification(msg& message);
+    void handle_set_office_data_notification(msg& message);
+    void handle_set_share_groups_notification(msg& message);
+    void handle_create_objects_notification(msg& message);
+    void handle_modify_objects_notification(msg& message);
+    void handle_delete_objects_notification(msg& message);
+    // A server notification may be handled: the session is ready. A
+    // notification before that is a protocol violation (session ended).
+    bool accept_server_notification(const char* handler);
+    // Server objects merged with the client's context; the ids refused come
+    // back in the outcome.
+    vc::Status merge_notified_objects(std::vector<std::unique_ptr<vellumcrest_object>>& objects,
+                                      vellumcrest_object_merge_outcome& outcome);
+    // The merged objects' ids (and modify flags) in message order and the
+    // last-known timestamps; sent as code unless nothing was merged.
+    void report_notified_objects(const char* handler, std::int32_t code, std::int32_t notification_id,
+                                 const std::string& user_name,
+                                 const std::vector<std::unique_ptr<vellumcrest_object>>& objects,
+                                 const std::vector<std::uint64_t>& refused_ids, bool with_modify_flags);
+
+    void handle_open_chat_response(msg& message);
+    void handle_chat_message_response(msg& message);
+    void handle_leave_chat_response(msg& message);
+    void handle_open_chat_notification(msg& message);
+    void handle_chat_message_notification(msg& message);
+    void handle_leave_chat_notification(msg& message);
+    // The chat table (client lock held). Entering refuses a zero or present id.
+    vc::Status set_chat_session(std::unique_ptr<vellumcrest_chat_session> session);
+    void remove_chat_session(std::uint64_t chat_id);
+    void clear_chat_sessions() override;
+    vellumcrest_chat_session* find_chat_session(std::uint64_t chat_id) const;
+    // A line from a participant decrypted and rebuilt as the user
+    // interface's chat class; refused for an unknown chat, a sender who is
+    // not a participant or bytes that do not decrypt.
+    vc::Status get_message_with_chat_key(std::uint64_t chat_id, const std::string& sender,
+                                         const ClearBuffer& bytes,
+                                         std::unique_ptr<vellumcrest_serialized_object>& line);
+    // The trust of the chat's participants as the stored users give it.
+    std::int32_t chat_trust_level(const vellumcrest_chat_session& session);
+
+    std::unordered_map<std::uint64_t, std::unique_ptr<vellumcrest_chat_session>> chat_sessions_;
+    // --- end server notifications and chat ---
 };

@@ -27,9 +27,8 @@ void notify_total(vellumcrest_client_core& core, std::int32_t code, std::uint64_
 } // namespace
 
 // Every message a server may send. Handlers still null belong to parts of
-// the engine not built yet: a notification among them is logged and
-// ignored; a response among them answers a request never sent, so it
-// cannot match.
+// the engine not built yet (version transfers): a response among them
+// answers a request never sent, so it cannot match.
 const vellumcrest_client::dispatch_entry* vellumcrest_client::find_dispatch_entry(std::uint32_t tag)
 {
     static const dispatch_entry kTable[] = {
@@ -38,36 +37,36 @@ const vellumcrest_client::dispatch_entry* vellumcrest_client::find_dispatch_entr
         {31, &vellumcrest_client::handle_authenticate_response},
         {32, &vellumcrest_client::handle_remote_disconnect_notification},
         {34, &vellumcrest_client::handle_sync_users_response},
-        {35, nullptr}, // user activity
+        {35, &vellumcrest_client::handle_user_activity_notification},
         {37, &vellumcrest_client::handle_modify_user_response},
-        {38, nullptr},
+        {38, &vellumcrest_client::handle_modify_user_notification},
         {40, &vellumcrest_client::handle_modify_user_private_data_response},
         {42, &vellumcrest_client::handle_set_user_key_signatures_response},
         {44, &vellumcrest_client::handle_manage_users_response},
-        {45, nullptr},
+        {45, &vellumcrest_client::handle_manage_users_notification},
         {47, &vellumcrest_client::handle_set_share_groups_response},
-        {48, nullptr},
+        {48, &vellumcrest_client::handle_set_share_groups_notification},
         {50, &vellumcrest_client::handle_sync_objects_response},
         {52, &vellumcrest_client::handle_get_changed_objects_response},
         {54, &vellumcrest_client::handle_sync_object_private_data_response},
         {56, &vellumcrest_client::handle_set_object_private_data_response},
         {58, &vellumcrest_client::handle_create_objects_response},
-        {59, nullptr},
+        {59, &vellumcrest_client::handle_create_objects_notification},
         {61, &vellumcrest_client::handle_modify_objects_response},
-        {62, nullptr},
+        {62, &vellumcrest_client::handle_modify_objects_notification},
         {64, &vellumcrest_client::handle_delete_objects_response},
-        {65, nullptr},
+        {65, &vellumcrest_client::handle_delete_objects_notification},
         {67, nullptr}, // upload chunk
         {69, nullptr}, // download chunks
-        {73, nullptr}, // chat
-        {74, nullptr},
-        {76, nullptr},
-        {77, nullptr},
-        {79, nullptr},
-        {80, nullptr},
+        {73, &vellumcrest_client::handle_open_chat_response},
+        {74, &vellumcrest_client::handle_open_chat_notification},
+        {76, &vellumcrest_client::handle_chat_message_response},
+        {77, &vellumcrest_client::handle_chat_message_notification},
+        {79, &vellumcrest_client::handle_leave_chat_response},
+        {80, &vellumcrest_client::handle_leave_chat_notification},
         {82, &vellumcrest_client::handle_change_user_status_response},
         {85, &vellumcrest_client::handle_set_office_data_response},
-        {86, nullptr},
+        {86, &vellumcrest_client::handle_set_office_data_notification},
         {88, &vellumcrest_client::handle_init_response},
         {92, &vellumcrest_client::handle_get_user_key_recovery_material_response},
         {94, &vellumcrest_client::handle_disclose_user_key_recovery_material_response},
