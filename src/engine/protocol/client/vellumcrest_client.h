@@ -16,7 +16,10 @@
 #include "engine/foundation/memory/vellumcrest_protected_buffer.h"
 #include "engine/protocol/client/vellumcrest_client_core.h"
 #include "engine/protocol/client/vellumcrest_client_object_parameters.h"
+#include "engine/protocol/client/vellumcrest_enqueued_marks.h"
+#include "engine/protocol/messages/vellumcrest_messages_versions.h"
 #include "engine/protocol/transport/vellumcrest_transport_client.h"
+#include "engine/storage/delta/vellumcrest_delta_reconstructor.h"
 #include "engine/storage/streams/vellumcrest_data_streams.h"
 
 #include <atomic>
@@ -360,6 +363,43 @@ public:
                                            std::int32_t given_request_id);
     // --- end requests on objects ---
 
+    // --- version downloads ---
+    // (bodies in vellumcrest_client_download.cpp and _reconstruct.cpp) Each
+    // takes the client lock and returns false, doing nothing, while the
+    // session is not ready.
+    //
+    // Queues the download of every missing byte of the object's versions:
+    // 0x1c (request id, -1) at once, 0x1f per stored answer (a record with
+    // the object id and the fraction of its bytes now stored), 0x1d once a
+    // turn finds nothing missing (a record with the object id) or 0x1e when
+    // it is aborted or gone. Objects take turns, one request of at most the
+    // download chunk size each; requests go out only while online. False
+    // for an unknown object or one with a transfer queued already.
+    bool request_download_object_versions(std::int64_t object_id, std::int32_t& request_id);
+    // True when a download of the object was found and dropped (0x1e); an
+    // answer in flight for it is dropped when it comes, stored pieces stay.
+    bool abort_request_download_object_versions(std::int64_t object_id);
+    bool is_enqueued_for_download(std::int64_t object_id) const;
+    // Forgets the locally stored bytes of the object's versions. Fatal while
+    // the object has a transfer queued.
+    bool desynchronize_object_versions(std::int64_t object_id);
+    // Writes the version's content to the outputs (taken over in every
+    // case), run on a worker thread of the caller. Progress goes to the
+    // callback as (0x20, data, step, thousandths), step holding the position
+    // in the chain of the version the running pass ends at (low 16 bits)
+    // and the chain's length (high 16 bits); the end, whatever the result,
+    // as (0x20, data, -1, -1). False with download_needed when a version of
+    // the chain misses bytes locally; false when cancelled, when the session
+    // ends or a stream fails. as_full_version reads the version's own
+    // datastream without a chain. Every finished pass leaves a cached
+    // rebuild of its last version; at the end only the one of the version
+    // read last stays. Fatal while the object has a transfer queued.
+    bool reconstruct_version(std::int64_t object_id, std::uint32_t version_id, bool as_full_version,
+                             std::unique_ptr<OutputStreamArray> outputs,
+                             vellumcrest_notification_callback callback, std::uintptr_t data,
+                             const std::atomic<bool>* cancel, bool& download_needed);
+    // --- end version downloads ---
+
     void set_fatal_message_box(vellumcrest_fatal_message_box show);
     void show_fatal_error(const char* text) override;
 
@@ -538,7 +578,6 @@ private:
     // downloads dropped, whether it is queued for a transfer, whether an
     // upload chunk is in flight; the pump woken after held uploads resume.
     void abort_request_upload_object_version(std::int64_t object_id);
-    void abort_request_download_object_versions(std::int64_t object_id);
     bool is_enqueued_for_upload(std::int64_t object_id) const;
     bool is_object_enqueued(std::int64_t object_id) const;
     bool is_upload_chunk_in_flight() const;
@@ -583,6 +622,37 @@ private:
     // upload pump sends nothing while it is set.
     bool uploads_held_ = false;
     // --- end requests and responses on objects ---
+
+    // --- version downloads ---
+    static constexpr std::size_t kNoDownloadCursor = ~std::size_t{0};
+    void request_next_download_chunks();
+    void handle_download_object_version_chunks_response(msg& message);
+    bool matches_download_request(std::int32_t request_id) const;
+    void remove_from_download_queue(std::size_t index);
+    void clear_downloads();
+    void clear_transfers() override;
+    std::unique_ptr<ReconstructorInputStream>
+    open_reconstruction_source(vellumcrest_database& db, std::int64_t object_id, std::uint32_t version_id,
+                               bool cached, std::uint32_t chunk_size,
+                               std::unique_ptr<OutputStreamArray> outputs);
+    bool rebuild_from_chain(std::int64_t object_id, std::uint32_t version_id, bool as_full_version,
+                            std::unique_ptr<OutputStreamArray> outputs,
+                            vellumcrest_notification_callback callback, std::uintptr_t data,
+                            const std::atomic<bool>* cancel, bool& download_needed);
+    bool run_reconstructor_stream(std::unique_ptr<InputStream> stream, vellumcrest_database& db,
+                                  std::int64_t object_id, std::uint32_t version_id, std::int32_t step,
+                                  vellumcrest_notification_callback callback, std::uintptr_t data,
+                                  const std::atomic<bool>* cancel);
+    // Which objects have a transfer queued (uploads and downloads share it).
+    vellumcrest_enqueued_marks enqueued_marks_;
+    // Objects whose versions are downloading, in request order; the cursor
+    // names the one whose turn it is.
+    std::vector<std::int64_t> download_queue_;
+    std::size_t download_cursor_ = kNoDownloadCursor;
+    std::unique_ptr<msg_cr_download_object_version_chunks> download_in_flight_;
+    // Shared by every delta layer the client builds, used under the lock.
+    DeltaReconstructor reconstruction_work_area_;
+    // --- end version downloads ---
 
     std::string base_directory_;
     std::string user_name_;

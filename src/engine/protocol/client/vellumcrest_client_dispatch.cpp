@@ -58,7 +58,7 @@ const vellumcrest_client::dispatch_entry* vellumcrest_client::find_dispatch_entr
         {64, &vellumcrest_client::handle_delete_objects_response},
         {65, nullptr},
         {67, nullptr}, // upload chunk
-        {69, nullptr}, // download chunks
+        {69, &vellumcrest_client::handle_download_object_version_chunks_response},
         {73, nullptr}, // chat
         {74, nullptr},
         {76, nullptr},
@@ -128,10 +128,11 @@ bool vellumcrest_client::matches_outstanding_request(const msg& response)
            request->request_id == response.request_id;
 }
 
-// Upload and download chunks keep their own request slots; until transfers
-// exist nothing is in flight, so no transfer answer matches.
-bool vellumcrest_client::matches_transfer_request(std::uint32_t, std::int32_t) const
+// Upload and download chunks keep their own request slots.
+bool vellumcrest_client::matches_transfer_request(std::uint32_t tag, std::int32_t request_id) const
 {
+    if (tag == kDownloadChunksResponseTag)
+        return matches_download_request(request_id);
     return false;
 }
 

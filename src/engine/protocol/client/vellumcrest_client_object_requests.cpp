@@ -12,12 +12,7 @@
 // The version transfers fill these; until then there is never a transfer to
 // abort, hold or wait for.
 void vellumcrest_client::abort_request_upload_object_version(std::int64_t) {}
-void vellumcrest_client::abort_request_download_object_versions(std::int64_t) {}
 bool vellumcrest_client::is_enqueued_for_upload(std::int64_t) const
-{
-    return false;
-}
-bool vellumcrest_client::is_object_enqueued(std::int64_t) const
 {
     return false;
 }

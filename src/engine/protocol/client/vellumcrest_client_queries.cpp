@@ -167,8 +167,7 @@ bool vellumcrest_client::get_object_info(std::int64_t object_id, std::uint32_t f
     if (!status)
         return false;
     if ((flags & vellumcrest_object_info::kVersionSummary) != 0) {
-        // No transfers are queued by this client yet: nothing is moving.
-        info.is_synchronizing = false;
+        info.is_synchronizing = enqueued_marks_.is_download(object_id);
         info.is_uploading = false;
     }
     if ((flags & vellumcrest_object_info::kPrivateData) != 0) {
