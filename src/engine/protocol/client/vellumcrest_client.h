@@ -635,8 +635,9 @@ private:
     open_reconstruction_source(vellumcrest_database& db, std::int64_t object_id, std::uint32_t version_id,
                                bool cached, std::uint32_t chunk_size,
                                std::unique_ptr<OutputStreamArray> outputs);
+    // Outputs the passes did not take over stay in outputs.
     bool rebuild_from_chain(std::int64_t object_id, std::uint32_t version_id, bool as_full_version,
-                            std::unique_ptr<OutputStreamArray> outputs,
+                            std::unique_ptr<OutputStreamArray>& outputs,
                             vellumcrest_notification_callback callback, std::uintptr_t data,
                             const std::atomic<bool>* cancel, bool& download_needed);
     bool run_reconstructor_stream(std::unique_ptr<InputStream> stream, vellumcrest_database& db,

@@ -80,16 +80,21 @@ bool vellumcrest_client::reconstruct_version(std::int64_t object_id, std::uint32
                                              const std::atomic<bool>* cancel, bool& download_needed)
 {
     download_needed = false;
-    const bool rebuilt = rebuild_from_chain(object_id, version_id, as_full_version, std::move(outputs),
-                                            callback, data, cancel, download_needed);
+    const bool rebuilt = rebuild_from_chain(object_id, version_id, as_full_version, outputs, callback, data,
+                                            cancel, download_needed);
     CriticalSectionLock guard(&client_lock());
+    // Outputs no pass took over learn that nothing more comes.
+    if (outputs)
+        for (const auto& output : *outputs)
+            if (output)
+                output->Abort();
     if (callback != nullptr)
         callback(kReconstructionProgress, data, -1, -1);
     return rebuilt;
 }
 
 bool vellumcrest_client::rebuild_from_chain(std::int64_t object_id, std::uint32_t version_id,
-                                            bool as_full_version, std::unique_ptr<OutputStreamArray> outputs,
+                                            bool as_full_version, std::unique_ptr<OutputStreamArray>& outputs,
                                             vellumcrest_notification_callback callback, std::uintptr_t data,
                                             const std::atomic<bool>* cancel, bool& download_needed)
 {
