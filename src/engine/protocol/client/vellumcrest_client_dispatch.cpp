@@ -57,7 +57,7 @@ const vellumcrest_client::dispatch_entry* vellumcrest_client::find_dispatch_entr
         {62, nullptr},
         {64, &vellumcrest_client::handle_delete_objects_response},
         {65, nullptr},
-        {67, nullptr}, // upload chunk
+        {67, &vellumcrest_client::handle_upload_object_version_chunk_response},
         {69, nullptr}, // download chunks
         {73, nullptr}, // chat
         {74, nullptr},
@@ -119,8 +119,6 @@ void vellumcrest_client::on_client_idle()
     do_uploads_background_work();
 }
 
-void vellumcrest_client::do_uploads_background_work() {}
-
 bool vellumcrest_client::matches_outstanding_request(const msg& response)
 {
     const msg* request = get_outstanding_request();
@@ -128,11 +126,10 @@ bool vellumcrest_client::matches_outstanding_request(const msg& response)
            request->request_id == response.request_id;
 }
 
-// Upload and download chunks keep their own request slots; until transfers
-// exist nothing is in flight, so no transfer answer matches.
-bool vellumcrest_client::matches_transfer_request(std::uint32_t, std::int32_t) const
+// Upload and download chunks keep their own request slots.
+bool vellumcrest_client::matches_transfer_request(std::uint32_t tag, std::int32_t request_id) const
 {
-    return false;
+    return tag == kUploadChunkResponseTag && is_upload_chunk_answer(request_id);
 }
 
 void vellumcrest_client::on_client_message(const std::uint8_t* bytes, std::uint32_t length)
