@@ -1,6 +1,7 @@
 // Client bytes into one office session after a handshake taken as done with a
 // known session key (the session's test mode), over an office in memory with
-// a few users (alice an office-level security officer), objects, a tombstone and private data. Nothing a
+// a few users (alice an office-level security officer), objects, a tombstone and private data, and one
+// document whose first version bob has locked and is uploading (add_open_version). Nothing a
 // client sends may end the process, and everything the session sends back must be sound packets holding
 // messages a client can read that are responses or notifications. The input format is in
 // tests/support/office_session_fuzz_input.h.
@@ -24,6 +25,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -41,6 +43,36 @@ public:
     }
     std::vector<std::uint8_t> bytes;
 };
+
+// Object 6: alice manages it, bob is an author who holds its lock and has
+// opened version 1, which holds no bytes yet (audits 1 to 3, unsigned: the
+// office does not check audit signatures). Chunk seeds continue it.
+void add_open_version(office_store& store)
+{
+    vellumcrest_object object;
+    vc::test::make_share_list(1, {{"alice", permission::kManager}, {"bob", permission::kAuthor}})
+        .copy(object.share_list());
+    const std::pair<vellumcrest_audit_action, const char*> trail[] = {
+        {vellumcrest_audit_action::create, "alice"},
+        {vellumcrest_audit_action::lock, "bob"},
+        {vellumcrest_audit_action::create_version, "bob"},
+    };
+    std::uint32_t sequence = 0;
+    for (const auto& [action, who] : trail) {
+        auto audit = std::make_unique<vellumcrest_object_audit>();
+        audit->set(action, who, action == vellumcrest_audit_action::create_version ? 1 : 0, ++sequence);
+        object.audits().push_back(std::move(audit));
+    }
+    object.set_next_audit_sequence(sequence + 1);
+    auto version = std::make_unique<vellumcrest_object_version>();
+    version->set_version_id(1);
+    version->set_datastream_offset(0);
+    version->set_datastream_size(0);
+    object.versions().push_back(std::move(version));
+    object.set_next_version_id(2);
+    if (!store.put_object(object) || object.get_object_id() != input::kOpenVersionObject)
+        std::abort();
+}
 
 struct Fixture
 {
@@ -101,6 +133,7 @@ struct Fixture
         activity.username = "bob";
         if (!store->put_activity(activity))
             std::abort();
+        add_open_version(*store);
 
         start.crypto = &crypto;
         start.session_key =

@@ -91,6 +91,17 @@ bool needs_own_lock(action code)
 
 } // namespace
 
+std::unique_ptr<vellumcrest_object> copy_for_members(const vellumcrest_object& object)
+{
+    std::unique_ptr<vellumcrest_object> copy = object.clone();
+    copy->set_object_id(object.get_object_id());
+    copy->set_timestamp(object.get_timestamp());
+    copy->local_object_key().Empty();
+    copy->set_local_key_index(vellumcrest_object::kNoKeyIndex);
+    copy->set_lock_token(0);
+    return copy;
+}
+
 std::vector<std::string> object_readers(const vellumcrest_object& object)
 {
     std::vector<std::string> out;

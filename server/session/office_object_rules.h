@@ -6,12 +6,17 @@
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class vellumcrest_object;
 
 namespace vc::office {
+
+// A copy of an object or change for other clients: no local key, no lock
+// token (the token is the locking client's own).
+std::unique_ptr<vellumcrest_object> copy_for_members(const vellumcrest_object& object);
 
 // The members of the list whose entry grants the read bit, lower-cased.
 std::vector<std::string> object_readers(const vellumcrest_object& object);

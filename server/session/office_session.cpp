@@ -7,6 +7,7 @@
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_office.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
+#include "engine/protocol/messages/vellumcrest_messages_versions.h"
 #include "engine/protocol/messages/vellumcrest_msg_catalogue.h"
 #include "platform/vc_secure_memory.h"
 
@@ -196,6 +197,11 @@ vc::Status office_session::dispatch(msg& message)
             return handle_modify_objects(static_cast<msg_cr_modify_objects&>(message));
         case msg_cr_delete_objects::kClassTag:
             return handle_delete_objects(static_cast<msg_cr_delete_objects&>(message));
+        case msg_cr_upload_object_version_chunk::kClassTag:
+            return handle_upload_version_chunk(static_cast<msg_cr_upload_object_version_chunk&>(message));
+        case msg_cr_download_object_version_chunks::kClassTag:
+            return handle_download_version_chunks(
+                static_cast<msg_cr_download_object_version_chunks&>(message));
         case msg_cr_init::kClassTag:
         case msg_cr_login::kClassTag:
         case msg_cr_authenticate::kClassTag:

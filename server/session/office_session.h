@@ -19,12 +19,14 @@
 //               users: 36 -> 37, 81 -> 82, 39 -> 40, 41 -> 42, 91 -> 92,
 //               93 -> 94, 95 -> 96, 43 -> 44; office records: 84 -> 85,
 //               46 -> 47; objects: 55 -> 56, 57 -> 58, 60 -> 61, 63 -> 64;
+//               version bytes: 66 -> 67, 68 -> 69;
 //               any other request gets a refusal ("not supported")
 //
 // A change other users must learn of goes to the other logged-in sessions
 // through the host (fan_out): 38 a changed user, 35 an activity, 45 managed
 // users, 86 office data, 48 share groups, 59 a new object to its readers, 62
-// a changed object to its readers before and after, 65 deleted objects. A
+// a changed object to its readers before and after (an uploaded chunk's
+// change too), 65 deleted objects. A
 // request the rules refuse is answered with success false and the reason,
 // logged, and changes nothing; the session goes on.
 //
@@ -64,6 +66,8 @@ class msg_cr_set_office_data;
 class msg_cr_set_share_groups;
 class msg_cr_set_object_private_data;
 class msg_cr_delete_objects;
+class msg_cr_upload_object_version_chunk;
+class msg_cr_download_object_version_chunks;
 template <std::uint32_t Tag> class msg_cr_object_batch;
 class vellumcrest_object;
 template <std::uint32_t Tag> class msg_owned_user;
@@ -225,6 +229,9 @@ private:
     vc::Status handle_create_objects(msg_cr_object_batch<57>& request);
     vc::Status handle_modify_objects(msg_cr_object_batch<60>& request);
     vc::Status handle_delete_objects(msg_cr_delete_objects& request);
+    // The bytes of versions (office_session_versions.cpp).
+    vc::Status handle_upload_version_chunk(msg_cr_upload_object_version_chunk& request);
+    vc::Status handle_download_version_chunks(msg_cr_download_object_version_chunks& request);
     // One unique-id flag and one private-data entry per object, at least one object.
     static vc::Status check_batch_shape(const char* function, std::size_t objects, std::size_t skip_flags,
                                         std::size_t private_data);

@@ -18,6 +18,7 @@
 #include "server/session/office_session.h"
 #include "server/session/office_user_rules.h"
 #include "server/store/office_store.h"
+#include "server/store/office_version_chunks.h"
 
 #include <algorithm>
 #include <map>
@@ -27,19 +28,6 @@ namespace vc::office {
 namespace {
 
 using object_list = std::vector<std::unique_ptr<vellumcrest_object>>;
-
-// A copy for other clients: no local key, no lock token (the token is the
-// locking client's own).
-std::unique_ptr<vellumcrest_object> wire_copy(const vellumcrest_object& object)
-{
-    std::unique_ptr<vellumcrest_object> copy = object.clone();
-    copy->set_object_id(object.get_object_id());
-    copy->set_timestamp(object.get_timestamp());
-    copy->local_object_key().Empty();
-    copy->set_local_key_index(vellumcrest_object::kNoKeyIndex);
-    copy->set_lock_token(0);
-    return copy;
-}
 
 void add_names(std::vector<std::string>& into, const std::vector<std::string>& names)
 {
@@ -208,7 +196,7 @@ vc::Status office_session::handle_create_objects(msg_cr_create_objects& request)
     std::map<std::string, msg_sn_create_objects> notices;
     for (const auto& object : created)
         for (const std::string& reader : object_readers(*object))
-            notices[reader].objects.push_back(wire_copy(*object));
+            notices[reader].objects.push_back(copy_for_members(*object));
     for (auto& [reader, notice] : notices) {
         notice.user_name = user_name_;
         const std::vector<std::string> only{reader};
@@ -237,6 +225,7 @@ vc::Status office_session::handle_modify_objects(msg_cr_modify_objects& request)
     {
         std::unique_ptr<vellumcrest_object> object;
         std::vector<std::string> members;
+        bool versions_removed = false; // a roll-back: their bytes go after the commit
     };
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::vector<changed_object> changed;
@@ -281,6 +270,7 @@ vc::Status office_session::handle_modify_objects(msg_cr_modify_objects& request)
             !status)
             return refuse_request(
                 request, vc::refuse(kFunction, "object " + std::to_string(id) + ": " + status.reason()));
+        known->versions_removed = known->versions_removed || versions_removed;
         if (vc::Status status = object.share_list().check_well_formed(); !status)
             return refuse_request(request, vc::refuse(kFunction, "object " + std::to_string(id) +
                                                                      ": share list: " + status.reason()));
@@ -326,6 +316,9 @@ vc::Status office_session::handle_modify_objects(msg_cr_modify_objects& request)
     response.request_id = request.request_id;
     response.success = true;
     send(response);
+    for (const changed_object& entry : changed)
+        if (entry.versions_removed)
+            forget_removed_version_bytes(store_.version_chunks(), *entry.object);
 
     // Each member before or after the change hears of it, as the changes
     // were sent, stamped with the server's timestamp.
@@ -338,7 +331,7 @@ vc::Status office_session::handle_modify_objects(msg_cr_modify_objects& request)
         std::vector<std::string> members = target.members;
         add_names(members, object_readers(*target.object));
         for (const std::string& member : members)
-            notices[member].objects.push_back(wire_copy(*request.objects[i]));
+            notices[member].objects.push_back(copy_for_members(*request.objects[i]));
     }
     for (auto& [member, notice] : notices) {
         notice.user_name = user_name_;
@@ -401,6 +394,8 @@ vc::Status office_session::handle_delete_objects(msg_cr_delete_objects& request)
     response.success = true;
     response.deletion_timestamp = newest;
     send(response);
+    for (const auto& [id, readers] : doomed)
+        static_cast<void>(store_.version_chunks().remove_object(id)); // a failure is logged
 
     std::map<std::string, msg_sn_delete_objects> notices;
     for (const auto& [id, readers] : doomed)

@@ -264,6 +264,7 @@ vc::Status office_store::create(const std::filesystem::path& folder, std::string
         remove_store_files(file);
         return status;
     }
+    state->version_chunks = office_version_chunks::in_folder(folder / office_version_chunks::kFolderName);
     out.reset(new office_store(std::move(state)));
     return vc::Status::ok();
 }
@@ -297,6 +298,7 @@ vc::Status office_store::open(const std::filesystem::path& folder, std::unique_p
         return vc::refuse(kFunction, status.reason());
     if (vc::Status status = state->load_office(); !status)
         return vc::refuse(kFunction, foreign + " (" + status.reason() + ")");
+    state->version_chunks = office_version_chunks::in_folder(folder / office_version_chunks::kFolderName);
     out.reset(new office_store(std::move(state)));
     return vc::Status::ok();
 }
@@ -310,6 +312,7 @@ vc::Status office_store::create_in_memory(std::string_view office_name, std::uni
         return vc::refuse(kFunction, status.reason());
     if (vc::Status status = make_office(*state, office_name, kFunction); !status)
         return status;
+    state->version_chunks = office_version_chunks::in_memory();
     out.reset(new office_store(std::move(state)));
     return vc::Status::ok();
 }
@@ -373,6 +376,11 @@ vc::Status office_store::next_timestamp(std::uint64_t& out)
     if (vc::Status status = impl_->take_timestamp(out); !status)
         return status;
     return write.commit(kFunction);
+}
+
+office_version_chunks& office_store::version_chunks()
+{
+    return *impl_->version_chunks;
 }
 
 // --- batches -------------------------------------------------------------------------------

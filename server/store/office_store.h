@@ -53,6 +53,7 @@ namespace vc::office {
 
 // The store's inside (office_store_impl.h).
 class office_store_state;
+class office_version_chunks;
 
 // ASCII letters folded to lower case; other bytes kept. The client sends
 // user and office names so, and the store keeps them so.
@@ -166,6 +167,11 @@ public:
     // One activity per user name, replaced by the next.
     vc::Status put_activity(const vellumcrest_user_activity& activity);
     vc::Status activities(std::vector<std::unique_ptr<vellumcrest_user_activity>>& out);
+
+    // --- Version bytes -----------------------------------------------------------
+    // The datastream bytes of the versions, beside the object records
+    // (office_version_chunks.h): below the store folder, or in memory.
+    office_version_chunks& version_chunks();
 
     // --- Batches -----------------------------------------------------------------
     // Every write made while a batch lives is one transaction: committed by

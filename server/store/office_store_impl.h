@@ -8,6 +8,7 @@
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "server/store/office_store.h"
+#include "server/store/office_version_chunks.h"
 #include "server/store/sqlite_handles.h"
 
 #include <cstdint>
@@ -44,6 +45,7 @@ public:
     std::uint64_t magic_number = 0;
     office_settings settings;
     bool in_batch = false;
+    std::unique_ptr<office_version_chunks> version_chunks; // the versions' bytes
 
 private:
     std::unordered_map<const char*, std::unique_ptr<sqlite::statement>> statements_;

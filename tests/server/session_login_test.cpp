@@ -233,7 +233,7 @@ TEST_F(OfficeSession, EveryOtherRequestAfterLoginIsRefusedAsNotSupportedOrForIts
     const std::uint32_t handled[] = {28, 30, 33, 49, 51, 53, 87};
     // Served, but a request with default fields is refused for its content
     // (81 alone is valid: an empty status text).
-    const std::uint32_t served[] = {36, 39, 41, 43, 46, 55, 57, 60, 63, 81, 84, 91, 93, 95};
+    const std::uint32_t served[] = {36, 39, 41, 43, 46, 55, 57, 60, 63, 66, 68, 81, 84, 91, 93, 95};
     std::int32_t id = 100;
     for (const msg_catalogue_entry& entry : msg_catalogue()) {
         if (entry.kind != msg_kind::request ||

@@ -21,6 +21,7 @@
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_office.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
+#include "engine/protocol/messages/vellumcrest_messages_versions.h"
 #include "server/store/office_store.h"
 #include "support/key_session.h"
 #include "support/office_session_fuzz_input.h"
@@ -30,8 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <string>
@@ -262,6 +265,75 @@ struct request_seed
     std::vector<std::uint32_t> tags;
 };
 
+// A chunk of version 1 of the fuzz office's open document as bob's client
+// records it: the Upload Version numbered `sequence` (the stored trail ends at
+// 3), the version counting `size` bytes; the last one with its metadata and
+// HMAC (unsigned: the office refuses it at the signature).
+std::unique_ptr<vellumcrest_object> fuzz_chunk_change(std::uint32_t sequence, std::int64_t size, bool last)
+{
+    auto change = std::make_unique<vellumcrest_object>();
+    change->set_object_id(input::kOpenVersionObject);
+    auto audit = std::make_unique<vellumcrest_object_audit>();
+    audit->set(vellumcrest_audit_action::upload_version, "bob", 1, sequence);
+    change->audits().push_back(std::move(audit));
+    change->set_next_audit_sequence(sequence + 1);
+    change->set_next_version_id(2);
+    auto version = std::make_unique<vellumcrest_object_version>();
+    version->set_version_id(1);
+    version->set_datastream_offset(0);
+    version->set_datastream_size(size);
+    version->set_synchronized_datastream_size(size);
+    version->set_complete(last);
+    if (last) {
+        version->set_datastream_check_a(ClearBuffer("fuzz metadata block"));
+        version->set_datastream_check_b(ClearBuffer("fuzz hmac"));
+    }
+    change->versions().push_back(std::move(version));
+    return change;
+}
+
+msg_cr_upload_object_version_chunk fuzz_chunk(std::uint32_t sequence, std::int64_t size, std::uint32_t sent,
+                                              bool last)
+{
+    msg_cr_upload_object_version_chunk chunk;
+    chunk.change = fuzz_chunk_change(sequence, size, last);
+    chunk.chunk.SetSize(sent);
+    for (std::uint32_t i = 0; i < sent; ++i)
+        chunk.chunk[i] = static_cast<std::uint8_t>(0x30 + i);
+    return chunk;
+}
+
+msg_cr_download_object_version_chunks
+fuzz_download(std::uint64_t object_id, std::initializer_list<std::array<std::uint32_t, 3>> pieces)
+{
+    msg_cr_download_object_version_chunks download;
+    download.object_id = object_id;
+    for (const auto& [version_id, offset, length] : pieces)
+        download.add_piece(version_id, offset, length);
+    return download;
+}
+
+// Bob uploads two chunks of the open version and downloads them, asks beyond
+// the stored bytes and for a version object 2 lacks, and sends an unsigned
+// last chunk; alice, without the lock, sends a chunk.
+void add_version_request_seeds(std::map<std::string, request_seed>& seeds)
+{
+    recorder upload(0);
+    upload.login("bob");
+    upload.add(fuzz_chunk(4, 10, 10, false));
+    upload.add(fuzz_chunk(5, 25, 15, false));
+    upload.add(fuzz_download(input::kOpenVersionObject, {{1, 0, 10}, {1, 10, 15}}));
+    upload.add(fuzz_download(input::kOpenVersionObject, {{1, 20, 100}}));
+    upload.add(fuzz_chunk(6, 30, 5, true));
+    upload.add(fuzz_download(2, {{1, 0, 1}}));
+    seeds["version_requests"] = {upload.input, {28, 30, 66, 66, 68, 68, 66, 68}};
+
+    recorder unlocked(0);
+    unlocked.login("alice");
+    unlocked.add(fuzz_chunk(4, 10, 10, false));
+    seeds["version_chunk_without_the_lock"] = {unlocked.input, {28, 30, 66}};
+}
+
 std::map<std::string, request_seed> make_request_seeds()
 {
     vc::test::KeySession keys;
@@ -375,6 +447,7 @@ std::map<std::string, request_seed> make_request_seeds()
         objects.add(std::move(remove));
         seeds["object_requests"] = {objects.input, {28, 30, 55, 57, 60, 60, 63}};
     }
+    add_version_request_seeds(seeds);
     return seeds;
 }
 

@@ -22,6 +22,9 @@ inline constexpr std::array<std::uint32_t, 4> kRecordLimits = {5000, 1, 2, 3};
 inline constexpr const char* kProofMarker = "proof";
 inline constexpr const char* kOffice = "office";
 inline constexpr const char* kPassphrase = "fuzz pass phrase";
+// The fuzz office's document whose version 1 bob is uploading (its audits
+// 1 to 3, no bytes stored yet).
+inline constexpr std::uint64_t kOpenVersionObject = 6;
 
 inline std::uint8_t flags_for_record_limit(std::size_t index)
 {
