@@ -32,7 +32,10 @@ void vellumcrest_client::do_uploads_background_work()
     CriticalSectionLock guard(&client_lock());
     if (!is_session_ready())
         return;
-    if (uploads_.active.empty()) {
+    // A stopping session sends nothing more (no chunk is left in flight when
+    // the connection ends, so the office holds no byte the local copy
+    // lacks), and lets the idle event rest so that the stop goes ahead.
+    if (online_stop_event().load() || uploads_.active.empty()) {
         reset_idle_event();
         return;
     }

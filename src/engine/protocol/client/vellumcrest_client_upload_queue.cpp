@@ -3,6 +3,7 @@
 // transport thread never sees the tables half changed.
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/storage/delta/vellumcrest_delta_constructor_stream.h"
@@ -120,6 +121,15 @@ bool vellumcrest_client::request_upload_object_version(std::int64_t object_id, b
             object->versions().back()->get_version_id() != version_id ||
             object->versions().back()->is_complete())
             return false;
+        // A connection cut with a chunk in flight can leave the office
+        // holding bytes the local copy lacks: they are downloaded first, as
+        // a resume continues from bytes it can check.
+        const vellumcrest_object_version& newest = *object->versions().back();
+        if (newest.get_synchronized_datastream_size() != newest.get_datastream_size()) {
+            LogMessage("vellumcrest_client::request_upload_object_version: the office holds bytes of the "
+                       "version not stored locally");
+            return false;
+        }
     }
     std::uint32_t parent_id = 0;
     vellumcrest_database::symmetric_key key;
