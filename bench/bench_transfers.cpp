@@ -8,8 +8,9 @@
 // 2. A version of 100 MiB (--delta-mib) with 200 one-byte edits (--edits)
 //    uploaded as a delta against the full previous version: bytes on the
 //    wire beside the full upload, and MB/s of content.
-// Peak resident memory at the end: bounded by the upload memory limit and the
-// delta windows, not by the version size.
+// Peak resident memory at the end (client and office, whose store is a
+// folder): bounded by the upload memory limit and the delta windows, not by
+// the version size.
 //
 // Usage: bench_transfers [--mib N] [--delta-mib N] [--edits N]
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
@@ -315,8 +316,15 @@ int main(int argc, char** argv)
     vc::test::FakeClock::start(0, 1000);
 
     vc::test::KeySession keys;
+    // The office keeps the versions' bytes in files, as it does in use, so
+    // the process's memory is the transfer's own.
+    vc::test::TempDir office_folder;
+    std::unique_ptr<vc::office::office_store> store;
+    require(
+        static_cast<bool>(vc::office::office_store::create(office_folder.path() / "office", kOffice, store)),
+        "no office store");
     std::unique_ptr<vc::office::office_server> server;
-    require(static_cast<bool>(vc::office::office_server::start_in_memory(kOffice, {}, server)), "no office");
+    require(static_cast<bool>(vc::office::office_server::start(std::move(store), {}, server)), "no office");
     auto user = vc::test::make_user_with_keys(keys.crypto, "alice", passphrase_of("alice").c_str());
     require(static_cast<bool>(user->change_passphrase(keys.crypto, -1, 0,
                                                       ObfuscatedString(passphrase_of("alice").c_str()))),
