@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -80,9 +81,11 @@ long peak_rss_kib()
     return usage.ru_maxrss;
 }
 
-// The peak restarts from the current resident size (KiB, returned).
+// The peak restarts from the current resident size (KiB, returned), with
+// the heap's free memory handed back first so that the phase's own use shows.
 long reset_peak_rss()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     std::ifstream status("/proc/self/status");
     std::string line;

@@ -230,9 +230,30 @@ SeedMaker downloaded(std::function<void(msg_sr_download_object_version_chunks&)>
     };
 }
 
+// Answers to upload chunks no upload sent: each ends the session.
+void add_upload_chunk_seeds(std::vector<std::pair<std::string, SeedMaker>>& makers)
+{
+    makers.emplace_back("upload_chunk_unasked", [](Office& office) {
+        Seed seed = synchronised_with_objects(office, 0);
+        msg_sr_upload_object_version_chunk accepted;
+        accepted.success = true;
+        accepted.object_timestamp = 3300;
+        accepted.audit_time.value = 3300;
+        return std::move(seed.add(accepted, 8));
+    });
+    makers.emplace_back("upload_chunk_refused_during_sync", [](Office& office) {
+        Seed seed(true);
+        seed.add(*users_of(office, true, true), 4);
+        msg_sr_upload_object_version_chunk refused;
+        refused.error_text = "not the lock holder";
+        return std::move(seed.add(refused, 5));
+    });
+}
+
 const std::vector<std::pair<std::string, SeedMaker>>& seed_makers()
 {
-    static const std::vector<std::pair<std::string, SeedMaker>> makers = {
+    static const std::vector<std::pair<std::string, SeedMaker>> makers = [] {
+        std::vector<std::pair<std::string, SeedMaker>> makers = {
         {"login_chain",
          [](Office& office) {
              Seed seed(false);
@@ -435,6 +456,9 @@ const std::vector<std::pair<std::string, SeedMaker>>& seed_makers()
              return std::move(seed.add_bytes({1, 0, 0, 0, 0, 27}));
          }},
     };
+        add_upload_chunk_seeds(makers);
+        return makers;
+    }();
     return makers;
 }
 

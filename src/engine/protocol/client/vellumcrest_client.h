@@ -16,11 +16,12 @@
 #include "engine/foundation/memory/vellumcrest_protected_buffer.h"
 #include "engine/protocol/client/vellumcrest_client_core.h"
 #include "engine/protocol/client/vellumcrest_client_object_parameters.h"
-#include "engine/protocol/client/vellumcrest_enqueued_marks.h"
+#include "engine/protocol/client/vellumcrest_client_uploads.h"
 #include "engine/protocol/messages/vellumcrest_messages_versions.h"
 #include "engine/protocol/transport/vellumcrest_transport_client.h"
 #include "engine/storage/delta/vellumcrest_delta_reconstructor.h"
 #include "engine/storage/streams/vellumcrest_data_streams.h"
+#include "platform/vc_file.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -379,7 +380,6 @@ public:
     // True when a download of the object was found and dropped (0x1e); an
     // answer in flight for it is dropped when it comes, stored pieces stay.
     bool abort_request_download_object_versions(std::int64_t object_id);
-    bool is_enqueued_for_download(std::int64_t object_id) const;
     // Forgets the locally stored bytes of the object's versions. Fatal while
     // the object has a transfer queued.
     bool desynchronize_object_versions(std::int64_t object_id);
@@ -481,7 +481,7 @@ private:
     void send_sync_private_data_request();
     bool finish_users_synchronisation();
     void finish_synchronisation();
-    // The upload pump of the idle hook; uploads come later.
+    // The upload pump of the idle hook: one step per run.
     void do_uploads_background_work();
     // --- end connection, login and synchronisation ---
     // The background request thread of an online session: started with the
@@ -630,7 +630,6 @@ private:
     bool matches_download_request(std::int32_t request_id) const;
     void remove_from_download_queue(std::size_t index);
     void clear_downloads();
-    void clear_transfers() override;
     std::unique_ptr<ReconstructorInputStream>
     open_reconstruction_source(vellumcrest_database& db, std::int64_t object_id, std::uint32_t version_id,
                                bool cached, std::uint32_t chunk_size,
@@ -644,15 +643,11 @@ private:
                                   std::int64_t object_id, std::uint32_t version_id, std::int32_t step,
                                   vellumcrest_notification_callback callback, std::uintptr_t data,
                                   const std::atomic<bool>* cancel);
-    // Which objects have a transfer queued (uploads and downloads share it).
-    vellumcrest_enqueued_marks enqueued_marks_;
     // Objects whose versions are downloading, in request order; the cursor
     // names the one whose turn it is.
     std::vector<std::int64_t> download_queue_;
     std::size_t download_cursor_ = kNoDownloadCursor;
     std::unique_ptr<msg_cr_download_object_version_chunks> download_in_flight_;
-    // Shared by every delta layer the client builds, used under the lock.
-    DeltaReconstructor reconstruction_work_area_;
     // --- end version downloads ---
 
     std::string base_directory_;
@@ -684,4 +679,63 @@ private:
     std::condition_variable background_wake_;
     std::deque<background_request> background_queue_;
     bool background_stop_ = false;
+
+    // --- version uploads ---
+    // (bodies in vellumcrest_client_upload*.cpp) A version's content goes up
+    // as its protected datastream (optionally a delta against its parent),
+    // one chunk at a time on the transport thread; uploads take turns under
+    // a memory limit, and one that was cut off resumes from the bytes stored
+    // locally. Each takes the client lock; all return false (doing nothing)
+    // while the session is not ready.
+public:
+    // Whether a delta of the file's first delta-window-size bytes against
+    // the object's newest version is worth sending. True with worthwhile
+    // false when the object has no version or the file is empty; false when
+    // the parent cannot be rebuilt or the file cannot be read.
+    bool test_delta(std::int64_t object_id, const vc::platform::File& file, bool& worthwhile,
+                    vc::platform::FileSystem& file_system = vc::platform::real_file_system());
+    // Queues the upload of the version's content (the engine owns it from
+    // now on). False, with no mark left, when the object does not verify,
+    // the version cannot be uploaded or the delta base is not stored
+    // locally, or while the answer to a dropped upload's chunk of the object
+    // is still awaited. Reported 0x15 (active) or 0x17 (waiting for memory).
+    bool request_upload_object_version(std::int64_t object_id, bool keep_locked, std::uint32_t version_id,
+                                       bool no_delta, std::unique_ptr<ConstructorInputStream> content,
+                                       std::int32_t& request_id);
+    // True when an upload of the object was found and dropped (0x18); the
+    // chunks already accepted stay stored, so a later upload resumes.
+    bool cancel_upload_object_version(std::int64_t object_id);
+    // The transfer mark of an object: false when it has none.
+    bool get_enqueued_info(std::int64_t object_id, std::int32_t& request_id, bool& upload,
+                           bool& keep_locked) const;
+    bool is_enqueued_for_download(std::int64_t object_id) const;
+    // Marks for the downloads; a second mark or a missing one is fatal.
+    void mark_enqueued(std::int64_t object_id, std::int32_t request_id, bool upload, bool keep_locked);
+    void unmark_enqueued(std::int64_t object_id);
+
+private:
+    void handle_upload_object_version_chunk_response(msg& message);
+    bool is_upload_chunk_answer(std::int32_t request_id) const;
+    void clear_transfers() override;
+    // The content of a stored version rebuilt from its chain (from the full
+    // version or the newest cached rebuild on), for a delta against it.
+    vc::Status build_version_reconstruction(std::uint64_t object_id, std::uint32_t version_id,
+                                            std::uint32_t chunk_size, std::unique_ptr<InputStream>& out);
+    std::unique_ptr<InputStream> stored_version_stream(std::uint64_t object_id, std::uint32_t version_id,
+                                                       std::uint32_t chunk_size, bool cached);
+    // The pump's pieces (vellumcrest_client_upload_pump.cpp).
+    enum class chunk_send_result { sent_or_checked, aborted };
+    chunk_send_result send_upload_chunk(vellumcrest_upload& upload, std::int32_t upload_request_id);
+    void admit_upload(vellumcrest_upload upload, std::int32_t request_id);
+    void promote_waiting_uploads();
+    void finish_active_upload(std::size_t position);
+    // Drops the object's upload (0x18); false when it has none.
+    bool drop_upload(std::int64_t object_id);
+    // Sends the change that waited behind the chunk just answered.
+    void send_deferred_request(std::uint64_t object_id, const msg_sr_upload_object_version_chunk* accepted);
+    std::int32_t park_upload_record(std::int64_t object_id, double progress);
+
+    vellumcrest_enqueued_marks enqueued_marks_;
+    vellumcrest_upload_tables uploads_;
+    // --- end version uploads ---
 };

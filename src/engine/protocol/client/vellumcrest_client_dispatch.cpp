@@ -57,7 +57,7 @@ const vellumcrest_client::dispatch_entry* vellumcrest_client::find_dispatch_entr
         {62, nullptr},
         {64, &vellumcrest_client::handle_delete_objects_response},
         {65, nullptr},
-        {67, nullptr}, // upload chunk
+        {67, &vellumcrest_client::handle_upload_object_version_chunk_response},
         {69, &vellumcrest_client::handle_download_object_version_chunks_response},
         {73, nullptr}, // chat
         {74, nullptr},
@@ -119,8 +119,6 @@ void vellumcrest_client::on_client_idle()
     do_uploads_background_work();
 }
 
-void vellumcrest_client::do_uploads_background_work() {}
-
 bool vellumcrest_client::matches_outstanding_request(const msg& response)
 {
     const msg* request = get_outstanding_request();
@@ -133,7 +131,7 @@ bool vellumcrest_client::matches_transfer_request(std::uint32_t tag, std::int32_
 {
     if (tag == kDownloadChunksResponseTag)
         return matches_download_request(request_id);
-    return false;
+    return tag == kUploadChunkResponseTag && is_upload_chunk_answer(request_id);
 }
 
 void vellumcrest_client::on_client_message(const std::uint8_t* bytes, std::uint32_t length)

@@ -20,18 +20,6 @@ constexpr std::int32_t kDownloadProgress = 0x1f;
 
 } // namespace
 
-bool vellumcrest_client::is_object_enqueued(std::int64_t object_id) const
-{
-    CriticalSectionLock guard(&client_lock());
-    return enqueued_marks_.contains(object_id);
-}
-
-bool vellumcrest_client::is_enqueued_for_download(std::int64_t object_id) const
-{
-    CriticalSectionLock guard(&client_lock());
-    return enqueued_marks_.is_download(object_id);
-}
-
 bool vellumcrest_client::request_download_object_versions(std::int64_t object_id, std::int32_t& request_id)
 {
     CriticalSectionLock guard(&client_lock());
@@ -42,7 +30,7 @@ bool vellumcrest_client::request_download_object_versions(std::int64_t object_id
     if (!database().get_unsynchronized_size(static_cast<std::uint64_t>(object_id), unsynchronized))
         return false;
     // One transfer per object at a time.
-    if (enqueued_marks_.contains(object_id))
+    if (enqueued_marks_.find(object_id))
         return false;
     request_id = get_next_request_id();
     enqueued_marks_.set(object_id, {request_id, false, false});
@@ -79,8 +67,8 @@ void vellumcrest_client::request_next_download_chunks()
         if (download_cursor_ == kNoDownloadCursor)
             download_cursor_ = 0;
         const std::int64_t object_id = download_queue_[download_cursor_];
-        vellumcrest_enqueued_marks::mark mark;
-        if (!enqueued_marks_.find(object_id, mark) || mark.upload)
+        const vellumcrest_enqueued_marks::mark mark = enqueued_marks_.get(object_id);
+        if (mark.upload)
             VC_FATAL_TEXT("vellumcrest_client::request_next_download_chunks", "invalid id");
 
         auto request = std::make_unique<msg_cr_download_object_version_chunks>();
@@ -151,8 +139,8 @@ void vellumcrest_client::handle_download_object_version_chunks_response(msg& mes
         return;
     }
 
-    vellumcrest_enqueued_marks::mark mark;
-    if (enqueued_marks_.find(object_id, mark) && !mark.upload) {
+    const auto mark = enqueued_marks_.find(object_id);
+    if (mark && !mark->upload) {
         if (!response.success) {
             LogMessage("vellumcrest_client::handle_download_object_version_chunk_response: " +
                        response.error_text);
@@ -169,7 +157,7 @@ void vellumcrest_client::handle_download_object_version_chunks_response(msg& mes
                 auto record = std::make_unique<vellumcrest_client_request_data>();
                 record->object_id = object_id;
                 record->progress = fraction;
-                notify(kDownloadProgress, mark.request_id, store_request_data(std::move(record)));
+                notify(kDownloadProgress, mark->request_id, store_request_data(std::move(record)));
             }
         }
     }
@@ -181,15 +169,15 @@ bool vellumcrest_client::abort_request_download_object_versions(std::int64_t obj
     CriticalSectionLock guard(&client_lock());
     if (!is_session_ready())
         return false;
-    vellumcrest_enqueued_marks::mark mark;
-    if (!enqueued_marks_.find(object_id, mark) || mark.upload)
+    const auto mark = enqueued_marks_.find(object_id);
+    if (!mark || mark->upload)
         return false;
     const auto found = std::find(download_queue_.begin(), download_queue_.end(), object_id);
     if (found == download_queue_.end())
         VC_FATAL_TEXT("vellumcrest_client::abort_request_download_object_versions", "invalid id");
     remove_from_download_queue(static_cast<std::size_t>(found - download_queue_.begin()));
     enqueued_marks_.remove(object_id);
-    notify(kDownloadAborted, mark.request_id, -1);
+    notify(kDownloadAborted, mark->request_id, -1);
     request_next_download_chunks();
     return true;
 }
@@ -199,7 +187,7 @@ bool vellumcrest_client::desynchronize_object_versions(std::int64_t object_id)
     CriticalSectionLock guard(&client_lock());
     if (!is_session_ready())
         return false;
-    if (enqueued_marks_.contains(object_id))
+    if (enqueued_marks_.find(object_id))
         VC_FATAL_TEXT("vellumcrest_client::desynchronize_object_versions", "object is enqueued");
     return database().rollback_local_version_datastream(static_cast<std::uint64_t>(object_id));
 }
@@ -208,15 +196,9 @@ void vellumcrest_client::clear_downloads()
 {
     CriticalSectionLock guard(&client_lock());
     for (const std::int64_t object_id : download_queue_)
-        enqueued_marks_.remove(object_id);
+        if (enqueued_marks_.find(object_id))
+            enqueued_marks_.remove(object_id);
     download_queue_.clear();
     download_cursor_ = kNoDownloadCursor;
     download_in_flight_.reset();
-}
-
-void vellumcrest_client::clear_transfers()
-{
-    CriticalSectionLock guard(&client_lock());
-    clear_downloads();
-    enqueued_marks_.clear();
 }

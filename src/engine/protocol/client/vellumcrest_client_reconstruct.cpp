@@ -108,7 +108,7 @@ bool vellumcrest_client::rebuild_from_chain(std::int64_t object_id, std::uint32_
         CriticalSectionLock guard(&client_lock());
         if (!is_session_ready())
             return false;
-        if (enqueued_marks_.contains(object_id))
+        if (enqueued_marks_.find(object_id))
             VC_FATAL_TEXT(kFunction, "object is enqueued");
         const std::int32_t key_lifetime = get_office_data_parameters().key_expiry_months;
         if (!database().fetch_verified_object(get_crypto_manager(), id, key_lifetime))
@@ -159,7 +159,7 @@ bool vellumcrest_client::rebuild_from_chain(std::int64_t object_id, std::uint32_
                 return false;
             stream = std::make_unique<DeltaReconstructorInputStream>(
                 chunk_size, 0, id, chain[k], nullptr, nullptr, 0, std::move(delta), std::move(base),
-                &reconstruction_work_area_);
+                &uploads_.reconstruction_work_area);
             while (k + 1 < length && stream->GetMemoryUsage() < parameters.reconstruction_memory_limit) {
                 ++k;
                 auto next = open_reconstruction_source(*db, object_id, chain[k], false, chunk_size, nullptr);
@@ -167,7 +167,7 @@ bool vellumcrest_client::rebuild_from_chain(std::int64_t object_id, std::uint32_
                     return false;
                 stream = std::make_unique<DeltaReconstructorInputStream>(
                     chunk_size, 0, id, chain[k], nullptr, nullptr, 0, std::move(next), std::move(stream),
-                    &reconstruction_work_area_);
+                    &uploads_.reconstruction_work_area);
             }
             auto pass_outputs = std::make_unique<OutputStreamArray>();
             if (k + 1 == length && outputs)
