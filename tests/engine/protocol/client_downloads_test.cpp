@@ -2,6 +2,7 @@
 // turns within the byte budget, what each answer stores and reports, aborts,
 // answers the client refuses, and dropping the local contents again.
 #include "client_download_support.h"
+#include "support/fatal_cases.h"
 #include "support/log_capture.h"
 
 namespace vc::test {
@@ -198,6 +199,30 @@ TEST_F(ClientDownloads, AnswersThatCannotBeStoredEndTheDownloadOrTheSession)
             EXPECT_NE(e.code, 0x1f) << "nothing stored";
         target_.clear();
     }
+}
+
+vellumcrest_client* g_queued_client = nullptr;
+
+TEST_F(ClientDownloads, DroppingOrRebuildingTheContentsOfAnObjectBeingDownloadedIsFatal)
+{
+    std::vector<std::unique_ptr<vellumcrest_object>> objects;
+    objects.push_back(sized_object(1, {40 * kKiB}));
+    login_with(std::move(objects));
+    std::int32_t id = -1;
+    ASSERT_TRUE(client_.request_download_object_versions(1, id));
+    ASSERT_NE(office_->receive<msg_cr_download_object_version_chunks>(), nullptr);
+    g_queued_client = &client_;
+    static const FatalCase cases[] = {
+        {"dropping the local contents", [] { g_queued_client->desynchronize_object_versions(1); },
+         "vellumcrest_client::desynchronize_object_versions"},
+        {"rebuilding a version",
+         [] {
+             bool download_needed = false;
+             g_queued_client->reconstruct_version(1, 1, false, nullptr, nullptr, 0, nullptr, download_needed);
+         },
+         "vellumcrest_client::reconstruct_version"},
+    };
+    expect_fatal_cases(cases);
 }
 
 } // namespace
