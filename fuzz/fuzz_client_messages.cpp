@@ -8,7 +8,9 @@
 // 5, when not zero, a request on users or office data that the user
 // interface makes as soon as the synchronisation has ended, so that the
 // answers to it reach their handlers: 1 to 11 on users and office data, 12
-// to 15 on objects, 28 to 30 on chats); then messages, each a length (2
+// to 15 on objects, 28 to 30 on chats; bit 7 set: a download of object 1's
+// versions, queued as soon as the session is ready, so that download answers
+// reach their handler); then messages, each a length (2
 // bytes, least significant first) and that many bytes, handed to the engine
 // as the transport would.
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
@@ -142,6 +144,14 @@ public:
             return false;
         }
     }
+    // The download of the object's versions, once the session is ready;
+    // true when it was queued.
+    bool start_download(std::int64_t object_id)
+    {
+        std::int32_t id = -1;
+        return get_state() == kOnline && is_session_ready() &&
+               request_download_object_versions(object_id, id);
+    }
     // The transport's close path.
     void finish()
     {
@@ -196,10 +206,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     client.begin((data[0] & 1) != 0);
     int request_kind = (data[0] >> 1) & 0x1F;
+    bool download = (data[0] & 0x80) != 0;
     std::size_t at = 1;
     while (at + 2 <= size) {
         if (request_kind != 0 && client.make_user_request(request_kind))
             request_kind = 0;
+        // Queued once the synchronisation has stored the object.
+        if (download && client.start_download(1))
+            download = false;
         const std::size_t length = data[at] | static_cast<std::size_t>(data[at + 1]) << 8;
         at += 2;
         if (length == 0 || length > size - at)

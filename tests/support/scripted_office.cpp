@@ -63,6 +63,12 @@ std::unique_ptr<vellumcrest_serialized_object> scripted_office::receive_object()
     return object;
 }
 
+bool scripted_office::nothing_arrives(std::chrono::milliseconds wait)
+{
+    std::vector<std::uint8_t> bytes;
+    return !peer_->receive_message(bytes, wait);
+}
+
 bool scripted_office::make_hash()
 {
     if (digest_.GetSize() == 0)

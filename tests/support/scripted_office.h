@@ -12,6 +12,7 @@
 #include "platform/vc_socket.h"
 #include "support/transport_peer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,6 +80,8 @@ public:
         return request;
     }
     bool send(msg& message);
+    // True when no message arrives within the wait (one that does is dropped).
+    bool nothing_arrives(std::chrono::milliseconds wait);
     // The key of the greeting, for scripts that open msg_cr_init themselves.
     const vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>&
     transport_key() const

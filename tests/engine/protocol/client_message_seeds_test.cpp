@@ -13,8 +13,10 @@
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_office.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
+#include "engine/protocol/messages/vellumcrest_messages_versions.h"
 #include "support/key_session.h"
 #include "support/office_objects.h"
+#include "support/office_versions.h"
 #include "support/scripted_office.h"
 #include "support/test_front_end.h"
 #include "support/test_paths.h"
@@ -60,6 +62,12 @@ public:
     Seed(bool ready, int request_kind)
         : bytes_{static_cast<std::uint8_t>((ready ? 1 : 0) | request_kind << 1)}
     {}
+    // The user interface also downloads object 1 once it is stored.
+    Seed& with_download()
+    {
+        bytes_[0] |= 0x80;
+        return *this;
+    }
     Seed& add(msg& message, std::int32_t request_id)
     {
         message.request_id = request_id;
@@ -194,9 +202,61 @@ template <class Response> SeedMaker refused(int kind, std::function<void(Respons
     });
 }
 
+// A ready session whose synchronisation brings bob's object 1 with two
+// versions of 100 and 60 bytes (requests 4 to 7); the user interface queues
+// its download (8) as soon as the object is stored, whose first request (9)
+// the answer given meets.
+SeedMaker downloaded(std::function<void(msg_sr_download_object_version_chunks&)> fill,
+                     std::int32_t answer_id = 9)
+{
+    return [fill, answer_id](Office& office) {
+        Seed seed(true);
+        seed.with_download();
+        seed.add(*users_of(office, true, true), 4);
+        auto changed = ::answer<msg_sr_sync_objects>(false);
+        changed->changed_object_ids = {1};
+        seed.add(*changed, 5);
+        auto batch = ::answer<msg_sr_get_changed_objects>();
+        auto object =
+            make_office_object(office.keys.crypto, *office.bob, office.users, {"alice"}, 1, 3001, "document");
+        batch->objects.push_back(
+            with_sized_office_versions(office.keys.crypto, *office.bob, office.users, *object, {100, 60}));
+        batch->last_known_object_timestamp = 3001;
+        seed.add(*batch, 6);
+        seed.add(*::answer<msg_sr_sync_object_private_data>(), 7);
+        msg_sr_download_object_version_chunks pieces;
+        pieces.success = true;
+        const Bytes bytes(160, 0x42);
+        pieces.pieces = ClearBuffer(static_cast<std::uint32_t>(bytes.size()), bytes.data());
+        fill(pieces);
+        return std::move(seed.add(pieces, answer_id));
+    };
+}
+
+// Answers to upload chunks no upload sent: each ends the session.
+void add_upload_chunk_seeds(std::vector<std::pair<std::string, SeedMaker>>& makers)
+{
+    makers.emplace_back("upload_chunk_unasked", [](Office& office) {
+        Seed seed = synchronised_with_objects(office, 0);
+        msg_sr_upload_object_version_chunk accepted;
+        accepted.success = true;
+        accepted.object_timestamp = 3300;
+        accepted.audit_time.value = 3300;
+        return std::move(seed.add(accepted, 8));
+    });
+    makers.emplace_back("upload_chunk_refused_during_sync", [](Office& office) {
+        Seed seed(true);
+        seed.add(*users_of(office, true, true), 4);
+        msg_sr_upload_object_version_chunk refused;
+        refused.error_text = "not the lock holder";
+        return std::move(seed.add(refused, 5));
+    });
+}
+
 const std::vector<std::pair<std::string, SeedMaker>>& seed_makers()
 {
-    static const std::vector<std::pair<std::string, SeedMaker>> makers = {
+    static const std::vector<std::pair<std::string, SeedMaker>> makers = [] {
+        std::vector<std::pair<std::string, SeedMaker>> makers = {
         {"login_chain",
          [](Office& office) {
              Seed seed(false);
@@ -378,6 +438,19 @@ const std::vector<std::pair<std::string, SeedMaker>>& seed_makers()
              deleted.deletion_timestamp = 3200;
              return std::move(seed.add(deleted, -1));
          }},
+        {"download_pieces", downloaded([](auto&) {})},
+        {"download_refused",
+         downloaded([](auto& r) {
+             r.success = false;
+             r.error_text = "no such version";
+             r.pieces.Empty();
+         })},
+        {"download_bytes_short",
+         downloaded([](auto& r) {
+             const Bytes bytes(159, 0x42);
+             r.pieces = ClearBuffer(static_cast<std::uint32_t>(bytes.size()), bytes.data());
+         })},
+        {"download_unmatched_id", downloaded([](auto&) {}, 8)},
         {"client_tag_and_garbage",
          [](Office&) {
              Seed seed(false);
@@ -386,6 +459,9 @@ const std::vector<std::pair<std::string, SeedMaker>>& seed_makers()
              return std::move(seed.add_bytes({1, 0, 0, 0, 0, 27}));
          }},
     };
+        add_upload_chunk_seeds(makers);
+        return makers;
+    }();
     return makers;
 }
 

@@ -16,8 +16,12 @@
 #include "engine/foundation/memory/vellumcrest_protected_buffer.h"
 #include "engine/protocol/client/vellumcrest_client_core.h"
 #include "engine/protocol/client/vellumcrest_client_object_parameters.h"
+#include "engine/protocol/client/vellumcrest_client_uploads.h"
+#include "engine/protocol/messages/vellumcrest_messages_versions.h"
 #include "engine/protocol/transport/vellumcrest_transport_client.h"
+#include "engine/storage/delta/vellumcrest_delta_reconstructor.h"
 #include "engine/storage/streams/vellumcrest_data_streams.h"
+#include "platform/vc_file.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -363,6 +367,42 @@ public:
                                            std::int32_t given_request_id);
     // --- end requests on objects ---
 
+    // --- version downloads ---
+    // (bodies in vellumcrest_client_download.cpp and _reconstruct.cpp) Each
+    // takes the client lock and returns false, doing nothing, while the
+    // session is not ready.
+    //
+    // Queues the download of every missing byte of the object's versions:
+    // 0x1c (request id, -1) at once, 0x1f per stored answer (a record with
+    // the object id and the fraction of its bytes now stored), 0x1d once a
+    // turn finds nothing missing (a record with the object id) or 0x1e when
+    // it is aborted or gone. Objects take turns, one request of at most the
+    // download chunk size each; requests go out only while online. False
+    // for an unknown object or one with a transfer queued already.
+    bool request_download_object_versions(std::int64_t object_id, std::int32_t& request_id);
+    // True when a download of the object was found and dropped (0x1e); an
+    // answer in flight for it is dropped when it comes, stored pieces stay.
+    bool abort_request_download_object_versions(std::int64_t object_id);
+    // Forgets the locally stored bytes of the object's versions. Fatal while
+    // the object has a transfer queued.
+    bool desynchronize_object_versions(std::int64_t object_id);
+    // Writes the version's content to the outputs (taken over in every
+    // case), run on a worker thread of the caller. Progress goes to the
+    // callback as (0x20, data, step, thousandths), step holding the position
+    // in the chain of the version the running pass ends at (low 16 bits)
+    // and the chain's length (high 16 bits); the end, whatever the result,
+    // as (0x20, data, -1, -1). False with download_needed when a version of
+    // the chain misses bytes locally; false when cancelled, when the session
+    // ends or a stream fails. as_full_version reads the version's own
+    // datastream without a chain. Every finished pass leaves a cached
+    // rebuild of its last version; at the end only the one of the version
+    // read last stays. Fatal while the object has a transfer queued.
+    bool reconstruct_version(std::int64_t object_id, std::uint32_t version_id, bool as_full_version,
+                             std::unique_ptr<OutputStreamArray> outputs,
+                             vellumcrest_notification_callback callback, std::uintptr_t data,
+                             const std::atomic<bool>* cancel, bool& download_needed);
+    // --- end version downloads ---
+
     void set_fatal_message_box(vellumcrest_fatal_message_box show);
     void show_fatal_error(const char* text) override;
 
@@ -444,7 +484,7 @@ private:
     void send_sync_private_data_request();
     bool finish_users_synchronisation();
     void finish_synchronisation();
-    // The upload pump of the idle hook; uploads come later.
+    // The upload pump of the idle hook: one step per run.
     void do_uploads_background_work();
     // --- end connection, login and synchronisation ---
     // The background request thread of an online session: started with the
@@ -541,7 +581,6 @@ private:
     // downloads dropped, whether it is queued for a transfer, whether an
     // upload chunk is in flight; the pump woken after held uploads resume.
     void abort_request_upload_object_version(std::int64_t object_id);
-    void abort_request_download_object_versions(std::int64_t object_id);
     bool is_enqueued_for_upload(std::int64_t object_id) const;
     bool is_object_enqueued(std::int64_t object_id) const;
     bool is_upload_chunk_in_flight() const;
@@ -586,6 +625,33 @@ private:
     // upload pump sends nothing while it is set.
     bool uploads_held_ = false;
     // --- end requests and responses on objects ---
+
+    // --- version downloads ---
+    static constexpr std::size_t kNoDownloadCursor = ~std::size_t{0};
+    void request_next_download_chunks();
+    void handle_download_object_version_chunks_response(msg& message);
+    bool matches_download_request(std::int32_t request_id) const;
+    void remove_from_download_queue(std::size_t index);
+    void clear_downloads();
+    std::unique_ptr<ReconstructorInputStream>
+    open_reconstruction_source(vellumcrest_database& db, std::int64_t object_id, std::uint32_t version_id,
+                               bool cached, std::uint32_t chunk_size,
+                               std::unique_ptr<OutputStreamArray> outputs);
+    // Outputs the passes did not take over stay in outputs.
+    bool rebuild_from_chain(std::int64_t object_id, std::uint32_t version_id, bool as_full_version,
+                            std::unique_ptr<OutputStreamArray>& outputs,
+                            vellumcrest_notification_callback callback, std::uintptr_t data,
+                            const std::atomic<bool>* cancel, bool& download_needed);
+    bool run_reconstructor_stream(std::unique_ptr<InputStream> stream, vellumcrest_database& db,
+                                  std::int64_t object_id, std::uint32_t version_id, std::int32_t step,
+                                  vellumcrest_notification_callback callback, std::uintptr_t data,
+                                  const std::atomic<bool>* cancel);
+    // Objects whose versions are downloading, in request order; the cursor
+    // names the one whose turn it is.
+    std::vector<std::int64_t> download_queue_;
+    std::size_t download_cursor_ = kNoDownloadCursor;
+    std::unique_ptr<msg_cr_download_object_version_chunks> download_in_flight_;
+    // --- end version downloads ---
 
     std::string base_directory_;
     std::string user_name_;
@@ -687,4 +753,63 @@ private:
 
     std::unordered_map<std::uint64_t, std::unique_ptr<vellumcrest_chat_session>> chat_sessions_;
     // --- end server notifications and chat ---
+
+    // --- version uploads ---
+    // (bodies in vellumcrest_client_upload*.cpp) A version's content goes up
+    // as its protected datastream (optionally a delta against its parent),
+    // one chunk at a time on the transport thread; uploads take turns under
+    // a memory limit, and one that was cut off resumes from the bytes stored
+    // locally. Each takes the client lock; all return false (doing nothing)
+    // while the session is not ready.
+public:
+    // Whether a delta of the file's first delta-window-size bytes against
+    // the object's newest version is worth sending. True with worthwhile
+    // false when the object has no version or the file is empty; false when
+    // the parent cannot be rebuilt or the file cannot be read.
+    bool test_delta(std::int64_t object_id, const vc::platform::File& file, bool& worthwhile,
+                    vc::platform::FileSystem& file_system = vc::platform::real_file_system());
+    // Queues the upload of the version's content (the engine owns it from
+    // now on). False, with no mark left, when the object does not verify,
+    // the version cannot be uploaded or the delta base is not stored
+    // locally, or while the answer to a dropped upload's chunk of the object
+    // is still awaited. Reported 0x15 (active) or 0x17 (waiting for memory).
+    bool request_upload_object_version(std::int64_t object_id, bool keep_locked, std::uint32_t version_id,
+                                       bool no_delta, std::unique_ptr<ConstructorInputStream> content,
+                                       std::int32_t& request_id);
+    // True when an upload of the object was found and dropped (0x18); the
+    // chunks already accepted stay stored, so a later upload resumes.
+    bool cancel_upload_object_version(std::int64_t object_id);
+    // The transfer mark of an object: false when it has none.
+    bool get_enqueued_info(std::int64_t object_id, std::int32_t& request_id, bool& upload,
+                           bool& keep_locked) const;
+    bool is_enqueued_for_download(std::int64_t object_id) const;
+    // Marks for the downloads; a second mark or a missing one is fatal.
+    void mark_enqueued(std::int64_t object_id, std::int32_t request_id, bool upload, bool keep_locked);
+    void unmark_enqueued(std::int64_t object_id);
+
+private:
+    void handle_upload_object_version_chunk_response(msg& message);
+    bool is_upload_chunk_answer(std::int32_t request_id) const;
+    void clear_transfers() override;
+    // The content of a stored version rebuilt from its chain (from the full
+    // version or the newest cached rebuild on), for a delta against it.
+    vc::Status build_version_reconstruction(std::uint64_t object_id, std::uint32_t version_id,
+                                            std::uint32_t chunk_size, std::unique_ptr<InputStream>& out);
+    std::unique_ptr<InputStream> stored_version_stream(std::uint64_t object_id, std::uint32_t version_id,
+                                                       std::uint32_t chunk_size, bool cached);
+    // The pump's pieces (vellumcrest_client_upload_pump.cpp).
+    enum class chunk_send_result { sent_or_checked, aborted };
+    chunk_send_result send_upload_chunk(vellumcrest_upload& upload, std::int32_t upload_request_id);
+    void admit_upload(vellumcrest_upload upload, std::int32_t request_id);
+    void promote_waiting_uploads();
+    void finish_active_upload(std::size_t position);
+    // Drops the object's upload (0x18); false when it has none.
+    bool drop_upload(std::int64_t object_id);
+    // Sends the change that waited behind the chunk just answered.
+    void send_deferred_request(std::uint64_t object_id, const msg_sr_upload_object_version_chunk* accepted);
+    std::int32_t park_upload_record(std::int64_t object_id, double progress);
+
+    vellumcrest_enqueued_marks enqueued_marks_;
+    vellumcrest_upload_tables uploads_;
+    // --- end version uploads ---
 };

@@ -26,9 +26,7 @@ void notify_total(vellumcrest_client_core& core, std::int32_t code, std::uint64_
 
 } // namespace
 
-// Every message a server may send. Handlers still null belong to parts of
-// the engine not built yet (version transfers): a response among them
-// answers a request never sent, so it cannot match.
+// Every message a server may send, with its handler.
 const vellumcrest_client::dispatch_entry* vellumcrest_client::find_dispatch_entry(std::uint32_t tag)
 {
     static const dispatch_entry kTable[] = {
@@ -56,8 +54,8 @@ const vellumcrest_client::dispatch_entry* vellumcrest_client::find_dispatch_entr
         {62, &vellumcrest_client::handle_modify_objects_notification},
         {64, &vellumcrest_client::handle_delete_objects_response},
         {65, &vellumcrest_client::handle_delete_objects_notification},
-        {67, nullptr}, // upload chunk
-        {69, nullptr}, // download chunks
+        {67, &vellumcrest_client::handle_upload_object_version_chunk_response},
+        {69, &vellumcrest_client::handle_download_object_version_chunks_response},
         {73, &vellumcrest_client::handle_open_chat_response},
         {74, &vellumcrest_client::handle_open_chat_notification},
         {76, &vellumcrest_client::handle_chat_message_response},
@@ -118,8 +116,6 @@ void vellumcrest_client::on_client_idle()
     do_uploads_background_work();
 }
 
-void vellumcrest_client::do_uploads_background_work() {}
-
 bool vellumcrest_client::matches_outstanding_request(const msg& response)
 {
     const msg* request = get_outstanding_request();
@@ -127,11 +123,12 @@ bool vellumcrest_client::matches_outstanding_request(const msg& response)
            request->request_id == response.request_id;
 }
 
-// Upload and download chunks keep their own request slots; until transfers
-// exist nothing is in flight, so no transfer answer matches.
-bool vellumcrest_client::matches_transfer_request(std::uint32_t, std::int32_t) const
+// Upload and download chunks keep their own request slots.
+bool vellumcrest_client::matches_transfer_request(std::uint32_t tag, std::int32_t request_id) const
 {
-    return false;
+    if (tag == kDownloadChunksResponseTag)
+        return matches_download_request(request_id);
+    return tag == kUploadChunkResponseTag && is_upload_chunk_answer(request_id);
 }
 
 void vellumcrest_client::on_client_message(const std::uint8_t* bytes, std::uint32_t length)

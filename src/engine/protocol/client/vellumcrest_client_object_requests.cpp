@@ -9,24 +9,6 @@
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 
-// The version transfers fill these; until then there is never a transfer to
-// abort, hold or wait for.
-void vellumcrest_client::abort_request_upload_object_version(std::int64_t) {}
-void vellumcrest_client::abort_request_download_object_versions(std::int64_t) {}
-bool vellumcrest_client::is_enqueued_for_upload(std::int64_t) const
-{
-    return false;
-}
-bool vellumcrest_client::is_object_enqueued(std::int64_t) const
-{
-    return false;
-}
-bool vellumcrest_client::is_upload_chunk_in_flight() const
-{
-    return false;
-}
-void vellumcrest_client::wake_upload_pump() {}
-
 std::unique_ptr<vellumcrest_object_private_data>
 vellumcrest_client::make_private_data(std::int64_t object_id, vellumcrest_serialized_object* data)
 {

@@ -167,9 +167,8 @@ bool vellumcrest_client::get_object_info(std::int64_t object_id, std::uint32_t f
     if (!status)
         return false;
     if ((flags & vellumcrest_object_info::kVersionSummary) != 0) {
-        // No transfers are queued by this client yet: nothing is moving.
-        info.is_synchronizing = false;
-        info.is_uploading = false;
+        info.is_synchronizing = is_enqueued_for_download(object_id);
+        info.is_uploading = is_enqueued_for_upload(object_id);
     }
     if ((flags & vellumcrest_object_info::kPrivateData) != 0) {
         VC_CHECK(info.has(vellumcrest_object_info::kPrivateData), "vellumcrest_client::get_object_info");

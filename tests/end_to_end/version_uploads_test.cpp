@@ -1,0 +1,203 @@
+// Version uploads through the stand-in office: a full version and a delta on
+// it reach the office and a second member, an upload cut off by the end of
+// its session resumes in the next one without sending a byte twice, and a
+// chunk that does not continue the bytes the office holds is refused.
+#include "end_to_end_support.h"
+
+#include "engine/objects/sharing/vellumcrest_share_permissions.h"
+#include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "server/store/office_version_chunks.h"
+#include "support/generated_content.h"
+#include "support/share_list_samples.h"
+
+#include <set>
+
+namespace {
+
+using namespace vc::test;
+
+constexpr std::uint32_t kMessage = 2;
+constexpr std::uint64_t kKiB = 1024;
+
+class VersionUploads : public EndToEnd
+{
+protected:
+    // Waits for the first event of the code with the request id.
+    static bool wait_event(Engine& engine, std::int32_t code, std::int32_t request_id)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            for (const front::Event& e : engine.target.events())
+                if (e.code == code && e.a == request_id)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    static int count_events(Engine& engine, std::int32_t code, std::int32_t request_id)
+    {
+        int count = 0;
+        for (const front::Event& e : engine.target.events())
+            count += e.code == code && e.a == request_id ? 1 : 0;
+        return count;
+    }
+
+    // A locked message of alice's that bob may read.
+    std::int64_t create_object(Engine& alice)
+    {
+        front::Header header("report");
+        front::Metadata metadata("metadata");
+        vellumcrest_client::create_parameters parameters(1);
+        auto& p = parameters[0];
+        p.user_directory_timestamp = kOfficeKeyTimestamp;
+        p.object_kind = kMessage;
+        p.lock_after_creation = true;
+        p.header = &header;
+        p.metadata = &metadata;
+        p.unique_id.reset();
+        p.share_list = make_share_list(
+            {{"alice", vc::share_permission::kManager}, {"bob", vc::share_permission::kReader}});
+        p.first_version_value = kMessage;
+        std::int32_t id = -1;
+        EXPECT_TRUE(alice.client.enqueue_create_objects(parameters, id));
+        EXPECT_TRUE(wait_event(alice, 0x11, id));
+        for (const front::Event& e : alice.target.events())
+            if (e.code == 0x11 && e.a == id) {
+                std::unique_ptr<vellumcrest_client_request_data> data;
+                EXPECT_TRUE(alice.client.pop_request_data(e.b, data));
+                return data && !data->object_ids.empty() ? data->object_ids[0] : 0;
+            }
+        return 0;
+    }
+    std::uint32_t create_version(Engine& alice, std::int64_t object_id, std::uint32_t parent)
+    {
+        front::VersionMetadata metadata("version");
+        std::uint32_t version = 0;
+        std::int32_t id = -1;
+        EXPECT_TRUE(alice.client.request_create_object_version(object_id, true, kMessage, parent, &metadata,
+                                                               nullptr, version, id));
+        EXPECT_TRUE(wait_event(alice, 0x11, id));
+        return version;
+    }
+    std::int32_t upload(Engine& alice, std::int64_t object_id, std::uint32_t version, std::uint64_t size,
+                        std::set<std::uint64_t> edits = {}, bool no_delta = true)
+    {
+        std::int32_t id = -1;
+        EXPECT_TRUE(alice.client.request_upload_object_version(
+            object_id, true, version, no_delta,
+            std::make_unique<GeneratedContentStream>(64 * 1024, size, 5, std::move(edits)), id));
+        return id;
+    }
+    struct version_summary
+    {
+        std::uint32_t last_complete_version_id = 0;
+        bool has_incomplete_version = false;
+        std::uint64_t versions_size = 0;
+    };
+    version_summary summary(Engine& engine, std::int64_t object_id)
+    {
+        vellumcrest_object_info info;
+        EXPECT_TRUE(engine.client.get_object_info(object_id, vellumcrest_object_info::kVersionSummary, info));
+        return {info.last_complete_version_id, info.has_incomplete_version, info.versions_size};
+    }
+    std::uint64_t office_bytes(std::int64_t object_id, std::uint32_t version)
+    {
+        std::uint64_t size = 0;
+        EXPECT_TRUE(IsOk(server_->store().version_chunks().held_size(static_cast<std::uint64_t>(object_id),
+                                                                     version, size)));
+        return size;
+    }
+};
+
+TEST_F(VersionUploads, AFullVersionAndADeltaOnItReachTheOfficeAndAnotherMember)
+{
+    Engine& alice = engine();
+    ASSERT_TRUE(alice.login(port(), "alice"));
+    alice.client.unblock_notifications();
+    const std::int64_t object_id = create_object(alice);
+    const std::uint32_t first = create_version(alice, object_id, 0);
+    const std::int32_t full = upload(alice, object_id, first, 600 * kKiB);
+    ASSERT_TRUE(wait_event(alice, 0x16, full));
+    const std::uint32_t second = create_version(alice, object_id, first);
+    const std::int32_t delta = upload(alice, object_id, second, 600 * kKiB, {10, 300000, 599000}, false);
+    ASSERT_TRUE(wait_event(alice, 0x16, delta));
+    EXPECT_EQ(count_events(alice, 0x18, delta), 0);
+
+    const std::uint64_t full_bytes = office_bytes(object_id, first);
+    const std::uint64_t delta_bytes = office_bytes(object_id, second);
+    EXPECT_GE(full_bytes, 600 * kKiB);
+    EXPECT_LT(delta_bytes * 100, full_bytes) << "three edits travel as a small delta";
+    const version_summary mine = summary(alice, object_id);
+    EXPECT_EQ(mine.last_complete_version_id, second);
+    EXPECT_EQ(mine.versions_size, full_bytes + delta_bytes);
+
+    Engine& bob = engine();
+    ASSERT_TRUE(bob.login(port(), "bob"));
+    bob.client.unblock_notifications();
+    const version_summary theirs = summary(bob, object_id);
+    EXPECT_EQ(theirs.last_complete_version_id, second);
+    EXPECT_FALSE(theirs.has_incomplete_version);
+    EXPECT_EQ(theirs.versions_size, full_bytes + delta_bytes);
+}
+
+TEST_F(VersionUploads, AnUploadCutOffByTheSessionsEndResumesWithoutSendingAByteTwice)
+{
+    constexpr std::uint64_t kSize = 2048 * kKiB; // eight chunks of 256 KiB
+    Engine& alice = engine();
+    ASSERT_TRUE(alice.login(port(), "alice"));
+    alice.client.unblock_notifications();
+    const std::int64_t object_id = create_object(alice);
+    const std::uint32_t version = create_version(alice, object_id, 0);
+    // The session ends as the second chunk is stored.
+    int stored = 0;
+    alice.target.immediate = [&](std::int32_t code, std::int32_t) {
+        if (code == 0x1b && ++stored == 2)
+            alice.client.stop_online();
+    };
+    const std::int32_t first = upload(alice, object_id, version, kSize);
+    ASSERT_TRUE(alice.wait_for_end());
+    alice.target.immediate = nullptr;
+    EXPECT_EQ(count_events(alice, 0x16, first), 0);
+    const std::uint64_t held = office_bytes(object_id, version);
+    EXPECT_EQ(held, 512 * kKiB) << "no chunk was in flight at the cut";
+
+    ASSERT_TRUE(alice.login(port(), "alice"));
+    alice.client.unblock_notifications();
+    EXPECT_EQ(summary(alice, object_id).versions_size, held);
+    const std::int32_t second = upload(alice, object_id, version, kSize);
+    ASSERT_TRUE(wait_event(alice, 0x16, second));
+    const std::uint64_t complete = office_bytes(object_id, version);
+    EXPECT_GE(complete, kSize);
+    // Only the chunks after the stored two were sent and stored again.
+    EXPECT_EQ(static_cast<std::uint64_t>(count_events(alice, 0x1b, second)),
+              (complete + 256 * kKiB - 1) / (256 * kKiB) - 2);
+    EXPECT_EQ(summary(alice, object_id).last_complete_version_id, version);
+}
+
+TEST_F(VersionUploads, AChunkThatDoesNotContinueTheOfficesBytesIsRefused)
+{
+    Engine& alice = engine();
+    ASSERT_TRUE(alice.login(port(), "alice"));
+    alice.client.unblock_notifications();
+    const std::int64_t object_id = create_object(alice);
+    const std::uint32_t version = create_version(alice, object_id, 0);
+    int stored = 0;
+    alice.target.immediate = [&](std::int32_t code, std::int32_t) {
+        if (code == 0x1b && ++stored == 1)
+            alice.client.stop_online();
+    };
+    upload(alice, object_id, version, 1024 * kKiB);
+    ASSERT_TRUE(alice.wait_for_end());
+    alice.target.immediate = nullptr;
+    // The office loses the stored bytes its record still counts.
+    ASSERT_TRUE(IsOk(server_->store().version_chunks().remove_object(static_cast<std::uint64_t>(object_id))));
+
+    ASSERT_TRUE(alice.login(port(), "alice"));
+    alice.client.unblock_notifications();
+    const std::int32_t resumed = upload(alice, object_id, version, 1024 * kKiB);
+    ASSERT_TRUE(wait_event(alice, 0x18, resumed));
+    EXPECT_EQ(count_events(alice, 0x16, resumed), 0);
+    EXPECT_TRUE(alice.client.is_session_ready()) << "a refused chunk ends the upload, not the session";
+    EXPECT_TRUE(summary(alice, object_id).has_incomplete_version);
+}
+
+} // namespace
