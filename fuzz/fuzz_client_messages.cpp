@@ -8,16 +8,20 @@
 // 5, when not zero, a request on users or office data that the user
 // interface makes as soon as the synchronisation has ended, so that the
 // answers to it reach their handlers: 1 to 11 on users and office data, 12
-// to 15 on objects, 28 to 30 on chats; bit 7 set: a download of object 1's
-// versions, queued as soon as the session is ready, so that download answers
-// reach their handler); then messages, each a length (2
+// to 15 on objects, 28 to 30 on chats; bit 6 set: the upload of object 1's
+// newest version, whose chunks the transport's idle runs send after every
+// message; bit 7 set: a download of object 1's versions, queued as soon as
+// the session is ready, so that download answers reach their handler); then
+// messages, each a length (2
 // bytes, least significant first) and that many bytes, handed to the engine
 // as the transport would.
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
+#include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
+#include "engine/storage/streams/vellumcrest_data_streams_memory.h"
 #include "fatal_input_capture.h"
 #include "support/key_session.h"
 #include "support/test_front_end.h"
@@ -152,6 +156,29 @@ public:
         return get_state() == kOnline && is_session_ready() &&
                request_download_object_versions(object_id, id);
     }
+    // The upload of a small content as object 1's newest version, once the
+    // session is ready; true when it was queued.
+    bool make_upload()
+    {
+        std::int64_t object_id = 1;
+        vellumcrest_object_info info;
+        std::int32_t id = -1;
+        if (get_state() != kOnline || !is_session_ready() ||
+            !get_object_info(object_id, vellumcrest_object_info::kVersionSummary, info) ||
+            info.current_version_id == 0)
+            return false;
+        static const std::uint8_t content[] = "the content of a fuzzed upload";
+        return request_upload_object_version(object_id, false, info.current_version_id, true,
+                                             std::make_unique<MemoryConstructorInputStream>(
+                                                 16 * 1024, 0, 0, 0, nullptr, content, sizeof content),
+                                             id);
+    }
+    // The idle runs the transport makes between socket events.
+    void run_idle()
+    {
+        for (int i = 0; i < 4 && get_state() == kOnline; ++i)
+            on_client_idle();
+    }
     // The transport's close path.
     void finish()
     {
@@ -206,14 +233,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     client.begin((data[0] & 1) != 0);
     int request_kind = (data[0] >> 1) & 0x1F;
+    bool upload = (data[0] & 0x40) != 0;
     bool download = (data[0] & 0x80) != 0;
     std::size_t at = 1;
     while (at + 2 <= size) {
         if (request_kind != 0 && client.make_user_request(request_kind))
             request_kind = 0;
+        if (upload && client.make_upload())
+            upload = false;
         // Queued once the synchronisation has stored the object.
         if (download && client.start_download(1))
             download = false;
+        client.run_idle();
         const std::size_t length = data[at] | static_cast<std::size_t>(data[at + 1]) << 8;
         at += 2;
         if (length == 0 || length > size - at)
@@ -221,6 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         client.on_client_message(data + at, static_cast<std::uint32_t>(length));
         at += length;
     }
+    client.run_idle();
     client.finish();
     if (client.get_state() != vellumcrest_client::kClosed)
         std::abort();

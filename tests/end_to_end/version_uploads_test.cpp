@@ -10,11 +10,16 @@
 #include "support/generated_content.h"
 #include "support/share_list_samples.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace {
 
 using namespace vc::test;
+
+using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kMessage = 2;
 constexpr std::uint64_t kKiB = 1024;
@@ -99,6 +104,28 @@ protected:
         EXPECT_TRUE(engine.client.get_object_info(object_id, vellumcrest_object_info::kVersionSummary, info));
         return {info.last_complete_version_id, info.has_incomplete_version, info.versions_size};
     }
+    Bytes office_content(std::int64_t object_id, std::uint32_t version, std::uint64_t size)
+    {
+        Bytes out(static_cast<std::size_t>(size));
+        EXPECT_TRUE(
+            IsOk(server_->store().version_chunks().read(static_cast<std::uint64_t>(object_id), version, 0,
+                                                        static_cast<std::uint32_t>(size), out.data())));
+        return out;
+    }
+    // Whether a datastream file below the engine's folder holds the bytes.
+    static bool local_datastream_equals(Engine& engine, const Bytes& expected)
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(engine.folder.path())) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".dat" ||
+                entry.file_size() != expected.size())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const Bytes held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (held == expected)
+                return true;
+        }
+        return false;
+    }
     std::uint64_t office_bytes(std::int64_t object_id, std::uint32_t version)
     {
         std::uint64_t size = 0;
@@ -129,6 +156,13 @@ TEST_F(VersionUploads, AFullVersionAndADeltaOnItReachTheOfficeAndAnotherMember)
     const version_summary mine = summary(alice, object_id);
     EXPECT_EQ(mine.last_complete_version_id, second);
     EXPECT_EQ(mine.versions_size, full_bytes + delta_bytes);
+
+    // The office holds exactly the bytes alice's engine stored locally, the
+    // versions one after the other in the object's datastream file.
+    Bytes office = office_content(object_id, first, full_bytes);
+    const Bytes delta_content = office_content(object_id, second, delta_bytes);
+    office.insert(office.end(), delta_content.begin(), delta_content.end());
+    EXPECT_TRUE(local_datastream_equals(alice, office));
 
     Engine& bob = engine();
     ASSERT_TRUE(bob.login(port(), "bob"));
@@ -171,6 +205,7 @@ TEST_F(VersionUploads, AnUploadCutOffByTheSessionsEndResumesWithoutSendingAByteT
     EXPECT_EQ(static_cast<std::uint64_t>(count_events(alice, 0x1b, second)),
               (complete + 256 * kKiB - 1) / (256 * kKiB) - 2);
     EXPECT_EQ(summary(alice, object_id).last_complete_version_id, version);
+    EXPECT_TRUE(local_datastream_equals(alice, office_content(object_id, version, complete)));
 }
 
 TEST_F(VersionUploads, AChunkThatDoesNotContinueTheOfficesBytesIsRefused)

@@ -31,6 +31,15 @@ make_office_object(vellumcrest_crypto_manager& crypto, vellumcrest_user& author,
                    const vellumcrest_user_source& users, const std::vector<std::string>& readers,
                    std::uint64_t object_id, std::uint64_t timestamp, const std::string& text);
 
+// The same object locked by the author's client (its lock token kept, as
+// the author's own copy holds it) with a first version created and not yet
+// uploaded: what an author's engine uploads next.
+std::unique_ptr<vellumcrest_object>
+make_locked_office_object_with_version(vellumcrest_crypto_manager& crypto, vellumcrest_user& author,
+                                       const vellumcrest_user_source& users,
+                                       const std::vector<std::string>& readers, std::uint64_t object_id,
+                                       std::uint64_t timestamp, const std::string& text);
+
 // The owner's private data (the front end's private-data class) on the object.
 std::unique_ptr<vellumcrest_object_private_data>
 make_office_private_data(vellumcrest_crypto_manager& crypto, vellumcrest_user& owner, std::uint64_t object_id,

@@ -80,6 +80,12 @@ public:
         bytes_.insert(bytes_.end(), message.begin(), message.end());
         return *this;
     }
+    // The user interface also uploads object 1's newest version (bit 5).
+    Seed& with_upload()
+    {
+        bytes_[0] |= 0x40;
+        return *this;
+    }
     const Bytes& bytes() const { return bytes_; }
 
 private:
@@ -233,9 +239,49 @@ SeedMaker downloaded(std::function<void(msg_sr_download_object_version_chunks&)>
     };
 }
 
-// Answers to upload chunks no upload sent: each ends the session.
+// The synchronisation brings alice's object 1, locked by her client, with a
+// version to upload (requests 4 to 7); the upload takes request id 8 and its
+// one chunk 9.
+Seed synchronised_with_upload(Office& office)
+{
+    Seed seed(true);
+    seed.with_upload();
+    seed.add(*users_of(office, true, true), 4);
+    auto changed = ::answer<msg_sr_sync_objects>(false);
+    changed->changed_object_ids = {1};
+    seed.add(*changed, 5);
+    auto batch = ::answer<msg_sr_get_changed_objects>();
+    batch->objects.push_back(make_locked_office_object_with_version(office.keys.crypto, *office.alice,
+                                                                    office.users, {"bob"}, 1, 3001, "draft"));
+    batch->last_known_object_timestamp = 3001;
+    seed.add(*batch, 6);
+    return std::move(seed.add(*::answer<msg_sr_sync_object_private_data>(), 7));
+}
+
+// Answers to an upload's chunk, and to chunks no upload sent, which end the
+// session.
 void add_upload_chunk_seeds(std::vector<std::pair<std::string, SeedMaker>>& makers)
 {
+    makers.emplace_back("upload_chunk_accepted", [](Office& office) {
+        Seed seed = synchronised_with_upload(office);
+        msg_sr_upload_object_version_chunk accepted;
+        accepted.success = true;
+        accepted.object_timestamp = 3400;
+        accepted.audit_time.value = 3400;
+        return std::move(seed.add(accepted, 9));
+    });
+    makers.emplace_back("upload_chunk_refused", [](Office& office) {
+        Seed seed = synchronised_with_upload(office);
+        msg_sr_upload_object_version_chunk refused;
+        refused.error_text = "the version is not the newest";
+        return std::move(seed.add(refused, 9));
+    });
+    makers.emplace_back("upload_chunk_other_id", [](Office& office) {
+        Seed seed = synchronised_with_upload(office);
+        msg_sr_upload_object_version_chunk accepted;
+        accepted.success = true;
+        return std::move(seed.add(accepted, 10));
+    });
     makers.emplace_back("upload_chunk_unasked", [](Office& office) {
         Seed seed = synchronised_with_objects(office, 0);
         msg_sr_upload_object_version_chunk accepted;
