@@ -140,6 +140,9 @@ TEST_F(OfficeVersionChunks, ChunksBuiltByTheClientsDatabaseAreAcceptedHeardOfAnd
     bob.end();
 
     auto uploader = scripted("bob");
+    // bob's logout and second login reach alice as presence notices first.
+    while (alice->receive(std::chrono::milliseconds(200)) != nullptr) {
+    }
     std::uint32_t from = 0;
     for (auto* change : {&first, &last}) {
         const std::uint32_t to = from + ((*change)->versions().back()->is_complete() ? 5 : 10);

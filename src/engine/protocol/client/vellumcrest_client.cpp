@@ -2,9 +2,9 @@
 
 #include "engine/crypto/keys/vellumcrest_digital_signature.h"
 #include "engine/database/core/vellumcrest_database.h"
-#include "engine/objects/chat/vellumcrest_chat_session.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
+#include "engine/objects/chat/vellumcrest_chat_session.h"
 
 namespace {
 
