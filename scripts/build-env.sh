@@ -4,7 +4,7 @@ VC_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # clone are hashed relative to it, and the working folder is left out.
 export CCACHE_BASEDIR="$VC_ROOT"
 export CCACHE_NOHASHDIR=1
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime,time_macros}"
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime,time_macros,pch_defines}"
 VC_JOBS="${VC_JOBS:-$(nproc)}"
 
 vc_configure_and_build() {

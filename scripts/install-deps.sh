@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libssl-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev ccache libsqlite3-dev
-          qt6-base-dev)
+          qt6-base-dev lld)
 # The spell checker's built-in word list is made from these at build time.
 packages+=(wamerican wbritish)
 packages+=("$@")
