@@ -7,6 +7,10 @@
 #include "ui/components/shell_tree/shell_tree_paths.h"
 
 #include <QFileInfo>
+#include <QSet>
+
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -75,20 +79,52 @@ int CShellTreeCtrl::StateFromChildren(const ShellTreeNode* folder, const char* f
     return kShellNotTicked;
 }
 
+bool CShellTreeCtrl::RecomputeFolder(ShellTreeNode* folder)
+{
+    switch (folder->state) {
+    case kShellNoCheckBox:
+        return false;
+    case kShellNotTicked:
+    case kShellPartlyTicked:
+    case kShellTicked:
+        model_->SetState(folder, StateFromChildren(folder, kParentsFunction));
+        return true;
+    default:
+        VC_FATAL_TEXT(kParentsFunction, "impossible check state");
+    }
+}
+
 void CShellTreeCtrl::UpdateAllParentChecks(ShellTreeNode* item)
 {
-    for (ShellTreeNode* ancestor = item->parent; ancestor != nullptr; ancestor = ancestor->parent) {
-        switch (ancestor->state) {
-        case kShellNoCheckBox:
-            return;
-        case kShellNotTicked:
-        case kShellPartlyTicked:
-        case kShellTicked:
-            break;
-        default:
-            VC_FATAL_TEXT(kParentsFunction, "impossible check state");
+    for (ShellTreeNode* ancestor = item->parent; ancestor != nullptr && RecomputeFolder(ancestor);
+         ancestor = ancestor->parent) {
+    }
+}
+
+void CShellTreeCtrl::UpdateAllParentChecks(const std::vector<ShellTreeNode*>& items)
+{
+    // Many items of one folder: each folder above them is recomputed once,
+    // after everything below it, deepest first.
+    const auto depth_of = [](const ShellTreeNode* node) {
+        int depth = 0;
+        for (; node->parent != nullptr; node = node->parent)
+            ++depth;
+        return depth;
+    };
+    std::map<int, QSet<ShellTreeNode*>, std::greater<>> waiting;
+    for (const ShellTreeNode* item : items) {
+        if (item->parent != nullptr)
+            waiting[depth_of(item->parent)].insert(item->parent);
+    }
+    while (!waiting.empty()) {
+        const auto deepest = waiting.begin();
+        const int depth = deepest->first;
+        const QSet<ShellTreeNode*> folders = std::move(deepest->second);
+        waiting.erase(deepest);
+        for (ShellTreeNode* folder : folders) {
+            if (RecomputeFolder(folder) && folder->parent != nullptr)
+                waiting[depth - 1].insert(folder->parent);
         }
-        model_->SetState(ancestor, StateFromChildren(ancestor, kParentsFunction));
     }
 }
 
@@ -140,6 +176,7 @@ void CShellTreeCtrl::CollectChecked(ShellTreeNode* node, QStringList& folders, Q
 
 void CShellTreeCtrl::SetCheckedItems(const QStringList& folders, const QStringList& files)
 {
+    std::vector<ShellTreeNode*> ticked;
     for (const QStringList* list : {&folders, &files}) {
         for (const QString& stored : *list) {
             const QString path = NormalShellTreePath(stored);
@@ -153,19 +190,10 @@ void CShellTreeCtrl::SetCheckedItems(const QStringList& folders, const QStringLi
             // Its loaded children keep their states; entries listed later take the tick.
             found->listing_tick = kShellTicked;
             model_->SetState(found, kShellTicked);
-            UpdateAllParentChecks(found);
+            ticked.push_back(found);
         }
     }
-}
-
-ShellTreeNode* CShellTreeCtrl::ChildOnPath(const ShellTreeNode* folder, const QString& path) const
-{
-    // Whole components only: a sibling "Data" must not capture "Data2/x".
-    for (const auto& child : folder->children) {
-        if (PathIsOrIsBelow(path, child->path))
-            return child.get();
-    }
-    return nullptr;
+    UpdateAllParentChecks(ticked);
 }
 
 ShellTreeNode* CShellTreeCtrl::FindForRestore(ShellTreeNode* root, const QString& path)
@@ -174,7 +202,7 @@ ShellTreeNode* CShellTreeCtrl::FindForRestore(ShellTreeNode* root, const QString
         return nullptr;
     ShellTreeNode* folder = root;
     while (true) {
-        ShellTreeNode* next = ChildOnPath(folder, path);
+        ShellTreeNode* next = model_->ChildOnPath(folder, path);
         if (next == nullptr) {
             PopulateItem(model_->IndexOf(folder));
             next = model_->BringChild(folder, NextPathComponent(folder->path, path));

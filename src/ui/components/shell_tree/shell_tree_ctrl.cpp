@@ -61,7 +61,7 @@ QModelIndex CShellTreeCtrl::FindItem(int root, const QString& path) const
     const QString target = NormalShellTreePath(path);
     const ShellTreeNode* node = model_->Root(root);
     while (node != nullptr && node->path != target)
-        node = ChildOnPath(node, target);
+        node = model_->ChildOnPath(node, target);
     return model_->IndexOf(node);
 }
 
@@ -101,4 +101,16 @@ void CShellTreeCtrl::mouseReleaseEvent(QMouseEvent* event)
             ToggleItemCheckbox(item);
     }
     QTreeView::mouseReleaseEvent(event);
+}
+
+void CShellTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A quick second click on a check box toggles it again; it does not open the folder.
+    const QPoint position = event->position().toPoint();
+    const QModelIndex item = indexAt(position);
+    if (event->button() == Qt::LeftButton && item.isValid() && CheckBoxArea(item).contains(position)) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
 }

@@ -21,6 +21,8 @@
 #include <QStringList>
 #include <QTreeView>
 
+#include <vector>
+
 class ShellTreeModel;
 struct ShellTreeNode;
 
@@ -66,15 +68,18 @@ public:
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void SetBranchState(ShellTreeNode* node, int state);
     void UpdateAllParentChecks(ShellTreeNode* item);
+    void UpdateAllParentChecks(const std::vector<ShellTreeNode*>& items);
+    // False, leaving it, for a folder without a check box: the walk upwards ends there.
+    bool RecomputeFolder(ShellTreeNode* folder);
     int StateFromChildren(const ShellTreeNode* folder, const char* function) const;
     void OnFolderListed(ShellTreeNode* folder);
     void CollectChecked(ShellTreeNode* node, QStringList& folders, QStringList& files);
     ShellTreeNode* FindForRestore(ShellTreeNode* root, const QString& path);
-    ShellTreeNode* ChildOnPath(const ShellTreeNode* folder, const QString& path) const;
 
     ShellTreeModel* model_;
 };

@@ -19,9 +19,10 @@ void Renumber(std::vector<std::unique_ptr<ShellTreeNode>>& nodes)
 
 ShellTreeModel::ShellTreeModel(QObject* parent) : QAbstractItemModel(parent)
 {
-    connect(&file_system_, &QFileSystemModel::rowsInserted, this, [this](const QModelIndex& source_parent) {
-        SyncFoldersAt(file_system_.filePath(source_parent));
-    });
+    connect(&file_system_, &QFileSystemModel::rowsInserted, this,
+            [this](const QModelIndex& source_parent, int first, int last) {
+                AddRows(source_parent, first, last);
+            });
     connect(&file_system_, &QFileSystemModel::rowsRemoved, this, [this](const QModelIndex& source_parent) {
         SyncFoldersAt(file_system_.filePath(source_parent));
     });
@@ -100,15 +101,13 @@ QModelIndex ShellTreeModel::IndexOf(const ShellTreeNode* node) const
     return createIndex(node->row, 0, const_cast<ShellTreeNode*>(node));
 }
 
-ShellTreeNode* ShellTreeModel::ChildAt(const ShellTreeNode* folder, const QString& path) const
+ShellTreeNode* ShellTreeModel::ChildOnPath(const ShellTreeNode* folder, const QString& path) const
 {
+    // By whole components: a sibling "Data" never stands in for "Data2/x".
     if (folder == nullptr)
         return nullptr;
-    for (const auto& child : folder->children) {
-        if (child->path == path)
-            return child.get();
-    }
-    return nullptr;
+    const QString next = NextPathComponent(folder->path, path);
+    return next.isEmpty() ? nullptr : folder->Child(LastPathComponent(next));
 }
 
 void ShellTreeModel::SetState(ShellTreeNode* node, int state)
@@ -149,12 +148,11 @@ ShellTreeNode* ShellTreeModel::BringChild(ShellTreeNode* folder, const QString& 
 {
     if (path.isEmpty() || !folder->CanHaveChildren() || NextPathComponent(folder->path, path) != path)
         return nullptr;
-    if (ShellTreeNode* known = ChildAt(folder, path))
+    if (ShellTreeNode* known = ChildOnPath(folder, path))
         return known;
     // The file-system model adds the entry at once and reports the row, which the mirror follows.
     file_system_.index(path);
-    SyncChildren(folder);
-    return ChildAt(folder, path);
+    return ChildOnPath(folder, path);
 }
 
 bool ShellTreeModel::ListingComplete(const ShellTreeNode* folder) const
@@ -201,18 +199,8 @@ std::vector<ShellTreeNode*> ShellTreeModel::NodesAt(const QString& path) const
         return found;
     for (const auto& root : roots_) {
         ShellTreeNode* node = root.get();
-        while (node != nullptr && node->path != path) {
-            ShellTreeNode* next = nullptr;
-            if (PathIsOrIsBelow(path, node->path)) {
-                for (const auto& child : node->children) {
-                    if (PathIsOrIsBelow(path, child->path)) {
-                        next = child.get();
-                        break;
-                    }
-                }
-            }
-            node = next;
-        }
+        while (node != nullptr && node->path != path)
+            node = ChildOnPath(node, path);
         if (node != nullptr)
             found.push_back(node);
     }
@@ -232,6 +220,53 @@ void ShellTreeModel::SyncBelow(ShellTreeNode* node)
         SyncBelow(child.get());
 }
 
+void ShellTreeModel::AppendChildren(ShellTreeNode* folder, std::vector<std::unique_ptr<ShellTreeNode>> added)
+{
+    if (added.empty())
+        return;
+    auto& children = folder->children;
+    const int first = static_cast<int>(children.size());
+    beginInsertRows(IndexOf(folder), first, first + static_cast<int>(added.size()) - 1);
+    std::vector<ShellTreeNode*> new_nodes;
+    for (auto& child : added) {
+        child->row = static_cast<int>(children.size());
+        folder->children_by_name.insert(child->name, child.get());
+        new_nodes.push_back(child.get());
+        children.push_back(std::move(child));
+    }
+    endInsertRows();
+    // A new folder may already be listed in the file-system model (under the other root).
+    for (ShellTreeNode* node : new_nodes)
+        SyncChildren(node);
+}
+
+void ShellTreeModel::RemoveChildren(ShellTreeNode* folder, int first, int last)
+{
+    auto& children = folder->children;
+    beginRemoveRows(IndexOf(folder), first, last);
+    for (int row = first; row <= last; ++row)
+        folder->children_by_name.remove(children[static_cast<std::size_t>(row)]->name);
+    children.erase(children.begin() + first, children.begin() + last + 1);
+    Renumber(children);
+    endRemoveRows();
+}
+
+void ShellTreeModel::AddRows(const QModelIndex& source_parent, int first, int last)
+{
+    // The file-system model adds rows at the end and sorts them later, as the mirror does.
+    for (ShellTreeNode* folder : NodesAt(file_system_.filePath(source_parent))) {
+        if (!folder->CanHaveChildren())
+            continue;
+        std::vector<std::unique_ptr<ShellTreeNode>> added;
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex entry = file_system_.index(row, 0, source_parent);
+            if (folder->Child(file_system_.fileName(entry)) == nullptr)
+                added.push_back(NewChild(folder, entry));
+        }
+        AppendChildren(folder, std::move(added));
+    }
+}
+
 void ShellTreeModel::SyncChildren(ShellTreeNode* folder)
 {
     if (!folder->CanHaveChildren())
@@ -240,13 +275,21 @@ void ShellTreeModel::SyncChildren(ShellTreeNode* folder)
     if (!source.isValid())
         return;
     const int count = file_system_.rowCount(source);
+    auto& children = folder->children;
+    // Most reports (sorts, other folders' rows) change nothing here: check that cheaply first.
+    if (static_cast<int>(children.size()) == count) {
+        int row = 0;
+        while (row < count && children[static_cast<std::size_t>(row)]->name ==
+                                  file_system_.fileName(file_system_.index(row, 0, source)))
+            ++row;
+        if (row == count)
+            return;
+    }
     QHash<QString, int> source_rows;
     source_rows.reserve(count);
     for (int row = 0; row < count; ++row)
         source_rows.insert(file_system_.fileName(file_system_.index(row, 0, source)), row);
 
-    auto& children = folder->children;
-    const QModelIndex parent_index = IndexOf(folder);
     // Entries gone from the folder leave with everything below them, in runs of neighbours.
     for (int last = static_cast<int>(children.size()) - 1; last >= 0; --last) {
         if (source_rows.contains(children[static_cast<std::size_t>(last)]->name))
@@ -254,41 +297,25 @@ void ShellTreeModel::SyncChildren(ShellTreeNode* folder)
         int first = last;
         while (first > 0 && !source_rows.contains(children[static_cast<std::size_t>(first - 1)]->name))
             --first;
-        beginRemoveRows(parent_index, first, last);
-        children.erase(children.begin() + first, children.begin() + last + 1);
-        Renumber(children);
-        endRemoveRows();
+        RemoveChildren(folder, first, last);
         last = first;
     }
 
     // New entries join at the end; the reordering below puts them in place.
-    QSet<QString> known;
-    for (const auto& child : children)
-        known.insert(child->name);
     std::vector<std::unique_ptr<ShellTreeNode>> added;
     for (int row = 0; row < count; ++row) {
         const QModelIndex entry = file_system_.index(row, 0, source);
-        if (!known.contains(file_system_.fileName(entry)))
+        if (folder->Child(file_system_.fileName(entry)) == nullptr)
             added.push_back(NewChild(folder, entry));
     }
-    std::vector<ShellTreeNode*> new_nodes;
-    if (!added.empty()) {
-        const int first = static_cast<int>(children.size());
-        beginInsertRows(parent_index, first, first + static_cast<int>(added.size()) - 1);
-        for (auto& child : added) {
-            new_nodes.push_back(child.get());
-            children.push_back(std::move(child));
-        }
-        Renumber(children);
-        endInsertRows();
-    }
+    AppendChildren(folder, std::move(added));
 
     const auto source_order = [&source_rows](const std::unique_ptr<ShellTreeNode>& left,
                                              const std::unique_ptr<ShellTreeNode>& right) {
         return source_rows.value(left->name) < source_rows.value(right->name);
     };
     if (!std::is_sorted(children.begin(), children.end(), source_order)) {
-        const QList<QPersistentModelIndex> parents{QPersistentModelIndex(parent_index)};
+        const QList<QPersistentModelIndex> parents{QPersistentModelIndex(IndexOf(folder))};
         emit layoutAboutToBeChanged(parents, QAbstractItemModel::VerticalSortHint);
         std::stable_sort(children.begin(), children.end(), source_order);
         Renumber(children);
@@ -300,10 +327,6 @@ void ShellTreeModel::SyncChildren(ShellTreeNode* folder)
         }
         emit layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
     }
-
-    // A new folder may already be listed in the file-system model (under the other root).
-    for (ShellTreeNode* node : new_nodes)
-        SyncChildren(node);
 }
 
 void ShellTreeModel::RefreshEntries(const QModelIndex& source_parent, int first, int last)
@@ -311,9 +334,9 @@ void ShellTreeModel::RefreshEntries(const QModelIndex& source_parent, int first,
     const std::vector<ShellTreeNode*> folders = NodesAt(file_system_.filePath(source_parent));
     for (int row = first; row <= last; ++row) {
         const QModelIndex entry = file_system_.index(row, 0, source_parent);
-        const QString path = file_system_.filePath(entry);
+        const QString name = file_system_.fileName(entry);
         for (const ShellTreeNode* folder : folders) {
-            ShellTreeNode* node = ChildAt(folder, path);
+            ShellTreeNode* node = folder->Child(name);
             if (node == nullptr)
                 continue;
             ReadEntry(*node, entry);

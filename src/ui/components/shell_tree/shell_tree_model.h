@@ -39,8 +39,9 @@ public:
 
     ShellTreeNode* NodeOf(const QModelIndex& index) const;
     QModelIndex IndexOf(const ShellTreeNode* node) const;
-    // The loaded child of folder at exactly this path; null when there is none.
-    ShellTreeNode* ChildAt(const ShellTreeNode* folder, const QString& path) const;
+    // The loaded child of folder on the way to path (the child at path
+    // itself, or the folder below which path lies); null when there is none.
+    ShellTreeNode* ChildOnPath(const ShellTreeNode* folder, const QString& path) const;
 
     // Sets the state the item shows (no rule applied).
     void SetState(ShellTreeNode* node, int state);
@@ -74,6 +75,9 @@ public:
 
 private:
     void SyncChildren(ShellTreeNode* folder);
+    void AddRows(const QModelIndex& source_parent, int first, int last);
+    void AppendChildren(ShellTreeNode* folder, std::vector<std::unique_ptr<ShellTreeNode>> added);
+    void RemoveChildren(ShellTreeNode* folder, int first, int last);
     void SyncFoldersAt(const QString& path);
     void SyncBelow(ShellTreeNode* node);
     void RefreshEntries(const QModelIndex& source_parent, int first, int last);

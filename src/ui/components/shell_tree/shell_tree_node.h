@@ -2,6 +2,7 @@
 // One item of the folder tree: a root or an entry of the file system, with
 // its check state. The tree owns its items; an item's children are the
 // entries of its folder that the file-system model has listed so far.
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -19,6 +20,7 @@ struct ShellTreeNode
     QString path;
     ShellTreeNode* parent = nullptr;
     std::vector<std::unique_ptr<ShellTreeNode>> children;
+    QHash<QString, ShellTreeNode*> children_by_name;
     int row = 0;
     int state = kShellNotTicked;
     // The tick that entries still arriving from an unfinished listing of
@@ -34,4 +36,5 @@ struct ShellTreeNode
     bool listing_requested = false;
 
     bool CanHaveChildren() const { return folder && !link; }
+    ShellTreeNode* Child(const QString& child_name) const { return children_by_name.value(child_name); }
 };

@@ -31,3 +31,8 @@ QString NextPathComponent(const QString& folder, const QString& path)
     const qsizetype end = path.indexOf(QLatin1Char('/'), prefix.size());
     return end < 0 ? path : path.left(end);
 }
+
+QString LastPathComponent(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}

@@ -15,3 +15,6 @@ bool PathIsOrIsBelow(const QString& path, const QString& folder);
 // The child of folder on the way to path ("/a" for folder "/" and path
 // "/a/b"); empty when path does not lie strictly below folder.
 QString NextPathComponent(const QString& folder, const QString& path);
+
+// The last component of the path ("b" for "/a/b").
+QString LastPathComponent(const QString& path);
