@@ -13,6 +13,9 @@
 // arrived yet is unknown. Symbolic links are leaves and never listed, so a
 // tick can never reach what a link points to.
 //
+// Hidden entries are not listed, but one named in a restored list is brought
+// in with its tick rather than dropped.
+//
 // The ticks are stored as two lists of full paths: folders and files. A ticked
 // folder stands for everything below it and is listed alone; a ticked link is
 // listed among the files as the link it is. A check state outside 1 to 4 is

@@ -93,10 +93,12 @@ TEST_F(ShellTreeTest, RestoringMatchesWholePathComponents)
 
 TEST_F(ShellTreeTest, RestoringSearchesTheHomeRootFirstThenTheComputer)
 {
-    tree->SetCheckedItems({Path("outside/inner"), Path("home/A/B")}, {Path("home/g.txt")});
+    tree->SetCheckedItems({Path("outside/inner"), Path("home/A/B")},
+                          {Path("home/g.txt"), Path("home/.hidden")});
     EXPECT_EQ(State("outside/inner"), kShellTicked);
     EXPECT_EQ(State("home/A/B"), kShellTicked);
     EXPECT_EQ(State("home/g.txt"), kShellTicked);
+    EXPECT_EQ(State("home/.hidden"), kShellTicked) << "a hidden entry named in a stored list keeps its tick";
     EXPECT_EQ(tree->CheckState(tree->FindItem(CShellTreeCtrl::kComputerRoot, Path("home/A/B"))),
               kShellNotTicked)
         << "found under the home root, the computer root is not searched";

@@ -4,11 +4,13 @@
 #include "shell_tree_fixture.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "support/ui/grab.h"
 
 #include <QTest>
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -140,6 +142,30 @@ TEST_F(ShellTreeTest, SpaceAndAClickOnTheBoxToggle)
         input.act(*tree, item);
         EXPECT_EQ(tree->CheckState(item) != before, input.toggles) << input.name;
     }
+}
+
+TEST_F(ShellTreeTest, EachStateHasAPictureOfItsOwn)
+{
+    tree->resize(400, 300);
+    tree->show();
+    ExpandListed("home");
+    ExpandListed("home/Data2");
+    const auto box_picture = [&](const QModelIndex& item) {
+        return vc::test::GrabImage(tree->viewport()).copy(tree->CheckBoxArea(item));
+    };
+    const QImage none = box_picture(Item("home"));
+    const QImage unticked = box_picture(Item("home/Data2"));
+    Toggle("home/Data2/x.txt");
+    const QImage partly = box_picture(Item("home/Data2"));
+    Toggle("home/Data2/z.txt");
+    const QImage ticked = box_picture(Item("home/Data2"));
+
+    const QImage pictures[] = {unticked, partly, ticked, none};
+    for (std::size_t i = 0; i < std::size(pictures); ++i) {
+        for (std::size_t j = i + 1; j < std::size(pictures); ++j)
+            EXPECT_NE(pictures[i], pictures[j]) << "states " << i + 1 << " and " << j + 1;
+    }
+    EXPECT_EQ(vc::test::CountPixels(none, QColor(0x40, 0x40, 0x40)), 0) << "no box is drawn for state 4";
 }
 
 TEST(ShellTreeDeathTest, AnImpossibleCheckStateIsFatal)
