@@ -6,7 +6,8 @@
 // worker thread; the mirror follows its rows as they are inserted, removed
 // and sorted, and keeps the state of every entry it already has. Hidden
 // entries and entries that are neither files, folders nor links to them are
-// left out, as the file-system model's default filter leaves them out.
+// left out, as the file-system model's default filter leaves them out; an
+// entry brought in by its path (BringChild) is shown even when hidden.
 //
 // The mirror knows nothing of ticking rules: it gives a new entry the state
 // its folder passes on and tells its owner when a folder's listing is done.
