@@ -65,10 +65,10 @@ void ShellTreeModel::SetRoots(const QString& computer_path, const QString& compu
         const QString& text;
     } roots[] = {{computer_path, computer_text}, {home_path, home_text}};
     beginInsertRows(QModelIndex(), 0, 1);
-    for (const auto& spec : roots) {
+    for (const auto& wanted : roots) {
         auto root = std::make_unique<ShellTreeNode>();
-        root->name = spec.text;
-        root->path = spec.path;
+        root->name = wanted.text;
+        root->path = wanted.path;
         root->root = true;
         root->folder = true;
         root->state = kShellNoCheckBox;
