@@ -228,12 +228,13 @@ TEST_P(HandoverBadPeerTest, DropsThatConnectionAlone)
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, HandoverBadPeerTest,
-    ::testing::Values(
-        BadPeer{"oversize", Header((1u << 20) + 1), false, false, "frame longer than 1 MiB"},
-        BadPeer{"unknown_kind", Header(1) + QByteArray(1, '\x09'), false, false, "unknown frame kind"},
-        BadPeer{"no_kind", Header(0), false, false, "frame without a kind"},
-        BadPeer{"truncated", Header(10) + QByteArray(1, '\x01') + QByteArray("abc"), true, false, "frame cut short"},
-        BadPeer{"silence", {}, false, true, "no whole frame in time"}),
+    ::testing::Values(BadPeer{"oversize", Header((1u << 20) + 1), false, false, "frame longer than 1 MiB"},
+                      BadPeer{"unknown_kind", Header(1) + QByteArray(1, '\x09'), false, false,
+                              "unknown frame kind"},
+                      BadPeer{"no_kind", Header(0), false, false, "frame without a kind"},
+                      BadPeer{"truncated", Header(10) + QByteArray(1, '\x01') + QByteArray("abc"), true,
+                              false, "frame cut short"},
+                      BadPeer{"silence", {}, false, true, "no whole frame in time"}),
     [](const ::testing::TestParamInfo<BadPeer>& info) { return std::string(info.param.name); });
 
 TEST(HandoverFrameReader, ReadsFramesAsTheyArriveAndRefusesBadLengths)
