@@ -373,10 +373,19 @@ bool FakeEngine::request_upload_object_version(std::int64_t object_id, bool, std
 
 // --- the rest: recorded, answered from the session state ---
 
-bool FakeEngine::get_server_info(std::int32_t&, std::int32_t&, std::int32_t&, std::string&, std::string&,
-                                 std::string&)
+// The values of the last connection's greeting, ready or not.
+bool FakeEngine::get_server_info(std::int32_t& protocol_version, std::int32_t& minimum_client_version,
+                                 std::int32_t& latest_client_version, std::string& latest_client_comment,
+                                 std::string& client_update_link, std::string& server_text)
 {
-    return Answer("get_server_info");
+    calls_.push_back("get_server_info");
+    protocol_version = script.protocol_version;
+    minimum_client_version = script.minimum_client_version;
+    latest_client_version = script.latest_client_version;
+    latest_client_comment = script.latest_client_comment;
+    client_update_link = script.client_update_link;
+    server_text = script.server_text;
+    return true;
 }
 
 bool FakeEngine::get_current_user_private_data(std::unique_ptr<vellumcrest_serialized_object>&)

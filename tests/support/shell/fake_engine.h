@@ -34,6 +34,13 @@ struct FakeEngineScript
     // permission questions.
     std::set<std::pair<std::string, std::int64_t>> permissions;
     std::set<std::int64_t> known_objects;
+    // What get_server_info answers (0 before any connection).
+    std::int32_t protocol_version = 0;
+    std::int32_t minimum_client_version = 0;
+    std::int32_t latest_client_version = 0;
+    std::string latest_client_comment;
+    std::string client_update_link;
+    std::string server_text;
 };
 
 struct FakeRequest
