@@ -169,5 +169,46 @@ TEST_F(EngineQuestionsOverOffice, ClientEngineAnswersTheTable)
     AskAll(client, false, "client");
 }
 
+// Request ids start afresh in every online session, on both engines (the
+// real engine's own login requests take the first ones).
+std::int32_t FirstRequestId(EnginePort& engine)
+{
+    std::int32_t id = -5;
+    return engine.request_change_user_status("Busy", id) ? id : -1;
+}
+
+TEST(EngineQuestions, FakeEngineNumbersRequestsFromOne)
+{
+    FakeEngine engine;
+    for (int session = 0; session < 2; ++session) {
+        ASSERT_TRUE(engine.open(0, "", 0, "", "", "", 0, 30, "/nowhere/", false, "alice", "office",
+                                ObfuscatedString("alice pass phrase")));
+        ASSERT_TRUE(engine.start_online());
+        EXPECT_EQ(FirstRequestId(engine), 1);
+        engine.EndOnlineSession(false, false);
+    }
+}
+
+TEST_F(EngineQuestionsOverOffice, ClientEngineNumbersRequestsFromOne)
+{
+    Engine& alice = engine();
+    vc::shell::ClientEngine client(alice.client);
+    std::vector<std::int32_t> first_ids;
+    for (int session = 0; session < 2; ++session) {
+        alice.target.clear();
+        ASSERT_TRUE(client.open(0, "", 0, "", "", "127.0.0.1", port(), 30, alice.folder.path().string(),
+                                false, "alice", "office", ObfuscatedString(passphrase_of("alice").c_str())));
+        ASSERT_TRUE(client.start_online());
+        ASSERT_TRUE(alice.target.wait_for(0x0f));
+        client.unblock_notifications();
+        first_ids.push_back(FirstRequestId(client));
+        EXPECT_TRUE(alice.target.wait_for(0x11));
+        alice.end();
+    }
+    ASSERT_EQ(first_ids.size(), 2u);
+    EXPECT_GT(first_ids[0], 0);
+    EXPECT_EQ(first_ids[1], first_ids[0]);
+}
+
 } // namespace
 } // namespace vc::test

@@ -12,9 +12,10 @@
 //   is not ready (neither offline nor online and authenticated).
 // - A request method answers true when it accepted the request and has
 //   written the new request id into its last argument; false (refused) leaves
-//   the id untouched, and the caller reports "%s failed.". Ids count from 1
-//   in every session. The outcome arrives later as an engine notification
-//   (window message 3025 + code) with the request id and a request-data id.
+//   the id untouched, and the caller reports "%s failed.". Ids start afresh
+//   in every session (the engine's own login requests take the first). The
+//   outcome arrives later as an engine notification (window message 3025 +
+//   code) with the request id and a request-data id.
 // - pop_request_data and pop_notification_data hand over, and forget, the
 //   record parked under the id.
 // - Objects handed out are the caller's copies; records handed in stay the
