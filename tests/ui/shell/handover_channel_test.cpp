@@ -4,11 +4,14 @@
 #include "support/ui/wait_until.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -150,6 +153,90 @@ TEST_F(HandoverChannelTest, DeadAndSilentPeersAreSkipped)
     EXPECT_EQ(client.LivePeers(), std::vector<std::int64_t>{SecondPid()});
     std::string names;
     EXPECT_FALSE(OffThread([&] { return client.AskNames(SecondPid(), names); }));
+}
+
+// A peer that accepts and never answers, or answers another kind, costs
+// the asker its time-out and no more.
+TEST_F(HandoverChannelTest, AnswersThatDoNotComeOrDoNotFitFailTheQuestion)
+{
+    ASSERT_TRUE(HandoverServer().Listen(runtime_.path())); // makes the folder
+    const QString path = HandoverFolder(runtime_.path()) + "/" + QString::number(SecondPid());
+    QLocalServer peer;
+    peer.setSocketOptions(QLocalServer::UserAccessOption);
+    ASSERT_TRUE(peer.listen(path));
+    std::vector<QLocalSocket*> accepted;
+    QObject::connect(&peer, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* socket = peer.nextPendingConnection())
+            accepted.push_back(socket);
+    });
+    const HandoverClient client(runtime_.path(), 300);
+    std::string names = "unset";
+    EXPECT_FALSE(OffThread([&] { return client.AskNames(SecondPid(), names); }));
+    EXPECT_EQ(names, "unset");
+    ASSERT_EQ(accepted.size(), 1u);
+
+    // An answer of the wrong kind, and a flag that is neither 0 nor 1.
+    struct WrongAnswer
+    {
+        const char* name;
+        QByteArray answer;
+    };
+    const WrongAnswer wrong_answers[] = {
+        {"wrong kind", EncodeHandoverFrame(HandoverKind::Names, QByteArray(1, '\x01'))},
+        {"flag 2", EncodeHandoverFrame(HandoverKind::Ready, QByteArray(1, '\x02'))},
+        {"two bytes", EncodeHandoverFrame(HandoverKind::Ready, QByteArray(2, '\x01'))},
+    };
+    for (const WrongAnswer& wrong : wrong_answers) {
+        SCOPED_TRACE(wrong.name);
+        QObject::disconnect(&peer, nullptr, nullptr, nullptr);
+        QObject::connect(&peer, &QLocalServer::newConnection, [&] {
+            while (QLocalSocket* socket = peer.nextPendingConnection()) {
+                QObject::connect(socket, &QLocalSocket::readyRead, [socket, &wrong] {
+                    socket->readAll();
+                    socket->write(wrong.answer);
+                });
+            }
+        });
+        bool ready = false;
+        EXPECT_FALSE(OffThread([&] { return client.AskReady(SecondPid(), ready); }));
+    }
+}
+
+TEST_F(HandoverChannelTest, ListensOnlyInAFolderOfItsOwn)
+{
+    const QString folder = HandoverFolder(runtime_.path());
+    const QByteArray folder_path = QFile::encodeName(folder);
+    // A folder others may read is tightened to 0700.
+    ASSERT_EQ(::mkdir(folder_path.constData(), 0755), 0);
+    HandoverServer server;
+    ASSERT_TRUE(server.Listen(runtime_.path()));
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(folder_path.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    server.Close();
+
+    // A link or a file in the folder's place is refused.
+    QTemporaryDir elsewhere;
+    const struct
+    {
+        const char* name;
+        std::function<bool()> put;
+    } impostors[] = {
+        {"symbolic link",
+         [&] {
+             return ::symlink(QFile::encodeName(elsewhere.path()).constData(), folder_path.constData()) == 0;
+         }},
+        {"file", [&] { return QFile(folder).open(QIODevice::WriteOnly); }},
+    };
+    for (const auto& impostor : impostors) {
+        SCOPED_TRACE(impostor.name);
+        ASSERT_TRUE(QDir(folder).removeRecursively() || QFile::remove(folder));
+        ASSERT_TRUE(impostor.put());
+        EXPECT_FALSE(server.Listen(runtime_.path()));
+        EXPECT_TRUE(server.socket_path().isEmpty());
+    }
 }
 
 struct BadPeer
