@@ -1,8 +1,10 @@
 #pragma once
-// Platform ports for shell tests: a secret store in memory, a sound player,
+// Platform ports for shell tests: a wait counter, a secret store in memory,
+// a sound player,
 // file probe, secure deleter and mail sender that record what they were
 // asked and answer from fields the test sets.
 #include "support/shell/call_log.h"
+#include "ui/components/ports/wait_cursor.h"
 #include "ui/shell/ports/file_probe.h"
 #include "ui/shell/ports/mail_sender.h"
 #include "ui/shell/ports/secret_store.h"
@@ -14,6 +16,20 @@
 #include <vector>
 
 namespace vc::test {
+
+// Counts the waits instead of showing the hourglass.
+class WaitCounter : public WaitIndicator
+{
+public:
+    void BeginWait() override
+    {
+        ++begun;
+        ++depth;
+    }
+    void EndWait() override { --depth; }
+    int begun = 0;
+    int depth = 0;
+};
 
 class FakeSecretStore : public vc::shell::SecretStore, public CallLog
 {

@@ -16,6 +16,7 @@
 #include "support/ui/message_recorder.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
+#include "ui/components/shell/launch_recorder.h"
 
 #include <QTemporaryDir>
 
@@ -49,6 +50,8 @@ public:
     ScriptedPrompter prompter;
     ManualClock clock;
     BeepCounter beeper;
+    WaitCounter waits;
+    LaunchRecorder launcher;
     MessageRecorder window;
     QTemporaryDir data_folder;
 

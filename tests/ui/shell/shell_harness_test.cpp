@@ -136,6 +136,11 @@ TEST(ShellHarness, FramesFollowTheEngineAndFakesRecordTheirCalls)
     ASSERT_TRUE(shell.secrets.Store("alice@office", ObfuscatedString("secret")));
     ObfuscatedString loaded("x");
     EXPECT_TRUE(shell.secrets.Load("alice@office", loaded));
+    {
+        WaitCursor wait(shell.waits);
+        EXPECT_EQ(shell.waits.depth, 1);
+    }
+    EXPECT_EQ(shell.waits.depth, 0);
     shell.secrets.available = false;
     EXPECT_FALSE(shell.secrets.Load("alice@office", loaded));
 }
