@@ -1,0 +1,42 @@
+#pragma once
+// The backup controller as the application shell calls it: session life,
+// the one-minute maintenance tick, the enabling test of the backup command
+// codes 82 to 86, the job commands and the reactions to responses.
+#include <cstdint>
+#include <vector>
+
+class Action;
+
+namespace vc::shell {
+
+class BackupArea
+{
+public:
+    using Ids = std::vector<std::int64_t>;
+
+    static constexpr int kFirstCommand = 82;
+    static constexpr int kLastCommand = 86;
+
+    virtual ~BackupArea() = default;
+
+    virtual bool LoadStateObject() = 0;
+    virtual Ids GetJobIDs() const = 0;
+    virtual void StoreState() = 0;
+    virtual void UpdateStatusText() = 0;
+    virtual void MaintenanceCheck() = 0;
+
+    virtual bool IsCommandEnabled(int code) = 0;
+    virtual void OnCreateJob() = 0;
+    virtual void EditJob(std::int64_t id) = 0;
+    virtual void OnDeleteJobs() = 0;
+    virtual void OnViewReport(std::int64_t id) = 0;
+
+    virtual void ServerResponseCreateSuccess(Action& action) = 0;
+    virtual void ServerResponseJobsChanged(Action& action) = 0;
+    virtual void AddJobsToFilter(const Ids& ids, bool flag) = 0;
+    virtual void ServerResponseRefreshJob(std::int64_t id) = 0;
+    virtual void ServerResponseUploadProgress(std::int64_t id, std::uint32_t version, double progress) = 0;
+    virtual void ServerResponseUploadDequeue(Action& action) = 0;
+};
+
+} // namespace vc::shell

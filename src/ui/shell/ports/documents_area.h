@@ -1,0 +1,118 @@
+#pragma once
+// The documents controller as the application shell calls it: session
+// life, the enabling test of the document command codes 15 to 61, the
+// command operations the main window runs after that test, the steps of
+// queued actions, and the reactions to responses and notifications.
+// Records handed in stay the caller's.
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+class Action;
+class vellumcrest_client_request_data;
+
+namespace vc::shell {
+
+class DocumentsArea
+{
+public:
+    using Ids = std::vector<std::int64_t>;
+
+    static constexpr int kFirstCommand = 15;
+    static constexpr int kLastCommand = 61;
+
+    virtual ~DocumentsArea() = default;
+
+    // --- session life ---
+    virtual bool Start() = 0;
+    virtual void ResetSession() = 0;
+    virtual void SessionStateInit() = 0;
+    virtual bool CanDisconnect() = 0;
+    virtual void ClearAllWorkFiles() = 0;
+    virtual void ReloadDocuments() = 0;
+    virtual QString GetStatusText() const = 0;
+    virtual std::int32_t GetNumDocumentsInFilter() const = 0;
+    virtual bool IsDocumentTreeSelection() const = 0;
+    virtual QString GetHeaderName(std::int64_t id) const = 0;
+    virtual bool GetPrivateDataHiddenFlag(std::int64_t id) const = 0;
+
+    // --- commands ---
+    virtual bool IsCommandEnabled(int code) = 0;
+    virtual void CheckOutCommand(bool flag) = 0;
+    virtual void CheckInCommand(bool flag) = 0;
+    virtual void CheckInAll(bool flag) = 0;
+    virtual void UndoCheckOutCommand(bool flag) = 0;
+    virtual void UndoCheckOutAll(bool flag) = 0;
+    virtual void OverrideCheckOutCommand(bool flag) = 0;
+    virtual void ShowLockInformation() = 0;
+    virtual void DownloadCommand() = 0;
+    virtual void DownloadAll() = 0;
+    virtual void RemoveLocalCopyCommand() = 0;
+    virtual void DeleteCommand(bool shift_held) = 0;
+    virtual void MarkAsReadAll(bool flag) = 0;
+    virtual void MarkAsReadCommand(bool flag) = 0;
+    virtual void FlagDocumentsCommand(bool flag) = 0;
+    virtual void EmailDocumentsCommand() = 0;
+    virtual void SendEmailNotification() = 0;
+    virtual void RestoreDeletedDocument() = 0;
+    virtual void EmptyDeletedFilter() = 0;
+    virtual void ClearWorkFilesCommand() = 0;
+    virtual void ExploreWorkFiles() = 0;
+    virtual void WorkWithLatestCommand() = 0;
+    virtual void EditDocument() = 0;
+    virtual void ViewDocument() = 0;
+    virtual void CompareChanges() = 0;
+    virtual void EditDocumentProperties(int mode) = 0;
+    virtual void EditDocumentShareListCommand() = 0;
+    virtual void EditDocumentVersions() = 0;
+    virtual void ShowAudit() = 0;
+    virtual void CopyDocumentsCommand() = 0;
+    virtual void MoveDocumentsCommand() = 0;
+    virtual void ExportCommand() = 0;
+    virtual void ArchiveCommand() = 0;
+    virtual void ImportFilesCommand() = 0;
+    virtual void ImportDirectoryCommand() = 0;
+    virtual void CreateDocWizard(const QString& template_path) = 0;
+    virtual void JumpToFolder(const QStringList& folders) = 0;
+    virtual void MoveFolderToFolder(const QStringList& folder, const QStringList& destination) = 0;
+    // True when the user chose to deal with new work files first.
+    virtual bool DetectNewWorkFiles(bool flag, bool second_flag) = 0;
+    // Opens dropped or handed-over files as new documents.
+    virtual void ImportFiles(const QStringList& paths) = 0;
+    // Starts the copy of the dragged documents to the client under the point.
+    virtual void CopyDocuments(const QPoint& screen_point) = 0;
+
+    // --- steps of queued actions ---
+    virtual bool ApplyPrivateDataChanges(Action& action) = 0;
+    virtual void DisplayDocument(std::int64_t id) = 0;
+    virtual void UpdateDocumentRows(const Ids& ids) = 0;
+    virtual void RefreshDocumentRow(std::int64_t id) = 0;
+    virtual void EmailDocuments(const Ids& ids) = 0;
+    virtual void CopyNextFile(std::int64_t job_id, bool flag) = 0;
+    virtual void CreateWelcomeDocument() = 0;
+    virtual void CreateFolderDocument(Action& action) = 0;
+    virtual int ConvertActionTypeToPropertiesMode(int action_type) const = 0;
+    virtual int ConvertPropertiesModeToActionType(int mode) const = 0;
+    virtual void ExcludeActiveUploadFiles(QStringList& paths) = 0;
+    virtual bool CanOpenFile(const QString& path) = 0;
+
+    // --- responses and notifications ---
+    virtual void ServerResponseCreateSuccess(Action& action) = 0;
+    virtual void ServerResponseDownloadDequeue(Action& action) = 0;
+    virtual void ServerResponseDownloadAbort(Action& action) = 0;
+    virtual void ServerResponseObjectsLocked(const Ids& ids, bool lock_flag) = 0;
+    virtual void ServerResponseObjectsUnlocked(Action& action) = 0;
+    virtual void ServerResponseObjectsModified(Action& action) = 0;
+    virtual void ServerResponseObjectsDeleted(const Ids& ids) = 0;
+    virtual void ServerResponseUploadDequeue(Action& action) = 0;
+    virtual void ServerResponseUploadProgress(std::int64_t id, std::uint32_t version, double progress) = 0;
+    virtual void ServerResponseUploadAborted(std::int64_t id) = 0;
+    virtual void ServerNotificationLockOverridden(std::int64_t id, const QString& user_name) = 0;
+    virtual void ServerNotificationUploadProgress(const Ids& ids, const QString& user_name) = 0;
+    virtual void ServerNotificationUploadProgressCheck(std::int64_t id, double progress) = 0;
+};
+
+} // namespace vc::shell

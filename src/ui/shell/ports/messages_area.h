@@ -1,0 +1,76 @@
+#pragma once
+// The messages controller as the application shell calls it: session life,
+// the enabling test of the message command codes 62 to 81, the command
+// operations, the message steps of queued actions and the reactions.
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+class Action;
+
+namespace vc::shell {
+
+class MessagesArea
+{
+public:
+    using Ids = std::vector<std::int64_t>;
+
+    static constexpr int kFirstCommand = 62;
+    static constexpr int kLastCommand = 81;
+
+    virtual ~MessagesArea() = default;
+
+    // --- session life ---
+    virtual bool Start(const QString& login_summary) = 0;
+    virtual void Stop() = 0;
+    virtual void StoreState() = 0;
+    virtual bool RestoreComposeMessages() = 0;
+    virtual void UpdateStatusText() = 0;
+    virtual void SetLockout(bool locked_out) = 0;
+
+    // --- commands ---
+    virtual bool IsCommandEnabled(int code) = 0;
+    virtual void NewMessageTo(const QStringList& recipients) = 0;
+    virtual void ViewMessage(std::int64_t id) = 0;
+    virtual void ReplyMessage(std::int64_t id, bool to_all) = 0;
+    virtual void ForwardMessage(std::int64_t id) = 0;
+    virtual void LaunchArchive(bool print) = 0;
+    virtual void EmptyDeletedFilter() = 0;
+    virtual void RestoreSelection() = 0;
+    virtual void MarkSelectionAsRead(bool flag) = 0;
+    virtual void MarkAllAsRead(bool flag) = 0;
+    virtual void AuditSelection(std::int64_t id) = 0;
+    virtual void FlagSelection(bool flag) = 0;
+    virtual void SendEmailNotification() = 0;
+    virtual void ArchiveMessages() = 0;
+    virtual void SelectAll() = 0;
+    virtual void DownloadSelectedMessages() = 0;
+    virtual void DownloadAllMessages() = 0;
+    virtual void RemoveLocalCopiesOfSelection() = 0;
+    virtual void DeleteSelectedMessages(bool shift_held) = 0;
+
+    // --- message steps of queued actions ---
+    virtual bool ApplyPrivateDataChanges(Action& action) = 0;
+    virtual void SendWelcomeMessage() = 0;
+    virtual void SendKeyRecoveryCompletionMessage() = 0;
+    virtual void SendKeyRecoveryNotifications(bool step, const QString& account_name,
+                                              const QString& recovery_passphrase) = 0;
+    virtual void SendAccountRecoveryDisclosureCompleteMessage(const QString& account_name,
+                                                              const QStringList& user_names,
+                                                              const QStringList& second_user_names,
+                                                              std::int64_t first_argument,
+                                                              std::int64_t second_argument) = 0;
+    virtual void SendAccountRecoveryParticipationRequest(const QString& target,
+                                                         const QStringList& agents) = 0;
+
+    // --- responses and notifications ---
+    virtual void UpdateMessages(const Ids& ids, bool select) = 0;
+    virtual void OnCreateMessageSucceeded(Action& action) = 0;
+    virtual void OnCreateMessageFailed(Action& action) = 0;
+    virtual void ServerNotificationObjectCreated(const Ids& ids, const QString& user_name) = 0;
+    virtual void ServerNotificationObjectModified(std::int64_t id, std::uint32_t change_flags) = 0;
+};
+
+} // namespace vc::shell

@@ -1,0 +1,35 @@
+#pragma once
+// The user directory as the application shell calls it: the enabling test
+// of the user command codes 87 to 90, the selection, the key commands, the
+// filter and list, and the presence reactions.
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace vc::shell {
+
+class UserDirectoryArea
+{
+public:
+    static constexpr int kFirstCommand = 87;
+    static constexpr int kLastCommand = 90;
+
+    virtual ~UserDirectoryArea() = default;
+
+    virtual bool IsCommandEnabled(int code) = 0;
+    virtual QStringList GetSelectedUserNames() const = 0;
+    virtual bool IsSingleSelection() const = 0;
+    virtual void OnSignKey() = 0;
+    virtual void FingerprintSelected() = 0;
+
+    virtual void SetFilter(std::int32_t filter, bool refresh) = 0;
+    virtual void RefreshList() = 0;
+    virtual void UpdateStatusText() = 0;
+    virtual void UpdateUserPresence(const QString& user_name, const QString& status,
+                                    std::int64_t first_presence, std::int64_t second_presence) = 0;
+    virtual void UpdateUserOnlineState(const QString& user_name, const QString& status, bool online,
+                                       std::int64_t first_presence, std::int64_t second_presence) = 0;
+};
+
+} // namespace vc::shell

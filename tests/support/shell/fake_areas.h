@@ -1,0 +1,371 @@
+#pragma once
+// Recording areas for shell tests: every call is kept by name, in order;
+// IsCommandEnabled answers from enabled_commands; other yes-no answers come
+// from answers by method name (session life succeeds unless told otherwise);
+// other values are empty.
+#include "support/shell/call_log.h"
+#include "ui/shell/ports/backup_area.h"
+#include "ui/shell/ports/chat_area.h"
+#include "ui/shell/ports/documents_area.h"
+#include "ui/shell/ports/messages_area.h"
+#include "ui/shell/ports/user_directory_area.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace vc::test {
+
+class FakeDocumentsArea : public vc::shell::DocumentsArea, public CallLog
+{
+public:
+    std::set<int> enabled_commands;
+    std::map<std::string, bool> answers;
+
+    bool Start() override
+    {
+        Record("Start");
+        return Answer(answers, "Start", true);
+    }
+    void ResetSession() override { Record("ResetSession"); }
+    void SessionStateInit() override { Record("SessionStateInit"); }
+    bool CanDisconnect() override
+    {
+        Record("CanDisconnect");
+        return Answer(answers, "CanDisconnect", true);
+    }
+    void ClearAllWorkFiles() override { Record("ClearAllWorkFiles"); }
+    void ReloadDocuments() override { Record("ReloadDocuments"); }
+    QString GetStatusText() const override
+    {
+        Record("GetStatusText");
+        return {};
+    }
+    std::int32_t GetNumDocumentsInFilter() const override
+    {
+        Record("GetNumDocumentsInFilter");
+        return 0;
+    }
+    bool IsDocumentTreeSelection() const override
+    {
+        Record("IsDocumentTreeSelection");
+        return Answer(answers, "IsDocumentTreeSelection", false);
+    }
+    QString GetHeaderName(std::int64_t) const override
+    {
+        Record("GetHeaderName");
+        return {};
+    }
+    bool GetPrivateDataHiddenFlag(std::int64_t) const override
+    {
+        Record("GetPrivateDataHiddenFlag");
+        return Answer(answers, "GetPrivateDataHiddenFlag", false);
+    }
+    bool IsCommandEnabled(int code) override
+    {
+        Record("IsCommandEnabled");
+        return enabled_commands.count(code) != 0;
+    }
+    void CheckOutCommand(bool) override { Record("CheckOutCommand"); }
+    void CheckInCommand(bool) override { Record("CheckInCommand"); }
+    void CheckInAll(bool) override { Record("CheckInAll"); }
+    void UndoCheckOutCommand(bool) override { Record("UndoCheckOutCommand"); }
+    void UndoCheckOutAll(bool) override { Record("UndoCheckOutAll"); }
+    void OverrideCheckOutCommand(bool) override { Record("OverrideCheckOutCommand"); }
+    void ShowLockInformation() override { Record("ShowLockInformation"); }
+    void DownloadCommand() override { Record("DownloadCommand"); }
+    void DownloadAll() override { Record("DownloadAll"); }
+    void RemoveLocalCopyCommand() override { Record("RemoveLocalCopyCommand"); }
+    void DeleteCommand(bool) override { Record("DeleteCommand"); }
+    void MarkAsReadAll(bool) override { Record("MarkAsReadAll"); }
+    void MarkAsReadCommand(bool) override { Record("MarkAsReadCommand"); }
+    void FlagDocumentsCommand(bool) override { Record("FlagDocumentsCommand"); }
+    void EmailDocumentsCommand() override { Record("EmailDocumentsCommand"); }
+    void SendEmailNotification() override { Record("SendEmailNotification"); }
+    void RestoreDeletedDocument() override { Record("RestoreDeletedDocument"); }
+    void EmptyDeletedFilter() override { Record("EmptyDeletedFilter"); }
+    void ClearWorkFilesCommand() override { Record("ClearWorkFilesCommand"); }
+    void ExploreWorkFiles() override { Record("ExploreWorkFiles"); }
+    void WorkWithLatestCommand() override { Record("WorkWithLatestCommand"); }
+    void EditDocument() override { Record("EditDocument"); }
+    void ViewDocument() override { Record("ViewDocument"); }
+    void CompareChanges() override { Record("CompareChanges"); }
+    void EditDocumentProperties(int) override { Record("EditDocumentProperties"); }
+    void EditDocumentShareListCommand() override { Record("EditDocumentShareListCommand"); }
+    void EditDocumentVersions() override { Record("EditDocumentVersions"); }
+    void ShowAudit() override { Record("ShowAudit"); }
+    void CopyDocumentsCommand() override { Record("CopyDocumentsCommand"); }
+    void MoveDocumentsCommand() override { Record("MoveDocumentsCommand"); }
+    void ExportCommand() override { Record("ExportCommand"); }
+    void ArchiveCommand() override { Record("ArchiveCommand"); }
+    void ImportFilesCommand() override { Record("ImportFilesCommand"); }
+    void ImportDirectoryCommand() override { Record("ImportDirectoryCommand"); }
+    void CreateDocWizard(const QString&) override { Record("CreateDocWizard"); }
+    void JumpToFolder(const QStringList&) override { Record("JumpToFolder"); }
+    void MoveFolderToFolder(const QStringList&, const QStringList&) override { Record("MoveFolderToFolder"); }
+    bool DetectNewWorkFiles(bool, bool) override
+    {
+        Record("DetectNewWorkFiles");
+        return Answer(answers, "DetectNewWorkFiles", false);
+    }
+    void ImportFiles(const QStringList&) override { Record("ImportFiles"); }
+    void CopyDocuments(const QPoint&) override { Record("CopyDocuments"); }
+    bool ApplyPrivateDataChanges(Action&) override
+    {
+        Record("ApplyPrivateDataChanges");
+        return Answer(answers, "ApplyPrivateDataChanges", false);
+    }
+    void DisplayDocument(std::int64_t) override { Record("DisplayDocument"); }
+    void UpdateDocumentRows(const Ids&) override { Record("UpdateDocumentRows"); }
+    void RefreshDocumentRow(std::int64_t) override { Record("RefreshDocumentRow"); }
+    void EmailDocuments(const Ids&) override { Record("EmailDocuments"); }
+    void CopyNextFile(std::int64_t, bool) override { Record("CopyNextFile"); }
+    void CreateWelcomeDocument() override { Record("CreateWelcomeDocument"); }
+    void CreateFolderDocument(Action&) override { Record("CreateFolderDocument"); }
+    int ConvertActionTypeToPropertiesMode(int) const override
+    {
+        Record("ConvertActionTypeToPropertiesMode");
+        return 0;
+    }
+    int ConvertPropertiesModeToActionType(int) const override
+    {
+        Record("ConvertPropertiesModeToActionType");
+        return 0;
+    }
+    void ExcludeActiveUploadFiles(QStringList&) override { Record("ExcludeActiveUploadFiles"); }
+    bool CanOpenFile(const QString&) override
+    {
+        Record("CanOpenFile");
+        return Answer(answers, "CanOpenFile", false);
+    }
+    void ServerResponseCreateSuccess(Action&) override { Record("ServerResponseCreateSuccess"); }
+    void ServerResponseDownloadDequeue(Action&) override { Record("ServerResponseDownloadDequeue"); }
+    void ServerResponseDownloadAbort(Action&) override { Record("ServerResponseDownloadAbort"); }
+    void ServerResponseObjectsLocked(const Ids&, bool) override { Record("ServerResponseObjectsLocked"); }
+    void ServerResponseObjectsUnlocked(Action&) override { Record("ServerResponseObjectsUnlocked"); }
+    void ServerResponseObjectsModified(Action&) override { Record("ServerResponseObjectsModified"); }
+    void ServerResponseObjectsDeleted(const Ids&) override { Record("ServerResponseObjectsDeleted"); }
+    void ServerResponseUploadDequeue(Action&) override { Record("ServerResponseUploadDequeue"); }
+    void ServerResponseUploadProgress(std::int64_t, std::uint32_t, double) override
+    {
+        Record("ServerResponseUploadProgress");
+    }
+    void ServerResponseUploadAborted(std::int64_t) override { Record("ServerResponseUploadAborted"); }
+    void ServerNotificationLockOverridden(std::int64_t, const QString&) override
+    {
+        Record("ServerNotificationLockOverridden");
+    }
+    void ServerNotificationUploadProgress(const Ids&, const QString&) override
+    {
+        Record("ServerNotificationUploadProgress");
+    }
+    void ServerNotificationUploadProgressCheck(std::int64_t, double) override
+    {
+        Record("ServerNotificationUploadProgressCheck");
+    }
+};
+
+class FakeMessagesArea : public vc::shell::MessagesArea, public CallLog
+{
+public:
+    std::set<int> enabled_commands;
+    std::map<std::string, bool> answers;
+
+    bool Start(const QString&) override
+    {
+        Record("Start");
+        return Answer(answers, "Start", true);
+    }
+    void Stop() override { Record("Stop"); }
+    void StoreState() override { Record("StoreState"); }
+    bool RestoreComposeMessages() override
+    {
+        Record("RestoreComposeMessages");
+        return Answer(answers, "RestoreComposeMessages", true);
+    }
+    void UpdateStatusText() override { Record("UpdateStatusText"); }
+    void SetLockout(bool) override { Record("SetLockout"); }
+    bool IsCommandEnabled(int code) override
+    {
+        Record("IsCommandEnabled");
+        return enabled_commands.count(code) != 0;
+    }
+    void NewMessageTo(const QStringList&) override { Record("NewMessageTo"); }
+    void ViewMessage(std::int64_t) override { Record("ViewMessage"); }
+    void ReplyMessage(std::int64_t, bool) override { Record("ReplyMessage"); }
+    void ForwardMessage(std::int64_t) override { Record("ForwardMessage"); }
+    void LaunchArchive(bool) override { Record("LaunchArchive"); }
+    void EmptyDeletedFilter() override { Record("EmptyDeletedFilter"); }
+    void RestoreSelection() override { Record("RestoreSelection"); }
+    void MarkSelectionAsRead(bool) override { Record("MarkSelectionAsRead"); }
+    void MarkAllAsRead(bool) override { Record("MarkAllAsRead"); }
+    void AuditSelection(std::int64_t) override { Record("AuditSelection"); }
+    void FlagSelection(bool) override { Record("FlagSelection"); }
+    void SendEmailNotification() override { Record("SendEmailNotification"); }
+    void ArchiveMessages() override { Record("ArchiveMessages"); }
+    void SelectAll() override { Record("SelectAll"); }
+    void DownloadSelectedMessages() override { Record("DownloadSelectedMessages"); }
+    void DownloadAllMessages() override { Record("DownloadAllMessages"); }
+    void RemoveLocalCopiesOfSelection() override { Record("RemoveLocalCopiesOfSelection"); }
+    void DeleteSelectedMessages(bool) override { Record("DeleteSelectedMessages"); }
+    bool ApplyPrivateDataChanges(Action&) override
+    {
+        Record("ApplyPrivateDataChanges");
+        return Answer(answers, "ApplyPrivateDataChanges", false);
+    }
+    void SendWelcomeMessage() override { Record("SendWelcomeMessage"); }
+    void SendKeyRecoveryCompletionMessage() override { Record("SendKeyRecoveryCompletionMessage"); }
+    void SendKeyRecoveryNotifications(bool, const QString&, const QString&) override
+    {
+        Record("SendKeyRecoveryNotifications");
+    }
+    void SendAccountRecoveryDisclosureCompleteMessage(const QString&, const QStringList&, const QStringList&,
+                                                      std::int64_t, std::int64_t) override
+    {
+        Record("SendAccountRecoveryDisclosureCompleteMessage");
+    }
+    void SendAccountRecoveryParticipationRequest(const QString&, const QStringList&) override
+    {
+        Record("SendAccountRecoveryParticipationRequest");
+    }
+    void UpdateMessages(const Ids&, bool) override { Record("UpdateMessages"); }
+    void OnCreateMessageSucceeded(Action&) override { Record("OnCreateMessageSucceeded"); }
+    void OnCreateMessageFailed(Action&) override { Record("OnCreateMessageFailed"); }
+    void ServerNotificationObjectCreated(const Ids&, const QString&) override
+    {
+        Record("ServerNotificationObjectCreated");
+    }
+    void ServerNotificationObjectModified(std::int64_t, std::uint32_t) override
+    {
+        Record("ServerNotificationObjectModified");
+    }
+};
+
+class FakeChatArea : public vc::shell::ChatArea, public CallLog
+{
+public:
+    std::set<int> enabled_commands;
+    std::map<std::string, bool> answers;
+
+    bool Start() override
+    {
+        Record("Start");
+        return Answer(answers, "Start", true);
+    }
+    void Stop() override { Record("Stop"); }
+    void StoreState() override { Record("StoreState"); }
+    bool RetryChatLogs() override
+    {
+        Record("RetryChatLogs");
+        return Answer(answers, "RetryChatLogs", true);
+    }
+    void SetLockout(bool) override { Record("SetLockout"); }
+    bool WarnOpenChats() override
+    {
+        Record("WarnOpenChats");
+        return Answer(answers, "WarnOpenChats", true);
+    }
+    bool IsCommandEnabled(int code) override
+    {
+        Record("IsCommandEnabled");
+        return enabled_commands.count(code) != 0;
+    }
+    void StartNewChat(const QStringList&) override { Record("StartNewChat"); }
+    void ActivateChatFrame(std::int64_t) override { Record("ActivateChatFrame"); }
+    void OnOpenChatResponse(Action&, std::int64_t) override { Record("OnOpenChatResponse"); }
+    void OnChatMessageResponse(Action&) override { Record("OnChatMessageResponse"); }
+    void ServerNotificationUserStatus(const QString&, const QString&) override
+    {
+        Record("ServerNotificationUserStatus");
+    }
+    void ServerNotificationOpenChat(const QStringList&, const QString&, std::int64_t, std::int64_t) override
+    {
+        Record("ServerNotificationOpenChat");
+    }
+    void ServerNotificationChatMessage(std::int64_t, const QString&,
+                                       std::unique_ptr<vellumcrest_serialized_object>&) override
+    {
+        Record("ServerNotificationChatMessage");
+    }
+    void ServerNotificationUserLeftChat(std::int64_t, const QString&) override
+    {
+        Record("ServerNotificationUserLeftChat");
+    }
+};
+
+class FakeBackupArea : public vc::shell::BackupArea, public CallLog
+{
+public:
+    std::set<int> enabled_commands;
+    std::map<std::string, bool> answers;
+
+    bool LoadStateObject() override
+    {
+        Record("LoadStateObject");
+        return Answer(answers, "LoadStateObject", true);
+    }
+    Ids GetJobIDs() const override
+    {
+        Record("GetJobIDs");
+        return {};
+    }
+    void StoreState() override { Record("StoreState"); }
+    void UpdateStatusText() override { Record("UpdateStatusText"); }
+    void MaintenanceCheck() override { Record("MaintenanceCheck"); }
+    bool IsCommandEnabled(int code) override
+    {
+        Record("IsCommandEnabled");
+        return enabled_commands.count(code) != 0;
+    }
+    void OnCreateJob() override { Record("OnCreateJob"); }
+    void EditJob(std::int64_t) override { Record("EditJob"); }
+    void OnDeleteJobs() override { Record("OnDeleteJobs"); }
+    void OnViewReport(std::int64_t) override { Record("OnViewReport"); }
+    void ServerResponseCreateSuccess(Action&) override { Record("ServerResponseCreateSuccess"); }
+    void ServerResponseJobsChanged(Action&) override { Record("ServerResponseJobsChanged"); }
+    void AddJobsToFilter(const Ids&, bool) override { Record("AddJobsToFilter"); }
+    void ServerResponseRefreshJob(std::int64_t) override { Record("ServerResponseRefreshJob"); }
+    void ServerResponseUploadProgress(std::int64_t, std::uint32_t, double) override
+    {
+        Record("ServerResponseUploadProgress");
+    }
+    void ServerResponseUploadDequeue(Action&) override { Record("ServerResponseUploadDequeue"); }
+};
+
+class FakeUserDirectoryArea : public vc::shell::UserDirectoryArea, public CallLog
+{
+public:
+    std::set<int> enabled_commands;
+    std::map<std::string, bool> answers;
+
+    bool IsCommandEnabled(int code) override
+    {
+        Record("IsCommandEnabled");
+        return enabled_commands.count(code) != 0;
+    }
+    QStringList GetSelectedUserNames() const override
+    {
+        Record("GetSelectedUserNames");
+        return {};
+    }
+    bool IsSingleSelection() const override
+    {
+        Record("IsSingleSelection");
+        return Answer(answers, "IsSingleSelection", false);
+    }
+    void OnSignKey() override { Record("OnSignKey"); }
+    void FingerprintSelected() override { Record("FingerprintSelected"); }
+    void SetFilter(std::int32_t, bool) override { Record("SetFilter"); }
+    void RefreshList() override { Record("RefreshList"); }
+    void UpdateStatusText() override { Record("UpdateStatusText"); }
+    void UpdateUserPresence(const QString&, const QString&, std::int64_t, std::int64_t) override
+    {
+        Record("UpdateUserPresence");
+    }
+    void UpdateUserOnlineState(const QString&, const QString&, bool, std::int64_t, std::int64_t) override
+    {
+        Record("UpdateUserOnlineState");
+    }
+};
+
+} // namespace vc::test

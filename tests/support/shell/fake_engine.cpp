@@ -1,0 +1,685 @@
+#include "support/shell/fake_engine.h"
+
+#include "engine/protocol/client/vellumcrest_engine_notification.h"
+#include "engine/storage/streams/vellumcrest_data_streams.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace vc::test {
+
+bool FakeEngine::Called(const std::string& name) const
+{
+    return std::find(calls_.begin(), calls_.end(), name) != calls_.end();
+}
+
+void FakeEngine::Post(std::int32_t code, std::int32_t a, std::int32_t b) const
+{
+    PostEngineNotification(code, callbacks_.user_data, a, b);
+}
+
+std::int32_t FakeEngine::ParkRequestData(std::unique_ptr<vellumcrest_client_request_data> record)
+{
+    const std::int32_t id = next_request_data_id_++;
+    parked_requests_[id] = std::move(record);
+    return id;
+}
+
+std::int32_t FakeEngine::ParkNotificationData(std::unique_ptr<vellumcrest_client_notification_data> record)
+{
+    const std::int32_t id = next_notification_data_id_++;
+    parked_notifications_[id] = std::move(record);
+    return id;
+}
+
+void FakeEngine::AnswerRequest(std::int32_t request_id, bool success,
+                               std::unique_ptr<vellumcrest_client_request_data> record)
+{
+    const std::int32_t data_id = record ? ParkRequestData(std::move(record)) : -1;
+    Post(success ? 0x11 : 0x12, request_id, data_id);
+}
+
+void FakeEngine::Notify(std::int32_t code, std::unique_ptr<vellumcrest_client_notification_data> record)
+{
+    Post(code, 0, ParkNotificationData(std::move(record)));
+}
+
+void FakeEngine::EndOnlineSession(bool remote, bool tell_user)
+{
+    state_ = kClosed;
+    if (callbacks_.session_end != nullptr)
+        callbacks_.session_end(remote);
+    Post(3, tell_user ? 1 : 0);
+}
+
+void FakeEngine::StartSessionCounters()
+{
+    next_request_id_ = 1;
+    next_request_data_id_ = 0;
+    next_notification_data_id_ = 0;
+    parked_requests_.clear();
+    parked_notifications_.clear();
+}
+
+bool FakeEngine::Answer(const std::string& name)
+{
+    calls_.push_back(name);
+    return is_session_ready();
+}
+
+bool FakeEngine::Answer(const std::string& name, std::int64_t object_id)
+{
+    calls_.push_back(name);
+    return is_session_ready() && script.known_objects.count(object_id) != 0;
+}
+
+bool FakeEngine::Accept(const std::string& name, std::int32_t& request_id,
+                        const std::vector<std::int64_t>& object_ids)
+{
+    calls_.push_back(name);
+    if (!is_online() || script.refuse_requests)
+        return false;
+    request_id = next_request_id_++;
+    requests_.push_back({name, request_id, object_ids});
+    return true;
+}
+
+bool FakeEngine::AskUser(const std::string& name, bool& answer)
+{
+    calls_.push_back(name);
+    if (!is_session_ready())
+        return false;
+    const auto found = script.user_answers.find(name);
+    answer = found != script.user_answers.end() && found->second;
+    return true;
+}
+
+bool FakeEngine::AskPermission(const std::string& name, std::int64_t object_id, bool& allowed)
+{
+    calls_.push_back(name);
+    if (!is_session_ready() || script.known_objects.count(object_id) == 0)
+        return false;
+    allowed = script.permissions.count({name, object_id}) != 0;
+    return true;
+}
+
+// --- session life ---
+
+void FakeEngine::set_callbacks(const vellumcrest_client_callbacks& callbacks)
+{
+    calls_.push_back("set_callbacks");
+    callbacks_ = callbacks;
+}
+
+bool FakeEngine::open(std::int32_t, const std::string&, std::int32_t, const std::string&, const std::string&,
+                      const std::string&, std::int32_t, std::int32_t, const std::string&, bool,
+                      const std::string&, const std::string&, const ObfuscatedString&)
+{
+    calls_.push_back("open");
+    if (state_ != kClosed || !script.open_succeeds)
+        return false;
+    state_ = kOpen;
+    StartSessionCounters();
+    return true;
+}
+
+bool FakeEngine::start_online()
+{
+    calls_.push_back("start_online");
+    if (state_ != kOpen)
+        return false;
+    state_ = script.start_online_succeeds ? kOnline : kClosed;
+    return state_ == kOnline;
+}
+
+void FakeEngine::stop_online()
+{
+    calls_.push_back("stop_online");
+}
+
+bool FakeEngine::start_offline()
+{
+    calls_.push_back("start_offline");
+    if (state_ != kOpen)
+        return false;
+    state_ = script.offline_passphrase_matches ? kOffline : kClosed;
+    return state_ == kOffline;
+}
+
+void FakeEngine::stop_offline()
+{
+    calls_.push_back("stop_offline");
+    if (state_ != kOffline)
+        return;
+    if (callbacks_.session_end != nullptr)
+        callbacks_.session_end(false);
+    state_ = kClosed;
+}
+
+std::int32_t FakeEngine::get_state() const
+{
+    return state_;
+}
+
+bool FakeEngine::is_session_ready() const
+{
+    return state_ == kOffline || state_ == kOnline;
+}
+
+bool FakeEngine::is_online() const
+{
+    return state_ == kOnline;
+}
+
+bool FakeEngine::is_offline() const
+{
+    return state_ == kOffline;
+}
+
+void FakeEngine::unblock_notifications()
+{
+    calls_.push_back("unblock_notifications");
+}
+
+// --- queries with scripted answers ---
+
+bool FakeEngine::get_usernames(std::vector<std::string>& names)
+{
+    if (!Answer("get_usernames"))
+        return false;
+    names = script.usernames;
+    return true;
+}
+
+bool FakeEngine::get_online_usernames(std::vector<std::string>& names)
+{
+    if (!Answer("get_online_usernames"))
+        return false;
+    names = is_online() ? script.online_usernames : std::vector<std::string>{};
+    return true;
+}
+
+bool FakeEngine::get_current_user(std::unique_ptr<vellumcrest_user>& user)
+{
+    if (!Answer("get_current_user") || !script.current_user)
+        return false;
+    user = script.current_user->clone();
+    return true;
+}
+
+bool FakeEngine::get_object_ids(std::uint32_t kind, std::vector<std::int64_t>& ids)
+{
+    if (!Answer("get_object_ids"))
+        return false;
+    const auto found = script.object_ids.find(kind);
+    ids = found == script.object_ids.end() ? std::vector<std::int64_t>{} : found->second;
+    return true;
+}
+
+bool FakeEngine::get_last_known_timestamps(std::uint64_t& object_timestamp,
+                                           std::uint64_t& private_data_timestamp)
+{
+    if (!Answer("get_last_known_timestamps"))
+        return false;
+    object_timestamp = script.last_object_timestamp;
+    private_data_timestamp = script.last_private_data_timestamp;
+    return true;
+}
+
+bool FakeEngine::generate_random(std::uint32_t count, bool non_zero, std::uint8_t* out)
+{
+    if (!Answer("generate_random"))
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i)
+        out[i] = static_cast<std::uint8_t>(non_zero ? 1 + i % 255 : i % 256);
+    return true;
+}
+
+bool FakeEngine::pop_request_data(std::int32_t id, std::unique_ptr<vellumcrest_client_request_data>& out)
+{
+    calls_.push_back("pop_request_data");
+    if (!is_session_ready())
+        return false;
+    const auto found = parked_requests_.find(id);
+    if (found == parked_requests_.end()) {
+        ADD_FAILURE() << "pop_request_data: nothing parked under " << id;
+        return false;
+    }
+    out = std::move(found->second);
+    parked_requests_.erase(found);
+    return true;
+}
+
+bool FakeEngine::pop_notification_data(std::int32_t id,
+                                       std::unique_ptr<vellumcrest_client_notification_data>& out)
+{
+    calls_.push_back("pop_notification_data");
+    if (!is_session_ready())
+        return false;
+    const auto found = parked_notifications_.find(id);
+    if (found == parked_notifications_.end()) {
+        ADD_FAILURE() << "pop_notification_data: nothing parked under " << id;
+        return false;
+    }
+    out = std::move(found->second);
+    parked_notifications_.erase(found);
+    return true;
+}
+
+// --- questions ---
+
+bool FakeEngine::user_has_null_key(bool& answer)
+{
+    return AskUser("user_has_null_key", answer);
+}
+
+bool FakeEngine::user_has_recovered_key(bool& answer)
+{
+    return AskUser("user_has_recovered_key", answer);
+}
+
+bool FakeEngine::is_user_account_recovery_threshold_exceeded(bool& answer)
+{
+    return AskUser("is_user_account_recovery_threshold_exceeded", answer);
+}
+
+bool FakeEngine::user_has_expired_key(std::int32_t, bool& answer)
+{
+    return AskUser("user_has_expired_key", answer);
+}
+
+bool FakeEngine::user_has_obsolete_passphrase(const ClearBuffer&, bool& answer)
+{
+    return AskUser("user_has_obsolete_passphrase", answer);
+}
+
+bool FakeEngine::user_has_expired_passphrase(std::int32_t, bool& answer)
+{
+    return AskUser("user_has_expired_passphrase", answer);
+}
+
+bool FakeEngine::user_requires_password_reset_enrollment(bool, bool& answer)
+{
+    return AskUser("user_requires_password_reset_enrollment", answer);
+}
+
+bool FakeEngine::user_requires_account_recovery_enrollment(bool, std::int32_t, std::int32_t, bool& answer)
+{
+    return AskUser("user_requires_account_recovery_enrollment", answer);
+}
+
+bool FakeEngine::can_lock_object(std::int64_t object_id, bool& allowed)
+{
+    return AskPermission("can_lock_object", object_id, allowed);
+}
+
+bool FakeEngine::can_override_object_lock(std::int64_t object_id, bool& allowed)
+{
+    return AskPermission("can_override_object_lock", object_id, allowed);
+}
+
+bool FakeEngine::can_modify_object_metadata(std::int64_t object_id, bool& allowed)
+{
+    return AskPermission("can_modify_object_metadata", object_id, allowed);
+}
+
+bool FakeEngine::can_modify_object_properties(std::int64_t object_id, bool& allowed)
+{
+    return AskPermission("can_modify_object_properties", object_id, allowed);
+}
+
+bool FakeEngine::can_modify_object_share_list(std::int64_t object_id, bool& allowed)
+{
+    return AskPermission("can_modify_object_share_list", object_id, allowed);
+}
+
+bool FakeEngine::can_delete_object(std::int64_t object_id, bool& allowed)
+{
+    return AskPermission("can_delete_object", object_id, allowed);
+}
+
+bool FakeEngine::has_object_permissions_0x1c0(std::int64_t object_id, bool& allowed)
+{
+    return AskPermission("has_object_permissions_0x1c0", object_id, allowed);
+}
+
+bool FakeEngine::has_object_permission_0x200(std::int64_t object_id, bool& allowed)
+{
+    return AskPermission("has_object_permission_0x200", object_id, allowed);
+}
+
+// --- requests that write more than the id ---
+
+bool FakeEngine::request_create_object_version(std::int64_t object_id, bool, std::uint32_t, std::uint32_t,
+                                               vellumcrest_serialized_object*, vellumcrest_serialized_object*,
+                                               std::uint32_t& version_id, std::int32_t& request_id)
+{
+    if (!Accept("request_create_object_version", request_id, {object_id}))
+        return false;
+    version_id = static_cast<std::uint32_t>(request_id);
+    return true;
+}
+
+bool FakeEngine::request_upload_object_version(std::int64_t object_id, bool, std::uint32_t, bool,
+                                               std::unique_ptr<ConstructorInputStream> content,
+                                               std::int32_t& request_id)
+{
+    if (!Accept("request_upload_object_version", request_id, {object_id}))
+        return false;
+    uploads_[request_id] = std::move(content);
+    return true;
+}
+
+// --- the rest: recorded, answered from the session state ---
+
+// The values of the last connection's greeting, ready or not.
+bool FakeEngine::get_server_info(std::int32_t& protocol_version, std::int32_t& minimum_client_version,
+                                 std::int32_t& latest_client_version, std::string& latest_client_comment,
+                                 std::string& client_update_link, std::string& server_text)
+{
+    calls_.push_back("get_server_info");
+    protocol_version = script.protocol_version;
+    minimum_client_version = script.minimum_client_version;
+    latest_client_version = script.latest_client_version;
+    latest_client_comment = script.latest_client_comment;
+    client_update_link = script.client_update_link;
+    server_text = script.server_text;
+    return true;
+}
+
+bool FakeEngine::get_current_user_private_data(std::unique_ptr<vellumcrest_serialized_object>&)
+{
+    return Answer("get_current_user_private_data");
+}
+
+bool FakeEngine::get_local_office_data(std::int32_t&, std::unique_ptr<vellumcrest_serialized_object>&,
+                                       vellumcrest_digital_signature&)
+{
+    return Answer("get_local_office_data");
+}
+
+bool FakeEngine::get_local_user_info(const std::string&, std::unique_ptr<vellumcrest_user>&)
+{
+    return Answer("get_local_user_info");
+}
+
+bool FakeEngine::get_local_users_info(std::unique_ptr<vellumcrest_user_info>&)
+{
+    return Answer("get_local_users_info");
+}
+
+bool FakeEngine::get_local_share_groups(std::unique_ptr<vellumcrest_share_groups>&)
+{
+    return Answer("get_local_share_groups");
+}
+
+bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t, vellumcrest_object_info&)
+{
+    return Answer("get_object_info", object_id);
+}
+
+bool FakeEngine::get_combined_share_list(const std::vector<std::int64_t>&, vellumcrest_object_share_list&)
+{
+    return Answer("get_combined_share_list");
+}
+
+bool FakeEngine::get_united_share_list(const std::vector<std::int64_t>&, vellumcrest_object_share_list&)
+{
+    return Answer("get_united_share_list");
+}
+
+bool FakeEngine::make_object_unique_id(vellumcrest_object_unique_id&, const std::vector<std::string>&)
+{
+    return Answer("make_object_unique_id");
+}
+
+bool FakeEngine::fetch_matching_object_unique_id(const vellumcrest_object_unique_id&, std::int64_t& object_id)
+{
+    return Answer("fetch_matching_object_unique_id", object_id);
+}
+
+bool FakeEngine::test_delta(std::int64_t object_id, const vc::platform::File&, bool&)
+{
+    return Answer("test_delta", object_id);
+}
+
+bool FakeEngine::set_security_level()
+{
+    return Answer("set_security_level");
+}
+
+bool FakeEngine::check_current_user_passphrase(const ObfuscatedString&, bool&)
+{
+    return Answer("check_current_user_passphrase");
+}
+
+bool FakeEngine::get_current_user_passphrase(ObfuscatedString&)
+{
+    return Answer("get_current_user_passphrase");
+}
+
+bool FakeEngine::set_user_passphrase(vellumcrest_user&, std::int32_t, const ClearBuffer&,
+                                     const ObfuscatedString&)
+{
+    return Answer("set_user_passphrase");
+}
+
+bool FakeEngine::make_user_key_set(vellumcrest_user&, std::int32_t, std::int32_t)
+{
+    return Answer("make_user_key_set");
+}
+
+bool FakeEngine::split_user_encryption_master_key_for_password_reset(vellumcrest_user&,
+                                                                     const std::vector<ObfuscatedString>&,
+                                                                     const std::vector<ObfuscatedString>&)
+{
+    return Answer("split_user_encryption_master_key_for_password_reset");
+}
+
+bool FakeEngine::redistribute_password_reset_data(vellumcrest_user&, bool&)
+{
+    return Answer("redistribute_password_reset_data");
+}
+
+bool FakeEngine::clear_password_reset_data(vellumcrest_user&)
+{
+    return Answer("clear_password_reset_data");
+}
+
+bool FakeEngine::disclose_account_recovery_split(vellumcrest_user&, const std::string&, std::int64_t)
+{
+    return Answer("disclose_account_recovery_split");
+}
+
+bool FakeEngine::remove_disclosed_account_recovery_splits(vellumcrest_user&, bool&)
+{
+    return Answer("remove_disclosed_account_recovery_splits");
+}
+
+bool FakeEngine::recover_user_encryption_master_key_by_account_recovery(vellumcrest_user&,
+                                                                        const ObfuscatedString&)
+{
+    return Answer("recover_user_encryption_master_key_by_account_recovery");
+}
+
+bool FakeEngine::store_local_persistent_state(std::int32_t, vellumcrest_serialized_object&)
+{
+    return Answer("store_local_persistent_state");
+}
+
+bool FakeEngine::set_local_persistent_state(std::int32_t, vellumcrest_serialized_object&, bool,
+                                            std::unique_ptr<ConstructorInputStream>, const std::atomic<bool>*,
+                                            vellumcrest_notification_callback, std::uintptr_t, bool&,
+                                            std::string&)
+{
+    return Answer("set_local_persistent_state");
+}
+
+bool FakeEngine::get_local_persistent_state(std::int32_t, std::unique_ptr<vellumcrest_serialized_object>&,
+                                            std::unique_ptr<OutputStream>, vellumcrest_notification_callback,
+                                            std::uintptr_t, std::string&)
+{
+    return Answer("get_local_persistent_state");
+}
+
+bool FakeEngine::request_modify_current_user(const vellumcrest_user&, std::int32_t& request_id)
+{
+    return Accept("request_modify_current_user", request_id);
+}
+
+bool FakeEngine::request_change_user_status(const std::string&, std::int32_t& request_id)
+{
+    return Accept("request_change_user_status", request_id);
+}
+
+bool FakeEngine::request_modify_current_user_private_data(vellumcrest_serialized_object&,
+                                                          std::int32_t& request_id)
+{
+    return Accept("request_modify_current_user_private_data", request_id);
+}
+
+bool FakeEngine::request_set_office_data(std::int32_t, vellumcrest_serialized_object&,
+                                         std::int32_t& request_id)
+{
+    return Accept("request_set_office_data", request_id);
+}
+
+bool FakeEngine::request_modify_current_user_and_office_data(const vellumcrest_user&, std::int32_t,
+                                                             vellumcrest_serialized_object&,
+                                                             std::int32_t& request_id)
+{
+    return Accept("request_modify_current_user_and_office_data", request_id);
+}
+
+bool FakeEngine::request_set_user_key_signatures(const key_signatures&, std::int32_t& request_id)
+{
+    return Accept("request_set_user_key_signatures", request_id);
+}
+
+bool FakeEngine::enqueue_manage_users(const user_records&, std::vector<ObfuscatedString>*,
+                                      std::int32_t& request_id)
+{
+    return Accept("enqueue_manage_users", request_id);
+}
+
+bool FakeEngine::request_set_share_groups(const vellumcrest_share_groups&, std::int32_t& request_id)
+{
+    return Accept("request_set_share_groups", request_id);
+}
+
+bool FakeEngine::request_get_user_key_recovery_material(const std::string&, std::int64_t,
+                                                        std::int32_t& request_id)
+{
+    return Accept("request_get_user_key_recovery_material", request_id);
+}
+
+bool FakeEngine::request_recover_user_key(const vellumcrest_user&, std::int32_t& request_id)
+{
+    return Accept("request_recover_user_key", request_id);
+}
+
+bool FakeEngine::request_disclose_user_key_recovery_material(const vellumcrest_user&,
+                                                             std::int32_t& request_id)
+{
+    return Accept("request_disclose_user_key_recovery_material", request_id);
+}
+
+bool FakeEngine::enqueue_set_object_private_data(const private_data_parameters&, std::int32_t& request_id)
+{
+    return Accept("enqueue_set_object_private_data", request_id);
+}
+
+bool FakeEngine::enqueue_create_objects(const create_parameters&, std::int32_t& request_id)
+{
+    return Accept("enqueue_create_objects", request_id);
+}
+
+bool FakeEngine::enqueue_modify_object_metadata(const metadata_parameters&, std::int32_t& request_id)
+{
+    return Accept("enqueue_modify_object_metadata", request_id);
+}
+
+bool FakeEngine::enqueue_modify_object_share_lists(const share_list_parameters&, std::int32_t& request_id)
+{
+    return Accept("enqueue_modify_object_share_lists", request_id);
+}
+
+bool FakeEngine::request_lock_objects(const std::vector<std::int64_t>& object_ids, std::int32_t& request_id)
+{
+    return Accept("request_lock_objects", request_id, object_ids);
+}
+
+bool FakeEngine::request_unlock_objects(const std::vector<std::int64_t>& object_ids, std::int32_t& request_id)
+{
+    return Accept("request_unlock_objects", request_id, object_ids);
+}
+
+bool FakeEngine::request_delete_objects(const std::vector<std::int64_t>& object_ids, std::int32_t& request_id)
+{
+    return Accept("request_delete_objects", request_id, object_ids);
+}
+
+bool FakeEngine::request_unshare_objects(const std::vector<std::int64_t>& object_ids,
+                                         std::int32_t& request_id)
+{
+    return Accept("request_unshare_objects", request_id, object_ids);
+}
+
+bool FakeEngine::request_modify_object_version_metadata(std::int64_t object_id, bool,
+                                                        const std::vector<std::uint32_t>&,
+                                                        const std::vector<vellumcrest_serialized_object*>&,
+                                                        vellumcrest_serialized_object*,
+                                                        std::int32_t& request_id)
+{
+    return Accept("request_modify_object_version_metadata", request_id, {object_id});
+}
+
+bool FakeEngine::request_rollback_object_version(std::int64_t object_id, bool, std::uint32_t,
+                                                 vellumcrest_serialized_object*, std::int32_t& request_id)
+{
+    return Accept("request_rollback_object_version", request_id, {object_id});
+}
+
+bool FakeEngine::abort_request_upload_object_version(std::int64_t object_id)
+{
+    return Answer("abort_request_upload_object_version", object_id);
+}
+
+bool FakeEngine::request_download_object_versions(std::int64_t object_id, std::int32_t& request_id)
+{
+    return Accept("request_download_object_versions", request_id, {object_id});
+}
+
+bool FakeEngine::abort_request_download_object_versions(std::int64_t object_id)
+{
+    return Answer("abort_request_download_object_versions", object_id);
+}
+
+bool FakeEngine::desynchronize_object_versions(std::int64_t object_id)
+{
+    return Answer("desynchronize_object_versions", object_id);
+}
+
+bool FakeEngine::reconstruct_version(std::int64_t object_id, std::uint32_t, bool,
+                                     std::unique_ptr<OutputStreamArray>, vellumcrest_notification_callback,
+                                     std::uintptr_t, const std::atomic<bool>*, bool&)
+{
+    return Answer("reconstruct_version", object_id);
+}
+
+bool FakeEngine::request_open_chat(const std::vector<std::string>&, std::int64_t, std::int32_t& request_id)
+{
+    return Accept("request_open_chat", request_id);
+}
+
+bool FakeEngine::request_chat_message(std::int64_t, vellumcrest_serialized_object&, std::int32_t& request_id)
+{
+    return Accept("request_chat_message", request_id);
+}
+
+bool FakeEngine::request_leave_chat(std::int64_t, std::int32_t& request_id)
+{
+    return Accept("request_leave_chat", request_id);
+}
+} // namespace vc::test

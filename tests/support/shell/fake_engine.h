@@ -1,0 +1,256 @@
+#pragma once
+// An engine for shell tests: the session states and their changes, request
+// ids from 1 in every session, parked request and notification data with
+// ids from 0 in every session, and engine codes posted through the program's
+// own poster (PostEngineNotification) to the window the callbacks name.
+// Queries and questions answer from the script while a session is ready and
+// false otherwise, as the engine does; request methods accept while online
+// (unless the script refuses them) and are recorded with their ids. Every
+// call is recorded by name, in order.
+#include "engine/objects/users/vellumcrest_user.h"
+#include "ui/shell/ports/engine_port.h"
+
+#include <map>
+#include <set>
+#include <utility>
+
+namespace vc::test {
+
+struct FakeEngineScript
+{
+    bool open_succeeds = true;
+    bool start_online_succeeds = true;
+    bool offline_passphrase_matches = true;
+    bool refuse_requests = false;
+    std::unique_ptr<vellumcrest_user> current_user;
+    std::vector<std::string> usernames;
+    std::vector<std::string> online_usernames;
+    std::map<std::uint32_t, std::vector<std::int64_t>> object_ids; // by object kind
+    std::uint64_t last_object_timestamp = 0;
+    std::uint64_t last_private_data_timestamp = 0;
+    // The user questions by name ("user_has_null_key" ...): answer, default false.
+    std::map<std::string, bool> user_answers;
+    // Allowed (question name, object id) pairs; objects known to the
+    // permission questions.
+    std::set<std::pair<std::string, std::int64_t>> permissions;
+    std::set<std::int64_t> known_objects;
+    // What get_server_info answers (0 before any connection).
+    std::int32_t protocol_version = 0;
+    std::int32_t minimum_client_version = 0;
+    std::int32_t latest_client_version = 0;
+    std::string latest_client_comment;
+    std::string client_update_link;
+    std::string server_text;
+};
+
+struct FakeRequest
+{
+    std::string name;
+    std::int32_t request_id;
+    std::vector<std::int64_t> object_ids;
+};
+
+class FakeEngine : public vc::shell::EnginePort
+{
+public:
+    FakeEngineScript script;
+
+    const std::vector<std::string>& calls() const { return calls_; }
+    const std::vector<FakeRequest>& requests() const { return requests_; }
+    bool Called(const std::string& name) const;
+    const vellumcrest_client_callbacks& callbacks() const { return callbacks_; }
+    // Owned upload contents the fake accepted, by request id.
+    std::map<std::int32_t, std::unique_ptr<ConstructorInputStream>>& uploads() { return uploads_; }
+
+    // --- what the engine's threads do ---
+    // Posts the code with a and b to the window of the callbacks' user data.
+    void Post(std::int32_t code, std::int32_t a = 0, std::int32_t b = 0) const;
+    std::int32_t ParkRequestData(std::unique_ptr<vellumcrest_client_request_data> record);
+    std::int32_t ParkNotificationData(std::unique_ptr<vellumcrest_client_notification_data> record);
+    // 0x11 (succeeded) or 0x12 (failed) with the request id and the id of
+    // the parked record (-1 without one).
+    void AnswerRequest(std::int32_t request_id, bool success,
+                       std::unique_ptr<vellumcrest_client_request_data> record = nullptr);
+    // The code with the id of the parked record as b (login complete 15 and
+    // the server notifications).
+    void Notify(std::int32_t code, std::unique_ptr<vellumcrest_client_notification_data> record);
+    // The end of an online session: back to closed, the session-end
+    // callback, then code 3 (a: tell the user).
+    void EndOnlineSession(bool remote, bool tell_user);
+    std::size_t parked_request_count() const { return parked_requests_.size(); }
+    std::size_t parked_notification_count() const { return parked_notifications_.size(); }
+
+    void set_callbacks(const vellumcrest_client_callbacks& callbacks) override;
+    bool open(std::int32_t proxy_type, const std::string& proxy_host, std::int32_t proxy_port,
+              const std::string& proxy_user_name, const std::string& proxy_password,
+              const std::string& server_host, std::int32_t server_port, std::int32_t keep_alive_timeout,
+              const std::string& data_directory, bool reset_local_database, const std::string& user_name,
+              const std::string& office_name, const ObfuscatedString& passphrase) override;
+    bool start_online() override;
+    void stop_online() override;
+    bool start_offline() override;
+    void stop_offline() override;
+    std::int32_t get_state() const override;
+    bool is_session_ready() const override;
+    bool is_online() const override;
+    bool is_offline() const override;
+    void unblock_notifications() override;
+    bool get_server_info(std::int32_t& protocol_version, std::int32_t& minimum_client_version,
+                         std::int32_t& latest_client_version, std::string& latest_client_comment,
+                         std::string& client_update_link, std::string& server_text) override;
+    bool get_current_user(std::unique_ptr<vellumcrest_user>& user) override;
+    bool get_current_user_private_data(std::unique_ptr<vellumcrest_serialized_object>& options) override;
+    bool get_local_office_data(std::int32_t& security_level,
+                               std::unique_ptr<vellumcrest_serialized_object>& policy,
+                               vellumcrest_digital_signature& signature) override;
+    bool get_last_known_timestamps(std::uint64_t& object_timestamp,
+                                   std::uint64_t& private_data_timestamp) override;
+    bool get_local_user_info(const std::string& user_name, std::unique_ptr<vellumcrest_user>& user) override;
+    bool get_local_users_info(std::unique_ptr<vellumcrest_user_info>& users) override;
+    bool get_local_share_groups(std::unique_ptr<vellumcrest_share_groups>& groups) override;
+    bool get_usernames(std::vector<std::string>& names) override;
+    bool get_online_usernames(std::vector<std::string>& names) override;
+    bool get_object_ids(std::uint32_t kind, std::vector<std::int64_t>& ids) override;
+    bool get_object_info(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info) override;
+    bool get_combined_share_list(const std::vector<std::int64_t>& object_ids,
+                                 vellumcrest_object_share_list& out) override;
+    bool get_united_share_list(const std::vector<std::int64_t>& object_ids,
+                               vellumcrest_object_share_list& out) override;
+    bool make_object_unique_id(vellumcrest_object_unique_id& unique_id,
+                               const std::vector<std::string>& text_parts) override;
+    bool fetch_matching_object_unique_id(const vellumcrest_object_unique_id& unique_id,
+                                         std::int64_t& object_id) override;
+    bool generate_random(std::uint32_t count, bool non_zero, std::uint8_t* out) override;
+    bool test_delta(std::int64_t object_id, const vc::platform::File& file, bool& worthwhile) override;
+    bool can_lock_object(std::int64_t object_id, bool& allowed) override;
+    bool can_override_object_lock(std::int64_t object_id, bool& allowed) override;
+    bool can_modify_object_metadata(std::int64_t object_id, bool& allowed) override;
+    bool can_modify_object_properties(std::int64_t object_id, bool& allowed) override;
+    bool can_modify_object_share_list(std::int64_t object_id, bool& allowed) override;
+    bool can_delete_object(std::int64_t object_id, bool& allowed) override;
+    bool has_object_permissions_0x1c0(std::int64_t object_id, bool& allowed) override;
+    bool has_object_permission_0x200(std::int64_t object_id, bool& allowed) override;
+    bool user_has_null_key(bool& answer) override;
+    bool user_has_recovered_key(bool& answer) override;
+    bool is_user_account_recovery_threshold_exceeded(bool& answer) override;
+    bool user_has_expired_key(std::int32_t key_lifetime_months, bool& answer) override;
+    bool user_has_obsolete_passphrase(const ClearBuffer& policy, bool& answer) override;
+    bool user_has_expired_passphrase(std::int32_t maximum_age_days, bool& answer) override;
+    bool user_requires_password_reset_enrollment(bool required, bool& answer) override;
+    bool user_requires_account_recovery_enrollment(bool required, std::int32_t threshold,
+                                                   std::int32_t agent_count, bool& answer) override;
+    bool set_security_level() override;
+    bool check_current_user_passphrase(const ObfuscatedString& passphrase, bool& equal) override;
+    bool get_current_user_passphrase(ObfuscatedString& out) override;
+    bool set_user_passphrase(vellumcrest_user& user, std::int32_t maximum_age_days, const ClearBuffer& policy,
+                             const ObfuscatedString& new_passphrase) override;
+    bool make_user_key_set(vellumcrest_user& user, std::int32_t security_level,
+                           std::int32_t key_expiry_months) override;
+    bool split_user_encryption_master_key_for_password_reset(
+        vellumcrest_user& user, const std::vector<ObfuscatedString>& questions,
+        const std::vector<ObfuscatedString>& answers) override;
+    bool redistribute_password_reset_data(vellumcrest_user& user, bool& changed) override;
+    bool clear_password_reset_data(vellumcrest_user& user) override;
+    bool disclose_account_recovery_split(vellumcrest_user& target, const std::string& coordinator_name,
+                                         std::int64_t coordinator_key_timestamp) override;
+    bool remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed) override;
+    bool
+    recover_user_encryption_master_key_by_account_recovery(vellumcrest_user& target,
+                                                           const ObfuscatedString& new_passphrase) override;
+    bool store_local_persistent_state(std::int32_t kind, vellumcrest_serialized_object& state) override;
+    bool set_local_persistent_state(std::int32_t kind, vellumcrest_serialized_object& state, bool stream_mode,
+                                    std::unique_ptr<ConstructorInputStream> source,
+                                    const std::atomic<bool>* cancel,
+                                    vellumcrest_notification_callback progress, std::uintptr_t data,
+                                    bool& stream_dropped, std::string& error_text) override;
+    bool get_local_persistent_state(std::int32_t kind, std::unique_ptr<vellumcrest_serialized_object>& state,
+                                    std::unique_ptr<OutputStream> destination,
+                                    vellumcrest_notification_callback progress, std::uintptr_t data,
+                                    std::string& error_text) override;
+    bool request_modify_current_user(const vellumcrest_user& user, std::int32_t& request_id) override;
+    bool request_change_user_status(const std::string& status_text, std::int32_t& request_id) override;
+    bool request_modify_current_user_private_data(vellumcrest_serialized_object& options,
+                                                  std::int32_t& request_id) override;
+    bool request_set_office_data(std::int32_t security_level, vellumcrest_serialized_object& policy,
+                                 std::int32_t& request_id) override;
+    bool request_modify_current_user_and_office_data(const vellumcrest_user& user,
+                                                     std::int32_t security_level,
+                                                     vellumcrest_serialized_object& policy,
+                                                     std::int32_t& request_id) override;
+    bool request_set_user_key_signatures(const key_signatures& signatures, std::int32_t& request_id) override;
+    bool enqueue_manage_users(const user_records& users, std::vector<ObfuscatedString>* passphrases,
+                              std::int32_t& request_id) override;
+    bool request_set_share_groups(const vellumcrest_share_groups& groups, std::int32_t& request_id) override;
+    bool request_get_user_key_recovery_material(const std::string& user_name, std::int64_t user_timestamp,
+                                                std::int32_t& request_id) override;
+    bool request_recover_user_key(const vellumcrest_user& user, std::int32_t& request_id) override;
+    bool request_disclose_user_key_recovery_material(const vellumcrest_user& user,
+                                                     std::int32_t& request_id) override;
+    bool enqueue_set_object_private_data(const private_data_parameters& parameters,
+                                         std::int32_t& request_id) override;
+    bool enqueue_create_objects(const create_parameters& parameters, std::int32_t& request_id) override;
+    bool enqueue_modify_object_metadata(const metadata_parameters& parameters,
+                                        std::int32_t& request_id) override;
+    bool enqueue_modify_object_share_lists(const share_list_parameters& parameters,
+                                           std::int32_t& request_id) override;
+    bool request_lock_objects(const std::vector<std::int64_t>& object_ids, std::int32_t& request_id) override;
+    bool request_unlock_objects(const std::vector<std::int64_t>& object_ids,
+                                std::int32_t& request_id) override;
+    bool request_delete_objects(const std::vector<std::int64_t>& object_ids,
+                                std::int32_t& request_id) override;
+    bool request_unshare_objects(const std::vector<std::int64_t>& object_ids,
+                                 std::int32_t& request_id) override;
+    bool request_create_object_version(std::int64_t object_id, bool keep_locked, std::uint32_t first_value,
+                                       std::uint32_t second_value, vellumcrest_serialized_object* metadata,
+                                       vellumcrest_serialized_object* private_data, std::uint32_t& version_id,
+                                       std::int32_t& request_id) override;
+    bool request_modify_object_version_metadata(std::int64_t object_id, bool keep_locked,
+                                                const std::vector<std::uint32_t>& version_ids,
+                                                const std::vector<vellumcrest_serialized_object*>& metadata,
+                                                vellumcrest_serialized_object* private_data,
+                                                std::int32_t& request_id) override;
+    bool request_rollback_object_version(std::int64_t object_id, bool keep_locked, std::uint32_t version_id,
+                                         vellumcrest_serialized_object* private_data,
+                                         std::int32_t& request_id) override;
+    bool request_upload_object_version(std::int64_t object_id, bool keep_locked, std::uint32_t version_id,
+                                       bool no_delta, std::unique_ptr<ConstructorInputStream> content,
+                                       std::int32_t& request_id) override;
+    bool abort_request_upload_object_version(std::int64_t object_id) override;
+    bool request_download_object_versions(std::int64_t object_id, std::int32_t& request_id) override;
+    bool abort_request_download_object_versions(std::int64_t object_id) override;
+    bool desynchronize_object_versions(std::int64_t object_id) override;
+    bool reconstruct_version(std::int64_t object_id, std::uint32_t version_id, bool as_full_version,
+                             std::unique_ptr<OutputStreamArray> outputs,
+                             vellumcrest_notification_callback callback, std::uintptr_t data,
+                             const std::atomic<bool>* cancel, bool& download_needed) override;
+    bool request_open_chat(const std::vector<std::string>& participants, std::int64_t key_timestamp,
+                           std::int32_t& request_id) override;
+    bool request_chat_message(std::int64_t chat_id, vellumcrest_serialized_object& line,
+                              std::int32_t& request_id) override;
+    bool request_leave_chat(std::int64_t chat_id, std::int32_t& request_id) override;
+    bool pop_request_data(std::int32_t id, std::unique_ptr<vellumcrest_client_request_data>& out) override;
+    bool pop_notification_data(std::int32_t id,
+                               std::unique_ptr<vellumcrest_client_notification_data>& out) override;
+
+private:
+    bool Answer(const std::string& name);
+    bool Answer(const std::string& name, std::int64_t object_id);
+    bool Accept(const std::string& name, std::int32_t& request_id,
+                const std::vector<std::int64_t>& object_ids = {});
+    bool AskUser(const std::string& name, bool& answer);
+    bool AskPermission(const std::string& name, std::int64_t object_id, bool& allowed);
+    void StartSessionCounters();
+
+    vellumcrest_client_callbacks callbacks_;
+    std::int32_t state_ = kClosed;
+    std::int32_t next_request_id_ = 1;
+    std::int32_t next_request_data_id_ = 0;
+    std::int32_t next_notification_data_id_ = 0;
+    std::map<std::int32_t, std::unique_ptr<vellumcrest_client_request_data>> parked_requests_;
+    std::map<std::int32_t, std::unique_ptr<vellumcrest_client_notification_data>> parked_notifications_;
+    std::map<std::int32_t, std::unique_ptr<ConstructorInputStream>> uploads_;
+    mutable std::vector<std::string> calls_;
+    std::vector<FakeRequest> requests_;
+};
+
+} // namespace vc::test

@@ -1,0 +1,105 @@
+#include "ui/shell/ports/null_areas.h"
+#include "ui/shell/ports/unavailable_dialogs.h"
+
+#include "engine/objects/users/vellumcrest_user.h"
+#include "engine/objects/users/vellumcrest_user_info.h"
+#include "engine/objects/users/vellumcrest_user_key_signature.h"
+#include "support/ui/scripted_prompter.h"
+#include "ui/components/session_ports/office_options.h"
+#include "ui/components/session_ports/user_options.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vc::shell {
+namespace {
+
+// Every central command code, 0 to 96, not only each area's own range: an
+// area that answers a code of another area would be as wrong.
+constexpr int kHighestCommand = 96;
+
+TEST(NullAreas, StartAndAnswerEveryCommandDisabled)
+{
+    NullDocumentsArea documents;
+    NullMessagesArea messages;
+    NullChatArea chat;
+    NullBackupArea backup;
+    NullUserDirectoryArea users;
+
+    EXPECT_TRUE(documents.Start());
+    EXPECT_TRUE(documents.CanDisconnect());
+    EXPECT_TRUE(messages.Start("summary"));
+    EXPECT_TRUE(messages.RestoreComposeMessages());
+    EXPECT_TRUE(chat.Start());
+    EXPECT_TRUE(chat.RetryChatLogs());
+    EXPECT_TRUE(chat.WarnOpenChats());
+    EXPECT_TRUE(backup.LoadStateObject());
+
+    // No objects anywhere.
+    EXPECT_EQ(documents.GetNumDocumentsInFilter(), 0);
+    EXPECT_FALSE(documents.DetectNewWorkFiles(true, true));
+    EXPECT_TRUE(backup.GetJobIDs().empty());
+    EXPECT_TRUE(users.GetSelectedUserNames().isEmpty());
+    EXPECT_FALSE(users.IsSingleSelection());
+
+    const std::pair<const char*, std::function<bool(int)>> areas[] = {
+        {"documents", [&](int code) { return documents.IsCommandEnabled(code); }},
+        {"messages", [&](int code) { return messages.IsCommandEnabled(code); }},
+        {"chat", [&](int code) { return chat.IsCommandEnabled(code); }},
+        {"backup", [&](int code) { return backup.IsCommandEnabled(code); }},
+        {"users", [&](int code) { return users.IsCommandEnabled(code); }},
+    };
+    for (const auto& [name, enabled] : areas)
+        for (int code = 0; code <= kHighestCommand; ++code)
+            EXPECT_FALSE(enabled(code)) << name << " code " << code;
+}
+
+TEST(UnavailableDialogs, TellTheUserAndAnswerCancel)
+{
+    vc::test::ScriptedPrompter prompter;
+    UnavailableSecurityDialogs security(prompter);
+    UnavailableAccountDialogs accounts(prompter);
+    UnavailableSecureDeleteDialogs secure_delete(prompter);
+
+    vellumcrest_user user;
+    COfficeOptions policy;
+    COptions options;
+    vellumcrest_user_info users;
+    ObfuscatedString passphrase("a pass phrase");
+    KeySignatures signatures;
+    QString name;
+    NewUserEmailMode mode = NewUserEmailMode::None;
+
+    const std::pair<const char*, std::function<int()>> dialogs[] = {
+        {"manage keys", [&] { return security.ManageKeys(1, passphrase, user); }},
+        {"policy editor", [&] { return security.EditOfficeOptions(policy, 1); }},
+        {"key signing", [&] { return security.KeySigning(users, "alice", "office", signatures); }},
+        {"reset target", [&] { return security.PasswordResetCoordinatorTargetSelection(users, name); }},
+        {"options", [&] { return accounts.Options(options, policy); }},
+        {"user manager", [&] { return accounts.UserManager("office", users, "alice", mode, false, {}); }},
+    };
+    for (const auto& [title, run] : dialogs) {
+        prompter.Answer(PromptAnswer::Ok);
+        EXPECT_EQ(run(), kResultCancel) << title;
+    }
+    // Not "Yes" (0) for the secure-delete confirmation.
+    prompter.Answer(PromptAnswer::Ok);
+    EXPECT_EQ(secure_delete.ConfirmPaths("title", "text", "", {"/a"}, true), 1);
+
+    ASSERT_EQ(prompter.asked().size(), std::size(dialogs) + 1);
+    for (const vc::test::AskedPrompt& asked : prompter.asked()) {
+        EXPECT_EQ(asked.text, QString("This command is not available in this version."));
+        EXPECT_EQ(asked.caption, QString("Vellumcrest"));
+        EXPECT_EQ(asked.buttons, PromptButtons::Ok);
+    }
+    // No pass phrase passes rules that nobody checks.
+    EXPECT_NE(security.CheckPassphraseValidity(policy, passphrase, {}), 0u);
+    // The flush dialog stays hidden and lets the session end go on.
+    auto flush = secure_delete.MakeFlushDialog(true);
+    EXPECT_FALSE(flush->IsOpen());
+    EXPECT_EQ(flush->Run(), kResultOk);
+}
+
+} // namespace
+} // namespace vc::shell
