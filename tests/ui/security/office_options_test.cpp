@@ -39,6 +39,12 @@ TEST(OfficeOptions, ADefaultPolicyHasThePolicyDefaults)
     EXPECT_TRUE(policy.AllowWarningSuppression);
     for (int type = 0; type < kPolicyTextCount; ++type)
         EXPECT_EQ(policy.GetText(type), "") << type;
+
+    // The engine's callback makes the same default policy.
+    const auto made = CreateOfficeOptionsCallback();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->get_class_tag(), GetOfficeOptionsClassTag());
+    EXPECT_EQ(vc::test::object_bytes(*made), vc::test::object_bytes(const_cast<COfficeOptions&>(policy)));
 }
 
 TEST(OfficeOptions, SecurityLevelTexts)
