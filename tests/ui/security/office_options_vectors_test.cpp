@@ -77,32 +77,37 @@ std::map<std::string, COfficeOptions> NamedPolicies()
 // ChangedWithoutVersionTwoFields as a version-1 writer stored it.
 std::vector<std::uint8_t> VersionOneStream()
 {
-    std::string body = "948004" // class tag 0x10014
-                       "01"     // class version 1
-                       "01"
-                       "01"
-                       "0c"
-                       "01" // set, level 1, 12 months, reset enabled
-                       "01"
-                       "010105506574733f" // custom questions in force: ["Pets?"]
-                       "020304"
-                       "010105616c696365" // recovery 2, 3 of 4, agents ["alice"]
-                       "0003"
-                       "01"
-                       "000100010001" // wipe, EFS, command flags
-                       "00"
-                       "00"
-                       "00"
-                       "1e"      // remember, suppression, skip; 30 minutes
-                       "010145"; // text 0 "E"
+    const char* const fields[] = {
+        "948004",           // class tag 0x10014
+        "01",               // class version 1
+        "01",               // PolicySet
+        "01",               // SecurityLevel 1
+        "0c",               // KeyExpiryMonths 12
+        "01",               // PasswordResetMode enabled
+        "01",               // UseCustomQuestions
+        "010105506574733f", // CustomQuestions ["Pets?"]
+        "02",               // AccountRecoveryMode optional
+        "03",               // RecoveryThreshold
+        "04",               // RecoveryTotal
+        "010105616c696365", // DefaultRecoveryAgents ["alice"]
+        "00",               // SecureDeleteProcedure
+        "03",               // SecureDeleteIterations
+        "01",               // UseEFS
+        "000100010001",     // Export, Email, Archive, Print, Email Notification, Export to Office
+        "00",               // AllowRememberPassword (no DisplayLoginWarning before it)
+        "00",               // AllowWarningSuppression
+        "00",               // AllowSecureDeleteSkip
+        "1e",               // InactivityTimeoutMaximum 30
+        "010145",           // text 0 "E"
+    };
+    std::string body;
+    for (const char* field : fields)
+        body += field;
     for (int type = 1; type < 17; ++type)
         body += "0100";
-    body += "0100"
-            "0100"; // texts 18 and 19
-    body += "5a"
-            "0c"
-            "0a"
-            "000100010001"; // 90 days, 12 months, 10 characters, the rule flags
+    body += "01000100";     // texts 18 and 19 (no text 17 after them)
+    body += "5a0c0a";       // PasswordExpiryDays 90, ReuseWindowMonths 12, MinimumPasswordLength 10
+    body += "000100010001"; // the six rule flags
     return vc::test::envelope(vc::test::from_hex(body));
 }
 
@@ -152,33 +157,34 @@ TEST(OfficeOptionsVectors, EachCaseReadsToItsPolicy)
 
 TEST(OfficeOptionsVectors, TheDefaultPolicyIsStoredByteForByte)
 {
-    COfficeOptions policy;
-    std::string expected = "948004"
-                           "02"
-                           "00"
-                           "ffffffff0f"
-                           "18"
-                           "00"
-                           "00"
-                           "00"
-                           "00"
-                           "02"
-                           "02"
-                           "00"
-                           "01"
-                           "01"
-                           "00010101010101"
-                           "00"
-                           "01"
-                           "01"
-                           "01"
-                           "3c";
+    const char* const fields[] = {
+        "948004",         // class tag 0x10014
+        "02",             // class version 2
+        "00",             // not set
+        "ffffffff0f",     // level -1
+        "18",             // 24 months
+        "00",             // password reset disabled
+        "00",             // built-in questions
+        "00",             // no custom questions
+        "00",             // account recovery disabled
+        "0202",           // 2 of 2 agents
+        "00",             // no default agents
+        "0101",           // pseudorandom wipe, once
+        "00010101010101", // EFS off, six commands on
+        "00",             // no login warning
+        "010101",         // remember, suppression, skip
+        "3c",             // 60 minutes
+    };
+    std::string expected;
+    for (const char* field : fields)
+        expected += field;
     for (int text = 0; text < kPolicyTextCount; ++text)
         expected += "0100";
-    expected += "ffffffff0f"
-                "ffffffff07"
-                "08"
-                "010101010101";
+    expected += "ffffffff0f";   // no expiry
+    expected += "ffffffff07";   // unlimited reuse window
+    expected += "08";           // 8 characters
+    expected += "010101010101"; // the six rule flags
+    COfficeOptions policy;
     EXPECT_EQ(vc::test::to_hex(vc::test::object_bytes(policy)), expected);
 }
 
