@@ -19,6 +19,8 @@ struct WarningSession
     {
         COfficeOptions policy;
         policy.SetAllowSuppression(allow_suppression);
+        // An office that shows its login banner; the cases that turn it off say so.
+        policy.SetDisplayLoginWarning(true);
         central.LoadOfficeOptions(policy);
         central.SetSessionState(logged_in, online, shutting_down);
     }

@@ -81,14 +81,16 @@ TEST(OfficePolicy, CustomTextsReplaceTheBuiltInOnesAndTheDefaultPolicyFillsIn)
     const COfficeOptions& built_in = central.GetOfficeOptions();
     EXPECT_EQ(&built_in, &CCentralInterface::DefaultOfficeOptions());
     EXPECT_TRUE(built_in.GetAllowSuppression());
-    EXPECT_TRUE(built_in.GetDisplayLoginWarning());
-    EXPECT_EQ(built_in.GetKeyExpiryMonths(), -1);
+    // The built-in policy is a default-constructed one: no login banner
+    // unless an office asks for it, keys live 24 months.
+    EXPECT_FALSE(built_in.GetDisplayLoginWarning());
+    EXPECT_EQ(built_in.GetKeyExpiryMonths(), 24);
 
     COfficeOptions policy;
-    policy.SetKeyExpiryMonths(24);
+    policy.SetKeyExpiryMonths(-1);
     policy.SetCustomWarningText(kWarningEmail, "Mail nothing.");
     central.LoadOfficeOptions(policy);
-    EXPECT_EQ(central.GetOfficeOptions().GetKeyExpiryMonths(), 24);
+    EXPECT_EQ(central.GetOfficeOptions().GetKeyExpiryMonths(), -1);
 
     std::string custom;
     std::string other;

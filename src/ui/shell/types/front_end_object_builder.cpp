@@ -1,0 +1,85 @@
+#include "ui/shell/types/front_end_object_builder.h"
+
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "ui/security/office_options.h"
+#include "ui/shell/options/user_options.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using Factory = std::unique_ptr<vellumcrest_serialized_object> (*)();
+
+class FrontEndRegistry
+{
+public:
+    template <class T> void Register(front_end_area area)
+    {
+        const std::optional<front_end_class_tag_entry> entry = find_front_end_class_tag(T::kClassTag);
+        // A class of the wrong area or outside the table is the program's own mistake.
+        if (!entry || entry->area != area)
+            VC_FATAL_TEXT("FrontEndRegistry::Register", "class tag not owned by the registering area");
+        factories_[Slot(T::kClassTag)] = [] {
+            return std::unique_ptr<vellumcrest_serialized_object>(new T());
+        };
+    }
+
+    Factory Find(std::uint32_t tag) const { return factories_[Slot(tag)]; }
+
+private:
+    static std::size_t Slot(std::uint32_t tag) { return tag == 0xFFFF ? 0 : tag - 0x10000 + 1; }
+
+    std::array<Factory, std::size(kFrontEndClassTags)> factories_{};
+};
+
+// One line per area that has landed.
+void RegisterFrontEndClasses(FrontEndRegistry& registry)
+{
+    registry.Register<COptions>(front_end_area::shell);
+    registry.Register<COfficeOptions>(front_end_area::security);
+}
+
+const FrontEndRegistry& Registry()
+{
+    static const FrontEndRegistry registry = [] {
+        FrontEndRegistry made;
+        RegisterFrontEndClasses(made);
+        return made;
+    }();
+    return registry;
+}
+
+[[noreturn]] void Refuse(const std::string& reason)
+{
+    LogMessage(reason);
+    throw vellumcrest_serialization_exception(reason);
+}
+
+std::string TagText(std::uint32_t tag)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(tag));
+    return text;
+}
+
+} // namespace
+
+bool IsFrontEndClassRegistered(std::uint32_t class_tag)
+{
+    return find_front_end_class_tag(class_tag) && Registry().Find(class_tag) != nullptr;
+}
+
+std::unique_ptr<vellumcrest_serialized_object> VellumcrestFrontEndObjectBuilder(std::uint32_t class_tag)
+{
+    const std::optional<front_end_class_tag_entry> entry = find_front_end_class_tag(class_tag);
+    if (!entry)
+        Refuse("VellumcrestFrontEndObjectBuilder: unknown class tag " + TagText(class_tag));
+    const Factory make = Registry().Find(class_tag);
+    if (make == nullptr)
+        Refuse("VellumcrestFrontEndObjectBuilder: class tag " + TagText(class_tag) + " (" +
+               entry->class_name + ") is not available in this program");
+    return make();
+}

@@ -1,0 +1,100 @@
+// The user interface's object builder: every registered tag gives an object
+// that answers that tag; tags outside the table and tags whose area has not
+// registered its class are refused with a reason, and the reader of a stream
+// holding one refuses it while the program goes on.
+#include "engine/foundation/serialization/vellumcrest_serialization.h"
+#include "support/log_capture.h"
+#include "support/serializable_test_objects.h"
+#include "support/test_vectors.h"
+#include "support/ui/front_end_objects.h"
+#include "ui/shell/options/user_options.h"
+#include "ui/shell/types/front_end_object_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(FrontEndObjectBuilder, EachRegisteredTagGivesAnObjectOfThatTag)
+{
+    const std::uint32_t registered[] = {0xFFFF, 0x10014};
+    for (const std::uint32_t tag : registered) {
+        EXPECT_TRUE(IsFrontEndClassRegistered(tag)) << std::hex << tag;
+        const auto object = VellumcrestFrontEndObjectBuilder(tag);
+        ASSERT_TRUE(object) << std::hex << tag;
+        EXPECT_EQ(object->get_class_tag(), tag);
+        EXPECT_EQ(object->version, 0u);
+    }
+}
+
+TEST(FrontEndObjectBuilder, TheTableNamesEveryTagOnce)
+{
+    EXPECT_EQ(find_front_end_class_tag(0xFFFF)->class_name, std::string("COptions"));
+    EXPECT_EQ(find_front_end_class_tag(0x10014)->class_name, std::string("COfficeOptions"));
+    EXPECT_EQ(find_front_end_class_tag(0x1001A)->class_name, std::string("VellumcrestExportShareGroups"));
+    EXPECT_FALSE(find_front_end_class_tag(0xFFFE));
+    EXPECT_FALSE(find_front_end_class_tag(0x1001B));
+    EXPECT_FALSE(find_front_end_class_tag(15)); // an engine tag
+}
+
+TEST(FrontEndObjectBuilder, TagsItCannotBuildAreRefusedWithTheirReason)
+{
+    struct Case
+    {
+        std::uint32_t tag;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {0xFFFE, "VellumcrestFrontEndObjectBuilder: unknown class tag 0xFFFE"},
+        {0x1001B, "VellumcrestFrontEndObjectBuilder: unknown class tag 0x1001B"},
+        {0, "VellumcrestFrontEndObjectBuilder: unknown class tag 0x0"},
+        {0x10000, "VellumcrestFrontEndObjectBuilder: class tag 0x10000 (VellumcrestDocument) is not "
+                  "available in this program"},
+        {0x1001A, "VellumcrestFrontEndObjectBuilder: class tag 0x1001A (VellumcrestExportShareGroups) is not "
+                  "available in this program"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(IsFrontEndClassRegistered(c.tag));
+        vc::test::LogCapture log;
+        try {
+            (void)VellumcrestFrontEndObjectBuilder(c.tag);
+            ADD_FAILURE() << "built 0x" << std::hex << c.tag;
+        } catch (const vellumcrest_serialization_exception& refusal) {
+            EXPECT_EQ(refusal.reason(), c.reason);
+        }
+        EXPECT_TRUE(log.contains(c.reason)) << c.reason;
+    }
+}
+
+TEST(FrontEndObjectBuilder, AStreamOfAnUnbuildableTagIsRefusedAndTheProgramGoesOn)
+{
+    struct Case
+    {
+        const char* tag_varint;
+        const char* refusal; // empty: read
+    };
+    const Case cases[] = {
+        {"ffff03", ""},
+        {"feff03", "VellumcrestFrontEndObjectBuilder: unknown class tag 0xFFFE"},
+        {"808004",
+         "VellumcrestFrontEndObjectBuilder: class tag 0x10000 (VellumcrestDocument) is not available in "
+         "this program"},
+    };
+    COptions options;
+    const std::vector<std::uint8_t> fields = vc::test::object_bytes(options);
+    ASSERT_EQ(vc::test::to_hex(std::vector<std::uint8_t>(fields.begin(), fields.begin() + 3)), "ffff03");
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> body = vc::test::from_hex(c.tag_varint);
+        body.insert(body.end(), fields.begin() + 3, fields.end());
+        const std::vector<std::uint8_t> stored = vc::test::envelope(body);
+        std::unique_ptr<vellumcrest_serialized_object> read;
+        const vc::Status status =
+            try_serialize_object_from_array(static_cast<std::uint32_t>(stored.size()), stored.data(),
+                                            &VellumcrestFrontEndObjectBuilder, COptions::kClassTag, read);
+        EXPECT_EQ(status.reason(), c.refusal) << c.tag_varint;
+        EXPECT_EQ(read != nullptr, *c.refusal == 0) << c.tag_varint;
+    }
+}
+
+} // namespace
