@@ -163,11 +163,9 @@ bool ClientEngine::generate_random(std::uint32_t count, bool non_zero, std::uint
     return client_.generate_random(count, non_zero, out);
 }
 
-bool ClientEngine::test_delta([[maybe_unused]] std::int64_t object_id,
-                              [[maybe_unused]] const vc::platform::File& file,
-                              [[maybe_unused]] bool& worthwhile)
+bool ClientEngine::test_delta(std::int64_t object_id, const vc::platform::File& file, bool& worthwhile)
 {
-    return false; // forwarded once the facade has it
+    return client_.test_delta(object_id, file, worthwhile);
 }
 
 bool ClientEngine::can_lock_object(std::int64_t object_id, bool& allowed)
@@ -477,63 +475,59 @@ bool ClientEngine::request_rollback_object_version(std::int64_t object_id, bool 
                                                    request_id);
 }
 
-bool ClientEngine::request_upload_object_version(
-    [[maybe_unused]] std::int64_t object_id, [[maybe_unused]] bool keep_locked,
-    [[maybe_unused]] std::uint32_t version_id, [[maybe_unused]] bool no_delta,
-    [[maybe_unused]] std::unique_ptr<ConstructorInputStream> content,
-    [[maybe_unused]] std::int32_t& request_id)
+bool ClientEngine::request_upload_object_version(std::int64_t object_id, bool keep_locked,
+                                                 std::uint32_t version_id, bool no_delta,
+                                                 std::unique_ptr<ConstructorInputStream> content,
+                                                 std::int32_t& request_id)
 {
-    return false; // forwarded once the facade has it
+    return client_.request_upload_object_version(object_id, keep_locked, version_id, no_delta,
+                                                 std::move(content), request_id);
 }
 
-bool ClientEngine::abort_request_upload_object_version([[maybe_unused]] std::int64_t object_id)
+bool ClientEngine::abort_request_upload_object_version(std::int64_t object_id)
 {
-    return false; // forwarded once the facade has it
+    return client_.cancel_upload_object_version(object_id);
 }
 
-bool ClientEngine::request_download_object_versions([[maybe_unused]] std::int64_t object_id,
-                                                    [[maybe_unused]] std::int32_t& request_id)
+bool ClientEngine::request_download_object_versions(std::int64_t object_id, std::int32_t& request_id)
 {
-    return false; // forwarded once the facade has it
+    return client_.request_download_object_versions(object_id, request_id);
 }
 
-bool ClientEngine::abort_request_download_object_versions([[maybe_unused]] std::int64_t object_id)
+bool ClientEngine::abort_request_download_object_versions(std::int64_t object_id)
 {
-    return false; // forwarded once the facade has it
+    return client_.abort_request_download_object_versions(object_id);
 }
 
-bool ClientEngine::desynchronize_object_versions([[maybe_unused]] std::int64_t object_id)
+bool ClientEngine::desynchronize_object_versions(std::int64_t object_id)
 {
-    return false; // forwarded once the facade has it
+    return client_.desynchronize_object_versions(object_id);
 }
 
-bool ClientEngine::reconstruct_version(
-    [[maybe_unused]] std::int64_t object_id, [[maybe_unused]] std::uint32_t version_id,
-    [[maybe_unused]] bool as_full_version, [[maybe_unused]] std::unique_ptr<OutputStreamArray> outputs,
-    [[maybe_unused]] vellumcrest_notification_callback callback, [[maybe_unused]] std::uintptr_t data,
-    [[maybe_unused]] const std::atomic<bool>* cancel, [[maybe_unused]] bool& download_needed)
+bool ClientEngine::reconstruct_version(std::int64_t object_id, std::uint32_t version_id, bool as_full_version,
+                                       std::unique_ptr<OutputStreamArray> outputs,
+                                       vellumcrest_notification_callback callback, std::uintptr_t data,
+                                       const std::atomic<bool>* cancel, bool& download_needed)
 {
-    return false; // forwarded once the facade has it
+    return client_.reconstruct_version(object_id, version_id, as_full_version, std::move(outputs), callback,
+                                       data, cancel, download_needed);
 }
 
-bool ClientEngine::request_open_chat([[maybe_unused]] const std::vector<std::string>& participants,
-                                     [[maybe_unused]] std::int64_t key_timestamp,
-                                     [[maybe_unused]] std::int32_t& request_id)
+bool ClientEngine::request_open_chat(const std::vector<std::string>& participants, std::int64_t key_timestamp,
+                                     std::int32_t& request_id)
 {
-    return false; // forwarded once the facade has it
+    return client_.request_open_chat(participants, key_timestamp, request_id);
 }
 
-bool ClientEngine::request_chat_message([[maybe_unused]] std::int64_t chat_id,
-                                        [[maybe_unused]] vellumcrest_serialized_object& line,
-                                        [[maybe_unused]] std::int32_t& request_id)
+bool ClientEngine::request_chat_message(std::int64_t chat_id, vellumcrest_serialized_object& line,
+                                        std::int32_t& request_id)
 {
-    return false; // forwarded once the facade has it
+    return client_.request_chat_message(chat_id, line, request_id);
 }
 
-bool ClientEngine::request_leave_chat([[maybe_unused]] std::int64_t chat_id,
-                                      [[maybe_unused]] std::int32_t& request_id)
+bool ClientEngine::request_leave_chat(std::int64_t chat_id, std::int32_t& request_id)
 {
-    return false; // forwarded once the facade has it
+    return client_.request_leave_chat(chat_id, request_id);
 }
 
 bool ClientEngine::pop_request_data(std::int32_t id, std::unique_ptr<vellumcrest_client_request_data>& out)
