@@ -18,7 +18,8 @@ namespace vc::shell {
 class ActionQueue
 {
 public:
-    ActionQueue() = default;
+    // The counter's start value; the first id handed out is the next one.
+    explicit ActionQueue(std::uint32_t owner_counter = 0) : owner_counter_(owner_counter) {}
     ActionQueue(const ActionQueue&) = delete;
     ActionQueue& operator=(const ActionQueue&) = delete;
     ~ActionQueue();
