@@ -303,6 +303,24 @@ TEST(ActionPump, DisconnectStepsFollowTheUsersAnswer)
     }
 }
 
+TEST(ActionPump, DisconnectWarningsHoldTheSlotAgainstNestedPumps)
+{
+    ActionPumpBench bench;
+    bench.pump.QueueDisconnect(false, 0);
+    std::size_t sent_during_warnings = 1;
+    bench.harness.frame.while_warning = [&] {
+        bench.pump.EnqueueAction(ActionPumpBench::StatusRecord(0), false);
+        bench.pump.PumpActionsMessageHandler();
+        sent_during_warnings = bench.Sent().size();
+    };
+    bench.pump.PumpActionsMessageHandler();
+    EXPECT_EQ(sent_during_warnings, 0u);
+    EXPECT_EQ(bench.pump.Queue().CurrentAction(), nullptr);
+
+    bench.pump.PumpActionsMessageHandler();
+    EXPECT_EQ(bench.Sent(), (std::vector<std::string>{"request_change_user_status"}));
+}
+
 TEST(ActionPump, ShowAttachmentsIsNotThereYet)
 {
     ActionPumpBench bench;
