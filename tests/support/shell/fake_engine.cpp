@@ -1,5 +1,6 @@
 #include "support/shell/fake_engine.h"
 
+#include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "engine/storage/streams/vellumcrest_data_streams.h"
 
@@ -78,7 +79,7 @@ bool FakeEngine::Accept(const std::string& name, std::int32_t& request_id,
                         const std::vector<std::int64_t>& object_ids)
 {
     calls_.push_back(name);
-    if (!is_online() || script.refuse_requests)
+    if (!is_online() || script.refuse_requests || script.refused_requests.count(name) != 0)
         return false;
     request_id = next_request_id_++;
     requests_.push_back({name, request_id, object_ids});
@@ -393,10 +394,14 @@ bool FakeEngine::get_current_user_private_data(std::unique_ptr<vellumcrest_seria
     return Answer("get_current_user_private_data");
 }
 
-bool FakeEngine::get_local_office_data(std::int32_t&, std::unique_ptr<vellumcrest_serialized_object>&,
+bool FakeEngine::get_local_office_data(std::int32_t& security_level, std::unique_ptr<vellumcrest_serialized_object>&,
                                        vellumcrest_digital_signature&)
 {
-    return Answer("get_local_office_data");
+    if (!Answer("get_local_office_data"))
+        return false;
+    if (script.local_office_security_level)
+        security_level = *script.local_office_security_level;
+    return true;
 }
 
 bool FakeEngine::get_local_user_info(const std::string&, std::unique_ptr<vellumcrest_user>&)
@@ -414,9 +419,19 @@ bool FakeEngine::get_local_share_groups(std::unique_ptr<vellumcrest_share_groups
     return Answer("get_local_share_groups");
 }
 
-bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t, vellumcrest_object_info&)
+bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info)
 {
-    return Answer("get_object_info", object_id);
+    if (!Answer("get_object_info", object_id))
+        return false;
+    const auto timestamp = script.object_timestamps.find(object_id);
+    if (timestamp != script.object_timestamps.end())
+        info.timestamp = timestamp->second;
+    if ((flags & vellumcrest_object_info::kVersionSummary) != 0)
+    {
+        info.presence_flags |= vellumcrest_object_info::kVersionSummary;
+        info.is_synchronizing = script.synchronizing_objects.count(object_id) != 0;
+    }
+    return true;
 }
 
 bool FakeEngine::get_combined_share_list(const std::vector<std::int64_t>&, vellumcrest_object_share_list&)

@@ -11,6 +11,7 @@
 #include "ui/shell/ports/engine_port.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -41,6 +42,15 @@ struct FakeEngineScript
     std::string latest_client_comment;
     std::string client_update_link;
     std::string server_text;
+    // Request methods refused by name ("request_delete_objects" ...).
+    std::set<std::string> refused_requests;
+    // What get_object_info reports of known objects: the stored timestamp,
+    // and (with the version summary) whether the object synchronises.
+    std::map<std::int64_t, std::uint64_t> object_timestamps;
+    std::set<std::int64_t> synchronizing_objects;
+    // The security level get_local_office_data reports for stored office
+    // data; unset leaves the caller's value (no office data stored).
+    std::optional<std::int32_t> local_office_security_level;
 };
 
 struct FakeRequest

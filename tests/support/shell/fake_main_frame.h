@@ -10,6 +10,8 @@
 #include "ui/shell/ports/engine_port.h"
 #include "ui/shell/ports/main_frame_port.h"
 
+#include <functional>
+
 namespace vc::test {
 
 class FakeMainFrame : public vc::shell::MainFramePort, public CallLog
@@ -39,6 +41,8 @@ public:
     std::vector<QString> status_messages;
     std::vector<QString> taskbar_notifications;
     bool stay_connected = false; // what DisconnectWithWarnings hears from the user
+    // Runs while the disconnect warnings are up (their dialog's loop).
+    std::function<void()> while_warning;
     StandInCentralInterface central;
     PopupRegistry popups;
 
@@ -153,6 +157,8 @@ public:
     bool DisconnectWithWarnings() override
     {
         Record("DisconnectWithWarnings");
+        if (while_warning)
+            while_warning();
         return !stay_connected;
     }
     void DoLoginTimeChecks() override { Record("DoLoginTimeChecks"); }
