@@ -211,6 +211,9 @@ void CConnectDlg::OnInitDialog()
     protection_available_ = services_.secrets->IsAvailable();
     if (!protection_available_)
         remember_password_->setEnabled(false);
+    // The full size makes room for the star that marks the host in use.
+    internet_label_->setText(QStringLiteral("*Internet Server Host:"));
+    intranet_label_->setText(QStringLiteral("*Intranet Server Host:"));
     adjustSize();
     full_size_ = size();
     OnSettings();
@@ -428,6 +431,8 @@ void CConnectDlg::OnSettings()
     settings_shown_ = !settings_shown_;
     for (QWidget* widget : settings_widgets_)
         widget->setVisible(settings_shown_);
+    // The layout's minimum size follows the hidden rows only once it ran.
+    layout()->activate();
     const std::vector<QWidget*> controls = {database_path_, reset_database_, browse_,
                                             internet_host_, intranet_host_,  intranet_settings_,
                                             server_port_,   keep_alive_,     proxy_type_};

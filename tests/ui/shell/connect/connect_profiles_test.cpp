@@ -155,3 +155,52 @@ TEST(ConnectProfiles, StoredValuesReadBackWithTheirRules)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ConnectProfiles, TheSettingsToggleCollapsesToAFractionOfTheFullHeight)
+{
+    ConnectFixture fixture;
+    connection_parameters record;
+    fixture.Run(record, [&](CConnectDlg& dialog) {
+        auto* button = dialog.findChild<QPushButton*>(QString::number(CConnectDlg::kIdSettings));
+        EXPECT_EQ(button->text(), "&Settings >>");
+        EXPECT_EQ(dialog.height(), static_cast<int>(dialog.FullSize().height() * 0.385));
+        EXPECT_FALSE(Edit(dialog, CConnectDlg::kIdServerPort)->isEnabled());
+        button->click();
+        EXPECT_EQ(button->text(), "&Settings <<");
+        EXPECT_EQ(dialog.size(), dialog.FullSize());
+        EXPECT_TRUE(Edit(dialog, CConnectDlg::kIdServerPort)->isEnabled());
+        EXPECT_FALSE(Edit(dialog, CConnectDlg::kIdProxyHost)->isEnabled()) << "no proxy chosen";
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConnectProfiles, IntranetSettingsChooseTheHostInUseOnOkOnly)
+{
+    for (const char* button : {"OK", "Cancel"}) {
+        ConnectFixture fixture;
+        fixture.addresses = {0x7F000001, 0xC0A80105}; // 127.0.0.1, 192.168.1.5
+        connection_parameters record;
+        fixture.Run(
+            record,
+            [&](CConnectDlg& dialog) {
+                EXPECT_EQ(vc::test::Control<QLabel>(dialog, CConnectDlg::kIdIntranetLabel)->text(),
+                          "*Intranet Server Host:");
+                dialog.findChild<QPushButton*>(QString::number(CConnectDlg::kIdSettings))->click();
+                dialog.findChild<QPushButton*>(QString::number(CConnectDlg::kIdIntranetSettings))->click();
+                const bool ok = std::string(button) == "OK";
+                EXPECT_EQ(vc::test::Control<QLabel>(dialog, CConnectDlg::kIdInternetLabel)->text(),
+                          ok ? "*Internet Server Host:" : "Internet Server Host:");
+                EXPECT_EQ(record.use_intranet_192_168, !ok);
+            },
+            [&](vc::test::ModalScript& script) {
+                script.Expect("Vellumcrest - Intranet Settings").Tick("192.168.x.x", false).Press(button);
+            });
+    }
+}
+
+} // namespace
