@@ -31,6 +31,8 @@ struct ConnectFixture
     QTemporaryDir data;
     bool secure = true;
     bool wipeable = true;
+    QString chosen_folder; // what the folder chooser returns
+    QString browse_started_at;
     PopupRegistry registry;
     ScopedPopupRegistry installed{registry};
 
@@ -43,7 +45,10 @@ struct ConnectFixture
         services.program_folder = program.path();
         services.is_secure_location = [this](const QString&) { return secure; };
         services.can_secure_delete = [this](const QString&) { return wipeable; };
-        services.choose_folder = [](const QString&, QWidget*) { return QString(); };
+        services.choose_folder = [this](const QString& initial, QWidget*) {
+            browse_started_at = initial;
+            return chosen_folder;
+        };
         return services;
     }
 

@@ -204,3 +204,37 @@ TEST(ConnectProfiles, IntranetSettingsChooseTheHostInUseOnOkOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ConnectProfiles, ResetAsksFirstAndBrowseReplacesThePathOnlyWithAChoice)
+{
+    struct Case
+    {
+        PromptAnswer reset_answer;
+        const char* chosen;
+    };
+    const Case cases[] = {{PromptAnswer::Yes, "/srv/vault/"}, {PromptAnswer::No, ""}};
+    for (const Case& c : cases) {
+        ConnectFixture fixture;
+        fixture.prompter.Answer(c.reset_answer);
+        fixture.chosen_folder = c.chosen;
+        connection_parameters record;
+        fixture.Run(record, [&](CConnectDlg& dialog) {
+            dialog.findChild<QPushButton*>(QString::number(CConnectDlg::kIdSettings))->click();
+            auto* reset = vc::test::Control<QCheckBox>(dialog, CConnectDlg::kIdResetDatabase);
+            reset->click();
+            EXPECT_EQ(reset->isChecked(), c.reset_answer == PromptAnswer::Yes);
+            const QString before = Edit(dialog, CConnectDlg::kIdDatabasePath)->text();
+            dialog.findChild<QPushButton*>(QString::number(CConnectDlg::kIdBrowse))->click();
+            EXPECT_EQ(fixture.browse_started_at, before);
+            EXPECT_EQ(Edit(dialog, CConnectDlg::kIdDatabasePath)->text(),
+                      *c.chosen ? QString(c.chosen) : before);
+        });
+        ASSERT_EQ(fixture.prompter.asked().size(), 1u);
+        EXPECT_TRUE(
+            fixture.prompter.asked()[0].text.startsWith("Resetting your local database will remove all"));
+    }
+}
+
+} // namespace
