@@ -235,11 +235,18 @@ void CConnectDlg::customEvent(QEvent* event)
         return;
     }
     if (message->number() == kProfileShownMessage) {
-        change_handler_armed_ = true;
+        OnProfileShown();
     } else if (message->number() == kWmCommand && CommandNotification(message->first()) == kEnChange &&
                CommandControlId(message->first()) == kIdPassword) {
         OnCredentialsChanged();
     }
+}
+
+// Arms the change handler once the notifications of filling the fields are
+// through: they were queued before this message.
+void CConnectDlg::OnProfileShown()
+{
+    change_handler_armed_ = true;
 }
 
 bool CConnectDlg::OutsideIntranet(const connection_parameters& profile) const
@@ -650,7 +657,7 @@ bool CConnectDlg::CheckDatabaseLocation()
     return accepted;
 }
 
-void CConnectDlg::SaveCurrentProfile()
+void CConnectDlg::SaveCurrentProfileToRegistry()
 {
     const QString name = profile_box_->currentText();
     if (current_->proxy_type != kProxyNone && current_->proxy_type != kProxySocks4 &&
@@ -673,7 +680,7 @@ void CConnectDlg::OnOK()
 {
     if (!ValidateCurrentProfile())
         return;
-    SaveCurrentProfile();
+    SaveCurrentProfileToRegistry();
     Dialog::OnOK();
 }
 

@@ -129,8 +129,9 @@ private:
     bool ValidateCurrentProfile();
     bool CheckDatabaseLocation();
     void Refuse(QWidget* control, const QString& title, const QString& text, bool in_settings);
-    void SaveCurrentProfile();
+    void SaveCurrentProfileToRegistry();
     void PostProfileShown();
+    void OnProfileShown();
     void CompleteDataDirectory(connection_parameters& profile) const;
     bool OutsideIntranet(const connection_parameters& profile) const;
 

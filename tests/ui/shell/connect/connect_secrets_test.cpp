@@ -134,8 +134,9 @@ TEST(ConnectSecrets, DoRememberPasswordKeepsTheSecretOnlyWhereThePolicyAndTheKey
         const bool holds = secrets.Load(kRememberKey, held);
         if (c.available) {
             EXPECT_EQ(holds, c.held_after) << c.name;
-            if (c.held_after)
+            if (c.held_after) {
                 EXPECT_EQ(held.Compare("passphrase7"), 0) << c.name;
+            }
         }
         EXPECT_EQ(Profile().GetProfileString(vc::shell::ProfileSection("alpha"), "Remember Password Enabled"),
                   c.enabled_after)
