@@ -22,8 +22,35 @@
 
 namespace vc::test {
 
+// The XDG data folder, where a profile without a folder gets its default,
+// points into a temporary folder while the fixture lives.
+class ScopedDataHome
+{
+public:
+    ScopedDataHome() : saved_(qgetenv("XDG_DATA_HOME")), had_(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    }
+    ~ScopedDataHome()
+    {
+        if (had_)
+            qputenv("XDG_DATA_HOME", saved_);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+    ScopedDataHome(const ScopedDataHome&) = delete;
+    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+
+    QTemporaryDir folder;
+
+private:
+    QByteArray saved_;
+    bool had_;
+};
+
 struct ConnectFixture
 {
+    ScopedDataHome data_home;
     FakeSecretStore secrets;
     ScriptedPrompter prompter;
     std::vector<std::uint32_t> addresses{0x7F000001};

@@ -4,6 +4,8 @@
 #include "ui/components/profile/profile.h"
 #include "ui/shell/connect/connect_settings.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -234,6 +236,35 @@ TEST(ConnectProfiles, ResetAsksFirstAndBrowseReplacesThePathOnlyWithAChoice)
         ASSERT_EQ(fixture.prompter.asked().size(), 1u);
         EXPECT_TRUE(
             fixture.prompter.asked()[0].text.startsWith("Resetting your local database will remove all"));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConnectProfiles, AProfileWithoutAFolderGetsTheDataFolderDefaultWhenItCanBeMade)
+{
+    {
+        ConnectFixture fixture;
+        const QString expected = fixture.data_home.folder.path() + "/Vellumcrest Data/";
+        connection_parameters record;
+        fixture.Run(record, [&](CConnectDlg& dialog) {
+            EXPECT_EQ(Edit(dialog, CConnectDlg::kIdDatabasePath)->text(), expected);
+        });
+        EXPECT_TRUE(QDir(expected).exists());
+    }
+    {
+        ConnectFixture fixture;
+        // A file where the data folder should be: no default can be made.
+        const QString blocked = fixture.data_home.folder.path() + "/file";
+        QFile file(blocked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        qputenv("XDG_DATA_HOME", blocked.toUtf8());
+        connection_parameters record;
+        fixture.Run(record, [&](CConnectDlg& dialog) {
+            EXPECT_EQ(Edit(dialog, CConnectDlg::kIdDatabasePath)->text(), "");
+        });
     }
 }
 
