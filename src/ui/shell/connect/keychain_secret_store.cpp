@@ -9,6 +9,7 @@
 #if defined(VC_HAVE_QTKEYCHAIN)
 #include <QEventLoop>
 #include <QTimer>
+#include <QVariant>
 #include <qt6keychain/keychain.h>
 
 #include <memory>
@@ -30,9 +31,20 @@ void Wipe(QByteArray& bytes)
 
 constexpr const char* kProbeKey = "Availability Probe";
 
+constexpr const char* kFinishedProperty = "vcFinished";
+
+// A finished job goes at once, so that the bytes it shared with us are ours
+// alone to zero. One still running when the wait ended may yet call back into
+// itself: it deletes itself once it finishes.
 struct JobDeleter
 {
-    void operator()(QKeychain::Job* job) const { job->deleteLater(); }
+    void operator()(QKeychain::Job* job) const
+    {
+        if (job->property(kFinishedProperty).toBool())
+            delete job;
+        else
+            job->setAutoDelete(true);
+    }
 };
 
 // Runs the job and waits for it; false when it did not finish in time (its
@@ -52,6 +64,7 @@ bool RunAndWait(QKeychain::Job& job)
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     QObject::disconnect(&job, nullptr, &loop, nullptr);
+    job.setProperty(kFinishedProperty, finished);
     return finished;
 }
 
