@@ -7,6 +7,8 @@ packages=(cmake ninja-build g++ pkg-config libssl-dev zlib1g-dev
           qt6-base-dev lld)
 # The spell checker's built-in word list is made from these at build time.
 packages+=(wamerican wbritish)
+# Remembered secrets in the desktop keychain; the keychain tests run their own.
+packages+=(qtkeychain-qt6-dev gnome-keyring dbus-bin)
 packages+=("$@")
 
 missing=()

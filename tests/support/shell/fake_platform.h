@@ -35,12 +35,13 @@ class FakeSecretStore : public vc::shell::SecretStore, public CallLog
 {
 public:
     bool available = true;
+    bool refuse_store = false; // a keychain that answers but keeps nothing
 
     bool IsAvailable() const override { return available; }
     bool Store(const QString& key, const ObfuscatedString& passphrase) override
     {
         Record("Store " + key.toStdString());
-        if (!available)
+        if (!available || refuse_store)
             return false;
         secrets_[key] = passphrase;
         return true;

@@ -1,0 +1,159 @@
+#include "ui/shell/connect/connect_settings.h"
+
+#include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
+#include "ui/components/profile/profile.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace vc::shell {
+
+namespace {
+
+constexpr const char* kLastProfile = "Last Profile";
+
+QString Flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+bool ReadFlag(const Profile& store, const QString& section, const char* entry)
+{
+    return store.GetProfileString(section, entry, QStringLiteral("true")) == QLatin1String("true");
+}
+
+} // namespace
+
+QString GetConnectSettingsKeyPath()
+{
+    return QStringLiteral("Software/%1/%2/%3")
+        .arg(Profile::kOrganisation, Profile::kApplication, kConnectSettingsSection);
+}
+
+QString GetLastProfileName()
+{
+    return Profile().GetProfileString(kConnectSettingsSection, kLastProfile);
+}
+
+bool GetLastProfileDataDirectory(QString& path)
+{
+    const QString name = GetLastProfileName();
+    if (name.isEmpty())
+        return false;
+    const QString folder = Profile().GetProfileString(ProfileSection(name), "Data Directory");
+    if (folder.isEmpty())
+        return false;
+    path = folder;
+    return true;
+}
+
+QString ProfileSection(const QString& profile_name)
+{
+    return QString::fromLatin1(kConnectSettingsSection) + QLatin1Char('/') + profile_name;
+}
+
+QString SecretKey(const QString& profile_name, const char* value)
+{
+    return profile_name + QLatin1Char('/') + QLatin1String(value);
+}
+
+QStringList ReadProfileNames()
+{
+    QSettings settings(Profile::kOrganisation, Profile::kApplication);
+    settings.beginGroup(kConnectSettingsSection);
+    return settings.childGroups();
+}
+
+void ReadProfileValues(const QString& profile_name, connection_parameters& profile)
+{
+    const Profile store;
+    const QString section = ProfileSection(profile_name);
+    profile.user_name = store.GetProfileString(section, "User Name");
+    profile.office_name = store.GetProfileString(section, "Office Name");
+    profile.remember_password_enabled = ReadFlag(store, section, "Remember Password Enabled");
+    profile.data_directory = store.GetProfileString(section, "Data Directory");
+    profile.internet_server_host = store.GetProfileString(section, "Internet Server Host");
+    profile.use_intranet_10 = ReadFlag(store, section, "Use Intranet 10.x.x.x");
+    profile.use_intranet_172_16 = ReadFlag(store, section, "Use Intranet 172.16.31.x");
+    profile.use_intranet_192_168 = ReadFlag(store, section, "Use Intranet 192.168.x.x");
+    profile.use_intranet_169_254 = ReadFlag(store, section, "Use Intranet 169.254.x.x");
+    profile.intranet_server_host = store.GetProfileString(section, "Intranet Server Host");
+    profile.server_port = store.GetProfileString(section, "Server Port", QStringLiteral("2222"));
+    profile.keep_alive_timeout =
+        store.GetProfileString(section, "Connect Keep Alive Timeout", QStringLiteral("30"));
+    profile.proxy_type = ProxyTypeFromText(store.GetProfileString(section, "Proxy Type"));
+    profile.proxy_server_host = store.GetProfileString(section, "Proxy Server Host");
+    profile.proxy_server_port = store.GetProfileString(section, "Proxy Server Port");
+    profile.proxy_user_name = store.GetProfileString(section, "Proxy User Name");
+}
+
+void WriteProfileValues(const QString& profile_name, const connection_parameters& profile)
+{
+    Profile store;
+    store.WriteProfileString(kConnectSettingsSection, kLastProfile, profile_name);
+    const QString section = ProfileSection(profile_name);
+    store.WriteProfileString(section, "User Name", profile.user_name);
+    store.WriteProfileString(section, "Office Name", profile.office_name);
+    store.WriteProfileString(section, "Data Directory", profile.data_directory);
+    store.WriteProfileString(section, "Internet Server Host", profile.internet_server_host);
+    store.WriteProfileString(section, "Use Intranet 10.x.x.x", Flag(profile.use_intranet_10));
+    store.WriteProfileString(section, "Use Intranet 172.16.31.x", Flag(profile.use_intranet_172_16));
+    store.WriteProfileString(section, "Use Intranet 192.168.x.x", Flag(profile.use_intranet_192_168));
+    store.WriteProfileString(section, "Use Intranet 169.254.x.x", Flag(profile.use_intranet_169_254));
+    store.WriteProfileString(section, "Intranet Server Host", profile.intranet_server_host);
+    store.WriteProfileString(section, "Server Port", profile.server_port);
+    store.WriteProfileString(section, "Connect Keep Alive Timeout", profile.keep_alive_timeout);
+    store.WriteProfileString(section, "Proxy Type", ProxyTypeText(profile.proxy_type));
+    store.WriteProfileString(section, "Proxy Server Host", profile.proxy_server_host);
+    store.WriteProfileString(section, "Proxy Server Port", profile.proxy_server_port);
+    store.WriteProfileString(section, "Proxy User Name", profile.proxy_user_name);
+}
+
+void WriteRememberPasswordEnabled(const QString& profile_name, bool enabled)
+{
+    Profile().WriteProfileString(ProfileSection(profile_name), "Remember Password Enabled", Flag(enabled));
+}
+
+QString ProxyTypeText(std::int32_t type)
+{
+    switch (type) {
+    case kProxySocks4:
+        return QStringLiteral("SOCKS4");
+    case kProxyHttp:
+        return QStringLiteral("HTTP");
+    default:
+        return {};
+    }
+}
+
+std::int32_t ProxyTypeFromText(const QString& text)
+{
+    const QString upper = text.toUpper();
+    if (upper == QLatin1String("SOCKS4"))
+        return kProxySocks4;
+    if (upper == QLatin1String("HTTP"))
+        return kProxyHttp;
+    return kProxyNone;
+}
+
+QString DefaultDataDirectory()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return {};
+    const QString folder = data + QStringLiteral("/Vellumcrest Data/");
+    if (!EnsureDirectory(folder.toStdString()))
+        return {};
+    return folder;
+}
+
+QString CompleteDataDirectory(const QString& folder)
+{
+    if (folder.isEmpty())
+        return DefaultDataDirectory();
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+} // namespace vc::shell
