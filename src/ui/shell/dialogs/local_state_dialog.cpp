@@ -7,6 +7,7 @@
 #include "ui/components/messages/window_message.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/ports/wait_cursor.h"
+#include "ui/shell/dialogs/input_blocker.h"
 #include "ui/shell/ports/engine_port.h"
 
 #include <QHBoxLayout>
@@ -157,9 +158,12 @@ int CLocalStateDialog::exec()
 {
     // Until the first second has passed the dialog runs its loop unseen.
     if (!may_show_ && !ended_) {
+        // Modal already: the other windows take no input meanwhile.
+        input_blocker_ = std::make_unique<InputBlocker>();
         hidden_loop_running_ = true;
         hidden_loop_.exec();
         hidden_loop_running_ = false;
+        input_blocker_.reset();
         // Closing a window that never showed does not keep its result.
         if (ended_)
             return end_result_;
@@ -213,6 +217,7 @@ void CLocalStateDialog::OnEndOfWork()
     if (!thread_.joinable() || ended_)
         return;
     thread_.join();
+    input_blocker_.reset();
     if (!error_text_.empty())
         prompter_->Prompt(this, QString::fromStdString(error_text_), QStringLiteral("Vellumcrest"),
                           PromptIcon::Error, PromptButtons::Ok);

@@ -3,7 +3,8 @@
 // files at session end, restoring them at session start - on a worker thread
 // ("local_state_thread") and shows its progress (control 1077, 0 to 1000).
 // The window stays hidden for the first second, so a short call shows
-// nothing at all.
+// nothing at all; the other windows take no input meanwhile, as while it
+// shows.
 //
 // The caller prepares the dialog (PrepareStore or PrepareLoad), runs it with
 // DoModal and then reads result() and error_text(); opening an unprepared
@@ -34,6 +35,7 @@
 #include <string>
 #include <thread>
 
+class InputBlocker;
 class Prompter;
 class QProgressBar;
 class QPushButton;
@@ -146,6 +148,7 @@ private:
     QPushButton* cancel_button_;
 
     QEventLoop hidden_loop_;
+    std::unique_ptr<InputBlocker> input_blocker_;
     bool hidden_loop_running_ = false;
     bool ended_ = false;
     int end_result_ = 0;

@@ -4,8 +4,10 @@
 #include "ui/components/popups/popup_registry.h"
 #include "ui/shell/dialogs/local_state_dialog.h"
 
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -133,11 +135,23 @@ TEST_F(LocalStateDialogTest, ShowsWithProgressOnceTheFirstSecondPassed)
         ASSERT_NE(cancel, nullptr);
         EXPECT_FALSE(cancel->isVisible());
         EXPECT_FALSE(cancel->isEnabled());
+        // Neither does Escape stop a restore.
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_TRUE(window->isVisible());
         release = true;
     });
     auto dialog = Restore();
-    PassTheFirstSecondOnceRunning();
+    // While unseen the dialog is modal all the same: other windows get no keys.
+    QLineEdit other;
+    other.show();
+    QTimer::singleShot(0, [&] {
+        QTest::keyClicks(&other, "typed");
+        delay.Advance(kLocalStateShowDelayMilliseconds);
+    });
     EXPECT_EQ(dialog->DoModal(), kIdOk);
+    EXPECT_TRUE(other.text().isEmpty());
+    QTest::keyClicks(&other, "typed");
+    EXPECT_EQ(other.text(), "typed");
     EXPECT_TRUE(dialog->was_shown());
     EXPECT_TRUE(dialog->result());
     EXPECT_EQ(dialog->ProgressControl().maximum(), kLocalStateProgressRange);

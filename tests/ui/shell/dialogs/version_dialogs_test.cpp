@@ -1,3 +1,4 @@
+#include "engine/protocol/client/vellumcrest_client.h"
 #include "support/shell/shell_harness.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/link_recorder.h"
@@ -13,6 +14,10 @@
 
 namespace vc::test {
 namespace {
+
+// The dialogs show what the engine sends at login.
+static_assert(kClientProtocolVersion == vellumcrest_client::kProtocolVersion);
+static_assert(static_cast<std::uint32_t>(kClientVersion) == vellumcrest_client::kClientVersion);
 
 const QString kUpdateTitle = QStringLiteral("Vellumcrest - Update Available");
 const QString kHttpsLocation = QStringLiteral("https://updates.example.org/client?v=3.0.319");
