@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -103,12 +105,22 @@ protected:
 
 TEST_F(LocalStateDialogTest, WorkDoneWithinTheFirstSecondShowsNothing)
 {
+    std::string worker_name;
+    shell.engine.script.local_state_work = [&](const std::atomic<bool>*, vellumcrest_notification_callback,
+                                               std::uintptr_t, std::string&) {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        worker_name = name;
+        return true;
+    };
     auto dialog = Restore();
     const std::size_t calls_before = shell.engine.calls().size();
     EXPECT_EQ(dialog->DoModal(), kIdOk);
     EXPECT_TRUE(dialog->result());
     EXPECT_FALSE(dialog->was_shown());
     EXPECT_FALSE(delay.running());
+    // The system keeps the first 15 characters of the name.
+    EXPECT_EQ(worker_name, std::string(kLocalStateThreadName).substr(0, 15));
     const std::vector<std::string> expected{"user_has_null_key", "get_local_persistent_state"};
     EXPECT_EQ(
         std::vector<std::string>(shell.engine.calls().begin() + static_cast<std::ptrdiff_t>(calls_before),
