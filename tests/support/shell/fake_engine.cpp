@@ -524,18 +524,24 @@ bool FakeEngine::store_local_persistent_state(std::int32_t, vellumcrest_serializ
 }
 
 bool FakeEngine::set_local_persistent_state(std::int32_t, vellumcrest_serialized_object&, bool,
-                                            std::unique_ptr<ConstructorInputStream>, const std::atomic<bool>*,
-                                            vellumcrest_notification_callback, std::uintptr_t, bool&,
-                                            std::string&)
+                                            std::unique_ptr<ConstructorInputStream>,
+                                            const std::atomic<bool>* cancel,
+                                            vellumcrest_notification_callback progress, std::uintptr_t data,
+                                            bool&, std::string& error_text)
 {
-    return Answer("set_local_persistent_state");
+    if (!Answer("set_local_persistent_state"))
+        return false;
+    return !script.local_state_work || script.local_state_work(cancel, progress, data, error_text);
 }
 
 bool FakeEngine::get_local_persistent_state(std::int32_t, std::unique_ptr<vellumcrest_serialized_object>&,
-                                            std::unique_ptr<OutputStream>, vellumcrest_notification_callback,
-                                            std::uintptr_t, std::string&)
+                                            std::unique_ptr<OutputStream>,
+                                            vellumcrest_notification_callback progress, std::uintptr_t data,
+                                            std::string& error_text)
 {
-    return Answer("get_local_persistent_state");
+    if (!Answer("get_local_persistent_state"))
+        return false;
+    return !script.local_state_work || script.local_state_work(nullptr, progress, data, error_text);
 }
 
 bool FakeEngine::request_modify_current_user(const vellumcrest_user&, std::int32_t& request_id)

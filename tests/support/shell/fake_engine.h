@@ -10,6 +10,7 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "ui/shell/ports/engine_port.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -51,6 +52,14 @@ struct FakeEngineScript
     // The security level get_local_office_data reports for stored office
     // data; unset leaves the caller's value (no office data stored).
     std::optional<std::int32_t> local_office_security_level;
+    // The work of set_local_persistent_state (cancel: the flag the engine
+    // polls) and get_local_persistent_state (cancel null), run on the
+    // caller's thread while a session is ready; it may report progress
+    // through the callback and answers the result. Without it both calls
+    // answer true while a session is ready.
+    std::function<bool(const std::atomic<bool>* cancel, vellumcrest_notification_callback progress,
+                       std::uintptr_t data, std::string& error_text)>
+        local_state_work;
 };
 
 struct FakeRequest

@@ -1,0 +1,19 @@
+#pragma once
+// Swallows the user's keyboard, mouse and touch input to every window of the
+// program while it exists: what a modal window does to the others, for a
+// modal operation whose window is not shown yet.
+#include <QObject>
+
+class InputBlocker : public QObject
+{
+    Q_OBJECT
+
+public:
+    InputBlocker();
+    ~InputBlocker() override;
+    InputBlocker(const InputBlocker&) = delete;
+    InputBlocker& operator=(const InputBlocker&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,156 @@
+#pragma once
+// Runs one call on the engine's local persistent state - storing the work
+// files at session end, restoring them at session start - on a worker thread
+// ("local_state_thread") and shows its progress (control 1077, 0 to 1000).
+// The window stays hidden for the first second, so a short call shows
+// nothing at all; the other windows take no input meanwhile, as while it
+// shows.
+//
+// The caller prepares the dialog (PrepareStore or PrepareLoad), runs it with
+// DoModal and then reads result() and error_text(); opening an unprepared
+// dialog is a broken invariant. Answers:
+// - IDOK when the work ended; a non-empty error text was shown in a box and
+//   result() tells whether the engine call succeeded;
+// - IDCANCEL after Skip (storing, when cancellable only): the cancel flag the
+//   engine polls is set and the dialog waits for the worker first;
+// - -2 when the session ended under it: killed before it ran, nothing was
+//   called; killed while running, the worker was asked to stop and waited for.
+//
+// The worker first asks whether the current user still has a null key; the
+// key comes from the server, so such a user gets false with the text "The
+// current user has no key yet." rather than an end of the program. It
+// reports to the dialog through posted messages only (3058: the engine's
+// progress code, -1 at the end), and always ends before the dialog does.
+#include "engine/storage/streams/vellumcrest_data_streams.h"
+#include "ui/components/dialogs/dialog.h"
+#include "ui/components/messages/window_message_target.h"
+#include "ui/components/popups/registered_popup.h"
+#include "ui/shell/dialogs/delay_timer.h"
+
+#include <QEventLoop>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+class InputBlocker;
+class Prompter;
+class QProgressBar;
+class QPushButton;
+class WaitIndicator;
+class vellumcrest_serialized_object;
+
+namespace vc::shell {
+class EnginePort;
+}
+
+inline constexpr int kIdLocalStateProgress = 1077;
+inline constexpr int kLocalStateProgressRange = 1000;
+// The engine's progress code, as a window message (3025 + 0x21).
+inline constexpr std::uint32_t kLocalStateProgressMessage = 3058;
+inline constexpr int kLocalStateShowDelayMilliseconds = 1000;
+inline constexpr const char* kLocalStateThreadName = "local_state_thread";
+
+class CLocalStateDialog : public Dialog
+{
+    Q_OBJECT
+
+public:
+    // The two layouts the documents controller uses.
+    enum class Template : int {
+        RestoreWorkFiles = 202,
+        StoreWorkFiles = 204,
+    };
+
+    // Passed through to set_local_persistent_state; state is required, and
+    // the caller keeps it alive until the dialog ended.
+    struct StoreArguments
+    {
+        vellumcrest_serialized_object* state = nullptr;
+        bool stream_mode = false;
+        std::unique_ptr<ConstructorInputStream> source;
+        bool* stream_dropped = nullptr;
+    };
+
+    // Passed through to get_local_persistent_state; state (required) receives
+    // the object.
+    struct LoadArguments
+    {
+        std::unique_ptr<vellumcrest_serialized_object>* state = nullptr;
+        std::unique_ptr<OutputStream> destination;
+    };
+
+    CLocalStateDialog(Template layout, QWidget* parent);
+    ~CLocalStateDialog() override;
+
+    void PrepareStore(vc::shell::EnginePort& engine, std::int32_t slot, StoreArguments arguments,
+                      bool cancellable);
+    void PrepareLoad(vc::shell::EnginePort& engine, std::int32_t slot, LoadArguments arguments);
+
+    // The error box, the wait cursor of Skip and the first second's delay
+    // (all outlive the dialog); without them the program's own.
+    void SetServices(Prompter& prompter, WaitIndicator& waits, DelayTimer& delay);
+
+    bool result() const { return result_; }
+    const std::string& error_text() const { return error_text_; }
+    bool cancel_requested() const { return cancel_.load(); }
+    // Whether the window has ever been shown.
+    bool was_shown() const { return was_shown_; }
+    QProgressBar& ProgressControl() const { return *progress_; }
+
+    int exec() override;
+    void done(int result) override;
+
+protected:
+    void OnInitDialog() override;
+    void OnCancel() override;
+    void customEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class Registration : public RegisteredPopup
+    {
+    public:
+        explicit Registration(CLocalStateDialog& dialog) : dialog_(dialog) {}
+        void Kill() override;
+
+    private:
+        CLocalStateDialog& dialog_;
+    };
+
+    void Work();
+    void OnDelayPassed();
+    void OnEndOfWork();
+    void StopWorker();
+
+    Registration registration_;
+    WindowMessageTarget target_;
+    QtDelayTimer own_delay_;
+    Prompter* prompter_;
+    WaitIndicator* waits_;
+    DelayTimer* delay_;
+
+    bool prepared_ = false;
+    bool may_show_ = false;
+    vc::shell::EnginePort* engine_ = nullptr;
+    bool cancellable_ = false;
+    bool store_ = false;
+    std::int32_t slot_ = 0;
+    StoreArguments store_arguments_;
+    LoadArguments load_arguments_;
+    std::atomic<bool> cancel_{false};
+    bool result_ = false;
+    std::string error_text_;
+    std::thread thread_;
+    QProgressBar* progress_;
+    QPushButton* cancel_button_;
+
+    QEventLoop hidden_loop_;
+    std::unique_ptr<InputBlocker> input_blocker_;
+    bool hidden_loop_running_ = false;
+    bool ended_ = false;
+    int end_result_ = 0;
+    bool was_shown_ = false;
+};

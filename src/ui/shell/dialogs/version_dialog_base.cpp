@@ -1,0 +1,144 @@
+#include "ui/shell/dialogs/version_dialog_base.h"
+
+#include "ui/components/dialogs/control_ids.h"
+#include "ui/components/hyperlink/link_opener.h"
+#include "ui/components/hyperlink/open_link.h"
+#include "ui/components/ports/beeper.h"
+#include "ui/components/ports/prompter.h"
+#include "ui/shell/dialogs/client_version.h"
+#include "ui/shell/dialogs/update_location.h"
+#include "ui/shell/ports/engine_port.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+Prompter& ProgramPrompter()
+{
+    static MessageBoxPrompter prompter;
+    return prompter;
+}
+
+Beeper& ProgramBeeper()
+{
+    static SystemBeeper beeper;
+    return beeper;
+}
+
+QString TextOf(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+VersionDialogBase::VersionDialogBase(vc::shell::EnginePort& engine, QWidget* parent, const QString& title,
+                                     const QString& text, const QString& cancel_text)
+    : Dialog(parent), engine_(engine), prompter_(&ProgramPrompter()), beeper_(&ProgramBeeper()),
+      opener_(&DefaultLinkOpener()), buttons_(new QHBoxLayout), cancel_(new QPushButton(cancel_text, this))
+{
+    setWindowTitle(title);
+
+    auto* message = new QLabel(text, this);
+    message->setWordWrap(true);
+
+    auto* server_group = new QGroupBox(tr("Server Version Information"), this);
+    auto* server_form = new QFormLayout(server_group);
+    server_form->addRow(tr("Protocol Version:"), AddValue(kIdServerProtocol));
+    server_form->addRow(tr("Minimum Client Version:"), AddValue(kIdServerMinimumVersion));
+    server_form->addRow(tr("Latest Client Version:"), AddValue(kIdServerLatestVersion));
+    QLabel* comment = AddValue(kIdLatestClientComment);
+    comment->setWordWrap(true);
+    server_form->addRow(tr("Latest Client Comment:"), comment);
+
+    auto* client_group = new QGroupBox(tr("Current Client Version Information"), this);
+    auto* client_form = new QFormLayout(client_group);
+    client_form->addRow(tr("Client Version:"), AddValue(kIdClientVersion));
+    client_form->addRow(tr("Protocol Version:"), AddValue(kIdClientProtocol));
+    client_form->addRow(tr("Minimum Client Version:"), AddValue(kIdClientMinimumVersion));
+
+    auto* update = new QPushButton(tr("Update Now"), this);
+    SetControlId(update, kIdOk);
+    update->setDefault(true);
+    connect(update, &QPushButton::clicked, this, [this] { OnOK(); });
+    SetControlId(cancel_, kIdCancel);
+    connect(cancel_, &QPushButton::clicked, this, [this] { OnCancel(); });
+    // There is no help file to open yet.
+    auto* help = new QPushButton(tr("Help"), this);
+    SetControlId(help, kIdDialogHelp);
+    help->setEnabled(false);
+
+    buttons_->addWidget(update);
+    buttons_->addStretch();
+    buttons_->addWidget(cancel_);
+    buttons_->addWidget(help);
+
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(message);
+    column->addWidget(server_group);
+    column->addWidget(client_group);
+    column->addLayout(buttons_);
+}
+
+QLabel* VersionDialogBase::AddValue(int id)
+{
+    auto* value = new QLabel(this);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    SetControlId(value, id);
+    return value;
+}
+
+void VersionDialogBase::SetServices(Prompter& prompter, Beeper& beeper, LinkOpener& opener)
+{
+    prompter_ = &prompter;
+    beeper_ = &beeper;
+    opener_ = &opener;
+}
+
+void VersionDialogBase::AddButton(QPushButton* button)
+{
+    buttons_->insertWidget(buttons_->indexOf(cancel_), button);
+}
+
+void VersionDialogBase::ReadServerInfo()
+{
+    std::string server_text;
+    ServerVersionInfo info;
+    if (engine_.get_server_info(info.protocol_version, info.minimum_client_version,
+                                info.latest_client_version, info.latest_client_comment,
+                                info.client_update_link, server_text))
+        server_ = std::move(info);
+}
+
+void VersionDialogBase::FillControls()
+{
+    const auto set = [this](int id, const QString& text) {
+        if (auto* label = qobject_cast<QLabel*>(FindControl(this, id)))
+            label->setText(text);
+    };
+    set(kIdServerProtocol, FormatProtocolVersion(server_.protocol_version));
+    set(kIdServerMinimumVersion, FormatClientVersion(server_.minimum_client_version));
+    set(kIdServerLatestVersion, FormatClientVersion(server_.latest_client_version));
+    set(kIdLatestClientComment, TextOf(server_.latest_client_comment));
+    set(kIdClientProtocol, FormatProtocolVersion(kClientProtocolVersion));
+    set(kIdClientVersion, FormatClientVersion(kClientVersion));
+    set(kIdClientMinimumVersion, FormatClientVersion(kClientVersion));
+}
+
+void VersionDialogBase::OnOK()
+{
+    const int result = OpenUpdateLocation(this, TextOf(server_.client_update_link), *prompter_, *opener_);
+    if (OpenLinkSucceeded(result)) {
+        EndDialog(kIdOk);
+        return;
+    }
+    if (result == kOpenLinkDeclined)
+        return;
+    beeper_->Beep();
+    ShowOpenLinkError(this, result, *prompter_);
+}
