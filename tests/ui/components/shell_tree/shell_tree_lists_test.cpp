@@ -79,7 +79,9 @@ TEST_F(ShellTreeTest, ATickedEntryThatIsGoneBecomesUncheckableAndIsLeftOut)
 TEST_F(ShellTreeTest, RestoringMatchesWholePathComponents)
 {
     ExpandListed("home");
-    ASSERT_LT(Item("home/Data").row(), Item("home/Data2").row()) << "Data must come first to be a trap";
+    // The file-system model sorts a listing a moment after it arrives.
+    ASSERT_TRUE(vc::test::WaitUntil([&] { return Item("home/Data").row() < Item("home/Data2").row(); }))
+        << "Data must come first to be a trap";
 
     tree->SetCheckedItems({}, {Path("home/Data2/x.txt")});
     EXPECT_EQ(State("home/Data2/x.txt"), kShellTicked);
