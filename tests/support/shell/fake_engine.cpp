@@ -394,7 +394,8 @@ bool FakeEngine::get_current_user_private_data(std::unique_ptr<vellumcrest_seria
     return Answer("get_current_user_private_data");
 }
 
-bool FakeEngine::get_local_office_data(std::int32_t& security_level, std::unique_ptr<vellumcrest_serialized_object>&,
+bool FakeEngine::get_local_office_data(std::int32_t& security_level,
+                                       std::unique_ptr<vellumcrest_serialized_object>&,
                                        vellumcrest_digital_signature&)
 {
     if (!Answer("get_local_office_data"))
@@ -426,8 +427,7 @@ bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, ve
     const auto timestamp = script.object_timestamps.find(object_id);
     if (timestamp != script.object_timestamps.end())
         info.timestamp = timestamp->second;
-    if ((flags & vellumcrest_object_info::kVersionSummary) != 0)
-    {
+    if ((flags & vellumcrest_object_info::kVersionSummary) != 0) {
         info.presence_flags |= vellumcrest_object_info::kVersionSummary;
         info.is_synchronizing = script.synchronizing_objects.count(object_id) != 0;
     }

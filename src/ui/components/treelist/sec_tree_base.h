@@ -271,6 +271,15 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // The list's row-level calls of the same names stay out of reach: the
+    // tree's callers speak items, never rows.
+    using SECListBaseC::DeleteItem;
+    using SECListBaseC::GetItem;
+    using SECListBaseC::InsertItem;
+    using SECListBaseC::NotifyGetDispInfo;
+    using SECListBaseC::NotifySetDispInfo;
+    using SECListBaseC::SetItem;
+
     using SubItemTexts = std::unordered_map<const SECTreeNode*, std::vector<std::string>>;
 
     // The node of a handle; null and TVI_ROOT give the root. Null for a handle
