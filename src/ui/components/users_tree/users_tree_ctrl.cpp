@@ -167,7 +167,8 @@ HTREEITEM CUsersTreeCtrl::AddUserItem(HTREEITEM section_item, vellumcrest_user* 
 {
     const std::string name = user->get_username();
     user_names_[name] = 0;
-    HTREEITEM item = InsertOrdered(section_item, name, false, reinterpret_cast<std::intptr_t>(user), -1);
+    HTREEITEM item =
+        InsertOrdered(section_item, name, false, reinterpret_cast<std::intptr_t>(user), kTreeNoImage);
     user_items_[name] = item;
     UpdateUserItem(item, true);
     return item;
@@ -187,10 +188,8 @@ void CUsersTreeCtrl::UpdateUserItem(HTREEITEM item, bool initial)
     if (user == nullptr)
         return;
     const std::int32_t months = services_.policy.KeyExpiryMonths();
-    const auto& key_sets = user->get_key_sets();
-    int icon = -1;
-    if (key_sets.empty() || key_sets.back() == nullptr || !key_sets.back()->is_set ||
-        user->has_expired_key(months)) {
+    int icon = kTreeNoImage;
+    if (LacksCurrentKey(*user, months)) {
         icon = kIconNoKey;
     } else {
         switch (user->trust_path.level) {

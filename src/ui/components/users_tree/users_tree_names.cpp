@@ -1,5 +1,7 @@
 #include "ui/components/users_tree/users_tree_names.h"
 
+#include "engine/objects/users/vellumcrest_user.h"
+
 #include <algorithm>
 
 namespace {
@@ -28,4 +30,24 @@ int CompareNoCase(const std::string& first, const std::string& second)
 std::string SubsectionKey(const std::string& section, const std::string& subsection)
 {
     return section + ";" + subsection;
+}
+
+namespace {
+
+bool NewestKeySetFilled(const vellumcrest_user& user)
+{
+    const auto& key_sets = user.get_key_sets();
+    return !key_sets.empty() && key_sets.back() != nullptr && key_sets.back()->is_set;
+}
+
+} // namespace
+
+bool HasUsableKey(const vellumcrest_user& user, std::int32_t months)
+{
+    return NewestKeySetFilled(user) && user.has_valid_key(months);
+}
+
+bool LacksCurrentKey(const vellumcrest_user& user, std::int32_t months)
+{
+    return !NewestKeySetFilled(user) || user.has_expired_key(months);
 }

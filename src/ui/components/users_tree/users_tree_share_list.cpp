@@ -8,6 +8,7 @@
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/users_tree/ports/users_tree_policy.h"
+#include "ui/components/users_tree/users_tree_names.h"
 
 using namespace users_tree;
 
@@ -116,7 +117,7 @@ void CUsersTreeCtrl::ApplyShareList(HTREEITEM item, const vellumcrest_object_sha
         if (share_list.get_permissions(user->get_username(), word) && word >= 0)
             StoreCheck(item, (word & kPartialFlag) != 0 ? kCheckPartly : kCheckOn, word);
         else if (!merge)
-            StoreCheck(item, user->has_valid_key(months) ? kCheckOff : kCheckFixed, 0);
+            StoreCheck(item, HasUsableKey(*user, months) ? kCheckOff : kCheckFixed, 0);
         return;
     }
     for (HTREEITEM child = GetChildItem(item); child != nullptr; child = GetNextSiblingItem(child))
