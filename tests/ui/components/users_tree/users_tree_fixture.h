@@ -171,8 +171,9 @@ inline void CreateTree(CUsersTreeCtrl& tree, QWidget& owner)
 struct UsersTreeFixture
 {
     explicit UsersTreeFixture(bool user_manager = false, bool document = true, const char* current = "carol",
-                              bool protect_own = true, bool read_only = false)
-        : users(MakeOffice())
+                              bool protect_own = true, bool read_only = false, Prompter* prompts = nullptr)
+        : users(MakeOffice()), services{policy, dialogs, prompts != nullptr ? *prompts : prompter, beeper,
+                                        wait}
     {
         owner.resize(400, 300);
         tree = new CUsersTreeCtrl(users.get(), "Acme", services);
@@ -210,7 +211,7 @@ struct UsersTreeFixture
     ScriptedPrompter prompter;
     BeepCounter beeper;
     CountingWait wait;
-    UsersTreeServices services{policy, dialogs, prompter, beeper, wait};
+    UsersTreeServices services;
     RecordingOwner owner;
     CUsersTreeCtrl* tree; // owned by owner
 };
