@@ -8,6 +8,8 @@
 #include "ui/components/users_tree/users_tree_icons.h"
 #include "ui/components/users_tree/users_tree_names.h"
 
+#include <algorithm>
+
 using namespace users_tree;
 
 CUsersTreeCtrl::CUsersTreeCtrl(vellumcrest_user_info* users, const QString& label,
@@ -71,36 +73,99 @@ void CUsersTreeCtrl::FillTree(const QString& current_user_name)
                                INDEXTOSTATEIMAGEMASK(kCheckOff), TVIS_STATEIMAGEMASK, kSectionTopItem,
                                TVI_ROOT, TVI_LAST);
     }
-    std::unordered_map<std::string, HTREEITEM> sections;
-    std::unordered_map<std::string, HTREEITEM> subsections;
-    if (!section_limit_.empty())
-        sections[section_limit_] = top_item_;
-    HTREEITEM current_item = nullptr;
+    // Where every shown user goes, in directory order; the folders and users
+    // are then inserted already in order, which is what inserting them one by
+    // one at their ordered places gives (a later equal name goes first).
+    struct Placed
+    {
+        std::string section;
+        std::string subsection;
+        vellumcrest_user* user;
+        std::size_t order;
+    };
+    std::vector<Placed> placed;
     for (const auto& owned : users_->get_users()) {
         vellumcrest_user* user = owned.get();
         if (!user_manager_mode_ && !user->is_enabled())
             continue;
-        const std::string section = user->get_section();
-        const std::string subsection = user->get_subsection();
+        std::string section = user->get_section();
+        std::string subsection = user->get_subsection();
         if (!section_limit_.empty() &&
             (section != section_limit_ || (!subsection_limit.empty() && subsection != subsection_limit)))
             continue;
-        HTREEITEM parent = top_item_;
-        if (!flat_ && !section.empty()) {
-            auto found = sections.find(section);
-            if (found == sections.end())
-                found = sections.emplace(section, AddSectionItem(section)).first;
-            parent = found->second;
-            if (!subsection.empty() && (section_limit_.empty() || section == section_limit_)) {
-                const std::string key = SubsectionKey(section, subsection);
-                auto sub = subsections.find(key);
-                if (sub == subsections.end())
-                    sub = subsections.emplace(key, AddSubsectionItem(subsection, parent)).first;
-                parent = sub->second;
-            }
+        if (flat_) {
+            section.clear();
+            subsection.clear();
         }
-        HTREEITEM item = AddUserItem(parent, user);
-        if (user->get_username() == current_user_name_)
+        placed.push_back({std::move(section), std::move(subsection), user, placed.size()});
+    }
+    const auto by_name = [](const std::string& a, std::size_t a_order, const std::string& b,
+                            std::size_t b_order) {
+        const int compared = CompareNoCase(a, b);
+        return compared != 0 ? compared < 0 : a_order > b_order;
+    };
+    // Folder names in order (first use decides the spelling of equal names).
+    std::map<std::string, std::size_t> first_use;
+    std::map<std::string, std::size_t> first_sub_use;
+    for (const Placed& entry : placed) {
+        if (!entry.section.empty() && entry.section != section_limit_)
+            first_use.emplace(entry.section, entry.order);
+        if (!entry.section.empty() && !entry.subsection.empty())
+            first_sub_use.emplace(SubsectionKey(entry.section, entry.subsection), entry.order);
+    }
+    std::vector<std::pair<std::string, std::size_t>> section_order(first_use.begin(), first_use.end());
+    std::sort(section_order.begin(), section_order.end(),
+              [&](const auto& a, const auto& b) { return by_name(a.first, a.second, b.first, b.second); });
+    std::unordered_map<std::string, HTREEITEM> sections;
+    if (!section_limit_.empty())
+        sections[section_limit_] = top_item_;
+    for (const auto& [name, order] : section_order) {
+        section_names_[name] = 0;
+        sections[name] =
+            InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE,
+                       ListText::Of(name), kIconFolder, kIconFolder, INDEXTOSTATEIMAGEMASK(kCheckOff),
+                       TVIS_STATEIMAGEMASK, kSectionItem, top_item_, TVI_LAST);
+    }
+    struct Subsection
+    {
+        std::string section;
+        std::string name;
+        std::size_t order;
+    };
+    std::vector<Subsection> subsection_order;
+    for (const auto& [key, order] : first_sub_use) {
+        const std::size_t split = key.find(';');
+        subsection_order.push_back({key.substr(0, split), key.substr(split + 1), order});
+    }
+    std::sort(
+        subsection_order.begin(), subsection_order.end(),
+        [&](const Subsection& a, const Subsection& b) { return by_name(a.name, a.order, b.name, b.order); });
+    std::unordered_map<std::string, HTREEITEM> subsections;
+    for (const Subsection& sub : subsection_order) {
+        const std::string key = SubsectionKey(sub.section, sub.name);
+        subsection_keys_[key] = 0;
+        subsections[key] =
+            InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE,
+                       ListText::Of(sub.name), kIconFolder, kIconFolder, INDEXTOSTATEIMAGEMASK(kCheckOff),
+                       TVIS_STATEIMAGEMASK, kSubsectionItem, sections.at(sub.section), TVI_LAST);
+    }
+    std::vector<const Placed*> user_order;
+    user_order.reserve(placed.size());
+    for (const Placed& entry : placed)
+        user_order.push_back(&entry);
+    std::sort(user_order.begin(), user_order.end(), [&](const Placed* a, const Placed* b) {
+        return by_name(a->user->get_username(), a->order, b->user->get_username(), b->order);
+    });
+    HTREEITEM current_item = nullptr;
+    for (const Placed* entry : user_order) {
+        HTREEITEM parent = top_item_;
+        if (!entry->section.empty()) {
+            parent = sections.at(entry->section);
+            if (!entry->subsection.empty())
+                parent = subsections.at(SubsectionKey(entry->section, entry->subsection));
+        }
+        HTREEITEM item = InsertUserItem(parent, entry->user, TVI_LAST);
+        if (entry->user->get_username() == current_user_name_)
             current_item = item;
     }
     Expand(top_item_, TVE_EXPAND);
@@ -165,10 +230,17 @@ HTREEITEM CUsersTreeCtrl::AddSubsectionItem(const std::string& name, HTREEITEM s
 
 HTREEITEM CUsersTreeCtrl::AddUserItem(HTREEITEM section_item, vellumcrest_user* user)
 {
+    return InsertUserItem(section_item, user, OrderedPosition(section_item, user->get_username(), false));
+}
+
+HTREEITEM CUsersTreeCtrl::InsertUserItem(HTREEITEM parent, vellumcrest_user* user, HTREEITEM after)
+{
     const std::string name = user->get_username();
     user_names_[name] = 0;
     HTREEITEM item =
-        InsertOrdered(section_item, name, false, reinterpret_cast<std::intptr_t>(user), kTreeNoImage);
+        InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE, ListText::Of(name),
+                   kTreeNoImage, kTreeNoImage, INDEXTOSTATEIMAGEMASK(kCheckOff), TVIS_STATEIMAGEMASK,
+                   reinterpret_cast<std::intptr_t>(user), parent, after);
     user_items_[name] = item;
     UpdateUserItem(item, true);
     return item;
@@ -207,7 +279,8 @@ void CUsersTreeCtrl::UpdateUserItem(HTREEITEM item, bool initial)
         }
     }
     SetItemImage(item, icon, icon);
-    SetItemText(item, 0, user->get_username());
+    if (!initial)
+        SetItemText(item, 0, user->get_username());
     SetItemText(item, 1, user->get_full_name());
     if (user_manager_mode_) {
         std::string section;

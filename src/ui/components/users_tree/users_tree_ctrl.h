@@ -175,6 +175,7 @@ private:
     int CountListedManagers() const;
     HTREEITEM InsertOrdered(HTREEITEM parent, const std::string& text, bool folder, std::intptr_t data,
                             int image);
+    HTREEITEM InsertUserItem(HTREEITEM parent, vellumcrest_user* user, HTREEITEM after);
     HTREEITEM OrderedPosition(HTREEITEM parent, const std::string& text, bool folder) const;
     void RemoveNames(HTREEITEM item);
     void NotifyOwner();
