@@ -54,6 +54,7 @@ void CUsersTreeCtrl::FillTree(const QString& current_user_name)
 {
     WaitCursor wait(services_.wait);
     current_user_name_ = current_user_name.toStdString();
+    key_states_.clear();
     section_limit_.clear();
     std::string subsection_limit;
     if (user_manager_mode_) {
@@ -246,6 +247,17 @@ HTREEITEM CUsersTreeCtrl::InsertUserItem(HTREEITEM parent, vellumcrest_user* use
     return item;
 }
 
+CUsersTreeCtrl::KeyState CUsersTreeCtrl::KeyStateOf(const vellumcrest_user& user)
+{
+    const auto found = key_states_.find(&user);
+    if (found != key_states_.end())
+        return found->second;
+    const std::int32_t months = services_.policy.KeyExpiryMonths();
+    const KeyState state{HasUsableKey(user, months), LacksCurrentKey(user, months)};
+    key_states_.emplace(&user, state);
+    return state;
+}
+
 vellumcrest_user* CUsersTreeCtrl::UserOf(HTREEITEM item) const
 {
     if (item == nullptr)
@@ -259,9 +271,10 @@ void CUsersTreeCtrl::UpdateUserItem(HTREEITEM item, bool initial)
     vellumcrest_user* user = UserOf(item);
     if (user == nullptr)
         return;
-    const std::int32_t months = services_.policy.KeyExpiryMonths();
+    if (!initial)
+        key_states_.erase(user);
     int icon = kTreeNoImage;
-    if (LacksCurrentKey(*user, months)) {
+    if (KeyStateOf(*user).lacking) {
         icon = kIconNoKey;
     } else {
         switch (user->trust_path.level) {

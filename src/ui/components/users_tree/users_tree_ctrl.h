@@ -169,8 +169,7 @@ private:
     void StoreCheck(HTREEITEM item, int check_state, std::int32_t permission);
     bool ApplyToChildren(HTREEITEM folder, int check_state, std::int32_t permission);
     void UpdateParents(HTREEITEM item);
-    void ApplyShareList(HTREEITEM item, const vellumcrest_object_share_list& share_list, bool merge,
-                        std::int32_t months);
+    void ApplyShareList(HTREEITEM item, const vellumcrest_object_share_list& share_list, bool merge);
     HTREEITEM FindLastManagerItem() const;
     int CountListedManagers() const;
     HTREEITEM InsertOrdered(HTREEITEM parent, const std::string& text, bool folder, std::intptr_t data,
@@ -185,6 +184,15 @@ private:
     std::string FolderSection(HTREEITEM folder) const;
     const vellumcrest_user* CurrentUser() const;
     void RememberColumnRatios();
+    // Whether the user's key is valid, and whether it is missing or expired,
+    // at the policy's period; kept from one fill on, as the checks read the
+    // calendar.
+    struct KeyState
+    {
+        bool usable;
+        bool lacking;
+    };
+    KeyState KeyStateOf(const vellumcrest_user& user);
     void FillMenuStates(UsersTreeMenu& menu) const;
 
     vellumcrest_user_info* users_;
@@ -219,4 +227,5 @@ private:
     bool button_down_seen_ = false;
     bool only_shares_shown_ = false;
     std::vector<std::pair<std::string, std::int32_t>> unknown_shares_;
+    std::unordered_map<const vellumcrest_user*, KeyState> key_states_;
 };

@@ -105,23 +105,23 @@ bool CUsersTreeCtrl::SetShareList(const vellumcrest_object_share_list& share_lis
                                   QString::fromLatin1(kMessageCaption), PromptIcon::Warning,
                                   PromptButtons::Ok);
     if (top_item_ != nullptr)
-        ApplyShareList(top_item_, share_list, merge, services_.policy.KeyExpiryMonths());
+        ApplyShareList(top_item_, share_list, merge);
     return !read_only_ && !disabled.empty();
 }
 
 void CUsersTreeCtrl::ApplyShareList(HTREEITEM item, const vellumcrest_object_share_list& share_list,
-                                    bool merge, std::int32_t months)
+                                    bool merge)
 {
     if (const vellumcrest_user* user = UserOf(item)) {
         std::int32_t word = 0;
         if (share_list.get_permissions(user->get_username(), word) && word >= 0)
             StoreCheck(item, (word & kPartialFlag) != 0 ? kCheckPartly : kCheckOn, word);
         else if (!merge)
-            StoreCheck(item, HasUsableKey(*user, months) ? kCheckOff : kCheckFixed, 0);
+            StoreCheck(item, KeyStateOf(*user).usable ? kCheckOff : kCheckFixed, 0);
         return;
     }
     for (HTREEITEM child = GetChildItem(item); child != nullptr; child = GetNextSiblingItem(child))
-        ApplyShareList(child, share_list, merge, months);
+        ApplyShareList(child, share_list, merge);
     const UsersTreeCheck combined = CombineChildren(item);
     StoreCheck(item, combined.state, combined.permission);
 }
