@@ -247,13 +247,12 @@ HTREEITEM CUsersTreeCtrl::InsertUserItem(HTREEITEM parent, vellumcrest_user* use
     return item;
 }
 
-CUsersTreeCtrl::KeyState CUsersTreeCtrl::KeyStateOf(const vellumcrest_user& user)
+UserKeyState CUsersTreeCtrl::KeyStateOf(const vellumcrest_user& user)
 {
     const auto found = key_states_.find(&user);
     if (found != key_states_.end())
         return found->second;
-    const std::int32_t months = services_.policy.KeyExpiryMonths();
-    const KeyState state{HasUsableKey(user, months), LacksCurrentKey(user, months)};
+    const UserKeyState state = KeyStateOfUser(user, services_.policy.KeyExpiryMonths());
     key_states_.emplace(&user, state);
     return state;
 }

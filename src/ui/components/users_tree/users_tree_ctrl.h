@@ -22,6 +22,7 @@
 #include "ui/components/treelist/sec_tree_ctrl.h"
 #include "ui/components/users_tree/users_tree_defs.h"
 #include "ui/components/users_tree/users_tree_menu.h"
+#include "ui/components/users_tree/users_tree_names.h"
 
 #include <QString>
 
@@ -187,12 +188,7 @@ private:
     // Whether the user's key is valid, and whether it is missing or expired,
     // at the policy's period; kept from one fill on, as the checks read the
     // calendar.
-    struct KeyState
-    {
-        bool usable;
-        bool lacking;
-    };
-    KeyState KeyStateOf(const vellumcrest_user& user);
+    UserKeyState KeyStateOf(const vellumcrest_user& user);
     void FillMenuStates(UsersTreeMenu& menu) const;
 
     vellumcrest_user_info* users_;
@@ -227,5 +223,5 @@ private:
     bool button_down_seen_ = false;
     bool only_shares_shown_ = false;
     std::vector<std::pair<std::string, std::int32_t>> unknown_shares_;
-    std::unordered_map<const vellumcrest_user*, KeyState> key_states_;
+    std::unordered_map<const vellumcrest_user*, UserKeyState> key_states_;
 };

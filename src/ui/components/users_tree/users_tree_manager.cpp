@@ -191,7 +191,7 @@ void CUsersTreeCtrl::FingerprintSelected()
     vellumcrest_user* user = UserOf(GetSelectedItem());
     if (user == nullptr)
         return;
-    if (HasUsableKey(*user, services_.policy.KeyExpiryMonths()))
+    if (KeyStateOfUser(*user, services_.policy.KeyExpiryMonths()).usable)
         services_.dialogs.DoFingerprintDialog(this, *user);
     else
         services_.prompter.Prompt(this, QStringLiteral("This user does not have a key."),

@@ -32,22 +32,11 @@ std::string SubsectionKey(const std::string& section, const std::string& subsect
     return section + ";" + subsection;
 }
 
-namespace {
-
-bool NewestKeySetFilled(const vellumcrest_user& user)
+UserKeyState KeyStateOfUser(const vellumcrest_user& user, std::int32_t months)
 {
     const auto& key_sets = user.get_key_sets();
-    return !key_sets.empty() && key_sets.back() != nullptr && key_sets.back()->is_set;
-}
-
-} // namespace
-
-bool HasUsableKey(const vellumcrest_user& user, std::int32_t months)
-{
-    return NewestKeySetFilled(user) && user.has_valid_key(months);
-}
-
-bool LacksCurrentKey(const vellumcrest_user& user, std::int32_t months)
-{
-    return !NewestKeySetFilled(user) || user.has_expired_key(months);
+    if (key_sets.empty() || key_sets.back() == nullptr || !key_sets.back()->is_set)
+        return {};
+    const bool expired = key_sets.back()->is_expired(months);
+    return {!key_sets.back()->signing_key_lost && !expired, expired};
 }

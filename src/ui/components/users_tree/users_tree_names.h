@@ -10,8 +10,13 @@ class vellumcrest_user;
 int CompareNoCase(const std::string& first, const std::string& second);
 std::string SubsectionKey(const std::string& section, const std::string& subsection);
 
-// The user's newest key set exists, is filled in and is valid at the policy's
-// expiry period in months.
-bool HasUsableKey(const vellumcrest_user& user, std::int32_t months);
-// No key set, an empty newest one, or an expired one.
-bool LacksCurrentKey(const vellumcrest_user& user, std::int32_t months);
+struct UserKeyState
+{
+    // The newest key set exists, is filled in, has its signing key and has not
+    // expired at the policy's period in months.
+    bool usable = false;
+    // No key set, an empty newest one, or an expired one.
+    bool lacking = true;
+};
+// Reads the calendar once (expiry checks are not cheap).
+UserKeyState KeyStateOfUser(const vellumcrest_user& user, std::int32_t months);
