@@ -2,6 +2,8 @@
 // only-shares views, and share lists in and out (unknown names kept).
 #include "users_tree_fixture.h"
 
+#include "ui/components/session_ports/central_interface.h"
+
 #include <gtest/gtest.h>
 
 using namespace users_tree;
@@ -210,6 +212,41 @@ TEST(UsersTreeFill, DisabledUsersOnTheListAreNamedOnceAndLeftOut)
         EXPECT_FALSE(back.contains("heidi"));
         EXPECT_FALSE(back.contains("mallory"));
     }
+}
+
+} // namespace
+} // namespace vc::test::utree
+
+namespace vc::test::utree {
+namespace {
+
+TEST(UsersTreeFill, LaterEqualNamesGoFirstAndAddedUsersFindTheirPlace)
+{
+    vellumcrest_user_info extra; // outlives the tree that points into it
+    for (const char* name : {"bob", "BOB", "aaron", "Zack"}) {
+        auto user = make_user(name);
+        user->set_section_path({"Sales"});
+        extra.add(std::move(user));
+    }
+    UsersTreeFixture t(true, false, "admin");
+    for (const auto& user : extra.get_users())
+        t.tree->AddUserItem(t.Item("Sales"), user.get());
+    t.tree->AddSubsectionItem("North", t.Item("Sales"));
+    EXPECT_EQ(t.Children(t.Item("Sales")),
+              (std::vector<std::string>{"East", "North", "aaron", "alice", "BOB", "bob", "Bob", "carol",
+                                        "mallory", "Zack"}));
+    EXPECT_TRUE(t.tree->IsKnownSubsectionName("North", t.Item("Sales")));
+}
+
+TEST(UsersTreeFill, SessionPolicyGivesTheKeyExpiryInForce)
+{
+    StandInCentralInterface central;
+    SessionUsersTreePolicy policy(central);
+    EXPECT_EQ(policy.KeyExpiryMonths(), CCentralInterface::DefaultOfficeOptions().GetKeyExpiryMonths());
+    COfficeOptions loaded;
+    loaded.SetKeyExpiryMonths(6);
+    central.LoadOfficeOptions(loaded);
+    EXPECT_EQ(policy.KeyExpiryMonths(), 6);
 }
 
 } // namespace
