@@ -46,7 +46,7 @@ void CUsersTreeCtrl::BeginUserDrag(HTREEITEM source)
     drag_source_ = source;
     drop_target_ = nullptr;
     dragging_ = true;
-    grabMouse();
+    viewport()->grabMouse();
 }
 
 void CUsersTreeCtrl::EndUserDrag(HTREEITEM target)
@@ -54,7 +54,7 @@ void CUsersTreeCtrl::EndUserDrag(HTREEITEM target)
     if (!dragging_)
         return;
     dragging_ = false;
-    releaseMouse();
+    viewport()->releaseMouse();
     SelectDropTarget(nullptr, false);
     HTREEITEM source = drag_source_;
     drag_source_ = nullptr;
@@ -94,8 +94,7 @@ void CUsersTreeCtrl::mousePressEvent(QMouseEvent* event)
 void CUsersTreeCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     if (dragging_) {
-        const QPoint point = viewport()->mapFrom(this, event->position().toPoint());
-        HTREEITEM target = HitTest(point, nullptr);
+        HTREEITEM target = HitTest(event->position().toPoint(), nullptr);
         if (target != nullptr && IsUserItem(target))
             target = GetParentItem(target);
         drop_target_ = target;
@@ -138,8 +137,7 @@ void CUsersTreeCtrl::contextMenuEvent(QContextMenuEvent* event)
 {
     if (read_only_)
         return;
-    const QPoint point = viewport()->mapFrom(this, event->pos());
-    if (HTREEITEM item = HitTest(point, nullptr))
+    if (HTREEITEM item = HitTest(viewport()->mapFromGlobal(event->globalPos()), nullptr))
         SetCurrentItem(item);
     const UsersTreeMenu model = BuildContextMenu();
     if (model.empty())
