@@ -21,6 +21,12 @@ bool CUsersTreeCtrl::ReflectNotify(NMHDR& record, std::intptr_t& result)
         result = 1;
         return true;
     }
+    case TVN_SELCHANGED:
+        // Commands and menus act on the item the user chose last; the owner
+        // still hears of the change.
+        if (HTREEITEM selected = static_cast<NMTREEVIEWA&>(record).itemNew.hItem)
+            current_item_ = selected;
+        return false;
     case TVN_BEGINDRAG: {
         auto& tree = static_cast<NMTREEVIEWA&>(record);
         if (!read_only_)
@@ -108,6 +114,7 @@ void CUsersTreeCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
     if (dragging_ && event->button() == Qt::LeftButton) {
         EndUserDrag(drop_target_);
+        SECTreeCtrl::mouseReleaseEvent(event); // ends the list's own drag state
         return;
     }
     if (event->button() == Qt::LeftButton && button_down_seen_) {

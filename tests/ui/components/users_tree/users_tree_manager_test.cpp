@@ -3,6 +3,7 @@
 // user dialogs.
 #include "users_tree_fixture.h"
 
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -160,6 +161,45 @@ TEST(UsersTreeManager, DropRewritesTheSectionPathAndTellsTheOwner)
     EXPECT_EQ(t.tree->DropUser(t.Item("dave"), t.Item("East")), nullptr); // its own folder
     EXPECT_EQ(t.beeper.count(), 1);
     EXPECT_EQ(t.owner.TakeChangeMessages(), 1);
+}
+
+// A point on the item's label, in the viewport's coordinates.
+QPoint LabelPoint(CUsersTreeCtrl& tree, HTREEITEM item)
+{
+    const QSize size = tree.viewport()->size();
+    for (int y = 0; y < size.height(); y += 2) {
+        for (int x = 0; x < size.width(); x += 2) {
+            std::uint32_t flags = 0;
+            if (tree.HitTest(QPoint(x, y), &flags) == item && (flags & TVHT_ONITEMLABEL) != 0)
+                return QPoint(x + 2, y);
+        }
+    }
+    ADD_FAILURE() << "no label for " << tree.GetItemText(item);
+    return {};
+}
+
+TEST(UsersTreeManager, MouseDragMovesAUserOntoTheFolderUnderTheDrop)
+{
+    UsersTreeFixture t(true, false, "admin");
+    t.tree->Expand(t.Item("Sales"), TVE_EXPAND);
+    t.tree->Expand(t.Item("East"), TVE_EXPAND);
+    const QPoint from = LabelPoint(*t.tree, t.Item("erin"));
+    const QPoint onto = LabelPoint(*t.tree, t.Item("admin")); // a user: its folder (the office) is the target
+    QWidget* viewport = t.tree->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint point = from + (onto - from) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onto);
+    HTREEITEM moved = t.Item("erin");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(t.tree->GetParentItem(moved), t.tree->GetTopItem());
+    EXPECT_TRUE(t.User("erin").get_section_path().empty());
+    EXPECT_EQ(t.owner.TakeChangeMessages(), 1);
+    EXPECT_EQ(t.beeper.count(), 0);
 }
 
 TEST(UsersTreeManager, MenuEnabling)
