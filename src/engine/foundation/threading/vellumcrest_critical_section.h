@@ -38,5 +38,9 @@ private:
 int HeldEngineLockCount();
 
 // Runs the work now when the thread holds no engine lock, otherwise right
-// after its outermost CriticalSectionLock is released (in the order deferred).
+// after its outermost CriticalSectionLock is released. Work from every thread
+// runs in the order it was deferred (one thread at a time), so what one
+// thread deferred under a lock never overtakes what another deferred under
+// the same lock before it. The work must not wait for another thread that
+// may be leaving an engine lock.
 void RunOutsideEngineLocks(std::function<void()> work);
