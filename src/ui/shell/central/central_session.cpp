@@ -214,8 +214,8 @@ void CentralInterface::StoreStateCallback(bool flag)
 void CentralInterface::StoreStateOnThisThread(bool)
 {
     shutting_down_ = true;
-    pump_.Stop();
     pump_.EndSession();
+    pump_.Queue().TakeCurrentAction().reset();
     ports_.chat.StoreState();
     ports_.messages.StoreState();
     ports_.backup.StoreState();
