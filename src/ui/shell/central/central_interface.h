@@ -68,7 +68,8 @@ struct CentralInterfacePorts
     // Where the working-folder links go (the user's documents and desktop folders).
     QString documents_folder;
     QString desktop_folder;
-    // Whether a folder is already encrypted by the file system.
+    // Whether a folder is already encrypted by the file system (none:
+    // FolderHasEncryptionPolicy).
     std::function<bool(const QString& folder)> folder_is_encrypted;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "ui/components/shell/shortcut.h"
 #include "ui/security/office_options.h"
+#include "ui/shell/central/folder_encryption.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -73,8 +73,9 @@ TEST(CentralNewUserMail, PassPhrasesTravelOnlyOverAProtectedTransport)
 
         const std::vector<QString> prompts = Prompts(f.harness);
         ASSERT_EQ(prompts.size(), c.names_users ? 2u : 1u);
-        if (c.names_users)
+        if (c.names_users) {
             EXPECT_TRUE(prompts[0].endsWith("bob\ncarol\ndave"));
+        }
         EXPECT_EQ(prompts.back(), "Email has successfully been sent to the new users.");
     }
 }

@@ -2,6 +2,7 @@
 // what a refused start leaves behind, the wipe seed, the policy values and
 // the encrypted-folder question.
 #include "central_fixture.h"
+#include "ui/shell/central/folder_encryption.h"
 
 #include <QFileInfo>
 
@@ -146,6 +147,19 @@ TEST(CentralSession, RetrieveStateLogsTheEngineErrorAndAnswersNone)
         return false;
     };
     EXPECT_EQ(f.central->RetrieveState(1), nullptr);
+}
+
+} // namespace
+} // namespace vc::test
+
+namespace vc::test {
+namespace {
+
+TEST(CentralSession, AnOrdinaryFolderHasNoEncryptionPolicy)
+{
+    QTemporaryDir folder;
+    EXPECT_FALSE(vc::shell::FolderHasEncryptionPolicy(folder.path()));
+    EXPECT_FALSE(vc::shell::FolderHasEncryptionPolicy(folder.path() + "/missing"));
 }
 
 } // namespace
