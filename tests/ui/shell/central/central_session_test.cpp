@@ -164,3 +164,55 @@ TEST(CentralSession, AnOrdinaryFolderHasNoEncryptionPolicy)
 
 } // namespace
 } // namespace vc::test
+
+namespace vc::test {
+namespace {
+
+TEST(CentralSession, LinksThatCannotBeMadeAreNoReasonToRefuseTheSession)
+{
+    CentralFixture f;
+    QDir(f.links_folder() + "documents").removeRecursively();
+    ASSERT_TRUE(f.StartSession());
+    EXPECT_TRUE(f.central->FilesToDeleteAtStop().isEmpty());
+    EXPECT_TRUE(QDir(f.links_folder() + "desktop").isEmpty());
+    f.central->Stop();
+    EXPECT_TRUE(f.harness.panes.Called("OnSessionEnd"));
+}
+
+TEST(CentralSession, OptionsAndPolicyOfTheWindowOrTheBuiltInOnes)
+{
+    CentralFixture f;
+    EXPECT_NE(&f.central->GetUserOptions(), &f.harness.frame.options);
+    EXPECT_EQ(f.central->GetLoadedOfficeOptions(), nullptr);
+    EXPECT_EQ(&f.central->GetOfficeOptions(), &CCentralInterface::DefaultOfficeOptions());
+    EXPECT_FALSE(f.central->IsOnline(false));
+    ASSERT_TRUE(f.StartSession());
+    EXPECT_EQ(&f.central->GetUserOptions(), &f.harness.frame.options);
+    EXPECT_EQ(f.central->GetLoadedOfficeOptions(), &f.harness.frame.policy);
+    EXPECT_TRUE(f.central->IsOnline(false));
+    EXPECT_TRUE(f.central->CanChangeOptions());
+}
+
+TEST(CentralSession, StatusTextComesFromTheActiveArea)
+{
+    struct Case
+    {
+        vc::shell::AreaType area;
+        const CallLog* asked;
+    };
+    CentralFixture f;
+    const Case cases[] = {{vc::shell::AreaType::Messages, &f.messages},
+                          {vc::shell::AreaType::Backup, &f.backup},
+                          {vc::shell::AreaType::Users, &f.harness.users}};
+    for (const Case& c : cases) {
+        f.central->SetActiveType(c.area, 0);
+        f.central->UpdateStatusMessage();
+        EXPECT_TRUE(c.asked->Called("UpdateStatusText")) << static_cast<int>(c.area);
+    }
+    f.central->SetActiveType(vc::shell::AreaType::Documents, 0);
+    f.central->UpdateStatusMessage();
+    EXPECT_TRUE(f.documents.Called("GetStatusText"));
+}
+
+} // namespace
+} // namespace vc::test
