@@ -2,8 +2,9 @@
 // What the user interface's components ask of the session: whether the user
 // is logged in, whether the session is online and whether the program is
 // shutting down; the current user's options; and the office policy in force.
-// The application's central interface answers from the live session; until
-// then (and in tests) StandInCentralInterface holds the answers as values.
+// The application's central interface (vc::shell::CentralInterface) answers
+// from the live session; in tests StandInCentralInterface holds the answers
+// as values.
 #include "ui/components/session_ports/office_options.h"
 #include "ui/components/session_ports/user_options.h"
 

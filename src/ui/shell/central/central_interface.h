@@ -1,0 +1,178 @@
+#pragma once
+// The user interface's bridge to the engine for one process: it switches
+// the list pane between the four areas, keeps the Back/Forward history of
+// filter changes, starts and stops the areas with each session, owns the
+// session's request traffic (ActionPump) and the session's secure-delete
+// queue and working-folder links, and answers the session questions the
+// components ask (CCentralInterface).
+//
+// One at a time: the constructor names it as the process's central
+// interface, which the engine's session-end callback reaches.
+//
+// Everything runs on the user-interface thread except StoreStateCallback,
+// which the engine may run on its transport thread: it then hands its work
+// to the user-interface thread and waits for it.
+#include "ui/components/ports/prompter.h"
+#include "ui/components/ports/wait_cursor.h"
+#include "ui/components/session_ports/central_interface.h"
+#include "ui/shell/actions/action_pump.h"
+#include "ui/shell/central/area_views.h"
+#include "ui/shell/central/filter_history.h"
+#include "ui/shell/ports/backup_area.h"
+#include "ui/shell/ports/chat_area.h"
+#include "ui/shell/ports/documents_area.h"
+#include "ui/shell/ports/engine_port.h"
+#include "ui/shell/ports/local_folders_port.h"
+#include "ui/shell/ports/mail_sender.h"
+#include "ui/shell/ports/main_frame_port.h"
+#include "ui/shell/ports/messages_area.h"
+#include "ui/shell/ports/pane_host_port.h"
+#include "ui/shell/ports/secure_deleter.h"
+#include "ui/shell/ports/user_directory_area.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class MessageTarget;
+class ObfuscatedString;
+class QWidget;
+
+namespace vc::shell {
+
+struct CentralInterfacePorts
+{
+    EnginePort& engine;
+    MainFramePort& frame;
+    PaneHostPort& panes;
+    AreaViews& views;
+    LocalFoldersPort& folders;
+    DocumentsArea& documents;
+    MessagesArea& messages;
+    BackupArea& backup;
+    UserDirectoryArea& users;
+    ChatArea& chat;
+    DocumentSteps& document_steps;
+    Prompter& prompter;
+    WaitIndicator& waits;
+    SecureDeleter& secure_deleter;
+    MailSender& mail;
+    // The main window's message target (pump messages).
+    MessageTarget* window;
+    // Where the working-folder links go (the user's documents and desktop folders).
+    QString documents_folder;
+    QString desktop_folder;
+    // Whether a folder is already encrypted by the file system (none:
+    // FolderHasEncryptionPolicy).
+    std::function<bool(const QString& folder)> folder_is_encrypted;
+};
+
+class CentralInterface final : public CCentralInterface
+{
+public:
+    static constexpr std::int32_t kDefaultActiveType = 1;
+
+    explicit CentralInterface(const CentralInterfacePorts& ports);
+    CentralInterface(const CentralInterface&) = delete;
+    CentralInterface& operator=(const CentralInterface&) = delete;
+    ~CentralInterface() override;
+
+    // The process's central interface, or none.
+    static CentralInterface* Instance();
+
+    // --- session life ---
+    // After the login completed; false leaves nothing of the session behind.
+    bool Start(const QString& login_summary);
+    void Stop();
+    std::unique_ptr<vellumcrest_serialized_object> RetrieveState(std::int32_t state_kind);
+    bool FinishLogin();
+    // The engine's session-end callback: refuses further requests, empties
+    // the request traffic and stores the areas' states. From any thread.
+    void StoreStateCallback(bool flag);
+
+    // --- areas and filters ---
+    void SetActiveType(AreaType type, std::uint32_t filter);
+    std::int32_t GetActiveType() const { return active_type_; }
+    void SetFilter(std::uint32_t filter);
+    std::uint32_t GetFilter() const;
+    void GoBack();
+    void GoForward();
+    bool CanGoBack() const { return history_.BackTarget().has_value(); }
+    bool CanGoForward() const { return history_.ForwardTarget().has_value(); }
+    const FilterHistory& History() const { return history_; }
+    void EnableAllViews() { ports_.views.EnableAll(true); }
+    void DisableAllViews() { ports_.views.EnableAll(false); }
+    void UpdateStatusMessage();
+
+    // --- session questions (CCentralInterface) ---
+    bool IsLoggedIn() const override { return started_; }
+    bool IsOnline() const override { return IsOnline(true); }
+    bool IsOnline(bool check_engine) const;
+    bool IsShuttingDown() const override { return shutting_down_; }
+    COptions& GetUserOptions() override;
+    const COfficeOptions* GetLoadedOfficeOptions() const override;
+
+    QString GetCurrentUserName() const { return ports_.frame.GetUserName(); }
+    QString GetCurrentUserFullName() const { return ports_.frame.GetFullName(); }
+    QString GetOfficeName() const { return ports_.frame.GetOfficeName(); }
+    QString GetCurrentUserEmail() const { return ports_.frame.GetEmail(); }
+    QString GetDataDirectory() const { return ports_.frame.GetDataDirectory(); }
+
+    // A log-pane line when "Show Debug Messages" is exactly "true".
+    void ShowDebugMessage(const QString& text);
+    // Runs the warning unless the user or the policy turned it off.
+    void DoWarning(int warning_kind, QWidget* parent = nullptr);
+    // Tells each new user their account details by e-mail.
+    void SendNewUserEmail(const QStringList& addresses, const QStringList& user_names,
+                          const QStringList& office_names, const QStringList& full_names,
+                          const std::vector<ObfuscatedString>* passphrases);
+
+    ActionPump& Pump() { return pump_; }
+    std::int32_t SecureDeleteMethod() const { return secure_delete_method_; }
+    std::int32_t SecureDeletePassCount() const { return secure_delete_passes_; }
+    const QStringList& FilesToDeleteAtStop() const { return files_to_delete_; }
+    std::int64_t LastObjectTimestamp() const { return last_object_timestamp_; }
+    std::int64_t LastPrivateDataTimestamp() const { return last_private_data_timestamp_; }
+    // The buffer the wipe generator was seeded from (zero after seeding).
+    const std::array<std::uint8_t, SecureDeleter::kSeedBytes>& SeedBuffer() const { return seed_buffer_; }
+
+private:
+    void PreUpdateFilterHistory();
+    void PostUpdateFilterHistory();
+    void Navigate(int target);
+    void ReadSecureDeletePolicy();
+    bool SeedWipeGenerator();
+    void MakeWorkingFolderLinks();
+    void DeleteWorkingFolderLinks();
+    // What a start made before an area refused: the secure-delete queue and the links.
+    void ReleaseSessionResources();
+    void StoreStateOnThisThread(bool flag);
+
+    CentralInterfacePorts ports_;
+    ActionPump pump_;
+    bool started_ = false;
+    std::int32_t active_type_ = kDefaultActiveType;
+    COptions default_user_options_;
+    std::int32_t secure_delete_method_ = -1;
+    std::int32_t secure_delete_passes_ = -1;
+    QStringList files_to_delete_;
+    std::array<std::uint8_t, SecureDeleter::kSeedBytes> seed_buffer_{};
+    bool secure_delete_running_ = false;
+    FilterHistory history_;
+    bool navigating_ = false;
+    // Read once, when the program starts.
+    bool show_debug_messages_ = false;
+    bool shutting_down_ = false;
+    std::int64_t last_object_timestamp_ = 0;
+    std::int64_t last_private_data_timestamp_ = 0;
+    // Lives on the user-interface thread; the session end is run through it.
+    QObject ui_thread_context_;
+};
+
+} // namespace vc::shell

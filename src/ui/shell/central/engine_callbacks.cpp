@@ -1,0 +1,188 @@
+#include "ui/shell/central/engine_callbacks.h"
+
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/objects/audits/vellumcrest_object_unique_id.h"
+#include "engine/protocol/client/vellumcrest_engine_notification.h"
+#include "ui/security/office_options.h"
+#include "ui/shell/central/central_interface.h"
+#include "ui/shell/options/options_callbacks.h"
+#include "ui/shell/types/front_end_object_builder.h"
+
+namespace vc::shell {
+
+namespace {
+
+// Index 0 is object kind 1.
+constexpr std::uint32_t kHeaderTags[] = {0x10000, 0x10007, 0x1000C};
+constexpr std::uint32_t kMetadataTags[] = {0x10001, 0x10008, 0x1000D};
+constexpr std::uint32_t kVersionMetadataTags[] = {0x10004, 0x10009};
+constexpr std::uint32_t kPrivateDataTags[] = {0x10005, 0x1000A};
+
+template <std::size_t N>
+std::uint32_t TagOfKind(const std::uint32_t (&tags)[N], std::uint32_t kind, const char* function)
+{
+    if (kind >= 1 && kind <= N)
+        return tags[kind - 1];
+    LogMessageFormat("%s: object kind %u has no class here", function, kind);
+    return kNoClassTag;
+}
+
+std::uint32_t StateTag(std::uint32_t state_kind)
+{
+    switch (state_kind) {
+    case 1:
+        return 0x10006; // CDocState
+    case 2:
+        return 0x1000B; // CMsgState
+    case 3:
+        return 0x10010; // CBackupState
+    case 5:
+        return 0x10013; // CChatState
+    default:
+        return kNoClassTag;
+    }
+}
+
+// The builder throws for a tag whose area has not registered yet; a default
+// object is then simply not available.
+std::unique_ptr<vellumcrest_serialized_object> BuildIfRegistered(std::uint32_t tag, const char* function)
+{
+    if (tag == kNoClassTag)
+        return nullptr;
+    if (!IsFrontEndClassRegistered(tag)) {
+        LogMessageFormat("%s: class 0x%X is not registered", function, tag);
+        return nullptr;
+    }
+    return VellumcrestFrontEndObjectBuilder(tag);
+}
+
+} // namespace
+
+std::uint32_t GetHeaderObjectClassCallback(std::uint32_t kind)
+{
+    return TagOfKind(kHeaderTags, kind, "CCentralInterface::GetHeaderObjectClassCallback");
+}
+
+std::uint32_t GetMetadataObjectClassCallback(std::uint32_t kind)
+{
+    return TagOfKind(kMetadataTags, kind, "CCentralInterface::GetMetadataObjectClassCallback");
+}
+
+std::uint32_t GetVersionMetadataObjectClassCallback(std::uint32_t kind, std::uint32_t metadata_kind)
+{
+    if (metadata_kind != 1) {
+        LogMessageFormat(
+            "CCentralInterface::GetVersionMetadataObjectClassCallback: metadata kind %u has no class",
+            metadata_kind);
+        return kNoClassTag;
+    }
+    return TagOfKind(kVersionMetadataTags, kind, "CCentralInterface::GetVersionMetadataObjectClassCallback");
+}
+
+std::uint32_t GetPrivateDataObjectClassCallback(std::uint32_t kind)
+{
+    return TagOfKind(kPrivateDataTags, kind, "CCentralInterface::GetPrivateDataObjectClassCallback");
+}
+
+std::uint32_t GetPersistentStateObjectClassCallback(std::uint32_t state_kind)
+{
+    const std::uint32_t tag = StateTag(state_kind);
+    if (tag == kNoClassTag)
+        LogMessageFormat(
+            "CCentralInterface::GetPersistentStateObjectClassCallback: state kind %u has no class",
+            state_kind);
+    return tag;
+}
+
+std::uint32_t GetChatClassTag()
+{
+    return 0x10012;
+}
+
+std::unique_ptr<vellumcrest_serialized_object> GetPrivateDataDefaultObjectCallback(std::uint32_t kind)
+{
+    static constexpr const char* kFunction = "CCentralInterface::GetPrivateDataDefaultObjectCallback";
+    return BuildIfRegistered(TagOfKind(kPrivateDataTags, kind, kFunction), kFunction);
+}
+
+std::unique_ptr<vellumcrest_serialized_object>
+GetPersistentStateDefaultObjectCallback(std::uint32_t state_kind)
+{
+    static constexpr const char* kFunction = "CCentralInterface::GetPersistentStateDefaultObjectCallback";
+    const std::uint32_t tag = StateTag(state_kind);
+    if (tag == kNoClassTag)
+        LogMessageFormat("%s: state kind %u has no class", kFunction, state_kind);
+    return BuildIfRegistered(tag, kFunction);
+}
+
+std::int32_t GetKeyExpiryMonthsCallback(const vellumcrest_serialized_object& office_options)
+{
+    const auto* policy = dynamic_cast<const COfficeOptions*>(&office_options);
+    if (office_options.get_class_tag() != GetOfficeOptionsClassTag() || policy == nullptr) {
+        LogMessageFormat("CCentralInterface::GetKeyExpiryMonthsCallback: class 0x%X is no office policy; "
+                         "keys expire after %d months",
+                         office_options.get_class_tag(), kDefaultKeyExpiryMonths);
+        return kDefaultKeyExpiryMonths;
+    }
+    return policy->GetKeyExpiryMonths();
+}
+
+void GetUniqueIDCallback(std::uint32_t kind, const vellumcrest_serialized_object&,
+                         vellumcrest_object_unique_id& unique_id)
+{
+    // Documents take theirs from their folders and name once the documents
+    // area registers its header class; until then (and for messages and
+    // backup jobs) an object has none.
+    if (kind < 1 || kind > 3)
+        LogMessageFormat("CCentralInterface::GetUniqueIDCallback: object kind %u has no unique id", kind);
+    unique_id.reset();
+}
+
+void UserManagerLogCallback(const std::string& user_name, std::int64_t, const std::string&,
+                            std::uint32_t& kind, std::unique_ptr<vellumcrest_serialized_object>& header,
+                            std::unique_ptr<vellumcrest_serialized_object>& metadata,
+                            vellumcrest_object_unique_id& unique_id, vellumcrest_object_share_list&)
+{
+    // The log travels as a message; without the message classes there is
+    // nothing to build it from, and the engine sends the change without it.
+    kind = 2;
+    header.reset();
+    metadata.reset();
+    unique_id.reset();
+    LogMessageFormat("CCentralInterface::UserManagerLogCallback: no message class for the log of %s",
+                     user_name.c_str());
+}
+
+void StoreStateCallback(bool flag)
+{
+    if (CentralInterface* central = CentralInterface::Instance())
+        central->StoreStateCallback(flag);
+}
+
+vellumcrest_client_callbacks MakeEngineCallbacks(std::uintptr_t user_data)
+{
+    vellumcrest_client_callbacks callbacks;
+    callbacks.object_builder = &VellumcrestFrontEndObjectBuilder;
+    callbacks.header_class = &GetHeaderObjectClassCallback;
+    callbacks.metadata_class = &GetMetadataObjectClassCallback;
+    callbacks.version_metadata_class = &GetVersionMetadataObjectClassCallback;
+    callbacks.private_data_class = &GetPrivateDataObjectClassCallback;
+    callbacks.user_options_class = &GetOptionsClassTag;
+    callbacks.office_options_class = &GetOfficeOptionsClassTag;
+    callbacks.persistent_state_class = &GetPersistentStateObjectClassCallback;
+    callbacks.chat_message_class = &GetChatClassTag;
+    callbacks.default_private_data = &GetPrivateDataDefaultObjectCallback;
+    callbacks.default_user_options = &CreateOptionsObject;
+    callbacks.default_office_options = &CreateOfficeOptionsCallback;
+    callbacks.default_persistent_state = &GetPersistentStateDefaultObjectCallback;
+    callbacks.key_expiry_months = &GetKeyExpiryMonthsCallback;
+    callbacks.unique_id = &GetUniqueIDCallback;
+    callbacks.user_manager_log = &UserManagerLogCallback;
+    callbacks.transfer_tuning = &GetStreamingSettings;
+    callbacks.notification = &PostEngineNotification;
+    callbacks.user_data = user_data;
+    callbacks.session_end = &vc::shell::StoreStateCallback;
+    return callbacks;
+}
+
+} // namespace vc::shell

@@ -1,0 +1,101 @@
+// The e-mail that tells each new user their account details.
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
+#include "ui/shell/central/central_interface.h"
+
+namespace vc::shell {
+
+namespace {
+
+const QString kNoPassphraseText = QStringLiteral("(contact Security Officer)");
+const QString kSubject = QStringLiteral("Your new Vellumcrest account info");
+
+QString ClearText(const ObfuscatedString& passphrase)
+{
+    QString text;
+    text.reserve(passphrase.GetLength());
+    for (std::int32_t i = 0; i < passphrase.GetLength(); ++i)
+        text.append(QChar::fromLatin1(passphrase.GetAt(i)));
+    return text;
+}
+
+QString Body(const QString& full_name, const QString& officer_full_name, const QString& officer_name,
+             const QString& user_name, const QString& office_name, const QString& password_text)
+{
+    return QStringLiteral(
+               "%1,\r\n\r\nWelcome to Vellumcrest.\r\n\r\nA Vellumcrest account has been created for you "
+               "by %2 (%3).\r\nThis person is a Security Officer and can help you if you have any "
+               "problems.\r\n\r\nYou will need the following information to use your new account:\r\n\r\n"
+               "  User name:          %4\r\n  Office name:        %5\r\n  Temporary password: %6\r\n\r\n"
+               "If you have any further questions or problems, please contact your Security Officer.\r\n")
+        .arg(full_name, officer_full_name, officer_name, user_name, office_name, password_text);
+}
+
+} // namespace
+
+void CentralInterface::SendNewUserEmail(const QStringList& addresses, const QStringList& user_names,
+                                        const QStringList& office_names, const QStringList& full_names,
+                                        const std::vector<ObfuscatedString>* passphrases)
+{
+    const qsizetype count = addresses.size();
+    if (user_names.size() != count || office_names.size() != count || full_names.size() != count ||
+        (passphrases != nullptr && static_cast<qsizetype>(passphrases->size()) != count))
+        VC_FATAL_TEXT("CCentralInterface::SendNewUserEmail", "lists of different lengths");
+    if (count == 0)
+        return;
+    if (!ports_.mail.IsAvailable()) {
+        ports_.prompter.Prompt(
+            nullptr, QStringLiteral("No e-mail program is available.\n\nThis email cannot be sent."),
+            QString(), PromptIcon::Warning, PromptButtons::Ok);
+        LogMessage("CCentralInterface::SendNewUserEmail - no e-mail program is available.");
+        return;
+    }
+    // A temporary pass phrase travels only where the transport protects it;
+    // otherwise those users hear it from their officer.
+    const bool send_passphrases = passphrases != nullptr && ports_.mail.ProtectsContent();
+    QStringList told_another_way;
+
+    for (qsizetype i = 0; i < count; ++i) {
+        MailMessage message;
+        message.from_name = GetCurrentUserFullName();
+        message.from_address = GetCurrentUserEmail();
+        message.to_name = full_names[i];
+        message.to_address = addresses[i];
+        message.subject = kSubject;
+        const QString password_text =
+            send_passphrases ? ClearText((*passphrases)[static_cast<std::size_t>(i)]) : kNoPassphraseText;
+        message.body = Body(full_names[i], GetCurrentUserFullName(), GetCurrentUserName(), user_names[i],
+                            office_names[i], password_text);
+        const vc::Status sent = ports_.mail.Send(message);
+        message.body.fill(QChar(' '));
+        if (!sent) {
+            if (i == count - 1) {
+                ports_.prompter.Prompt(nullptr,
+                                       QStringLiteral("Unable to send email for user %1.").arg(user_names[i]),
+                                       QString(), PromptIcon::Warning, PromptButtons::Ok);
+                return;
+            }
+            if (ports_.prompter.Prompt(
+                    nullptr,
+                    QStringLiteral("Unable to send email for user %1.\n\nContinue with other users?")
+                        .arg(user_names[i]),
+                    QString(), PromptIcon::Warning, PromptButtons::YesNo) != PromptAnswer::Yes)
+                return;
+            continue;
+        }
+        if (passphrases != nullptr && !send_passphrases)
+            told_another_way.append(user_names[i]);
+    }
+    if (!told_another_way.isEmpty())
+        ports_.prompter.Prompt(
+            nullptr,
+            QStringLiteral("The e-mail transport does not protect its messages, so the temporary "
+                           "passwords were not sent.\n\nGive these users theirs another way:\n") +
+                told_another_way.join(QStringLiteral("\n")),
+            QString(), PromptIcon::Information, PromptButtons::Ok);
+    ports_.prompter.Prompt(nullptr, QStringLiteral("Email has successfully been sent to the new users."),
+                           QString(), PromptIcon::Information, PromptButtons::Ok);
+}
+
+} // namespace vc::shell

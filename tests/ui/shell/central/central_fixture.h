@@ -1,0 +1,146 @@
+#pragma once
+// The central interface on the shell harness, with area fakes that also
+// write one shared log, so that tests see the order across areas, and list
+// views that keep each area's filter.
+#include "../actions/action_pump_bench.h"
+#include "support/shell/shell_harness.h"
+#include "ui/shell/central/area_views.h"
+#include "ui/shell/central/central_interface.h"
+
+#include <QDir>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vc::test {
+
+// Calls of the areas and the pane host, across all of them, in order.
+class SharedOrder
+{
+public:
+    void Add(std::string call)
+    {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        calls_.push_back(std::move(call));
+    }
+    std::vector<std::string> calls() const
+    {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        return calls_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> calls_;
+};
+
+struct OrderedDocuments : FakeDocumentsArea
+{
+    explicit OrderedDocuments(SharedOrder& order) : order(order) {}
+    bool Start() override { return order.Add("documents.Start"), FakeDocumentsArea::Start(); }
+    void SessionStateInit() override { order.Add("documents.SessionStateInit"); }
+    SharedOrder& order;
+};
+struct OrderedMessages : FakeMessagesArea
+{
+    explicit OrderedMessages(SharedOrder& order) : order(order) {}
+    bool Start(const QString& summary) override
+    {
+        return order.Add("messages.Start"), FakeMessagesArea::Start(summary);
+    }
+    void StoreState() override { order.Add("messages.StoreState"); }
+    SharedOrder& order;
+};
+struct OrderedBackup : FakeBackupArea
+{
+    explicit OrderedBackup(SharedOrder& order) : order(order) {}
+    bool LoadStateObject() override
+    {
+        return order.Add("backup.LoadStateObject"), FakeBackupArea::LoadStateObject();
+    }
+    void StoreState() override { order.Add("backup.StoreState"); }
+    SharedOrder& order;
+};
+struct OrderedChat : FakeChatArea
+{
+    explicit OrderedChat(SharedOrder& order) : order(order) {}
+    bool Start() override { return order.Add("chat.Start"), FakeChatArea::Start(); }
+    void StoreState() override { order.Add("chat.StoreState"); }
+    SharedOrder& order;
+};
+
+class FakeAreaViews : public vc::shell::AreaViews
+{
+public:
+    std::map<vc::shell::AreaType, std::uint32_t> filters{{vc::shell::AreaType::Documents, 101},
+                                                         {vc::shell::AreaType::Messages, 201},
+                                                         {vc::shell::AreaType::Backup, 301},
+                                                         {vc::shell::AreaType::Users, 401}};
+    vc::shell::AreaType active = vc::shell::AreaType::Documents;
+    bool enabled = true;
+
+    std::uint32_t CurrentFilter(vc::shell::AreaType area) const override { return filters.at(area); }
+    void Activate(vc::shell::AreaType area, std::uint32_t filter) override
+    {
+        active = area;
+        if (filter != 0)
+            filters[area] = filter;
+    }
+    void EnableAll(bool enable) override { enabled = enable; }
+};
+
+class CentralFixture
+{
+public:
+    CentralFixture() { QDir().mkpath(links_folder()); }
+
+    vc::shell::CentralInterfacePorts Ports()
+    {
+        return {harness.engine,
+                harness.frame,
+                harness.panes,
+                views,
+                harness.folders,
+                documents,
+                messages,
+                backup,
+                harness.users,
+                chat,
+                document_steps,
+                harness.prompter,
+                harness.waits,
+                harness.secure_deleter,
+                harness.mail,
+                harness.window.target(),
+                links_folder() + "documents",
+                links_folder() + "desktop",
+                [this](const QString&) { return folder_encrypted; }};
+    }
+    QString links_folder() const { return harness.data_folder.path() + "/links/"; }
+
+    // An online session on the fake engine, then the central interface's start.
+    bool StartSession() { return harness.StartOnline() && central->Start(QStringLiteral("summary")); }
+
+    ShellHarness harness;
+    SharedOrder order;
+    OrderedDocuments documents{order};
+    OrderedMessages messages{order};
+    OrderedBackup backup{order};
+    OrderedChat chat{order};
+    FakeAreaViews views;
+    FakeDocumentSteps document_steps;
+    bool folder_encrypted = false;
+    std::unique_ptr<vc::shell::CentralInterface> central = MakeCentral();
+
+    std::unique_ptr<vc::shell::CentralInterface> MakeCentral()
+    {
+        QDir().mkpath(links_folder() + "documents");
+        QDir().mkpath(links_folder() + "desktop");
+        return std::make_unique<vc::shell::CentralInterface>(Ports());
+    }
+};
+
+} // namespace vc::test
