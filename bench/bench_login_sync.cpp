@@ -19,6 +19,7 @@
 //    shared and the two sides do the same merges.
 //
 // Usage: bench_login_sync [--users N] [--objects M] [--logins K] [--passes P]
+#include "bench_support.h"
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/merge/vellumcrest_object_merge_request.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
@@ -56,6 +57,8 @@
 
 namespace {
 
+using namespace vc::bench;
+
 using vc::test::Stopwatch;
 namespace front = vc::test::front;
 using clock_type = std::chrono::steady_clock;
@@ -86,30 +89,7 @@ Options parse(int argc, char** argv)
     return options;
 }
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "bench_login_sync: %s\n", what);
-        std::exit(1);
-    }
-}
-
-std::string passphrase_of(const std::string& name)
-{
-    return name + " pass phrase";
-}
-
 // The peak resident size since the last reset, in MB.
-double peak_rss_mb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
-
 void reset_peak_rss()
 {
     std::ofstream("/proc/self/clear_refs") << "5";

@@ -13,6 +13,7 @@
 //    process's peak memory before and after.
 //
 // Usage: bench_notifications_chat [--round-trips N] [--notices K] [--objects M]
+#include "bench_support.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/objects/users/vellumcrest_user.h"
@@ -54,6 +55,8 @@
 
 namespace {
 
+using namespace vc::bench;
+
 using clock_type = std::chrono::steady_clock;
 namespace front = vc::test::front;
 
@@ -82,29 +85,6 @@ Options parse(int argc, char** argv)
     return options;
 }
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "bench_notifications_chat: %s\n", what);
-        std::exit(1);
-    }
-}
-
-double peak_rss_mb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
-
-double seconds(clock_type::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
 // Median and 99th percentile in microseconds.
 struct Spread
 {
@@ -118,11 +98,6 @@ Spread spread_of(std::vector<double> samples)
     out.median_us = samples[samples.size() / 2] * 1e6;
     out.p99_us = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)] * 1e6;
     return out;
-}
-
-std::string passphrase_of(const std::string& name)
-{
-    return name + " pass phrase";
 }
 
 // The notifications of one engine as they happen (transport thread).

@@ -12,6 +12,7 @@
 // Peak resident memory of the process at the end.
 //
 // Usage: bench_object_requests [--objects N] [--round-trips K]
+#include "bench_support.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/objects/users/vellumcrest_user.h"
@@ -44,6 +45,8 @@
 
 namespace {
 
+using namespace vc::bench;
+
 using clock_type = std::chrono::steady_clock;
 namespace front = vc::test::front;
 
@@ -66,34 +69,6 @@ Options parse(int argc, char** argv)
             options.round_trips = std::max(1, std::atoi(argv[i + 1]));
     }
     return options;
-}
-
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "bench_object_requests: %s\n", what);
-        std::exit(1);
-    }
-}
-
-double peak_rss_mb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
-
-double seconds(clock_type::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-std::string passphrase_of(const std::string& name)
-{
-    return name + " pass phrase";
 }
 
 // The answers of one session as they happen.

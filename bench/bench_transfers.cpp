@@ -13,6 +13,7 @@
 // the version size.
 //
 // Usage: bench_transfers [--mib N] [--delta-mib N] [--edits N]
+#include "bench_support.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
@@ -50,6 +51,8 @@
 
 namespace {
 
+using namespace vc::bench;
+
 namespace front = vc::test::front;
 
 constexpr const char* kOffice = "office";
@@ -76,29 +79,6 @@ Options parse(int argc, char** argv)
             options.edits = static_cast<int>(value);
     }
     return options;
-}
-
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "bench_transfers: %s\n", what);
-        std::exit(1);
-    }
-}
-
-double peak_rss_mb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
-
-std::string passphrase_of(const std::string& name)
-{
-    return name + " pass phrase";
 }
 
 // The answers and transfer events of one session as they happen.

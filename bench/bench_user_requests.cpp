@@ -10,6 +10,7 @@
 // Peak resident memory of the process at the end.
 //
 // Usage: bench_user_requests [--users N] [--round-trips K]
+#include "bench_support.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/protocol/client/vellumcrest_client.h"
@@ -42,6 +43,8 @@
 
 namespace {
 
+using namespace vc::bench;
+
 using clock_type = std::chrono::steady_clock;
 namespace front = vc::test::front;
 
@@ -64,24 +67,6 @@ Options parse(int argc, char** argv)
             options.round_trips = std::max(1, std::atoi(argv[i + 1]));
     }
     return options;
-}
-
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "bench_user_requests: %s\n", what);
-        std::exit(1);
-    }
-}
-
-double peak_rss_mb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
 }
 
 double ms(clock_type::duration d)
