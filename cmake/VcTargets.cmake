@@ -12,6 +12,13 @@ function(vc_collect_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# Test code builds for speed: its bodies gain little from full optimisation,
+# which takes most of an optimised build's time, and line tables are enough
+# for a failure's backtrace. The code under test keeps its configuration's flags.
+function(vc_quick_test_build target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+endfunction()
+
 # One GoogleTest executable per test folder; every test case becomes a CTest test.
 #   vc_add_test_folder(name folder libraries... [MAIN main_library] [ENVIRONMENT VAR=value])
 # MAIN replaces the plain test main (vc_test_main); ENVIRONMENT sets one more
@@ -30,6 +37,7 @@ function(vc_add_test_folder name dir)
   target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} ${arg_MAIN} vc_test_support GTest::gtest GTest::gmock
                         Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  vc_quick_test_build(${name})
   if("vc_ui" IN_LIST arg_UNPARSED_ARGUMENTS)
     vc_precompile(${name} TESTS QT)
   else()
