@@ -32,6 +32,7 @@ public:
         return initialised;
     }
     bool IsLabelEditing() const override { return label_editing; }
+    void UpdateFilters() override { Record("UpdateFilters"); }
     void SetActiveType(vc::shell::AreaType type) override { active_type = type; }
     std::unique_ptr<vc::shell::FilterStateData> GetFilterStateData() const override
     {
