@@ -79,6 +79,7 @@ public:
     const std::vector<std::string>& calls() const { return calls_; }
     const std::vector<FakeRequest>& requests() const { return requests_; }
     bool Called(const std::string& name) const;
+    void ClearCalls() { calls_.clear(); }
     const vellumcrest_client_callbacks& callbacks() const { return callbacks_; }
     // Owned upload contents the fake accepted, by request id.
     std::map<std::int32_t, std::unique_ptr<ConstructorInputStream>>& uploads() { return uploads_; }

@@ -52,6 +52,11 @@ public:
         for (const QString& detail : details)
             log_lines_.push_back(detail);
     }
+    void ClearLogLines()
+    {
+        const std::lock_guard<std::mutex> guard(log_mutex_);
+        log_lines_.clear();
+    }
     std::vector<QString> log_lines() const
     {
         const std::lock_guard<std::mutex> guard(log_mutex_);

@@ -131,6 +131,10 @@ std::unique_ptr<Action> CentralInterface::TakeAnsweredRecord(std::int32_t index,
 
 void CentralInterface::UpdateBusyState(std::int32_t index, const Action& record)
 {
+    // Only a running transaction can end here; the transfers (thousands
+    // during a large download) are looked at only then.
+    if (!ports_.frame.IsTransactionRunning())
+        return;
     const auto& transfers = pump_.Transfers();
     const bool other_forces_busy = std::any_of(transfers.begin(), transfers.end(),
                                                [](const auto& entry) { return entry.second->force_busy; });
@@ -138,7 +142,7 @@ void CentralInterface::UpdateBusyState(std::int32_t index, const Action& record)
         other_forces_busy ||
         (record.force_busy && (index == kDownloadStartedIndex || index == kDownloadProgressIndex)) ||
         ((index == kDownloadAbortedIndex || index == kDownloadCompleteIndex) && !record.single_download);
-    if (!stays_busy && ports_.frame.IsTransactionRunning())
+    if (!stays_busy)
         ports_.frame.EndTransaction(QString());
 }
 
