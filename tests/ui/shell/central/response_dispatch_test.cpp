@@ -420,6 +420,53 @@ TEST(ResponseDispatch, AnswersOutsideAReadySessionAreDiscardedWithTheirPayload)
     EXPECT_FALSE(f.documents.Called("ServerResponseObjectsDeleted"));
 }
 
+TEST(ResponseDispatch, TheWindowLeavesItsBusyStateUnlessAForcedTransferStillRuns)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t index;
+        bool single_download;
+        bool force_busy;
+        bool other_forced;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"single download complete", kDownloadCompleteIndex, true, false, false, true},
+        {"batch download complete", kDownloadCompleteIndex, false, false, false, false},
+        {"forced download progress", kDownloadProgressIndex, true, true, false, false},
+        {"another forced transfer runs", kDownloadCompleteIndex, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DispatchFixture f;
+        auto download = DispatchFixture::Record(kDownloadVersions, 1, 0, {7});
+        download->single_download = c.single_download;
+        download->force_busy = c.force_busy;
+        f.Transfer(std::move(download), 3);
+        if (c.other_forced)
+            f.Transfer(DispatchFixture::Record(kDownloadVersions, 1, 0, {8}), 4).force_busy = true;
+        f.harness.frame.BeginTransaction(QString());
+        auto data = DispatchFixture::Payload({7});
+        data->progress = 1.0;
+        f.Respond(c.index, 3, std::move(data));
+        EXPECT_EQ(f.harness.frame.Called("EndTransaction"), c.ends);
+        EXPECT_EQ(f.harness.frame.IsTransactionRunning(), !c.ends);
+    }
+}
+
+TEST(ResponseDispatchDeathTest, ATransferEventForARecordOfAnotherTypeIsFatal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            DispatchFixture f;
+            f.InFlight(DispatchFixture::Record(kDownloadVersions, 1, 0, {7}), 1);
+            f.Respond(kUploadStartedIndex, 1);
+        },
+        testing::ExitedWithCode(255), "");
+}
+
 TEST(ResponseDispatchDeathTest, AnAnswerMatchingNoRecordOfTheSessionIsFatal)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
