@@ -36,6 +36,13 @@ void CompleteIdLists(vellumcrest_client_request_data& data)
         data.object_ids.push_back(data.object_id);
 }
 
+// A session that ended while a handler's dialog was up emptied the queue and
+// the transfers; records kept or queued now would outlive it.
+bool SessionTakesRecords(const ActionPump& pump)
+{
+    return pump.IsStarted() && !pump.IsShuttingDown();
+}
+
 } // namespace
 
 std::uint32_t CentralInterface::Tick() const
@@ -171,7 +178,7 @@ void CentralInterface::DispatchResponse(std::int32_t index, std::unique_ptr<Acti
         // The user manager opens again with the server's reasons.
         record->type = kReopenUserManager;
         record->error_text = QString::fromStdString(data->text);
-        if (pump_.IsStarted())
+        if (SessionTakesRecords(pump_))
             pump_.EnqueueAction(std::move(record), false);
         return;
     case kUploadStartedIndex:
@@ -191,8 +198,7 @@ void CentralInterface::DispatchResponse(std::int32_t index, std::unique_ptr<Acti
 
 void CentralInterface::KeepTransfer(std::unique_ptr<Action>& record)
 {
-    // A session that ended while a handler's dialog was up took its transfers along.
-    if (!pump_.IsStarted() || pump_.IsShuttingDown())
+    if (!SessionTakesRecords(pump_))
         return;
     const std::uint32_t request_id = record->request_id;
     pump_.Transfers()[request_id] = std::move(record);
@@ -305,7 +311,7 @@ void CentralInterface::QueueFollowUps(Action& record, bool at_tail)
 {
     std::vector<std::unique_ptr<Action>> follow_ups = std::move(record.follow_ups);
     record.follow_ups.clear();
-    if (!pump_.IsStarted())
+    if (!SessionTakesRecords(pump_))
         return;
     // Last to first: at the head that leaves them in their order, at the tail reversed.
     for (auto follow_up = follow_ups.rbegin(); follow_up != follow_ups.rend(); ++follow_up)

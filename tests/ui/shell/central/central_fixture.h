@@ -58,7 +58,15 @@ struct OrderedDocuments : FakeDocumentsArea
         if (while_deleting)
             std::exchange(while_deleting, nullptr)();
     }
+    void ServerResponseDownloadDequeue(Action& action) override
+    {
+        FakeDocumentsArea::ServerResponseDownloadDequeue(action);
+        if (while_dequeuing)
+            std::exchange(while_dequeuing, nullptr)();
+    }
     SharedOrder& order;
+    // Runs once, during the next finished download (a dialog of the area).
+    std::function<void()> while_dequeuing;
     // The document names the area answers, by id.
     std::map<std::int64_t, QString> header_names;
     // The ids of the deletion answers handed in, in order.

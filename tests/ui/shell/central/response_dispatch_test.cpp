@@ -150,6 +150,18 @@ TEST(ResponseDispatch, FollowUpsGoToTheHeadInOrderAfterADownloadAndToTheTailReve
     }
 }
 
+TEST(ResponseDispatch, ASessionThatEndsDuringAHandlerTakesTheFollowUpsAlong)
+{
+    DispatchFixture f;
+    auto download = DispatchFixture::Record(kDownloadVersions, 1, 0, {7});
+    download->follow_ups.push_back(DispatchFixture::Record(1, 0, 0));
+    f.Transfer(std::move(download), 3);
+    f.documents.while_dequeuing = [&f] { f.central->StoreStateCallback(false); };
+    f.Respond(kDownloadCompleteIndex, 3, DispatchFixture::Payload({7}));
+    EXPECT_TRUE(f.pump().Queue().IsEmpty());
+    EXPECT_TRUE(f.pump().Transfers().empty());
+}
+
 TEST(ResponseDispatch, CreatedIdsAndVersionNumbersReachOnlyWaitingRecordsOfTheSameOwner)
 {
     DispatchFixture f;
