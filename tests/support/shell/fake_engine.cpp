@@ -427,6 +427,8 @@ bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, ve
     const auto timestamp = script.object_timestamps.find(object_id);
     if (timestamp != script.object_timestamps.end())
         info.timestamp = timestamp->second;
+    if (const auto kind = script.object_kinds.find(object_id); kind != script.object_kinds.end())
+        info.object_type = kind->second;
     if ((flags & vellumcrest_object_info::kVersionSummary) != 0) {
         info.presence_flags |= vellumcrest_object_info::kVersionSummary;
         info.is_synchronizing = script.synchronizing_objects.count(object_id) != 0;

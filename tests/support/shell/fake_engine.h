@@ -49,6 +49,8 @@ struct FakeEngineScript
     // and (with the version summary) whether the object synchronises.
     std::map<std::int64_t, std::uint64_t> object_timestamps;
     std::set<std::int64_t> synchronizing_objects;
+    // The object kind get_object_info reports of known objects (0 unless set).
+    std::map<std::int64_t, std::uint32_t> object_kinds;
     // The security level get_local_office_data reports for stored office
     // data; unset leaves the caller's value (no office data stored).
     std::optional<std::int32_t> local_office_security_level;
@@ -77,6 +79,7 @@ public:
     const std::vector<std::string>& calls() const { return calls_; }
     const std::vector<FakeRequest>& requests() const { return requests_; }
     bool Called(const std::string& name) const;
+    void ClearCalls() { calls_.clear(); }
     const vellumcrest_client_callbacks& callbacks() const { return callbacks_; }
     // Owned upload contents the fake accepted, by request id.
     std::map<std::int32_t, std::unique_ptr<ConstructorInputStream>>& uploads() { return uploads_; }

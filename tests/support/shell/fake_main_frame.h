@@ -40,6 +40,19 @@ public:
     // The status texts shown, in order ("" for a cleared status).
     std::vector<QString> status_messages;
     std::vector<QString> taskbar_notifications;
+    // The balloons raised, in order.
+    struct Balloon
+    {
+        QString text;
+        std::uint32_t click_message;
+        std::uint32_t dismiss_message;
+        std::uintptr_t first;
+        std::intptr_t second;
+        unsigned appear_milliseconds;
+        unsigned wait_milliseconds;
+        unsigned hide_milliseconds;
+    };
+    std::vector<Balloon> balloons;
     bool stay_connected = false; // what DisconnectWithWarnings hears from the user
     // Runs while the disconnect warnings are up (their dialog's loop).
     std::function<void()> while_warning;
@@ -144,6 +157,13 @@ public:
         taskbar_notifications.push_back(text);
     }
     void ShowStatusWindow(bool show) override { status_window_visible = show; }
+    void ShowBalloon(const QString& text, std::uint32_t click_message, std::uint32_t dismiss_message,
+                     std::uintptr_t first, std::intptr_t second, unsigned appear_milliseconds,
+                     unsigned wait_milliseconds, unsigned hide_milliseconds) override
+    {
+        balloons.push_back({text, click_message, dismiss_message, first, second, appear_milliseconds,
+                            wait_milliseconds, hide_milliseconds});
+    }
     bool IsStatusWindowVisible() const override { return status_window_visible; }
 
     void AddDeferredAction(vc::shell::OwnedAction action) override { deferred_.push_back(std::move(action)); }

@@ -32,6 +32,7 @@ public:
         return initialised;
     }
     bool IsLabelEditing() const override { return label_editing; }
+    void UpdateFilters() override { Record("UpdateFilters"); }
     void SetActiveType(vc::shell::AreaType type) override { active_type = type; }
     std::unique_ptr<vc::shell::FilterStateData> GetFilterStateData() const override
     {
@@ -50,6 +51,11 @@ public:
         log_lines_.push_back(text);
         for (const QString& detail : details)
             log_lines_.push_back(detail);
+    }
+    void ClearLogLines()
+    {
+        const std::lock_guard<std::mutex> guard(log_mutex_);
+        log_lines_.clear();
     }
     std::vector<QString> log_lines() const
     {

@@ -83,6 +83,22 @@ void ActionQueue::RemoveOwnerActions(std::uint32_t owner_id)
     }
 }
 
+void ActionQueue::SetCreatedObjectIds(const std::vector<std::int64_t>& created_ids, std::uint32_t owner_id)
+{
+    for (const std::unique_ptr<Action>& queued : queue_)
+        if (queued->owner_id == owner_id && queued->ids_pending && queued->type != kCreateObjects)
+            queued->object_ids = created_ids;
+}
+
+void ActionQueue::SetCreatedVersionNumber(std::uint32_t owner_id, std::int64_t object_id,
+                                          std::int32_t version_number)
+{
+    for (const std::unique_ptr<Action>& queued : queue_)
+        if (queued->owner_id == owner_id && queued->version_pending && queued->object_ids.size() == 1 &&
+            queued->object_ids.front() == object_id)
+            queued->version_numbers.assign(1, version_number);
+}
+
 void ActionQueue::SetCurrentAction(std::unique_ptr<Action> action)
 {
     if (current_)

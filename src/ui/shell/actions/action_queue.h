@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace vc::shell {
 
@@ -41,6 +42,12 @@ public:
     bool HasConflictingAction(const Action& action) const;
     // Destroys every queued record of the owner (none for owner 0).
     void RemoveOwnerActions(std::uint32_t owner_id);
+    // Hands the ids a create request of the owner brought to the owner's
+    // queued records that wait for them (ids-pending flag, any type but 9).
+    void SetCreatedObjectIds(const std::vector<std::int64_t>& created_ids, std::uint32_t owner_id);
+    // Hands a new version number to the owner's queued records of that one
+    // object that wait for it (version-pending flag).
+    void SetCreatedVersionNumber(std::uint32_t owner_id, std::int64_t object_id, std::int32_t version_number);
 
     // Fatal while a record is in flight.
     void SetCurrentAction(std::unique_ptr<Action> action);

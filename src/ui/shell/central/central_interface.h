@@ -12,6 +12,7 @@
 // Everything runs on the user-interface thread except StoreStateCallback,
 // which the engine may run on its transport thread: it then hands its work
 // to the user-interface thread and waits for it.
+#include "ui/components/ports/clock.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/components/session_ports/central_interface.h"
@@ -30,6 +31,9 @@
 #include "ui/shell/ports/secure_deleter.h"
 #include "ui/shell/ports/user_directory_area.h"
 
+#include <deque>
+#include <unordered_map>
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -43,6 +47,8 @@
 class MessageTarget;
 class ObfuscatedString;
 class QWidget;
+class vellumcrest_client_notification_data;
+class vellumcrest_client_request_data;
 
 namespace vc::shell {
 
@@ -142,6 +148,38 @@ public:
     // The buffer the wipe generator was seeded from (zero after seeding).
     const std::array<std::uint8_t, SecureDeleter::kSeedBytes>& SeedBuffer() const { return seed_buffer_; }
 
+    // --- responses and notifications of the engine ---
+    // The id that marks "no parked payload".
+    static constexpr std::uint32_t kNoData = 0xFFFFFFFF;
+    // One answer waiting for the dispatch: response index 0 to 13, the
+    // request's id, the parked payload's id, the session stamp it was posted with.
+    struct ResponseInfo
+    {
+        std::int32_t index;
+        std::uint32_t request_id;
+        std::uint32_t data_id;
+        std::uint32_t session_stamp;
+    };
+    // One notification: index 0 to 9, the message's first word (carried,
+    // unused), the parked payload's id and the session stamp.
+    struct NotificationInfo
+    {
+        std::int32_t index;
+        std::uint32_t first;
+        std::uint32_t data_id;
+        std::uint32_t session_stamp;
+    };
+    // Queue the item and, unless a dispatch is already running further up
+    // the stack (a modal loop of a handler), handle every queued item in
+    // arrival order. A response drain ends with one pump message.
+    void OnServerRequestResponse(std::int32_t index, std::uint32_t request_id, std::uint32_t data_id,
+                                 std::uint32_t session_stamp);
+    void OnServerNotification(std::int32_t index, std::uint32_t first, std::uint32_t data_id,
+                              std::uint32_t session_stamp);
+    // The clock of transfer times and progress reports (the system's until set).
+    void SetClock(const Clock& clock) { clock_ = &clock; }
+    std::size_t TrackedUploadProgressCount() const { return upload_progress_ticks_.size(); }
+
 private:
     void PreUpdateFilterHistory();
     void PostUpdateFilterHistory();
@@ -153,6 +191,37 @@ private:
     // What a start made before an area refused: the secure-delete queue and the links.
     void ReleaseSessionResources();
     void StoreStateOnThisThread(bool flag);
+
+    // The dispatch of one response or notification, and its parts.
+    void ServerRequestResponseHelper(const ResponseInfo& response);
+    void ServerNotificationHelper(const NotificationInfo& notification);
+    std::unique_ptr<Action> TakeAnsweredRecord(std::int32_t index, std::uint32_t request_id);
+    void UpdateBusyState(std::int32_t index, const Action& record);
+    // Each answers what becomes of the record (kept in the transfers, queued
+    // again, or destroyed); a record left in the pointer is destroyed.
+    void DispatchResponse(std::int32_t index, std::unique_ptr<Action>& record,
+                          vellumcrest_client_request_data* data);
+    void RequestSucceeded(std::unique_ptr<Action>& record, vellumcrest_client_request_data* data);
+    void RequestFailed(std::unique_ptr<Action>& record, const QString& reason);
+    void ManageUsersSucceeded(Action& record, vellumcrest_client_request_data& data);
+    void CreateSucceeded(Action& record, vellumcrest_client_request_data& data);
+    void TransferStarted(std::int32_t index, std::unique_ptr<Action>& record);
+    void TransferProgress(std::int32_t index, std::unique_ptr<Action>& record,
+                          vellumcrest_client_request_data* data);
+    void TransferFinished(std::int32_t index, std::unique_ptr<Action>& record,
+                          vellumcrest_client_request_data* data);
+    void KeepTransfer(std::unique_ptr<Action>& record);
+    void QueueFollowUps(Action& record, bool at_tail);
+    void ShowDuplicateDocument(const Action& record, const vellumcrest_client_request_data* data);
+    void UserActivity(const vellumcrest_client_notification_data& data);
+    void ObjectsCreated(const vellumcrest_client_notification_data& data);
+    void ObjectsModified(const vellumcrest_client_notification_data& data);
+    void ChatNotification(std::int32_t index, vellumcrest_client_notification_data& data);
+    void ShowBalloon(const QString& text, std::uint32_t option, std::uint32_t click_message,
+                     std::uintptr_t first, std::intptr_t second);
+    void ShowMessageBox(const QString& text, PromptIcon icon);
+    void KeepTimestamps(std::int64_t object_timestamp, std::int64_t private_data_timestamp);
+    std::uint32_t Tick() const;
 
     CentralInterfacePorts ports_;
     ActionPump pump_;
@@ -173,6 +242,11 @@ private:
     std::int64_t last_private_data_timestamp_ = 0;
     // Lives on the user-interface thread; the session end is run through it.
     QObject ui_thread_context_;
+    std::deque<ResponseInfo> pending_responses_;
+    std::deque<NotificationInfo> pending_notifications_;
+    // Another user's upload: object id to the tick of the last report passed on.
+    std::unordered_map<std::int64_t, std::uint32_t> upload_progress_ticks_;
+    const Clock* clock_ = nullptr;
 };
 
 } // namespace vc::shell

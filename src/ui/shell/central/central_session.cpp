@@ -8,6 +8,7 @@
 #include "ui/components/shell/shortcut.h"
 #include "ui/security/office_options.h"
 #include "ui/shell/central/folder_encryption.h"
+#include "ui/shell/central/session_stamp.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -106,6 +107,9 @@ void CentralInterface::ReleaseSessionResources()
 
 bool CentralInterface::Start(const QString& login_summary)
 {
+    // Answers still on their way from the last session are stale now.
+    AdvanceSessionStamp();
+    upload_progress_ticks_.clear();
     shutting_down_ = false;
     last_object_timestamp_ = 0;
     last_private_data_timestamp_ = 0;
@@ -217,6 +221,7 @@ void CentralInterface::StoreStateOnThisThread(bool)
     shutting_down_ = true;
     pump_.EndSession();
     pump_.Queue().TakeCurrentAction().reset();
+    upload_progress_ticks_.clear();
     ports_.chat.StoreState();
     ports_.messages.StoreState();
     ports_.backup.StoreState();

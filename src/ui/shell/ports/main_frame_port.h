@@ -91,6 +91,12 @@ public:
     virtual void ShowTaskbarNotification(const QString& text, std::uint32_t text_click_message,
                                          std::uint32_t other_click_message) = 0;
     virtual void ShowStatusWindow(bool show) = 0;
+    // Raises a balloon of the window's taskbar notifier for the times given;
+    // a click posts click_message, closing it dismiss_message, both with
+    // first and second.
+    virtual void ShowBalloon(const QString& text, std::uint32_t click_message, std::uint32_t dismiss_message,
+                             std::uintptr_t first, std::intptr_t second, unsigned appear_milliseconds,
+                             unsigned wait_milliseconds, unsigned hide_milliseconds) = 0;
     virtual bool IsStatusWindowVisible() const = 0;
 
     // --- deferred actions (queued once the login completes) ---

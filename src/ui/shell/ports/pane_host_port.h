@@ -38,6 +38,8 @@ public:
     // False when the panes are not set up yet.
     virtual bool ShowStatusWindow(bool show) = 0;
     virtual bool IsLabelEditing() const = 0;
+    // Rebuilds the filter tree's filters (the hidden filters may have changed).
+    virtual void UpdateFilters() = 0;
 
     virtual void SetActiveType(AreaType type) = 0;
     virtual std::unique_ptr<FilterStateData> GetFilterStateData() const = 0;

@@ -9,6 +9,9 @@
 
 #include <QDir>
 
+#include <functional>
+#include <utility>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,7 +45,34 @@ struct OrderedDocuments : FakeDocumentsArea
     explicit OrderedDocuments(SharedOrder& order) : order(order) {}
     bool Start() override { return order.Add("documents.Start"), FakeDocumentsArea::Start(); }
     void SessionStateInit() override { order.Add("documents.SessionStateInit"); }
+    QString GetHeaderName(std::int64_t id) const override
+    {
+        FakeDocumentsArea::GetHeaderName(id);
+        const auto found = header_names.find(id);
+        return found == header_names.end() ? QString() : found->second;
+    }
+    void ServerResponseObjectsDeleted(const Ids& ids) override
+    {
+        FakeDocumentsArea::ServerResponseObjectsDeleted(ids);
+        deleted_ids.insert(deleted_ids.end(), ids.begin(), ids.end());
+        if (while_deleting)
+            std::exchange(while_deleting, nullptr)();
+    }
+    void ServerResponseDownloadDequeue(Action& action) override
+    {
+        FakeDocumentsArea::ServerResponseDownloadDequeue(action);
+        if (while_dequeuing)
+            std::exchange(while_dequeuing, nullptr)();
+    }
     SharedOrder& order;
+    // Runs once, during the next finished download (a dialog of the area).
+    std::function<void()> while_dequeuing;
+    // The document names the area answers, by id.
+    std::map<std::int64_t, QString> header_names;
+    // The ids of the deletion answers handed in, in order.
+    Ids deleted_ids;
+    // Runs once, during the next deletion answer (a dialog of the area).
+    std::function<void()> while_deleting;
 };
 struct OrderedMessages : FakeMessagesArea
 {
