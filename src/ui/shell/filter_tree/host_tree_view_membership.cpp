@@ -19,12 +19,29 @@ bool IsFolderFilter(std::uint32_t filter)
     return filter >= kFirstFolderFilter;
 }
 
+// The names joined by "\\", ASCII letters folded, hashed over the UTF-8 bytes
+// (each byte counted as a signed value).
 std::uint32_t PathHash(const QStringList& path)
 {
-    const QByteArray text = FoldFolderName(path.join(QChar(u'\\'))).toUtf8();
     std::uint32_t hash = 0;
-    for (const char byte : text)
+    const auto add = [&hash](char byte) {
         hash = hash * 33u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(byte)));
+    };
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (i > 0)
+            add('\\');
+        const QString& name = path[i];
+        const bool ascii = std::all_of(name.begin(), name.end(), [](QChar unit) { return unit.unicode() < 0x80; });
+        if (!ascii) {
+            for (const char byte : FoldFolderName(name).toUtf8())
+                add(byte);
+            continue;
+        }
+        for (const QChar unit : name) {
+            const char16_t c = unit.unicode();
+            add(static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c));
+        }
+    }
     return hash;
 }
 
@@ -300,12 +317,26 @@ std::uint32_t CHostTreeView::GetPathID(const QStringList& path) const
 
 std::uint32_t CHostTreeView::RegisterFolderPath(const QStringList& path)
 {
-    std::uint32_t id = 0;
-    for (qsizetype length = 1; length <= path.size(); ++length) {
+    if (path.isEmpty())
+        return 0;
+    // Registered folders have registered ancestors: only the folders below
+    // the deepest registered one are made, from the top down. An id asked
+    // for before a folder was registered may have changed since (probing),
+    // so only the first folder made uses the id asked for on the way up.
+    qsizetype registered = path.size();
+    std::uint32_t id = GetPathID(path);
+    std::uint32_t deepest_missing = id;
+    while (folders_.count(id) == 0) {
+        deepest_missing = id;
+        if (--registered == 0)
+            break;
+        id = GetPathID(path.mid(0, registered));
+    }
+    if (registered == path.size())
+        return id;
+    for (qsizetype length = registered + 1; length <= path.size(); ++length) {
         const QStringList prefix = path.mid(0, length);
-        id = GetPathID(prefix);
-        if (folders_.count(id) != 0)
-            continue;
+        id = length == registered + 1 ? deepest_missing : GetPathID(prefix);
         FolderTreeNode* node = nullptr;
         folder_tree_.AddPath(prefix, nullptr, &node);
         folders_[id] = node;

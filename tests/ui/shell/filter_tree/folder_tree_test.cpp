@@ -78,8 +78,9 @@ TEST(FolderTree, AddPathSortsFoldersWithoutCaseAndKeepsTheFirstSpelling)
         for (const QStringList& path : c.paths)
             tree.AddPath(path);
         EXPECT_EQ(ChildNames(tree), c.top_level) << c.what;
-        if (!c.below_first.isEmpty())
+        if (!c.below_first.isEmpty()) {
             EXPECT_EQ(ChildNames(*tree.children().front()), c.below_first) << c.what;
+        }
     }
 }
 
