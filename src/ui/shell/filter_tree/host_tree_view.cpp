@@ -218,6 +218,7 @@ void CHostTreeView::ClearTree()
     InitFilterInfos();
     folder_tree_.RemoveAllChildren();
     folders_.clear();
+    folder_ids_.clear();
     Profile profile;
     const auto expanded_text = [](const QTreeWidgetItem* item) {
         return item != nullptr && item->isExpanded() ? QStringLiteral("true") : QStringLiteral("false");

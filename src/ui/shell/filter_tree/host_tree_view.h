@@ -12,8 +12,9 @@
 // Membership is kept twice so that both questions are cheap: per fixed
 // filter a sorted id array, per folder the folder node's sorted ids, and per
 // object the filters that list it (in the order they were added, each once).
-// A folder's filter id (1100 and up) is computed from its path and stays the
-// same while the folder exists, whatever the letter case of the path.
+// A folder's filter id (1100 and up) is computed from its path (a hash,
+// probing upwards past the ids of other folders) and stays the same while
+// the folder exists, whatever the letter case of the path.
 //
 // Fatal (our own misuse): ids for "Users" (401), fixed ids without a record,
 // selecting a never-shown filter (111, 206, 207), an empty path to AddPath,
@@ -172,7 +173,8 @@ private:
     void UpdateFolderInsertPoint();
     bool IsGroupItem(const QTreeWidgetItem* item) const;
     bool IsPathStop(const QTreeWidgetItem* item) const;
-    bool ItemMatchesPath(const QTreeWidgetItem* item, const QStringList& path) const;
+    void RegisterFolder(std::uint32_t folder, FolderTreeNode* node);
+    void ForgetFolder(std::uint32_t folder);
     void RecordMembership(std::int64_t object_id, std::uint32_t filter);
     bool DropMembership(std::int64_t object_id, std::uint32_t filter);
     FolderTreeNode* FolderNode(std::uint32_t folder) const;
@@ -195,6 +197,7 @@ private:
 
     std::unordered_map<std::int64_t, std::vector<std::uint32_t>> memberships_;
     std::unordered_map<std::uint32_t, FolderTreeNode*> folders_;
+    std::unordered_map<const FolderTreeNode*, std::uint32_t> folder_ids_;
     bool selecting_quietly_ = false;
     CFolderTree folder_tree_;
     QTreeWidgetItem* root_item_ = nullptr;

@@ -199,7 +199,7 @@ std::uint32_t CHostTreeView::AddPath(std::int64_t object_id, bool leave_other_fo
     const std::uint32_t id = GetPathID(path);
     FolderTreeNode* node = nullptr;
     folder_tree_.AddPath(path, &object_id, &node);
-    folders_[id] = node;
+    RegisterFolder(id, node);
     AddObjIDtoFilter(id, object_id);
     return id;
 }
@@ -226,7 +226,7 @@ void CHostTreeView::RemoveEmptyFolder(std::uint32_t folder, bool climb)
     if (drag_item_ == item)
         EndFolderDrag();
     folder_tree_.RemoveNode(path);
-    folders_.erase(folder);
+    ForgetFolder(folder);
     if (climb && path.size() > 1)
         RemoveEmptyFolder(GetPathID(path.mid(0, path.size() - 1)), climb);
 }
@@ -288,58 +288,66 @@ bool CHostTreeView::IsPathStop(const QTreeWidgetItem* item) const
     return item == nullptr || item == invisibleRootItem() || item == root_item_ || item == documents_item_;
 }
 
-bool CHostTreeView::ItemMatchesPath(const QTreeWidgetItem* item, const QStringList& path) const
-{
-    for (qsizetype i = path.size(); i-- > 0;) {
-        if (IsPathStop(item) || CompareFolderNames(item->text(0), path[i]) != 0)
-            return false;
-        item = item->parent();
-    }
-    return IsPathStop(item);
-}
-
 std::uint32_t CHostTreeView::GetPathID(const QStringList& path) const
 {
+    // A folder that exists answers its own id. Asking the folder rather than
+    // probing from the hash keeps every id reachable after a colliding
+    // folder went away (folder names come from other users' documents).
+    FolderTreeNode* node = nullptr;
+    if (!path.isEmpty() && folder_tree_.FindPath(path, nullptr, &node)) {
+        const auto known = folder_ids_.find(node);
+        if (known != folder_ids_.end())
+            return known->second;
+    }
     const std::uint32_t first = kFirstFolderFilter + PathHash(path) % kFolderIdModulus;
     std::uint32_t id = first;
-    for (;;) {
-        const FolderTreeNode* node = FolderNode(id);
-        if (node == nullptr)
-            return id;
-        const QTreeWidgetItem* item = node->tree_item();
-        if (ItemData(item) != kFolderItemData || ItemMatchesPath(item, path))
-            return id;
+    while (folders_.count(id) != 0) {
         id = id == 0xFFFFFFFFu ? kFirstFolderFilter : id + 1;
         if (id == first)
             VC_FATAL_TEXT("CHostTreeView::GetPathID", "no folder id left");
     }
+    return id;
+}
+
+void CHostTreeView::RegisterFolder(std::uint32_t folder, FolderTreeNode* node)
+{
+    folders_[folder] = node;
+    folder_ids_[node] = folder;
+}
+
+void CHostTreeView::ForgetFolder(std::uint32_t folder)
+{
+    const auto found = folders_.find(folder);
+    if (found == folders_.end())
+        return;
+    folder_ids_.erase(found->second);
+    folders_.erase(found);
 }
 
 std::uint32_t CHostTreeView::RegisterFolderPath(const QStringList& path)
 {
     if (path.isEmpty())
         return 0;
-    // Registered folders have registered ancestors: only the folders below
-    // the deepest registered one are made, from the top down. An id asked
-    // for before a folder was registered may have changed since (probing),
-    // so only the first folder made uses the id asked for on the way up.
-    qsizetype registered = path.size();
-    std::uint32_t id = GetPathID(path);
-    std::uint32_t deepest_missing = id;
-    while (folders_.count(id) == 0) {
-        deepest_missing = id;
-        if (--registered == 0)
+    // Every folder of the tree is registered, so only the folders below the
+    // deepest existing one are made, from the top down, each asking for its
+    // id once the folder above has its own.
+    const FolderTreeNode* node = &folder_tree_;
+    qsizetype existing = 0;
+    for (; existing < path.size(); ++existing) {
+        const FolderTreeNode* child = node->FindChild(path[existing], nullptr);
+        if (child == nullptr)
             break;
-        id = GetPathID(path.mid(0, registered));
+        node = child;
     }
-    if (registered == path.size())
-        return id;
-    for (qsizetype length = registered + 1; length <= path.size(); ++length) {
+    if (existing == path.size())
+        return GetPathID(path);
+    std::uint32_t id = 0;
+    for (qsizetype length = existing + 1; length <= path.size(); ++length) {
         const QStringList prefix = path.mid(0, length);
-        id = length == registered + 1 ? deepest_missing : GetPathID(prefix);
-        FolderTreeNode* node = nullptr;
-        folder_tree_.AddPath(prefix, nullptr, &node);
-        folders_[id] = node;
+        id = GetPathID(prefix);
+        FolderTreeNode* made = nullptr;
+        folder_tree_.AddPath(prefix, nullptr, &made);
+        RegisterFolder(id, made);
     }
     return id;
 }

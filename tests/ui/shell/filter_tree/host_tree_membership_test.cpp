@@ -117,6 +117,27 @@ TEST(FilterTreeMembership, FolderIdsIgnoreCaseAndStayWhileTheFolderExists)
     EXPECT_EQ(f.ChildTexts(f.view.DocumentsItem()).last(), "Reports") << "the first spelling stays";
 }
 
+TEST(FilterTreeMembership, CollidingFoldersKeepTheirIdsWhenTheOtherGoes)
+{
+    // 33 * 'a' + '~' == 33 * 'b' + ']': both names hash alike.
+    const QStringList first{"a~"};
+    const QStringList second{"b]"};
+    FilterTreeFixture f;
+    ASSERT_EQ(f.view.GetPathID(first), f.view.GetPathID(second));
+    const std::uint32_t first_id = f.view.AddPath(1, false, first);
+    const std::uint32_t second_id = f.view.AddPath(2, false, second);
+    EXPECT_EQ(second_id, first_id + 1) << "the second probes past the first";
+    f.view.AddPath(3, false, second + QStringList("inner"));
+
+    f.view.RemoveObjIDfromFilter(first_id, 1);
+    EXPECT_FALSE(f.view.IsFolderRegistered(first_id));
+    EXPECT_EQ(f.view.GetPathID(second), second_id) << "the gap hides nothing";
+    f.view.RemoveObjIDfromFilter(f.view.GetPathID(second + QStringList("inner")), 3);
+    EXPECT_TRUE(f.view.IsObjIDInFilter(2, second_id));
+    f.view.RemoveObjIDfromFilter(second_id, 2);
+    EXPECT_TRUE(f.view.FolderTree().children().empty());
+}
+
 TEST(FilterTreeMembership, EmptyFoldersClimbUntilAnAncestorHoldsDocuments)
 {
     struct Case
