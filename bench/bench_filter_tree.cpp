@@ -103,7 +103,8 @@ Workload MakeWorkload()
         w.filter_ids.push_back(std::move(ids));
     }
     for (int q = 0; q < kQuestions; ++q)
-        w.questions.emplace_back(w.documents[random() % kDocuments], static_cast<int>(random() % (kFilters + 1)) - 1);
+        w.questions.emplace_back(w.documents[random() % kDocuments],
+                                 static_cast<int>(random() % (kFilters + 1)) - 1);
     return w;
 }
 
@@ -140,13 +141,14 @@ void RunTree(const Workload& w, Figures& figures)
     watch.restart();
     std::vector<std::uint32_t> folder_ids(w.documents.size());
     for (std::size_t i = 0; i < w.documents.size(); ++i)
-        folder_ids[i] = view.AddPath(w.documents[i], false, w.folders[static_cast<std::size_t>(w.folder_of[i])]);
+        folder_ids[i] =
+            view.AddPath(w.documents[i], false, w.folders[static_cast<std::size_t>(w.folder_of[i])]);
     Best(figures.documents, watch.milliseconds());
 
     watch.restart();
     for (int f = 0; f < kFilters; ++f)
-        view.AddObjIDsToFilter(w.filter_ids[static_cast<std::size_t>(f)], w.filters[static_cast<std::size_t>(f)],
-                               false);
+        view.AddObjIDsToFilter(w.filter_ids[static_cast<std::size_t>(f)],
+                               w.filters[static_cast<std::size_t>(f)], false);
     Best(figures.bulk, watch.milliseconds());
 
     view.UpdateObjectCounts();
@@ -160,7 +162,8 @@ void RunTree(const Workload& w, Figures& figures)
     std::vector<std::uint32_t> asked;
     asked.reserve(w.questions.size());
     for (const auto& [document, filter] : w.questions)
-        asked.push_back(filter < 0 ? folder_of_document[document] : w.filters[static_cast<std::size_t>(filter)]);
+        asked.push_back(filter < 0 ? folder_of_document[document]
+                                   : w.filters[static_cast<std::size_t>(filter)]);
     watch.restart();
     std::size_t answers = 0;
     for (std::size_t q = 0; q < w.questions.size(); ++q)
@@ -205,8 +208,9 @@ void RunReference(const Workload& w, Figures& figures)
         std::sort(incoming.begin(), incoming.end());
         incoming.erase(std::unique(incoming.begin(), incoming.end()), incoming.end());
         ObjectIds merged;
-        std::set_union(filters[static_cast<std::size_t>(f)].begin(), filters[static_cast<std::size_t>(f)].end(),
-                       incoming.begin(), incoming.end(), std::back_inserter(merged));
+        std::set_union(filters[static_cast<std::size_t>(f)].begin(),
+                       filters[static_cast<std::size_t>(f)].end(), incoming.begin(), incoming.end(),
+                       std::back_inserter(merged));
         filters[static_cast<std::size_t>(f)].swap(merged);
     }
     Best(figures.bulk, watch.milliseconds());
@@ -242,7 +246,8 @@ void RunReference(const Workload& w, Figures& figures)
 
 void Print(const char* what, double tree, double reference)
 {
-    std::printf("    %-46s %9.1f ms   reference %9.1f ms   (x%.2f)\n", what, tree, reference, tree / reference);
+    std::printf("    %-46s %9.1f ms   reference %9.1f ms   (x%.2f)\n", what, tree, reference,
+                tree / reference);
 }
 
 } // namespace
@@ -259,8 +264,8 @@ int main(int argc, char** argv)
         RunTree(workload, tree);
         RunReference(workload, reference);
     }
-    std::printf("filter tree: %d documents in %d folders, %d filters, %d questions (best of %d)\n", kDocuments,
-                kFolders, kFilters, kQuestions, kRuns);
+    std::printf("filter tree: %d documents in %d folders, %d filters, %d questions (best of %d)\n",
+                kDocuments, kFolders, kFilters, kQuestions, kRuns);
     Print("folders through RegisterFolderPath / plain", tree.fill, reference.fill);
     std::printf("    %-46s %9.1f ms   (%.2f us each)\n", "documents through AddPath", tree.documents,
                 tree.documents * 1000.0 / kDocuments);
@@ -268,6 +273,7 @@ int main(int argc, char** argv)
     Print("membership questions / binary_search", tree.questions, reference.questions);
     Print("removal from all filters / vector erase", tree.removal, reference.removal);
     std::printf("    answers agree: %s\n", tree.answers == reference.answers ? "yes" : "NO");
-    std::printf("    labels rewritten by an unchanged UpdateObjectCounts: %zu\n", tree.unchanged_label_writes);
+    std::printf("    labels rewritten by an unchanged UpdateObjectCounts: %zu\n",
+                tree.unchanged_label_writes);
     return tree.answers == reference.answers && tree.unchanged_label_writes == 0 ? 0 : 1;
 }

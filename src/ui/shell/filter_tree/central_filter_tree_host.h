@@ -13,8 +13,7 @@ class CentralFilterTreeHost final : public FilterTreeHost
 public:
     CentralFilterTreeHost(CentralInterface& central, DocumentsArea& documents)
         : central_(central), documents_(documents)
-    {
-    }
+    {}
 
     const COptions& GetUserOptions() override { return central_.GetUserOptions(); }
     AreaType GetActiveType() const override { return static_cast<AreaType>(central_.GetActiveType()); }
@@ -24,7 +23,10 @@ public:
     {
         documents_.MoveFolderToFolder(new_path, old_path);
     }
-    void OnDropDocumentsOnWindow(const QPoint& screen_point) override { documents_.CopyDocuments(screen_point); }
+    void OnDropDocumentsOnWindow(const QPoint& screen_point) override
+    {
+        documents_.CopyDocuments(screen_point);
+    }
 
 private:
     CentralInterface& central_;

@@ -61,7 +61,8 @@ std::int64_t PlatformClientWindowProbe::WindowProcessAtPoint(const QPoint& scree
 {
 #if defined(VC_PROBE_X11)
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = application != nullptr ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    auto* x11 =
+        application != nullptr ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
     if (connection == nullptr)
         return -1;
@@ -75,7 +76,8 @@ std::int64_t PlatformClientWindowProbe::WindowProcessAtPoint(const QPoint& scree
         return -1;
     const Reply<xcb_translate_coordinates_reply_t> under(xcb_translate_coordinates_reply(
         connection,
-        xcb_translate_coordinates(connection, screen->root, screen->root, static_cast<std::int16_t>(screen_point.x()),
+        xcb_translate_coordinates(connection, screen->root, screen->root,
+                                  static_cast<std::int16_t>(screen_point.x()),
                                   static_cast<std::int16_t>(screen_point.y())),
         nullptr));
     if (!under || under->child == XCB_WINDOW_NONE)

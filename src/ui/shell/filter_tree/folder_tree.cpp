@@ -29,8 +29,7 @@ const QIcon& FolderIcon()
 
 FolderTreeNode::FolderTreeNode(QString name, QTreeWidgetItem* tree_item)
     : name_(std::move(name)), tree_item_(tree_item)
-{
-}
+{}
 
 FolderTreeNode::~FolderTreeNode()
 {
@@ -42,11 +41,11 @@ FolderTreeNode::~FolderTreeNode()
 
 FolderTreeNode* FolderTreeNode::FindChild(const QString& name, int* index) const
 {
-    const auto first_not_before = std::lower_bound(
-        children_.begin(), children_.end(), name,
-        [](const std::unique_ptr<FolderTreeNode>& child, const QString& n) {
-            return CompareFolderNames(child->name_, n) < 0;
-        });
+    const auto first_not_before =
+        std::lower_bound(children_.begin(), children_.end(), name,
+                         [](const std::unique_ptr<FolderTreeNode>& child, const QString& n) {
+                             return CompareFolderNames(child->name_, n) < 0;
+                         });
     const int position = static_cast<int>(first_not_before - children_.begin());
     if (first_not_before != children_.end() && CompareFolderNames((*first_not_before)->name_, name) == 0) {
         if (index != nullptr)
@@ -150,7 +149,8 @@ void FolderTreeNode::InsertItemAfter(QTreeWidgetItem* parent, QTreeWidgetItem* i
     parent->insertChild(position, item);
 }
 
-bool FolderTreeNode::InsertTreeItems(QTreeWidget* tree, QTreeWidgetItem* parent_item, QTreeWidgetItem* insert_after)
+bool FolderTreeNode::InsertTreeItems(QTreeWidget* tree, QTreeWidgetItem* parent_item,
+                                     QTreeWidgetItem* insert_after)
 {
     if (tree == nullptr)
         return false;
@@ -161,7 +161,8 @@ bool FolderTreeNode::InsertTreeItems(QTreeWidget* tree, QTreeWidgetItem* parent_
     if (tree_item_ == nullptr)
         return false;
     // The first child goes to the end of the item's children, each next one after its predecessor.
-    QTreeWidgetItem* after = tree_item_->childCount() > 0 ? tree_item_->child(tree_item_->childCount() - 1) : nullptr;
+    QTreeWidgetItem* after =
+        tree_item_->childCount() > 0 ? tree_item_->child(tree_item_->childCount() - 1) : nullptr;
     for (const auto& child : children_) {
         if (!child->InsertTreeItems(tree, tree_item_, after))
             return false;
@@ -178,9 +179,9 @@ void FolderTreeNode::ForgetTreeItems()
 }
 
 CFolderTree::CFolderTree(QTreeWidget* tree_ctrl)
-    : FolderTreeNode({}, tree_ctrl != nullptr ? tree_ctrl->invisibleRootItem() : nullptr), tree_ctrl_(tree_ctrl)
-{
-}
+    : FolderTreeNode({}, tree_ctrl != nullptr ? tree_ctrl->invisibleRootItem() : nullptr),
+      tree_ctrl_(tree_ctrl)
+{}
 
 CFolderTree::~CFolderTree()
 {
@@ -219,7 +220,8 @@ void CFolderTree::SetTreeItem(QTreeWidgetItem* item)
         first_insert_after_ = item->child(item->childCount() - 1);
 }
 
-QTreeWidgetItem* CFolderTree::AddPath(const QStringList& path, const std::int64_t* object_id, FolderTreeNode** node)
+QTreeWidgetItem* CFolderTree::AddPath(const QStringList& path, const std::int64_t* object_id,
+                                      FolderTreeNode** node)
 {
     FolderTreeNode* current = this;
     for (const QString& component : path) {
@@ -230,7 +232,8 @@ QTreeWidgetItem* CFolderTree::AddPath(const QStringList& path, const std::int64_
         }
         QTreeWidgetItem* item = nullptr;
         if (tree_ctrl_ != nullptr && current->tree_item_ != nullptr) {
-            QTreeWidgetItem* after = index >= 0 ? current->children_[static_cast<std::size_t>(index)]->tree_item_
+            QTreeWidgetItem* after = index >= 0
+                                         ? current->children_[static_cast<std::size_t>(index)]->tree_item_
                                      : current == this ? first_insert_after_
                                                        : nullptr;
             item = MakeFolderItem(component);
@@ -277,8 +280,9 @@ void CFolderTree::RemoveNode(const QStringList& path)
     if (!FindPath(path.mid(0, path.size() - 1), nullptr, &parent))
         VC_FATAL_TEXT("CFolderTree::RemoveNode", "the folder has no parent");
     auto& siblings = parent->children_;
-    const auto found = std::find_if(siblings.begin(), siblings.end(),
-                                    [node](const std::unique_ptr<FolderTreeNode>& child) { return child.get() == node; });
+    const auto found =
+        std::find_if(siblings.begin(), siblings.end(),
+                     [node](const std::unique_ptr<FolderTreeNode>& child) { return child.get() == node; });
     if (found == siblings.end())
         VC_FATAL_TEXT("CFolderTree::RemoveNode", "the folder is not among its parent's sub-folders");
     siblings.erase(found);

@@ -108,6 +108,7 @@ public:
     void SetUnreadDocumentsBold(bool bold);
     void UpdateObjectCounts();
     bool HasFocus() const { return hasFocus(); }
+    bool IsLabelEditing() const { return state() == QAbstractItemView::EditingState; }
 
     // --- items ---
     QTreeWidgetItem* RootItem() const { return root_item_; }

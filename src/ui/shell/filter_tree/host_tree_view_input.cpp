@@ -117,7 +117,8 @@ void CHostTreeView::OnSelectionChanged()
     const std::int32_t data = ItemData(item);
     if (data == kGroupItemData)
         return;
-    host_.SetFilter(data == kFolderItemData ? GetPathID(GetItemPath(item)) : static_cast<std::uint32_t>(data));
+    host_.SetFilter(data == kFolderItemData ? GetPathID(GetItemPath(item))
+                                            : static_cast<std::uint32_t>(data));
 }
 
 QItemSelectionModel::SelectionFlags CHostTreeView::selectionCommand(const QModelIndex& index,
@@ -143,8 +144,9 @@ QModelIndex CHostTreeView::moveCursor(CursorAction cursor_action, Qt::KeyboardMo
     if (cursor_action == MoveUp) {
         QTreeWidgetItem* parent = group->parent();
         const int position = parent != nullptr ? parent->indexOfChild(group) : indexOfTopLevelItem(group);
-        QTreeWidgetItem* previous =
-            position <= 0 ? nullptr : parent != nullptr ? parent->child(position - 1) : topLevelItem(position - 1);
+        QTreeWidgetItem* previous = position <= 0       ? nullptr
+                                    : parent != nullptr ? parent->child(position - 1)
+                                                        : topLevelItem(position - 1);
         if (previous == nullptr || previous == root_item_)
             return currentIndex();
         if (previous->childCount() > 0) {

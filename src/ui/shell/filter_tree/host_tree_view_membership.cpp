@@ -25,13 +25,15 @@ std::uint32_t PathHash(const QStringList& path)
 {
     std::uint32_t hash = 0;
     const auto add = [&hash](char byte) {
-        hash = hash * 33u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(byte)));
+        hash = hash * 33u +
+               static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(byte)));
     };
     for (qsizetype i = 0; i < path.size(); ++i) {
         if (i > 0)
             add('\\');
         const QString& name = path[i];
-        const bool ascii = std::all_of(name.begin(), name.end(), [](QChar unit) { return unit.unicode() < 0x80; });
+        const bool ascii =
+            std::all_of(name.begin(), name.end(), [](QChar unit) { return unit.unicode() < 0x80; });
         if (!ascii) {
             for (const char byte : FoldFolderName(name).toUtf8())
                 add(byte);
@@ -52,7 +54,8 @@ void MergeSortedUnique(ObjectIds& target, const ObjectIds& added)
     incoming.erase(std::unique(incoming.begin(), incoming.end()), incoming.end());
     ObjectIds merged;
     merged.reserve(target.size() + incoming.size());
-    std::set_union(target.begin(), target.end(), incoming.begin(), incoming.end(), std::back_inserter(merged));
+    std::set_union(target.begin(), target.end(), incoming.begin(), incoming.end(),
+                   std::back_inserter(merged));
     target.swap(merged);
 }
 
@@ -184,7 +187,8 @@ bool CHostTreeView::RemoveObjIDfromAllFilters(std::int64_t object_id, bool inclu
     return kept;
 }
 
-std::uint32_t CHostTreeView::AddPath(std::int64_t object_id, bool leave_other_folders, const QStringList& path)
+std::uint32_t CHostTreeView::AddPath(std::int64_t object_id, bool leave_other_folders,
+                                     const QStringList& path)
 {
     if (path.isEmpty())
         VC_FATAL_TEXT("CHostTreeView::AddPath", "a document without a folder path");

@@ -2,6 +2,7 @@
 // A filter tree on a recording host: the options it reads, the area and
 // filter it answers, and what the view reported back (chosen filters, folder
 // moves, drops on another client).
+#include "ui/components/commands/command_target.h"
 #include "ui/shell/filter_tree/client_window_probe.h"
 #include "ui/shell/filter_tree/filter_tree_host.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
@@ -24,7 +25,10 @@ public:
     {
         moves.emplace_back(new_path, old_path);
     }
-    void OnDropDocumentsOnWindow(const QPoint& screen_point) override { client_drops.push_back(screen_point); }
+    void OnDropDocumentsOnWindow(const QPoint& screen_point) override
+    {
+        client_drops.push_back(screen_point);
+    }
 
     COptions options;
     vc::shell::AreaType area = vc::shell::AreaType::Documents;
@@ -39,6 +43,18 @@ class FixedClientWindowProbe : public vc::shell::ClientWindowProbe
 public:
     bool IsClientWindowAtPoint(const QPoint& /*screen_point*/) const override { return client_window; }
     bool client_window = false;
+};
+
+// The main window as the folder menu's commands reach it.
+class RecordingMainWindow : public QWidget, public CommandTarget
+{
+public:
+    bool OnCommand(std::uint32_t command_id) override
+    {
+        received.push_back(command_id);
+        return true;
+    }
+    std::vector<std::uint32_t> received;
 };
 
 struct FilterTreeFixture
@@ -61,7 +77,10 @@ struct FilterTreeFixture
     }
 
     // The label of a filter item without its count.
-    QString Label(const QTreeWidgetItem* item) const { return item->text(0).section(QStringLiteral(" ("), 0, 0); }
+    QString Label(const QTreeWidgetItem* item) const
+    {
+        return item->text(0).section(QStringLiteral(" ("), 0, 0);
+    }
 
     QStringList ChildLabels(const QTreeWidgetItem* item) const
     {
@@ -86,7 +105,7 @@ struct FilterTreeFixture
 
     RecordingFilterTreeHost host;
     FixedClientWindowProbe probe;
-    QWidget main_window;
+    RecordingMainWindow main_window;
     vc::shell::CHostTreeView view{host, probe, &main_window};
 };
 

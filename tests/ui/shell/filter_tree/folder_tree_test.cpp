@@ -1,6 +1,8 @@
 // The document folders in memory: order of folders and ids, look-ups,
 // enumeration, copies, removal and the items of a bound tree control.
 #include "support/fatal_cases.h"
+#include "ui/components/store_path/path_edit_ctrl.h"
+#include "ui/components/store_path/path_tree_ctrl.h"
 #include "ui/shell/filter_tree/folder_tree.h"
 
 #include <QTreeWidget>
@@ -242,6 +244,25 @@ TEST(FolderTree, ServesThePathPickerAsItsFolderModel)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->parent()->parent(), root);
     EXPECT_EQ(model.FindPath(QStringList{"a", "z"}), nullptr);
+}
+
+TEST(FolderTree, APickerShowsACopyUnderItsOwnRoot)
+{
+    CFolderTree live;
+    const std::int64_t id = 3;
+    live.AddPath({"Reports", "2006"}, &id);
+    live.AddPath({"Letters"});
+    CFolderTree copy;
+    copy.CopyFrom(live);
+    CVellumPathEditCtrl edit;
+    CVellumPathTreeCtrl picker;
+    ASSERT_TRUE(picker.Init(&edit, &copy, {"reports", "2006"}, true));
+    EXPECT_EQ(picker.RootItem()->text(0), "Documents");
+    EXPECT_EQ(ItemTexts(picker.RootItem()), (QStringList{"Letters", "Reports"}));
+    EXPECT_EQ(picker.GetSelectedPath(), (QStringList{"Reports", "2006"}));
+    EXPECT_EQ(picker.ProvisionalItem(), nullptr);
+    ASSERT_TRUE(picker.SelectPath({"Letters", "New"}));
+    EXPECT_NE(picker.ProvisionalItem(), nullptr) << "a folder that does not exist yet is provisional";
 }
 
 TEST(FolderTreeDeathTest, RemovingTheRootOrAFolderWithSubFoldersIsFatal)

@@ -15,10 +15,9 @@ using vc::shell::CHostTreeView;
 
 const QStringList kMessageFilters{"Message Inbox", "Sent Messages", "Flagged Messages", "Search Messages",
                                   "Deleted Messages"};
-const QStringList kDocumentFilters{"Recent Documents",   "Unread Documents",   "Locked By Me",
-                                   "Flagged Documents",  "Incomplete Tasks",   "Transfer Documents",
-                                   "Download Documents", "Search Documents",   "All Documents",
-                                   "Deleted Documents"};
+const QStringList kDocumentFilters{
+    "Recent Documents",   "Unread Documents",   "Locked By Me",     "Flagged Documents", "Incomplete Tasks",
+    "Transfer Documents", "Download Documents", "Search Documents", "All Documents",     "Deleted Documents"};
 
 TEST(FilterTreeFilters, DefaultShapeListsEveryShownFilterInTableOrder)
 {
@@ -106,8 +105,8 @@ TEST(FilterTreeFilters, DecorationsChangeOnlyTheirItems)
 
     f.view.SetInboxBold(true);
     f.view.SetUnreadDocumentsBold(true);
-    for (QTreeWidgetItem* item : {f.view.FilterItem(201), f.view.MessagesItem(), f.view.FilterItem(107),
-                                  f.view.DocumentsItem()})
+    for (QTreeWidgetItem* item :
+         {f.view.FilterItem(201), f.view.MessagesItem(), f.view.FilterItem(107), f.view.DocumentsItem()})
         EXPECT_TRUE(item->font(0).bold()) << item->text(0).toStdString();
     EXPECT_FALSE(f.view.FilterItem(202)->font(0).bold());
     f.view.SetInboxBold(false);

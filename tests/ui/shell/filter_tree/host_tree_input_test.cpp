@@ -4,7 +4,10 @@
 #include "filter_tree_fixture.h"
 #include "ui/components/menus/ow_menu.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace vc::test {
@@ -101,15 +104,13 @@ TEST(FilterTreeInput, AFolderIsNeverDroppedIntoItself)
         bool accepted;
     };
     const Case cases[] = {
-        {f.Folder({"A", "X"}), false},
-        {f.Folder({"A", "X", "Sub"}), false},
-        {f.view.FilterItem(102), false},
-        {f.view.DocumentsItem(), false},
-        {f.Folder({"A"}), true},
-        {f.Folder({"B"}), true},
+        {f.Folder({"A", "X"}), false},   {f.Folder({"A", "X", "Sub"}), false},
+        {f.view.FilterItem(102), false}, {f.view.DocumentsItem(), false},
+        {f.Folder({"A"}), true},         {f.Folder({"B"}), true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(f.view.IsOverDropFolder(f.ScreenPointOf(c.target)), c.accepted) << c.target->text(0).toStdString();
+        EXPECT_EQ(f.view.IsOverDropFolder(f.ScreenPointOf(c.target)), c.accepted)
+            << c.target->text(0).toStdString();
     EXPECT_FALSE(f.view.DropFolderAt(f.ScreenPointOf(f.Folder({"A", "X", "Sub"}))));
     EXPECT_FALSE(f.view.IsDragging());
     EXPECT_TRUE(f.host.moves.empty());
@@ -184,10 +185,56 @@ TEST(FilterTreeInput, TheFolderMenuListsItsCommandsInOrder)
             items.append(action->isSeparator() ? "-" : QString::number(OwMenu::CommandIdOf(action)));
         }
     }
-    const QString expected = "32802 - 32778 - 32776 32889 - 32852 - 32790 32791 32787 - 32815 - 32809 - 32871 "
-                             "32849 32850 - 32822 - 32839 32805 - More[32867 - 32807 32777 32808 32781]";
+    const QString expected =
+        "32802 - 32778 - 32776 32889 - 32852 - 32790 32791 32787 - 32815 - 32809 - 32871 "
+        "32849 32850 - 32822 - 32839 32805 - More[32867 - 32807 32777 32808 32781]";
     EXPECT_EQ(items.join(' '), expected);
     EXPECT_EQ(popup->actions().first()->text(), "&Work with Latest Version");
+}
+
+TEST(FilterTreeInput, OnlyFoldersHaveAMenuAndItsCommandsGoToTheMainWindow)
+{
+    struct Case
+    {
+        const char* what;
+        bool folder;
+        bool keyboard;
+    };
+    const Case cases[] = {
+        {"folder, mouse", true, false},
+        {"folder, keyboard", true, true},
+        {"filter, mouse", false, false},
+        {"filter, keyboard", false, true},
+    };
+    for (const Case& c : cases) {
+        FilterTreeFixture f;
+        f.view.AddPath(1, false, {"A"});
+        f.view.show();
+        QTreeWidgetItem* item = c.folder ? f.Folder({"A"}) : f.view.FilterItem(102);
+        bool shown = false;
+        QTimer::singleShot(0, &f.view, [&shown] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (popup == nullptr)
+                return;
+            shown = true;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));
+            QCoreApplication::sendEvent(popup, &press);
+        });
+        if (c.keyboard) {
+            f.view.setCurrentItem(item);
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(-1, -1));
+            QCoreApplication::sendEvent(&f.view, &event);
+        } else {
+            const QPoint point = f.view.visualItemRect(item).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, point, f.view.viewport()->mapToGlobal(point));
+            QCoreApplication::sendEvent(f.view.viewport(), &event);
+        }
+        EXPECT_EQ(f.view.SelectedItem(), item) << c.what;
+        EXPECT_EQ(shown, c.folder) << c.what;
+        const std::vector<std::uint32_t> expected =
+            c.folder ? std::vector<std::uint32_t>{32802} : std::vector<std::uint32_t>{};
+        EXPECT_EQ(f.main_window.received, expected) << c.what;
+    }
 }
 
 } // namespace

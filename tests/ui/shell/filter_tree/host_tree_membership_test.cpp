@@ -211,7 +211,7 @@ TEST(FilterTreeMembership, AvailabilityOfFilters)
         std::uint32_t filter;
         bool available;
     };
-    const Case cases[] = {{true, 204, false}, {false, 204, true}, {true, 301, true}, {true, 111, true},
+    const Case cases[] = {{true, 204, false}, {false, 204, true}, {true, 301, true},  {true, 111, true},
                           {true, 401, true},  {true, 150, false}, {true, 1100, false}};
     for (const Case& c : cases)
         EXPECT_EQ(f.view.IsFilterAvailable(c.check_hidden, c.filter), c.available) << c.filter;
@@ -261,7 +261,8 @@ TEST(FilterTreeMembership, TheFirstFolderIdIsADocumentsFilter)
 TEST(FilterTreeMembershipDeathTest, MisusedFilterIdsAreFatal)
 {
     const FatalCase cases[] = {
-        {"ids for users", [] { FilterTreeFixture().view.AddObjIDtoFilter(401, 1); }, "CHostTreeView::AddObjIDtoFilter"},
+        {"ids for users", [] { FilterTreeFixture().view.AddObjIDtoFilter(401, 1); },
+         "CHostTreeView::AddObjIDtoFilter"},
         {"id without record", [] { FilterTreeFixture().view.AddObjIDtoFilter(150, 1); },
          "CHostTreeView::AddObjIDtoFilter"},
         {"bulk for users", [] { FilterTreeFixture().view.AddObjIDsToFilter({1}, 401, false); },
@@ -272,14 +273,16 @@ TEST(FilterTreeMembershipDeathTest, MisusedFilterIdsAreFatal)
          "CHostTreeView::RemoveObjIDfromFilter"},
         {"clearing a folder", [] { FilterTreeFixture().view.RemoveAllObjIDsfromFilter(5000); },
          "CHostTreeView::RemoveAllObjIDsfromFilter"},
-        {"ids of users", [] {
+        {"ids of users",
+         [] {
              ObjectIds ids;
              FilterTreeFixture().view.GetObjIDsInFilter(401, ids, false);
          },
          "CHostTreeView::GetObjIDsInFilter"},
         {"count of a folder", [] { FilterTreeFixture().view.GetNumObjIDsInFilter(5000); },
          "CHostTreeView::GetNumObjIDsInFilter"},
-        {"document without a path", [] { FilterTreeFixture().view.AddPath(1, false, {}); }, "CHostTreeView::AddPath"},
+        {"document without a path", [] { FilterTreeFixture().view.AddPath(1, false, {}); },
+         "CHostTreeView::AddPath"},
         {"unknown folder removed", [] { FilterTreeFixture().view.RemoveEmptyFolder(5000, true); },
          "CHostTreeView::RemoveEmptyFolder"},
     };
