@@ -1,8 +1,9 @@
 // The filter tree as the register of filter membership, beside plain
 // references:
 //   folders    the 2,000 folders (up to five deep) made through
-//              RegisterFolderPath; reference: one plain QTreeWidget given the
-//              same folders
+//              RegisterFolderPath, and through a bound CFolderTree alone (no
+//              folder ids); reference: one plain QTreeWidget given the same
+//              folders
 //   documents  50,000 documents put into those folders through AddPath
 //              (no reference: the membership and the folder ids are the
 //              register's own)
@@ -111,6 +112,7 @@ Workload MakeWorkload()
 struct Figures
 {
     double fill = 1e9;
+    double folder_tree_fill = 1e9;
     double documents = 1e9;
     double bulk = 1e9;
     double questions = 1e9;
@@ -196,6 +198,15 @@ void RunReference(const Workload& w, Figures& figures)
         Best(figures.fill, watch.milliseconds());
     }
 
+    {
+        QTreeWidget bound;
+        CFolderTree tree(&bound);
+        watch.restart();
+        for (const QStringList& folder : w.folders)
+            tree.AddPath(folder);
+        Best(figures.folder_tree_fill, watch.milliseconds());
+    }
+
     std::vector<ObjectIds> filters(kFilters);
     std::vector<ObjectIds> folders(kFolders);
     for (std::size_t i = 0; i < w.documents.size(); ++i)
@@ -267,6 +278,7 @@ int main(int argc, char** argv)
     std::printf("filter tree: %d documents in %d folders, %d filters, %d questions (best of %d)\n",
                 kDocuments, kFolders, kFilters, kQuestions, kRuns);
     Print("folders through RegisterFolderPath / plain", tree.fill, reference.fill);
+    Print("folders through CFolderTree alone / plain", reference.folder_tree_fill, reference.fill);
     std::printf("    %-46s %9.1f ms   (%.2f us each)\n", "documents through AddPath", tree.documents,
                 tree.documents * 1000.0 / kDocuments);
     Print("bulk AddObjIDsToFilter / sorted vectors", tree.bulk, reference.bulk);

@@ -187,17 +187,10 @@ bool CHostTreeView::RemoveObjIDfromAllFilters(std::int64_t object_id, bool inclu
     return kept;
 }
 
-std::uint32_t CHostTreeView::AddPath(std::int64_t object_id, bool leave_other_folders,
-                                     const QStringList& path)
+std::uint32_t CHostTreeView::AddPath(std::int64_t object_id, bool leave_other_folders, const QStringList& path)
 {
     if (path.isEmpty())
         VC_FATAL_TEXT("CHostTreeView::AddPath", "a document without a folder path");
-    if (leave_other_folders) {
-        for (const std::uint32_t filter : FiltersOfObject(object_id)) {
-            if (IsFolderFilter(filter))
-                RemoveObjIDfromFilter(filter, object_id);
-        }
-    }
     if (path.size() > 1)
         RegisterFolderPath(path.mid(0, path.size() - 1));
     const std::uint32_t id = GetPathID(path);
@@ -205,6 +198,16 @@ std::uint32_t CHostTreeView::AddPath(std::int64_t object_id, bool leave_other_fo
     folder_tree_.AddPath(path, &object_id, &node);
     RegisterFolder(id, node);
     AddObjIDtoFilter(id, object_id);
+    // A document lies in one folder only. It leaves the others once it is in
+    // the new one, so that the new folder and its parents, which hold it now,
+    // are not removed and made again on the way (their items, selection and
+    // expansion stay).
+    if (leave_other_folders) {
+        for (const std::uint32_t filter : FiltersOfObject(object_id)) {
+            if (IsFolderFilter(filter) && filter != id)
+                RemoveObjIDfromFilter(filter, object_id);
+        }
+    }
     return id;
 }
 

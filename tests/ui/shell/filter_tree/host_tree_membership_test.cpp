@@ -79,7 +79,11 @@ TEST(FilterTreeMembership, DocumentMovesBetweenFoldersAndTheEmptyOneGoes)
     f.view.GetObjIDsInFilter(reports, ids, true);
     EXPECT_EQ(ids, ObjectIds{7});
 
+    QTreeWidgetItem* reports_item = f.Folder({"Reports"});
+    f.view.setCurrentItem(reports_item);
     EXPECT_EQ(f.view.AddPath(7, true, {"Reports"}), reports);
+    EXPECT_EQ(f.Folder({"Reports"}), reports_item) << "the folder the document moves into is never remade";
+    EXPECT_EQ(f.view.SelectedItem(), reports_item);
     EXPECT_FALSE(f.view.IsFolderRegistered(year));
     EXPECT_EQ(f.Folder({"Reports", "2006"}), nullptr);
     EXPECT_TRUE(f.view.IsObjIDInFilter(7, reports));
