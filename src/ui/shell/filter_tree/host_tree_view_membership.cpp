@@ -187,7 +187,8 @@ bool CHostTreeView::RemoveObjIDfromAllFilters(std::int64_t object_id, bool inclu
     return kept;
 }
 
-std::uint32_t CHostTreeView::AddPath(std::int64_t object_id, bool leave_other_folders, const QStringList& path)
+std::uint32_t CHostTreeView::AddPath(std::int64_t object_id, bool leave_other_folders,
+                                     const QStringList& path)
 {
     if (path.isEmpty())
         VC_FATAL_TEXT("CHostTreeView::AddPath", "a document without a folder path");
@@ -306,6 +307,11 @@ std::uint32_t CHostTreeView::GetPathID(const QStringList& path) const
         if (known != folder_ids_.end())
             return known->second;
     }
+    return NewFolderID(path);
+}
+
+std::uint32_t CHostTreeView::NewFolderID(const QStringList& path) const
+{
     const std::uint32_t first = kFirstFolderFilter + PathHash(path) % kFolderIdModulus;
     std::uint32_t id = first;
     while (folders_.count(id) != 0) {
@@ -351,7 +357,7 @@ std::uint32_t CHostTreeView::RegisterFolderPath(const QStringList& path)
     std::uint32_t id = 0;
     for (qsizetype length = existing + 1; length <= path.size(); ++length) {
         const QStringList prefix = path.mid(0, length);
-        id = GetPathID(prefix);
+        id = NewFolderID(prefix);
         FolderTreeNode* made = nullptr;
         folder_tree_.AddPath(prefix, nullptr, &made);
         RegisterFolder(id, made);

@@ -222,7 +222,7 @@ TEST(FilterTreeInput, OnlyFoldersHaveAMenuAndItsCommandsGoToTheMainWindow)
         });
         if (c.keyboard) {
             f.view.setCurrentItem(item);
-            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(-1, -1));
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(-1, -1), QPoint(-1, -1));
             QCoreApplication::sendEvent(&f.view, &event);
         } else {
             const QPoint point = f.view.visualItemRect(item).center();
