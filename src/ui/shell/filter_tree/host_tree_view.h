@@ -206,7 +206,7 @@ private:
     QTreeWidgetItem* root_item_ = nullptr;
     QTreeWidgetItem* messages_item_ = nullptr;
     QTreeWidgetItem* documents_item_ = nullptr;
-    std::array<FilterInfo, kFilterInfoCount> infos_;
+    std::array<FilterInfo, kFilterInfoCount> infos_ = DefaultFilterInfos();
     std::size_t label_writes_ = 0;
 };
 

@@ -38,12 +38,21 @@ public:
         return editor;
     }
 
+    // The move runs once the editor is closed: it may take the edited item
+    // away, which must not happen while the view is still committing it.
     void setModelData(QWidget* editor, QAbstractItemModel* /*model*/, const QModelIndex& index) const override
     {
         const auto* line = qobject_cast<QLineEdit*>(editor);
-        QTreeWidgetItem* item = view_->itemFromIndex(index);
-        if (line != nullptr && item != nullptr)
-            view_->OnEndLabelEdit(item, line->text());
+        if (line == nullptr)
+            return;
+        const QPersistentModelIndex edited(index);
+        QMetaObject::invokeMethod(
+            view_,
+            [view = view_, edited, text = line->text()] {
+                if (QTreeWidgetItem* item = edited.isValid() ? view->itemFromIndex(edited) : nullptr)
+                    view->OnEndLabelEdit(item, text);
+            },
+            Qt::QueuedConnection);
     }
 
 private:

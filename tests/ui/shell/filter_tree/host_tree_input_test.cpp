@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -79,6 +80,32 @@ TEST(FilterTreeInput, RenamingAFolderMovesItsDocuments)
     f.view.OnEndLabelEdit(f.view.DocumentsItem(), "Mine");
     EXPECT_TRUE(f.host.moves.empty()) << "only folders are renamed";
     EXPECT_FALSE(f.view.FilterItem(102)->flags().testFlag(Qt::ItemIsEditable));
+}
+
+TEST(FilterTreeInput, TheLabelEditorOpensOnFoldersOnlyAndMovesOnCommit)
+{
+    FilterTreeFixture f;
+    f.view.AddPath(1, false, {"A", "X"});
+    f.view.expandAll();
+    f.view.show();
+    f.view.setCurrentItem(f.view.FilterItem(102));
+    f.view.editItem(f.view.FilterItem(102));
+    EXPECT_FALSE(f.view.IsLabelEditing());
+
+    QTreeWidgetItem* folder = f.Folder({"A", "X"});
+    f.view.setCurrentItem(folder);
+    f.view.editItem(folder);
+    ASSERT_TRUE(f.view.IsLabelEditing());
+    auto* editor = f.view.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral(" Y "));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor commits, then the move runs, each from the event loop.
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(f.view.IsLabelEditing());
+    EXPECT_EQ(f.host.moves, (std::vector<Move>{{{"A", "Y"}, {"A", "X"}}}));
+    EXPECT_EQ(folder->text(0), "X");
 }
 
 struct DragFixture : FilterTreeFixture
