@@ -220,27 +220,31 @@ void CFolderTree::SetTreeItem(QTreeWidgetItem* item)
         first_insert_after_ = item->child(item->childCount() - 1);
 }
 
+FolderTreeNode* CFolderTree::AddChildFolder(FolderTreeNode& parent, const QString& name)
+{
+    int index = -1;
+    if (FolderTreeNode* child = parent.FindChild(name, &index))
+        return child;
+    QTreeWidgetItem* item = nullptr;
+    if (tree_ctrl_ != nullptr && parent.tree_item_ != nullptr) {
+        QTreeWidgetItem* after = index >= 0 ? parent.children_[static_cast<std::size_t>(index)]->tree_item_
+                                 : &parent == this ? first_insert_after_
+                                                   : nullptr;
+        item = MakeFolderItem(name);
+        InsertItemAfter(parent.tree_item_, item, after);
+    }
+    auto child = std::make_unique<FolderTreeNode>(name, item);
+    FolderTreeNode* made = child.get();
+    parent.children_.insert(parent.children_.begin() + (index + 1), std::move(child));
+    return made;
+}
+
 QTreeWidgetItem* CFolderTree::AddPath(const QStringList& path, const std::int64_t* object_id,
                                       FolderTreeNode** node)
 {
     FolderTreeNode* current = this;
-    for (const QString& component : path) {
-        int index = -1;
-        if (FolderTreeNode* child = current->FindChild(component, &index)) {
-            current = child;
-            continue;
-        }
-        QTreeWidgetItem* item = nullptr;
-        if (tree_ctrl_ != nullptr && current->tree_item_ != nullptr) {
-            QTreeWidgetItem* after = index >= 0
-                                         ? current->children_[static_cast<std::size_t>(index)]->tree_item_
-                                     : current == this ? first_insert_after_
-                                                       : nullptr;
-            item = MakeFolderItem(component);
-            InsertItemAfter(current->tree_item_, item, after);
-        }
-        current = current->FindOrAddChild(component, item);
-    }
+    for (const QString& component : path)
+        current = AddChildFolder(*current, component);
     if (object_id != nullptr)
         InsertObjIDSorted(current->object_ids_, *object_id);
     if (node != nullptr)

@@ -118,6 +118,9 @@ public:
     // empty path addresses the root.
     QTreeWidgetItem* AddPath(const QStringList& path, const std::int64_t* object_id = nullptr,
                              FolderTreeNode** node = nullptr);
+    // The sub-folder of that name of a folder of this tree, made (with its
+    // item) when it is missing.
+    FolderTreeNode* AddChildFolder(FolderTreeNode& parent, const QString& name);
     // False as soon as a name has no folder; an empty path finds the root.
     bool FindPath(const QStringList& path, QTreeWidgetItem** item, FolderTreeNode** node = nullptr) const;
     // Removes the leaf folder of a non-empty path with its item and ids;

@@ -174,8 +174,8 @@ private:
     void UpdateFolderInsertPoint();
     bool IsGroupItem(const QTreeWidgetItem* item) const;
     bool IsPathStop(const QTreeWidgetItem* item) const;
-    // The id a folder of the path gets when it is made now.
-    std::uint32_t NewFolderID(const QStringList& path) const;
+    // The id a folder whose path has that hash gets when it is made now.
+    std::uint32_t NewFolderID(std::uint32_t path_hash) const;
     void RegisterFolder(std::uint32_t folder, FolderTreeNode* node);
     void ForgetFolder(std::uint32_t folder);
     void RecordMembership(std::int64_t object_id, std::uint32_t filter);

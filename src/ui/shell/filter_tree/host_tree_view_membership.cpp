@@ -19,31 +19,36 @@ bool IsFolderFilter(std::uint32_t filter)
     return filter >= kFirstFolderFilter;
 }
 
-// The names joined by "\\", ASCII letters folded, hashed over the UTF-8 bytes
-// (each byte counted as a signed value).
-std::uint32_t PathHash(const QStringList& path)
+// The path's names joined by "\\", ASCII letters folded, hashed over the
+// UTF-8 bytes (each byte counted as a signed value). A path's hash goes on
+// from its parent's, so it can be taken name by name.
+std::uint32_t AddNameToHash(std::uint32_t hash, const QString& name, bool first)
 {
-    std::uint32_t hash = 0;
     const auto add = [&hash](char byte) {
         hash = hash * 33u +
                static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(byte)));
     };
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        if (i > 0)
-            add('\\');
-        const QString& name = path[i];
-        const bool ascii =
-            std::all_of(name.begin(), name.end(), [](QChar unit) { return unit.unicode() < 0x80; });
-        if (!ascii) {
-            for (const char byte : FoldFolderName(name).toUtf8())
-                add(byte);
-            continue;
-        }
-        for (const QChar unit : name) {
-            const char16_t c = unit.unicode();
-            add(static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c));
-        }
+    if (!first)
+        add('\\');
+    const bool ascii =
+        std::all_of(name.begin(), name.end(), [](QChar unit) { return unit.unicode() < 0x80; });
+    if (!ascii) {
+        for (const char byte : FoldFolderName(name).toUtf8())
+            add(byte);
+        return hash;
     }
+    for (const QChar unit : name) {
+        const char16_t c = unit.unicode();
+        add(static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c));
+    }
+    return hash;
+}
+
+std::uint32_t PathHash(const QStringList& path)
+{
+    std::uint32_t hash = 0;
+    for (qsizetype i = 0; i < path.size(); ++i)
+        hash = AddNameToHash(hash, path[i], i == 0);
     return hash;
 }
 
@@ -192,12 +197,8 @@ std::uint32_t CHostTreeView::AddPath(std::int64_t object_id, bool leave_other_fo
 {
     if (path.isEmpty())
         VC_FATAL_TEXT("CHostTreeView::AddPath", "a document without a folder path");
-    if (path.size() > 1)
-        RegisterFolderPath(path.mid(0, path.size() - 1));
-    const std::uint32_t id = GetPathID(path);
-    FolderTreeNode* node = nullptr;
-    folder_tree_.AddPath(path, &object_id, &node);
-    RegisterFolder(id, node);
+    const std::uint32_t id = RegisterFolderPath(path);
+    InsertObjIDSorted(FolderNode(id)->object_ids(), object_id);
     AddObjIDtoFilter(id, object_id);
     // A document lies in one folder only. It leaves the others once it is in
     // the new one, so that the new folder and its parents, which hold it now,
@@ -307,12 +308,12 @@ std::uint32_t CHostTreeView::GetPathID(const QStringList& path) const
         if (known != folder_ids_.end())
             return known->second;
     }
-    return NewFolderID(path);
+    return NewFolderID(PathHash(path));
 }
 
-std::uint32_t CHostTreeView::NewFolderID(const QStringList& path) const
+std::uint32_t CHostTreeView::NewFolderID(std::uint32_t path_hash) const
 {
-    const std::uint32_t first = kFirstFolderFilter + PathHash(path) % kFolderIdModulus;
+    const std::uint32_t first = kFirstFolderFilter + path_hash % kFolderIdModulus;
     std::uint32_t id = first;
     while (folders_.count(id) != 0) {
         id = id == 0xFFFFFFFFu ? kFirstFolderFilter : id + 1;
@@ -342,25 +343,28 @@ std::uint32_t CHostTreeView::RegisterFolderPath(const QStringList& path)
     if (path.isEmpty())
         return 0;
     // Every folder of the tree is registered, so only the folders below the
-    // deepest existing one are made, from the top down, each asking for its
-    // id once the folder above has its own.
-    const FolderTreeNode* node = &folder_tree_;
-    qsizetype existing = 0;
-    for (; existing < path.size(); ++existing) {
-        const FolderTreeNode* child = node->FindChild(path[existing], nullptr);
+    // deepest existing one are made, from the top down, each taking its id
+    // once the folder above has its own.
+    FolderTreeNode* node = &folder_tree_;
+    std::uint32_t hash = 0;
+    qsizetype level = 0;
+    for (; level < path.size(); ++level) {
+        FolderTreeNode* child = node->FindChild(path[level], nullptr);
         if (child == nullptr)
             break;
+        hash = AddNameToHash(hash, path[level], level == 0);
         node = child;
     }
-    if (existing == path.size())
-        return GetPathID(path);
+    if (level == path.size()) {
+        const auto known = folder_ids_.find(node);
+        return known != folder_ids_.end() ? known->second : GetPathID(path);
+    }
     std::uint32_t id = 0;
-    for (qsizetype length = existing + 1; length <= path.size(); ++length) {
-        const QStringList prefix = path.mid(0, length);
-        id = NewFolderID(prefix);
-        FolderTreeNode* made = nullptr;
-        folder_tree_.AddPath(prefix, nullptr, &made);
-        RegisterFolder(id, made);
+    for (; level < path.size(); ++level) {
+        hash = AddNameToHash(hash, path[level], level == 0);
+        id = NewFolderID(hash);
+        node = folder_tree_.AddChildFolder(*node, path[level]);
+        RegisterFolder(id, node);
     }
     return id;
 }
