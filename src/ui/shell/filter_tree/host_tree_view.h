@@ -12,9 +12,10 @@
 // Membership is kept twice so that both questions are cheap: per fixed
 // filter a sorted id array, per folder the folder node's sorted ids, and per
 // object the filters that list it (in the order they were added, each once).
-// A folder's filter id (1100 and up) is computed from its path (a hash,
-// probing upwards past the ids of other folders) and stays the same while
-// the folder exists, whatever the letter case of the path.
+// A folder's filter id (1100 and up) is computed from its path when the
+// folder is made (a hash, probing upwards past the ids of other folders);
+// afterwards the folder answers its own id, the same whatever the letter
+// case of the path, until it is removed.
 //
 // Fatal (our own misuse): ids for "Users" (401), fixed ids without a record,
 // selecting a never-shown filter (111, 206, 207), an empty path to AddPath,
@@ -22,7 +23,8 @@
 // objects and unknown folders elsewhere are ignored.
 //
 // Folders are renamed in place and dragged onto other folders; both become
-// a move of the folder's documents through the host. UI thread only.
+// a move of the folder's documents through the host. A folder's menu sends
+// its commands to the command owner (the main window). UI thread only.
 #include "ui/components/images/vellumcrest_image_list.h"
 #include "ui/shell/filter_tree/filter_info.h"
 #include "ui/shell/filter_tree/folder_tree.h"
