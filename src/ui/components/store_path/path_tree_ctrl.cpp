@@ -1,7 +1,7 @@
 #include "ui/components/store_path/path_tree_ctrl.h"
 
 #include "ui/components/images/vellumcrest_image_list.h"
-#include "ui/components/store_path/folder_tree_node.h"
+#include "ui/components/store_path/folder_tree_model.h"
 #include "ui/components/store_path/path_edit_ctrl.h"
 #include "ui/components/store_path/path_name_validator.h"
 #include "ui/components/store_path/store_path_text.h"
@@ -83,7 +83,7 @@ void CVellumPathTreeCtrl::ShowFolderImagesBelow(QTreeWidgetItem* item) const
     }
 }
 
-bool CVellumPathTreeCtrl::Init(CVellumPathEditCtrl* edit, FolderTreeNode* root, const QStringList& names,
+bool CVellumPathTreeCtrl::Init(CVellumPathEditCtrl* edit, FolderTreeModel* root, const QStringList& names,
                                bool rebuild)
 {
     if (edit_ != nullptr && model_ != nullptr && provisional_ != nullptr && selected_ != nullptr)

@@ -11,7 +11,7 @@
 #include <memory>
 
 class CVellumPathEditCtrl;
-class FolderTreeNode;
+class FolderTreeModel;
 class VellumcrestImageList;
 
 class CVellumPathTreeCtrl : public QTreeWidget
@@ -37,7 +37,7 @@ public:
     // Binds the edit and the model, makes the root item when the model has
     // none, rebuilds the folder items when asked and selects the starting
     // folder. Answers whether that succeeded.
-    bool Init(CVellumPathEditCtrl* edit, FolderTreeNode* root, const QStringList& names, bool rebuild);
+    bool Init(CVellumPathEditCtrl* edit, FolderTreeModel* root, const QStringList& names, bool rebuild);
 
     // False, with the tree unchanged, when the text names "." or ".." or
     // holds a control character.
@@ -67,7 +67,7 @@ private:
     QStringList PathOf(const QTreeWidgetItem* item) const;
 
     CVellumPathEditCtrl* edit_ = nullptr;
-    FolderTreeNode* model_ = nullptr;
+    FolderTreeModel* model_ = nullptr;
     QTreeWidgetItem* provisional_ = nullptr;
     QTreeWidgetItem* selected_ = nullptr;
     bool created_root_ = false;

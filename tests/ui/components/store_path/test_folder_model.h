@@ -1,7 +1,7 @@
 #pragma once
 // A small in-memory folder model for the path tree: named folders with
 // children, each bound to the tree item that shows it.
-#include "ui/components/store_path/folder_tree_node.h"
+#include "ui/components/store_path/folder_tree_model.h"
 #include "ui/components/store_path/store_path_text.h"
 
 #include <QTreeWidget>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-class TestFolder : public FolderTreeNode
+class TestFolder : public FolderTreeModel
 {
 public:
     explicit TestFolder(QString name = {}) : name_(std::move(name)) {}

@@ -8,10 +8,10 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class FolderTreeNode
+class FolderTreeModel
 {
 public:
-    virtual ~FolderTreeNode() = default;
+    virtual ~FolderTreeModel() = default;
 
     // Null while the node stands for the tree's top level.
     virtual QTreeWidgetItem* TreeItem() const = 0;
