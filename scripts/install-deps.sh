@@ -9,6 +9,8 @@ packages=(cmake ninja-build g++ pkg-config libssl-dev zlib1g-dev
 packages+=(wamerican wbritish)
 # Remembered secrets in the desktop keychain; the keychain tests run their own.
 packages+=(qtkeychain-qt6-dev gnome-keyring dbus-bin)
+# The filter tree asks X11 which process shows the window under the pointer.
+packages+=(libxcb1-dev)
 packages+=("$@")
 
 missing=()
