@@ -59,7 +59,7 @@ LocalFolders::LocalFolders(const LocalFoldersPorts& ports, NumberSource numbers)
 
 QString LocalFolders::DataDirectory() const
 {
-    return ports_.frame.GetDataDirectory();
+    return ports_.session.DataDirectory();
 }
 
 void LocalFolders::ShowMessage(const QString& text)
@@ -88,8 +88,8 @@ bool LocalFolders::MakeFolder(LocalFolderKind kind, const QString& path, int* er
 QString LocalFolders::GetUserRootFolder(bool create)
 {
     QString data_directory = DataDirectory();
-    const QString user = ports_.frame.GetUserName();
-    const QString office = ports_.frame.GetOfficeName();
+    const QString user = ports_.session.UserName();
+    const QString office = ports_.session.OfficeName();
     if (data_directory.isEmpty() || user.isEmpty() || office.isEmpty())
         VC_FATAL("CCentralInterface::GetUserRootFolder");
     const QString root_name = user + QStringLiteral(" - ") + office;
@@ -218,13 +218,8 @@ QString LocalFolders::CreateTempFileName(const QString& file_name, const QString
 void LocalFolders::GetUserNames(QStringList& names)
 {
     names.clear();
-    if (!ports_.frame.IsOnline(true) && !ports_.frame.IsOffline(true))
-        return;
-    std::vector<std::string> found;
-    if (!ports_.engine.get_usernames(found))
-        return;
-    for (const std::string& name : found)
-        names.append(QString::fromStdString(name));
+    if (!ports_.session.UserNames(names))
+        names.clear();
 }
 
 bool FileExistsByFind(const QString& path, QString* full_path)

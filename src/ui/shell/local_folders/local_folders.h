@@ -23,11 +23,10 @@
 // folders are touched otherwise.
 #include "ui/components/ports/prompter.h"
 #include "ui/components/ports/wait_cursor.h"
+#include "ui/shell/local_folders/folder_session.h"
 #include "ui/shell/local_folders/folder_texts.h"
 #include "ui/shell/ports/documents_area.h"
-#include "ui/shell/ports/engine_port.h"
 #include "ui/shell/ports/local_folders_port.h"
-#include "ui/shell/ports/main_frame_port.h"
 #include "ui/shell/ports/secure_delete_dialogs.h"
 #include "ui/shell/ports/secure_deleter.h"
 
@@ -43,9 +42,7 @@ class OpenFilesSnapshot;
 
 struct LocalFoldersPorts
 {
-    // The data directory, user and office names and the session state.
-    MainFramePort& frame;
-    EnginePort& engine;
+    FolderSession& session;
     // Active uploads, and files the user must close before they go.
     DocumentsArea& documents;
     SecureDeleter& deleter;

@@ -60,7 +60,7 @@ public:
 
     vc::shell::LocalFoldersPorts Ports(vc::shell::SecureDeleter& deleter)
     {
-        return {harness.frame, harness.engine, documents, deleter, dialogs, harness.prompter, harness.waits};
+        return {session, documents, deleter, dialogs, harness.prompter, harness.waits};
     }
 
     // Starts the real secure-delete queue on the wipe folder and hands it to
@@ -89,6 +89,7 @@ public:
     }
 
     ShellHarness harness;
+    vc::shell::MainFrameFolderSession session{harness.frame};
     DocumentsWithUploads documents;
     RecordingConfirmations dialogs;
     vc::shell::LocalFolders folders{Ports(harness.secure_deleter)};
