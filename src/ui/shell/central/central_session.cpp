@@ -75,7 +75,7 @@ void CentralInterface::MakeWorkingFolderLinks()
     const QString target = QDir::cleanPath(working_folder);
     const QString documents_link = QDir(ports_.documents_folder).filePath(name);
     // A link that cannot be made is no reason to refuse the session.
-    if (ports_.documents_folder.isEmpty() ||
+    if (ports_.documents_folder.isEmpty() || working_folder.isEmpty() ||
         CreateShortcut(target.toStdString(), documents_link.toStdString(), description.toStdString(), "",
                        -164) != 0)
         return;

@@ -6,6 +6,7 @@
 #include "ui/shell/secure_delete/rename_no_replace.h"
 #include "ui/shell/secure_delete/secure_remove_directory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
