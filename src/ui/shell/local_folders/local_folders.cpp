@@ -62,6 +62,12 @@ QString LocalFolders::DataDirectory() const
     return ports_.session.DataDirectory();
 }
 
+bool LocalFolders::HasUserFolders() const
+{
+    return !DataDirectory().isEmpty() && !ports_.session.UserName().isEmpty() &&
+           !ports_.session.OfficeName().isEmpty();
+}
+
 void LocalFolders::ShowMessage(const QString& text)
 {
     ports_.prompter.Prompt(nullptr, text, QStringLiteral("Vellumcrest"), PromptIcon::Error,

@@ -84,7 +84,7 @@ public:
     // Every file below the folder, but those of active uploads, can be
     // opened exclusively (one look at the other processes' files).
     bool AllTempFilesDeletable(const QString& folder);
-    // True without data directory; else the temporary and working folders.
+    // True without data directory (or user); else the temporary and working folders.
     bool AreLocalFilesDeletable();
 
     // --- deletion ---
@@ -104,6 +104,9 @@ public:
 
 private:
     QString DataDirectory() const;
+    // A data directory, a user and an office: a session whose folders the
+    // session-end work may clean (it does nothing without one).
+    bool HasUserFolders() const;
     QString SubFolder(const char* name, LocalFolderKind kind, bool create);
     // Makes the folder (and the root above it); empty after the message box.
     bool MakeFolder(LocalFolderKind kind, const QString& path, int* error = nullptr);

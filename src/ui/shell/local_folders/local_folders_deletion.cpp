@@ -130,7 +130,7 @@ bool LocalFolders::AllTempFilesDeletable(const QString& folder)
 
 bool LocalFolders::AreLocalFilesDeletable()
 {
-    if (DataDirectory().isEmpty())
+    if (!HasUserFolders())
         return true;
     // A folder that cannot be made holds nothing to keep the session.
     const QString temp_folder = GetTempFolder(true);
@@ -183,7 +183,7 @@ void LocalFolders::DeleteTree(const std::string& folder)
 
 void LocalFolders::CleanTempFolder()
 {
-    if (DataDirectory().isEmpty())
+    if (!HasUserFolders())
         return;
     const QString temp_folder = GetTempFolder(true);
     if (!temp_folder.isEmpty())
@@ -192,6 +192,8 @@ void LocalFolders::CleanTempFolder()
 
 bool LocalFolders::RemoveEmptyFolders(const QString& folder)
 {
+    if (folder.isEmpty() && !HasUserFolders())
+        return false;
     const QString start = folder.isEmpty() ? GetUserRootFolder(false) : folder;
     if (start.isEmpty())
         return false;

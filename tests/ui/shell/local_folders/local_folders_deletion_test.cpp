@@ -234,13 +234,22 @@ TEST(LocalFoldersDeletion, ProbesAnswerFalseForWhatIsNoFreeFile)
     EXPECT_TRUE(LocalFolders::CanOpenFileExclusive(temp + "locked.doc"));
 }
 
-TEST(LocalFoldersDeletion, WithoutDataDirectoryLocalFilesAreDeletableAndNothingIsCleaned)
+TEST(LocalFoldersDeletion, WithoutDataDirectoryUserOrOfficeTheSessionEndWorkDoesNothing)
 {
-    LocalFoldersFixture f;
-    f.harness.frame.data_directory.clear();
-    EXPECT_TRUE(f.folders.AreLocalFilesDeletable());
-    f.folders.CleanTempFolder();
-    EXPECT_TRUE(f.harness.secure_deleter.calls().empty());
+    for (const int missing : {0, 1, 2}) {
+        SCOPED_TRACE(missing);
+        LocalFoldersFixture f;
+        if (missing == 0)
+            f.harness.frame.data_directory.clear();
+        if (missing == 1)
+            f.harness.frame.user_name.clear();
+        if (missing == 2)
+            f.harness.frame.office_name.clear();
+        EXPECT_TRUE(f.folders.AreLocalFilesDeletable());
+        f.folders.CleanTempFolder();
+        EXPECT_FALSE(f.folders.RemoveEmptyFolders(QString()));
+        EXPECT_TRUE(f.harness.secure_deleter.calls().empty());
+    }
 }
 
 } // namespace
