@@ -76,7 +76,7 @@ void CentralInterface::MakeWorkingFolderLinks()
     const QString target = QDir::cleanPath(working_folder);
     const QString documents_link = QDir(ports_.documents_folder).filePath(name);
     // A link that cannot be made is no reason to refuse the session.
-    if (ports_.documents_folder.isEmpty() ||
+    if (ports_.documents_folder.isEmpty() || working_folder.isEmpty() ||
         CreateShortcut(target.toStdString(), documents_link.toStdString(), description.toStdString(), "",
                        -164) != 0)
         return;
@@ -115,6 +115,9 @@ bool CentralInterface::Start(const QString& login_summary)
     last_private_data_timestamp_ = 0;
     ReadSecureDeletePolicy();
     const QString root_folder = ports_.folders.GetUserRootFolder(true);
+    // A folder that cannot be made has been reported; there is no session without it.
+    if (root_folder.isEmpty())
+        return false;
 
     if (GetOfficeOptions().UseEFS &&
         !(ports_.folder_is_encrypted && ports_.folder_is_encrypted(root_folder)) &&
@@ -123,10 +126,10 @@ bool CentralInterface::Start(const QString& login_summary)
         return false;
 
     const int wipe_procedure = secure_delete_method_ == 0 ? 1 : 3;
-    if (!SeedWipeGenerator())
+    const QString wipe_folder = ports_.folders.GetSecureDeleteTempFolder();
+    if (wipe_folder.isEmpty() || !SeedWipeGenerator())
         return false;
-    ports_.secure_deleter.Start(ports_.folders.GetSecureDeleteTempFolder(), wipe_procedure,
-                                secure_delete_passes_);
+    ports_.secure_deleter.Start(wipe_folder, wipe_procedure, secure_delete_passes_);
     secure_delete_running_ = true;
     MakeWorkingFolderLinks();
 

@@ -1,7 +1,7 @@
 #pragma once
 // The per-user local folders the central interface uses at session start
-// and stop. Paths end in a separator. Creating a folder that cannot be made
-// is the implementation's to report; the callers go on with the path.
+// and stop. Paths end in a separator. A folder that cannot be made is
+// reported by the implementation, which then answers an empty path.
 #include <QString>
 
 namespace vc::shell {

@@ -1,0 +1,108 @@
+#include "ui/shell/secure_delete/secure_delete_dialogs_qt.h"
+
+#include "ui/components/dialogs/control_ids.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace vc::shell {
+
+SecureDeleteFlushDialogBox::SecureDeleteFlushDialogBox(bool skip_allowed, QWidget* main_window)
+    : Dialog(main_window), RegisteredDialog(this, true), skip_allowed_(skip_allowed),
+      remaining_(new QLabel(this)), progress_(new QProgressBar(this))
+{
+    setWindowTitle(tr("Vellumcrest - Secure Delete"));
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(new QLabel(tr("Securely deleting temporary files..."), this));
+    SetControlId(remaining_, kIdSecureDeleteRemaining);
+    column->addWidget(remaining_);
+    progress_->setRange(0, 1000);
+    progress_->setValue(0);
+    SetControlId(progress_, kIdSecureDeleteProgress);
+    column->addWidget(progress_);
+    if (skip_allowed_) {
+        auto* skip = new QPushButton(tr("&Skip"), this);
+        SetControlId(skip, kIdCancel);
+        connect(skip, &QPushButton::clicked, this, [this] { EndDialog(kIdCancel); });
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(skip);
+        column->addLayout(buttons);
+    }
+    SetEnterDoesNotClose();
+}
+
+bool SecureDeleteFlushDialogBox::UpdateProgress(int files_remaining, int per_mille)
+{
+    remaining_->setText(tr("Files remaining: %1").arg(files_remaining));
+    progress_->setValue(std::clamp(per_mille, 0, 1000));
+    return true;
+}
+
+int SecureDeleteFlushDialogBox::Run()
+{
+    if (finished_)
+        return kIdCancel;
+    return DoModal();
+}
+
+void SecureDeleteFlushDialogBox::OnCancel()
+{
+    // Escape and the close button skip only where the policy allows it.
+    if (skip_allowed_)
+        EndDialog(kIdCancel);
+}
+
+SecureDeleteListBoxDlg::SecureDeleteListBoxDlg(QWidget* main_window, const QString& title,
+                                               const QString& text, const QString& second_text,
+                                               const QStringList& paths)
+    : Dialog(main_window), RegisteredDialog(this, true)
+{
+    setWindowTitle(title);
+    auto* column = new QVBoxLayout(this);
+    auto* label = new QLabel(text, this);
+    label->setWordWrap(true);
+    SetControlId(label, kIdSecureDeleteText);
+    column->addWidget(label);
+    auto* list = new QListWidget(this);
+    list->addItems(paths);
+    SetControlId(list, kIdSecureDeleteList);
+    column->addWidget(list);
+    if (!second_text.isEmpty()) {
+        auto* second = new QLabel(second_text, this);
+        second->setWordWrap(true);
+        column->addWidget(second);
+    }
+    auto* yes = new QPushButton(tr("&Yes"), this);
+    SetControlId(yes, kIdSecureDeleteYes);
+    connect(yes, &QPushButton::clicked, this, [this] { EndDialog(kIdSecureDeleteYes); });
+    auto* no = new QPushButton(tr("&No"), this);
+    SetControlId(no, kIdSecureDeleteNo);
+    no->setDefault(true);
+    connect(no, &QPushButton::clicked, this, [this] { EndDialog(kIdSecureDeleteNo); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(yes);
+    buttons->addWidget(no);
+    column->addLayout(buttons);
+}
+
+std::unique_ptr<SecureDeleteFlushDialog> QtSecureDeleteDialogs::MakeFlushDialog(bool skip_allowed)
+{
+    return std::make_unique<SecureDeleteFlushDialogBox>(skip_allowed, main_window_);
+}
+
+int QtSecureDeleteDialogs::ConfirmPaths(const QString& title, const QString& text, const QString& second_text,
+                                        const QStringList& paths, bool)
+{
+    SecureDeleteListBoxDlg dialog(main_window_, title, text, second_text, paths);
+    return dialog.DoModal() == kIdSecureDeleteYes ? 0 : 1;
+}
+
+} // namespace vc::shell

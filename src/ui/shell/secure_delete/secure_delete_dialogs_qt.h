@@ -1,0 +1,78 @@
+#pragma once
+// The secure-delete dialogs in their least form. Both are registered pop-ups
+// (a PopupRegistry must be installed), so the end of a session closes them
+// with -2.
+//
+// The flush dialog shows how many files are still queued and how far the
+// current one is; it ends when the main window reports the queue empty
+// (End), or by "&Skip" when the office lets users skip secure operations;
+// otherwise the user cannot close it. The confirmation lists the paths under
+// its text and answers "&Yes" or "&No".
+#include "ui/components/dialogs/dialog.h"
+#include "ui/components/popups/registered_popup.h"
+#include "ui/shell/ports/secure_delete_dialogs.h"
+
+class QLabel;
+class QProgressBar;
+class QWidget;
+
+namespace vc::shell {
+
+inline constexpr int kIdSecureDeleteRemaining = 1401;
+inline constexpr int kIdSecureDeleteProgress = 1402;
+inline constexpr int kIdSecureDeleteList = 1403;
+inline constexpr int kIdSecureDeleteText = 1404;
+inline constexpr int kIdSecureDeleteYes = 6;
+inline constexpr int kIdSecureDeleteNo = 7;
+
+class SecureDeleteFlushDialogBox final : public Dialog,
+                                         public RegisteredDialog,
+                                         public SecureDeleteFlushDialog
+{
+    Q_OBJECT
+
+public:
+    SecureDeleteFlushDialogBox(bool skip_allowed, QWidget* main_window);
+
+    bool UpdateProgress(int files_remaining, int per_mille) override;
+    void SetFinished() override { finished_ = true; }
+    bool IsFinished() const override { return finished_; }
+    bool IsOpen() const override { return IsWindowOpen(); }
+    // A dialog whose queue already ran empty ends at once with kIdCancel.
+    int Run() override;
+    void End(int result) override { EndDialog(result); }
+
+protected:
+    void OnCancel() override;
+
+private:
+    bool skip_allowed_;
+    bool finished_ = false;
+    QLabel* remaining_;
+    QProgressBar* progress_;
+};
+
+class SecureDeleteListBoxDlg final : public Dialog, public RegisteredDialog
+{
+    Q_OBJECT
+
+public:
+    // An empty second text is not shown.
+    SecureDeleteListBoxDlg(QWidget* main_window, const QString& title, const QString& text,
+                           const QString& second_text, const QStringList& paths);
+};
+
+class QtSecureDeleteDialogs final : public SecureDeleteDialogs
+{
+public:
+    explicit QtSecureDeleteDialogs(QWidget* main_window) : main_window_(main_window) {}
+
+    std::unique_ptr<SecureDeleteFlushDialog> MakeFlushDialog(bool skip_allowed) override;
+    int ConfirmPaths(const QString& title, const QString& text, const QString& second_text,
+                     const QStringList& paths, bool flag) override;
+
+private:
+    QWidget* main_window_;
+};
+
+} // namespace vc::shell

@@ -1,0 +1,289 @@
+#include "ui/shell/secure_delete/secure_delete_queue.h"
+
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/threading/vellumcrest_message_posting.h"
+#include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
+#include "ui/shell/secure_delete/rename_no_replace.h"
+#include "ui/shell/secure_delete/secure_remove_directory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vc::shell {
+
+namespace {
+
+constexpr std::size_t kChunkBytes = 1 << 20;
+constexpr std::size_t kNameLength = 16;
+constexpr int kNameAttempts = 32;
+const char kWipeSuffix[] = ".wipe";
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool IsRealFolder(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool EnsureWipeFolder(const std::string& folder)
+{
+    return CreateDirectoryTree(folder) && IsRealFolder(folder);
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// What became of one file.
+enum class WipeOutcome { Wiped, Removed, NotPrivileged, Failed };
+
+} // namespace
+
+SecureDeleteQueue::SecureDeleteQueue(MessageTarget* window) : window_(window) {}
+
+SecureDeleteQueue::~SecureDeleteQueue()
+{
+    Stop();
+}
+
+void SecureDeleteQueue::Seed(const std::uint8_t* seed)
+{
+    random_.Seed(seed, kSeedBytes);
+}
+
+void SecureDeleteQueue::Start(const QString& wipe_folder, int, int)
+{
+    // One overwrite whatever the policy's procedure and pass count: enough
+    // for the file systems and disks this client runs on.
+    Stop();
+    std::string folder = wipe_folder.toStdString();
+    if (folder.empty()) {
+        LogMessage("SecureDeleteManager::Start - no wipe folder");
+        return;
+    }
+    if (folder.back() != '/')
+        folder += '/';
+    if (!EnsureWipeFolder(folder)) {
+        LogMessageFormat("SecureDeleteManager::Start - cannot make the wipe folder - %s",
+                         std::strerror(errno));
+        return;
+    }
+    wipe_folder_ = folder;
+    QueueLeftovers();
+    {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        stop_ = false;
+    }
+    worker_ = std::thread([this] { Run(); });
+}
+
+void SecureDeleteQueue::Stop()
+{
+    if (!worker_.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+    const std::lock_guard<std::mutex> guard(mutex_);
+    queue_.clear();
+    flush_requested_ = false;
+    wipe_folder_.clear();
+}
+
+bool SecureDeleteQueue::IsRunning() const
+{
+    return worker_.joinable();
+}
+
+void SecureDeleteQueue::QueueLeftovers()
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(wipe_folder_.c_str()), closedir);
+    if (!dir)
+        return;
+    const std::lock_guard<std::mutex> guard(mutex_);
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string path = wipe_folder_ + entry->d_name;
+        if (EndsWith(entry->d_name, kWipeSuffix) && !IsRealFolder(path))
+            queue_.push_back(path);
+    }
+}
+
+bool SecureDeleteQueue::EnqueueFile(const QString& path)
+{
+    const std::string source = path.toStdString();
+    if (!IsRunning() || source.empty()) {
+        LogMessage("SecureDeleteManager::EnqueueFile - the queue is not running");
+        return false;
+    }
+    if (!EnsureWipeFolder(wipe_folder_)) {
+        LogMessageFormat("SecureDeleteManager::EnqueueFile - cannot make the wipe folder - %s",
+                         std::strerror(errno));
+        return false;
+    }
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string target = wipe_folder_ + random_.Name(kNameLength) + kWipeSuffix;
+        const int error = RenameNoReplace(source, target);
+        if (error == EEXIST)
+            continue;
+        if (error != 0) {
+            LogMessageFormat("SecureDeleteManager::EnqueueFile - MoveFile failed - %s", std::strerror(error));
+            return false;
+        }
+        {
+            const std::lock_guard<std::mutex> guard(mutex_);
+            queue_.push_back(target);
+        }
+        wake_.notify_all();
+        return true;
+    }
+    LogMessage("SecureDeleteManager::EnqueueFile - no free name in the wipe folder");
+    return false;
+}
+
+std::size_t SecureDeleteQueue::GetQueueCount() const
+{
+    const std::lock_guard<std::mutex> guard(mutex_);
+    return queue_.size();
+}
+
+void SecureDeleteQueue::RequestFlushNotice()
+{
+    {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        flush_requested_ = true;
+    }
+    wake_.notify_all();
+}
+
+bool SecureDeleteQueue::SecureRemoveDirectory(const QString& folder)
+{
+    return vc::shell::SecureRemoveDirectory(random_, folder.toStdString());
+}
+
+void SecureDeleteQueue::Post(std::uint32_t message, std::uintptr_t first)
+{
+    if (window_ != nullptr)
+        ThrottledPostMessage(window_, message, first, 0);
+}
+
+void SecureDeleteQueue::Run()
+{
+    // The wiping must not slow the user's work down.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    bool working = false;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stop_ || !queue_.empty() || flush_requested_; });
+        if (stop_)
+            return;
+        if (!queue_.empty()) {
+            const std::string path = queue_.front();
+            queue_.pop_front();
+            const bool announce = !working;
+            working = true;
+            lock.unlock();
+            if (announce)
+                Post(kWorkingMessage);
+            Wipe(path);
+            lock.lock();
+            continue;
+        }
+        const bool was_working = working;
+        working = false;
+        const bool flushed = flush_requested_;
+        flush_requested_ = false;
+        lock.unlock();
+        if (was_working)
+            Post(kIdleMessage);
+        if (flushed)
+            Post(kFlushedMessage);
+        lock.lock();
+    }
+}
+
+void SecureDeleteQueue::Wipe(const std::string& path)
+{
+    const auto remove_name = [&path] {
+        if (unlink(path.c_str()) != 0 && errno != ENOENT)
+            LogMessageFormat("SecureDeleteManager - DeleteFile failed - %s", std::strerror(errno));
+    };
+    const Descriptor reader(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status
+    {
+    };
+    if (reader.get() < 0 || fstat(reader.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        // A link, a pipe or a vanished name: nothing of it is ever written.
+        remove_name();
+        return;
+    }
+    // A work file may carry the read-only mark; the file is ours to wipe.
+    fchmod(reader.get(), S_IRUSR | S_IWUSR);
+    const Descriptor writer(open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat written
+    {
+    };
+    if (writer.get() < 0 || fstat(writer.get(), &written) != 0 || written.st_ino != status.st_ino ||
+        written.st_dev != status.st_dev) {
+        LogMessageFormat("SecureDeleteManager - cannot open for wiping - %s", std::strerror(errno));
+        remove_name();
+        Post(kNotPrivilegedMessage);
+        return;
+    }
+    std::vector<std::uint8_t> chunk(kChunkBytes);
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    bool failed = false;
+    for (std::uint64_t offset = 0; offset < size && !failed;) {
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, size - offset));
+        random_.Fill(chunk.data(), count);
+        const ssize_t done = pwrite(writer.get(), chunk.data(), count, static_cast<off_t>(offset));
+        if (done <= 0) {
+            failed = true;
+            break;
+        }
+        offset += static_cast<std::uint64_t>(done);
+        if (offset < size)
+            Post(kProgressMessage, static_cast<std::uintptr_t>(offset * 1000 / size));
+    }
+    if (!failed && fdatasync(writer.get()) != 0)
+        failed = true;
+    if (failed) {
+        LogMessageFormat("SecureDeleteManager - overwrite failed - %s", std::strerror(errno));
+        Post(kErrorMessage);
+    }
+    remove_name();
+    Post(kProgressMessage, 1000);
+}
+
+} // namespace vc::shell

@@ -1,0 +1,256 @@
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "local_folders_fixture.h"
+#include "ui/shell/local_folders/local_folders.h"
+
+#include <QDir>
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+
+namespace vc::test {
+namespace {
+
+using vc::shell::LocalFolders;
+
+bool WaitForFlush(LocalFoldersFixture& f)
+{
+    f.queue->RequestFlushNotice();
+    const auto& messages = f.harness.window.messages();
+    for (int round = 0; round < 50; ++round) {
+        for (const RecordedMessage& message : messages)
+            if (message.number == vc::shell::SecureDeleteQueue::kFlushedMessage)
+                return true;
+        f.harness.window.WaitForCount(messages.size() + 1, 100);
+    }
+    return false;
+}
+
+TEST(LocalFoldersDeletion, RemoveEmptyFoldersTakesFileFreeTreesAndKeepsTheWayToAFile)
+{
+    LocalFoldersFixture f;
+    LocalFolders& folders = f.WithRealQueue();
+    const QString work = folders.GetWorkingFolder(true);
+    QDir().mkpath(work + "a/b");
+    f.WriteFile(work + "c/file.txt");
+
+    EXPECT_FALSE(folders.RemoveEmptyFolders(QString()));
+    EXPECT_FALSE(f.Exists(work + "a"));
+    EXPECT_TRUE(f.Exists(work + "c/file.txt"));
+    EXPECT_TRUE(f.Exists(f.root()));
+    EXPECT_FALSE(f.Exists(f.root() + "temp")) << "an empty sibling goes too";
+    EXPECT_FALSE(f.Exists(f.root() + "wipe"));
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"c"})
+        << "the renamed folders are gone, not left under random names";
+
+    // A folder that holds a link holds something: the link is not followed.
+    QDir().mkpath(work + "d");
+    ASSERT_EQ(symlink("/tmp", (work + "d/link").toStdString().c_str()), 0);
+    EXPECT_FALSE(folders.RemoveEmptyFolders(work + "d"));
+    EXPECT_TRUE(f.Exists(work + "d/link"));
+    // Outside the data directory nothing is touched.
+    QDir().mkpath(f.base() + "elsewhere/empty");
+    EXPECT_FALSE(folders.RemoveEmptyFolders(f.base() + "elsewhere"));
+    EXPECT_TRUE(f.Exists(f.base() + "elsewhere/empty"));
+}
+
+TEST(LocalFoldersDeletion, DeleteAllTempFilesWipesFilesAndRemovesLinksAsThemselves)
+{
+    LocalFoldersFixture f;
+    LocalFolders& folders = f.WithRealQueue();
+    const QString temp = folders.GetTempFolder(true);
+    f.WriteFile(temp + "view.doc");
+    f.WriteFile(temp + "TEMP    1234/compare.doc");
+    const QString outside = f.base() + "outside.txt";
+    f.WriteFile(outside, "keep me");
+    ASSERT_EQ(symlink(outside.toStdString().c_str(), (temp + "link.txt").toStdString().c_str()), 0);
+    QDir().mkpath(f.base() + "outside-folder");
+    f.WriteFile(f.base() + "outside-folder/kept.txt");
+    ASSERT_EQ(symlink((f.base() + "outside-folder").toStdString().c_str(),
+                      (temp + "folder-link").toStdString().c_str()),
+              0);
+
+    folders.CleanTempFolder();
+    EXPECT_FALSE(f.Exists(temp)) << "emptied and removed at once";
+    EXPECT_GT(f.harness.waits.begun, 0);
+    ASSERT_TRUE(WaitForFlush(f));
+    EXPECT_TRUE(QDir(folders.GetSecureDeleteTempFolder()).isEmpty());
+    QFile kept(outside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep me");
+    EXPECT_TRUE(f.Exists(f.base() + "outside-folder/kept.txt"));
+}
+
+TEST(LocalFoldersDeletion, EmptyingADriveRootOrAFolderOutsideTheDataDirectoryIsFatal)
+{
+    const auto to_stderr = [](const char* text) { std::fputs(text, stderr); };
+    LocalFoldersFixture f;
+    f.folders.GetTempFolder(true);
+    QDir().mkpath(f.base() + "data2/temp"); // a sibling whose name begins like the data directory
+    QDir().mkpath(f.base() + "other");
+    const struct
+    {
+        QString folder;
+        const char* expected;
+    } cases[] = {
+        {"/", "path is drive root"},
+        {QDir::homePath(), "path is drive root"},
+        {f.base() + "data2/temp/", "CCentralInterface::DeleteAllTempFiles"},
+        {f.base() + "other", "CCentralInterface::DeleteAllTempFiles"},
+        {f.data_directory(), "CCentralInterface::DeleteAllTempFiles"},
+        {f.root() + "../../other", "CCentralInterface::DeleteAllTempFiles"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        EXPECT_DEATH_IF_SUPPORTED(
+            {
+                SetFatalReportHook(to_stderr);
+                f.folders.DeleteAllTempFiles(c.folder);
+            },
+            c.expected);
+    }
+    EXPECT_DEATH_IF_SUPPORTED(
+        {
+            SetFatalReportHook(to_stderr);
+            f.folders.AllTempFilesDeletable(f.base() + "data2/temp/");
+        },
+        "CCentralInterface::AllTempFilesDeletable");
+    EXPECT_TRUE(f.Exists(f.base() + "data2/temp"));
+}
+
+TEST(LocalFoldersDeletion, DeleteFilesSecurelyAsksWithTheRightWordsAndNoDeletesNothing)
+{
+    LocalFoldersFixture f;
+    const QString temp = f.folders.GetTempFolder(true);
+    f.WriteFile(temp + "one.doc");
+    f.WriteFile(temp + "two.doc");
+    const struct
+    {
+        QStringList files;
+        int answer;
+        const char* text;
+        bool result;
+    } cases[] = {
+        {{temp + "one.doc"}, 1, "Do you wish to secure delete this file?", false},
+        {{temp + "one.doc", temp + "two.doc"}, 1, "Do you wish to secure delete these files?", false},
+        {{temp + "one.doc", temp + "gone.doc", temp + "two.doc"},
+         0,
+         "Do you wish to secure delete these files?",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        f.dialogs.texts.clear();
+        f.harness.secure_deleter.queued.clear();
+        f.dialogs.Then(c.answer);
+        EXPECT_EQ(f.folders.DeleteFilesSecurely(c.files, true), c.result);
+        ASSERT_EQ(f.dialogs.texts.size(), 1u);
+        EXPECT_EQ(f.dialogs.texts[0], c.text);
+        EXPECT_EQ(f.dialogs.titles.back(), "Vellumcrest - Secure Delete Confirmation");
+        EXPECT_EQ(f.dialogs.confirmed_paths, c.files);
+        const std::vector<QString> expected =
+            c.result ? std::vector<QString>{temp + "one.doc", temp + "two.doc"} : std::vector<QString>{};
+        EXPECT_EQ(f.harness.secure_deleter.queued, expected);
+    }
+    EXPECT_TRUE(f.folders.DeleteFilesSecurely({}, true)) << "nothing to ask about";
+    // Without asking, a file the queue refuses is a failure.
+    f.harness.secure_deleter.unmovable.insert(temp + "one.doc");
+    EXPECT_FALSE(f.folders.SecureDeleteFile(temp + "one.doc", false));
+    ASSERT_EQ(f.documents.close_requests.size(), 1u);
+}
+
+TEST(LocalFoldersDeletion, AFileHeldOpenElsewhereIsReportedAndTheUserIsAskedToCloseIt)
+{
+    LocalFoldersFixture f;
+    const QString work = f.folders.GetWorkingFolder(true);
+    const QString held = work + "held.doc";
+    f.WriteFile(held);
+    f.WriteFile(work + "free.doc");
+    FileHolder holder(held);
+    ASSERT_TRUE(holder.holding());
+
+    const struct
+    {
+        const char* probe;
+        bool (*can_open)(const QString&);
+    } probes[] = {{"exclusive", LocalFolders::CanOpenFileExclusive},
+                  {"read", LocalFolders::CanOpenFileRead},
+                  {"write", LocalFolders::CanOpenFileWrite}};
+    for (const auto& p : probes) {
+        EXPECT_FALSE(p.can_open(held)) << p.probe;
+        EXPECT_TRUE(p.can_open(work + "free.doc")) << p.probe;
+    }
+    EXPECT_FALSE(f.folders.AllTempFilesDeletable(work));
+    EXPECT_FALSE(f.folders.AreLocalFilesDeletable());
+    f.documents.active_uploads = {held};
+    EXPECT_TRUE(f.folders.AllTempFilesDeletable(work)) << "an active upload is not tested";
+    f.documents.active_uploads.clear();
+
+    EXPECT_FALSE(f.folders.DeleteFilesSecurely({held, work + "free.doc"}, false));
+    ASSERT_EQ(f.documents.close_requests.size(), 1u);
+    EXPECT_EQ(f.documents.close_requests[0], held + " | It must be closed in order to securely delete it.");
+    EXPECT_EQ(f.harness.secure_deleter.queued, std::vector<QString>{work + "free.doc"})
+        << "the others still go";
+
+    // Closed meanwhile: the user's answer lets it go.
+    f.documents.can_open_after_asking = true;
+    EXPECT_TRUE(f.folders.SecureDeleteFile(held, false));
+    holder.Release();
+    f.documents.close_requests.clear();
+    EXPECT_TRUE(f.folders.SecureDeleteFile(held, false));
+    EXPECT_TRUE(f.documents.close_requests.empty()) << "a free file is queued without asking";
+}
+
+TEST(LocalFoldersDeletion, ProbesAnswerFalseForWhatIsNoFreeFile)
+{
+    LocalFoldersFixture f;
+    const QString temp = f.folders.GetTempFolder(true);
+    f.WriteFile(temp + "locked.doc");
+    f.WriteFile(temp + "target.doc");
+    ASSERT_EQ(symlink((temp + "target.doc").toStdString().c_str(), (temp + "link.doc").toStdString().c_str()),
+              0);
+    // Another open file description of this process holds the lock.
+    const int locker = open((temp + "locked.doc").toStdString().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(locker, 0);
+    ASSERT_EQ(flock(locker, LOCK_EX | LOCK_NB), 0);
+    const struct
+    {
+        QString path;
+        bool exclusive;
+        bool read;
+    } cases[] = {
+        {temp + "target.doc", true, true},
+        {temp + "locked.doc", false, true},
+        {temp + "link.doc", false, false},
+        {temp + "missing.doc", false, false},
+        {temp, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(LocalFolders::CanOpenFileExclusive(c.path), c.exclusive);
+        EXPECT_EQ(LocalFolders::CanOpenFileRead(c.path), c.read);
+    }
+    close(locker);
+    EXPECT_TRUE(LocalFolders::CanOpenFileExclusive(temp + "locked.doc"));
+}
+
+TEST(LocalFoldersDeletion, WithoutDataDirectoryUserOrOfficeTheSessionEndWorkDoesNothing)
+{
+    for (const int missing : {0, 1, 2}) {
+        SCOPED_TRACE(missing);
+        LocalFoldersFixture f;
+        if (missing == 0)
+            f.harness.frame.data_directory.clear();
+        if (missing == 1)
+            f.harness.frame.user_name.clear();
+        if (missing == 2)
+            f.harness.frame.office_name.clear();
+        EXPECT_TRUE(f.folders.AreLocalFilesDeletable());
+        f.folders.CleanTempFolder();
+        EXPECT_FALSE(f.folders.RemoveEmptyFolders(QString()));
+        EXPECT_TRUE(f.harness.secure_deleter.calls().empty());
+    }
+}
+
+} // namespace
+} // namespace vc::test

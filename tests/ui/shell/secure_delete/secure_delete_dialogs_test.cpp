@@ -1,0 +1,90 @@
+#include "support/ui/modal_script.h"
+#include "ui/components/dialogs/control_ids.h"
+#include "ui/components/popups/popup_registry.h"
+#include "ui/shell/secure_delete/secure_delete_dialogs_qt.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace vc::test {
+namespace {
+
+using namespace vc::shell;
+
+TEST(SecureDeleteListBoxDlg, ListsThePathsAndAnswersYesOrNo)
+{
+    PopupRegistry registry;
+    ScopedPopupRegistry installed(registry);
+    const QStringList paths{"/data/alice - office/temp/a.doc", "/data/alice - office/temp/b.doc"};
+    const struct
+    {
+        const char* button;
+        int result;
+    } cases[] = {{"&Yes", 0}, {"&No", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ModalScript modal;
+        modal.Expect("Vellumcrest - Secure Delete Confirmation")
+            .Run([&](QWidget* window) {
+                auto* list = qobject_cast<QListWidget*>(FindControl(window, kIdSecureDeleteList));
+                ASSERT_NE(list, nullptr);
+                ASSERT_EQ(list->count(), 2);
+                EXPECT_EQ(list->item(1)->text(), paths[1]);
+                auto* text = qobject_cast<QLabel*>(FindControl(window, kIdSecureDeleteText));
+                ASSERT_NE(text, nullptr);
+                EXPECT_EQ(text->text(), "Do you wish to secure delete these files?");
+            })
+            .Press(c.button);
+        QtSecureDeleteDialogs dialogs(nullptr);
+        EXPECT_EQ(dialogs.ConfirmPaths("Vellumcrest - Secure Delete Confirmation",
+                                       "Do you wish to secure delete these files?", QString(), paths, true),
+                  c.result);
+    }
+}
+
+TEST(SecureDeleteFlushDialog, ShowsProgressEndsWhenFlushedAndSkipsOnlyWhenAllowed)
+{
+    PopupRegistry registry;
+    ScopedPopupRegistry installed(registry);
+    QtSecureDeleteDialogs dialogs(nullptr);
+    {
+        auto dialog = dialogs.MakeFlushDialog(false);
+        ModalScript modal;
+        modal.Expect("Vellumcrest - Secure Delete").Run([&](QWidget* window) {
+            EXPECT_TRUE(dialog->IsOpen());
+            EXPECT_EQ(window->findChildren<QPushButton*>().size(), 0) << "no way to skip";
+            EXPECT_TRUE(dialog->UpdateProgress(3, 1500));
+            auto* bar = qobject_cast<QProgressBar*>(FindControl(window, kIdSecureDeleteProgress));
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->value(), 1000);
+            auto* remaining = qobject_cast<QLabel*>(FindControl(window, kIdSecureDeleteRemaining));
+            ASSERT_NE(remaining, nullptr);
+            EXPECT_TRUE(remaining->text().contains('3'));
+            window->close(); // refused: the queue is not empty
+            EXPECT_TRUE(dialog->IsOpen());
+            dialog->SetFinished();
+            dialog->End(2);
+        });
+        EXPECT_EQ(dialog->Run(), 2);
+        EXPECT_TRUE(dialog->IsFinished());
+        EXPECT_EQ(dialog->Run(), 2) << "finished: not shown again";
+    }
+    {
+        auto dialog = dialogs.MakeFlushDialog(true);
+        ModalScript modal;
+        modal.Expect("Vellumcrest - Secure Delete").Press("&Skip");
+        EXPECT_EQ(dialog->Run(), kIdCancel);
+    }
+    {
+        auto dialog = dialogs.MakeFlushDialog(true);
+        registry.KillAllPopups();
+        EXPECT_EQ(dialog->Run(), kKilledResult);
+    }
+}
+
+} // namespace
+} // namespace vc::test
