@@ -100,7 +100,10 @@ public:
     virtual bool CanOpenFile(const QString& path) = 0;
     // The same, telling the user why the file must be closed; an area that
     // shows no reason answers as CanOpenFile.
-    virtual bool CanOpenFileWithReason(const QString& path, const QString& /*reason*/) { return CanOpenFile(path); }
+    virtual bool CanOpenFileWithReason(const QString& path, const QString& /*reason*/)
+    {
+        return CanOpenFile(path);
+    }
 
     // --- responses and notifications ---
     virtual void ServerResponseCreateSuccess(Action& action) = 0;
