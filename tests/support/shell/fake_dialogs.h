@@ -2,12 +2,17 @@
 // Scripted dialogs for shell tests: each call is recorded by name and takes
 // the next scripted result (a call beyond the script fails the test and
 // answers Cancel). The pass-phrase check answers passphrase_rule_bits.
+#include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "support/shell/call_log.h"
 #include "ui/shell/ports/account_dialogs.h"
 #include "ui/shell/ports/secure_delete_dialogs.h"
 #include "ui/shell/ports/security_dialogs.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace vc::test {
 
@@ -15,6 +20,17 @@ class FakeSecurityDialogs : public vc::shell::SecurityDialogs, public CallLog, p
 {
 public:
     std::uint32_t passphrase_rule_bits = 0;
+    // "Name mode" of each dialog opened with a mode (the security wizard:
+    // its key-recovered flag), in order.
+    std::vector<std::string> opened_modes;
+    // Runs inside each of those dialogs before it answers (its modal loop).
+    std::function<void()> while_open;
+    // How many key signatures AccountRecoveryEnrollment hands back.
+    int signatures_made = 0;
+    // The pass phrase the user security wizard hands back, and how many
+    // password-reset questions with their answers.
+    std::string new_passphrase = "a new pass phrase";
+    int reset_question_count = 0;
 
     std::uint32_t CheckPassphraseValidity(const COfficeOptions&, const ObfuscatedString&,
                                           const vc::shell::PassphraseContext&) override
@@ -22,13 +38,15 @@ public:
         Record("CheckPassphraseValidity");
         return passphrase_rule_bits;
     }
-    int ChangePassword(int, vellumcrest_user&, COfficeOptions&, vellumcrest_digital_signature&) override
+    int ChangePassword(int mode, vellumcrest_user&, COfficeOptions&, vellumcrest_digital_signature&) override
     {
+        Opened("ChangePassword", mode);
         Record("ChangePassword");
         return NextResult("ChangePassword");
     }
-    int ManageKeys(int, ObfuscatedString&, vellumcrest_user&) override
+    int ManageKeys(int mode, ObfuscatedString&, vellumcrest_user&) override
     {
+        Opened("ManageKeys", mode);
         Record("ManageKeys");
         return NextResult("ManageKeys");
     }
@@ -44,19 +62,24 @@ public:
         Record("KeySigningOnDemand");
         return NextResult("KeySigningOnDemand");
     }
-    int PasswordResetEnrollment(int, vellumcrest_user&, ObfuscatedString&) override
+    int PasswordResetEnrollment(int mode, vellumcrest_user&, ObfuscatedString&) override
     {
+        Opened("PasswordResetEnrollment", mode);
         Record("PasswordResetEnrollment");
         return NextResult("PasswordResetEnrollment");
     }
-    int AccountRecoveryEnrollment(int, vellumcrest_user&, const vellumcrest_user_info&,
-                                  vc::shell::KeySignatures&) override
+    int AccountRecoveryEnrollment(int mode, vellumcrest_user&, const vellumcrest_user_info&,
+                                  vc::shell::KeySignatures& signatures) override
     {
+        Opened("AccountRecoveryEnrollment", mode);
+        for (int i = 0; i < signatures_made; ++i)
+            signatures.push_back(std::make_unique<vellumcrest_user_key_signature>());
         Record("AccountRecoveryEnrollment");
         return NextResult("AccountRecoveryEnrollment");
     }
-    int EditOfficeOptions(COfficeOptions&, int) override
+    int EditOfficeOptions(COfficeOptions&, int wizard_mode) override
     {
+        Opened("EditOfficeOptions", wizard_mode);
         Record("EditOfficeOptions");
         return NextResult("EditOfficeOptions");
     }
@@ -65,10 +88,17 @@ public:
         Record("ViewOfficeOptions");
         return NextResult("ViewOfficeOptions");
     }
-    int UserSecurityWizard(bool, vellumcrest_user&, COfficeOptions&, vellumcrest_digital_signature&,
-                           ObfuscatedString&, std::vector<ObfuscatedString>&,
-                           std::vector<ObfuscatedString>&) override
+    int UserSecurityWizard(bool key_recovered, vellumcrest_user&, COfficeOptions&,
+                           vellumcrest_digital_signature&, ObfuscatedString& passphrase,
+                           std::vector<ObfuscatedString>& questions,
+                           std::vector<ObfuscatedString>& answers) override
     {
+        Opened("UserSecurityWizard", key_recovered ? 1 : 0);
+        passphrase.Set(new_passphrase.c_str());
+        for (int i = 0; i < reset_question_count; ++i) {
+            questions.emplace_back(("question " + std::to_string(i)).c_str());
+            answers.emplace_back(("answer " + std::to_string(i)).c_str());
+        }
         Record("UserSecurityWizard");
         return NextResult("UserSecurityWizard");
     }
@@ -94,6 +124,14 @@ public:
     {
         Record("AccountRecoveryAgentWizard");
         return NextResult("AccountRecoveryAgentWizard");
+    }
+
+private:
+    void Opened(const std::string& name, int mode)
+    {
+        opened_modes.push_back(name + " " + std::to_string(mode));
+        if (while_open)
+            while_open();
     }
 };
 

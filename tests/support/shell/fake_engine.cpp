@@ -1,6 +1,7 @@
 #include "support/shell/fake_engine.h"
 
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "engine/storage/streams/vellumcrest_data_streams.h"
 
@@ -66,7 +67,7 @@ void FakeEngine::StartSessionCounters()
 bool FakeEngine::Answer(const std::string& name)
 {
     calls_.push_back(name);
-    return is_session_ready();
+    return is_session_ready() && script.failing_calls.count(name) == 0;
 }
 
 bool FakeEngine::Answer(const std::string& name, std::int64_t object_id)
@@ -89,7 +90,7 @@ bool FakeEngine::Accept(const std::string& name, std::int32_t& request_id,
 bool FakeEngine::AskUser(const std::string& name, bool& answer)
 {
     calls_.push_back(name);
-    if (!is_session_ready())
+    if (!is_session_ready() || script.failing_calls.count(name) != 0)
         return false;
     const auto found = script.user_answers.find(name);
     answer = found != script.user_answers.end() && found->second;
@@ -410,9 +411,13 @@ bool FakeEngine::get_local_user_info(const std::string&, std::unique_ptr<vellumc
     return Answer("get_local_user_info");
 }
 
-bool FakeEngine::get_local_users_info(std::unique_ptr<vellumcrest_user_info>&)
+bool FakeEngine::get_local_users_info(std::unique_ptr<vellumcrest_user_info>& users)
 {
-    return Answer("get_local_users_info");
+    if (!Answer("get_local_users_info"))
+        return false;
+    if (script.local_users_info)
+        users = script.local_users_info();
+    return true;
 }
 
 bool FakeEngine::get_local_share_groups(std::unique_ptr<vellumcrest_share_groups>&)
@@ -471,9 +476,12 @@ bool FakeEngine::check_current_user_passphrase(const ObfuscatedString&, bool&)
     return Answer("check_current_user_passphrase");
 }
 
-bool FakeEngine::get_current_user_passphrase(ObfuscatedString&)
+bool FakeEngine::get_current_user_passphrase(ObfuscatedString& out)
 {
-    return Answer("get_current_user_passphrase");
+    if (!Answer("get_current_user_passphrase"))
+        return false;
+    out.Set(script.current_passphrase.c_str());
+    return true;
 }
 
 bool FakeEngine::set_user_passphrase(vellumcrest_user&, std::int32_t, const ClearBuffer&,
@@ -494,9 +502,13 @@ bool FakeEngine::split_user_encryption_master_key_for_password_reset(vellumcrest
     return Answer("split_user_encryption_master_key_for_password_reset");
 }
 
-bool FakeEngine::redistribute_password_reset_data(vellumcrest_user&, bool&)
+bool FakeEngine::redistribute_password_reset_data(vellumcrest_user&, bool& changed)
 {
-    return Answer("redistribute_password_reset_data");
+    if (!Answer("redistribute_password_reset_data"))
+        return false;
+    const auto found = script.changed_answers.find("redistribute_password_reset_data");
+    changed = found != script.changed_answers.end() && found->second;
+    return true;
 }
 
 bool FakeEngine::clear_password_reset_data(vellumcrest_user&)
@@ -509,9 +521,13 @@ bool FakeEngine::disclose_account_recovery_split(vellumcrest_user&, const std::s
     return Answer("disclose_account_recovery_split");
 }
 
-bool FakeEngine::remove_disclosed_account_recovery_splits(vellumcrest_user&, bool&)
+bool FakeEngine::remove_disclosed_account_recovery_splits(vellumcrest_user&, bool& changed)
 {
-    return Answer("remove_disclosed_account_recovery_splits");
+    if (!Answer("remove_disclosed_account_recovery_splits"))
+        return false;
+    const auto found = script.changed_answers.find("remove_disclosed_account_recovery_splits");
+    changed = found != script.changed_answers.end() && found->second;
+    return true;
 }
 
 bool FakeEngine::recover_user_encryption_master_key_by_account_recovery(vellumcrest_user&,
@@ -704,5 +720,10 @@ bool FakeEngine::request_chat_message(std::int64_t, vellumcrest_serialized_objec
 bool FakeEngine::request_leave_chat(std::int64_t, std::int32_t& request_id)
 {
     return Accept("request_leave_chat", request_id);
+}
+
+bool FakeEngine::change_user_passphrase_policy_snapshot(vellumcrest_user&, const ClearBuffer&)
+{
+    return Answer("change_user_passphrase_policy_snapshot");
 }
 } // namespace vc::test

@@ -62,6 +62,16 @@ struct FakeEngineScript
     std::function<bool(const std::atomic<bool>* cancel, vellumcrest_notification_callback progress,
                        std::uintptr_t data, std::string& error_text)>
         local_state_work;
+    // Queries, user questions and operations on user records that fail by
+    // name although a session is ready ("user_has_expired_key" ...).
+    std::set<std::string> failing_calls;
+    // What redistribute_password_reset_data and
+    // remove_disclosed_account_recovery_splits report as changed, by name.
+    std::map<std::string, bool> changed_answers;
+    // The users snapshot get_local_users_info hands out (unset: none).
+    std::function<std::unique_ptr<vellumcrest_user_info>()> local_users_info;
+    // The pass phrase get_current_user_passphrase hands out.
+    std::string current_passphrase = "alice pass phrase";
 };
 
 struct FakeRequest
@@ -253,6 +263,7 @@ public:
     bool pop_request_data(std::int32_t id, std::unique_ptr<vellumcrest_client_request_data>& out) override;
     bool pop_notification_data(std::int32_t id,
                                std::unique_ptr<vellumcrest_client_notification_data>& out) override;
+    bool change_user_passphrase_policy_snapshot(vellumcrest_user& user, const ClearBuffer& policy) override;
 
 private:
     bool Answer(const std::string& name);

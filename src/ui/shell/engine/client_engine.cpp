@@ -540,4 +540,9 @@ bool ClientEngine::pop_notification_data(std::int32_t id,
 {
     return client_.pop_notification_data(id, out);
 }
+
+bool ClientEngine::change_user_passphrase_policy_snapshot(vellumcrest_user& user, const ClearBuffer& policy)
+{
+    return client_.change_user_passphrase_policy_snapshot(user, policy);
+}
 } // namespace vc::shell

@@ -267,6 +267,12 @@ public:
     virtual bool pop_request_data(std::int32_t id, std::unique_ptr<vellumcrest_client_request_data>& out) = 0;
     virtual bool pop_notification_data(std::int32_t id,
                                        std::unique_ptr<vellumcrest_client_notification_data>& out) = 0;
+
+    // --- pass phrases of user record copies (continued) ---
+    // Stores the snapshot of the pass-phrase rules with the copy's pass
+    // phrase, as if it had been set under them.
+    virtual bool change_user_passphrase_policy_snapshot(vellumcrest_user& user,
+                                                        const ClearBuffer& policy) = 0;
 };
 
 } // namespace vc::shell
