@@ -268,6 +268,12 @@ LoginTimeChecks::Step LoginTimeChecks::QueueUpdate(std::unique_ptr<vellumcrest_u
 bool LoginTimeChecks::Enqueue(std::unique_ptr<Action> action)
 {
     const std::int32_t type = action->type;
+    // A dialog's loop may have seen the session end; its answer goes nowhere.
+    if (!ports_.pump.IsStarted() || ports_.pump.IsShuttingDown() || !ports_.frame.IsOnline(true)) {
+        LogMessage(std::string(kFunction) + ": the session ended before the update of type " +
+                   std::to_string(type) + " could be queued");
+        return false;
+    }
     if (ports_.pump.EnqueueAction(std::move(action), true))
         return true;
     LogMessage(std::string(kFunction) + ": the request queue refused the update of type " +

@@ -30,7 +30,8 @@
 // Fatal (the caller's bug): a run while the done flag is set.
 //
 // The dialogs run modal loops in which a response may ask for the checks
-// again: that nested run answers true at once and does nothing.
+// again: that nested run answers true at once and does nothing. A session
+// that ended during a dialog gets nothing queued (false, one log line).
 //
 // User-interface thread only.
 #include <cstdint>

@@ -590,6 +590,46 @@ TEST(LoginTimeChecks, TheRecoveryEnrolmentQueuesItsSignaturesFirstUnderOneNewOwn
     EXPECT_EQ(b.pump.Queue().At(0).owner_id, b.pump.Queue().At(1).owner_id);
 }
 
+TEST(LoginTimeChecks, ASessionThatEndsWhileADialogIsUpGetsNothingQueued)
+{
+    const struct
+    {
+        const char* dialog;
+        Arrange arrange;
+        std::vector<int> results;
+    } rows[] = {
+        {"the policy wizard", FirstOfficer, {kResultFinish}},
+        {"the security wizard", RecoveredKey, {kResultFinish}},
+        {"manage keys", ExpiredKey, {kResultOk}},
+        {"change password", ExpiredPassphrase, {kResultOk}},
+        {"password-reset enrolment", ResetRequired, {kResultOk}},
+        {"account-recovery enrolment", RecoveryRequired, {kResultOk}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.dialog);
+        LogCapture log;
+        LoginChecksBench b;
+        row.arrange(b);
+        for (const int result : row.results)
+            b.harness.security_dialogs.Then(result);
+        // The dialog answers as if the user had finished it, after the end.
+        b.harness.security_dialogs.while_open = [&b] {
+            b.harness.engine.EndOnlineSession(true, false);
+            b.pump.EndSession();
+            b.harness.frame.ResetToDisconnected();
+        };
+        EXPECT_FALSE(b.checks.DoLoginTimeChecks());
+        EXPECT_FALSE(b.harness.frame.login_checks_done);
+        EXPECT_TRUE(b.QueuedTypes().empty());
+        EXPECT_TRUE(b.TakeDeferredTypes().empty());
+        EXPECT_FALSE(b.Disconnected());
+        int lines = 0;
+        for (const std::string& message : log.messages())
+            lines += message.rfind("CMainFrame::DoLoginTimeChecks", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(lines, 1);
+    }
+}
+
 TEST(LoginTimeChecks, ARunAskedForFromADialogsLoopAnswersTrueAndDoesNothing)
 {
     LoginChecksBench b;
