@@ -15,10 +15,10 @@
 // followed by the pump message; the welcome and key-recovery steps wait in
 // the main window's deferred actions until the login is complete.
 //
-// Refused, not fatal (they come from the server's data): a null key together
-// with a recovered key, an unconfigured policy for a user who holds keys, an
-// office whose security level is set while its policy is not, and a first
-// login whose pass phrase the security wizard handed back without the
+// Refused, not fatal: what only a faulty office's data produces (a null key
+// together with a recovered key, an unconfigured policy for a user who holds
+// keys, an office whose security level is set while its policy is not), and
+// a security wizard that handed back no pass phrase or not the
 // password-reset answers the policy requires. Each shows
 // kChecksIncompleteText, writes the reason to the trace log and disconnects.
 // A failed engine question or operation ends the run with false and one
