@@ -41,6 +41,8 @@ public:
     bool status_window_visible = false;
     // The status texts shown, in order ("" for a cleared status).
     std::vector<QString> status_messages;
+    // The details of each ShowStatusMessage, in order.
+    std::vector<QStringList> status_details;
     std::vector<QString> taskbar_notifications;
     // The balloons raised, in order.
     struct Balloon
@@ -160,9 +162,10 @@ public:
         network_busy = false;
         status_messages.push_back(status_text);
     }
-    void ShowStatusMessage(const QString& text, const QStringList&) override
+    void ShowStatusMessage(const QString& text, const QStringList& details) override
     {
         status_messages.push_back(text);
+        status_details.push_back(details);
     }
     void SetStatusText(const QString& text) override { status_messages.push_back(text); }
     void ShowTaskbarNotification(const QString& text, std::uint32_t, std::uint32_t) override

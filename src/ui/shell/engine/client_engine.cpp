@@ -35,7 +35,9 @@ void ClientEngine::end_session(const std::string& reason)
 
 std::string ClientEngine::get_session_end_reason() const
 {
-    return client_.get_session_end_reason();
+    // The engine's own reason, else the connection's.
+    const std::string reason = client_.get_session_end_reason();
+    return reason.empty() ? client_.get_close_reason() : reason;
 }
 
 bool ClientEngine::start_online()

@@ -89,7 +89,8 @@ public:
     // Ends the online session for a reason of the user interface's (logged,
     // kept for get_session_end_reason); code 3 follows as for any disconnect.
     virtual void end_session(const std::string& reason) = 0;
-    // Why the engine ended the last session itself; empty when it did not.
+    // Why the last online session ended when the engine or the connection
+    // ended it (a refused message, a fault of the server, a lost peer).
     virtual std::string get_session_end_reason() const = 0;
     virtual std::int32_t get_state() const = 0;
     virtual bool is_session_ready() const = 0;

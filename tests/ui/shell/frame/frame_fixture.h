@@ -47,6 +47,7 @@ public:
     // The connect dialog's answers in order; each OK also types the pass phrase.
     std::deque<int> connect_answers;
     bool work_offline = false;
+    std::string passphrase = "correct horse";
     int connect_dialogs_shown = 0;
     int invalid_version_answer = kIdOk;
     int update_version_answer = kIdCancel;
@@ -60,7 +61,7 @@ public:
         const int answer = connect_answers.empty() ? kIdCancel : connect_answers.front();
         if (!connect_answers.empty())
             connect_answers.pop_front();
-        profile.password.Set("correct horse");
+        profile.password.Set(passphrase.c_str());
         profile.work_offline = work_offline;
         return answer;
     }
