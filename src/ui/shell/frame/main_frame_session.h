@@ -111,6 +111,8 @@ public:
     void DoClose();
     void SaveWindowState();
     bool CloseNow() const { return close_now_; }
+    // Whether the engine holds a session (online or offline).
+    bool EngineRunsSession() const;
 
     // --- engine codes ---
     // The handler of window message 3025 + code; false for codes without one.
@@ -143,8 +145,6 @@ private:
     void EndLoginTransaction();
     bool FinishLoginAndGoOnline(bool status_before_deferred);
     void FlushDeferredActions();
-    bool EngineRunsSession() const;
-    bool WindowAndEngineAgree() const;
 
     MainFrameSessionPorts ports_;
     QString user_status_ = QStringLiteral("Online");
