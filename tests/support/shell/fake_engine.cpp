@@ -496,9 +496,13 @@ bool FakeEngine::check_current_user_passphrase(const ObfuscatedString&, bool&)
     return Answer("check_current_user_passphrase");
 }
 
-bool FakeEngine::get_current_user_passphrase(ObfuscatedString&)
+bool FakeEngine::get_current_user_passphrase(ObfuscatedString& out)
 {
-    return Answer("get_current_user_passphrase");
+    if (!Answer("get_current_user_passphrase"))
+        return false;
+    if (!script.current_passphrase.empty())
+        out.Set(script.current_passphrase.c_str());
+    return true;
 }
 
 bool FakeEngine::set_user_passphrase(vellumcrest_user&, std::int32_t, const ClearBuffer&,

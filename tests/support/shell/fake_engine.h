@@ -28,6 +28,8 @@ struct FakeEngineScript
     bool offline_passphrase_matches = true;
     bool refuse_requests = false;
     std::unique_ptr<vellumcrest_user> current_user;
+    // What get_current_user_passphrase hands out (nothing while empty).
+    std::string current_passphrase;
     std::vector<std::string> usernames;
     std::vector<std::string> online_usernames;
     std::map<std::uint32_t, std::vector<std::int64_t>> object_ids; // by object kind

@@ -13,6 +13,7 @@
 #include "ui/shell/ports/main_frame_port.h"
 
 #include <memory>
+#include <optional>
 
 namespace vc::shell {
 namespace {
@@ -40,7 +41,7 @@ bool CMainFrameSession::DisconnectWithWarnings(bool close_after)
     MainFramePort& frame = ports_.frame;
     if (!frame.IsOnline(true) && !frame.IsOffline(true))
         return false;
-    WaitCursor wait(ports_.waits);
+    std::optional<WaitCursor> wait(std::in_place, ports_.waits);
     if (ports_.local_files_deletable && !ports_.local_files_deletable() &&
         !AskYesNo(
             ports_.prompter,
@@ -68,6 +69,7 @@ bool CMainFrameSession::DisconnectWithWarnings(bool close_after)
                            "you wish to disconnect now?"),
             kWarningCaption))
         return false;
+    wait.reset();
     return ports_.documents.CanDisconnect() && ports_.chat.WarnOpenChats();
 }
 

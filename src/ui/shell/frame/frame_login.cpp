@@ -51,17 +51,23 @@ void CMainFrameSession::OnLoginComplete(std::uint32_t summary_id)
 
     frame.RefreshUserData();
     if (!frame.HasUserData()) {
-        // The session dropped before its policy could be read.
+        // The session dropped before its policy could be read: let the
+        // engine's held-back codes (its end among them) through and leave.
         LogMessage("CMainFrame::OnLoginComplete: no policy loaded; disconnecting");
+        std::unique_ptr<vellumcrest_client_notification_data> summary;
+        engine.pop_notification_data(static_cast<std::int32_t>(summary_id), summary);
+        engine.unblock_notifications();
         ShowBox(QStringLiteral("Disconnected from Vellumcrest server."));
         Disconnect(false);
         return;
     }
     {
         ObfuscatedString passphrase;
-        const bool known = engine.get_current_user_passphrase(passphrase) && !passphrase.IsEmpty();
-        CConnectDlg::DoRememberPassword(ports_.secrets, QString(), known && ports_.profile.remember_password,
-                                        passphrase, &frame.GetOfficeOptions());
+        if (engine.get_current_user_passphrase(passphrase) && !passphrase.IsEmpty())
+            CConnectDlg::DoRememberPassword(ports_.secrets, QString(), ports_.profile.remember_password,
+                                            passphrase, &frame.GetOfficeOptions());
+        else
+            LogMessage("CMainFrame::OnLoginComplete: the pass phrase could not be read; remembered one kept");
         passphrase.Empty();
     }
     frame.SetOnline();

@@ -60,6 +60,37 @@ TEST(FrameLogin, AFirstLoginShowsItsStagesThenGoesOnline)
     EXPECT_EQ(f.harness.waits.depth, 0);
 }
 
+TEST(FrameLogin, ThePassphraseIsRememberedOnlyWhenAskedAndKnown)
+{
+    struct Case
+    {
+        const char* name;
+        bool remember;
+        const char* engine_passphrase;
+        const char* keychain_call; // the first, or ""
+    };
+    const Case cases[] = {
+        {"remember", true, "correct horse", "Store"},
+        {"forget", false, "correct horse", "Remove"},
+        {"pass phrase unknown: keychain untouched", true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameFixture f;
+        f.harness.frame.policy.AllowRememberPassword = true;
+        f.harness.engine.script.current_passphrase = c.engine_passphrase;
+        f.profile.remember_password = c.remember;
+        f.LogIn();
+        const auto& calls = f.harness.secrets.calls();
+        if (std::string(c.keychain_call).empty()) {
+            EXPECT_TRUE(calls.empty());
+        } else {
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(calls.front().rfind(c.keychain_call, 0), 0u) << calls.front();
+        }
+    }
+}
+
 TEST(FrameLogin, TransportLevelsAndTheUnknownOneThatEndsTheSession)
 {
     const std::pair<std::uint32_t, const char*> known[] = {{0, "AES-128"}, {1, "AES-192"}, {2, "AES-256"}};
@@ -102,6 +133,8 @@ TEST(FrameLogin, APolicyThatDidNotLoadDisconnectsInsteadOfEndingTheProgram)
     f.LogIn();
     EXPECT_EQ(f.PromptTexts(), (std::vector<QString>{"Disconnected from Vellumcrest server."}));
     EXPECT_TRUE(f.harness.engine.Called("stop_online"));
+    EXPECT_TRUE(f.harness.engine.Called("unblock_notifications"));
+    EXPECT_EQ(f.harness.engine.parked_notification_count(), 0u);
     EXPECT_FALSE(f.central->IsLoggedIn());
 }
 
