@@ -304,12 +304,124 @@ TEST(FrameLogin, ServerNotificationsReachTheDispatchOnlyWhenWindowAndEngineAgree
     }
 }
 
+TEST(FrameLogin, StageBoxesAndFailuresEndTheTransaction)
+{
+    struct Case
+    {
+        int code;
+        std::uint32_t first;
+        const char* box;
+        bool session_ready; // the engine's session still stands
+    };
+    const Case cases[] = {
+        {1, 0, "Unable to connect to Vellumcrest server.", false},
+        {5, 0, "You have been disconnected because you logged in from a remote computer.", false},
+        {10, 1, "Vellumcrest has disconnected your other session on a remote computer.", false},
+        {7, 0, "Initialization failed", false},
+        {9, 0, "Login failed", false},
+        {11, 0, "Authentication failed", true},
+        {16, 0, "Database synchronization failed", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        FrameFixture f;
+        f.ConnectOnline();
+        if (!c.session_ready)
+            f.harness.engine.EndOnlineSession(false, false);
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+        EXPECT_TRUE(f.Code(c.code, c.first));
+        EXPECT_EQ(f.PromptTexts(), (std::vector<QString>{c.box}));
+        const bool stage_failure = c.code == 7 || c.code == 9 || c.code == 11 || c.code == 16;
+        if (stage_failure) {
+            EXPECT_FALSE(f.harness.frame.transaction);
+            EXPECT_EQ(f.harness.frame.Called("ResetToDisconnected"), !c.session_ready);
+            EXPECT_EQ(f.window.Called("ShowOnlineStatusBar Online"), c.session_ready);
+        }
+    }
+    // Code 50: the rolled-back database.
+    FrameFixture f;
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    f.Code(50);
+    ASSERT_EQ(f.PromptTexts().size(), 1u);
+    EXPECT_TRUE(f.PromptTexts()[0].startsWith("Vellumcrest has detected that certain elements"));
+    EXPECT_TRUE(f.PromptTexts()[0].contains("server database.  In order"));
+}
+
+TEST(FrameLogin, ARefusedClientVersionClosesOnceTheEngineHasStopped)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;
+        bool engine_online;
+        int closes;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"OK, engine closed", kIdOk, false, 1, false},
+        {"OK, engine still online", kIdOk, true, 0, true},
+        {"killed", kKilledResult, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameFixture f;
+        f.ConnectOnline();
+        if (!c.engine_online)
+            f.harness.engine.EndOnlineSession(false, false);
+        f.dialogs.invalid_version_answer = c.answer;
+        f.Code(2);
+        EXPECT_EQ(f.window.closes_posted, c.closes);
+        EXPECT_EQ(f.harness.engine.Called("stop_online"), c.stopped);
+        EXPECT_EQ(f.session.CloseAfterDisconnect(), c.stopped);
+    }
+}
+
 TEST(FrameLogin, CodesWithoutAHandlerAreLeftToOthers)
 {
     FrameFixture f;
     for (const int code : {32, 33, 39, 40, 46, 47, 48, 52, -1})
         EXPECT_FALSE(f.Code(code)) << code;
     EXPECT_TRUE(f.harness.frame.status_messages.empty());
+}
+
+} // namespace
+} // namespace vc::test
+
+namespace vc::test {
+namespace {
+
+TEST(FrameUserStatus, MenuTicksMatchExactlyAndThePreviousStatusIsKept)
+{
+    FrameFixture f;
+    f.session.UpdateStatusMenu("Busy");
+    f.session.UpdateStatusMenu("Logging In");
+    EXPECT_EQ(f.session.UserStatus(), "Logging In");
+    EXPECT_EQ(f.session.PreviousUserStatus(), "Busy");
+    ASSERT_EQ(f.window.menu_checks.size(), 6u);
+    for (const auto& [id, checked] : f.window.menu_checks)
+        EXPECT_FALSE(checked) << id;
+    f.session.UpdateStatusMenu("busy"); // case matters
+    EXPECT_FALSE(f.window.menu_checks.at(32876));
+    f.session.UpdateStatusMenu("Be Right Back");
+    EXPECT_TRUE(f.window.menu_checks.at(32878));
+}
+
+TEST(FrameUserStatus, AStatusChangeIsQueuedAtTheHeadOrTailAndPumped)
+{
+    FrameFixture f;
+    f.LogIn();
+    f.pump().Queue().RemoveAll();
+    const std::size_t pumps = f.PumpMessages();
+    f.session.SetUserStatus("Away", false);
+    f.session.SetUserStatus("Busy", true);
+    // Choosing the status in force queues it again.
+    f.session.SetUserStatus("Busy", false);
+    EXPECT_EQ(f.Queued(), (std::vector<std::string>{"1:Busy", "1:Away", "1:Busy"}));
+    const Action& head = f.pump().Queue().At(0);
+    EXPECT_EQ(head.start_text, "Changing status...");
+    EXPECT_EQ(head.completion_text, "User status change complete");
+    EXPECT_EQ(f.PumpMessages(), pumps + 3);
+    EXPECT_EQ(f.session.UserStatus(), "Busy");
 }
 
 } // namespace
