@@ -19,15 +19,15 @@ protected:
     // The window's side: engine codes and pump messages in the order posted.
     struct Window
     {
-        explicit Window(FrameOverOffice& test, Engine& engine)
-            : engine(engine), client(engine.client), frame(client), central(CentralPorts()),
-              session(SessionPorts(test))
+        explicit Window(FrameOverOffice& test, Engine& office_engine)
+            : engine(office_engine), client(office_engine.client), frame(client), central(CentralPorts()),
+              session(SessionPorts())
         {
             QDir().mkpath(harness.data_folder.path() + "/links/documents");
             QDir().mkpath(harness.data_folder.path() + "/links/desktop");
             profile.user_name = "alice";
             profile.office_name = "office";
-            profile.data_directory = QString::fromStdString(engine.folder.path().string()) + "/";
+            profile.data_directory = QString::fromStdString(office_engine.folder.path().string()) + "/";
             profile.intranet_server_host = "127.0.0.1";
             profile.server_port = QString::number(test.port());
             profile.keep_alive_timeout = "30";
@@ -57,7 +57,7 @@ protected:
                     links + "desktop",
                     {}};
         }
-        vc::shell::MainFrameSessionPorts SessionPorts(FrameOverOffice&)
+        vc::shell::MainFrameSessionPorts SessionPorts()
         {
             return {frame,
                     window,
