@@ -113,14 +113,15 @@ void FakeEngine::set_callbacks(const vellumcrest_client_callbacks& callbacks)
     callbacks_ = callbacks;
 }
 
-bool FakeEngine::open(std::int32_t proxy_type, const std::string&, std::int32_t proxy_port, const std::string&,
-                      const std::string&, const std::string& server_host, std::int32_t server_port,
-                      std::int32_t keep_alive_timeout, const std::string&, bool, const std::string& user_name,
-                      const std::string& office_name, const ObfuscatedString& passphrase)
+bool FakeEngine::open(std::int32_t proxy_type, const std::string&, std::int32_t proxy_port,
+                      const std::string&, const std::string&, const std::string& server_host,
+                      std::int32_t server_port, std::int32_t keep_alive_timeout, const std::string&, bool,
+                      const std::string& user_name, const std::string& office_name,
+                      const ObfuscatedString& passphrase)
 {
     calls_.push_back("open");
-    opened_with_ = {proxy_type, proxy_port,        server_host, server_port, keep_alive_timeout,
-                    user_name,  office_name, !passphrase.IsEmpty()};
+    opened_with_ = {proxy_type,         proxy_port, server_host, server_port,
+                    keep_alive_timeout, user_name,  office_name, !passphrase.IsEmpty()};
     open_refused_ = state_ != kClosed || !script.open_succeeds;
     if (open_refused_)
         return false;
