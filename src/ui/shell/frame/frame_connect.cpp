@@ -173,8 +173,7 @@ void CMainFrameSession::OnDisconnectCommand()
     if (!CanDisconnect())
         return;
     if (!ports_.frame.IsNetworkBusy()) {
-        ports_.central.Pump().QueueDisconnect(false, 0);
-        ports_.central.Pump().PostPumpActions();
+        QueueDisconnect(false);
         return;
     }
     if (ports_.prompter.Prompt(

@@ -36,6 +36,17 @@ bool CMainFrameSession::EngineRunsSession() const
     return state == EnginePort::kOnline || state == EnginePort::kOffline;
 }
 
+void CMainFrameSession::QueueDisconnect(bool close_after)
+{
+    ActionPump& pump = ports_.central.Pump();
+    if (!pump.IsStarted()) {
+        Disconnect(close_after);
+        return;
+    }
+    pump.QueueDisconnect(close_after, 0);
+    pump.PostPumpActions();
+}
+
 bool CMainFrameSession::DisconnectWithWarnings(bool close_after)
 {
     MainFramePort& frame = ports_.frame;
@@ -118,8 +129,7 @@ bool CMainFrameSession::OnClose()
         (!frame.IsOnline(false) && !frame.IsOffline(false) && !frame.IsTransactionRunning()))
         return false;
     if (!frame.IsNetworkBusy()) {
-        ports_.central.Pump().QueueDisconnect(true, 0);
-        ports_.central.Pump().PostPumpActions();
+        QueueDisconnect(true);
         return false;
     }
     if (AskYesNo(
@@ -144,8 +154,7 @@ bool CMainFrameSession::OnQueryEndSession()
         Disconnect(true);
         return true;
     }
-    ports_.central.Pump().QueueDisconnect(true, 0);
-    ports_.central.Pump().PostPumpActions();
+    QueueDisconnect(true);
     return false;
 }
 

@@ -145,6 +145,9 @@ private:
     void EndLoginTransaction();
     bool FinishLoginAndGoOnline(bool status_before_deferred);
     void FlushDeferredActions();
+    // The orderly disconnect (steps 31 and 32, pumped); before the central
+    // interface started there is no queue, so the disconnect runs at once.
+    void QueueDisconnect(bool close_after);
 
     MainFrameSessionPorts ports_;
     QString user_status_ = QStringLiteral("Online");

@@ -192,6 +192,23 @@ TEST(FrameDisconnect, TheEndOfTheDesktopSessionAsksFirst)
     }
 }
 
+TEST(FrameDisconnect, BeforeTheLoginCompletesThereIsNoQueueSoTheDisconnectRunsAtOnce)
+{
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close);
+        FrameFixture f;
+        f.ConnectOnline();
+        f.harness.frame.network_busy = false; // idle between two login stages
+        if (close)
+            EXPECT_FALSE(f.session.OnClose());
+        else
+            f.session.OnDisconnectCommand();
+        EXPECT_TRUE(f.harness.engine.Called("stop_online"));
+        EXPECT_EQ(f.session.CloseAfterDisconnect(), close);
+        EXPECT_EQ(f.pump().Queue().Count(), 0u);
+    }
+}
+
 TEST(FrameDisconnect, ClosingIsRefusedWhileLockedOut)
 {
     FrameFixture f;
