@@ -257,6 +257,32 @@ TEST_F(ClientFacade, DestructionInTheOpenStateReleasesTheDatabase)
     EXPECT_TRUE(open_client(second, args));
 }
 
+TEST_F(ClientFacade, ARefusedOpenSaysWhetherAnotherHolderKeepsTheDatabase)
+{
+    OpenArgs args;
+    args.directory = base();
+    bool held = false;
+    std::string reason;
+    vellumcrest_client first;
+    first.set_callbacks(front::callbacks(&target_));
+    EXPECT_FALSE(first.get_open_refusal(held, reason)); // nothing refused yet
+    ASSERT_TRUE(open_client(first, args));
+    EXPECT_FALSE(first.get_open_refusal(held, reason));
+
+    vellumcrest_client second;
+    second.set_callbacks(front::callbacks(&target_));
+    EXPECT_FALSE(open_client(second, args));
+    ASSERT_TRUE(second.get_open_refusal(held, reason));
+    EXPECT_TRUE(held) << reason;
+
+    // Any other refusal carries its reason.
+    OpenArgs nowhere;
+    EXPECT_FALSE(open_client(second, nowhere));
+    ASSERT_TRUE(second.get_open_refusal(held, reason));
+    EXPECT_FALSE(held);
+    EXPECT_FALSE(reason.empty());
+}
+
 TEST_F(ClientFacade, OnlyTheClientThatRegisteredClearsTheFatalErrorPresenter)
 {
     auto first = std::make_unique<vellumcrest_client>();

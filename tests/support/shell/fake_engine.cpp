@@ -114,21 +114,47 @@ void FakeEngine::set_callbacks(const vellumcrest_client_callbacks& callbacks)
     callbacks_ = callbacks;
 }
 
-bool FakeEngine::open(std::int32_t, const std::string&, std::int32_t, const std::string&, const std::string&,
-                      const std::string&, std::int32_t, std::int32_t, const std::string&, bool,
-                      const std::string&, const std::string&, const ObfuscatedString&)
+bool FakeEngine::open(std::int32_t proxy_type, const std::string&, std::int32_t proxy_port,
+                      const std::string&, const std::string&, const std::string& server_host,
+                      std::int32_t server_port, std::int32_t keep_alive_timeout, const std::string&, bool,
+                      const std::string& user_name, const std::string& office_name,
+                      const ObfuscatedString& passphrase)
 {
     calls_.push_back("open");
-    if (state_ != kClosed || !script.open_succeeds)
+    opened_with_ = {proxy_type,         proxy_port, server_host, server_port,
+                    keep_alive_timeout, user_name,  office_name, !passphrase.IsEmpty()};
+    open_refused_ = state_ != kClosed || !script.open_succeeds;
+    if (open_refused_)
         return false;
     state_ = kOpen;
     StartSessionCounters();
     return true;
 }
 
+bool FakeEngine::get_open_refusal(bool& held_elsewhere, std::string& reason) const
+{
+    if (!open_refused_)
+        return false;
+    held_elsewhere = script.open_held_elsewhere;
+    reason = script.open_refusal;
+    return true;
+}
+
+void FakeEngine::end_session(const std::string& reason)
+{
+    calls_.push_back("end_session " + reason);
+    session_end_reason_ = reason;
+}
+
+std::string FakeEngine::get_session_end_reason() const
+{
+    return session_end_reason_;
+}
+
 bool FakeEngine::start_online()
 {
     calls_.push_back("start_online");
+    session_end_reason_.clear();
     if (state_ != kOpen)
         return false;
     state_ = script.start_online_succeeds ? kOnline : kClosed;
@@ -480,7 +506,8 @@ bool FakeEngine::get_current_user_passphrase(ObfuscatedString& out)
 {
     if (!Answer("get_current_user_passphrase"))
         return false;
-    out.Set(script.current_passphrase.c_str());
+    if (!script.current_passphrase.empty())
+        out.Set(script.current_passphrase.c_str());
     return true;
 }
 

@@ -21,6 +21,9 @@ namespace vc::test {
 struct FakeEngineScript
 {
     bool open_succeeds = true;
+    // Why a refused open failed: another process holds the database, or the reason.
+    bool open_held_elsewhere = false;
+    std::string open_refusal = "cannot read the data file";
     bool start_online_succeeds = true;
     bool offline_passphrase_matches = true;
     bool refuse_requests = false;
@@ -70,8 +73,21 @@ struct FakeEngineScript
     std::map<std::string, bool> changed_answers;
     // The users snapshot get_local_users_info hands out (unset: none).
     std::function<std::unique_ptr<vellumcrest_user_info>()> local_users_info;
-    // The pass phrase get_current_user_passphrase hands out.
+    // The pass phrase get_current_user_passphrase hands out (nothing while empty).
     std::string current_passphrase = "alice pass phrase";
+};
+
+// What the last open was given.
+struct FakeOpenArguments
+{
+    std::int32_t proxy_type = -1;
+    std::int32_t proxy_port = -1;
+    std::string server_host;
+    std::int32_t server_port = -1;
+    std::int32_t keep_alive_timeout = -1;
+    std::string user_name;
+    std::string office_name;
+    bool passphrase_given = false;
 };
 
 struct FakeRequest
@@ -88,6 +104,7 @@ public:
 
     const std::vector<std::string>& calls() const { return calls_; }
     const std::vector<FakeRequest>& requests() const { return requests_; }
+    const FakeOpenArguments& opened_with() const { return opened_with_; }
     bool Called(const std::string& name) const;
     void ClearCalls() { calls_.clear(); }
     const vellumcrest_client_callbacks& callbacks() const { return callbacks_; }
@@ -118,10 +135,13 @@ public:
               const std::string& server_host, std::int32_t server_port, std::int32_t keep_alive_timeout,
               const std::string& data_directory, bool reset_local_database, const std::string& user_name,
               const std::string& office_name, const ObfuscatedString& passphrase) override;
+    bool get_open_refusal(bool& held_elsewhere, std::string& reason) const override;
     bool start_online() override;
     void stop_online() override;
     bool start_offline() override;
     void stop_offline() override;
+    void end_session(const std::string& reason) override;
+    std::string get_session_end_reason() const override;
     std::int32_t get_state() const override;
     bool is_session_ready() const override;
     bool is_online() const override;
@@ -276,6 +296,9 @@ private:
 
     vellumcrest_client_callbacks callbacks_;
     std::int32_t state_ = kClosed;
+    bool open_refused_ = false;
+    FakeOpenArguments opened_with_;
+    std::string session_end_reason_;
     std::int32_t next_request_id_ = 1;
     std::int32_t next_request_data_id_ = 0;
     std::int32_t next_notification_data_id_ = 0;

@@ -27,6 +27,8 @@ public:
     QString data_directory;
     QString user_status = QStringLiteral("Online");
     bool user_data_loaded = true;
+    // What RefreshUserData finds (false: the session dropped meanwhile).
+    bool refresh_loads_user_data = true;
     COptions options;
     COfficeOptions policy;
     vellumcrest_digital_signature signature;
@@ -39,6 +41,8 @@ public:
     bool status_window_visible = false;
     // The status texts shown, in order ("" for a cleared status).
     std::vector<QString> status_messages;
+    // The details of each ShowStatusMessage, in order.
+    std::vector<QStringList> status_details;
     std::vector<QString> taskbar_notifications;
     // The balloons raised, in order.
     struct Balloon
@@ -56,6 +60,10 @@ public:
     bool stay_connected = false; // what DisconnectWithWarnings hears from the user
     // Runs while the disconnect warnings are up (their dialog's loop).
     std::function<void()> while_warning;
+    // The close-after of the last Disconnect or DisconnectWithWarnings.
+    bool disconnect_close_after = false;
+    // The login-time checks' answer; unset they pass and set the done flag.
+    std::function<bool()> login_checks;
     StandInCentralInterface central;
     PopupRegistry popups;
 
@@ -80,8 +88,9 @@ public:
     void RefreshUserData() override
     {
         Record("RefreshUserData");
-        user_data_loaded = true;
+        user_data_loaded = refresh_loads_user_data;
     }
+    bool HasUserData() const override { return user_data_loaded; }
     void ClearUserData() override
     {
         Record("ClearUserData");
@@ -116,6 +125,11 @@ public:
         session_state = vc::shell::FrameSessionState::Offline;
         network_busy = false;
     }
+    void SetSessionState(vc::shell::FrameSessionState state) override
+    {
+        Record("SetSessionState " + std::to_string(static_cast<int>(state)));
+        session_state = state;
+    }
     void ResetToDisconnected() override
     {
         Record("ResetToDisconnected");
@@ -126,6 +140,7 @@ public:
     }
 
     bool IsTransactionRunning() const override { return transaction; }
+    void SetTransactionRunning(bool running) override { transaction = running; }
     bool IsNetworkBusy() const override { return network_busy; }
     void SetNetworkBusy(bool busy) override { network_busy = busy; }
     bool IsLockedOut() const override { return locked_out; }
@@ -147,9 +162,10 @@ public:
         network_busy = false;
         status_messages.push_back(status_text);
     }
-    void ShowStatusMessage(const QString& text, const QStringList&) override
+    void ShowStatusMessage(const QString& text, const QStringList& details) override
     {
         status_messages.push_back(text);
+        status_details.push_back(details);
     }
     void SetStatusText(const QString& text) override { status_messages.push_back(text); }
     void ShowTaskbarNotification(const QString& text, std::uint32_t, std::uint32_t) override
@@ -173,15 +189,27 @@ public:
     vc::shell::EnginePort& Engine() override { return engine_; }
     CCentralInterface& Central() override { return central; }
 
-    void Disconnect() override { Record("Disconnect"); }
-    bool DisconnectWithWarnings() override
+    void Disconnect(bool close_after) override
+    {
+        Record("Disconnect");
+        disconnect_close_after = close_after;
+    }
+    bool DisconnectWithWarnings(bool close_after) override
     {
         Record("DisconnectWithWarnings");
+        disconnect_close_after = close_after;
         if (while_warning)
             while_warning();
         return !stay_connected;
     }
-    void DoLoginTimeChecks() override { Record("DoLoginTimeChecks"); }
+    bool DoLoginTimeChecks() override
+    {
+        Record("DoLoginTimeChecks");
+        if (login_checks)
+            return login_checks();
+        login_checks_done = true;
+        return true;
+    }
     void DoUserManager() override { Record("DoUserManager"); }
     void ContinueAccountRecovery(std::int32_t action_type, Action&) override
     {

@@ -10,6 +10,8 @@ namespace {
 
 // The database kind of a user's local replica.
 constexpr std::uint32_t kLocalDatabaseType = 1;
+// The datastore's refusal when another process holds the data file's lock.
+constexpr const char* kHeldByAnotherProcessText = "held by another process";
 
 } // namespace
 
@@ -58,6 +60,8 @@ bool vellumcrest_client::open(std::int32_t proxy_type, const std::string& proxy_
     set_options(proxy_type, proxy_host.c_str(), proxy_port, proxy_user_name.c_str(), proxy_password.c_str(),
                 server_host.c_str(), server_port, keep_alive_timeout);
 
+    open_refusal_.reset();
+    open_refused_as_held_ = false;
     bool exists = false;
     vc::Status status =
         vellumcrest_database::database_file_exists(base_directory_, office_name, user_name, exists);
@@ -69,6 +73,9 @@ bool vellumcrest_client::open(std::int32_t proxy_type, const std::string& proxy_
                                                   user_name);
     }
     if (!status) {
+        // The datastore says so when another process holds its lock.
+        open_refused_as_held_ = status.reason().find(kHeldByAnotherProcessText) != std::string::npos;
+        open_refusal_ = std::move(status);
         database_.reset();
         return false;
     }
@@ -79,6 +86,16 @@ bool vellumcrest_client::open(std::int32_t proxy_type, const std::string& proxy_
         VC_FATAL("vellumcrest_client::open");
     passphrase.SetToProtectedBuffer(passphrase_);
     set_state(kOpen);
+    return true;
+}
+
+bool vellumcrest_client::get_open_refusal(bool& held_elsewhere, std::string& reason) const
+{
+    CriticalSectionLock guard(&client_lock());
+    if (!open_refusal_)
+        return false;
+    held_elsewhere = open_refused_as_held_;
+    reason = open_refusal_->reason();
     return true;
 }
 

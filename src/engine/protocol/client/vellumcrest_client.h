@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -71,6 +72,10 @@ public:
               const std::string& server_host, std::int32_t server_port, std::int32_t keep_alive_timeout,
               const std::string& data_directory, bool reset_local_database, const std::string& user_name,
               const std::string& office_name, const ObfuscatedString& passphrase);
+    // Why the last open failed (false when the last open succeeded or none
+    // ran): held_elsewhere when another process holds the database's lock,
+    // else the refusal's reason.
+    bool get_open_refusal(bool& held_elsewhere, std::string& reason) const;
     // True when the connection attempt was started; on failure the database
     // is closed again and the next session begins with open.
     bool start_online();
@@ -444,6 +449,8 @@ protected:
 
 private:
     void close_database();
+    std::optional<vc::Status> open_refusal_;
+    bool open_refused_as_held_ = false;
     // --- connection, login and synchronisation ---
     using message_handler = void (vellumcrest_client::*)(msg&);
     struct dispatch_entry

@@ -244,7 +244,7 @@ void ActionPump::FailPumpedRequest(std::unique_ptr<Action> action)
     OwnerFailed(action->owner_id);
     action.reset();
     if (!ports_.frame.AreLoginChecksDone())
-        ports_.frame.Disconnect();
+        ports_.frame.Disconnect(false);
 }
 
 void ActionPump::ShowMessage(const QString& text, PromptIcon icon)

@@ -40,7 +40,7 @@ void ActionPump::RunLocalStep(std::unique_ptr<Action> action)
         const std::uint32_t owner = a.owner_id;
         Action* const running = action.get();
         queue_.SetCurrentAction(std::move(action));
-        const bool disconnecting = ports_.frame.DisconnectWithWarnings();
+        const bool disconnecting = ports_.frame.DisconnectWithWarnings(a.close_after);
         // The session may have ended meanwhile and emptied the slot.
         if (queue_.CurrentAction() == running)
             action = queue_.TakeCurrentAction();
@@ -49,7 +49,7 @@ void ActionPump::RunLocalStep(std::unique_ptr<Action> action)
         break;
     }
     case kFinishDisconnect:
-        ports_.frame.Disconnect();
+        ports_.frame.Disconnect(a.close_after);
         break;
     case kReopenUserManager:
         ports_.frame.DoUserManager();

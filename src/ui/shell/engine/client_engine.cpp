@@ -23,6 +23,23 @@ bool ClientEngine::open(std::int32_t proxy_type, const std::string& proxy_host, 
                         office_name, passphrase);
 }
 
+bool ClientEngine::get_open_refusal(bool& held_elsewhere, std::string& reason) const
+{
+    return client_.get_open_refusal(held_elsewhere, reason);
+}
+
+void ClientEngine::end_session(const std::string& reason)
+{
+    client_.end_session(reason);
+}
+
+std::string ClientEngine::get_session_end_reason() const
+{
+    // The engine's own reason, else the connection's.
+    const std::string reason = client_.get_session_end_reason();
+    return reason.empty() ? client_.get_close_reason() : reason;
+}
+
 bool ClientEngine::start_online()
 {
     return client_.start_online();

@@ -22,10 +22,13 @@ public:
               const std::string& server_host, std::int32_t server_port, std::int32_t keep_alive_timeout,
               const std::string& data_directory, bool reset_local_database, const std::string& user_name,
               const std::string& office_name, const ObfuscatedString& passphrase) override;
+    bool get_open_refusal(bool& held_elsewhere, std::string& reason) const override;
     bool start_online() override;
     void stop_online() override;
     bool start_offline() override;
     void stop_offline() override;
+    void end_session(const std::string& reason) override;
+    std::string get_session_end_reason() const override;
     std::int32_t get_state() const override;
     bool is_session_ready() const override;
     bool is_online() const override;

@@ -246,7 +246,7 @@ LoginTimeChecks::Step LoginTimeChecks::Refuse(const char* reason)
 
 LoginTimeChecks::Step LoginTimeChecks::Disconnect()
 {
-    ports_.frame.Disconnect();
+    ports_.frame.Disconnect(false);
     return Step::Failed;
 }
 

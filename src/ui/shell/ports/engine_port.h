@@ -74,6 +74,9 @@ public:
                       std::int32_t keep_alive_timeout, const std::string& data_directory,
                       bool reset_local_database, const std::string& user_name, const std::string& office_name,
                       const ObfuscatedString& passphrase) = 0;
+    // Why the last open failed: held_elsewhere when another process holds the
+    // local database, else the reason the engine gave. False when it never failed.
+    virtual bool get_open_refusal(bool& held_elsewhere, std::string& reason) const = 0;
     // State 2 to 4; the login's outcome arrives as notifications.
     virtual bool start_online() = 0;
     // The disconnect is reported later by a notification.
@@ -83,6 +86,12 @@ public:
     virtual bool start_offline() = 0;
     // State 3 to 1, running the session-end callback first.
     virtual void stop_offline() = 0;
+    // Ends the online session for a reason of the user interface's (logged,
+    // kept for get_session_end_reason); code 3 follows as for any disconnect.
+    virtual void end_session(const std::string& reason) = 0;
+    // Why the last online session ended when the engine or the connection
+    // ended it (a refused message, a fault of the server, a lost peer).
+    virtual std::string get_session_end_reason() const = 0;
     virtual std::int32_t get_state() const = 0;
     virtual bool is_session_ready() const = 0;
     virtual bool is_online() const = 0;

@@ -59,6 +59,9 @@ public:
     virtual QString GetUserStatus() const = 0;
     // Reloads options, policy, names and officer level from the engine.
     virtual void RefreshUserData() = 0;
+    // Whether options and policy are loaded (a refresh finds none once the
+    // session has dropped).
+    virtual bool HasUserData() const = 0;
     virtual void ClearUserData() = 0;
 
     // --- session state ---
@@ -69,10 +72,14 @@ public:
     virtual bool IsDisconnected(bool check_engine) const = 0;
     virtual void SetOnline() = 0;
     virtual void SetOffline() = 0;
+    // The state word alone; SetOnline, SetOffline and ResetToDisconnected
+    // also do the work that goes with the change.
+    virtual void SetSessionState(FrameSessionState state) = 0;
     virtual void ResetToDisconnected() = 0;
 
     // --- flags ---
     virtual bool IsTransactionRunning() const = 0;
+    virtual void SetTransactionRunning(bool running) = 0;
     virtual bool IsNetworkBusy() const = 0;
     virtual void SetNetworkBusy(bool busy) = 0;
     virtual bool IsLockedOut() const = 0;
@@ -110,10 +117,13 @@ public:
     virtual CCentralInterface& Central() = 0;
 
     // --- frame operations that later parts of the shell implement ---
-    virtual void Disconnect() = 0;
+    // With close_after the window closes once the engine has stopped.
+    virtual void Disconnect(bool close_after) = 0;
     // Warns first (open chats, transfers); false when the user stayed.
-    virtual bool DisconnectWithWarnings() = 0;
-    virtual void DoLoginTimeChecks() = 0;
+    virtual bool DisconnectWithWarnings(bool close_after) = 0;
+    // False when a check failed; true with the login-checks-done flag still
+    // clear when a check queued an update whose answer runs the checks again.
+    virtual bool DoLoginTimeChecks() = 0;
     virtual void DoUserManager() = 0;
     // The continuations of the account-recovery action types 26 to 28.
     virtual void ContinueAccountRecovery(std::int32_t action_type, Action& action) = 0;

@@ -296,10 +296,14 @@ TEST(ActionPump, DisconnectStepsFollowTheUsersAnswer)
 
         bench.pump.PumpActionsMessageHandler();
         EXPECT_TRUE(bench.harness.frame.Called("DisconnectWithWarnings"));
+        // Both steps hand the close-after on to the window.
+        EXPECT_TRUE(bench.harness.frame.disconnect_close_after);
+        bench.harness.frame.disconnect_close_after = false;
         EXPECT_EQ(bench.pump.Queue().CurrentAction(), nullptr);
         EXPECT_EQ(bench.pump.Queue().Count(), stay ? 0u : 1u);
         bench.pump.PumpActionsMessageHandler();
         EXPECT_EQ(bench.harness.frame.Called("Disconnect"), !stay);
+        EXPECT_EQ(bench.harness.frame.disconnect_close_after, !stay);
     }
 }
 

@@ -1,0 +1,189 @@
+// The Connect command: the connect dialog in a loop, the engine opened on
+// the chosen profile and started online or offline.
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
+#include "ui/components/dialogs/control_ids.h"
+#include "ui/components/ports/clock.h"
+#include "ui/components/ports/prompter.h"
+#include "ui/components/ports/wait_cursor.h"
+#include "ui/shell/actions/action_pump.h"
+#include "ui/shell/central/central_interface.h"
+#include "ui/shell/frame/main_frame_session.h"
+#include "ui/shell/ports/engine_port.h"
+#include "ui/shell/ports/main_frame_port.h"
+#include "ui/shell/ports/secure_delete_dialogs.h"
+
+#include <algorithm>
+#include <string>
+
+namespace vc::shell {
+namespace {
+
+const QString kConnectingText = QStringLiteral("Connecting...");
+const QString kLogFileRefusedText = QStringLiteral("Failed to open log file.");
+const QString kDatabaseLockedText = QStringLiteral("Database is locked by another instance of Vellumcrest.");
+const QString kDatabaseRefusedText = QStringLiteral("Unable to open the local database:\n\n");
+const QString kOfflineRefusedText = QStringLiteral("Authentication failed.");
+const QString kOnlineRefusedText = QStringLiteral("Unable to connect to Vellumcrest server.");
+
+// Non-numeric text gives 0, as the engine expects of an unset number.
+std::int32_t NumberOf(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+// The pass phrase leaves the profile however the attempt ends.
+class PassphraseWipe
+{
+public:
+    explicit PassphraseWipe(connection_parameters& profile) : profile_(profile) {}
+    ~PassphraseWipe() { profile_.password.Empty(); }
+    PassphraseWipe(const PassphraseWipe&) = delete;
+    PassphraseWipe& operator=(const PassphraseWipe&) = delete;
+
+private:
+    connection_parameters& profile_;
+};
+
+// The engine takes the proxy password as a plain string for the call only.
+class ClearCopy
+{
+public:
+    explicit ClearCopy(const ObfuscatedString& secret)
+    {
+        ClearString clear;
+        secret.GetClearString(clear);
+        if (clear.GetText() != nullptr)
+            text_.assign(clear.GetText(), clear.GetLength());
+    }
+    ~ClearCopy() { std::fill(text_.begin(), text_.end(), '\0'); }
+    ClearCopy(const ClearCopy&) = delete;
+    ClearCopy& operator=(const ClearCopy&) = delete;
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+} // namespace
+
+CMainFrameSession::CMainFrameSession(const MainFrameSessionPorts& ports) : ports_(ports) {}
+
+CMainFrameSession::~CMainFrameSession() = default;
+
+void CMainFrameSession::ShowBox(const QString& text)
+{
+    ports_.prompter.Prompt(nullptr, text, QStringLiteral("Vellumcrest"), PromptIcon::None, PromptButtons::Ok);
+}
+
+void CMainFrameSession::ShowStatus(const QString& text, const QStringList& details)
+{
+    ports_.frame.ShowStatusMessage(text, details);
+}
+
+bool CMainFrameSession::CanConnect() const
+{
+    return !ports_.frame.IsLockedOut() && !ports_.frame.IsOnline(false) && !ports_.frame.IsOffline(false) &&
+           !ports_.frame.IsTransactionRunning();
+}
+
+bool CMainFrameSession::CanDisconnect() const
+{
+    return !ports_.frame.IsLockedOut() && (ports_.frame.IsOnline(false) || ports_.frame.IsOffline(false) ||
+                                           ports_.frame.IsTransactionRunning());
+}
+
+void CMainFrameSession::OnConnectCommand()
+{
+    if (CanConnect())
+        OnConnect();
+}
+
+void CMainFrameSession::OnConnect()
+{
+    const PassphraseWipe wipe_at_end(ports_.profile);
+    int result = ports_.dialogs.RunConnectDialog(ports_.profile);
+    while (result != kKilledResult) {
+        {
+            const WaitCursor wait(ports_.waits);
+            const PassphraseWipe wipe(ports_.profile);
+            if (result != kIdOk) {
+                ports_.frame.ResetToDisconnected();
+                return;
+            }
+            login_start_tick_ = ports_.clock.TickCount();
+            if (ports_.open_log_file && !ports_.open_log_file(ports_.profile.data_directory)) {
+                ShowBox(kLogFileRefusedText);
+                return;
+            }
+            if (!OpenEngine())
+                return;
+            ports_.profile.password.Empty();
+
+            if (!ports_.profile.work_offline) {
+                if (!ports_.engine.start_online()) {
+                    ShowBox(kOnlineRefusedText);
+                    ports_.frame.ResetToDisconnected();
+                    LogMessage("start_online returned false.");
+                    return;
+                }
+                ports_.frame.SetSessionState(FrameSessionState::Connecting);
+                ports_.window.ShowSessionView();
+                disconnect_requested_ = false;
+                ports_.frame.BeginTransaction(kConnectingText);
+                return;
+            }
+            if (ports_.engine.start_offline()) {
+                ports_.frame.SetOffline();
+                return;
+            }
+            ports_.frame.ResetToDisconnected();
+            ShowBox(kOfflineRefusedText);
+        }
+        // Only a refused offline start asks again.
+        result = ports_.dialogs.RunConnectDialog(ports_.profile);
+    }
+}
+
+bool CMainFrameSession::OpenEngine()
+{
+    const connection_parameters& profile = ports_.profile;
+    const QString& host =
+        profile.use_internet_host ? profile.internet_server_host : profile.intranet_server_host;
+    const ClearCopy proxy_password(profile.proxy_password);
+    if (ports_.engine.open(profile.proxy_type, profile.proxy_server_host.toStdString(),
+                           NumberOf(profile.proxy_server_port), profile.proxy_user_name.toStdString(),
+                           proxy_password.text(), host.toStdString(), NumberOf(profile.server_port),
+                           NumberOf(profile.keep_alive_timeout), profile.data_directory.toStdString(),
+                           profile.reset_local_database, profile.user_name.toStdString(),
+                           profile.office_name.toStdString(), profile.password))
+        return true;
+
+    bool held_elsewhere = false;
+    std::string reason;
+    ports_.engine.get_open_refusal(held_elsewhere, reason);
+    ShowBox(held_elsewhere ? kDatabaseLockedText : kDatabaseRefusedText + QString::fromStdString(reason));
+    return false;
+}
+
+void CMainFrameSession::OnDisconnectCommand()
+{
+    if (!CanDisconnect())
+        return;
+    if (!ports_.frame.IsNetworkBusy()) {
+        QueueDisconnect(false);
+        return;
+    }
+    if (ports_.prompter.Prompt(
+            nullptr,
+            QStringLiteral("There is currently a transaction in progress.\nIf you choose to "
+                           "disconnect now, you may lose data.\nIt is recommended that you "
+                           "wait until the transaction is complete.\n\nDo you wish to "
+                           "disconnect now?"),
+            QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::YesNo) == PromptAnswer::Yes)
+        Disconnect(false);
+}
+
+} // namespace vc::shell

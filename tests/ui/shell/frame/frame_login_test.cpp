@@ -1,0 +1,428 @@
+// The connection and login stages, the login's completion with its
+// warnings, checks and deferred actions, and the request results while the
+// checks run.
+#include "frame_fixture.h"
+
+namespace vc::test {
+namespace {
+
+using vc::shell::FrameSessionState;
+
+std::unique_ptr<Action> StatusRecord(const char* status, bool login_sequence = false)
+{
+    auto action = std::make_unique<Action>();
+    action->type = 1;
+    action->status_text = QString::fromLatin1(status);
+    action->login_sequence = login_sequence;
+    return action;
+}
+
+vc::shell::OwnedAction Deferred(const char* status)
+{
+    return vc::shell::OwnedAction(StatusRecord(status).release(), [](Action* a) { delete a; });
+}
+
+TEST(FrameLogin, AFirstLoginShowsItsStagesThenGoesOnline)
+{
+    FrameFixture f;
+    f.ConnectOnline();
+    for (const auto& [code, first] : std::vector<std::pair<int, std::uint32_t>>{
+             {0, 0}, {4, 30}, {6, 2}, {8, 0}, {10, 0}, {12, 0}, {13, 0}, {14, 0}})
+        EXPECT_TRUE(f.Code(code, first));
+    EXPECT_EQ(f.harness.frame.status_messages,
+              (std::vector<QString>{"Connecting...", "Initializing...", "Server timeout: 30 seconds",
+                                    "Transport cryptographic security level: AES-256", "Logging in...",
+                                    "Authenticating...", "Synchronizing Users...",
+                                    "Synchronizing Document and Message Changes...",
+                                    "Synchronizing Private Data...", "Connected to Vellumcrest"}));
+    f.harness.frame.AddDeferredAction(Deferred("welcome"));
+    const std::int32_t summary =
+        f.harness.engine.ParkNotificationData(std::make_unique<vellumcrest_client_notification_data>());
+    f.Code(15, 0xFFFFFFFF, static_cast<std::uint32_t>(summary));
+
+    EXPECT_EQ(f.harness.frame.session_state, FrameSessionState::Online);
+    EXPECT_TRUE(f.central->IsLoggedIn());
+    EXPECT_TRUE(f.harness.engine.Called("unblock_notifications"));
+    EXPECT_EQ(f.harness.engine.parked_notification_count(), 0u);
+    EXPECT_FALSE(f.harness.frame.transaction);
+    EXPECT_TRUE(f.window.Called("ShowOnlineStatusBar Online"));
+    EXPECT_TRUE(f.harness.secure_delete_dialogs.Called("MakeFlushDialog skip"));
+    const auto lines = f.harness.panes.log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Online Users: alice, bob"), lines.end());
+    EXPECT_EQ(f.dialogs.warnings, (std::vector<int>{17}));
+    EXPECT_TRUE(f.harness.frame.Called("DoLoginTimeChecks"));
+    // Checks passed at once: the deferred actions first, then "Online".
+    EXPECT_EQ(f.Queued(), (std::vector<std::string>{"1:welcome", "1:Online"}));
+    EXPECT_TRUE(f.window.menu_checks.at(32875));
+    EXPECT_FALSE(f.window.menu_checks.at(32876));
+    EXPECT_EQ(f.session.UserStatus(), "Online");
+    EXPECT_GE(f.PumpMessages(), 2u);
+    EXPECT_EQ(f.harness.waits.depth, 0);
+}
+
+TEST(FrameLogin, ThePassphraseIsRememberedOnlyWhenAskedAndKnown)
+{
+    struct Case
+    {
+        const char* name;
+        bool remember;
+        const char* engine_passphrase;
+        const char* keychain_call; // the first, or ""
+    };
+    const Case cases[] = {
+        {"remember", true, "correct horse", "Store"},
+        {"forget", false, "correct horse", "Remove"},
+        {"pass phrase unknown: keychain untouched", true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameFixture f;
+        f.harness.frame.policy.AllowRememberPassword = true;
+        f.harness.engine.script.current_passphrase = c.engine_passphrase;
+        f.profile.remember_password = c.remember;
+        f.LogIn();
+        const auto& calls = f.harness.secrets.calls();
+        if (std::string(c.keychain_call).empty()) {
+            EXPECT_TRUE(calls.empty());
+        } else {
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(calls.front().rfind(c.keychain_call, 0), 0u) << calls.front();
+        }
+    }
+}
+
+TEST(FrameLogin, TransportLevelsAndTheUnknownOneThatEndsTheSession)
+{
+    const std::pair<std::uint32_t, const char*> known[] = {{0, "AES-128"}, {1, "AES-192"}, {2, "AES-256"}};
+    for (const auto& [level, name] : known) {
+        FrameFixture f;
+        f.Code(6, level);
+        EXPECT_EQ(f.harness.frame.status_messages,
+                  (std::vector<QString>{QString("Transport cryptographic security level: ") + name,
+                                        "Logging in..."}));
+    }
+    FrameFixture f;
+    f.ConnectOnline();
+    f.Code(6, 3);
+    EXPECT_TRUE(f.harness.engine.Called("end_session unknown transport security level"));
+    EXPECT_EQ(f.harness.frame.status_messages, (std::vector<QString>{"Connecting..."}));
+}
+
+TEST(FrameLogin, AFailingStartStillUnblocksThenDisconnects)
+{
+    FrameFixture f;
+    f.documents.answers["Start"] = false;
+    f.harness.engine.ClearCalls();
+    f.LogIn();
+    const auto& calls = f.harness.engine.calls();
+    const auto unblocked = std::find(calls.begin(), calls.end(), "unblock_notifications");
+    const auto stopped = std::find(calls.begin(), calls.end(), "stop_online");
+    ASSERT_NE(unblocked, calls.end());
+    ASSERT_NE(stopped, calls.end());
+    EXPECT_LT(unblocked, stopped);
+    EXPECT_TRUE(f.session.DisconnectRequested());
+    EXPECT_FALSE(f.harness.frame.Called("DoLoginTimeChecks"));
+    EXPECT_TRUE(f.dialogs.warnings.empty());
+}
+
+TEST(FrameLogin, APolicyThatDidNotLoadDisconnectsInsteadOfEndingTheProgram)
+{
+    FrameFixture f;
+    f.harness.frame.refresh_loads_user_data = false;
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    f.LogIn();
+    EXPECT_EQ(f.PromptTexts(), (std::vector<QString>{"Disconnected from Vellumcrest server."}));
+    EXPECT_TRUE(f.harness.engine.Called("stop_online"));
+    EXPECT_TRUE(f.harness.engine.Called("unblock_notifications"));
+    EXPECT_EQ(f.harness.engine.parked_notification_count(), 0u);
+    EXPECT_FALSE(f.central->IsLoggedIn());
+}
+
+TEST(FrameLogin, ACheckThatQueuesAnUpdateHoldsOnlineUntilItsAnswer)
+{
+    FrameFixture f;
+    int runs = 0;
+    f.harness.frame.login_checks = [&] {
+        if (++runs == 1) {
+            f.pump().EnqueueAction(StatusRecord("check update", true), true);
+            return true; // done flag still clear: the update must finish first
+        }
+        f.harness.frame.login_checks_done = true;
+        return true;
+    };
+    f.harness.frame.AddDeferredAction(Deferred("welcome"));
+    f.LogIn();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(f.Queued(), (std::vector<std::string>{"1:check update"}));
+
+    // An answer of another record while the update still waits does not
+    // re-run the checks.
+    auto earlier = StatusRecord("earlier");
+    earlier->request_id = 6;
+    f.pump().Queue().SetCurrentAction(std::move(earlier));
+    f.Code(17, 6, vc::shell::CentralInterface::kNoData);
+    EXPECT_EQ(runs, 1);
+
+    f.pump().EnqueueAction(StatusRecord("other"), true);
+    auto update = f.pump().Queue().RemoveHead();
+    update->request_id = 7;
+    f.pump().Queue().SetCurrentAction(std::move(update));
+    f.Code(17, 7, vc::shell::CentralInterface::kNoData);
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(f.harness.frame.login_checks_done);
+    // Re-run from an answer: "Online" first, then the deferred actions.
+    EXPECT_EQ(f.Queued(), (std::vector<std::string>{"1:other", "1:Online", "1:welcome"}));
+}
+
+TEST(FrameLogin, AFailedRequestDisconnectsOnlyWhileTheChecksRun)
+{
+    for (const bool checks_done : {false, true}) {
+        SCOPED_TRACE(checks_done);
+        FrameFixture f;
+        f.LogIn();
+        f.harness.frame.login_checks_done = checks_done;
+        // The dispatch reports the failure; during the checks the session ends too.
+        std::vector<QString> boxes{"Change user status failed."};
+        if (!checks_done)
+            boxes.push_back("Disconnected from Vellumcrest server.");
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            f.harness.prompter.Answer(PromptAnswer::Ok);
+        f.harness.engine.ClearCalls();
+        auto sent = StatusRecord("Busy");
+        sent->request_id = 1;
+        f.pump().Queue().SetCurrentAction(std::move(sent));
+        f.Code(18, 1, vc::shell::CentralInterface::kNoData);
+        EXPECT_EQ(f.harness.engine.Called("stop_online"), !checks_done);
+        EXPECT_EQ(f.PromptTexts(), boxes);
+    }
+}
+
+TEST(FrameLogin, OkInTheUpdateDialogDisconnectsAndClosesWithoutChecks)
+{
+    FrameFixture f;
+    f.dialogs.update_version_answer = kIdOk;
+    f.ConnectOnline();
+    f.Code(51);
+    const std::int32_t summary =
+        f.harness.engine.ParkNotificationData(std::make_unique<vellumcrest_client_notification_data>());
+    f.Code(15, 0xFFFFFFFF, static_cast<std::uint32_t>(summary));
+    EXPECT_EQ(f.dialogs.update_dialogs_shown, 1);
+    EXPECT_FALSE(f.harness.frame.Called("DoLoginTimeChecks"));
+    EXPECT_TRUE(f.harness.engine.Called("stop_online"));
+    EXPECT_TRUE(f.session.CloseAfterDisconnect());
+    // The engine reports the end: the window closes.
+    f.harness.engine.EndOnlineSession(false, false);
+    f.Code(3, 0);
+    EXPECT_EQ(f.window.closes_posted, 1);
+    EXPECT_TRUE(f.session.CloseNow());
+}
+
+TEST(FrameLogin, KeyWarningsFollowTheEngineAnswersOncePerLogin)
+{
+    struct Case
+    {
+        const char* name;
+        bool user_changed;
+        bool recovered;
+        bool threshold_exceeded;
+        std::vector<int> warnings;
+    };
+    const Case cases[] = {
+        {"nothing", false, false, false, {17}},
+        {"user changed, threshold", true, false, true, {17, 7, 9}},
+        {"recovered key hides the threshold", false, true, true, {17, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameFixture f;
+        f.harness.engine.script.user_answers["user_has_recovered_key"] = c.recovered;
+        f.harness.engine.script.user_answers["is_user_account_recovery_threshold_exceeded"] =
+            c.threshold_exceeded;
+        f.ConnectOnline();
+        if (c.user_changed)
+            f.Code(49);
+        const std::int32_t summary =
+            f.harness.engine.ParkNotificationData(std::make_unique<vellumcrest_client_notification_data>());
+        f.Code(15, 0xFFFFFFFF, static_cast<std::uint32_t>(summary));
+        EXPECT_EQ(f.dialogs.warnings, c.warnings);
+    }
+}
+
+TEST(FrameLogin, TheEndOfTheConnectionTellsAndClosesAsAsked)
+{
+    struct Case
+    {
+        std::uint32_t tell_user;
+        bool close_after;
+    };
+    for (const Case c : {Case{0, false}, Case{1, false}, Case{0, true}, Case{1, true}}) {
+        SCOPED_TRACE(testing::Message() << c.tell_user << " " << c.close_after);
+        FrameFixture f;
+        f.LogIn();
+        f.session.Disconnect(c.close_after);
+        f.harness.frame.status_messages.clear();
+        f.harness.engine.EndOnlineSession(false, c.tell_user != 0);
+        if (c.tell_user != 0)
+            f.harness.prompter.Answer(PromptAnswer::Ok);
+        f.Code(3, c.tell_user);
+        EXPECT_EQ(f.PromptTexts().size(), c.tell_user != 0 ? 1u : 0u);
+        EXPECT_EQ(f.window.closes_posted, c.close_after ? 1 : 0);
+        EXPECT_EQ(f.harness.frame.status_messages.empty(), c.close_after);
+        EXPECT_EQ(f.harness.frame.session_state, FrameSessionState::Disconnected);
+    }
+}
+
+TEST(FrameLogin, ServerNotificationsReachTheDispatchOnlyWhenWindowAndEngineAgree)
+{
+    struct Case
+    {
+        const char* name;
+        FrameSessionState window_state;
+        bool engine_online;
+        bool dispatched;
+    };
+    const Case cases[] = {
+        {"online both", FrameSessionState::Online, true, true},
+        {"window disconnected", FrameSessionState::Disconnected, true, false},
+        {"window offline, engine online", FrameSessionState::Offline, true, false},
+        {"engine closed", FrameSessionState::Online, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameFixture f;
+        f.LogIn();
+        f.harness.frame.session_state = c.window_state;
+        if (!c.engine_online)
+            f.harness.engine.EndOnlineSession(false, false);
+        auto data = std::make_unique<vellumcrest_client_notification_data>();
+        data->user_name = "bob";
+        data->online = true;
+        const std::int32_t id = f.harness.engine.ParkNotificationData(std::move(data));
+        f.harness.users.ClearCalls();
+        EXPECT_TRUE(f.Code(34, 0, static_cast<std::uint32_t>(id)));
+        EXPECT_EQ(!f.harness.users.calls().empty(), c.dispatched);
+    }
+}
+
+TEST(FrameLogin, StageBoxesAndFailuresEndTheTransaction)
+{
+    struct Case
+    {
+        int code;
+        std::uint32_t first;
+        const char* box;
+        bool session_ready; // the engine's session still stands
+    };
+    const Case cases[] = {
+        {1, 0, "Unable to connect to Vellumcrest server.", false},
+        {5, 0, "You have been disconnected because you logged in from a remote computer.", false},
+        {10, 1, "Vellumcrest has disconnected your other session on a remote computer.", false},
+        {7, 0, "Initialization failed", false},
+        {9, 0, "Login failed", false},
+        {11, 0, "Authentication failed", true},
+        {16, 0, "Database synchronization failed", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        FrameFixture f;
+        f.ConnectOnline();
+        if (!c.session_ready)
+            f.harness.engine.EndOnlineSession(false, false);
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+        EXPECT_TRUE(f.Code(c.code, c.first));
+        EXPECT_EQ(f.PromptTexts(), (std::vector<QString>{c.box}));
+        const bool stage_failure = c.code == 7 || c.code == 9 || c.code == 11 || c.code == 16;
+        if (stage_failure) {
+            EXPECT_FALSE(f.harness.frame.transaction);
+            EXPECT_EQ(f.harness.frame.Called("ResetToDisconnected"), !c.session_ready);
+            EXPECT_EQ(f.window.Called("ShowOnlineStatusBar Online"), c.session_ready);
+        }
+    }
+    // Code 50: the rolled-back database.
+    FrameFixture f;
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    f.Code(50);
+    ASSERT_EQ(f.PromptTexts().size(), 1u);
+    EXPECT_TRUE(f.PromptTexts()[0].startsWith("Vellumcrest has detected that certain elements"));
+    EXPECT_TRUE(f.PromptTexts()[0].contains("server database.  In order"));
+}
+
+TEST(FrameLogin, ARefusedClientVersionClosesOnceTheEngineHasStopped)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;
+        bool engine_online;
+        int closes;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"OK, engine closed", kIdOk, false, 1, false},
+        {"OK, engine still online", kIdOk, true, 0, true},
+        {"killed", kKilledResult, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameFixture f;
+        f.ConnectOnline();
+        if (!c.engine_online)
+            f.harness.engine.EndOnlineSession(false, false);
+        f.dialogs.invalid_version_answer = c.answer;
+        f.Code(2);
+        EXPECT_EQ(f.window.closes_posted, c.closes);
+        EXPECT_EQ(f.harness.engine.Called("stop_online"), c.stopped);
+        EXPECT_EQ(f.session.CloseAfterDisconnect(), c.stopped);
+    }
+}
+
+TEST(FrameLogin, CodesWithoutAHandlerAreLeftToOthers)
+{
+    FrameFixture f;
+    for (const int code : {32, 33, 39, 40, 46, 47, 48, 52, -1})
+        EXPECT_FALSE(f.Code(code)) << code;
+    EXPECT_TRUE(f.harness.frame.status_messages.empty());
+}
+
+} // namespace
+} // namespace vc::test
+
+namespace vc::test {
+namespace {
+
+TEST(FrameUserStatus, MenuTicksMatchExactlyAndThePreviousStatusIsKept)
+{
+    FrameFixture f;
+    f.session.UpdateStatusMenu("Busy");
+    f.session.UpdateStatusMenu("Logging In");
+    EXPECT_EQ(f.session.UserStatus(), "Logging In");
+    EXPECT_EQ(f.session.PreviousUserStatus(), "Busy");
+    ASSERT_EQ(f.window.menu_checks.size(), 6u);
+    for (const auto& [id, checked] : f.window.menu_checks)
+        EXPECT_FALSE(checked) << id;
+    f.session.UpdateStatusMenu("busy"); // case matters
+    EXPECT_FALSE(f.window.menu_checks.at(32876));
+    f.session.UpdateStatusMenu("Be Right Back");
+    EXPECT_TRUE(f.window.menu_checks.at(32878));
+}
+
+TEST(FrameUserStatus, AStatusChangeIsQueuedAtTheHeadOrTailAndPumped)
+{
+    FrameFixture f;
+    f.LogIn();
+    f.pump().Queue().RemoveAll();
+    const std::size_t pumps = f.PumpMessages();
+    f.session.SetUserStatus("Away", false);
+    f.session.SetUserStatus("Busy", true);
+    // Choosing the status in force queues it again.
+    f.session.SetUserStatus("Busy", false);
+    EXPECT_EQ(f.Queued(), (std::vector<std::string>{"1:Busy", "1:Away", "1:Busy"}));
+    const Action& head = f.pump().Queue().At(0);
+    EXPECT_EQ(head.start_text, "Changing status...");
+    EXPECT_EQ(head.completion_text, "User status change complete");
+    EXPECT_EQ(f.PumpMessages(), pumps + 3);
+    EXPECT_EQ(f.session.UserStatus(), "Busy");
+}
+
+} // namespace
+} // namespace vc::test
