@@ -1,7 +1,7 @@
 #pragma once
 // The window the program shows until its main window is built: the title
-// "Vellumcrest", the Help menu's About command, and the client area as it
-// looks without a session.
+// "Vellumcrest", the Help menu's About command, the splash where a session
+// would show, and the status bar saying "Disconnected".
 #include <QMainWindow>
 
 #include <functional>

@@ -11,6 +11,8 @@
 #include "ui/components/rich_edit/secure_rich_edit.h"
 #include "ui/shell/connect/connect_settings.h"
 #include "ui/shell/connect/connection_parameters.h"
+#include "ui/shell/frame_parts/client_status_bar.h"
+#include "ui/shell/frame_parts/host_splash_view.h"
 
 #include <QFile>
 #include <QMainWindow>
@@ -40,6 +42,10 @@ TEST(ClientApp, TheLogOpensInTheLastProfilesDataDirectoryAndExitPutsTheHookBack)
         ASSERT_NE(app.MainWindow(), nullptr);
         EXPECT_TRUE(app.MainWindow()->isVisible());
         EXPECT_EQ(app.MainWindow()->windowTitle(), "Vellumcrest");
+        EXPECT_NE(qobject_cast<shell::CHostSplashView*>(app.MainWindow()->centralWidget()), nullptr);
+        auto* status = qobject_cast<shell::CClientStatusBar*>(app.MainWindow()->statusBar());
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->PaneText(shell::CClientStatusBar::kConnectionPane), "Disconnected");
         EXPECT_EQ(GetLogFilePath(), folder + "/vellumcrest_log.txt");
 
         LogMessage("an engine line");

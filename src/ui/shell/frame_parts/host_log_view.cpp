@@ -14,8 +14,8 @@ namespace {
 class LogLinePayload : public WindowMessagePayload
 {
 public:
-    LogLinePayload(std::optional<QString> text, std::optional<QStringList> details)
-        : text(std::move(text)), details(std::move(details))
+    LogLinePayload(std::optional<QString> posted_text, std::optional<QStringList> posted_details)
+        : text(std::move(posted_text)), details(std::move(posted_details))
     {}
 
     std::optional<QString> text;
