@@ -1,0 +1,82 @@
+#include "app/client_app.h"
+
+#include "app/about_dlg.h"
+#include "app/placeholder_frame.h"
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_fatal_report.h"
+#include "ui/components/ports/prompter.h"
+#include "ui/shell/connect/connect_settings.h"
+
+#include <QMainWindow>
+
+// Keeps the About text's resource in every program that links the library.
+// (The initialiser cannot be named inside a namespace.)
+static void InitialiseAboutText()
+{
+    Q_INIT_RESOURCE(about_text);
+}
+
+namespace vc::app {
+
+namespace {
+
+void ForwardToTraceLog(const char* line)
+{
+    LogSink(line);
+}
+
+} // namespace
+
+CClientApp::CClientApp()
+    : own_prompter_(std::make_unique<MessageBoxPrompter>()), prompter_(*own_prompter_), trace_log_(prompter_)
+{}
+
+CClientApp::CClientApp(Prompter& prompter) : prompter_(prompter), trace_log_(prompter_) {}
+
+CClientApp::~CClientApp()
+{
+    delete main_window_.data();
+    if (log_installed_)
+        ExitInstance(0);
+}
+
+bool CClientApp::InitInstance()
+{
+    InitialiseAboutText();
+
+    previous_log_hook_ = GetLogHook();
+    InstallTraceLog(&trace_log_);
+    SetLogHook(&ForwardToTraceLog);
+    log_installed_ = true;
+
+    QString data_directory;
+    if (shell::GetLastProfileDataDirectory(data_directory))
+        trace_log_.OpenLogFile(data_directory);
+
+    // Without a mail program installed, the report lands in the trace log.
+    SetFatalReportHook(&ReportFatalError);
+
+    auto* window = new PlaceholderFrame([this] { OnAppAbout(); });
+    main_window_ = window;
+    window->show();
+    return true;
+}
+
+int CClientApp::ExitInstance(int exit_code)
+{
+    if (!log_installed_)
+        return exit_code;
+    SetLogHook(previous_log_hook_);
+    trace_log_.CloseLogFile();
+    InstallTraceLog(nullptr);
+    log_installed_ = false;
+    return exit_code;
+}
+
+void CClientApp::OnAppAbout()
+{
+    CAboutDlg about(main_window_);
+    about.DoModal();
+}
+
+} // namespace vc::app

@@ -1,0 +1,53 @@
+#pragma once
+// The application object: prepares the process (trace log, fatal-error
+// report, settings) and creates the main window. main builds the
+// QApplication and one CClientApp; the command line is not read.
+//
+// The trace log: from InitInstance on, every trace-log line goes to the log
+// file in the data directory of the last used connection profile (when it
+// names one), and lines with no file and no log pane show in a message box.
+// ExitInstance closes the log and puts back the log hook found before.
+#include "app/trace_log_file.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class Prompter;
+
+namespace vc::app {
+
+class CClientApp
+{
+public:
+    // The program: message boxes through QMessageBox.
+    CClientApp();
+    // Tests answer the message boxes; the prompter outlives the application object.
+    explicit CClientApp(Prompter& prompter);
+    ~CClientApp();
+    CClientApp(const CClientApp&) = delete;
+    CClientApp& operator=(const CClientApp&) = delete;
+
+    // True when the main window exists and is shown.
+    bool InitInstance();
+    // Closes the trace log; answers the exit code to end the process with.
+    int ExitInstance(int exit_code);
+
+    // The About box, modal, owned by the main window.
+    void OnAppAbout();
+
+    QMainWindow* MainWindow() const { return main_window_; }
+    TraceLogFile& TraceLog() { return trace_log_; }
+
+private:
+    std::unique_ptr<Prompter> own_prompter_;
+    Prompter& prompter_;
+    TraceLogFile trace_log_;
+    LogHook previous_log_hook_ = nullptr;
+    bool log_installed_ = false;
+    QPointer<QMainWindow> main_window_;
+};
+
+} // namespace vc::app

@@ -1,0 +1,99 @@
+#include "ui/shell/frame_parts/host_log_view.h"
+
+#include "engine/foundation/utilities/vellumcrest_utilities_format.h"
+#include "ui/components/messages/window_message.h"
+#include "ui/components/profile/profile.h"
+
+#include <ctime>
+#include <memory>
+
+namespace vc::shell {
+
+namespace {
+
+class LogLinePayload : public WindowMessagePayload
+{
+public:
+    LogLinePayload(std::optional<QString> posted_text, std::optional<QStringList> posted_details)
+        : text(std::move(posted_text)), details(std::move(posted_details))
+    {}
+
+    std::optional<QString> text;
+    std::optional<QStringList> details;
+};
+
+bool ReadShowTimes()
+{
+    return Profile().GetProfileString(QStringLiteral("Main Window Settings"),
+                                      QStringLiteral("Show Log Times"),
+                                      QStringLiteral("false")) == QLatin1String("true");
+}
+
+} // namespace
+
+CHostLogView::CHostLogView(QWidget* parent) : QListWidget(parent), show_times_(ReadShowTimes())
+{
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setUniformItemSizes(true);
+    setTextElideMode(Qt::ElideNone);
+    setAccessibleName(QStringLiteral("Message"));
+}
+
+void CHostLogView::PostLogLine(const std::optional<QString>& text, const std::optional<QStringList>& details,
+                               CHostLogView* view)
+{
+    if (view == nullptr)
+        return;
+    PostWindowMessage(view, kPostLogLineMessage, 0, 0, std::make_unique<LogLinePayload>(text, details));
+}
+
+void CHostLogView::customEvent(QEvent* event)
+{
+    WindowMessageEvent* message = AsWindowMessage(event);
+    if (message == nullptr || message->number() != kPostLogLineMessage) {
+        QListWidget::customEvent(event);
+        return;
+    }
+    const auto* lines = dynamic_cast<const LogLinePayload*>(message->payload());
+    if (lines == nullptr)
+        return;
+    if (lines->text && !lines->text->isEmpty())
+        AddText(*lines->text);
+    if (lines->details) {
+        for (const QString& detail : *lines->details) {
+            if (!detail.isEmpty())
+                AddText(detail);
+        }
+    }
+    scrollToBottom();
+    if (count() > kMostItems) {
+        // Dropping a block at a time keeps a chatty engine from paying for a
+        // removal at the front on every line.
+        for (int item = kItemsDroppedAtOnce - 1; item >= 0; --item)
+            delete takeItem(item);
+    }
+}
+
+void CHostLogView::AddText(const QString& text)
+{
+    const QString prefix =
+        show_times_ ? QString::fromStdString(DateTimeFormat(static_cast<std::int64_t>(std::time(nullptr)))) +
+                          QStringLiteral(" - ")
+                    : QString();
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        addItem(prefix + line);
+}
+
+QStringList CHostLogView::Lines() const
+{
+    QStringList lines;
+    lines.reserve(count());
+    for (int row = 0; row < count(); ++row)
+        lines.push_back(item(row)->text());
+    return lines;
+}
+
+} // namespace vc::shell

@@ -1,0 +1,46 @@
+#pragma once
+// The log pane below the lists: status messages and, when asked for, trace-log
+// lines. PostLogLine is the one way to add lines and is safe from any thread:
+// it copies the text and the detail lines into a posted message (1025) that
+// the view handles on its own thread. The view splits every text at line
+// feeds, adds each non-empty line as one item, prefixed with the local date
+// and time and " - " when "Main Window Settings"/"Show Log Times" was "true"
+// at construction, and shows the newest. Above 1100 items the oldest 101 go
+// at once, so the pane keeps at most the last 1100 lines in steps of 101.
+#include <QListWidget>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace vc::shell {
+
+class CHostLogView : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::uint32_t kPostLogLineMessage = 1025;
+    static constexpr int kMostItems = 1100;
+    static constexpr int kItemsDroppedAtOnce = 101;
+
+    explicit CHostLogView(QWidget* parent = nullptr);
+
+    // A missing text or detail list adds nothing of its own; a missing view
+    // takes nothing.
+    static void PostLogLine(const std::optional<QString>& text, const std::optional<QStringList>& details,
+                            CHostLogView* view);
+
+    bool ShowsTimes() const { return show_times_; }
+    QStringList Lines() const;
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    void AddText(const QString& text);
+
+    bool show_times_;
+};
+
+} // namespace vc::shell

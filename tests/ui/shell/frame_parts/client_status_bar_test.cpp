@@ -1,0 +1,267 @@
+// The main window's status bar: what each connection state shows and clears,
+// the blinking of a running transaction, the byte counts in the user's
+// locale, the progress strips and the status menu click.
+#include "ui/shell/frame_parts/client_status_bar.h"
+
+#include <QLocale>
+#include <QProgressBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace vc::shell {
+namespace {
+
+using Icon = std::optional<StatusIcon>;
+
+class LocaleScope
+{
+public:
+    explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(previous_); }
+
+private:
+    QLocale previous_;
+};
+
+// Every pane written, every bar half full: what a state does not clear stays.
+void FillEverything(CClientStatusBar& bar)
+{
+    for (int pane = 0; pane < CClientStatusBar::kPaneCount; ++pane) {
+        if (pane == CClientStatusBar::kConnectionPane)
+            continue;
+        bar.SetPaneText(pane, QStringLiteral("text %1").arg(pane));
+        bar.SetPaneTip(pane, QStringLiteral("tip %1").arg(pane));
+    }
+    bar.SetPaneIcon(3, StatusIcon::BytesSent);
+    bar.SetPaneIcon(4, StatusIcon::BytesReceived);
+    bar.SetPaneIcon(6, StatusIcon::SecureDeleteIdle);
+    for (int index = 0; index < 3; ++index)
+        bar.ProgressBar(index).setValue(500);
+}
+
+TEST(ClientStatusBar, EachConnectionStateSetsItsPaneAndClearsWhatItOwns)
+{
+    struct Case
+    {
+        std::int32_t state;
+        QString text;
+        Icon icon;
+        std::vector<int> emptied_texts;
+        std::vector<int> emptied_tips;
+        Icon sent_icon;
+        Icon received_icon;
+        Icon secure_delete_icon;
+        bool blinking;
+    };
+    const Icon sent = StatusIcon::BytesSent;
+    const Icon received = StatusIcon::BytesReceived;
+    const Icon idle = StatusIcon::SecureDeleteIdle;
+    const Case cases[] = {
+        {0,
+         "Disconnected",
+         StatusIcon::Disconnected,
+         {0, 1, 3, 4},
+         {0, 1, 6},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         false},
+        {1,
+         "Working Offline/Read-only",
+         StatusIcon::Offline,
+         {0, 3, 4},
+         {0},
+         std::nullopt,
+         std::nullopt,
+         idle,
+         false},
+        {2, "Online", StatusIcon::Online, {}, {0}, sent, received, idle, false},
+        {3, "Transaction in progress...", StatusIcon::TransactionFirst, {}, {}, sent, received, idle, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        CClientStatusBar bar;
+        FillEverything(bar);
+
+        bar.SetConnectionState(c.state, QStringLiteral("Online"));
+
+        EXPECT_EQ(bar.PaneText(5), c.text);
+        EXPECT_EQ(bar.PaneIcon(5), c.icon);
+        for (int pane : {0, 1, 3, 4, 6}) {
+            const bool emptied =
+                std::find(c.emptied_texts.begin(), c.emptied_texts.end(), pane) != c.emptied_texts.end();
+            EXPECT_EQ(bar.PaneText(pane), emptied ? QString() : QStringLiteral("text %1").arg(pane)) << pane;
+            const bool tip_emptied =
+                std::find(c.emptied_tips.begin(), c.emptied_tips.end(), pane) != c.emptied_tips.end();
+            EXPECT_EQ(bar.PaneTip(pane), tip_emptied ? QString() : QStringLiteral("tip %1").arg(pane))
+                << pane;
+        }
+        EXPECT_EQ(bar.PaneIcon(3), c.sent_icon);
+        EXPECT_EQ(bar.PaneIcon(4), c.received_icon);
+        EXPECT_EQ(bar.PaneIcon(6), c.secure_delete_icon);
+        EXPECT_EQ(bar.IsTimerRunning(CClientStatusBar::kConnectionTimer), c.blinking);
+        for (int index = 0; index < 3; ++index)
+            EXPECT_EQ(bar.ProgressBar(index).value(), 0) << index;
+    }
+}
+
+TEST(ClientStatusBar, TheOnlineTextNamesAUserStatusOtherThanOnline)
+{
+    const struct
+    {
+        QString status;
+        QString text;
+    } cases[] = {
+        {"Online", "Online"}, {"Busy", "Online (Busy)"}, {"", "Online ()"}, {"online", "Online (online)"}};
+    for (const auto& c : cases) {
+        CClientStatusBar bar;
+        bar.SetConnectionState(ConnectionDisplay::Online, c.status);
+        EXPECT_EQ(bar.PaneText(5), c.text) << c.status.toStdString();
+    }
+}
+
+TEST(ClientStatusBar, ATransactionBlinksWithoutRestartingAndAnyOtherStateStopsIt)
+{
+    CClientStatusBar bar;
+    bar.SetConnectionState(ConnectionDisplay::Transaction, {});
+    ASSERT_EQ(bar.ConnectionAnimationPhase(), 0);
+
+    std::vector<Icon> shown;
+    for (int tick = 0; tick < 3; ++tick) {
+        bar.OnTimer(CClientStatusBar::kConnectionTimer);
+        shown.push_back(bar.PaneIcon(5));
+    }
+    EXPECT_EQ(shown, (std::vector<Icon>{StatusIcon::TransactionSecond, StatusIcon::TransactionFirst,
+                                        StatusIcon::TransactionSecond}));
+    EXPECT_EQ(bar.ConnectionAnimationPhase(), 1);
+
+    bar.SetConnectionState(ConnectionDisplay::Transaction, {});
+    EXPECT_EQ(bar.ConnectionAnimationPhase(), 1) << "the second request keeps the blinking going";
+    EXPECT_TRUE(bar.IsTimerRunning(CClientStatusBar::kConnectionTimer));
+
+    for (std::int32_t other : {0, 1, 2, 4, -1}) {
+        bar.SetConnectionState(ConnectionDisplay::Transaction, {});
+        bar.SetConnectionState(other, QStringLiteral("Online"));
+        EXPECT_FALSE(bar.IsTimerRunning(CClientStatusBar::kConnectionTimer)) << other;
+        EXPECT_EQ(bar.ConnectionAnimationPhase(), -1) << other;
+    }
+    const Icon before = bar.PaneIcon(5);
+    bar.OnTimer(CClientStatusBar::kConnectionTimer);
+    EXPECT_EQ(bar.PaneIcon(5), before) << "a late tick after stopping changes nothing";
+}
+
+TEST(ClientStatusBar, TheSecureDeletePictureAlternatesWhileItsAnimationRuns)
+{
+    CClientStatusBar bar;
+    bar.StartSecureDeleteAnimation();
+    bar.OnTimer(CClientStatusBar::kSecureDeleteTimer);
+    EXPECT_EQ(bar.PaneIcon(6), StatusIcon::SecureDeleteWorkingSecond);
+    bar.StartSecureDeleteAnimation();
+    bar.OnTimer(CClientStatusBar::kSecureDeleteTimer);
+    EXPECT_EQ(bar.PaneIcon(6), StatusIcon::SecureDeleteWorkingFirst);
+    bar.StopSecureDeleteAnimation();
+    EXPECT_FALSE(bar.IsTimerRunning(CClientStatusBar::kSecureDeleteTimer));
+    EXPECT_EQ(bar.SecureDeleteAnimationPhase(), -1);
+}
+
+TEST(ClientStatusBar, ByteCountsAreGroupedInTheUsersLocale)
+{
+    const struct
+    {
+        QLocale locale;
+        bool kilobytes;
+        std::uint32_t count;
+        QString text;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), true, 1000000, "1,000,000 KB"},
+        {QLocale(QLocale::German, QLocale::Germany), true, 1000000, "1.000.000 KB"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), false, 512, "512 bytes"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), false, 4294967295u, "4,294,967,295 bytes"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), false, 0, "0 bytes"},
+    };
+    for (const auto& c : cases) {
+        LocaleScope locale(c.locale);
+        CClientStatusBar bar;
+        bar.SetSentText(c.kilobytes, c.count);
+        bar.SetReceivedText(c.kilobytes, c.count);
+        EXPECT_EQ(bar.PaneText(3), c.text);
+        EXPECT_EQ(bar.PaneText(4), c.text);
+    }
+}
+
+class ShownStatusBar : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bar_.SetStatusMenuHandler([this](const QPoint& global) { menus_.push_back(global); });
+        bar_.resize(900, 26);
+        bar_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar_));
+    }
+
+    // Clicks whatever child lies under the bar's point, as the user would.
+    void Click(int pane, Qt::MouseButton button)
+    {
+        const QPoint point = bar_.PaneRect(pane).center();
+        QWidget* target = bar_.childAt(point);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, button, {}, target->mapFrom(&bar_, point));
+    }
+
+    CClientStatusBar bar_;
+    std::vector<QPoint> menus_;
+};
+
+TEST_F(ShownStatusBar, PanesHaveTheirWidthsAndTheFirstStretches)
+{
+    const int widths[] = {90, 90, 90, 90, 150, 60};
+    for (int pane = 1; pane < CClientStatusBar::kPaneCount; ++pane)
+        EXPECT_EQ(bar_.PaneRect(pane).width(), widths[pane - 1]) << pane;
+    const int stretching = bar_.PaneRect(0).width();
+    bar_.resize(1200, 26);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar_.PaneRect(0).width(), stretching + 300);
+    EXPECT_EQ(bar_.PaneRect(5).width(), 150);
+}
+
+TEST_F(ShownStatusBar, TheThreeProgressBarsShareTheirPaneInEqualStrips)
+{
+    const QRect first = bar_.ProgressBar(0).geometry();
+    ASSERT_GT(first.height(), 0);
+    for (int index = 1; index < 3; ++index) {
+        const QRect strip = bar_.ProgressBar(index).geometry();
+        EXPECT_EQ(strip.height(), first.height());
+        EXPECT_EQ(strip.top(), first.top() + index * first.height());
+        EXPECT_EQ(strip.width(), first.width());
+    }
+    EXPECT_EQ(bar_.ProgressBar(0).maximum(), 1000);
+}
+
+TEST_F(ShownStatusBar, EitherButtonOnTheConnectionPaneOpensTheStatusMenuThereAndNowhereElse)
+{
+    const struct
+    {
+        int pane;
+        Qt::MouseButton button;
+        bool opens;
+    } cases[] = {
+        {5, Qt::LeftButton, true},  {5, Qt::RightButton, true},  {5, Qt::MiddleButton, false},
+        {4, Qt::LeftButton, false}, {0, Qt::RightButton, false},
+    };
+    for (const auto& c : cases) {
+        menus_.clear();
+        Click(c.pane, c.button);
+        ASSERT_EQ(menus_.size(), c.opens ? 1u : 0u) << c.pane << " " << c.button;
+        if (c.opens) {
+            EXPECT_EQ(menus_[0], bar_.mapToGlobal(bar_.PaneRect(5).center()));
+        }
+    }
+}
+
+} // namespace
+} // namespace vc::shell

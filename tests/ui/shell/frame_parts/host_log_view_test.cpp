@@ -1,0 +1,130 @@
+// The log pane: lines split at line feeds, optional time stamps, the block
+// trimming above 1100 items, and posting from other threads.
+#include "engine/foundation/utilities/vellumcrest_utilities_format.h"
+#include "support/ui/wait_until.h"
+#include "ui/components/profile/profile.h"
+#include "ui/shell/frame_parts/host_log_view.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <thread>
+#include <vector>
+
+namespace vc::shell {
+namespace {
+
+void Deliver()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
+TEST(HostLogView, TextsAndDetailLinesBecomeOneItemPerNonEmptyLine)
+{
+    const struct
+    {
+        const char* name;
+        std::optional<QString> text;
+        std::optional<QStringList> details;
+        QStringList items;
+    } cases[] = {
+        {"three lines", QString("one\ntwo\nthree"), std::nullopt, {"one", "two", "three"}},
+        {"empty lines between", QString("one\n\n\ntwo\n"), std::nullopt, {"one", "two"}},
+        {"details after the text", QString("head"), QStringList{"a", "", "b\nc"}, {"head", "a", "b", "c"}},
+        {"no text, details", std::nullopt, QStringList{"only detail"}, {"only detail"}},
+        {"empty text", QString(""), std::nullopt, {}},
+        {"nothing", std::nullopt, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHostLogView view;
+        CHostLogView::PostLogLine(c.text, c.details, &view);
+        EXPECT_TRUE(view.Lines().isEmpty()) << "lines arrive through the event queue";
+        Deliver();
+        EXPECT_EQ(view.Lines(), c.items);
+    }
+}
+
+TEST(HostLogView, TimesPrefixTheLinesOnlyWhenTheSettingSaysTrue)
+{
+    const struct
+    {
+        std::optional<QString> setting;
+        bool times;
+    } cases[] = {
+        {std::nullopt, false}, {QString("false"), false}, {QString("true"), true}, {QString("TRUE"), false}};
+    for (const auto& c : cases) {
+        if (c.setting)
+            Profile().WriteProfileString("Main Window Settings", "Show Log Times", *c.setting);
+        CHostLogView view;
+        EXPECT_EQ(view.ShowsTimes(), c.times);
+        const std::time_t before = std::time(nullptr);
+        CHostLogView::PostLogLine(QString("a\nb"), std::nullopt, &view);
+        Deliver();
+        const std::time_t after = std::time(nullptr);
+        ASSERT_EQ(view.Lines().size(), 2);
+        for (const QString& line : view.Lines()) {
+            const QString bare = line.endsWith("a") ? "a" : "b";
+            if (!c.times) {
+                EXPECT_EQ(line, bare);
+                continue;
+            }
+            const QString at_before = QString::fromStdString(DateTimeFormat(before)) + " - " + bare;
+            const QString at_after = QString::fromStdString(DateTimeFormat(after)) + " - " + bare;
+            EXPECT_TRUE(line == at_before || line == at_after) << line.toStdString();
+        }
+    }
+}
+
+TEST(HostLogView, The1101stItemRemovesTheOldest101AtOnce)
+{
+    CHostLogView view;
+    for (int line = 0; line < CHostLogView::kMostItems; ++line)
+        CHostLogView::PostLogLine(QString("line %1").arg(line), std::nullopt, &view);
+    Deliver();
+    ASSERT_EQ(view.count(), 1100);
+    EXPECT_EQ(view.item(0)->text(), "line 0");
+
+    CHostLogView::PostLogLine(QString("line 1100"), std::nullopt, &view);
+    Deliver();
+    ASSERT_EQ(view.count(), 1000);
+    EXPECT_EQ(view.item(0)->text(), "line 101");
+    EXPECT_EQ(view.item(999)->text(), "line 1100");
+
+    // One post of many lines trims once, after adding them all.
+    CHostLogView::PostLogLine(QString("x\n").repeated(150), std::nullopt, &view);
+    Deliver();
+    EXPECT_EQ(view.count(), 1049);
+    EXPECT_EQ(view.item(0)->text(), "line 202");
+}
+
+TEST(HostLogView, LinesPostedFromOtherThreadsAllArriveOnTheViewsThread)
+{
+    CHostLogView view;
+    constexpr int kThreads = 4;
+    constexpr int kLines = 200;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([&view, t] {
+            for (int line = 0; line < kLines; ++line)
+                CHostLogView::PostLogLine(QString("thread %1 line %2").arg(t).arg(line), std::nullopt, &view);
+        });
+    for (auto& writer : writers)
+        writer.join();
+    ASSERT_TRUE(test::WaitUntil([&view] { return view.count() == kThreads * kLines; }));
+    // Each thread's lines keep their order.
+    for (int t = 0; t < kThreads; ++t) {
+        int next = 0;
+        for (const QString& line : view.Lines()) {
+            if (line.startsWith(QString("thread %1 ").arg(t))) {
+                EXPECT_EQ(line, QString("thread %1 line %2").arg(t).arg(next++));
+            }
+        }
+        EXPECT_EQ(next, kLines);
+    }
+}
+
+} // namespace
+} // namespace vc::shell
