@@ -53,8 +53,16 @@ struct CommandDocuments : OrderedDocuments
     {
         log.Add("documents.ImportFiles(" + Arg(paths) + ")");
     }
+    void ImportFilesCommand() override
+    {
+        FakeDocumentsArea::ImportFilesCommand();
+        if (while_importing)
+            std::exchange(while_importing, nullptr)();
+    }
     using FakeDocumentsArea::CreateDocWizard;
     CommandLog& log;
+    // Runs once inside the next Import (the loop of the import dialog).
+    std::function<void()> while_importing;
 };
 
 struct CommandMessages : OrderedMessages
