@@ -208,7 +208,7 @@ const std::array kRows{
     // --- user directory and chat ---
     CommandRow{32861, "&Sign Key...", 88, kByCode, kUsers, kNone, [](C& c, Id) { c.Users().OnSignKey(); }},
     CommandRow{32862, "&Fingerprint...", 89, kByCode, kUsers, kNone, [](C& c, Id) { c.Users().FingerprintSelected(); }},
-    CommandRow{61214, "New &Chat", 90, kByCode, kUsers, kNone, nullptr},
+    CommandRow{61214, "New &Chat", 90, kByCode, kShared, kNone, [](C& c, Id) { c.OnNewChatWithUsers(); }},
     CommandRow{32780, "&New...", 91, kByCode, kChat, kNone,
                [](C& c, Id) { c.Chat().StartNewChat(c.SelectedUserNamesOfActiveArea()); }},
 

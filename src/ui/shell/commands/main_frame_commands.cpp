@@ -1,6 +1,7 @@
 #include "ui/shell/commands/main_frame_commands.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/objects/users/vellumcrest_user.h"
 #include "ui/components/menus/ow_menu.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/shell/launch_native_app.h"
@@ -12,6 +13,7 @@
 #include "ui/shell/ports/backup_area.h"
 #include "ui/shell/ports/chat_area.h"
 #include "ui/shell/ports/documents_area.h"
+#include "ui/shell/ports/engine_port.h"
 #include "ui/shell/ports/main_frame_port.h"
 #include "ui/shell/ports/messages_area.h"
 #include "ui/shell/ports/user_directory_area.h"
@@ -40,9 +42,10 @@ const QString CMainFrameCommands::kMixedDropText = QStringLiteral(
     "the menu.");
 
 CMainFrameCommands::CMainFrameCommands(const MainFrameCommandsPorts& ports)
-    : frame_(ports.frame), window_(ports.window), documents_(ports.documents), messages_(ports.messages),
-      backup_(ports.backup), users_(ports.users), chat_(ports.chat), document_steps_(ports.document_steps),
-      prompter_(ports.prompter), launcher_(ports.launcher), users_guide_address_(ports.users_guide_address)
+    : frame_(ports.frame), window_(ports.window), engine_(ports.engine), documents_(ports.documents),
+      messages_(ports.messages), backup_(ports.backup), users_(ports.users), chat_(ports.chat),
+      document_steps_(ports.document_steps), prompter_(ports.prompter), launcher_(ports.launcher),
+      users_guide_address_(ports.users_guide_address)
 {}
 
 // --- areas ---
@@ -290,6 +293,27 @@ void CMainFrameCommands::OnSelectAll()
 void CMainFrameCommands::OnToolbarSearch()
 {
     OnCommand(IsAreaActive(AreaType::Messages) ? kMessageSearchCommand : kDocumentSearchCommand);
+}
+
+void CMainFrameCommands::OnNewChatWithUsers()
+{
+    const AccessControl guard(command_guard_);
+    if (!guard.Acquired() || IsLockedOut() || frame_.IsTransactionRunning())
+        return;
+    bool online_user_found = false;
+    for (const QString& name : users_.GetSelectedUserNames()) {
+        std::unique_ptr<vellumcrest_user> user;
+        if (!engine_.get_local_user_info(name.toStdString(), user) || user == nullptr)
+            return;
+        if (user->online && name != frame_.GetUserName()) {
+            online_user_found = true;
+            break;
+        }
+    }
+    if (!online_user_found || central_ == nullptr || central_->IsShuttingDown() ||
+        frame_.GetSessionState() != FrameSessionState::Online)
+        return;
+    chat_.StartNewChat(SelectedUserNamesOfActiveArea());
 }
 
 void CMainFrameCommands::OnErrorLog()

@@ -33,6 +33,7 @@ class ChatArea;
 class CommandWindowPort;
 class DocumentSteps;
 class DocumentsArea;
+class EnginePort;
 class MainFramePort;
 class MessagesArea;
 class UserDirectoryArea;
@@ -42,6 +43,7 @@ struct MainFrameCommandsPorts
 {
     MainFramePort& frame;
     CommandWindowPort& window;
+    EnginePort& engine;
     DocumentsArea& documents;
     MessagesArea& messages;
     BackupArea& backup;
@@ -85,6 +87,9 @@ public:
     void OnDownloadAll();
     void OnSelectAll();
     void OnToolbarSearch();
+    // New Chat of the user list: only with an online user other than oneself
+    // among the selection, online and not shutting down.
+    void OnNewChatWithUsers();
     void OnErrorLog();
     void OnUsersGuide();
     // The paths of one drop, in the order of the drop.
@@ -119,6 +124,7 @@ private:
 
     MainFramePort& frame_;
     CommandWindowPort& window_;
+    EnginePort& engine_;
     DocumentsArea& documents_;
     MessagesArea& messages_;
     BackupArea& backup_;

@@ -2,6 +2,7 @@
 // nothing: the guard taken, locked out, the area's test false, nothing selected.
 #include "commands_fixture.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/objects/users/vellumcrest_user.h"
 
 #include <gtest/gtest.h>
 
@@ -376,8 +377,58 @@ TEST(MainFrameRouting, ErrorLogAndUsersGuideOpenThroughTheLauncher)
 TEST(MainFrameRouting, TheWindowsOwnCommandsAreLeftToTheirHandlers)
 {
     RoutingFixture f;
-    for (const int id : {32773, 32774, 32860, 32872, 32779, 32798, 32858, 57665, 61214})
+    for (const int id : {32773, 32774, 32860, 32872, 32779, 32798, 32858, 57665})
         EXPECT_FALSE(f.commands.OnCommand(id)) << id;
+}
+
+TEST(MainFrameRouting, NewChatNeedsAnOnlineUserOtherThanOneselfWhileOnline)
+{
+    struct ChatCase
+    {
+        const char* name;
+        std::vector<const char*> selected;
+        FrameSessionState state;
+        bool runs;
+    };
+    const ChatCase cases[] = {
+        {"an online user", {"bob"}, FrameSessionState::Online, true},
+        {"after an offline one", {"dave", "bob"}, FrameSessionState::Online, true},
+        {"oneself only", {"alice"}, FrameSessionState::Online, false},
+        {"nobody online", {"dave"}, FrameSessionState::Online, false},
+        {"an unknown user first", {"nobody", "bob"}, FrameSessionState::Online, false},
+        {"offline", {"bob"}, FrameSessionState::Offline, false},
+    };
+    for (const ChatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoutingFixture f;
+        ASSERT_TRUE(f.harness.StartOnline());
+        f.harness.frame.session_state = c.state;
+        f.harness.engine.script.local_user = [](const std::string& name) {
+            if (name == "nobody")
+                return std::unique_ptr<vellumcrest_user>();
+            auto user = std::make_unique<vellumcrest_user>();
+            user->set_username(name);
+            user->online = name != "dave";
+            return user;
+        };
+        for (const char* name : c.selected)
+            f.users.selected << QString::fromLatin1(name);
+        f.Activate(AreaType::Users);
+        f.commands.OnCommand(61214);
+        const std::string expected = "chat.StartNewChat(" + Arg(f.users.selected) + ")";
+        EXPECT_EQ(f.log.calls, c.runs ? std::vector<std::string>{expected} : std::vector<std::string>{});
+    }
+    RoutingFixture busy;
+    ASSERT_TRUE(busy.harness.StartOnline());
+    busy.harness.frame.transaction = true;
+    busy.users.selected = {QStringLiteral("bob")};
+    busy.harness.engine.script.local_user = [](const std::string&) {
+        auto user = std::make_unique<vellumcrest_user>();
+        user->online = true;
+        return user;
+    };
+    busy.commands.OnCommand(61214);
+    EXPECT_TRUE(busy.log.calls.empty()) << "during a transaction";
 }
 
 } // namespace

@@ -222,8 +222,8 @@ public:
     RecordingDocumentSteps steps{log};
     FakeCommandWindow window;
     std::unique_ptr<vc::shell::CentralInterface> central;
-    vc::shell::CMainFrameCommands commands{{harness.frame, window, documents, messages, backup, users, chat,
-                                            steps, harness.prompter, harness.launcher,
+    vc::shell::CMainFrameCommands commands{{harness.frame, window, harness.engine, documents, messages,
+                                            backup, users, chat, steps, harness.prompter, harness.launcher,
                                             QStringLiteral("https://example.org/guide.pdf")}};
 };
 
