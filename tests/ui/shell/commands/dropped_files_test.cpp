@@ -2,11 +2,14 @@
 // directory, files alone as files, directories are taken out of a mixed drop
 // with a message, and a path that cannot be examined counts as a directory.
 #include "commands_fixture.h"
+#include "ui/shell/commands/dropped_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 
 namespace vc::test {
 namespace {
@@ -92,6 +95,17 @@ TEST(DroppedFiles, IgnoredWhenImportIsNotAllowedOrLockedOut)
     locked.harness.frame.locked_out = true;
     locked.commands.OnDropFiles(locked.Paths({"a.txt"}));
     EXPECT_TRUE(locked.log.calls.empty());
+}
+
+TEST(DroppedFiles, OnlyLocalPathsOfTheDropInTheirOrder)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt")),
+                  QUrl(QStringLiteral("https://example.org/a")),
+                  QUrl::fromLocalFile(QStringLiteral("/tmp/a dir"))});
+    EXPECT_EQ(vc::shell::DroppedPaths(data),
+              (QStringList{QStringLiteral("/tmp/b.txt"), QStringLiteral("/tmp/a dir")}));
+    EXPECT_TRUE(vc::shell::DroppedPaths(QMimeData()).isEmpty());
 }
 
 } // namespace
