@@ -163,6 +163,16 @@ public:
     {
         Record("ServerNotificationUploadProgressCheck");
     }
+    // The main window's menu commands, recorded with their arguments.
+    void CreateFolderDocument() override { Record("CreateFolderDocument()"); }
+    void CreateDocWizard(const QString& name, const QString& template_path) override
+    {
+        Record("CreateDocWizard(" + name.toStdString() + "," + template_path.toStdString() + ")");
+    }
+    void ShowAudit(std::int64_t id) override { Record("ShowAudit(" + std::to_string(id) + ")"); }
+    void ExportCommandIDs() override { Record("ExportCommandIDs"); }
+    void ImportDirectory(const QString& path) override { Record("ImportDirectory(" + path.toStdString() + ")"); }
+    void JumpToFolder() override { Record("JumpToFolder()"); }
 };
 
 class FakeMessagesArea : public vc::shell::MessagesArea, public CallLog

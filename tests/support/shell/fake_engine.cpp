@@ -432,9 +432,13 @@ bool FakeEngine::get_local_office_data(std::int32_t& security_level,
     return true;
 }
 
-bool FakeEngine::get_local_user_info(const std::string&, std::unique_ptr<vellumcrest_user>&)
+bool FakeEngine::get_local_user_info(const std::string& user_name, std::unique_ptr<vellumcrest_user>& user)
 {
-    return Answer("get_local_user_info");
+    if (!Answer("get_local_user_info"))
+        return false;
+    if (script.local_user)
+        user = script.local_user(user_name);
+    return true;
 }
 
 bool FakeEngine::get_local_users_info(std::unique_ptr<vellumcrest_user_info>& users)

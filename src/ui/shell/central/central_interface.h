@@ -180,6 +180,13 @@ public:
     void SetClock(const Clock& clock) { clock_ = &clock; }
     std::size_t TrackedUploadProgressCount() const { return upload_progress_ticks_.size(); }
 
+    // --- command enabling ---
+    // Whether the central command code (0 to 96) may run now: false while
+    // locked out; the window's own codes by the session, transaction,
+    // officer level, policy and history; the area codes by their areas.
+    // A code outside 0 to 96 is fatal.
+    bool IsCommandEnabled(int code) const;
+
 private:
     void PreUpdateFilterHistory();
     void PostUpdateFilterHistory();

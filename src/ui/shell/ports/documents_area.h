@@ -119,6 +119,16 @@ public:
     virtual void ServerNotificationLockOverridden(std::int64_t id, const QString& user_name) = 0;
     virtual void ServerNotificationUploadProgress(const Ids& ids, const QString& user_name) = 0;
     virtual void ServerNotificationUploadProgressCheck(std::int64_t id, double progress) = 0;
+
+    // --- commands of the main window's menus ---
+    virtual void CreateFolderDocument() = 0;
+    // The new-document wizard with a proposed name and template (either may be empty).
+    virtual void CreateDocWizard(const QString& proposed_name, const QString& template_path) = 0;
+    virtual void ShowAudit(std::int64_t id) = 0;
+    // Exports the selected documents.
+    virtual void ExportCommandIDs() = 0;
+    virtual void ImportDirectory(const QString& path) = 0;
+    virtual void JumpToFolder() = 0;
 };
 
 } // namespace vc::shell

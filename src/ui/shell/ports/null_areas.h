@@ -89,6 +89,12 @@ public:
     void ServerNotificationLockOverridden(std::int64_t, const QString&) override {}
     void ServerNotificationUploadProgress(const Ids&, const QString&) override {}
     void ServerNotificationUploadProgressCheck(std::int64_t, double) override {}
+    void CreateFolderDocument() override {}
+    void CreateDocWizard(const QString&, const QString&) override {}
+    void ShowAudit(std::int64_t) override {}
+    void ExportCommandIDs() override {}
+    void ImportDirectory(const QString&) override {}
+    void JumpToFolder() override {}
 };
 
 class NullMessagesArea : public MessagesArea
