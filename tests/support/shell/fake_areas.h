@@ -163,6 +163,14 @@ public:
     {
         Record("ServerNotificationUploadProgressCheck");
     }
+
+    // What GetLocallyLockedDocumentIDs answers.
+    Ids locally_locked;
+    void GetLocallyLockedDocumentIDs(Ids& ids) override
+    {
+        Record("GetLocallyLockedDocumentIDs");
+        ids = locally_locked;
+    }
 };
 
 class FakeMessagesArea : public vc::shell::MessagesArea, public CallLog

@@ -119,6 +119,10 @@ public:
     virtual void ServerNotificationLockOverridden(std::int64_t id, const QString& user_name) = 0;
     virtual void ServerNotificationUploadProgress(const Ids& ids, const QString& user_name) = 0;
     virtual void ServerNotificationUploadProgressCheck(std::int64_t id, double progress) = 0;
+
+    // The documents this user holds checked out on this machine (the
+    // locked-by-me filter, less those no longer locked here).
+    virtual void GetLocallyLockedDocumentIDs(Ids& ids) = 0;
 };
 
 } // namespace vc::shell

@@ -89,6 +89,7 @@ public:
     void ServerNotificationLockOverridden(std::int64_t, const QString&) override {}
     void ServerNotificationUploadProgress(const Ids&, const QString&) override {}
     void ServerNotificationUploadProgressCheck(std::int64_t, double) override {}
+    void GetLocallyLockedDocumentIDs(Ids& ids) override { ids.clear(); }
 };
 
 class NullMessagesArea : public MessagesArea
