@@ -28,11 +28,12 @@ const QString kIncorrect = QStringLiteral("Lockout password incorrect");
 const QString kLocked = QStringLiteral("Session locked out");
 const QString kResumed = QStringLiteral("Lockout session resumed");
 
-// Delivers the event as the desktop would, through the application's filters.
-void Deliver(QWidget& target, QEvent& event)
+// Delivers the event as the desktop would, through the application's filters
+// (sendEvent would make it the program's own).
+void Deliver(QObject& target, QEvent& event)
 {
     QSpontaneKeyEvent::setSpontaneous(&event);
-    QCoreApplication::sendEvent(&target, &event);
+    QCoreApplication::instance()->notify(&target, &event);
 }
 
 TEST(IdleLockout, LocksWhenThePeriodHasPassedAndUserInputPostponesIt)
@@ -51,8 +52,7 @@ TEST(IdleLockout, LocksWhenThePeriodHasPassedAndUserInputPostponesIt)
                               Qt::NoModifier);
              // Moves reach the window first; the widget sees them only while tracking.
              ASSERT_NE(w.windowHandle(), nullptr);
-             QSpontaneKeyEvent::setSpontaneous(&move);
-             QCoreApplication::sendEvent(w.windowHandle(), &move);
+             Deliver(*w.windowHandle(), move);
          },
          true},
         {"an engine code",
@@ -90,6 +90,7 @@ TEST(IdleLockout, LocksWhenThePeriodHasPassedAndUserInputPostponesIt)
 
         f.MinutesLater(5);
         c.at_minute_five(widget);
+        EXPECT_EQ(f.lockout.LastActivity(), LockoutFixture::kStart + (c.postpones ? 5 * 60 : 0));
         f.MinutesLater(5);
         int dialogs = 0;
         f.harness.modal.Expect(kLockoutTitle)
@@ -386,6 +387,39 @@ TEST(IdleLockout, MinimisingTakesTheWindowAlongAndRestoreBringsBothBack)
     const auto& calls = f.window.calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "RestoreWindow"), 2);
     EXPECT_FALSE(f.window.minimized);
+}
+
+TEST(IdleLockout, AnOfflineSessionLocksWithoutAStatusChangeAndStillResumesOrQuits)
+{
+    const struct
+    {
+        const char* name;
+        bool quit;
+    } cases[] = {{"resume", false}, {"quit", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LockoutFixture f;
+        f.dialogs.connect_answers = {kIdOk};
+        f.dialogs.work_offline = true;
+        f.session.OnConnect();
+        ASSERT_EQ(f.harness.frame.session_state, vc::shell::FrameSessionState::Offline);
+        const std::vector<std::string> queued_before = f.Queued();
+        const QString status_before = f.session.UserStatus();
+        if (c.quit) {
+            f.harness.prompter.Answer(PromptAnswer::Yes);
+            f.harness.modal.Expect(kLockoutTitle).Press("Quit");
+        } else {
+            f.harness.modal.Expect(kLockoutTitle).Run(f.Enter(f.RightPassphrase()));
+        }
+
+        f.lockout.Lockout();
+
+        EXPECT_EQ(f.Queued(), queued_before) << "offline there is no status to send";
+        EXPECT_EQ(f.session.UserStatus(), status_before);
+        EXPECT_EQ(f.window.lockout_views,
+                  c.quit ? std::vector<bool>{true} : (std::vector<bool>{true, false}));
+        EXPECT_EQ(f.harness.frame.Called("Disconnect"), c.quit);
+    }
 }
 
 TEST(IdleLockout, WhileLockedOnlyTheWrongPassphraseTextReachesTheStatusBar)
