@@ -173,6 +173,14 @@ public:
     void ExportCommandIDs() override { Record("ExportCommandIDs"); }
     void ImportDirectory(const QString& path) override { Record("ImportDirectory(" + path.toStdString() + ")"); }
     void JumpToFolder() override { Record("JumpToFolder()"); }
+
+    // What GetLocallyLockedDocumentIDs answers.
+    Ids locally_locked;
+    void GetLocallyLockedDocumentIDs(Ids& ids) override
+    {
+        Record("GetLocallyLockedDocumentIDs");
+        ids = locally_locked;
+    }
 };
 
 class FakeMessagesArea : public vc::shell::MessagesArea, public CallLog

@@ -501,9 +501,13 @@ bool FakeEngine::set_security_level()
     return Answer("set_security_level");
 }
 
-bool FakeEngine::check_current_user_passphrase(const ObfuscatedString&, bool&)
+bool FakeEngine::check_current_user_passphrase(const ObfuscatedString& passphrase, bool& equal)
 {
-    return Answer("check_current_user_passphrase");
+    if (!Answer("check_current_user_passphrase"))
+        return false;
+    // Compared with the pass phrase the session logged in with.
+    equal = passphrase.Compare(script.current_passphrase.c_str()) == 0;
+    return true;
 }
 
 bool FakeEngine::get_current_user_passphrase(ObfuscatedString& out)

@@ -73,7 +73,8 @@ struct FakeEngineScript
     std::map<std::string, bool> changed_answers;
     // The users snapshot get_local_users_info hands out (unset: none).
     std::function<std::unique_ptr<vellumcrest_user_info>()> local_users_info;
-    // The pass phrase get_current_user_passphrase hands out (nothing while empty).
+    // The pass phrase get_current_user_passphrase hands out (nothing while
+    // empty) and check_current_user_passphrase compares with.
     std::string current_passphrase = "alice pass phrase";
     // The user get_local_user_info hands out by name (unset or null: none).
     std::function<std::unique_ptr<vellumcrest_user>(const std::string& user_name)> local_user;

@@ -31,6 +31,16 @@ public:
     virtual void ClearClipboard() = 0;
     // Posts the close to the window, which then closes at once.
     virtual void PostClose() = 0;
+
+    // --- the idle lockout ---
+    // Locked: the host view hidden and the splash picture shown; not
+    // locked: the splash picture hidden and the host view shown.
+    virtual void ShowLockoutView(bool locked) = 0;
+    // False when the desktop refuses to raise the window.
+    virtual bool BringToForeground() = 0;
+    // Shows the window again from minimised, in its restored placement.
+    virtual void RestoreWindow() = 0;
+    virtual void MinimizeWindow() = 0;
 };
 
 } // namespace vc::shell

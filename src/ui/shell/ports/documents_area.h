@@ -129,6 +129,9 @@ public:
     virtual void ExportCommandIDs() = 0;
     virtual void ImportDirectory(const QString& path) = 0;
     virtual void JumpToFolder() = 0;
+    // The documents this user holds checked out on this machine (the
+    // locked-by-me filter, less those no longer locked here).
+    virtual void GetLocallyLockedDocumentIDs(Ids& ids) = 0;
 };
 
 } // namespace vc::shell

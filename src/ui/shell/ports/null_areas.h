@@ -95,6 +95,7 @@ public:
     void ExportCommandIDs() override {}
     void ImportDirectory(const QString&) override {}
     void JumpToFolder() override {}
+    void GetLocallyLockedDocumentIDs(Ids& ids) override { ids.clear(); }
 };
 
 class NullMessagesArea : public MessagesArea

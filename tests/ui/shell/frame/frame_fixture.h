@@ -39,6 +39,26 @@ public:
     QByteArray SaveBarState() const override { return QByteArray("bars"); }
     void ClearClipboard() override { Record("ClearClipboard"); }
     void PostClose() override { ++closes_posted; }
+
+    // The lockout views shown, in order (true: locked).
+    std::vector<bool> lockout_views;
+    bool foreground_allowed = true;
+    void ShowLockoutView(bool locked) override { lockout_views.push_back(locked); }
+    bool BringToForeground() override
+    {
+        Record("BringToForeground");
+        return foreground_allowed;
+    }
+    void RestoreWindow() override
+    {
+        Record("RestoreWindow");
+        minimized = false;
+    }
+    void MinimizeWindow() override
+    {
+        Record("MinimizeWindow");
+        minimized = true;
+    }
 };
 
 class FakeSessionDialogs : public vc::shell::FrameSessionDialogs
