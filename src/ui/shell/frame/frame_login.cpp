@@ -171,8 +171,10 @@ void CMainFrameSession::SetUserStatus(const QString& status, bool at_head)
     UpdateStatusMenu(status);
 }
 
-void CMainFrameSession::UpdateStatusMenu(const QString& status)
+void CMainFrameSession::UpdateStatusMenu(const QString& requested)
 {
+    // The caller may name the previous status itself, which changes below.
+    const QString status = requested;
     for (const StatusItem& item : kStatusItems)
         ports_.window.SetMenuItemChecked(item.command_id, status == QLatin1String(item.status));
     previous_user_status_ = user_status_;

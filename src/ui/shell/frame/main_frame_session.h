@@ -128,7 +128,7 @@ public:
 
     // --- user status ---
     void SetUserStatus(const QString& status, bool at_head);
-    void UpdateStatusMenu(const QString& status);
+    void UpdateStatusMenu(const QString& requested);
     const QString& UserStatus() const { return user_status_; }
     const QString& PreviousUserStatus() const { return previous_user_status_; }
 

@@ -404,6 +404,10 @@ TEST(FrameUserStatus, MenuTicksMatchExactlyAndThePreviousStatusIsKept)
     EXPECT_FALSE(f.window.menu_checks.at(32876));
     f.session.UpdateStatusMenu("Be Right Back");
     EXPECT_TRUE(f.window.menu_checks.at(32878));
+    // Going back to the previous status, named by the session's own copy.
+    f.session.UpdateStatusMenu(f.session.PreviousUserStatus());
+    EXPECT_EQ(f.session.UserStatus(), "busy");
+    EXPECT_EQ(f.session.PreviousUserStatus(), "Be Right Back");
 }
 
 TEST(FrameUserStatus, AStatusChangeIsQueuedAtTheHeadOrTailAndPumped)
