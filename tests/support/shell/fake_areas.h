@@ -171,7 +171,10 @@ public:
     }
     void ShowAudit(std::int64_t id) override { Record("ShowAudit(" + std::to_string(id) + ")"); }
     void ExportCommandIDs() override { Record("ExportCommandIDs"); }
-    void ImportDirectory(const QString& path) override { Record("ImportDirectory(" + path.toStdString() + ")"); }
+    void ImportDirectory(const QString& path) override
+    {
+        Record("ImportDirectory(" + path.toStdString() + ")");
+    }
     void JumpToFolder() override { Record("JumpToFolder()"); }
 
     // What GetLocallyLockedDocumentIDs answers.
