@@ -1,10 +1,11 @@
 #include "app/client_app.h"
 
 #include "app/about_dlg.h"
-#include "app/placeholder_frame.h"
+#include "app/main_frame.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_report.h"
 #include "ui/components/ports/prompter.h"
+#include "ui/components/shell/file_types.h"
 #include "ui/shell/connect/connect_settings.h"
 
 #include <QMainWindow>
@@ -19,6 +20,8 @@ static void InitialiseAboutText()
 namespace vc::app {
 
 namespace {
+
+constexpr int kAboutCommand = 57664;
 
 void ForwardToTraceLog(const char* line)
 {
@@ -56,7 +59,13 @@ bool CClientApp::InitInstance()
     // Without a mail program installed, the report lands in the trace log.
     SetFatalReportHook(&ReportFatalError);
 
-    auto* window = new PlaceholderFrame([this] { OnAppAbout(); });
+    auto* window = new CMainFrame([this](int command_id) {
+        if (command_id == kAboutCommand)
+            OnAppAbout();
+    });
+    QString templates_folder;
+    GetSpecialFolderPath(kSpecialFolderTemplates, templates_folder);
+    window->MyLoadFrame(templates_folder);
     main_window_ = window;
     window->show();
     return true;

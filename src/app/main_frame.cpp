@@ -1,0 +1,356 @@
+#include "app/main_frame.h"
+
+#include "app/trace_log_file.h"
+#include "ui/components/shell/file_types.h"
+#include "ui/shell/commands/command_table.h"
+#include "ui/shell/frame/main_frame_session.h"
+#include "ui/shell/frame_parts/client_status_bar.h"
+#include "ui/shell/frame_parts/host_splash_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSet>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace vc::app {
+namespace {
+
+constexpr int kSeparator = 0;
+constexpr int kExitCommand = 57665;
+constexpr int kAboutCommand = 57664;
+
+// The window's own commands, grouped as the user looks for them; 0 is a separator.
+constexpr std::initializer_list<int> kFileMenu{32773, 32774, kSeparator, 32860, kSeparator, kExitCommand};
+constexpr std::initializer_list<int> kViewMenu{shell::kBackCommand, shell::kForwardCommand, kSeparator,
+                                               shell::kStatusWindowCommand};
+constexpr std::initializer_list<int> kAccountMenu{32863, 32775, 32813,      32848, kSeparator, 32798,
+                                                  32887, 32888, kSeparator, 32793, 32796,      kSeparator,
+                                                  32890, 32891, 32892,      32893, 32894};
+constexpr std::initializer_list<int> kHelpMenu{57670, shell::kUsersGuideCommand, shell::kErrorLogCommand,
+                                               kSeparator, kAboutCommand};
+
+struct AreaMenu
+{
+    const char* title;
+    shell::CommandOwner owner;
+};
+constexpr std::initializer_list<AreaMenu> kAreaMenus{
+    {"&Documents", shell::CommandOwner::Documents}, {"&Messages", shell::CommandOwner::Messages},
+    {"&Backup", shell::CommandOwner::Backup},       {"&Users", shell::CommandOwner::Users},
+    {"&Chat", shell::CommandOwner::Chat},           {"&Edit", shell::CommandOwner::Shared}};
+
+bool IsNewDocumentRow(const shell::CommandRow& row)
+{
+    return row.id >= shell::kFirstNewDocumentCommand && row.id <= shell::kLastNewDocumentCommand;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(std::function<void(int command_id)> run_command, QWidget* parent)
+    : QMainWindow(parent), run_command_(std::move(run_command))
+{
+    setWindowTitle(QStringLiteral("Vellumcrest"));
+    splash_ = new shell::CHostSplashView(this);
+    setCentralWidget(splash_);
+    status_bar_ = new shell::CClientStatusBar(this);
+    status_bar_->SetConnectionState(shell::ConnectionDisplay::Disconnected, {});
+    setStatusBar(status_bar_);
+    resize(kMinimumWidth, 560);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QAction* CMainFrame::AddCommand(QMenu* menu, int command_id)
+{
+    if (command_id == kSeparator) {
+        menu->addSeparator();
+        return nullptr;
+    }
+    const shell::CommandRow* row = shell::FindCommandRow(command_id);
+    if (row == nullptr || row->text == nullptr || row->text[0] == '\0' || actions_.contains(command_id))
+        return nullptr;
+    QAction* action = menu->addAction(QString::fromUtf8(row->text));
+    action->setData(command_id);
+    connect(action, &QAction::triggered, this, [this, command_id] {
+        if (command_id == kExitCommand)
+            close();
+        else if (run_command_)
+            run_command_(command_id);
+    });
+    actions_.insert(command_id, action);
+    return action;
+}
+
+void CMainFrame::MyLoadFrame(const QString& templates_folder)
+{
+    menuBar()->clear();
+    actions_.clear();
+    const auto add_menu = [this](const char* title, std::initializer_list<int> ids) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(title));
+        for (const int id : ids)
+            AddCommand(menu, id);
+        return menu;
+    };
+    QMenu* file = add_menu("&File", {});
+    for (const int id : kFileMenu) {
+        if (id == kExitCommand) {
+            QMenu* status = file->addMenu(QStringLiteral("&Status"));
+            for (const auto& item : shell::CMainFrameSession::kStatusItems)
+                AddCommand(status, item.command_id)->setCheckable(true);
+            file->addSeparator();
+        }
+        AddCommand(file, id);
+    }
+    add_menu("&View", kViewMenu)->actions().back()->setCheckable(true);
+    add_menu("&Account", kAccountMenu);
+    const QSet<int> help_ids(kHelpMenu.begin(), kHelpMenu.end());
+    for (const AreaMenu& area : kAreaMenus) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(area.title));
+        if (area.owner == shell::CommandOwner::Documents)
+            BuildNewDocumentMenu(menu->addMenu(QStringLiteral("&New")), templates_folder);
+        for (const shell::CommandRow& row : shell::CommandTable()) {
+            if (row.owner == area.owner && !IsNewDocumentRow(row) && row.id != shell::kNewOtherCommand &&
+                !help_ids.contains(row.id))
+                AddCommand(menu, row.id);
+        }
+    }
+    add_menu("&Help", kHelpMenu);
+}
+
+void CMainFrame::BuildNewDocumentMenu(QMenu* menu, const QString& templates_folder)
+{
+    new_type_extension_.clear();
+    new_type_template_.clear();
+    int next_id = shell::kFirstNewDocumentCommand;
+    QStringList extensions;
+    if (!templates_folder.isEmpty()) {
+        for (const QFileInfo& file : QDir(templates_folder).entryInfoList(QDir::Files, QDir::Name)) {
+            const QString extension = file.suffix().isEmpty() ? QString() : "." + file.suffix().toLower();
+            if (!extension.isEmpty() && !extensions.contains(extension))
+                extensions << extension;
+        }
+    }
+    for (const QString& extension : extensions) {
+        QString name;
+        QString template_file;
+        if (next_id > shell::kLastNewDocumentCommand || !::GetShellNewInfo(extension, name, template_file))
+            continue;
+        if (new_type_extension_.contains(name))
+            continue;
+        QAction* action = menu->addAction(name);
+        const int id = next_id++;
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] {
+            if (run_command_)
+                run_command_(id);
+        });
+        actions_.insert(id, action);
+        new_type_extension_.insert(name, extension);
+        new_type_template_.insert(name, template_file);
+    }
+    menu->addSeparator();
+    QAction* other = menu->addAction(QStringLiteral(" &Other..."));
+    other->setData(shell::kNewOtherCommand);
+    connect(other, &QAction::triggered, this, [this] {
+        if (run_command_)
+            run_command_(shell::kNewOtherCommand);
+    });
+    actions_.insert(shell::kNewOtherCommand, other);
+}
+
+QRect CMainFrame::PlacedRect(const QRect& stored, const QRect& screen, int show_command)
+{
+    if (show_command == kShowMaximized || screen.isEmpty())
+        return stored;
+    QRect placed = stored;
+    placed.setWidth(std::max(placed.width(), kMinimumWidth));
+    placed.setWidth(std::min(placed.width(), std::max(screen.width(), kMinimumWidth)));
+    placed.setHeight(std::min(placed.height(), screen.height()));
+    if (placed.right() > screen.right())
+        placed.moveRight(screen.right());
+    if (placed.bottom() > screen.bottom())
+        placed.moveBottom(screen.bottom());
+    if (placed.left() < screen.left())
+        placed.moveLeft(screen.left());
+    if (placed.top() < screen.top())
+        placed.moveTop(screen.top());
+    return placed;
+}
+
+void CMainFrame::ShowWindowWithPlacement(const QRect& stored, int show_command)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    if (stored.isValid())
+        setGeometry(PlacedRect(stored, area, show_command));
+    if (show_command == kShowMaximized)
+        showMaximized();
+    else if (show_command == kShowMinimized)
+        showMinimized();
+    else
+        show();
+}
+
+void CMainFrame::SetTitleNames(const QString& user_name, const QString& office_name)
+{
+    if (user_name.isEmpty())
+        setWindowTitle(QStringLiteral("Vellumcrest"));
+    else
+        setWindowTitle(QStringLiteral("Vellumcrest - %1 - %2").arg(user_name, office_name));
+}
+
+void CMainFrame::ShowCentral(QWidget* widget)
+{
+    if (widget == nullptr || centralWidget() == widget)
+        return;
+    QWidget* old = takeCentralWidget();
+    if (old != nullptr) {
+        old->hide();
+        old->setParent(this);
+    }
+    setCentralWidget(widget);
+    widget->show();
+}
+
+void CMainFrame::SetSessionView(QWidget* view)
+{
+    session_view_ = view;
+    if (view != nullptr && centralWidget() != view)
+        view->hide();
+}
+
+// --- FrameWindowPort ---
+
+void CMainFrame::ShowOnlineStatusBar(const QString& user_status)
+{
+    status_bar_->SetConnectionState(shell::ConnectionDisplay::Online, user_status);
+}
+
+void CMainFrame::StartTransactionAnimation()
+{
+    for (int bar = 0; bar < 3; ++bar)
+        status_bar_->ProgressBar(bar).setValue(0);
+    status_bar_->SetConnectionState(shell::ConnectionDisplay::Transaction, {});
+}
+
+void CMainFrame::ShowSessionView()
+{
+    const QAction* status_window = CommandAction(shell::kStatusWindowCommand);
+    if (session_view_ != nullptr &&
+        (status_window == nullptr || !status_window->isCheckable() || status_window->isChecked()))
+        ShowCentral(session_view_);
+}
+
+void CMainFrame::SetMenuItemChecked(int command_id, bool checked)
+{
+    if (QAction* action = CommandAction(command_id)) {
+        action->setCheckable(true);
+        action->setChecked(checked);
+    }
+}
+
+bool CMainFrame::IsMinimized() const
+{
+    return isMinimized();
+}
+
+QRect CMainFrame::WindowRect() const
+{
+    return isMaximized() || isMinimized() ? normalGeometry() : geometry();
+}
+
+int CMainFrame::ShowCommand() const
+{
+    if (isMinimized())
+        return kShowMinimized;
+    return isMaximized() ? kShowMaximized : kShowNormal;
+}
+
+QByteArray CMainFrame::SaveBarState() const
+{
+    return saveState();
+}
+
+void CMainFrame::ClearClipboard()
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->clear();
+}
+
+void CMainFrame::PostClose()
+{
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void CMainFrame::ShowLockoutView(bool locked)
+{
+    if (locked)
+        ShowCentral(splash_);
+    else if (session_view_ != nullptr)
+        ShowCentral(session_view_);
+}
+
+bool CMainFrame::BringToForeground()
+{
+    raise();
+    activateWindow();
+    return true;
+}
+
+void CMainFrame::RestoreWindow()
+{
+    showNormal();
+}
+
+void CMainFrame::MinimizeWindow()
+{
+    showMinimized();
+}
+
+// --- CommandWindowPort ---
+
+std::int64_t CMainFrame::GetSelectedRowUserData(shell::AreaType) const
+{
+    // The lists arrive with the session's panes; none is selected before.
+    return 0;
+}
+
+void CMainFrame::SelectAllListItems(shell::AreaType) {}
+
+bool CMainFrame::IsShiftHeld() const
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+QString CMainFrame::GetMenuText(int command_id) const
+{
+    const QAction* action = CommandAction(command_id);
+    return action != nullptr ? action->text() : QString();
+}
+
+QString CMainFrame::NewTypeExtension(const QString& type_text) const
+{
+    return new_type_extension_.value(type_text);
+}
+
+QString CMainFrame::NewTypeTemplate(const QString& type_text) const
+{
+    return new_type_template_.value(type_text);
+}
+
+QString CMainFrame::GetLogFilePath() const
+{
+    return app::GetLogFilePath();
+}
+
+} // namespace vc::app

@@ -1,0 +1,99 @@
+#pragma once
+// The program's one top-level window: the menus built from the command table
+// (with the new-document types of the templates folder), the status bar, the
+// splash picture while no session is shown, the title and the placement. It
+// is the window the session, command and lockout logic talk to through
+// FrameWindowPort and CommandWindowPort.
+#include "ui/shell/commands/command_window_port.h"
+#include "ui/shell/frame/frame_window_port.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+
+#include "ui/shell/frame_parts/host_splash_view.h"
+
+namespace vc::shell {
+class CClientStatusBar;
+} // namespace vc::shell
+
+namespace vc::app {
+
+class CMainFrame : public QMainWindow, public shell::FrameWindowPort, public shell::CommandWindowPort
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMinimumWidth = 780;
+    static constexpr int kShowNormal = 1;
+    static constexpr int kShowMinimized = 2;
+    static constexpr int kShowMaximized = 3;
+
+    // run_command gets every menu command the window does not handle itself.
+    explicit CMainFrame(std::function<void(int command_id)> run_command, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Builds the main menu from the command table; the new-document submenu
+    // lists the types with a template in templates_folder (ids from 50001),
+    // then a separator and " &Other...".
+    void MyLoadFrame(const QString& templates_folder);
+    // The stored placement made usable: at least kMinimumWidth wide and moved
+    // onto the screen's available area (a maximised window keeps its rectangle).
+    static QRect PlacedRect(const QRect& stored, const QRect& screen, int show_command);
+    void ShowWindowWithPlacement(const QRect& stored, int show_command);
+
+    // "Vellumcrest - user - office" while a user is known, else "Vellumcrest".
+    void SetTitleNames(const QString& user_name, const QString& office_name);
+
+    QAction* CommandAction(int command_id) const { return actions_.value(command_id); }
+    shell::CClientStatusBar* StatusBar() const { return status_bar_; }
+    shell::CHostSplashView* SplashView() const { return splash_; }
+
+    // --- FrameWindowPort ---
+    void ShowOnlineStatusBar(const QString& user_status) override;
+    void StartTransactionAnimation() override;
+    void ShowSessionView() override;
+    void SetMenuItemChecked(int command_id, bool checked) override;
+    bool IsMinimized() const override;
+    QRect WindowRect() const override;
+    int ShowCommand() const override;
+    QByteArray SaveBarState() const override;
+    void ClearClipboard() override;
+    void PostClose() override;
+    void ShowLockoutView(bool locked) override;
+    bool BringToForeground() override;
+    void RestoreWindow() override;
+    void MinimizeWindow() override;
+
+    // --- CommandWindowPort ---
+    std::int64_t GetSelectedRowUserData(shell::AreaType list) const override;
+    void SelectAllListItems(shell::AreaType list) override;
+    bool IsShiftHeld() const override;
+    QString GetMenuText(int command_id) const override;
+    QString NewTypeExtension(const QString& type_text) const override;
+    QString NewTypeTemplate(const QString& type_text) const override;
+    QString GetLogFilePath() const override;
+
+    // The view shown while a session is: set by whoever builds the panes.
+    void SetSessionView(QWidget* view);
+
+private:
+    QAction* AddCommand(QMenu* menu, int command_id);
+    void BuildNewDocumentMenu(QMenu* menu, const QString& templates_folder);
+    void ShowCentral(QWidget* widget);
+
+    std::function<void(int)> run_command_;
+    QHash<int, QAction*> actions_;
+    QHash<QString, QString> new_type_extension_;
+    QHash<QString, QString> new_type_template_;
+    shell::CClientStatusBar* status_bar_ = nullptr;
+    QPointer<shell::CHostSplashView> splash_;
+    QPointer<QWidget> session_view_;
+};
+
+} // namespace vc::app

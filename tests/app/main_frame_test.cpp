@@ -1,0 +1,154 @@
+// The main window before any session: its menus from the command table, the
+// new-document types of the templates folder, the placement, the title, and
+// what the session and lockout logic ask of it.
+#include "app/main_frame.h"
+#include "support/temp_dir.h"
+#include "ui/shell/commands/command_table.h"
+#include "ui/shell/frame_parts/client_status_bar.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vc::app {
+namespace {
+
+QString Folder(const test::TempDir& dir)
+{
+    return QString::fromStdString(dir.path().string());
+}
+
+void WriteFile(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+
+TEST(MainFrame, EveryCommandWithATextIsInTheMenusOnceAndRunsItsId)
+{
+    std::vector<int> ran;
+    CMainFrame frame([&ran](int id) { ran.push_back(id); });
+    frame.MyLoadFrame({});
+    for (const shell::CommandRow& row : shell::CommandTable()) {
+        if (row.text == nullptr || row.text[0] == '\0' || row.id >= shell::kFirstNewDocumentCommand)
+            continue;
+        SCOPED_TRACE(row.id);
+        QAction* action = frame.CommandAction(row.id);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(frame.GetMenuText(row.id), QString::fromUtf8(row.text));
+        EXPECT_EQ(action->data().toInt(), row.id);
+    }
+    int found = 0;
+    for (QAction* menu : frame.menuBar()->actions())
+        found += menu->menu() != nullptr ? 1 : 0;
+    EXPECT_GE(found, 5);
+    EXPECT_TRUE(frame.GetMenuText(12345).isEmpty());
+
+    frame.CommandAction(32773)->trigger();
+    frame.CommandAction(shell::kNewOtherCommand)->trigger();
+    EXPECT_EQ(ran, (std::vector<int>{32773, shell::kNewOtherCommand}));
+    EXPECT_EQ(frame.GetMenuText(shell::kNewOtherCommand), " &Other...");
+}
+
+TEST(MainFrame, TheNewDocumentTypesComeFromTheTemplatesFolderNumberedFrom50001)
+{
+    // The desktop's templates folder is HOME's "Templates" here.
+    test::TempDir home;
+    const QByteArray old_home = qgetenv("HOME");
+    qputenv("HOME", Folder(home).toUtf8());
+    const QString templates = Folder(home) + "/Templates";
+    ASSERT_TRUE(QDir().mkpath(templates));
+    WriteFile(templates + "/Letter.txt");
+    WriteFile(templates + "/Other letter.txt"); // the same type once
+    WriteFile(templates + "/no extension");
+    CMainFrame frame([](int) {});
+    frame.MyLoadFrame(templates);
+    qputenv("HOME", old_home);
+
+    QAction* text_type = frame.CommandAction(shell::kFirstNewDocumentCommand);
+    ASSERT_NE(text_type, nullptr);
+    EXPECT_EQ(frame.CommandAction(shell::kFirstNewDocumentCommand + 1), nullptr);
+    EXPECT_EQ(frame.NewTypeExtension(text_type->text()), ".txt");
+    EXPECT_TRUE(frame.NewTypeTemplate(text_type->text()).endsWith(".txt"));
+    EXPECT_TRUE(frame.NewTypeExtension("no such type").isEmpty());
+
+    // The types, a separator, then Other.
+    const QList<QAction*> items =
+        text_type->associatedObjects().isEmpty()
+            ? QList<QAction*>{}
+            : qobject_cast<QMenu*>(text_type->associatedObjects().front())->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(items[2]->data().toInt(), shell::kNewOtherCommand);
+}
+
+TEST(MainFrame, PlacementKeepsTheWindowWideEnoughAndOnTheScreen)
+{
+    const QRect screen(0, 0, 1280, 1000);
+    struct Case
+    {
+        const char* name;
+        QRect stored;
+        int show_command;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {"fits", QRect(10, 20, 900, 600), CMainFrame::kShowNormal, QRect(10, 20, 900, 600)},
+        {"width 500 grows", QRect(10, 20, 500, 600), CMainFrame::kShowNormal, QRect(10, 20, 780, 600)},
+        {"off the right", QRect(1000, 20, 900, 600), CMainFrame::kShowNormal, QRect(380, 20, 900, 600)},
+        {"off the top left", QRect(-50, -40, 900, 600), CMainFrame::kShowNormal, QRect(0, 0, 900, 600)},
+        {"taller than the screen", QRect(0, 100, 900, 1500), CMainFrame::kShowNormal, QRect(0, 0, 900, 1000)},
+        {"maximised untouched", QRect(-8, -8, 500, 600), CMainFrame::kShowMaximized, QRect(-8, -8, 500, 600)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CMainFrame::PlacedRect(c.stored, screen, c.show_command), c.placed);
+    }
+}
+
+TEST(MainFrame, TitleNamesTheUserAndOfficeWhileOneIsKnown)
+{
+    CMainFrame frame([](int) {});
+    EXPECT_EQ(frame.windowTitle(), "Vellumcrest");
+    frame.SetTitleNames("ada", "Local office");
+    EXPECT_EQ(frame.windowTitle(), "Vellumcrest - ada - Local office");
+    frame.SetTitleNames({}, {});
+    EXPECT_EQ(frame.windowTitle(), "Vellumcrest");
+}
+
+TEST(MainFrame, TheWindowPortSwapsViewsTicksItemsAndShowsTheOnlineState)
+{
+    CMainFrame frame([](int) {});
+    frame.MyLoadFrame({});
+    shell::FrameWindowPort& window = frame;
+    EXPECT_EQ(frame.centralWidget(), frame.SplashView());
+
+    auto* session = new QLabel("session", &frame);
+    frame.SetSessionView(session);
+    window.SetMenuItemChecked(shell::kStatusWindowCommand, true);
+    EXPECT_TRUE(frame.CommandAction(shell::kStatusWindowCommand)->isChecked());
+    window.ShowSessionView();
+    EXPECT_EQ(frame.centralWidget(), session);
+    window.ShowLockoutView(true);
+    EXPECT_EQ(frame.centralWidget(), frame.SplashView());
+    window.ShowLockoutView(false);
+    EXPECT_EQ(frame.centralWidget(), session);
+    EXPECT_NE(frame.SplashView(), nullptr); // the splash survives the swaps
+
+    window.ShowOnlineStatusBar("Busy");
+    EXPECT_EQ(frame.StatusBar()->PaneText(shell::CClientStatusBar::kConnectionPane), "Online (Busy)");
+    window.StartTransactionAnimation();
+    EXPECT_EQ(frame.StatusBar()->PaneText(shell::CClientStatusBar::kConnectionPane),
+              "Transaction in progress...");
+    EXPECT_EQ(window.ShowCommand(), CMainFrame::kShowNormal);
+}
+
+} // namespace
+} // namespace vc::app
