@@ -229,6 +229,33 @@ void CMainFrame::SetSessionView(QWidget* view)
         view->hide();
 }
 
+MainFrameHooks CMainFrame::WindowHooks(std::function<void(const QString&, const QStringList&)> log_line)
+{
+    MainFrameHooks hooks;
+    hooks.show_session_view = [this](bool session) {
+        if (session)
+            ShowSessionView();
+        else
+            ShowCentral(splash_);
+    };
+    hooks.set_title = [this](const QString& user_name, const QString& office_name) {
+        SetTitleNames(user_name, office_name);
+    };
+    hooks.show_connection = [this](shell::ConnectionDisplay state, const QString& user_status) {
+        status_bar_->SetConnectionState(state, user_status);
+    };
+    hooks.show_status_pane = [this](const QString& text) {
+        status_bar_->SetPaneText(0, text);
+        status_bar_->SetPaneTip(0, text);
+    };
+    hooks.log_line = std::move(log_line);
+    hooks.update_status_menu = [this](const QString& status) {
+        for (const auto& item : shell::CMainFrameSession::kStatusItems)
+            SetMenuItemChecked(item.command_id, status == QLatin1String(item.status));
+    };
+    return hooks;
+}
+
 // --- FrameWindowPort ---
 
 void CMainFrame::ShowOnlineStatusBar(const QString& user_status)

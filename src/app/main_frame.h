@@ -4,6 +4,7 @@
 // splash picture while no session is shown, the title and the placement. It
 // is the window the session, command and lockout logic talk to through
 // FrameWindowPort and CommandWindowPort.
+#include "app/main_frame_data.h"
 #include "ui/shell/commands/command_window_port.h"
 #include "ui/shell/frame/frame_window_port.h"
 
@@ -78,6 +79,11 @@ public:
     QString NewTypeExtension(const QString& type_text) const override;
     QString NewTypeTemplate(const QString& type_text) const override;
     QString GetLogFilePath() const override;
+
+    // The window's share of the session data's hooks: the views, the title,
+    // the status bar's connection pane and pane 0, and the log pane when one
+    // is given (log_line). The caller adds the frame operations.
+    MainFrameHooks WindowHooks(std::function<void(const QString&, const QStringList&)> log_line = {});
 
     // The view shown while a session is: set by whoever builds the panes.
     void SetSessionView(QWidget* view);

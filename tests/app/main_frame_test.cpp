@@ -2,6 +2,7 @@
 // new-document types of the templates folder, the placement, the title, and
 // what the session and lockout logic ask of it.
 #include "app/main_frame.h"
+#include "support/shell/shell_harness.h"
 #include "support/temp_dir.h"
 #include "ui/shell/commands/command_table.h"
 #include "ui/shell/frame_parts/client_status_bar.h"
@@ -148,6 +149,46 @@ TEST(MainFrame, TheWindowPortSwapsViewsTicksItemsAndShowsTheOnlineState)
     EXPECT_EQ(frame.StatusBar()->PaneText(shell::CClientStatusBar::kConnectionPane),
               "Transaction in progress...");
     EXPECT_EQ(window.ShowCommand(), CMainFrame::kShowNormal);
+}
+
+} // namespace
+} // namespace vc::app
+
+namespace vc::app {
+namespace {
+
+TEST(MainFrame, TheSessionDataDrivesTheWindowsTitleViewsAndStatusBar)
+{
+    test::ShellHarness harness;
+    StandInCentralInterface central;
+    CMainFrame frame([](int) {});
+    frame.MyLoadFrame({});
+    auto* session = new QLabel("session", &frame);
+    frame.SetSessionView(session);
+    frame.SetMenuItemChecked(shell::kStatusWindowCommand, true);
+    CMainFrameData data(harness.engine, central, harness.prompter, frame.WindowHooks());
+    data.SetProfileNames("ada", "Local office", "/data/");
+    const auto pane = [&frame](int index) { return frame.StatusBar()->PaneText(index); };
+
+    data.BeginTransaction("Connecting...");
+    EXPECT_EQ(pane(0), "Connecting...");
+    EXPECT_EQ(pane(shell::CClientStatusBar::kConnectionPane), "Transaction in progress...");
+    data.SetOnline();
+    EXPECT_EQ(frame.windowTitle(), "Vellumcrest - ada - Local office");
+    EXPECT_EQ(frame.centralWidget(), session);
+    EXPECT_EQ(pane(shell::CClientStatusBar::kConnectionPane), "Online (Logging In)");
+
+    data.SetLockedOut(true);
+    data.ShowStatusMessage("Synchronizing...", {});
+    EXPECT_EQ(pane(0), "Connecting...");
+    data.ShowStatusMessage("Lockout password incorrect", {});
+    EXPECT_EQ(pane(0), "Lockout password incorrect");
+    data.SetLockedOut(false);
+
+    data.ResetToDisconnected();
+    EXPECT_EQ(frame.windowTitle(), "Vellumcrest");
+    EXPECT_EQ(frame.centralWidget(), frame.SplashView());
+    EXPECT_EQ(pane(shell::CClientStatusBar::kConnectionPane), "Disconnected");
 }
 
 } // namespace
