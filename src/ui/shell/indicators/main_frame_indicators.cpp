@@ -296,6 +296,13 @@ void CMainFrameIndicators::OnDocBalloonDismissNotification(std::uint32_t first)
         VC_FATAL("CMainFrame::OnDocBalloonDismissNotification");
 }
 
+void CMainFrameIndicators::OnPumpActions()
+{
+    const FrameSessionState state = ports_.frame.GetSessionState();
+    if (state == FrameSessionState::Online || state == FrameSessionState::Offline)
+        ports_.central.Pump().PumpActionsMessageHandler();
+}
+
 bool CMainFrameIndicators::OnWindowMessage(std::uint32_t message, std::uint32_t first, std::uint32_t second)
 {
     switch (message) {
@@ -344,6 +351,9 @@ bool CMainFrameIndicators::OnWindowMessage(std::uint32_t message, std::uint32_t 
         return true;
     case 2029:
         OnDocBalloonDismissNotification(first);
+        return true;
+    case 2034:
+        OnPumpActions();
         return true;
     default:
         return false;

@@ -5,7 +5,7 @@
 // secure-delete pane (window messages 4025 to 4030 of the secure-delete
 // queue), the notification-area icon while unread documents or messages
 // exist (one sound when it appears), and the clicks and dismissals of the
-// taskbar balloons (2025 to 2033).
+// taskbar balloons (2025 to 2033), and the request pump message 2034.
 //
 // The window composes one and forwards the messages to the handlers below;
 // it calls UpdateUnreadIndicator from ResetToDisconnected and whenever the
@@ -110,8 +110,13 @@ public:
     // 2029: first 0 new document, 1 modified document.
     void OnDocBalloonDismissNotification(std::uint32_t first);
 
+    // --- the request pump (2034) ---
+    // Runs one pump step while online or offline; ignored while disconnected
+    // or connecting (the next 2034 after the change runs the queue).
+    void OnPumpActions();
+
     // One entry per message: handles 3071 to 3073, 4025 to 4030 and 2025 to
-    // 2033; false for any other message.
+    // 2034; false for any other message.
     bool OnWindowMessage(std::uint32_t message, std::uint32_t first, std::uint32_t second);
 
 private:
