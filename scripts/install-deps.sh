@@ -11,6 +11,7 @@ packages+=(wamerican wbritish)
 packages+=(qtkeychain-qt6-dev gnome-keyring dbus-bin)
 # The filter tree asks X11 which process shows the window under the pointer.
 packages+=(libxcb1-dev)
+packages+=(qt6-multimedia-dev) # the program's sounds
 packages+=("$@")
 
 missing=()

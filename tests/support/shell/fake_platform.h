@@ -70,6 +70,8 @@ class FakeSoundPlayer : public vc::shell::SoundPlayer
 public:
     void Play(vc::shell::ShellSound sound) override { played.push_back(sound); }
     std::vector<vc::shell::ShellSound> played;
+    void PlayFile(const QString& path) override { played_files.push_back(path); }
+    std::vector<QString> played_files;
 };
 
 class FakeFileProbe : public vc::shell::FileProbe

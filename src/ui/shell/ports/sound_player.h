@@ -1,5 +1,7 @@
 #pragma once
 // The sounds of the shell (a user logging in, a new message, a chat line).
+#include <QString>
+
 namespace vc::shell {
 
 enum class ShellSound {
@@ -8,6 +10,8 @@ enum class ShellSound {
     NewMessage,
     ChatMessage,
     Alert,
+    // The built-in sound of newly unread documents.
+    NewDocument,
 };
 
 class SoundPlayer
@@ -15,6 +19,9 @@ class SoundPlayer
 public:
     virtual ~SoundPlayer() = default;
     virtual void Play(ShellSound sound) = 0;
+    // A sound file the user chose, asynchronously; the caller has checked
+    // that it is a regular file. A file that cannot be played is skipped.
+    virtual void PlayFile(const QString& path) { (void)path; }
 };
 
 // Plays nothing.

@@ -1,0 +1,35 @@
+#pragma once
+// The program's sound player: the built-in sounds and the sound files the
+// user chose, played asynchronously through the desktop's audio output.
+// Only regular files are opened (a device or a FIFO could block for good);
+// a file that cannot be played is logged and skipped. Built without
+// QtMultimedia, or without an audio output, it plays nothing.
+#include "ui/shell/ports/sound_player.h"
+
+#include <memory>
+
+namespace vc::shell {
+
+class QtSoundPlayer final : public SoundPlayer
+{
+public:
+    QtSoundPlayer();
+    QtSoundPlayer(const QtSoundPlayer&) = delete;
+    QtSoundPlayer& operator=(const QtSoundPlayer&) = delete;
+    ~QtSoundPlayer() override;
+
+    void Play(ShellSound sound) override;
+    void PlayFile(const QString& path) override;
+
+    // Whether the program was built with an audio output.
+    static bool HasAudio();
+    // The sounds handed to the audio output so far.
+    int StartedCount() const { return started_; }
+
+private:
+    struct Effects;
+    std::unique_ptr<Effects> effects_;
+    int started_ = 0;
+};
+
+} // namespace vc::shell
