@@ -3,6 +3,8 @@
 // what a cancel, a kill or a failed engine step leaves.
 #include "account_fixture.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
+#include "engine/protocol/client/vellumcrest_client_records.h"
+#include "ui/shell/central/dispatch_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +226,66 @@ TEST(RecoveryCommands, AgentParticipationAndDisclosure)
         EXPECT_EQ(complete.owner_id, added[expected_first.size()]->owner_id);
         EXPECT_EQ(added[expected_first.size()]->start_text, "Disclosing key split...");
     }
+}
+
+} // namespace
+} // namespace vc::test
+
+namespace vc::test {
+namespace {
+
+// The officer's password reset through the request queue: the retrieval is
+// sent, its answer runs the continuation, whose recovery and notifications
+// share one owner, so the recovery's failure drops the notifications.
+TEST(RecoveryCommands, OfficerPasswordResetRunsThroughTheQueue)
+{
+    AccountFixture f;
+    f.Online(0);
+    f.harness.frame.continue_account_recovery = [&f](std::int32_t type, Action& done) {
+        f.account.ContinueAccountRecovery(type, done);
+    };
+    f.security.Then(kResultOk).Then(kResultFinish);
+    f.account.OnCommand(32891);
+    auto& pump = f.central->Pump();
+    const auto send_next = [&f, &pump](const std::string& request) -> std::int32_t {
+        for (int i = 0; i < 10 && pump.Queue().CurrentAction() == nullptr && pump.Queue().Count() > 0; ++i)
+            pump.PumpActionsMessageHandler();
+        const auto& requests = f.harness.engine.requests();
+        EXPECT_FALSE(requests.empty());
+        if (requests.empty())
+            return -1;
+        EXPECT_EQ(requests.back().name, request);
+        return requests.back().request_id;
+    };
+    // Earlier records of the login answer first.
+    while (pump.Queue().Count() > 0 && pump.Queue().At(0).type != 26) {
+        const std::size_t before = f.harness.engine.requests().size();
+        pump.PumpActionsMessageHandler();
+        if (f.harness.engine.requests().size() > before) {
+            const auto& sent = f.harness.engine.requests().back();
+            f.central->OnServerRequestResponse(
+                vc::shell::kSucceededIndex, static_cast<std::uint32_t>(sent.request_id),
+                vc::shell::CentralInterface::kNoData, vc::shell::CurrentSessionStamp());
+        }
+    }
+    const std::int32_t material = send_next("request_get_user_key_recovery_material");
+    auto data = std::make_unique<vellumcrest_client_request_data>();
+    data->user = MakeUser("bob", 200, kTrustFull);
+    const auto data_id = static_cast<std::uint32_t>(f.harness.engine.ParkRequestData(std::move(data)));
+    f.central->OnServerRequestResponse(vc::shell::kSucceededIndex, static_cast<std::uint32_t>(material),
+                                       data_id, vc::shell::CurrentSessionStamp());
+    EXPECT_TRUE(f.harness.frame.Called("ContinueAccountRecovery 26"));
+    ASSERT_EQ(pump.Queue().Count(), 2u);
+    EXPECT_EQ(pump.Queue().At(0).type, 29);
+    EXPECT_EQ(pump.Queue().At(1).type, 61);
+
+    const std::int32_t recovery = send_next("request_recover_user_key");
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    f.central->OnServerRequestResponse(vc::shell::kFailedIndex, static_cast<std::uint32_t>(recovery),
+                                       vc::shell::CentralInterface::kNoData,
+                                       vc::shell::CurrentSessionStamp());
+    EXPECT_EQ(pump.Queue().Count(), 0u) << "the notifications went with the failed recovery";
+    EXPECT_FALSE(f.messages.Called("SendKeyRecoveryNotifications"));
 }
 
 } // namespace
