@@ -1,5 +1,6 @@
 #include "support/shell/fake_engine.h"
 
+#include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
@@ -450,9 +451,13 @@ bool FakeEngine::get_local_users_info(std::unique_ptr<vellumcrest_user_info>& us
     return true;
 }
 
-bool FakeEngine::get_local_share_groups(std::unique_ptr<vellumcrest_share_groups>&)
+bool FakeEngine::get_local_share_groups(std::unique_ptr<vellumcrest_share_groups>& groups)
 {
-    return Answer("get_local_share_groups");
+    if (!Answer("get_local_share_groups"))
+        return false;
+    if (script.local_share_groups)
+        groups = script.local_share_groups();
+    return true;
 }
 
 bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info)

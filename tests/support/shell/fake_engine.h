@@ -78,6 +78,8 @@ struct FakeEngineScript
     std::string current_passphrase = "alice pass phrase";
     // The user get_local_user_info hands out by name (unset or null: none).
     std::function<std::unique_ptr<vellumcrest_user>(const std::string& user_name)> local_user;
+    // The share groups get_local_share_groups hands out (unset: none).
+    std::function<std::unique_ptr<vellumcrest_share_groups>()> local_share_groups;
 };
 
 // What the last open was given.

@@ -211,10 +211,14 @@ public:
         return true;
     }
     void DoUserManager() override { Record("DoUserManager"); }
-    void ContinueAccountRecovery(std::int32_t action_type, Action&) override
+    void ContinueAccountRecovery(std::int32_t action_type, Action& action) override
     {
         Record("ContinueAccountRecovery " + std::to_string(action_type));
+        if (continue_account_recovery)
+            continue_account_recovery(action_type, action);
     }
+    // The window's continuation of a completed material request (unset: none).
+    std::function<void(std::int32_t action_type, Action& action)> continue_account_recovery;
 
 private:
     vc::shell::EnginePort& engine_;

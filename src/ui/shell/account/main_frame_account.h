@@ -1,0 +1,111 @@
+#pragma once
+// The main window's commands on the current user and the office: the
+// presence status items, the user's own details, pass phrase, keys and key
+// signing, the officers' user manager, share groups and policy editor, the
+// options and the read-only policy, and the key-recovery commands with the
+// continuations the response dispatch calls once the recovery material
+// arrived.
+//
+// Each command takes the command guard and runs only while the central
+// interface enables its code (which covers the lockout, the transaction,
+// the session state, the officer level and the recovery modes). Dialogs work
+// on copies; a dialog killed by the pop-up registry (kResultKilled) ends the
+// command untouched; on OK with the window still connected the copy goes to
+// one queued Action, followed by the pump message; otherwise it is freed.
+// Data the engine cannot supply ends the command silently.
+//
+// The window composes one, hands it the central interface once that exists,
+// forwards the command ids 32775 to 32894 of the table's account rows to
+// OnCommand, MainFramePort::DoUserManager to DoUserManager and
+// MainFramePort::ContinueAccountRecovery to ContinueAccountRecovery.
+//
+// Everything runs on the user-interface thread.
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Action;
+class vellumcrest_user;
+
+namespace vc::shell {
+
+class AccountDialogs;
+class CentralInterface;
+class EnginePort;
+class MainFramePort;
+class MessagesArea;
+class SecurityDialogs;
+
+struct MainFrameAccountPorts
+{
+    MainFramePort& frame;
+    EnginePort& engine;
+    SecurityDialogs& security;
+    AccountDialogs& account;
+    MessagesArea& messages;
+    // The window's command flag (shared with the other command handlers).
+    bool& command_guard;
+    // The user-details dialog on a copy of the current user (OK only when it changed).
+    std::function<int(vellumcrest_user& user)> edit_user_details;
+    // The session's SetUserStatus (queues type 1 and ticks the status item).
+    std::function<void(const QString& status, bool at_head)> set_user_status;
+};
+
+class CMainFrameAccount
+{
+public:
+    explicit CMainFrameAccount(const MainFrameAccountPorts& ports);
+    CMainFrameAccount(const CMainFrameAccount&) = delete;
+    CMainFrameAccount& operator=(const CMainFrameAccount&) = delete;
+
+    // Null until the window has made its central interface.
+    void SetCentral(CentralInterface* central) { central_ = central; }
+
+    // Runs one of the commands below by id; false for ids it does not own.
+    bool OnCommand(int command_id);
+    // The status text of a status item id, or empty.
+    static QString StatusTextOfCommand(int command_id);
+
+    // --- user status, account and administration ---
+    void OnUserStatus(int command_id);
+    void OnEditMyDetails();
+    void OnChangePassword();
+    void OnManageKeys();
+    void OnKeySigning();
+    void OnUserManager();
+    void OnShareGroups();
+    void OnOptions();
+    void OnViewOfficeOptions();
+    void OnEditOfficeOptions();
+    // Null: the user chose the command. Else the local step that reopens the
+    // dialog after the server refused the users (they are merged into the
+    // snapshot, its text and e-mail mode passed). True when it queued.
+    bool DoUserManager(Action* reopen);
+
+    // --- key recovery ---
+    void OnCoordinateResetPassword();
+    void OnEnrollPasswordReset();
+    void OnCoordinateAccountRecovery();
+    void OnEnrollAccountRecovery();
+    void OnParticipateAccountRecovery();
+    // The continuations of the completed material requests 26, 27 and 28;
+    // true when they queued their actions.
+    bool DoPasswordResetWizard(Action& done);
+    bool DoAccountRecovery(Action& done);
+    bool DoAccountRecoveryDisclose(Action& done);
+    // Routes a completed request of type 26, 27 or 28 to its continuation.
+    bool ContinueAccountRecovery(int action_type, Action& done);
+
+private:
+    // Guard taken, central interface present and the code enabled.
+    bool CodeEnabled(int code) const;
+    bool StillConnected() const;
+    void Queue(std::unique_ptr<Action> action, bool at_tail);
+    void Post();
+
+    MainFrameAccountPorts ports_;
+    CentralInterface* central_ = nullptr;
+};
+
+} // namespace vc::shell

@@ -1,0 +1,282 @@
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/objects/sharing/vellumcrest_object_share_list.h"
+#include "engine/objects/users/vellumcrest_user.h"
+#include "engine/objects/users/vellumcrest_user_info.h"
+#include "engine/objects/users/vellumcrest_user_key_signature.h"
+#include "ui/shell/account/main_frame_account.h"
+#include "ui/shell/actions/action.h"
+#include "ui/shell/actions/action_types.h"
+#include "ui/shell/central/central_interface.h"
+#include "ui/shell/commands/access_control.h"
+#include "ui/shell/ports/engine_port.h"
+#include "ui/shell/ports/main_frame_port.h"
+#include "ui/shell/ports/messages_area.h"
+#include "ui/shell/ports/port_results.h"
+#include "ui/shell/ports/security_dialogs.h"
+
+namespace vc::shell {
+namespace {
+
+constexpr const char* kRetrieving = "Retrieving user key recovery material...";
+constexpr const char* kRetrieved = "Retrieval complete";
+// A user whose key is not trusted in a share list's weakest link.
+constexpr std::int32_t kUntrusted = 1;
+
+std::unique_ptr<Action> MakeAction(std::int32_t type, std::uint32_t owner, const char* start = "",
+                                   const char* completion = "")
+{
+    auto action = std::make_unique<Action>();
+    action->type = type;
+    action->owner_id = owner;
+    action->start_text = QString::fromLatin1(start);
+    action->completion_text = QString::fromLatin1(completion);
+    return action;
+}
+
+// The user's recovery value: the timestamp of their record in the snapshot (0 when unknown).
+std::int64_t RecoveryValue(const vellumcrest_user_info& users, const QString& name)
+{
+    const vellumcrest_user* user = users.lookup(name.toStdString());
+    return user == nullptr ? 0 : user->get_timestamp();
+}
+
+std::unique_ptr<Action> KeySignatureAction(std::uint32_t owner, KeySignatures signatures)
+{
+    auto action = MakeAction(5, owner, "Updating key signatures...", "Key signatures updated");
+    action->key_signatures = std::move(signatures);
+    return action;
+}
+
+} // namespace
+
+void CMainFrameAccount::OnCoordinateResetPassword()
+{
+    const AccessControl guard(ports_.command_guard);
+    if (!guard.Acquired() || !CodeEnabled(92))
+        return;
+    std::unique_ptr<vellumcrest_user_info> users;
+    if (!ports_.engine.get_local_users_info(users) || !users)
+        return;
+    QString target;
+    if (ports_.security.PasswordResetCoordinatorTargetSelection(*users, target) != kResultOk)
+        return;
+    auto action = MakeAction(26, 0, kRetrieving, kRetrieved);
+    action->SetRecoveryMaterialForReset(0, target, RecoveryValue(*users, target));
+    Queue(std::move(action), true);
+    Post();
+}
+
+bool CMainFrameAccount::DoPasswordResetWizard(Action& done)
+{
+    if (!done.user)
+        VC_FATAL_TEXT("CMainFrame::DoPasswordResetWizard", "no recovery material");
+    if (central_ == nullptr)
+        return false;
+    std::unique_ptr<vellumcrest_user_info> users;
+    if (!ports_.engine.get_local_users_info(users) || !users)
+        return false;
+    ObfuscatedString temporary_passphrase;
+    const int result =
+        ports_.security.PasswordResetCoordinatorWizard(temporary_passphrase, *users, *done.user);
+    if (result != kResultFinish)
+        return false;
+    users.reset();
+    const QString account = QString::fromStdString(done.user->get_username());
+    const std::uint32_t owner = central_->Pump().NewOwnerID();
+    auto recover = MakeAction(29, owner, "Recovering user keys...", "Key recovery complete");
+    recover->user = std::move(done.user);
+    auto notify = MakeAction(61, owner);
+    notify->step_flag = true;
+    notify->account_name = account;
+    notify->recovery_passphrase.Set(temporary_passphrase);
+    Queue(std::move(recover), true);
+    Queue(std::move(notify), true);
+    Post();
+    return true;
+}
+
+void CMainFrameAccount::OnEnrollPasswordReset()
+{
+    const AccessControl guard(ports_.command_guard);
+    if (!guard.Acquired() || !CodeEnabled(93))
+        return;
+    std::unique_ptr<vellumcrest_user> user;
+    if (!ports_.engine.get_current_user(user) || !user)
+        return;
+    ObfuscatedString passphrase;
+    if (!ports_.engine.get_current_user_passphrase(passphrase))
+        return;
+    const int result = ports_.security.PasswordResetEnrollment(0, *user, passphrase);
+    passphrase.Empty();
+    if (result != kResultOk)
+        return;
+    auto action = MakeAction(kModifyCurrentUser, 0, "Updating user data...", "User data update complete");
+    action->user = std::move(user);
+    Queue(std::move(action), true);
+    Post();
+}
+
+void CMainFrameAccount::OnCoordinateAccountRecovery()
+{
+    const AccessControl guard(ports_.command_guard);
+    if (!guard.Acquired() || !CodeEnabled(94))
+        return;
+    std::unique_ptr<vellumcrest_user_info> users;
+    if (!ports_.engine.get_local_users_info(users) || !users)
+        return;
+    ObfuscatedString recovery_passphrase;
+    QString target;
+    QStringList agents;
+    bool retrieve_now = false;
+    bool ask_agents = false;
+    if (ports_.security.AccountRecoveryCoordinatorWizard(recovery_passphrase, *users, target, retrieve_now,
+                                                         agents, ask_agents) != kResultFinish)
+        return;
+    const std::int64_t value = RecoveryValue(*users, target);
+    users.reset();
+    if (retrieve_now) {
+        auto action = MakeAction(27, 0, kRetrieving, kRetrieved);
+        action->SetRecoveryMaterialForRecovery(0, target, value);
+        action->recovery_passphrase.Set(recovery_passphrase);
+        Queue(std::move(action), true);
+        Post();
+    } else if (ask_agents) {
+        ports_.messages.SendAccountRecoveryParticipationRequest(target, agents);
+    }
+}
+
+bool CMainFrameAccount::DoAccountRecovery(Action& done)
+{
+    if (!done.user || done.recovery_passphrase.IsEmpty())
+        VC_FATAL_TEXT("CMainFrame::DoAccountRecovery", "no recovery material");
+    if (central_ == nullptr)
+        return false;
+    if (!ports_.engine.recover_user_encryption_master_key_by_account_recovery(*done.user,
+                                                                              done.recovery_passphrase))
+        return false;
+    const std::uint32_t owner = central_->Pump().NewOwnerID();
+    const QString account = QString::fromStdString(done.user->get_username());
+    auto recover = MakeAction(29, owner, "Recovering user keys...", "Key recovery complete");
+    recover->user = std::move(done.user);
+    auto notify = MakeAction(61, owner);
+    notify->step_flag = false;
+    notify->account_name = account;
+    notify->recovery_passphrase.Set(done.recovery_passphrase);
+    done.recovery_passphrase.Empty();
+    Queue(std::move(recover), true);
+    Queue(std::move(notify), true);
+    Post();
+    return true;
+}
+
+void CMainFrameAccount::OnEnrollAccountRecovery()
+{
+    const AccessControl guard(ports_.command_guard);
+    if (!guard.Acquired() || !CodeEnabled(95))
+        return;
+    std::unique_ptr<vellumcrest_user> user;
+    if (!ports_.engine.get_current_user(user) || !user)
+        return;
+    std::unique_ptr<vellumcrest_user_info> users;
+    if (!ports_.engine.get_local_users_info(users) || !users)
+        return;
+    KeySignatures signatures;
+    if (ports_.security.AccountRecoveryEnrollment(0, *user, *users, signatures) != kResultOk)
+        return;
+    const std::uint32_t owner = central_->Pump().NewOwnerID();
+    if (!signatures.empty())
+        Queue(KeySignatureAction(owner, std::move(signatures)), true);
+    auto action = MakeAction(kModifyCurrentUser, owner, "Updating user data...", "User data update complete");
+    action->user = std::move(user);
+    Queue(std::move(action), true);
+    Post();
+}
+
+void CMainFrameAccount::OnParticipateAccountRecovery()
+{
+    const AccessControl guard(ports_.command_guard);
+    if (!guard.Acquired() || !CodeEnabled(96))
+        return;
+    std::unique_ptr<vellumcrest_user_info> users;
+    if (!ports_.engine.get_local_users_info(users) || !users)
+        return;
+    QStringList user_names;
+    QStringList second_user_names;
+    QString target;
+    KeySignatures signatures;
+    if (ports_.security.AccountRecoveryAgentWizard(user_names, *users, target, second_user_names,
+                                                   signatures) != kResultFinish)
+        return;
+    const std::int64_t value = RecoveryValue(*users, target);
+    users.reset();
+    const std::uint32_t owner = central_->Pump().NewOwnerID();
+    if (!signatures.empty())
+        Queue(KeySignatureAction(owner, std::move(signatures)), true);
+    auto action = MakeAction(28, owner, kRetrieving, kRetrieved);
+    action->SetRecoveryMaterialForDisclosure(owner, target, value);
+    action->user_names = user_names;
+    action->second_user_names = second_user_names;
+    Queue(std::move(action), true);
+    Post();
+}
+
+bool CMainFrameAccount::DoAccountRecoveryDisclose(Action& done)
+{
+    if (!done.user)
+        VC_FATAL_TEXT("CMainFrame::DoAccountRecoveryDisclose", "no recovery material");
+    if (central_ == nullptr)
+        return false;
+    const QString account = QString::fromStdString(done.user->get_username());
+    std::unique_ptr<vellumcrest_user_info> users;
+    if (!ports_.engine.get_local_users_info(users) || !users)
+        return false;
+    const std::int64_t snapshot_value = users->get_newest_user_timestamp();
+
+    vellumcrest_object_share_list share_list;
+    for (const QString& name : done.user_names)
+        share_list.set_full_share(name.toStdString());
+    share_list.set_full_share(account.toStdString());
+    KeySignatures signatures;
+    if (users->get_share_list_trust_level(share_list) == kUntrusted) {
+        const int result = ports_.security.KeySigningOnDemand(*users, share_list, signatures);
+        if (result != kResultOk)
+            return false;
+    }
+    // The first of the named users is the coordinator the split is disclosed to.
+    if (!ports_.engine.disclose_account_recovery_split(*done.user, done.user_names.value(0).toStdString(),
+                                                       snapshot_value))
+        return false;
+
+    const std::uint32_t owner = central_->Pump().NewOwnerID();
+    auto disclose = MakeAction(30, owner, "Disclosing key split...", "Disclosure complete");
+    disclose->user = std::move(done.user);
+    Queue(std::move(disclose), true);
+    if (!signatures.empty())
+        Queue(KeySignatureAction(owner, std::move(signatures)), true);
+    auto complete = MakeAction(62, owner);
+    complete->account_name = account;
+    complete->user_names = done.user_names;
+    complete->second_user_names = done.second_user_names;
+    // The 64-bit value travels as its two halves.
+    complete->chat_arguments = {static_cast<std::uint32_t>(static_cast<std::uint64_t>(snapshot_value)),
+                                static_cast<std::uint32_t>(static_cast<std::uint64_t>(snapshot_value) >> 32)};
+    Queue(std::move(complete), true);
+    Post();
+    return true;
+}
+
+bool CMainFrameAccount::ContinueAccountRecovery(int action_type, Action& done)
+{
+    switch (action_type) {
+    case 26:
+        return DoPasswordResetWizard(done);
+    case 27:
+        return DoAccountRecovery(done);
+    case 28:
+        return DoAccountRecoveryDisclose(done);
+    default:
+        return false;
+    }
+}
+
+} // namespace vc::shell

@@ -1,0 +1,292 @@
+// The key-recovery commands and the continuations the response dispatch
+// calls once the material arrived: what each queues under which owner, and
+// what a cancel, a kill or a failed engine step leaves.
+#include "account_fixture.h"
+#include "engine/objects/users/vellumcrest_user_key_signature.h"
+#include "engine/protocol/client/vellumcrest_client_records.h"
+#include "ui/shell/central/dispatch_codes.h"
+
+#include <gtest/gtest.h>
+
+namespace vc::test {
+namespace {
+
+using vc::shell::kResultCancel;
+using vc::shell::kResultFinish;
+using vc::shell::kResultKilled;
+using vc::shell::kResultOk;
+
+// A completed material request with the target's record in it.
+Action Completed(std::int32_t type, const QStringList& user_names = {})
+{
+    Action done;
+    done.type = type;
+    done.user = MakeUser("bob", 200, kTrustFull);
+    done.user_names = user_names;
+    done.second_user_names = {QStringLiteral("carol")};
+    return done;
+}
+
+TEST(RecoveryCommands, CoordinatorResetQueuesTheRetrievalThenRecoveryAndNotificationsUnderOneOwner)
+{
+    AccountFixture f;
+    f.Online(1);
+    f.security.Then(kResultOk);
+    f.account.OnCommand(32891);
+    auto added = f.Added();
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0]->type, 26);
+    EXPECT_EQ(added[0]->owner_id, 0u);
+    EXPECT_EQ(added[0]->account_name, "bob");
+    EXPECT_EQ(added[0]->recovery_value, 200);
+    EXPECT_EQ(added[0]->start_text, "Retrieving user key recovery material...");
+    EXPECT_EQ(added[0]->completion_text, "Retrieval complete");
+    EXPECT_EQ(f.NewPumpMessages(), 1u);
+
+    Action done = Completed(26);
+    f.security.Then(kResultFinish);
+    ASSERT_TRUE(f.account.ContinueAccountRecovery(26, done));
+    added = f.Added();
+    ASSERT_EQ(f.AddedTypes(), (std::vector<std::string>{"26", "29", "61"}));
+    EXPECT_FALSE(done.user) << "the recovery record took the material";
+    ASSERT_TRUE(added[1]->user);
+    EXPECT_EQ(added[1]->start_text, "Recovering user keys...");
+    EXPECT_EQ(added[1]->completion_text, "Key recovery complete");
+    EXPECT_NE(added[1]->owner_id, 0u);
+    EXPECT_EQ(added[1]->owner_id, added[2]->owner_id);
+    EXPECT_TRUE(added[2]->step_flag);
+    EXPECT_EQ(added[2]->account_name, "bob");
+    EXPECT_FALSE(added[2]->recovery_passphrase.IsEmpty());
+
+    // The recovery failing drops the notifications of its owner.
+    f.central->Pump().OwnerFailed(added[1]->owner_id);
+    EXPECT_EQ(f.AddedTypes(), (std::vector<std::string>{"26"}));
+}
+
+TEST(RecoveryCommands, WizardsThatAreNotFinishedQueueNothing)
+{
+    for (int answer : {kResultCancel, kResultKilled}) {
+        SCOPED_TRACE(answer);
+        AccountFixture f;
+        f.Online(0);
+        f.security.Then(answer).Then(answer).Then(answer).Then(answer).Then(answer);
+        for (int id : {32891, 32890, 32893, 32892, 32894})
+            f.account.OnCommand(id);
+        Action done = Completed(26);
+        f.security.Then(answer);
+        EXPECT_FALSE(f.account.DoPasswordResetWizard(done));
+        EXPECT_TRUE(done.user) << "the material stays with the completed record";
+        EXPECT_TRUE(f.Added().empty());
+        EXPECT_FALSE(f.messages.Called("SendAccountRecoveryParticipationRequest"));
+    }
+}
+
+TEST(RecoveryCommands, NoOfficerOrModeOffMeansNoCoordinatorCommands)
+{
+    AccountFixture f;
+    f.Online(-1);
+    f.security.Then(kResultCancel).Then(kResultCancel).Then(kResultCancel);
+    for (int id : {32891, 32893, 32890, 32892, 32894})
+        f.account.OnCommand(id);
+    EXPECT_EQ(f.security.calls(),
+              (std::vector<std::string>{"PasswordResetEnrollment", "AccountRecoveryEnrollment",
+                                        "AccountRecoveryAgentWizard"}));
+    f.harness.frame.policy.PasswordResetMode = 0;
+    f.harness.frame.policy.AccountRecoveryMode = 0;
+    for (int id : {32890, 32892, 32894})
+        f.account.OnCommand(id);
+    EXPECT_EQ(f.security.calls().size(), 3u);
+}
+
+TEST(RecoveryCommands, AccountRecoveryRetrievesOrAsksTheAgents)
+{
+    for (bool retrieve : {true, false}) {
+        SCOPED_TRACE(retrieve);
+        AccountFixture f;
+        f.Online(0);
+        f.security.retrieve_now = retrieve;
+        f.security.ask_agents = !retrieve;
+        f.security.Then(kResultFinish);
+        f.account.OnCommand(32893);
+        if (!retrieve) {
+            EXPECT_TRUE(f.Added().empty());
+            EXPECT_TRUE(f.messages.Called("SendAccountRecoveryParticipationRequest"));
+            continue;
+        }
+        const auto added = f.Added();
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(added[0]->type, 27);
+        EXPECT_EQ(added[0]->owner_id, 0u);
+        EXPECT_EQ(added[0]->recovery_value, 200);
+        EXPECT_FALSE(added[0]->recovery_passphrase.IsEmpty());
+    }
+}
+
+TEST(RecoveryCommands, AccountRecoveryContinuationWipesTheRecoveryPassPhraseOnceHandedOn)
+{
+    AccountFixture f;
+    f.Online(0);
+    Action done = Completed(27);
+    done.recovery_passphrase.Set("recovery words");
+    f.harness.engine.script.failing_calls = {"recover_user_encryption_master_key_by_account_recovery"};
+    EXPECT_FALSE(f.account.ContinueAccountRecovery(27, done));
+    EXPECT_TRUE(f.Added().empty());
+    EXPECT_FALSE(done.recovery_passphrase.IsEmpty());
+
+    f.harness.engine.script.failing_calls.clear();
+    ASSERT_TRUE(f.account.ContinueAccountRecovery(27, done));
+    EXPECT_TRUE(done.recovery_passphrase.IsEmpty());
+    const auto added = f.Added();
+    ASSERT_EQ(f.AddedTypes(), (std::vector<std::string>{"29", "61"}));
+    EXPECT_EQ(added[0]->owner_id, added[1]->owner_id);
+    EXPECT_FALSE(added[1]->step_flag);
+    EXPECT_EQ(added[1]->recovery_passphrase.GetLength(), 14);
+}
+
+TEST(RecoveryCommands, EnrolmentsQueueSignaturesFirstWhenMade)
+{
+    for (int signatures : {0, 2}) {
+        SCOPED_TRACE(signatures);
+        AccountFixture f;
+        f.Online(-1);
+        f.security.signatures_made = signatures;
+        f.security.Then(kResultOk);
+        f.account.OnCommand(32892);
+        const auto added = f.Added();
+        ASSERT_EQ(f.AddedTypes(),
+                  signatures ? (std::vector<std::string>{"5", "0"}) : (std::vector<std::string>{"0"}));
+        EXPECT_EQ(added.front()->owner_id, added.back()->owner_id);
+        EXPECT_NE(added.back()->owner_id, 0u);
+        EXPECT_EQ(f.security.opened_modes, (std::vector<std::string>{"AccountRecoveryEnrollment 0"}));
+    }
+    AccountFixture f;
+    f.Online(-1);
+    f.security.Then(kResultOk);
+    f.account.OnCommand(32890);
+    ASSERT_EQ(f.AddedTypes(), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(f.Added().back()->owner_id, 0u) << "the password-reset enrolment has no owner";
+    EXPECT_EQ(f.security.opened_modes, (std::vector<std::string>{"PasswordResetEnrollment 0"}));
+}
+
+// The agent: the wizard's signatures first, then the retrieval; the
+// disclosure asks for signatures only when the share list holds an
+// untrusted key, and a cancelled signing discloses nothing.
+TEST(RecoveryCommands, AgentParticipationAndDisclosure)
+{
+    struct Case
+    {
+        const char* name;
+        int wizard_signatures;
+        std::int32_t carol_trust;
+        int on_demand_answer; // 0: no dialog expected
+        int on_demand_signatures;
+        std::vector<std::string> disclosed; // queued by the continuation
+    };
+    const Case cases[] = {
+        {"all trusted", 0, kTrustFull, 0, 0, {"30", "62"}},
+        {"untrusted member signed", 1, kTrustUntrusted, kResultOk, 1, {"30", "5", "62"}},
+        {"untrusted member, nothing signed", 0, kTrustUntrusted, kResultOk, 0, {"30", "62"}},
+        {"signing cancelled", 0, kTrustUntrusted, kResultCancel, 1, {}},
+        {"signing killed", 0, kTrustUntrusted, kResultKilled, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AccountFixture f;
+        f.Online(-1);
+        f.carol_trust = c.carol_trust;
+        f.security.agent_signatures = c.wizard_signatures;
+        f.security.on_demand_signatures = c.on_demand_signatures;
+        f.security.Then(kResultFinish);
+        f.account.OnCommand(32894);
+        std::vector<std::string> expected_first =
+            c.wizard_signatures ? std::vector<std::string>{"5", "28"} : std::vector<std::string>{"28"};
+        ASSERT_EQ(f.AddedTypes(), expected_first);
+        const Action& retrieval = *f.Added().back();
+        EXPECT_EQ(retrieval.account_name, "bob");
+        EXPECT_EQ(retrieval.recovery_value, 200);
+        EXPECT_EQ(retrieval.user_names, QStringList{"alice"});
+        EXPECT_EQ(retrieval.second_user_names, QStringList{"carol"});
+
+        Action done = Completed(28, {QStringLiteral("alice"), QStringLiteral("carol")});
+        if (c.on_demand_answer != 0)
+            f.security.Then(c.on_demand_answer);
+        const bool disclosed = f.account.ContinueAccountRecovery(28, done);
+        EXPECT_EQ(disclosed, !c.disclosed.empty());
+        EXPECT_EQ(f.security.Called("KeySigningOnDemand"), c.on_demand_answer != 0);
+        EXPECT_EQ(f.harness.engine.Called("disclose_account_recovery_split"), disclosed);
+        std::vector<std::string> types = f.AddedTypes();
+        types.erase(types.begin(), types.begin() + static_cast<std::ptrdiff_t>(expected_first.size()));
+        EXPECT_EQ(types, c.disclosed);
+        if (!disclosed)
+            continue;
+        const auto added = f.Added();
+        const Action& complete = *added.back();
+        EXPECT_EQ(complete.account_name, "bob");
+        EXPECT_EQ(complete.chat_arguments[0], 300u) << "the snapshot's newest timestamp";
+        EXPECT_EQ(complete.owner_id, added[expected_first.size()]->owner_id);
+        EXPECT_EQ(added[expected_first.size()]->start_text, "Disclosing key split...");
+    }
+}
+
+} // namespace
+} // namespace vc::test
+
+namespace vc::test {
+namespace {
+
+// The officer's password reset through the request queue: the retrieval is
+// sent, its answer runs the continuation, whose recovery and notifications
+// share one owner, so the recovery's failure drops the notifications.
+TEST(RecoveryCommands, OfficerPasswordResetRunsThroughTheQueue)
+{
+    AccountFixture f;
+    f.Online(0);
+    f.harness.frame.continue_account_recovery = [&f](std::int32_t type, Action& done) {
+        f.account.ContinueAccountRecovery(type, done);
+    };
+    f.security.Then(kResultOk).Then(kResultFinish);
+    f.account.OnCommand(32891);
+    auto& pump = f.central->Pump();
+    const auto send_next = [&f, &pump](const std::string& request) -> std::int32_t {
+        for (int i = 0; i < 10 && pump.Queue().CurrentAction() == nullptr && pump.Queue().Count() > 0; ++i)
+            pump.PumpActionsMessageHandler();
+        const auto& requests = f.harness.engine.requests();
+        EXPECT_FALSE(requests.empty());
+        if (requests.empty())
+            return -1;
+        EXPECT_EQ(requests.back().name, request);
+        return requests.back().request_id;
+    };
+    // Earlier records of the login answer first.
+    while (pump.Queue().Count() > 0 && pump.Queue().At(0).type != 26) {
+        const std::size_t before = f.harness.engine.requests().size();
+        pump.PumpActionsMessageHandler();
+        if (f.harness.engine.requests().size() > before) {
+            const auto& sent = f.harness.engine.requests().back();
+            f.central->OnServerRequestResponse(
+                vc::shell::kSucceededIndex, static_cast<std::uint32_t>(sent.request_id),
+                vc::shell::CentralInterface::kNoData, vc::shell::CurrentSessionStamp());
+        }
+    }
+    const std::int32_t material = send_next("request_get_user_key_recovery_material");
+    auto data = std::make_unique<vellumcrest_client_request_data>();
+    data->user = MakeUser("bob", 200, kTrustFull);
+    const auto data_id = static_cast<std::uint32_t>(f.harness.engine.ParkRequestData(std::move(data)));
+    f.central->OnServerRequestResponse(vc::shell::kSucceededIndex, static_cast<std::uint32_t>(material),
+                                       data_id, vc::shell::CurrentSessionStamp());
+    EXPECT_TRUE(f.harness.frame.Called("ContinueAccountRecovery 26"));
+    ASSERT_EQ(pump.Queue().Count(), 2u);
+    EXPECT_EQ(pump.Queue().At(0).type, 29);
+    EXPECT_EQ(pump.Queue().At(1).type, 61);
+
+    const std::int32_t recovery = send_next("request_recover_user_key");
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    f.central->OnServerRequestResponse(vc::shell::kFailedIndex, static_cast<std::uint32_t>(recovery),
+                                       vc::shell::CentralInterface::kNoData,
+                                       vc::shell::CurrentSessionStamp());
+    EXPECT_EQ(pump.Queue().Count(), 0u) << "the notifications went with the failed recovery";
+    EXPECT_FALSE(f.messages.Called("SendKeyRecoveryNotifications"));
+}
+
+} // namespace
+} // namespace vc::test
