@@ -3,6 +3,7 @@
 #include "app/main_frame.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
+#include "ui/components/dialogs/control_ids.h"
 #include "ui/components/messages/window_message.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/engine_callbacks.h"
@@ -58,6 +59,14 @@ MainFrameHooks MainFrameWiring::Hooks()
     return hooks;
 }
 
+int MainFrameWiring::NamingSessionDialogs::RunConnectDialog(shell::connection_parameters& profile)
+{
+    const int answer = dialogs_.RunConnectDialog(profile);
+    if (answer == kIdOk)
+        data_.SetProfileNames(profile.user_name, profile.office_name, profile.data_directory);
+    return answer;
+}
+
 shell::CentralInterfacePorts MainFrameWiring::CentralPorts()
 {
     return {engine_,
@@ -85,7 +94,7 @@ shell::MainFrameSessionPorts MainFrameWiring::SessionPorts()
 {
     return {data_,
             window_,
-            session_dialogs_,
+            naming_dialogs_,
             engine_,
             central_,
             panes_,

@@ -69,6 +69,24 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    // The session dialogs of the window; a profile accepted in the connect
+    // dialog names the session data's user, office and data folder.
+    class NamingSessionDialogs final : public shell::FrameSessionDialogs
+    {
+    public:
+        NamingSessionDialogs(shell::FrameSessionDialogs& dialogs, CMainFrameData& data)
+            : dialogs_(dialogs), data_(data)
+        {}
+        int RunConnectDialog(shell::connection_parameters& profile) override;
+        int RunInvalidVersionDialog() override { return dialogs_.RunInvalidVersionDialog(); }
+        int RunUpdateVersionDialog() override { return dialogs_.RunUpdateVersionDialog(); }
+        void ShowWarning(int kind) override { dialogs_.ShowWarning(kind); }
+
+    private:
+        shell::FrameSessionDialogs& dialogs_;
+        CMainFrameData& data_;
+    };
+
     MainFrameHooks Hooks();
     shell::CentralInterfacePorts CentralPorts();
     shell::MainFrameSessionPorts SessionPorts();
@@ -96,12 +114,15 @@ private:
     // The session data and the central interface name each other; neither
     // uses the other while being built.
     CMainFrameData data_;
+    // The session data's pop-up registry is the process's while the window runs.
+    ScopedPopupRegistry installed_popups_{data_.Popups()};
     shell::MainFrameFolderSession folder_session_{data_};
     shell::LocalFolders folders_;
     shell::CentralInterface central_;
     vc::security::FirstLoginSecurityDialogs security_dialogs_;
     shell::LoginTimeChecks login_checks_;
     shell::QtFrameSessionDialogs session_dialogs_;
+    NamingSessionDialogs naming_dialogs_{session_dialogs_, data_};
     shell::connection_parameters profile_;
     shell::CMainFrameSession session_;
     bool command_running_ = false;
