@@ -2,6 +2,7 @@
 
 #include "app/about_dlg.h"
 #include "app/main_frame.h"
+#include "app/main_frame_wiring.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_report.h"
 #include "ui/components/ports/prompter.h"
@@ -34,10 +35,13 @@ CClientApp::CClientApp()
     : own_prompter_(std::make_unique<MessageBoxPrompter>()), prompter_(*own_prompter_), trace_log_(prompter_)
 {}
 
-CClientApp::CClientApp(Prompter& prompter) : prompter_(prompter), trace_log_(prompter_) {}
+CClientApp::CClientApp(Prompter& prompter, bool connect_at_start)
+    : prompter_(prompter), trace_log_(prompter_), connect_at_start_(connect_at_start)
+{}
 
 CClientApp::~CClientApp()
 {
+    wiring_.reset();
     delete main_window_.data();
     if (log_installed_)
         ExitInstance(0);
@@ -60,6 +64,8 @@ bool CClientApp::InitInstance()
     SetFatalReportHook(&ReportFatalError);
 
     auto* window = new CMainFrame([this](int command_id) {
+        if (wiring_ != nullptr && wiring_->RunCommand(command_id))
+            return;
         if (command_id == kAboutCommand)
             OnAppAbout();
     });
@@ -67,7 +73,10 @@ bool CClientApp::InitInstance()
     GetSpecialFolderPath(kSpecialFolderTemplates, templates_folder);
     window->MyLoadFrame(templates_folder);
     main_window_ = window;
+    wiring_ = std::make_unique<MainFrameWiring>(*window, prompter_);
     window->show();
+    if (connect_at_start_)
+        wiring_->PostConnect();
     return true;
 }
 

@@ -19,13 +19,16 @@ class Prompter;
 
 namespace vc::app {
 
+class MainFrameWiring;
+
 class CClientApp
 {
 public:
     // The program: message boxes through QMessageBox.
     CClientApp();
-    // Tests answer the message boxes; the prompter outlives the application object.
-    explicit CClientApp(Prompter& prompter);
+    // Tests answer the message boxes; the prompter outlives the application
+    // object. The program connects at start; a test asks for it.
+    explicit CClientApp(Prompter& prompter, bool connect_at_start = false);
     ~CClientApp();
     CClientApp(const CClientApp&) = delete;
     CClientApp& operator=(const CClientApp&) = delete;
@@ -39,6 +42,8 @@ public:
     void OnAppAbout();
 
     QMainWindow* MainWindow() const { return main_window_; }
+    // What the window runs its session with; none before InitInstance.
+    MainFrameWiring* Wiring() const { return wiring_.get(); }
     TraceLogFile& TraceLog() { return trace_log_; }
 
 private:
@@ -47,7 +52,9 @@ private:
     TraceLogFile trace_log_;
     LogHook previous_log_hook_ = nullptr;
     bool log_installed_ = false;
+    bool connect_at_start_ = true;
     QPointer<QMainWindow> main_window_;
+    std::unique_ptr<MainFrameWiring> wiring_;
 };
 
 } // namespace vc::app

@@ -1,0 +1,131 @@
+#pragma once
+// What the main window runs a session with, composed in the order the
+// window needs them: the engine and its port, the session data, the central
+// interface with the per-user folders and the secure deletion, the
+// login-time checks, the session logic with its dialogs. The engine's
+// notifications and the request pump's messages are posted to this object
+// (stamped with the session) and handed to the session logic and the pump
+// on the user-interface thread. The window's Connect and Disconnect
+// commands arrive through RunCommand.
+//
+// What is not composed yet stands in quietly: no list panes or filter tree
+// (PanelessHost), no area views, no mail transport, no kept pass phrases.
+#include "app/main_frame_data.h"
+#include "app/window_stand_ins.h"
+#include "ui/components/ports/clock.h"
+#include "ui/components/ports/wait_cursor.h"
+#include "ui/security/first_login/first_login_security_dialogs.h"
+#include "ui/shell/actions/document_steps.h"
+#include "ui/shell/central/central_interface.h"
+#include "ui/shell/central/session_stamp.h"
+#include "ui/shell/connect/connection_parameters.h"
+#include "ui/shell/engine/client_engine.h"
+#include "ui/shell/frame/main_frame_session.h"
+#include "ui/shell/frame/qt_frame_session_dialogs.h"
+#include "ui/shell/local_folders/folder_session.h"
+#include "ui/shell/local_folders/local_folders.h"
+#include "ui/shell/login_checks/login_time_checks.h"
+#include "ui/shell/ports/null_areas.h"
+#include "ui/shell/ports/secret_store.h"
+#include "ui/shell/secure_delete/local_file_probe.h"
+#include "ui/shell/secure_delete/secure_delete_dialogs_qt.h"
+#include "ui/shell/secure_delete/secure_delete_queue.h"
+
+#include <QObject>
+
+#include <memory>
+
+class Prompter;
+class vellumcrest_client;
+
+namespace vc::app {
+
+class CMainFrame;
+
+class MainFrameWiring : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The window and the prompter outlive this object.
+    MainFrameWiring(CMainFrame& window, Prompter& prompter);
+    ~MainFrameWiring() override;
+    MainFrameWiring(const MainFrameWiring&) = delete;
+    MainFrameWiring& operator=(const MainFrameWiring&) = delete;
+
+    // A menu command of the window; false when it is none of the session's.
+    bool RunCommand(int command_id);
+    // Posts the Connect command, run once the message loop turns.
+    void PostConnect();
+
+    vellumcrest_client& Client() { return *client_; }
+    shell::ClientEngine& Engine() { return engine_; }
+    CMainFrameData& Data() { return data_; }
+    shell::CentralInterface& Central() { return central_; }
+    shell::CMainFrameSession& Session() { return session_; }
+    shell::connection_parameters& Profile() { return profile_; }
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    // The session dialogs of the window; a profile accepted in the connect
+    // dialog names the session data's user, office and data folder.
+    class NamingSessionDialogs final : public shell::FrameSessionDialogs
+    {
+    public:
+        NamingSessionDialogs(shell::FrameSessionDialogs& dialogs, CMainFrameData& data)
+            : dialogs_(dialogs), data_(data)
+        {}
+        int RunConnectDialog(shell::connection_parameters& profile) override;
+        int RunInvalidVersionDialog() override { return dialogs_.RunInvalidVersionDialog(); }
+        int RunUpdateVersionDialog() override { return dialogs_.RunUpdateVersionDialog(); }
+        void ShowWarning(int kind) override { dialogs_.ShowWarning(kind); }
+
+    private:
+        shell::FrameSessionDialogs& dialogs_;
+        CMainFrameData& data_;
+    };
+
+    MainFrameHooks Hooks();
+    shell::CentralInterfacePorts CentralPorts();
+    shell::MainFrameSessionPorts SessionPorts();
+
+    CMainFrame& window_;
+    Prompter& prompter_;
+    std::unique_ptr<vellumcrest_client> client_;
+    shell::ClientEngine engine_;
+    shell::SessionStampingTarget target_{this};
+    OverrideCursorIndicator waits_;
+    SystemClock clock_;
+    shell::NoSecretStore secrets_;
+    shell::NullDocumentsArea documents_;
+    shell::NullMessagesArea messages_;
+    shell::NullBackupArea backup_;
+    shell::NullUserDirectoryArea users_;
+    shell::NullChatArea chat_;
+    shell::NullDocumentSteps document_steps_;
+    PanelessAreaViews views_;
+    PanelessHost panes_;
+    UnavailableMailSender mail_;
+    shell::LocalFileProbe file_probe_;
+    shell::SecureDeleteQueue secure_deleter_{&target_};
+    shell::QtSecureDeleteDialogs secure_delete_dialogs_;
+    // The session data and the central interface name each other; neither
+    // uses the other while being built.
+    CMainFrameData data_;
+    // The session data's pop-up registry is the process's while the window runs.
+    ScopedPopupRegistry installed_popups_{data_.Popups()};
+    shell::MainFrameFolderSession folder_session_{data_};
+    shell::LocalFolders folders_;
+    shell::CentralInterface central_;
+    vc::security::FirstLoginSecurityDialogs security_dialogs_;
+    shell::LoginTimeChecks login_checks_;
+    shell::QtFrameSessionDialogs session_dialogs_;
+    NamingSessionDialogs naming_dialogs_{session_dialogs_, data_};
+    shell::connection_parameters profile_;
+    shell::CMainFrameSession session_;
+    bool command_running_ = false;
+};
+
+} // namespace vc::app

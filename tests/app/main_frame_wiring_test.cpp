@@ -1,0 +1,68 @@
+// The main window's session wiring as the program starts it: the Connect
+// command posted at start and the menu's Connect both open the connect
+// dialog, and a cancelled dialog leaves the window disconnected.
+#include "app/client_app.h"
+#include "app/main_frame.h"
+#include "app/main_frame_wiring.h"
+#include "support/ui/modal_script.h"
+#include "support/ui/scripted_prompter.h"
+#include "support/ui/wait_until.h"
+#include "ui/shell/frame_parts/client_status_bar.h"
+
+#include <QAction>
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace vc::app {
+namespace {
+
+constexpr const char* kConnectTitle = "Vellumcrest - Connect to Server";
+
+QString ConnectionPane(const CClientApp& app)
+{
+    return static_cast<CMainFrame*>(app.MainWindow())
+        ->StatusBar()
+        ->PaneText(shell::CClientStatusBar::kConnectionPane);
+}
+
+TEST(MainFrameWiring, TheProgramOpensTheConnectDialogAtStartAndACancelLeavesItDisconnected)
+{
+    test::ScriptedPrompter prompter;
+    CClientApp app(prompter, true);
+    test::ModalScript script;
+    script.Expect(kConnectTitle).Press("Cancel");
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_NE(app.Wiring(), nullptr);
+    EXPECT_TRUE(test::WaitUntil([&] { return script.finished(); }, 5000));
+    EXPECT_EQ(app.Wiring()->Data().GetSessionState(), shell::FrameSessionState::Disconnected);
+    EXPECT_EQ(ConnectionPane(app), "Disconnected");
+    EXPECT_TRUE(app.Wiring()->Profile().password.IsEmpty());
+    app.ExitInstance(0);
+}
+
+TEST(MainFrameWiring, TheMenusConnectOpensTheConnectDialogAndNothingStartsWithoutTheCommand)
+{
+    test::ScriptedPrompter prompter;
+    CClientApp app(prompter);
+    ASSERT_TRUE(app.InitInstance());
+    auto* window = static_cast<CMainFrame*>(app.MainWindow());
+    QAction* connect = window->CommandAction(shell::CMainFrameSession::kConnectCommand);
+    ASSERT_NE(connect, nullptr);
+    {
+        // Without the command posted, the message loop opens nothing.
+        test::ModalScript none;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(none.finished());
+    }
+    test::ModalScript script;
+    script.Expect(kConnectTitle).Press("Cancel");
+    connect->trigger();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(app.Wiring()->Data().GetSessionState(), shell::FrameSessionState::Disconnected);
+    EXPECT_EQ(ConnectionPane(app), "Disconnected");
+    app.ExitInstance(0);
+}
+
+} // namespace
+} // namespace vc::app
