@@ -11,6 +11,8 @@
 #include <map>
 
 #if defined(VC_HAVE_QT_MULTIMEDIA)
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #endif
 
@@ -47,11 +49,13 @@ QtSoundPlayer::QtSoundPlayer() : effects_(std::make_unique<Effects>()) {}
 
 bool QtSoundPlayer::HasAudio()
 {
-    return true;
+    return !QMediaDevices::defaultAudioOutput().isNull();
 }
 
 void QtSoundPlayer::Play(ShellSound sound)
 {
+    if (!HasAudio())
+        return;
     auto& effect = effects_->built_in[sound];
     if (!effect) {
         if (!effects_->folder.isValid())
@@ -70,11 +74,24 @@ void QtSoundPlayer::Play(ShellSound sound)
 
 void QtSoundPlayer::PlayFile(const QString& path)
 {
-    if (!IsPlayableSoundFile(path))
+    if (!IsPlayableSoundFile(path) || !HasAudio())
         return;
     effects_->file = EffectFor(path);
     effects_->file->play();
     ++started_;
+}
+
+bool QtSoundPlayer::IsLoading() const
+{
+    const auto loading = [](const std::unique_ptr<QSoundEffect>& effect) {
+        return effect && effect->status() != QSoundEffect::Ready && effect->status() != QSoundEffect::Error;
+    };
+    if (loading(effects_->file))
+        return true;
+    for (const auto& [sound, effect] : effects_->built_in)
+        if (loading(effect))
+            return true;
+    return false;
 }
 
 #else
@@ -95,6 +112,11 @@ void QtSoundPlayer::Play(ShellSound) {}
 void QtSoundPlayer::PlayFile(const QString& path)
 {
     (void)IsPlayableSoundFile(path);
+}
+
+bool QtSoundPlayer::IsLoading() const
+{
+    return false;
 }
 
 #endif

@@ -21,10 +21,14 @@ public:
     void Play(ShellSound sound) override;
     void PlayFile(const QString& path) override;
 
-    // Whether the program was built with an audio output.
+    // Whether the program was built with audio and the desktop offers an output.
     static bool HasAudio();
     // The sounds handed to the audio output so far.
     int StartedCount() const { return started_; }
+    // Whether a sound is still being read in the background. A player is
+    // best let go once this is false: the audio library leaks a sound that
+    // is dropped while it loads.
+    bool IsLoading() const;
 
 private:
     struct Effects;

@@ -1,5 +1,6 @@
 // The program's sound player: its own WAV files are well formed, and a
 // sound path that is no regular file is never opened.
+#include "support/ui/wait_until.h"
 #include "ui/shell/platform/built_in_sounds.h"
 #include "ui/shell/platform/qt_sound_player.h"
 #include "ui/shell/platform/sound_file.h"
@@ -87,6 +88,7 @@ TEST(SoundFiles, OnlyRegularFilesArePlayed)
         vc::shell::QtSoundPlayer player;
         player.PlayFile(c.path); // a FIFO opened here would hang the test
         EXPECT_EQ(player.StartedCount(), c.playable && vc::shell::QtSoundPlayer::HasAudio() ? 1 : 0);
+        EXPECT_TRUE(WaitUntil([&] { return !player.IsLoading(); }));
     }
 }
 
@@ -97,6 +99,7 @@ TEST(SoundFiles, BuiltInSoundsStartWithoutFault)
     player.Play(ShellSound::NewDocument);
     player.Play(ShellSound::NewMessage);
     EXPECT_EQ(player.StartedCount(), vc::shell::QtSoundPlayer::HasAudio() ? 3 : 0);
+    EXPECT_TRUE(WaitUntil([&] { return !player.IsLoading(); }));
 }
 
 } // namespace
