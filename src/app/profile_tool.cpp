@@ -44,7 +44,9 @@ int RunProfileTool(const QStringList& arguments, QTextStream& errors)
     shell::connection_parameters profile;
     profile.user_name = values.value("--user");
     profile.office_name = values.value("--office");
+    // The same host either way: the dialog picks one by where this machine is.
     profile.intranet_server_host = values.value("--host");
+    profile.internet_server_host = values.value("--host");
     profile.server_port = values.value("--port");
     const QString folder = values.value("--data-directory");
     profile.data_directory = shell::CompleteDataDirectory(folder);

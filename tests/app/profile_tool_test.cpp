@@ -24,6 +24,7 @@ TEST(ProfileTool, WritesTheLocalOfficeAsTheLastProfile)
     EXPECT_EQ(profile.user_name, "ada");
     EXPECT_EQ(profile.office_name, "local");
     EXPECT_EQ(profile.intranet_server_host, "127.0.0.1");
+    EXPECT_EQ(profile.internet_server_host, "127.0.0.1");
     EXPECT_EQ(profile.server_port, "2222");
     EXPECT_EQ(profile.data_directory, "/tmp/vc-data/");
 }
