@@ -1,5 +1,7 @@
 #include "ui/shell/secure_delete/open_file_probe.h"
 
+#include "platform/vc_unique_fd.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,23 +21,6 @@ struct DirCloser
     void operator()(DIR* dir) const { closedir(dir); }
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool IsProcessId(const char* name, pid_t& pid)
 {
@@ -125,7 +110,8 @@ ProbeResult ProbeOpenFile(const std::string& path, ProbeMode mode, const OpenFil
         return {ProbeOutcome::NotFound, ENOENT};
     const int access = mode == ProbeMode::Write ? O_WRONLY : O_RDONLY;
     // O_NONBLOCK: a pipe standing where a file should be must not hang the probe.
-    const Descriptor file(open(path.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const vc::platform::UniqueFd file(
+        open(path.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0) {
         const int error = errno;
         return {OutcomeOfOpenError(error), error};

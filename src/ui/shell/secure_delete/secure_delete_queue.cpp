@@ -3,6 +3,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
+#include "platform/vc_unique_fd.h"
 #include "ui/shell/secure_delete/rename_no_replace.h"
 #include "ui/shell/secure_delete/secure_remove_directory.h"
 
@@ -25,23 +26,6 @@ constexpr std::size_t kChunkBytes = 1 << 20;
 constexpr std::size_t kNameLength = 16;
 constexpr int kNameAttempts = 32;
 const char kWipeSuffix[] = ".wipe";
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool IsRealFolder(const std::string& path)
 {
@@ -238,7 +222,8 @@ void SecureDeleteQueue::Wipe(const std::string& path)
         if (unlink(path.c_str()) != 0 && errno != ENOENT)
             LogMessageFormat("SecureDeleteManager - DeleteFile failed - %s", std::strerror(errno));
     };
-    const Descriptor reader(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const vc::platform::UniqueFd reader(
+        open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat status
     {
     };
@@ -249,7 +234,8 @@ void SecureDeleteQueue::Wipe(const std::string& path)
     }
     // A work file may carry the read-only mark; the file is ours to wipe.
     fchmod(reader.get(), S_IRUSR | S_IWUSR);
-    const Descriptor writer(open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const vc::platform::UniqueFd writer(
+        open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat written
     {
     };
