@@ -6,6 +6,7 @@
 #include "ui/shell/frame/main_frame_session.h"
 #include "ui/shell/frame_parts/client_status_bar.h"
 #include "ui/shell/frame_parts/host_splash_view.h"
+#include "ui/shell/frame_parts/host_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -229,6 +230,20 @@ void CMainFrame::SetSessionView(QWidget* view)
         view->hide();
 }
 
+void CMainFrame::ShowStatusWindow(bool show)
+{
+    status_window_visible_ = show;
+    SetMenuItemChecked(shell::kStatusWindowCommand, show);
+    if (auto* host = qobject_cast<shell::CHostView*>(session_view_.data()))
+        host->ShowStatusWindow(show);
+}
+
+bool CMainFrame::IsStatusWindowVisible() const
+{
+    // Kept apart from the action, which ticks itself before its command runs.
+    return status_window_visible_;
+}
+
 MainFrameHooks CMainFrame::WindowHooks(std::function<void(const QString&, const QStringList&)> log_line)
 {
     MainFrameHooks hooks;
@@ -249,6 +264,8 @@ MainFrameHooks CMainFrame::WindowHooks(std::function<void(const QString&, const 
         status_bar_->SetPaneTip(0, text);
     };
     hooks.log_line = std::move(log_line);
+    hooks.show_status_window = [this](bool show) { ShowStatusWindow(show); };
+    hooks.is_status_window_visible = [this] { return IsStatusWindowVisible(); };
     hooks.update_status_menu = [this](const QString& status) {
         for (const auto& item : shell::CMainFrameSession::kStatusItems)
             SetMenuItemChecked(item.command_id, status == QLatin1String(item.status));
@@ -272,9 +289,7 @@ void CMainFrame::StartTransactionAnimation()
 
 void CMainFrame::ShowSessionView()
 {
-    const QAction* status_window = CommandAction(shell::kStatusWindowCommand);
-    if (session_view_ != nullptr &&
-        (status_window == nullptr || !status_window->isCheckable() || status_window->isChecked()))
+    if (session_view_ != nullptr)
         ShowCentral(session_view_);
 }
 

@@ -81,12 +81,18 @@ public:
     QString GetLogFilePath() const override;
 
     // The window's share of the session data's hooks: the views, the title,
-    // the status bar's connection pane and pane 0, and the log pane when one
-    // is given (log_line). The caller adds the frame operations.
+    // the status bar's connection pane and pane 0, the log pane's visibility,
+    // and the log pane's lines when given (log_line). The caller adds the
+    // frame operations.
     MainFrameHooks WindowHooks(std::function<void(const QString&, const QStringList&)> log_line = {});
 
     // The view shown while a session is: set by whoever builds the panes.
+    // When it is the host view, "Status Window Visible" is its log pane's.
     void SetSessionView(QWidget* view);
+
+    // Ticks "Status &Window" and shows or hides the session view's log pane.
+    void ShowStatusWindow(bool show);
+    bool IsStatusWindowVisible() const;
 
 private:
     QAction* AddCommand(QMenu* menu, int command_id);
@@ -100,6 +106,7 @@ private:
     shell::CClientStatusBar* status_bar_ = nullptr;
     QPointer<shell::CHostSplashView> splash_;
     QPointer<QWidget> session_view_;
+    bool status_window_visible_ = false;
 };
 
 } // namespace vc::app

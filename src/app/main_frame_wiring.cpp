@@ -8,6 +8,7 @@
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/engine_callbacks.h"
 #include "ui/shell/commands/access_control.h"
+#include "ui/shell/commands/command_table.h"
 
 #include <QStandardPaths>
 
@@ -32,6 +33,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
                        shell::ConnectDlgServices{&secrets_, &prompter, {}, {}, {}, {}, {}}),
       session_(SessionPorts())
 {
+    panes_.Place(central_, documents_);
     engine_.set_callbacks(shell::MakeEngineCallbacks(engine_notification_user_data(&target_)));
 }
 
@@ -72,7 +74,7 @@ shell::CentralInterfacePorts MainFrameWiring::CentralPorts()
     return {engine_,
             data_,
             panes_,
-            views_,
+            panes_,
             folders_,
             documents_,
             messages_,
@@ -113,6 +115,12 @@ shell::MainFrameSessionPorts MainFrameWiring::SessionPorts()
 
 bool MainFrameWiring::RunCommand(int command_id)
 {
+    if (command_id == shell::kStatusWindowCommand) {
+        shell::AccessControl guard(command_running_);
+        if (guard.Acquired())
+            window_.ShowStatusWindow(!window_.IsStatusWindowVisible());
+        return true;
+    }
     if (command_id != shell::CMainFrameSession::kConnectCommand &&
         command_id != shell::CMainFrameSession::kDisconnectCommand)
         return false;

@@ -8,9 +8,11 @@
 // on the user-interface thread. The window's Connect and Disconnect
 // commands arrive through RunCommand.
 //
-// What is not composed yet stands in quietly: no list panes or filter tree
-// (PanelessHost), no area views, no mail transport, no kept pass phrases.
+// What is not composed yet stands in quietly: the areas' own list views
+// (the list host shows placeholders), no mail transport, no kept pass
+// phrases.
 #include "app/main_frame_data.h"
+#include "app/main_frame_panes.h"
 #include "app/window_stand_ins.h"
 #include "ui/components/ports/clock.h"
 #include "ui/components/ports/wait_cursor.h"
@@ -64,6 +66,7 @@ public:
     shell::CentralInterface& Central() { return central_; }
     shell::CMainFrameSession& Session() { return session_; }
     shell::connection_parameters& Profile() { return profile_; }
+    MainFramePanes& Panes() { return panes_; }
 
 protected:
     void customEvent(QEvent* event) override;
@@ -105,8 +108,7 @@ private:
     shell::NullUserDirectoryArea users_;
     shell::NullChatArea chat_;
     shell::NullDocumentSteps document_steps_;
-    PanelessAreaViews views_;
-    PanelessHost panes_;
+    MainFramePanes panes_{window_};
     UnavailableMailSender mail_;
     shell::LocalFileProbe file_probe_;
     shell::SecureDeleteQueue secure_deleter_{&target_};

@@ -2,7 +2,8 @@
 // loopback: the connect dialog from the menu with the pass phrase typed in,
 // the engine's messages handed to the session logic, the status bar's
 // connection pane "Online" once the login completes, and "Disconnected"
-// after the Disconnect command.
+// after the Disconnect command. The panes follow: the host view while the
+// session is shown, the session's lines in its log pane, the splash after.
 #include "app/client_app.h"
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
@@ -14,14 +15,31 @@
 #include "ui/shell/connect/connect_dlg.h"
 #include "ui/shell/connect/connect_settings.h"
 #include "ui/shell/frame_parts/client_status_bar.h"
+#include "ui/shell/frame_parts/host_log_view.h"
+#include "ui/shell/frame_parts/host_view.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QTest>
 
 namespace vc::app {
 namespace {
 
 constexpr int kLoginWait = 30000;
+
+// Whether the watched widget was ever shown.
+class ShowWatcher : public QObject
+{
+public:
+    bool shown = false;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        shown = shown || event->type() == QEvent::Show;
+        return false;
+    }
+};
 
 class WindowOverOffice : public test::EndToEnd
 {
@@ -80,6 +98,16 @@ TEST_F(WindowOverOffice, ALoginTheChecksRefuseEndsDisconnectedWithTheUserTold)
     MainFrameWiring& wiring = *app.Wiring();
     wiring.Client().get_crypto_manager().set_passphrase_hash_clock(&test::FakeClock::tick);
     prompter.Answer(PromptAnswer::Ok);
+    shell::CHostView* host = wiring.Panes().HostView();
+    ASSERT_NE(host, nullptr);
+    ShowWatcher session_view;
+    host->installEventFilter(&session_view);
+    QStringList logged;
+    QObject::connect(host->LogView()->model(), &QAbstractItemModel::rowsInserted, host,
+                     [&logged, host](const QModelIndex&, int first, int last) {
+                         for (int row = first; row <= last; ++row)
+                             logged << host->LogView()->item(row)->text();
+                     });
 
     test::ModalScript script;
     ConnectAs(script, "alice");
@@ -98,6 +126,10 @@ TEST_F(WindowOverOffice, ALoginTheChecksRefuseEndsDisconnectedWithTheUserTold)
     EXPECT_FALSE(wiring.Central().IsLoggedIn());
     EXPECT_EQ(ConnectionPane(app), "Disconnected");
     EXPECT_EQ(app.MainWindow()->windowTitle(), "Vellumcrest");
+    EXPECT_TRUE(session_view.shown);
+    EXPECT_TRUE(logged.contains("Logging in...")) << logged.join('|').toStdString();
+    EXPECT_TRUE(logged.contains("Connected to Vellumcrest")) << logged.join('|').toStdString();
+    EXPECT_EQ(app.MainWindow()->centralWidget(), static_cast<CMainFrame*>(app.MainWindow())->SplashView());
     app.ExitInstance(0);
 }
 

@@ -1,0 +1,142 @@
+#include "app/main_frame_panes.h"
+
+#include "app/main_frame.h"
+#include "ui/shell/central/central_interface.h"
+#include "ui/shell/filter_tree/filter_info.h"
+#include "ui/shell/filter_tree/host_tree_view.h"
+#include "ui/shell/frame_parts/host_list_view.h"
+#include "ui/shell/frame_parts/host_log_view.h"
+#include "ui/shell/frame_parts/host_view.h"
+
+namespace vc::app {
+
+namespace {
+
+constexpr std::size_t IndexOf(shell::AreaType area)
+{
+    return static_cast<std::size_t>(area) - 1;
+}
+
+// The filters the tree shows as a selection: the documents' and the
+// messages' (the users and backup filters have no item).
+bool IsTreeFilter(shell::AreaType area, std::uint32_t filter)
+{
+    return (area == shell::AreaType::Documents || area == shell::AreaType::Messages) &&
+           !shell::IsNeverShownFilter(filter);
+}
+
+} // namespace
+
+MainFramePanes::MainFramePanes(CMainFrame& window)
+    : window_(window), current_filters_{shell::kRecentDocumentsFilter, shell::kMessageInboxFilter,
+                                        shell::kBackupJobsFilter, shell::kUsersFilter}
+{}
+
+MainFramePanes::~MainFramePanes()
+{
+    log_view_.store(nullptr);
+    delete host_view_.data();
+}
+
+void MainFramePanes::Place(shell::CentralInterface& central, shell::DocumentsArea& documents)
+{
+    if (host_view_ != nullptr)
+        return;
+    tree_host_.emplace(central, documents);
+    auto* host = new shell::CHostView(&window_);
+    auto* tree = new shell::CHostTreeView(*tree_host_, probe_, &window_);
+    tree->Initialize();
+    host->InitializeViews(tree, new shell::CHostListView());
+    // The proportions are taken from the size the view starts with; the
+    // window's size keeps them close to what the user sees.
+    host->resize(window_.size());
+    host_view_ = host;
+    log_view_.store(host->LogView());
+    window_.SetSessionView(host);
+    host->Initialize(&central, [this](bool show) { window_.ShowStatusWindow(show); });
+}
+
+shell::CHostView* MainFramePanes::HostView() const
+{
+    return host_view_;
+}
+
+// --- PaneHostPort ---
+
+void MainFramePanes::OnSessionStart()
+{
+    if (host_view_ != nullptr)
+        host_view_->OnSessionStart();
+}
+
+void MainFramePanes::OnSessionEnd()
+{
+    if (host_view_ != nullptr)
+        host_view_->OnSessionEnd();
+}
+
+bool MainFramePanes::ShowStatusWindow(bool show)
+{
+    return host_view_ != nullptr && host_view_->ShowStatusWindow(show);
+}
+
+bool MainFramePanes::IsLabelEditing() const
+{
+    return host_view_ != nullptr && host_view_->IsLabelEditing();
+}
+
+void MainFramePanes::UpdateFilters()
+{
+    if (host_view_ != nullptr)
+        host_view_->TreeView()->UpdateFilters();
+}
+
+void MainFramePanes::SetActiveType(shell::AreaType type)
+{
+    if (host_view_ != nullptr)
+        host_view_->ListView()->SetActiveType(static_cast<std::int32_t>(type));
+}
+
+std::unique_ptr<shell::FilterStateData> MainFramePanes::GetFilterStateData() const
+{
+    if (host_view_ == nullptr || host_view_->ListView()->GetActiveType() < 0)
+        return std::make_unique<shell::FilterStateData>();
+    return host_view_->ListView()->GetFilterStateData();
+}
+
+void MainFramePanes::SetFilterStateData(const shell::FilterStateData& state)
+{
+    if (host_view_ != nullptr && host_view_->ListView()->GetActiveType() >= 0)
+        host_view_->ListView()->SetFilterStateData(state);
+}
+
+void MainFramePanes::PostLogLine(const QString& text, const QStringList& details)
+{
+    shell::CHostLogView::PostLogLine(text, details, log_view_.load());
+}
+
+// --- AreaViews ---
+
+std::uint32_t MainFramePanes::CurrentFilter(shell::AreaType area) const
+{
+    return current_filters_[IndexOf(area)];
+}
+
+void MainFramePanes::Activate(shell::AreaType area, std::uint32_t filter)
+{
+    if (filter != 0)
+        current_filters_[IndexOf(area)] = filter;
+    const std::uint32_t shown = current_filters_[IndexOf(area)];
+    if (host_view_ != nullptr && IsTreeFilter(area, shown))
+        host_view_->TreeView()->SetFilter(shown);
+}
+
+void MainFramePanes::EnableAll(bool enable)
+{
+    if (host_view_ == nullptr)
+        return;
+    host_view_->TreeView()->setEnabled(enable);
+    host_view_->ListView()->setEnabled(enable);
+}
+
+} // namespace vc::app

@@ -1,0 +1,85 @@
+#pragma once
+// The main window's panes while a session is shown: the host view with the
+// filter tree on the left, the list host on the right and the log pane
+// below. This object builds them once the central interface exists, hands
+// the host view to the window as its session view, and answers for them as
+// the central interface's pane host and area views.
+//
+// Until the areas have their own views, each area keeps just its current
+// filter here; the documents and messages filters are shown as the tree's
+// selection. Before Place every question gets a quiet answer and log lines
+// are dropped, so nothing asked early can fail.
+#include "ui/shell/central/area_views.h"
+#include "ui/shell/filter_tree/central_filter_tree_host.h"
+#include "ui/shell/filter_tree/client_window_probe.h"
+#include "ui/shell/ports/pane_host_port.h"
+
+#include <QPointer>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace vc::shell {
+class CHostLogView;
+class CHostView;
+class CentralInterface;
+class DocumentsArea;
+} // namespace vc::shell
+
+namespace vc::app {
+
+class CMainFrame;
+
+class MainFramePanes final : public shell::PaneHostPort, public shell::AreaViews
+{
+public:
+    // The window outlives this object.
+    explicit MainFramePanes(CMainFrame& window);
+    // Takes the host view from the window first, so that the stored
+    // proportions are written while the panes' hosts still live.
+    ~MainFramePanes() override;
+    MainFramePanes(const MainFramePanes&) = delete;
+    MainFramePanes& operator=(const MainFramePanes&) = delete;
+
+    // Builds the panes over the central interface (the tree's host) and the
+    // documents controller (folder moves), gives the window the host view as
+    // its session view and restores the proportions and the log pane's
+    // visibility. Once only, on the user-interface thread, before the engine
+    // posts log lines.
+    void Place(shell::CentralInterface& central, shell::DocumentsArea& documents);
+
+    // Null before Place.
+    shell::CHostView* HostView() const;
+
+    // --- PaneHostPort ---
+    void OnSessionStart() override;
+    void OnSessionEnd() override;
+    bool ShowStatusWindow(bool show) override;
+    bool IsLabelEditing() const override;
+    void UpdateFilters() override;
+    void SetActiveType(shell::AreaType type) override;
+    std::unique_ptr<shell::FilterStateData> GetFilterStateData() const override;
+    void SetFilterStateData(const shell::FilterStateData& state) override;
+    void PostLogLine(const QString& text, const QStringList& details) override;
+
+    // --- AreaViews ---
+    std::uint32_t CurrentFilter(shell::AreaType area) const override;
+    void Activate(shell::AreaType area, std::uint32_t filter) override;
+    void EnableAll(bool enable) override;
+
+private:
+    CMainFrame& window_;
+    // No hand-over channel is composed yet, so no other client is known.
+    shell::PlatformClientWindowProbe probe_{[] { return std::vector<std::int64_t>{}; }};
+    std::optional<shell::CentralFilterTreeHost> tree_host_;
+    QPointer<shell::CHostView> host_view_;
+    // Read by other threads' PostLogLine; set once by Place.
+    std::atomic<shell::CHostLogView*> log_view_{nullptr};
+    // Indexed by area type - 1.
+    std::array<std::uint32_t, 4> current_filters_;
+};
+
+} // namespace vc::app

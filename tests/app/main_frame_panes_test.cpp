@@ -1,0 +1,87 @@
+// The program's window with its panes placed: the session view is the host
+// view (tree and list host above, log pane below), the session's log lines
+// reach the log pane from any thread, and "Status &Window" shows and hides
+// the log pane with its tick.
+#include "app/client_app.h"
+#include "app/main_frame.h"
+#include "app/main_frame_wiring.h"
+#include "support/ui/scripted_prompter.h"
+#include "support/ui/wait_until.h"
+#include "ui/shell/commands/command_table.h"
+#include "ui/shell/filter_tree/host_tree_view.h"
+#include "ui/shell/frame_parts/host_list_view.h"
+#include "ui/shell/frame_parts/host_log_view.h"
+#include "ui/shell/frame_parts/host_view.h"
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace vc::app {
+namespace {
+
+class WindowWithPanes : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(app_.InitInstance());
+        window_ = static_cast<CMainFrame*>(app_.MainWindow());
+        host_ = app_.Wiring()->Panes().HostView();
+        ASSERT_NE(host_, nullptr);
+    }
+    void TearDown() override { app_.ExitInstance(0); }
+
+    test::ScriptedPrompter prompter_;
+    CClientApp app_{prompter_};
+    CMainFrame* window_ = nullptr;
+    shell::CHostView* host_ = nullptr;
+};
+
+TEST_F(WindowWithPanes, TheSessionViewIsTheHostViewWithTheTreeAndTheListsAboveTheLogPane)
+{
+    EXPECT_EQ(window_->centralWidget(), window_->SplashView());
+    EXPECT_TRUE(host_->IsInitialized());
+    EXPECT_EQ(host_->widget(0), host_->ColumnSplitter());
+    EXPECT_EQ(host_->widget(1), host_->LogView());
+    EXPECT_EQ(host_->ColumnSplitter()->widget(0), host_->TreeView());
+    EXPECT_EQ(host_->ColumnSplitter()->widget(1), host_->ListView());
+
+    window_->ShowSessionView();
+    EXPECT_EQ(window_->centralWidget(), host_);
+    app_.Wiring()->Data().ResetToDisconnected();
+    EXPECT_EQ(window_->centralWidget(), window_->SplashView());
+}
+
+TEST_F(WindowWithPanes, StatusMessagesAndLinesPostedFromOtherThreadsReachTheLogPane)
+{
+    app_.Wiring()->Data().ShowStatusMessage(QStringLiteral("Logging in..."),
+                                            {QStringLiteral("first\n\nsecond")});
+    std::thread([this] {
+        app_.Wiring()->Panes().PostLogLine(QStringLiteral("Connected to Vellumcrest"), {});
+    }).join();
+    const QStringList expected{"Logging in...", "first", "second", "Connected to Vellumcrest"};
+    EXPECT_TRUE(test::WaitUntil([&] { return host_->LogView()->Lines() == expected; }, 5000))
+        << host_->LogView()->Lines().join('|').toStdString();
+}
+
+TEST_F(WindowWithPanes, StatusWindowTogglesTheLogPaneAndItsTick)
+{
+    QAction* status_window = window_->CommandAction(shell::kStatusWindowCommand);
+    ASSERT_NE(status_window, nullptr);
+    // "Status Window Visible" is 1 unless stored otherwise.
+    EXPECT_TRUE(status_window->isChecked());
+    EXPECT_TRUE(app_.Wiring()->Data().IsStatusWindowVisible());
+    for (const bool shown : {false, true}) {
+        status_window->trigger();
+        EXPECT_EQ(status_window->isChecked(), shown);
+        EXPECT_EQ(app_.Wiring()->Data().IsStatusWindowVisible(), shown);
+        EXPECT_EQ(host_->IsStatusWindowVisible(), shown);
+        EXPECT_EQ(host_->LogView()->isVisibleTo(host_), shown);
+    }
+}
+
+} // namespace
+} // namespace vc::app
