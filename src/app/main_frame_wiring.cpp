@@ -117,8 +117,12 @@ bool MainFrameWiring::RunCommand(int command_id)
 {
     if (command_id == shell::kStatusWindowCommand) {
         shell::AccessControl guard(command_running_);
+        const bool visible = window_.IsStatusWindowVisible();
+        // The menu item ticks itself; an ignored command puts its tick back.
         if (guard.Acquired())
-            window_.ShowStatusWindow(!window_.IsStatusWindowVisible());
+            window_.ShowStatusWindow(!visible);
+        else
+            window_.SetMenuItemChecked(shell::kStatusWindowCommand, visible);
         return true;
     }
     if (command_id != shell::CMainFrameSession::kConnectCommand &&

@@ -1,10 +1,11 @@
 // The program's window with its panes placed: the session view is the host
 // view (tree and list host above, log pane below), the session's log lines
 // reach the log pane from any thread, and "Status &Window" shows and hides
-// the log pane with its tick.
+// the log pane with its tick (and is ignored while another command runs).
 #include "app/client_app.h"
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
+#include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
 #include "support/ui/wait_until.h"
 #include "ui/shell/commands/command_table.h"
@@ -81,6 +82,20 @@ TEST_F(WindowWithPanes, StatusWindowTogglesTheLogPaneAndItsTick)
         EXPECT_EQ(host_->IsStatusWindowVisible(), shown);
         EXPECT_EQ(host_->LogView()->isVisibleTo(host_), shown);
     }
+}
+
+TEST_F(WindowWithPanes, StatusWindowIsIgnoredWhileAnotherCommandRuns)
+{
+    QAction* status_window = window_->CommandAction(shell::kStatusWindowCommand);
+    ASSERT_NE(status_window, nullptr);
+    test::ModalScript script;
+    script.Expect("Vellumcrest - Connect to Server")
+        .Run([status_window](QWidget*) { status_window->trigger(); })
+        .Press("Cancel");
+    window_->CommandAction(shell::CMainFrameSession::kConnectCommand)->trigger();
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(status_window->isChecked());
+    EXPECT_TRUE(host_->IsStatusWindowVisible());
 }
 
 } // namespace
