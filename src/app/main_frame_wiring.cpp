@@ -30,7 +30,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
       central_(CentralPorts()), security_dialogs_(prompter, &window),
       login_checks_({data_, engine_, security_dialogs_, central_.Pump(), prompter, waits_}),
       session_dialogs_(&window, engine_, central_,
-                       shell::ConnectDlgServices{&secrets_, &prompter, {}, {}, {}, {}, {}}),
+                       shell::ConnectDlgServices{secrets_.get(), &prompter, {}, {}, {}, {}, {}}),
       session_(SessionPorts())
 {
     panes_.Place(central_, documents_);
@@ -104,7 +104,7 @@ shell::MainFrameSessionPorts MainFrameWiring::SessionPorts()
             chat_,
             prompter_,
             waits_,
-            secrets_,
+            *secrets_,
             secure_delete_dialogs_,
             clock_,
             &target_,

@@ -9,8 +9,8 @@
 // commands arrive through RunCommand.
 //
 // What is not composed yet stands in quietly: the areas' own list views
-// (the list host shows placeholders), no mail transport, no kept pass
-// phrases.
+// (the list host shows placeholders), no mail transport. Pass phrases are
+// kept in the desktop keychain when it answers at start.
 #include "app/main_frame_data.h"
 #include "app/main_frame_panes.h"
 #include "app/window_stand_ins.h"
@@ -21,6 +21,7 @@
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/central/session_stamp.h"
 #include "ui/shell/connect/connection_parameters.h"
+#include "ui/shell/connect/program_secret_store.h"
 #include "ui/shell/engine/client_engine.h"
 #include "ui/shell/frame/main_frame_session.h"
 #include "ui/shell/frame/qt_frame_session_dialogs.h"
@@ -28,7 +29,6 @@
 #include "ui/shell/local_folders/local_folders.h"
 #include "ui/shell/login_checks/login_time_checks.h"
 #include "ui/shell/ports/null_areas.h"
-#include "ui/shell/ports/secret_store.h"
 #include "ui/shell/secure_delete/local_file_probe.h"
 #include "ui/shell/secure_delete/secure_delete_dialogs_qt.h"
 #include "ui/shell/secure_delete/secure_delete_queue.h"
@@ -101,7 +101,7 @@ private:
     shell::SessionStampingTarget target_{this};
     OverrideCursorIndicator waits_;
     SystemClock clock_;
-    shell::NoSecretStore secrets_;
+    std::unique_ptr<shell::SecretStore> secrets_{shell::MakeProgramSecretStore()};
     shell::NullDocumentsArea documents_;
     shell::NullMessagesArea messages_;
     shell::NullBackupArea backup_;

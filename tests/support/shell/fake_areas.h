@@ -10,9 +10,12 @@
 #include "ui/shell/ports/messages_area.h"
 #include "ui/shell/ports/user_directory_area.h"
 
+#include <QString>
+
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace vc::test {
 
@@ -295,10 +298,13 @@ public:
     void ActivateChatFrame(std::int64_t) override { Record("ActivateChatFrame"); }
     void OnOpenChatResponse(Action&, std::int64_t) override { Record("OnOpenChatResponse"); }
     void OnChatMessageResponse(Action&) override { Record("OnChatMessageResponse"); }
-    void ServerNotificationUserStatus(const QString&, const QString&) override
+    void ServerNotificationUserStatus(const QString& user, const QString& status) override
     {
         Record("ServerNotificationUserStatus");
+        user_statuses.push_back(user + ": " + status);
     }
+    // The status changes reported, as "user: status", in order.
+    std::vector<QString> user_statuses;
     void ServerNotificationOpenChat(const QStringList&, const QString&, std::int64_t, std::int64_t) override
     {
         Record("ServerNotificationOpenChat");
@@ -379,10 +385,13 @@ public:
     void SetFilter(std::int32_t, bool) override { Record("SetFilter"); }
     void RefreshList() override { Record("RefreshList"); }
     void UpdateStatusText() override { Record("UpdateStatusText"); }
-    void UpdateUserPresence(const QString&, const QString&, std::int64_t, std::int64_t) override
+    void UpdateUserPresence(const QString& user, const QString& status, std::int64_t, std::int64_t) override
     {
         Record("UpdateUserPresence");
+        presences.push_back(user + ": " + status);
     }
+    // The presences reported of users already online, as "user: status", in order.
+    std::vector<QString> presences;
     void UpdateUserOnlineState(const QString&, const QString&, bool, std::int64_t, std::int64_t) override
     {
         Record("UpdateUserOnlineState");

@@ -1,0 +1,125 @@
+#pragma once
+// The main window's session logic over the real engine and the stand-in
+// office in process, without a window: one Window per user, each with its
+// own engine, shell fakes, central interface and session, connected through
+// the (scripted) connect dialog.
+#include "end_to_end/end_to_end_support.h"
+#include "frame_fixture.h"
+#include "ui/shell/engine/client_engine.h"
+
+#include <functional>
+#include <string>
+
+namespace vc::test {
+
+class FrameOverOffice : public EndToEnd
+{
+protected:
+    // The window's side: engine codes and pump messages in the order posted.
+    struct Window
+    {
+        Window(FrameOverOffice& test, Engine& office_engine, const std::string& user = "alice")
+            : engine(office_engine), client(office_engine.client), frame(client), central(CentralPorts()),
+              session(SessionPorts())
+        {
+            QDir().mkpath(harness.data_folder.path() + "/links/documents");
+            QDir().mkpath(harness.data_folder.path() + "/links/desktop");
+            profile.user_name = QString::fromStdString(user);
+            profile.office_name = "office";
+            profile.data_directory = QString::fromStdString(office_engine.folder.path().string()) + "/";
+            profile.intranet_server_host = "127.0.0.1";
+            profile.server_port = QString::number(test.port());
+            profile.keep_alive_timeout = "30";
+            dialogs.passphrase = passphrase_of(user);
+        }
+
+        vc::shell::CentralInterfacePorts CentralPorts()
+        {
+            const QString links = harness.data_folder.path() + "/links/";
+            return {client,
+                    frame,
+                    harness.panes,
+                    views,
+                    harness.folders,
+                    harness.documents,
+                    harness.messages,
+                    harness.backup,
+                    harness.users,
+                    harness.chat,
+                    steps,
+                    harness.prompter,
+                    harness.waits,
+                    harness.secure_deleter,
+                    harness.mail,
+                    &engine.target,
+                    links + "documents",
+                    links + "desktop",
+                    {}};
+        }
+        vc::shell::MainFrameSessionPorts SessionPorts()
+        {
+            return {frame,
+                    window,
+                    dialogs,
+                    client,
+                    central,
+                    harness.panes,
+                    harness.documents,
+                    harness.chat,
+                    harness.prompter,
+                    harness.waits,
+                    harness.secrets,
+                    harness.secure_delete_dialogs,
+                    harness.clock,
+                    &engine.target,
+                    profile,
+                    [](const QString&) { return true; },
+                    [] { return true; }};
+        }
+
+        // Hands every message posted since the last call to the session (or
+        // the pump), until one with the code has been handled.
+        bool HandleUntil(std::int32_t code)
+        {
+            return HandleUntil([code](std::int32_t handled_code) { return handled_code == code; });
+        }
+        // The same, until done answers true after a message was handled.
+        bool HandleUntil(const std::function<bool(std::int32_t code)>& done)
+        {
+            for (int round = 0; round < 200; ++round) {
+                const std::vector<front::Event> events = engine.target.events();
+                for (; handled < events.size(); ++handled) {
+                    const front::Event& e = events[handled];
+                    if (e.code == static_cast<std::int32_t>(vc::shell::ActionPump::kPumpActionsMessage) -
+                                      static_cast<std::int32_t>(kEngineNotificationMessage))
+                        central.Pump().PumpActionsMessageHandler();
+                    else
+                        session.OnEngineNotification(e.code, static_cast<std::uint32_t>(e.a),
+                                                     static_cast<std::uint32_t>(e.b),
+                                                     vc::shell::CurrentSessionStamp());
+                    if (done(e.code)) {
+                        ++handled;
+                        return true;
+                    }
+                }
+                engine.target.wait_for(-1000, nullptr, std::chrono::milliseconds(50));
+            }
+            return false;
+        }
+
+        Engine& engine;
+        ShellHarness harness;
+        vc::shell::ClientEngine client;
+        FakeMainFrame frame;
+        FakeAreaViews views;
+        FakeDocumentSteps steps;
+        vc::shell::CentralInterface central;
+        FakeFrameWindow window;
+        FakeSessionDialogs dialogs;
+        vc::shell::connection_parameters profile;
+        vc::shell::CMainFrameSession session;
+        std::size_t handled = 0;
+    };
+};
+
+} // namespace vc::test
