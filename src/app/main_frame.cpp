@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include "app/trace_log_file.h"
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "ui/components/shell/file_types.h"
 #include "ui/shell/commands/command_table.h"
 #include "ui/shell/frame/main_frame_session.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QProgressBar>
@@ -65,6 +67,7 @@ CMainFrame::CMainFrame(std::function<void(int command_id)> run_command, QWidget*
     setCentralWidget(splash_);
     status_bar_ = new shell::CClientStatusBar(this);
     status_bar_->SetConnectionState(shell::ConnectionDisplay::Disconnected, {});
+    status_bar_->SetStatusMenuHandler([this](const QPoint& global) { ShowStatusPopupMenu(global); });
     setStatusBar(status_bar_);
     resize(kMinimumWidth, 560);
 }
@@ -106,6 +109,7 @@ void CMainFrame::MyLoadFrame(const QString& templates_folder)
     for (const int id : kFileMenu) {
         if (id == kExitCommand) {
             QMenu* status = file->addMenu(QStringLiteral("&Status"));
+            status_menu_ = status;
             for (const auto& item : shell::CMainFrameSession::kStatusItems)
                 AddCommand(status, item.command_id)->setCheckable(true);
             file->addSeparator();
@@ -126,6 +130,19 @@ void CMainFrame::MyLoadFrame(const QString& templates_folder)
         }
     }
     add_menu("&Help", kHelpMenu);
+}
+
+QMenu* CMainFrame::StatusMenu() const
+{
+    return status_menu_;
+}
+
+void CMainFrame::ShowStatusPopupMenu(const QPoint& global)
+{
+    // The window builds this menu itself: without it the window is broken.
+    if (status_menu_ == nullptr)
+        VC_FATAL("CMainFrame::ShowStatusPopupMenu");
+    status_menu_->popup(QPoint(global.x(), global.y() - status_menu_->sizeHint().height()));
 }
 
 void CMainFrame::BuildNewDocumentMenu(QMenu* menu, const QString& templates_folder)

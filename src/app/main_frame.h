@@ -52,6 +52,10 @@ public:
     void SetTitleNames(const QString& user_name, const QString& office_name);
 
     QAction* CommandAction(int command_id) const { return actions_.value(command_id); }
+    // The status submenu of the first menu, popped up with its bottom edge at
+    // the screen point (the status bar's connection pane asks for it).
+    void ShowStatusPopupMenu(const QPoint& global);
+    QMenu* StatusMenu() const;
     shell::CClientStatusBar* StatusBar() const { return status_bar_; }
     shell::CHostSplashView* SplashView() const { return splash_; }
 
@@ -107,6 +111,7 @@ private:
     QPointer<shell::CHostSplashView> splash_;
     QPointer<QWidget> session_view_;
     bool status_window_visible_ = false;
+    QPointer<QMenu> status_menu_;
 };
 
 } // namespace vc::app

@@ -280,9 +280,9 @@ bool CMainFrameData::DoLoginTimeChecks()
     return true;
 }
 
-void CMainFrameData::DoUserManager()
+void CMainFrameData::DoUserManager(Action& refused)
 {
-    Call(hooks_.user_manager);
+    Call(hooks_.user_manager, refused);
 }
 
 void CMainFrameData::ContinueAccountRecovery(std::int32_t action_type, Action& action)

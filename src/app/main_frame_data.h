@@ -46,7 +46,7 @@ struct MainFrameHooks
     std::function<void(bool close_after)> disconnect;
     std::function<bool(bool close_after)> disconnect_with_warnings;
     std::function<bool()> login_time_checks;
-    std::function<void()> user_manager;
+    std::function<void(Action& refused)> user_manager;
     std::function<void(std::int32_t action_type, Action& action)> continue_account_recovery;
     std::function<void(const QString& text, std::uint32_t click, std::uint32_t other)> taskbar_notification;
     std::function<void(const QString& text, std::uint32_t click, std::uint32_t dismiss, std::uintptr_t first,
@@ -121,7 +121,7 @@ public:
     void Disconnect(bool close_after) override;
     bool DisconnectWithWarnings(bool close_after) override;
     bool DoLoginTimeChecks() override;
-    void DoUserManager() override;
+    void DoUserManager(Action& refused) override;
     void ContinueAccountRecovery(std::int32_t action_type, Action& action) override;
 
 private:

@@ -5,6 +5,7 @@
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/messages/window_message.h"
+#include "ui/components/shell/native_app_launcher.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/engine_callbacks.h"
 #include "ui/shell/commands/access_control.h"
@@ -27,11 +28,11 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
     : window_(window), prompter_(prompter), client_(std::make_unique<vellumcrest_client>()),
       engine_(*client_), secure_delete_dialogs_(&window), data_(engine_, central_, prompter, Hooks()),
       folders_({folder_session_, documents_, secure_deleter_, secure_delete_dialogs_, prompter, waits_}),
-      central_(CentralPorts()), security_dialogs_(prompter, &window),
+      central_(CentralPorts()), security_dialogs_(prompter, &window), account_dialogs_(prompter, &window),
       login_checks_({data_, engine_, security_dialogs_, central_.Pump(), prompter, waits_}),
       session_dialogs_(&window, engine_, central_,
                        shell::ConnectDlgServices{secrets_.get(), &prompter, {}, {}, {}, {}, {}}),
-      session_(SessionPorts())
+      session_(SessionPorts()), commanding_(CommandingPorts())
 {
     panes_.Place(central_, documents_);
     engine_.set_callbacks(shell::MakeEngineCallbacks(engine_notification_user_data(&target_)));
@@ -58,6 +59,10 @@ MainFrameHooks MainFrameWiring::Hooks()
         return session_.DisconnectWithWarnings(close_after);
     };
     hooks.login_time_checks = [this] { return login_checks_.DoLoginTimeChecks(); };
+    hooks.user_manager = [this](Action& refused) { commanding_.Account().DoUserManager(&refused); };
+    hooks.continue_account_recovery = [this](std::int32_t action_type, Action& done) {
+        commanding_.Account().ContinueAccountRecovery(action_type, done);
+    };
     return hooks;
 }
 
@@ -113,10 +118,32 @@ shell::MainFrameSessionPorts MainFrameWiring::SessionPorts()
             [] { return true; }};
 }
 
+MainFrameCommandingPorts MainFrameWiring::CommandingPorts()
+{
+    return {window_,
+            data_,
+            engine_,
+            central_,
+            session_,
+            panes_,
+            documents_,
+            messages_,
+            backup_,
+            users_,
+            chat_,
+            document_steps_,
+            security_dialogs_,
+            account_dialogs_,
+            prompter_,
+            DefaultNativeAppLauncher(),
+            nullptr,
+            nullptr};
+}
+
 bool MainFrameWiring::RunCommand(int command_id)
 {
     if (command_id == shell::kStatusWindowCommand) {
-        shell::AccessControl guard(command_running_);
+        shell::AccessControl guard(commanding_.Commands().CommandGuard());
         const bool visible = window_.IsStatusWindowVisible();
         // The menu item ticks itself; an ignored command puts its tick back.
         if (guard.Acquired())
@@ -125,17 +152,7 @@ bool MainFrameWiring::RunCommand(int command_id)
             window_.SetMenuItemChecked(shell::kStatusWindowCommand, visible);
         return true;
     }
-    if (command_id != shell::CMainFrameSession::kConnectCommand &&
-        command_id != shell::CMainFrameSession::kDisconnectCommand)
-        return false;
-    shell::AccessControl guard(command_running_);
-    if (!guard.Acquired())
-        return true;
-    if (command_id == shell::CMainFrameSession::kConnectCommand)
-        session_.OnConnectCommand();
-    else
-        session_.OnDisconnectCommand();
-    return true;
+    return commanding_.RunCommand(command_id);
 }
 
 void MainFrameWiring::PostConnect()

@@ -5,12 +5,13 @@
 // login-time checks, the session logic with its dialogs. The engine's
 // notifications and the request pump's messages are posted to this object
 // (stamped with the session) and handed to the session logic and the pump
-// on the user-interface thread. The window's Connect and Disconnect
-// commands arrive through RunCommand.
+// on the user-interface thread. The window's menu commands arrive through
+// RunCommand and go to the composed command handlers (MainFrameCommanding).
 //
 // What is not composed yet stands in quietly: the areas' own list views
 // (the list host shows placeholders), no mail transport. Pass phrases are
 // kept in the desktop keychain when it answers at start.
+#include "app/main_frame_commanding.h"
 #include "app/main_frame_data.h"
 #include "app/main_frame_panes.h"
 #include "app/window_stand_ins.h"
@@ -29,6 +30,7 @@
 #include "ui/shell/local_folders/local_folders.h"
 #include "ui/shell/login_checks/login_time_checks.h"
 #include "ui/shell/ports/null_areas.h"
+#include "ui/shell/ports/unavailable_dialogs.h"
 #include "ui/shell/secure_delete/local_file_probe.h"
 #include "ui/shell/secure_delete/secure_delete_dialogs_qt.h"
 #include "ui/shell/secure_delete/secure_delete_queue.h"
@@ -55,7 +57,7 @@ public:
     MainFrameWiring(const MainFrameWiring&) = delete;
     MainFrameWiring& operator=(const MainFrameWiring&) = delete;
 
-    // A menu command of the window; false when it is none of the session's.
+    // A menu command of the window; false when no composed handler owns it.
     bool RunCommand(int command_id);
     // Posts the Connect command, run once the message loop turns.
     void PostConnect();
@@ -67,6 +69,7 @@ public:
     shell::CMainFrameSession& Session() { return session_; }
     shell::connection_parameters& Profile() { return profile_; }
     MainFramePanes& Panes() { return panes_; }
+    MainFrameCommanding& Commanding() { return commanding_; }
 
 protected:
     void customEvent(QEvent* event) override;
@@ -93,6 +96,7 @@ private:
     MainFrameHooks Hooks();
     shell::CentralInterfacePorts CentralPorts();
     shell::MainFrameSessionPorts SessionPorts();
+    MainFrameCommandingPorts CommandingPorts();
 
     CMainFrame& window_;
     Prompter& prompter_;
@@ -122,12 +126,13 @@ private:
     shell::LocalFolders folders_;
     shell::CentralInterface central_;
     vc::security::FirstLoginSecurityDialogs security_dialogs_;
+    shell::UnavailableAccountDialogs account_dialogs_;
     shell::LoginTimeChecks login_checks_;
     shell::QtFrameSessionDialogs session_dialogs_;
     NamingSessionDialogs naming_dialogs_{session_dialogs_, data_};
     shell::connection_parameters profile_;
     shell::CMainFrameSession session_;
-    bool command_running_ = false;
+    MainFrameCommanding commanding_;
 };
 
 } // namespace vc::app

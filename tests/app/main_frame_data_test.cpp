@@ -3,6 +3,7 @@
 // and the office data that ends a session instead of the process.
 #include "app/main_frame_data.h"
 #include "support/shell/shell_harness.h"
+#include "ui/shell/actions/action.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ struct Recorded
     std::vector<bool> disconnects;
     int central_starts = 0;
     int central_stops = 0;
+    std::vector<QString> user_manager_texts;
 };
 
 class MainFrameDataTest : public ::testing::Test
@@ -52,6 +54,9 @@ protected:
         };
         hooks.stop_central = [this] { ++seen.central_stops; };
         hooks.disconnect = [this](bool close_after) { seen.disconnects.push_back(close_after); };
+        hooks.user_manager = [this](Action& refused) {
+            seen.user_manager_texts.push_back(refused.error_text);
+        };
         return hooks;
     }
 
@@ -170,6 +175,14 @@ TEST_F(MainFrameDataTest, OfficeDataThatDoesNotFitEndsTheSessionWithAMessage)
         EXPECT_EQ(disconnects, c.disconnected ? std::vector<bool>{false} : std::vector<bool>{});
         EXPECT_EQ(fresh.prompter.asked().size(), c.disconnected ? 1u : 0u);
     }
+}
+
+TEST_F(MainFrameDataTest, TheReopenedUserManagerGetsTheRefusedRecord)
+{
+    Action refused;
+    refused.error_text = QStringLiteral("bob exists");
+    data.DoUserManager(refused);
+    EXPECT_EQ(seen.user_manager_texts, std::vector<QString>{QStringLiteral("bob exists")});
 }
 
 } // namespace

@@ -210,13 +210,20 @@ public:
         login_checks_done = true;
         return true;
     }
-    void DoUserManager() override { Record("DoUserManager"); }
+    void DoUserManager(Action& refused) override
+    {
+        Record("DoUserManager");
+        if (user_manager)
+            user_manager(refused);
+    }
     void ContinueAccountRecovery(std::int32_t action_type, Action& action) override
     {
         Record("ContinueAccountRecovery " + std::to_string(action_type));
         if (continue_account_recovery)
             continue_account_recovery(action_type, action);
     }
+    // The reopened user manager (unset: none).
+    std::function<void(Action& refused)> user_manager;
     // The window's continuation of a completed material request (unset: none).
     std::function<void(std::int32_t action_type, Action& action)> continue_account_recovery;
 

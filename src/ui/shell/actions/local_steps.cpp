@@ -52,7 +52,7 @@ void ActionPump::RunLocalStep(std::unique_ptr<Action> action)
         ports_.frame.Disconnect(a.close_after);
         break;
     case kReopenUserManager:
-        ports_.frame.DoUserManager();
+        ports_.frame.DoUserManager(a);
         break;
     case 35:
         documents.ViewDocument(first_id(), a.view_argument_1, a.view_argument_2);

@@ -124,7 +124,9 @@ public:
     // False when a check failed; true with the login-checks-done flag still
     // clear when a check queued an update whose answer runs the checks again.
     virtual bool DoLoginTimeChecks() = 0;
-    virtual void DoUserManager() = 0;
+    // Reopens the user manager on the record the server refused for some
+    // users (type 34: the users not applied, the server's text, the e-mail mode).
+    virtual void DoUserManager(Action& refused) = 0;
     // The continuations of the account-recovery action types 26 to 28.
     virtual void ContinueAccountRecovery(std::int32_t action_type, Action& action) = 0;
 };

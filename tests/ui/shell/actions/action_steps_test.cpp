@@ -2,6 +2,7 @@
 // what the session's end and Stop do to the queue.
 #include "action_pump_bench.h"
 
+#include "engine/objects/users/vellumcrest_user.h"
 #include "engine/storage/streams/vellumcrest_data_streams_memory.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,31 @@ TEST(ActionSteps, EachLocalStepReachesItsOperation)
         EXPECT_TRUE(bench.pump.Queue().IsEmpty());
         EXPECT_EQ(bench.pump.Queue().CurrentAction(), nullptr);
     }
+}
+
+TEST(ActionSteps, TheReopenedUserManagerGetsTheRefusedRecord)
+{
+    ActionPumpBench bench;
+    std::vector<std::string> seen_users;
+    QString seen_text;
+    std::uint32_t seen_mode = 0;
+    bench.harness.frame.user_manager = [&](Action& refused) {
+        for (const auto& user : refused.users)
+            seen_users.push_back(user->get_username());
+        seen_text = refused.error_text;
+        seen_mode = refused.new_user_email_mode;
+    };
+    auto step = ActionPumpBench::Record(34, 0);
+    step->users.push_back(std::make_unique<vellumcrest_user>());
+    step->users.back()->set_username("bob");
+    step->error_text = QStringLiteral("bob exists");
+    step->new_user_email_mode = 2;
+    bench.pump.EnqueueAction(std::move(step), true);
+    bench.pump.PumpActionsMessageHandler();
+
+    EXPECT_EQ(seen_users, std::vector<std::string>{"bob"});
+    EXPECT_EQ(seen_text, "bob exists");
+    EXPECT_EQ(seen_mode, 2u);
 }
 
 TEST(ActionSteps, PrivateDataIsPreparedByTheObjectsArea)
