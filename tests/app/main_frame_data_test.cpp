@@ -22,6 +22,7 @@ struct Recorded
     std::vector<bool> disconnects;
     int central_starts = 0;
     int central_stops = 0;
+    int unread_updates = 0;
 };
 
 class MainFrameDataTest : public ::testing::Test
@@ -52,6 +53,8 @@ protected:
         };
         hooks.stop_central = [this] { ++seen.central_stops; };
         hooks.disconnect = [this](bool close_after) { seen.disconnects.push_back(close_after); };
+        hooks.update_unread_indicator = [this] { ++seen.unread_updates; };
+        hooks.is_locked_out = [this] { return lockout_holds; };
         return hooks;
     }
 
@@ -65,6 +68,7 @@ protected:
     test::ShellHarness harness;
     StandInCentralInterface central;
     Recorded seen;
+    bool lockout_holds = false;
     CMainFrameData data;
 };
 
@@ -99,6 +103,18 @@ TEST_F(MainFrameDataTest, StatusMessagesGoToTheLogAndWhileLockedOutOnlyTheLockou
     }
 }
 
+TEST_F(MainFrameDataTest, TheIdleLockoutHoldingTheSessionCountsAsLockedOut)
+{
+    lockout_holds = true;
+    EXPECT_TRUE(data.IsLockedOut());
+    data.ShowStatusMessage("Logging in...", {});
+    EXPECT_TRUE(seen.pane.empty());
+    lockout_holds = false;
+    EXPECT_FALSE(data.IsLockedOut());
+    data.ShowStatusMessage("Logging in...", {});
+    EXPECT_EQ(seen.pane, std::vector<QString>{"Logging in..."});
+}
+
 TEST_F(MainFrameDataTest, OnlineShowsTheSessionAndDisconnectedPutsEverythingBack)
 {
     ASSERT_TRUE(OpenEngine());
@@ -125,6 +141,7 @@ TEST_F(MainFrameDataTest, OnlineShowsTheSessionAndDisconnectedPutsEverythingBack
     EXPECT_FALSE(data.AreLoginChecksDone());
     EXPECT_TRUE(data.TakeDeferredActions().empty());
     EXPECT_EQ(seen.central_stops, 1);
+    EXPECT_EQ(seen.unread_updates, 1);
     EXPECT_EQ(seen.titles.back(), "|");
     EXPECT_EQ(seen.connection.back(), "0 ");
     EXPECT_EQ(seen.views.back(), false);
