@@ -10,6 +10,7 @@
 #include "ui/shell/commands/access_control.h"
 
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 
 namespace vc::app {
 
@@ -33,6 +34,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
       session_(SessionPorts())
 {
     engine_.set_callbacks(shell::MakeEngineCallbacks(engine_notification_user_data(&target_)));
+    background_ = std::make_unique<MainFrameBackground>(BackgroundPorts());
 }
 
 MainFrameWiring::~MainFrameWiring()
@@ -43,6 +45,7 @@ MainFrameWiring::~MainFrameWiring()
         client_->stop_online();
     }
     client_->wait_for_event_thread();
+    background_.reset();
 }
 
 MainFrameHooks MainFrameWiring::Hooks()
@@ -56,6 +59,11 @@ MainFrameHooks MainFrameWiring::Hooks()
         return session_.DisconnectWithWarnings(close_after);
     };
     hooks.login_time_checks = [this] { return login_checks_.DoLoginTimeChecks(); };
+    hooks.update_unread_indicator = [this] {
+        if (background_ != nullptr)
+            background_->UpdateUnreadIndicator();
+    };
+    hooks.is_locked_out = [this] { return background_ != nullptr && background_->IsLockedOut(); };
     return hooks;
 }
 
@@ -111,6 +119,29 @@ shell::MainFrameSessionPorts MainFrameWiring::SessionPorts()
             [] { return true; }};
 }
 
+MainFrameBackgroundPorts MainFrameWiring::BackgroundPorts()
+{
+    shell::MainFrameLockoutPorts lockout{data_,    window_, session_,  engine_, documents_, messages_, chat_,
+                                         profile_, clock_,  prompter_, waits_,  &window_,   nullptr};
+    // No filter tree counts unread messages yet.
+    shell::MainFrameIndicatorsPorts indicators{data_,
+                                               window_,
+                                               central_,
+                                               *window_.StatusBar(),
+                                               documents_,
+                                               chat_,
+                                               sounds_,
+                                               secure_deleter_,
+                                               clock_,
+                                               command_running_,
+                                               {},
+                                               [this] { return session_.GetSecureDeleteFlushDialog(); },
+                                               &window_,
+                                               &target_,
+                                               QSystemTrayIcon::isSystemTrayAvailable()};
+    return {lockout, indicators, backup_, nullptr, nullptr};
+}
+
 bool MainFrameWiring::RunCommand(int command_id)
 {
     if (command_id != shell::CMainFrameSession::kConnectCommand &&
@@ -137,10 +168,10 @@ void MainFrameWiring::customEvent(QEvent* event)
     if (message == nullptr)
         return QObject::customEvent(event);
     const std::uint32_t number = message->number();
+    if (background_ != nullptr && background_->OnWindowMessage(number, message->first(), message->second()))
+        return;
     if (number == kCommandMessage) {
         RunCommand(static_cast<int>(message->first()));
-    } else if (number == shell::ActionPump::kPumpActionsMessage) {
-        central_.Pump().PumpActionsMessageHandler();
     } else if (number >= kEngineNotificationMessage &&
                number <= kEngineNotificationMessage + kHighestEngineCode) {
         const std::uint32_t stamp = shell::SessionStampOf(*message).value_or(shell::CurrentSessionStamp());

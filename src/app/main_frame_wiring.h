@@ -6,10 +6,13 @@
 // notifications and the request pump's messages are posted to this object
 // (stamped with the session) and handed to the session logic and the pump
 // on the user-interface thread. The window's Connect and Disconnect
-// commands arrive through RunCommand.
+// commands arrive through RunCommand. The idle lockout, the indicators and
+// the window's timers run beside the session (MainFrameBackground) and see
+// the window's messages first.
 //
 // What is not composed yet stands in quietly: no list panes or filter tree
 // (PanelessHost), no area views, no mail transport, no kept pass phrases.
+#include "app/main_frame_background.h"
 #include "app/main_frame_data.h"
 #include "app/window_stand_ins.h"
 #include "ui/components/ports/clock.h"
@@ -25,6 +28,7 @@
 #include "ui/shell/local_folders/folder_session.h"
 #include "ui/shell/local_folders/local_folders.h"
 #include "ui/shell/login_checks/login_time_checks.h"
+#include "ui/shell/platform/qt_sound_player.h"
 #include "ui/shell/ports/null_areas.h"
 #include "ui/shell/ports/secret_store.h"
 #include "ui/shell/secure_delete/local_file_probe.h"
@@ -57,6 +61,8 @@ public:
     bool RunCommand(int command_id);
     // Posts the Connect command, run once the message loop turns.
     void PostConnect();
+    // The command "&Lockout..." (32860), with its command guard and condition.
+    void RunLockoutCommand() { background_->RunLockoutCommand(); }
 
     vellumcrest_client& Client() { return *client_; }
     shell::ClientEngine& Engine() { return engine_; }
@@ -64,6 +70,7 @@ public:
     shell::CentralInterface& Central() { return central_; }
     shell::CMainFrameSession& Session() { return session_; }
     shell::connection_parameters& Profile() { return profile_; }
+    MainFrameBackground& Background() { return *background_; }
 
 protected:
     void customEvent(QEvent* event) override;
@@ -90,9 +97,13 @@ private:
     MainFrameHooks Hooks();
     shell::CentralInterfacePorts CentralPorts();
     shell::MainFrameSessionPorts SessionPorts();
+    MainFrameBackgroundPorts BackgroundPorts();
 
     CMainFrame& window_;
     Prompter& prompter_;
+    // Made last and let go first; null only while the rest is being built.
+    std::unique_ptr<MainFrameBackground> background_;
+    shell::QtSoundPlayer sounds_;
     std::unique_ptr<vellumcrest_client> client_;
     shell::ClientEngine engine_;
     shell::SessionStampingTarget target_{this};
