@@ -91,6 +91,11 @@ public:
     void UpdateAccelerators() const;
 
     void SetLockout(LockoutSeam seam) { lockout_ = std::move(seam); }
+    // The panes Tab moves between, once the window has placed them.
+    void SetPaneWidgets(QWidget* filter_tree, QWidget* list_view)
+    {
+        frame_filter_.SetPaneWidgets(filter_tree, list_view);
+    }
 
     shell::CMainFrameCommands& Commands() { return commands_; }
     shell::CMainFrameAccount& Account() { return account_; }

@@ -168,6 +168,11 @@ void CMainFrameData::SetOffline()
     Call(hooks_.show_connection, shell::ConnectionDisplay::Offline, QString());
 }
 
+bool CMainFrameData::IsLockedOut() const
+{
+    return locked_out_ || (hooks_.is_locked_out && hooks_.is_locked_out());
+}
+
 void CMainFrameData::ResetToDisconnected()
 {
     state_ = shell::FrameSessionState::Disconnected;
@@ -175,6 +180,7 @@ void CMainFrameData::ResetToDisconnected()
     Call(hooks_.stop_central);
     Call(hooks_.clear_requests);
     Call(hooks_.enable_views);
+    Call(hooks_.update_unread_indicator);
     ClearUserData();
     if (transaction_)
         EndTransaction(QString());
@@ -221,7 +227,7 @@ void CMainFrameData::ShowStatusMessage(const QString& text, const QStringList& d
     if (text.isEmpty())
         return;
     // While the lockout dialog is up the status bar shows nothing else.
-    if (locked_out_ && text != QStringLiteral("Lockout password incorrect"))
+    if (IsLockedOut() && text != QStringLiteral("Lockout password incorrect"))
         return;
     Call(hooks_.show_status_pane, text);
 }

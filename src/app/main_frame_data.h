@@ -40,6 +40,10 @@ struct MainFrameHooks
     std::function<void()> stop_central;
     std::function<void()> clear_requests;
     std::function<void()> enable_views;
+    // The unread indicator brought up to date (it goes when nothing is unread).
+    std::function<void()> update_unread_indicator;
+    // Whether the idle lockout holds the session; without it, SetLockedOut decides.
+    std::function<bool()> is_locked_out;
     std::function<void(bool show)> show_status_window;
     std::function<bool()> is_status_window_visible;
     // The frame operations of the composed logic.
@@ -94,7 +98,7 @@ public:
     void SetTransactionRunning(bool running) override { transaction_ = running; }
     bool IsNetworkBusy() const override { return network_busy_; }
     void SetNetworkBusy(bool busy) override { network_busy_ = busy; }
-    bool IsLockedOut() const override { return locked_out_; }
+    bool IsLockedOut() const override;
     bool AreLoginChecksDone() const override { return login_checks_done_; }
     void SetLoginChecksDone(bool done) override { login_checks_done_ = done; }
     bool IsShuttingDown() const override { return shutting_down_; }

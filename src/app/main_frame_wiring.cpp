@@ -10,8 +10,12 @@
 #include "ui/shell/central/engine_callbacks.h"
 #include "ui/shell/commands/access_control.h"
 #include "ui/shell/commands/command_table.h"
+#include "ui/shell/filter_tree/host_tree_view.h"
+#include "ui/shell/frame_parts/host_list_view.h"
+#include "ui/shell/frame_parts/host_view.h"
 
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 
 namespace vc::app {
 
@@ -35,7 +39,15 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
       session_(SessionPorts()), commanding_(CommandingPorts())
 {
     panes_.Place(central_, documents_);
+    commanding_.SetPaneWidgets(panes_.HostView()->TreeView(), panes_.HostView()->ListView());
     engine_.set_callbacks(shell::MakeEngineCallbacks(engine_notification_user_data(&target_)));
+    background_ = std::make_unique<MainFrameBackground>(BackgroundPorts());
+    // The command's guard and conditions are the command handler's; the
+    // lockout itself and its dialog are the background's.
+    shell::CMainFrameLockout& lockout = background_->Lockout();
+    commanding_.SetLockout({[&lockout] { lockout.Lockout(); },
+                            [&lockout] { return lockout.GetLockoutDialog() != nullptr; },
+                            [&lockout] { lockout.RestoreLockoutDialog(); }});
 }
 
 MainFrameWiring::~MainFrameWiring()
@@ -46,6 +58,7 @@ MainFrameWiring::~MainFrameWiring()
         client_->stop_online();
     }
     client_->wait_for_event_thread();
+    background_.reset();
 }
 
 MainFrameHooks MainFrameWiring::Hooks()
@@ -63,6 +76,11 @@ MainFrameHooks MainFrameWiring::Hooks()
     hooks.continue_account_recovery = [this](std::int32_t action_type, Action& done) {
         commanding_.Account().ContinueAccountRecovery(action_type, done);
     };
+    hooks.update_unread_indicator = [this] {
+        if (background_ != nullptr)
+            background_->UpdateUnreadIndicator();
+    };
+    hooks.is_locked_out = [this] { return background_ != nullptr && background_->IsLockedOut(); };
     return hooks;
 }
 
@@ -140,6 +158,29 @@ MainFrameCommandingPorts MainFrameWiring::CommandingPorts()
             nullptr};
 }
 
+MainFrameBackgroundPorts MainFrameWiring::BackgroundPorts()
+{
+    shell::MainFrameLockoutPorts lockout{data_,    window_, session_,  engine_, documents_, messages_, chat_,
+                                         profile_, clock_,  prompter_, waits_,  &window_,   nullptr};
+    // No filter tree counts unread messages yet.
+    shell::MainFrameIndicatorsPorts indicators{data_,
+                                               window_,
+                                               central_,
+                                               *window_.StatusBar(),
+                                               documents_,
+                                               chat_,
+                                               sounds_,
+                                               secure_deleter_,
+                                               clock_,
+                                               commanding_.Commands().CommandGuard(),
+                                               {},
+                                               [this] { return session_.GetSecureDeleteFlushDialog(); },
+                                               &window_,
+                                               &target_,
+                                               QSystemTrayIcon::isSystemTrayAvailable()};
+    return {lockout, indicators, backup_, nullptr, nullptr};
+}
+
 bool MainFrameWiring::RunCommand(int command_id)
 {
     if (command_id == shell::kStatusWindowCommand) {
@@ -166,10 +207,10 @@ void MainFrameWiring::customEvent(QEvent* event)
     if (message == nullptr)
         return QObject::customEvent(event);
     const std::uint32_t number = message->number();
+    if (background_ != nullptr && background_->OnWindowMessage(number, message->first(), message->second()))
+        return;
     if (number == kCommandMessage) {
         RunCommand(static_cast<int>(message->first()));
-    } else if (number == shell::ActionPump::kPumpActionsMessage) {
-        central_.Pump().PumpActionsMessageHandler();
     } else if (number >= kEngineNotificationMessage &&
                number <= kEngineNotificationMessage + kHighestEngineCode) {
         const std::uint32_t stamp = shell::SessionStampOf(*message).value_or(shell::CurrentSessionStamp());

@@ -7,10 +7,13 @@
 // (stamped with the session) and handed to the session logic and the pump
 // on the user-interface thread. The window's menu commands arrive through
 // RunCommand and go to the composed command handlers (MainFrameCommanding).
+// The idle lockout, the indicators and the window's timers run beside the
+// session (MainFrameBackground) and see the window's messages first.
 //
 // What is not composed yet stands in quietly: the areas' own list views
 // (the list host shows placeholders), no mail transport. Pass phrases are
 // kept in the desktop keychain when it answers at start.
+#include "app/main_frame_background.h"
 #include "app/main_frame_commanding.h"
 #include "app/main_frame_data.h"
 #include "app/main_frame_panes.h"
@@ -29,6 +32,7 @@
 #include "ui/shell/local_folders/folder_session.h"
 #include "ui/shell/local_folders/local_folders.h"
 #include "ui/shell/login_checks/login_time_checks.h"
+#include "ui/shell/platform/qt_sound_player.h"
 #include "ui/shell/ports/null_areas.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 #include "ui/shell/secure_delete/local_file_probe.h"
@@ -70,6 +74,7 @@ public:
     shell::connection_parameters& Profile() { return profile_; }
     MainFramePanes& Panes() { return panes_; }
     MainFrameCommanding& Commanding() { return commanding_; }
+    MainFrameBackground& Background() { return *background_; }
 
 protected:
     void customEvent(QEvent* event) override;
@@ -97,9 +102,13 @@ private:
     shell::CentralInterfacePorts CentralPorts();
     shell::MainFrameSessionPorts SessionPorts();
     MainFrameCommandingPorts CommandingPorts();
+    MainFrameBackgroundPorts BackgroundPorts();
 
     CMainFrame& window_;
     Prompter& prompter_;
+    // Made last and let go first; null only while the rest is being built.
+    std::unique_ptr<MainFrameBackground> background_;
+    shell::QtSoundPlayer sounds_;
     std::unique_ptr<vellumcrest_client> client_;
     shell::ClientEngine engine_;
     shell::SessionStampingTarget target_{this};

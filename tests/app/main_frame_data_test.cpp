@@ -24,6 +24,7 @@ struct Recorded
     int central_starts = 0;
     int central_stops = 0;
     std::vector<QString> user_manager_texts;
+    int unread_updates = 0;
 };
 
 class MainFrameDataTest : public ::testing::Test
@@ -57,6 +58,8 @@ protected:
         hooks.user_manager = [this](Action& refused) {
             seen.user_manager_texts.push_back(refused.error_text);
         };
+        hooks.update_unread_indicator = [this] { ++seen.unread_updates; };
+        hooks.is_locked_out = [this] { return lockout_holds; };
         return hooks;
     }
 
@@ -70,6 +73,7 @@ protected:
     test::ShellHarness harness;
     StandInCentralInterface central;
     Recorded seen;
+    bool lockout_holds = false;
     CMainFrameData data;
 };
 
@@ -104,6 +108,18 @@ TEST_F(MainFrameDataTest, StatusMessagesGoToTheLogAndWhileLockedOutOnlyTheLockou
     }
 }
 
+TEST_F(MainFrameDataTest, TheIdleLockoutHoldingTheSessionCountsAsLockedOut)
+{
+    lockout_holds = true;
+    EXPECT_TRUE(data.IsLockedOut());
+    data.ShowStatusMessage("Logging in...", {});
+    EXPECT_TRUE(seen.pane.empty());
+    lockout_holds = false;
+    EXPECT_FALSE(data.IsLockedOut());
+    data.ShowStatusMessage("Logging in...", {});
+    EXPECT_EQ(seen.pane, std::vector<QString>{"Logging in..."});
+}
+
 TEST_F(MainFrameDataTest, OnlineShowsTheSessionAndDisconnectedPutsEverythingBack)
 {
     ASSERT_TRUE(OpenEngine());
@@ -130,6 +146,7 @@ TEST_F(MainFrameDataTest, OnlineShowsTheSessionAndDisconnectedPutsEverythingBack
     EXPECT_FALSE(data.AreLoginChecksDone());
     EXPECT_TRUE(data.TakeDeferredActions().empty());
     EXPECT_EQ(seen.central_stops, 1);
+    EXPECT_EQ(seen.unread_updates, 1);
     EXPECT_EQ(seen.titles.back(), "|");
     EXPECT_EQ(seen.connection.back(), "0 ");
     EXPECT_EQ(seen.views.back(), false);

@@ -1,5 +1,6 @@
 #include "ui/components/tray/system_tray.h"
 
+#include "engine/foundation/threading/vellumcrest_message_posting.h"
 #include "ui/components/commands/command_target.h"
 #include "ui/components/menus/ow_menu.h"
 
@@ -8,6 +9,12 @@
 #include <QWidget>
 
 namespace {
+
+// The mouse messages the desktop's clicks stand for.
+constexpr std::uint32_t kLeftButtonUp = 0x0202;
+constexpr std::uint32_t kLeftDoubleClick = 0x0203;
+constexpr std::uint32_t kRightButtonUp = 0x0205;
+constexpr std::uint32_t kMiddleButtonUp = 0x0208;
 
 class ModalMenuRunner : public TrayMenuRunner
 {
@@ -43,7 +50,7 @@ CSystemTray::CSystemTray(QWidget* main_window, const QString& tip, const QIcon& 
     icon_ = std::make_unique<QSystemTrayIcon>(icon);
     icon_->setToolTip(LimitedTip(tip));
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
-                     [this](QSystemTrayIcon::ActivationReason reason) { OnTrayNotification(reason); });
+                     [this](QSystemTrayIcon::ActivationReason reason) { OnActivated(reason); });
     icon_->show();
 }
 
@@ -78,6 +85,40 @@ void CSystemTray::SetDefaultMenuItem(std::uint32_t item, bool by_position)
 {
     default_item_ = item;
     default_by_position_ = by_position;
+}
+
+void CSystemTray::SetCallbackMessage(MessageTarget* owner, std::uint32_t callback_message)
+{
+    callback_owner_ = owner;
+    callback_message_ = callback_message;
+}
+
+std::uint32_t CSystemTray::MouseMessageOf(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        return kLeftButtonUp;
+    case QSystemTrayIcon::DoubleClick:
+        return kLeftDoubleClick;
+    case QSystemTrayIcon::Context:
+        return kRightButtonUp;
+    case QSystemTrayIcon::MiddleClick:
+        return kMiddleButtonUp;
+    default:
+        return 0;
+    }
+}
+
+void CSystemTray::OnActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (callback_owner_ == nullptr) {
+        OnTrayNotification(reason);
+        return;
+    }
+    const std::uint32_t mouse_message = MouseMessageOf(reason);
+    if (mouse_message != 0)
+        ThrottledPostMessage(callback_owner_, callback_message_, static_cast<std::uintptr_t>(id_),
+                             static_cast<std::intptr_t>(mouse_message));
 }
 
 bool CSystemTray::OnTrayNotification(QSystemTrayIcon::ActivationReason reason)

@@ -5,6 +5,10 @@
 // default command to the main window. The default is a command id, or a
 // position in that submenu (the initial choice, position 0).
 //
+// An owner that asks for a callback message gets every click instead: the
+// message is posted to it with the tray's id and the mouse message of the
+// click (a left double click is 0x0203), and the owner decides what happens.
+//
 // Without a notification area nothing is shown, and SetIcon and
 // SetTooltipText answer false. The icon goes away with the object.
 #include <QIcon>
@@ -16,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 
+class MessageTarget;
 class OwMenu;
 class QWidget;
 
@@ -47,6 +52,15 @@ public:
     bool SetTooltipText(const QString& tip);
     void SetDefaultMenuItem(std::uint32_t item, bool by_position);
 
+    // Clicks go to the owner as callback_message from now on; a null owner
+    // gives them back to OnTrayNotification. The owner outlives the tray.
+    void SetCallbackMessage(MessageTarget* owner, std::uint32_t callback_message);
+    // A click on the icon as the desktop reports it: posted to the owner
+    // when a callback message is set, else handled by OnTrayNotification.
+    void OnActivated(QSystemTrayIcon::ActivationReason reason);
+    // The mouse message a click stands for (0 for none).
+    static std::uint32_t MouseMessageOf(QSystemTrayIcon::ActivationReason reason);
+
     // What a click on the icon does; answers false when the menu or its first
     // submenu is missing (nothing is shown or sent).
     bool OnTrayNotification(QSystemTrayIcon::ActivationReason reason);
@@ -64,4 +78,6 @@ private:
     std::unique_ptr<QSystemTrayIcon> icon_;
     std::uint32_t default_item_ = 0;
     bool default_by_position_ = true;
+    MessageTarget* callback_owner_ = nullptr;
+    std::uint32_t callback_message_ = 0;
 };

@@ -39,6 +39,12 @@ FrameEventFilter::FrameEventFilter(FrameEventFilterPorts ports, QObject* parent)
       show_lockout_dialog_(std::move(ports.show_lockout_dialog))
 {}
 
+void FrameEventFilter::SetPaneWidgets(QWidget* filter_tree, QWidget* list_view)
+{
+    filter_tree_ = filter_tree;
+    list_view_ = list_view;
+}
+
 bool FrameEventFilter::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();

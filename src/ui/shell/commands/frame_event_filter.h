@@ -41,6 +41,9 @@ class FrameEventFilter : public QObject
 public:
     explicit FrameEventFilter(FrameEventFilterPorts ports, QObject* parent = nullptr);
 
+    // The panes Tab moves between, once the window has placed them.
+    void SetPaneWidgets(QWidget* filter_tree, QWidget* list_view);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

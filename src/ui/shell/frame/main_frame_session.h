@@ -132,6 +132,10 @@ public:
     const QString& UserStatus() const { return user_status_; }
     const QString& PreviousUserStatus() const { return previous_user_status_; }
 
+    // The secure-delete queue's progress dialog, made when a login
+    // completes; null before the first one.
+    SecureDeleteFlushDialog* GetSecureDeleteFlushDialog() const { return secure_delete_flush_dialog_.get(); }
+
     bool DisconnectRequested() const { return disconnect_requested_; }
     bool CloseAfterDisconnect() const { return close_after_disconnect_; }
 

@@ -193,6 +193,8 @@ void CMainFrameIndicators::UpdateUnreadIndicator()
     PlayArrivalSound(documents, messages);
     tray_ = std::make_unique<CSystemTray>(ports_.main_window, tip, TrayPicture(), 0, nullptr,
                                           ports_.tray_available);
+    if (ports_.tray_callback != nullptr)
+        tray_->SetCallbackMessage(ports_.tray_callback, kTrayCallbackMessage);
     tray_->SetIcon(TrayPicture());
 }
 

@@ -24,6 +24,7 @@
 
 class CSystemTray;
 class Clock;
+class MessageTarget;
 class QWidget;
 
 namespace vc::shell {
@@ -58,6 +59,9 @@ struct MainFrameIndicatorsPorts
     std::function<SecureDeleteFlushDialog*()> flush_dialog;
     // The tray icon's and the balloon question's owner (the main window), or null.
     QWidget* main_window;
+    // Where the tray icon's clicks go as message 2025 (the main window's
+    // messages), or null: the tray handles them itself.
+    MessageTarget* tray_callback;
     // Whether the desktop has a notification area.
     bool tray_available;
 };
@@ -99,6 +103,7 @@ public:
     void OnTrayNotification(std::uint32_t second);
     bool HasTrayIcon() const { return tray_ != nullptr; }
     const CSystemTray* TrayIcon() const { return tray_.get(); }
+    CSystemTray* TrayIcon() { return tray_.get(); }
 
     // --- balloons ---
     // 2026, 2028, 2030.

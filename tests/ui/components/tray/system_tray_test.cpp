@@ -1,6 +1,8 @@
 // The tray icon's clicks through a recording menu runner: the default item
 // in bold by position or by command, the default command sent on a double
-// click, nothing for a missing menu; and no icon without a notification area.
+// click, nothing for a missing menu; every click posted to an owner that
+// asks for a callback message instead; and no icon without a notification area.
+#include "support/ui/message_recorder.h"
 #include "ui/components/commands/command_target.h"
 #include "ui/components/menus/menu_resources.h"
 #include "ui/components/menus/ow_menu.h"
@@ -10,7 +12,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,6 +93,36 @@ TEST(SystemTray, ClicksShowTheMenuAndSendTheDefaultCommand)
         EXPECT_EQ(tray.OnTrayNotification(QSystemTrayIcon::DoubleClick), c.handled);
         EXPECT_EQ(window.commands, c.sent);
     }
+}
+
+TEST(SystemTray, WithACallbackMessageEveryClickGoesToTheOwner)
+{
+    RegisterMenus();
+    MainWindow window;
+    RecordingRunner runner;
+    vc::test::MessageRecorder owner;
+    CSystemTray tray(&window, "Vellumcrest", QIcon(), kTrayMenu, &runner, true);
+    tray.SetCallbackMessage(owner.target(), 2025);
+
+    const std::pair<QSystemTrayIcon::ActivationReason, std::intptr_t> clicks[] = {
+        {QSystemTrayIcon::DoubleClick, 0x0203},
+        {QSystemTrayIcon::Context, 0x0205},
+        {QSystemTrayIcon::Trigger, 0x0202},
+    };
+    for (const auto& [reason, mouse_message] : clicks)
+        tray.OnActivated(reason);
+    ASSERT_TRUE(owner.WaitForCount(std::size(clicks)));
+    for (std::size_t i = 0; i < std::size(clicks); ++i) {
+        EXPECT_EQ(owner.messages()[i].number, 2025u);
+        EXPECT_EQ(owner.messages()[i].first, static_cast<std::uintptr_t>(kTrayMenu));
+        EXPECT_EQ(owner.messages()[i].second, clicks[i].second);
+    }
+    EXPECT_EQ(runner.runs, 0) << "the owner decides, the tray shows no menu";
+    EXPECT_TRUE(window.commands.empty());
+
+    tray.SetCallbackMessage(nullptr, 0);
+    tray.OnActivated(QSystemTrayIcon::DoubleClick);
+    EXPECT_EQ(window.commands, (std::vector<std::uint32_t>{501}));
 }
 
 TEST(SystemTray, TipKeepsAtMostSixtyThreeCharacters)

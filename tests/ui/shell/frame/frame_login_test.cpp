@@ -26,6 +26,7 @@ TEST(FrameLogin, AFirstLoginShowsItsStagesThenGoesOnline)
 {
     FrameFixture f;
     f.ConnectOnline();
+    EXPECT_EQ(f.session.GetSecureDeleteFlushDialog(), nullptr) << "made when the login completes";
     for (const auto& [code, first] : std::vector<std::pair<int, std::uint32_t>>{
              {0, 0}, {4, 30}, {6, 2}, {8, 0}, {10, 0}, {12, 0}, {13, 0}, {14, 0}})
         EXPECT_TRUE(f.Code(code, first));
@@ -47,6 +48,7 @@ TEST(FrameLogin, AFirstLoginShowsItsStagesThenGoesOnline)
     EXPECT_FALSE(f.harness.frame.transaction);
     EXPECT_TRUE(f.window.Called("ShowOnlineStatusBar Online"));
     EXPECT_TRUE(f.harness.secure_delete_dialogs.Called("MakeFlushDialog skip"));
+    EXPECT_NE(f.session.GetSecureDeleteFlushDialog(), nullptr);
     const auto lines = f.harness.panes.log_lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Online Users: alice, bob"), lines.end());
     EXPECT_EQ(f.dialogs.warnings, (std::vector<int>{17}));

@@ -52,6 +52,7 @@ public:
                 [this] { return unread_messages; },
                 [this] { return flush_dialog.get(); },
                 nullptr,
+                nullptr,
                 tray_available};
     }
     int Bar(int index) const { return bar.ProgressBar(index).value(); }
