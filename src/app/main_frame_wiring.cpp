@@ -20,6 +20,13 @@ constexpr std::uint32_t kCommandMessage = 273;
 // Engine codes arrive as this message plus the code.
 constexpr std::uint32_t kHighestEngineCode = 255;
 
+// The trace log follows the profile's data folder; a window without the
+// program's log (a test's) has none to move.
+bool MoveTraceLogTo(const QString& folder)
+{
+    return InstalledTraceLog() == nullptr || OpenLogFile(folder);
+}
+
 } // namespace
 
 MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
@@ -33,16 +40,33 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
       session_(SessionPorts())
 {
     engine_.set_callbacks(shell::MakeEngineCallbacks(engine_notification_user_data(&target_)));
+    InstallCloseHandling();
 }
 
 MainFrameWiring::~MainFrameWiring()
 {
+    // The window outlives this object; its close no longer asks the session.
+    window_.SetCloseHandler({});
     // The engine's threads end before the objects they post to.
     if (client_->get_state() == vellumcrest_client::kOnline) {
         client_->unblock_notifications();
         client_->stop_online();
     }
     client_->wait_for_event_thread();
+}
+
+void MainFrameWiring::InstallCloseHandling()
+{
+    window_.SetCloseHandler([this] { return MayCloseWindow(); });
+}
+
+bool MainFrameWiring::MayCloseWindow()
+{
+    if (session_.CloseNow() || !session_.EngineRunsSession())
+        return session_.OnClose();
+    // A command still running (its dialog's loop) keeps the session as it is.
+    shell::AccessControl guard(command_running_);
+    return guard.Acquired() && session_.OnClose();
 }
 
 MainFrameHooks MainFrameWiring::Hooks()
@@ -107,7 +131,7 @@ shell::MainFrameSessionPorts MainFrameWiring::SessionPorts()
             clock_,
             &target_,
             profile_,
-            [](const QString&) { return true; },
+            [](const QString& folder) { return MoveTraceLogTo(folder); },
             [] { return true; }};
 }
 

@@ -9,8 +9,10 @@
 // commands arrive through RunCommand.
 //
 // What is not composed yet stands in quietly: no list panes or filter tree
-// (PanelessHost), no area views, no mail transport, no kept pass phrases.
+// (PanelessHost, whose log lines go to the trace-log file), no area views,
+// no mail transport, no kept pass phrases.
 #include "app/main_frame_data.h"
+#include "app/trace_log_file.h"
 #include "app/window_stand_ins.h"
 #include "ui/components/ports/clock.h"
 #include "ui/components/ports/wait_cursor.h"
@@ -20,6 +22,7 @@
 #include "ui/shell/central/session_stamp.h"
 #include "ui/shell/connect/connection_parameters.h"
 #include "ui/shell/engine/client_engine.h"
+#include "ui/shell/frame/desktop_session_end.h"
 #include "ui/shell/frame/main_frame_session.h"
 #include "ui/shell/frame/qt_frame_session_dialogs.h"
 #include "ui/shell/local_folders/folder_session.h"
@@ -88,6 +91,10 @@ private:
     };
 
     MainFrameHooks Hooks();
+    // The window's close goes through the session: with a session open it
+    // disconnects first and the window closes once the engine has stopped.
+    void InstallCloseHandling();
+    bool MayCloseWindow();
     shell::CentralInterfacePorts CentralPorts();
     shell::MainFrameSessionPorts SessionPorts();
 
@@ -106,7 +113,7 @@ private:
     shell::NullChatArea chat_;
     shell::NullDocumentSteps document_steps_;
     PanelessAreaViews views_;
-    PanelessHost panes_;
+    PanelessHost panes_{&WriteStatusLine};
     UnavailableMailSender mail_;
     shell::LocalFileProbe file_probe_;
     shell::SecureDeleteQueue secure_deleter_{&target_};
@@ -125,6 +132,8 @@ private:
     NamingSessionDialogs naming_dialogs_{session_dialogs_, data_};
     shell::connection_parameters profile_;
     shell::CMainFrameSession session_;
+    // The end of the desktop session asks the session like a close does.
+    shell::DesktopSessionEnd desktop_session_end_{session_};
     bool command_running_ = false;
 };
 
