@@ -20,16 +20,21 @@ function(vc_quick_test_build target)
 endfunction()
 
 # One GoogleTest executable per test folder; every test case becomes a CTest test.
-#   vc_add_test_folder(name folder libraries... [MAIN main_library] [ENVIRONMENT VAR=value])
+#   vc_add_test_folder(name folder libraries... [MAIN main_library] [ENVIRONMENT VAR=value]
+#                      [EXCLUDE subfolder])
 # MAIN replaces the plain test main (vc_test_main); ENVIRONMENT sets one more
 # variable for every test (as an environment modification, since a list of
-# values does not survive the test discovery's property passing).
+# values does not survive the test discovery's property passing); EXCLUDE
+# leaves out a subfolder that is a test program of its own.
 function(vc_add_test_folder name dir)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "MAIN;ENVIRONMENT" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "MAIN;ENVIRONMENT;EXCLUDE" "")
   if(NOT arg_MAIN)
     set(arg_MAIN vc_test_main)
   endif()
   vc_collect_sources(sources ${dir})
+  if(arg_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${dir}/${arg_EXCLUDE}/")
+  endif()
   if(NOT sources)
     return()
   endif()

@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build needs, only when one is missing.
+#   install-deps.sh [--display] [more packages...]
+# --display adds what shows the program on a virtual X display and photographs
+# it (scripts/run.sh without a desktop, scripts/screenshot.sh); the tests run
+# headless without them.
 set -euo pipefail
+display=no
+if [ "${1:-}" = "--display" ]; then
+  display=yes
+  shift
+fi
 
 packages=(cmake ninja-build g++ pkg-config libssl-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev ccache libsqlite3-dev
@@ -12,6 +21,9 @@ packages+=(qtkeychain-qt6-dev gnome-keyring dbus-bin)
 # The filter tree asks X11 which process shows the window under the pointer.
 packages+=(libxcb1-dev)
 packages+=(qt6-multimedia-dev) # the program's sounds
+if [ "$display" = yes ]; then
+  packages+=(xvfb xauth x11-utils imagemagick)
+fi
 packages+=("$@")
 
 missing=()

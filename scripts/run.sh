@@ -10,7 +10,7 @@
 # profile "Local office" as the program's last profile.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/build-env.sh"
-"$VC_ROOT/scripts/install-deps.sh"
+"$VC_ROOT/scripts/install-deps.sh" --display
 build_dir="${VC_BUILD_DIR:-$VC_ROOT/build}"
 vc_configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 program="$build_dir/src/app/vellumcrest"

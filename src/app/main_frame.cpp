@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -349,6 +350,15 @@ void CMainFrame::ClearClipboard()
 void CMainFrame::PostClose()
 {
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (may_close_ && !may_close_()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void CMainFrame::ShowLockoutView(bool locked)

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QAction;
+class QCloseEvent;
 class QMenu;
 
 #include "ui/shell/frame_parts/host_splash_view.h"
@@ -98,12 +99,20 @@ public:
     void ShowStatusWindow(bool show);
     bool IsStatusWindowVisible() const;
 
+    // Asked on every request to close the window; false keeps it open (a
+    // running session closes it itself once its engine has stopped).
+    void SetCloseHandler(std::function<bool()> may_close) { may_close_ = std::move(may_close); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QAction* AddCommand(QMenu* menu, int command_id);
     void BuildNewDocumentMenu(QMenu* menu, const QString& templates_folder);
     void ShowCentral(QWidget* widget);
 
     std::function<void(int)> run_command_;
+    std::function<bool()> may_close_;
     QHash<int, QAction*> actions_;
     QHash<QString, QString> new_type_extension_;
     QHash<QString, QString> new_type_template_;

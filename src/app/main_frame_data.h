@@ -69,7 +69,7 @@ public:
     void SetProfileNames(const QString& user_name, const QString& office_name, const QString& data_directory);
     void SetLockedOut(bool locked) { locked_out_ = locked; }
     void SetShuttingDown(bool shutting_down) { shutting_down_ = shutting_down; }
-    void SetUserStatusText(const QString& status) { user_status_ = status; }
+    void SetUserStatusText(const QString& status) override { user_status_ = status; }
 
     QString GetUserName() const override { return user_name_; }
     QString GetOfficeName() const override { return office_name_; }

@@ -27,9 +27,12 @@ bool IsTreeFilter(shell::AreaType area, std::uint32_t filter)
 
 } // namespace
 
-MainFramePanes::MainFramePanes(CMainFrame& window)
-    : window_(window), current_filters_{shell::kRecentDocumentsFilter, shell::kMessageInboxFilter,
-                                        shell::kBackupJobsFilter, shell::kUsersFilter}
+MainFramePanes::MainFramePanes(CMainFrame& window,
+                               std::function<void(const QString&, const QStringList&)> copy_line)
+    : window_(window),
+      copy_line_(std::move(copy_line)), current_filters_{shell::kRecentDocumentsFilter,
+                                                         shell::kMessageInboxFilter, shell::kBackupJobsFilter,
+                                                         shell::kUsersFilter}
 {}
 
 MainFramePanes::~MainFramePanes()
@@ -113,6 +116,8 @@ void MainFramePanes::SetFilterStateData(const shell::FilterStateData& state)
 void MainFramePanes::PostLogLine(const QString& text, const QStringList& details)
 {
     shell::CHostLogView::PostLogLine(text, details, log_view_.load());
+    if (copy_line_)
+        copy_line_(text, details);
 }
 
 // --- AreaViews ---

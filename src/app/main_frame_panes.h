@@ -19,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,8 +38,10 @@ class CMainFrame;
 class MainFramePanes final : public shell::PaneHostPort, public shell::AreaViews
 {
 public:
-    // The window outlives this object.
-    explicit MainFramePanes(CMainFrame& window);
+    // The window outlives this object. copy_line, when given, also gets every
+    // log line (from any thread).
+    explicit MainFramePanes(CMainFrame& window,
+                            std::function<void(const QString&, const QStringList&)> copy_line = {});
     // Takes the host view from the window first, so that the stored
     // proportions are written while the panes' hosts still live.
     ~MainFramePanes() override;
@@ -79,6 +82,7 @@ private:
     QPointer<shell::CHostView> host_view_;
     // Read by other threads' PostLogLine; set once by Place.
     std::atomic<shell::CHostLogView*> log_view_{nullptr};
+    const std::function<void(const QString&, const QStringList&)> copy_line_;
     // Indexed by area type - 1.
     std::array<std::uint32_t, 4> current_filters_;
 };

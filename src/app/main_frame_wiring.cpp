@@ -26,6 +26,13 @@ constexpr std::uint32_t kCommandMessage = 273;
 // Engine codes arrive as this message plus the code.
 constexpr std::uint32_t kHighestEngineCode = 255;
 
+// The trace log follows the profile's data folder; a window without the
+// program's log (a test's) has none to move.
+bool MoveTraceLogTo(const QString& folder)
+{
+    return InstalledTraceLog() == nullptr || OpenLogFile(folder);
+}
+
 } // namespace
 
 MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
@@ -48,10 +55,13 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
     commanding_.SetLockout({[&lockout] { lockout.Lockout(); },
                             [&lockout] { return lockout.GetLockoutDialog() != nullptr; },
                             [&lockout] { lockout.RestoreLockoutDialog(); }});
+    InstallCloseHandling();
 }
 
 MainFrameWiring::~MainFrameWiring()
 {
+    // The window outlives this object; its close no longer asks the session.
+    window_.SetCloseHandler({});
     // The engine's threads end before the objects they post to.
     if (client_->get_state() == vellumcrest_client::kOnline) {
         client_->unblock_notifications();
@@ -59,6 +69,20 @@ MainFrameWiring::~MainFrameWiring()
     }
     client_->wait_for_event_thread();
     background_.reset();
+}
+
+void MainFrameWiring::InstallCloseHandling()
+{
+    window_.SetCloseHandler([this] { return MayCloseWindow(); });
+}
+
+bool MainFrameWiring::MayCloseWindow()
+{
+    if (session_.CloseNow() || !session_.EngineRunsSession())
+        return session_.OnClose();
+    // A command still running (its dialog's loop) keeps the session as it is.
+    shell::AccessControl guard(commanding_.Commands().CommandGuard());
+    return guard.Acquired() && session_.OnClose();
 }
 
 MainFrameHooks MainFrameWiring::Hooks()
@@ -132,7 +156,7 @@ shell::MainFrameSessionPorts MainFrameWiring::SessionPorts()
             clock_,
             &target_,
             profile_,
-            [](const QString&) { return true; },
+            [](const QString& folder) { return MoveTraceLogTo(folder); },
             [] { return true; }};
 }
 

@@ -17,6 +17,7 @@
 #include "app/main_frame_commanding.h"
 #include "app/main_frame_data.h"
 #include "app/main_frame_panes.h"
+#include "app/trace_log_file.h"
 #include "app/window_stand_ins.h"
 #include "ui/components/ports/clock.h"
 #include "ui/components/ports/wait_cursor.h"
@@ -27,6 +28,7 @@
 #include "ui/shell/connect/connection_parameters.h"
 #include "ui/shell/connect/program_secret_store.h"
 #include "ui/shell/engine/client_engine.h"
+#include "ui/shell/frame/desktop_session_end.h"
 #include "ui/shell/frame/main_frame_session.h"
 #include "ui/shell/frame/qt_frame_session_dialogs.h"
 #include "ui/shell/local_folders/folder_session.h"
@@ -99,6 +101,10 @@ private:
     };
 
     MainFrameHooks Hooks();
+    // The window's close goes through the session: with a session open it
+    // disconnects first and the window closes once the engine has stopped.
+    void InstallCloseHandling();
+    bool MayCloseWindow();
     shell::CentralInterfacePorts CentralPorts();
     shell::MainFrameSessionPorts SessionPorts();
     MainFrameCommandingPorts CommandingPorts();
@@ -121,7 +127,8 @@ private:
     shell::NullUserDirectoryArea users_;
     shell::NullChatArea chat_;
     shell::NullDocumentSteps document_steps_;
-    MainFramePanes panes_{window_};
+    // The session's lines also go to the trace-log file.
+    MainFramePanes panes_{window_, &WriteStatusLine};
     UnavailableMailSender mail_;
     shell::LocalFileProbe file_probe_;
     shell::SecureDeleteQueue secure_deleter_{&target_};
@@ -142,6 +149,8 @@ private:
     shell::connection_parameters profile_;
     shell::CMainFrameSession session_;
     MainFrameCommanding commanding_;
+    // The end of the desktop session asks the session like a close does.
+    shell::DesktopSessionEnd desktop_session_end_{session_};
 };
 
 } // namespace vc::app

@@ -48,6 +48,8 @@ int RunProfileTool(const QStringList& arguments, QTextStream& errors)
     profile.intranet_server_host = values.value("--host");
     profile.internet_server_host = values.value("--host");
     profile.server_port = values.value("--port");
+    // The connect dialog's own default: it refuses a profile without one.
+    profile.keep_alive_timeout = QStringLiteral("30");
     const QString folder = values.value("--data-directory");
     profile.data_directory = shell::CompleteDataDirectory(folder);
     shell::WriteProfileValues(values.value("--name"), profile);

@@ -8,7 +8,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <ctime>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace vc::app {
@@ -114,6 +116,22 @@ void TraceLogFile::LogSink(const char* line)
     ShowInMessageBox(QString::fromUtf8(line));
 }
 
+void TraceLogFile::WriteStatusLine(const QString& text, const QStringList& details)
+{
+    std::lock_guard guard(lock_);
+    if (file_ == nullptr)
+        return;
+    // The same line form as the trace log's own: local time, " - ", text.
+    const std::string stamp = FormatLocalTime(std::time(nullptr)) + " - ";
+    for (const QString& line : QStringList{text} + details) {
+        if (line.isEmpty())
+            continue;
+        std::fputs((stamp + line.toStdString()).c_str(), file_);
+        std::fputc('\n', file_);
+    }
+    std::fflush(file_);
+}
+
 void TraceLogFile::ShowInMessageBox(const QString& line)
 {
     if (OnUiThread()) {
@@ -166,6 +184,12 @@ void LogSink(const char* line)
 {
     if (TraceLogFile* log = InstalledTraceLog())
         log->LogSink(line);
+}
+
+void WriteStatusLine(const QString& text, const QStringList& details)
+{
+    if (TraceLogFile* log = InstalledTraceLog())
+        log->WriteStatusLine(text, details);
 }
 
 } // namespace vc::app

@@ -11,6 +11,7 @@
 // never waits for the user. Closing ends the log for good: later lines go
 // nowhere.
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <functional>
@@ -47,6 +48,9 @@ public:
 
     // One finished line, from any thread.
     void LogSink(const char* line);
+    // A status line with its details, into the open file alone (never a
+    // message box): the record of what the window told the user.
+    void WriteStatusLine(const QString& text, const QStringList& details);
 
 private:
     void ShowInMessageBox(const QString& line);
@@ -69,5 +73,7 @@ QString GetLogFilePath();
 void CloseLogFile();
 // The trace-log hook (SetLogHook).
 void LogSink(const char* line);
+// The window's status lines while it has no log pane to show them.
+void WriteStatusLine(const QString& text, const QStringList& details);
 
 } // namespace vc::app

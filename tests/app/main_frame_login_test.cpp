@@ -3,16 +3,19 @@
 // the engine's messages handed to the session logic, the status bar's
 // connection pane "Online" once the login completes, and "Disconnected"
 // after the Disconnect command. The panes follow: the host view while the
-// session is shown, the session's lines in its log pane, the splash after.
+// session is shown, the session's lines in its log pane, the splash after. A freshly
+// provisioned office's first officer answers the first-login forms and goes
+// online without a refused request.
 #include "app/client_app.h"
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
 #include "end_to_end/end_to_end_support.h"
+#include "server/store/office_provisioning.h"
+#include "support/ui/first_login_script.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
 #include "support/ui/wait_until.h"
-#include "ui/components/secure_input/obfuscated_edit.h"
-#include "ui/shell/connect/connect_dlg.h"
+#include "ui/shell/actions/action_pump.h"
 #include "ui/shell/connect/connect_settings.h"
 #include "ui/shell/frame_parts/client_status_bar.h"
 #include "ui/shell/frame_parts/host_log_view.h"
@@ -21,6 +24,8 @@
 #include <QAction>
 #include <QEvent>
 #include <QTest>
+
+#include <sstream>
 
 namespace vc::app {
 namespace {
@@ -45,15 +50,15 @@ class WindowOverOffice : public test::EndToEnd
 {
 protected:
     // The last profile names the office on loopback and a data folder of the test's.
-    void WriteOfficeProfile(const std::string& user)
+    void WriteOfficeProfile(const std::string& user, const char* office = "office", std::uint16_t on_port = 0)
     {
         shell::connection_parameters profile;
         profile.user_name = QString::fromStdString(user);
-        profile.office_name = QStringLiteral("office");
+        profile.office_name = QString::fromLatin1(office);
         profile.data_directory = QString::fromStdString(data_.path().string());
         profile.intranet_server_host = QStringLiteral("127.0.0.1");
         profile.internet_server_host = QStringLiteral("127.0.0.1");
-        profile.server_port = QString::number(port());
+        profile.server_port = QString::number(on_port != 0 ? on_port : port());
         profile.keep_alive_timeout = QStringLiteral("30");
         shell::WriteProfileValues(QStringLiteral("Local office"), profile);
     }
@@ -73,14 +78,7 @@ protected:
     // The connect dialog: the user's pass phrase typed, then OK.
     static void ConnectAs(test::ModalScript& script, const std::string& user)
     {
-        script.Expect("Vellumcrest - Connect to Server")
-            .Run([user](QWidget* dialog) {
-                auto* password =
-                    dialog->findChild<CObfuscatedEdit*>(QString::number(shell::CConnectDlg::kIdPassword));
-                ASSERT_NE(password, nullptr);
-                QTest::keyClicks(password, QString::fromStdString(test::passphrase_of(user)));
-            })
-            .Press("OK");
+        test::AnswerConnectDialog(script, QString::fromStdString(test::passphrase_of(user)));
     }
 
     test::TempDir data_;
@@ -130,6 +128,81 @@ TEST_F(WindowOverOffice, ALoginTheChecksRefuseEndsDisconnectedWithTheUserTold)
     EXPECT_TRUE(logged.contains("Logging in...")) << logged.join('|').toStdString();
     EXPECT_TRUE(logged.contains("Connected to Vellumcrest")) << logged.join('|').toStdString();
     EXPECT_EQ(app.MainWindow()->centralWidget(), static_cast<CMainFrame*>(app.MainWindow())->SplashView());
+    app.ExitInstance(0);
+}
+
+// A freshly provisioned office served from its folder: its first officer
+// configures the security policy and chooses her pass phrase at her first login.
+class WindowOverNewOffice : public WindowOverOffice
+{
+protected:
+    void SetUp() override
+    {
+        WindowOverOffice::SetUp();
+        Provision({"init", "--store", store_, "--office", "solo"}, "");
+        Provision({"add-user", "--store", store_, "--user", "alice", "--officer"},
+                  test::passphrase_of("alice"));
+        ASSERT_TRUE(test::IsOk(office::office_server::start_on_folder(store_, {}, solo_)));
+        office::office_session_settings settings = solo_->settings();
+        settings.greeting.transport_security_level = 0;
+        ASSERT_TRUE(test::IsOk(solo_->set_settings(settings)));
+    }
+    void TearDown() override
+    {
+        if (solo_)
+            solo_->stop();
+        WindowOverOffice::TearDown();
+    }
+
+    void Provision(const std::vector<std::string>& args, const std::string& passphrase)
+    {
+        std::istringstream in(passphrase + "\n");
+        std::ostringstream out;
+        std::ostringstream err;
+        ASSERT_EQ(office::run_office_command(args, {in, out, err}, &keys_.crypto), 0) << err.str();
+    }
+
+    test::TempDir folder_;
+    std::string store_ = (folder_.path() / "solo").string();
+    std::unique_ptr<office::office_server> solo_;
+};
+
+// The checks queue the policy and key update while the window is online;
+// nothing is refused on the way to the user's "Online" status.
+TEST_F(WindowOverNewOffice, TheFirstOfficersFirstLoginGoesOnlineWithNoRefusedRequest)
+{
+    WriteOfficeProfile("alice", "solo", solo_->port());
+    test::ScriptedPrompter prompter;
+    CClientApp app(prompter);
+    ASSERT_TRUE(app.InitInstance());
+    MainFrameWiring& wiring = *app.Wiring();
+    wiring.Client().get_crypto_manager().set_passphrase_hash_clock(&test::FakeClock::tick);
+
+    test::ModalScript script;
+    ConnectAs(script, "alice");
+    test::AnswerSecurityPolicy(script, 0);
+    test::AnswerSecurityWizard(script, QStringLiteral("alice chose this one"));
+    Run(app, shell::CMainFrameSession::kConnectCommand);
+
+    const shell::ActionPump& pump = wiring.Central().Pump();
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            return wiring.Data().AreLoginChecksDone() && pump.Queue().IsEmpty() &&
+                   pump.Queue().CurrentAction() == nullptr;
+        },
+        kLoginWait));
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(prompter.asked().empty()) << prompter.asked()[0].text.toStdString();
+    EXPECT_TRUE(wiring.Data().IsOnline(true));
+    EXPECT_EQ(ConnectionPane(app), "Online");
+    EXPECT_EQ(wiring.Session().UserStatus(), "Online");
+    EXPECT_EQ(app.MainWindow()->windowTitle(), "Vellumcrest - alice - solo");
+
+    // The session ends in order before the office goes.
+    Run(app, shell::CMainFrameSession::kDisconnectCommand);
+    ASSERT_TRUE(test::WaitUntil([&] { return ConnectionPane(app) == "Disconnected"; }, kLoginWait))
+        << ConnectionPane(app).toStdString();
+    EXPECT_TRUE(prompter.asked().empty());
     app.ExitInstance(0);
 }
 

@@ -1,12 +1,14 @@
 // The main window's session wiring as the program starts it: the Connect
 // command posted at start and the menu's Connect both open the connect
-// dialog, and a cancelled dialog leaves the window disconnected.
+// dialog, and a cancelled dialog leaves the window disconnected. Closing a
+// window without a session stores its placement and closes it.
 #include "app/client_app.h"
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
 #include "support/ui/wait_until.h"
+#include "ui/components/profile/profile.h"
 #include "ui/shell/frame_parts/client_status_bar.h"
 
 #include <QAction>
@@ -61,6 +63,24 @@ TEST(MainFrameWiring, TheMenusConnectOpensTheConnectDialogAndNothingStartsWithou
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(app.Wiring()->Data().GetSessionState(), shell::FrameSessionState::Disconnected);
     EXPECT_EQ(ConnectionPane(app), "Disconnected");
+    app.ExitInstance(0);
+}
+
+TEST(MainFrameWiring, ClosingWithoutASessionStoresThePlacementAndCloses)
+{
+    test::ScriptedPrompter prompter;
+    CClientApp app(prompter);
+    ASSERT_TRUE(app.InitInstance());
+    QMainWindow* window = app.MainWindow();
+    window->setGeometry(40, 50, 800, 600);
+    const QRect placed = window->geometry();
+    window->close();
+    ASSERT_TRUE(test::WaitUntil([&] { return !window->isVisible(); }, 5000));
+    EXPECT_TRUE(app.Wiring()->Session().CloseNow());
+    EXPECT_EQ(::Profile().GetProfileString(QStringLiteral("Main Window Settings"),
+                                           QStringLiteral("Main Window Position")),
+              QString::asprintf("%d %d %d %d %d", placed.top(), placed.left(), placed.bottom(),
+                                placed.right(), CMainFrame::kShowNormal));
     app.ExitInstance(0);
 }
 

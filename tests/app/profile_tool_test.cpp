@@ -27,6 +27,8 @@ TEST(ProfileTool, WritesTheLocalOfficeAsTheLastProfile)
     EXPECT_EQ(profile.internet_server_host, "127.0.0.1");
     EXPECT_EQ(profile.server_port, "2222");
     EXPECT_EQ(profile.data_directory, "/tmp/vc-data/");
+    // The connect dialog refuses a profile without one.
+    EXPECT_EQ(profile.keep_alive_timeout, "30");
 }
 
 TEST(ProfileTool, RefusesArgumentsItCannotUseAndWritesNothing)

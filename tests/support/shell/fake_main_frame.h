@@ -85,6 +85,7 @@ public:
     }
     const vellumcrest_digital_signature& GetOfficeOptionsSignature() const override { return signature; }
     QString GetUserStatus() const override { return user_status; }
+    void SetUserStatusText(const QString& status) override { user_status = status; }
     void RefreshUserData() override
     {
         Record("RefreshUserData");

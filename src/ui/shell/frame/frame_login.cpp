@@ -179,6 +179,7 @@ void CMainFrameSession::UpdateStatusMenu(const QString& requested)
         ports_.window.SetMenuItemChecked(item.command_id, status == QLatin1String(item.status));
     previous_user_status_ = user_status_;
     user_status_ = status;
+    ports_.frame.SetUserStatusText(status);
 }
 
 } // namespace vc::shell

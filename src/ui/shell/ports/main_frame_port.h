@@ -57,6 +57,9 @@ public:
     virtual COfficeOptions& GetOfficeOptions() = 0;
     virtual const vellumcrest_digital_signature& GetOfficeOptionsSignature() const = 0;
     virtual QString GetUserStatus() const = 0;
+    // The status the session has chosen; the connection pane shows it when
+    // the next transaction ends.
+    virtual void SetUserStatusText(const QString& status) = 0;
     // Reloads options, policy, names and officer level from the engine.
     virtual void RefreshUserData() = 0;
     // Whether options and policy are loaded (a refresh finds none once the

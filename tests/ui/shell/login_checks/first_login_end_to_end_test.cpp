@@ -7,6 +7,7 @@
 #include "end_to_end/end_to_end_support.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "server/store/office_provisioning.h"
+#include "support/ui/first_login_script.h"
 #include "support/ui/message_recorder.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
@@ -142,19 +143,6 @@ struct Login
     vc::shell::LoginTimeChecks checks{{frame, engine, dialogs, pump, prompter, waits}};
 };
 
-// Types the pass phrase and its confirmation into the security wizard and finishes it.
-void AnswerSecurityWizard(ModalScript& modal, const char* passphrase)
-{
-    modal.Expect(QStringLiteral("Vellumcrest - Security Wizard"))
-        .Run([passphrase](QWidget* page) {
-            for (const char* field : {vc::security::UserSecurityWizardPage::kNewPassphraseField,
-                                      vc::security::UserSecurityWizardPage::kConfirmationField})
-                QTest::keyClicks(page->findChild<CObfuscatedEdit*>(QString::fromLatin1(field)),
-                                 QString::fromLatin1(passphrase));
-        })
-        .Press(QStringLiteral("Finish"));
-}
-
 class FirstLogin : public EndToEnd
 {
 protected:
@@ -197,9 +185,7 @@ TEST_F(FirstLogin, TheFirstOfficerConfiguresTheOfficeAndLaterUsersOnlyChooseAPas
         ASSERT_TRUE(alice.Start(solo_->port(), "alice", "alice pass phrase"));
         EXPECT_FALSE(alice.frame.policy.PolicySet);
         ModalScript modal;
-        modal.Expect(QStringLiteral("Vellumcrest - Security Policy"))
-            .Tick(QString::fromLatin1(vc::security::kSecurityLevelTexts[0]))
-            .Press(QStringLiteral("Finish"));
+        AnswerSecurityPolicy(modal, 0);
         AnswerSecurityWizard(modal, "alice chose this one");
         ASSERT_TRUE(alice.checks.DoLoginTimeChecks());
         EXPECT_TRUE(modal.finished());
