@@ -266,9 +266,9 @@ MainFrameHooks CMainFrame::WindowHooks(std::function<void(const QString&, const 
 {
     MainFrameHooks hooks;
     hooks.show_session_view = [this](bool session) {
-        if (session)
-            ShowSessionView();
-        else
+        if (session && session_view_ != nullptr)
+            ShowCentral(session_view_);
+        else if (!session)
             ShowCentral(splash_);
     };
     hooks.set_title = [this](const QString& user_name, const QString& office_name) {
@@ -307,7 +307,8 @@ void CMainFrame::StartTransactionAnimation()
 
 void CMainFrame::ShowSessionView()
 {
-    if (session_view_ != nullptr)
+    // While connecting, the panes show only to someone watching the log pane.
+    if (session_view_ != nullptr && IsStatusWindowVisible())
         ShowCentral(session_view_);
 }
 

@@ -50,6 +50,7 @@ TEST_F(WindowWithPanes, TheSessionViewIsTheHostViewWithTheTreeAndTheListsAboveTh
     EXPECT_EQ(host_->ColumnSplitter()->widget(0), host_->TreeView());
     EXPECT_EQ(host_->ColumnSplitter()->widget(1), host_->ListView());
 
+    window_->ShowStatusWindow(true);
     window_->ShowSessionView();
     EXPECT_EQ(window_->centralWidget(), host_);
     app_.Wiring()->Data().ResetToDisconnected();

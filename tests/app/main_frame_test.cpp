@@ -133,7 +133,11 @@ TEST(MainFrame, TheWindowPortSwapsViewsTicksItemsAndShowsTheOnlineState)
 
     auto* session = new QLabel("session", &frame);
     frame.SetSessionView(session);
-    window.SetMenuItemChecked(shell::kStatusWindowCommand, true);
+    // While connecting, the panes show only with the log pane ticked.
+    frame.ShowStatusWindow(false);
+    window.ShowSessionView();
+    EXPECT_EQ(frame.centralWidget(), frame.SplashView());
+    frame.ShowStatusWindow(true);
     EXPECT_TRUE(frame.CommandAction(shell::kStatusWindowCommand)->isChecked());
     window.ShowSessionView();
     EXPECT_EQ(frame.centralWidget(), session);
