@@ -8,6 +8,7 @@
 #include "ui/shell/frame_parts/client_status_bar.h"
 #include "ui/shell/frame_parts/host_splash_view.h"
 #include "ui/shell/frame_parts/host_view.h"
+#include "ui/shell/frame_parts/toolbar_icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QSet>
+#include <QToolBar>
 
 #include <algorithm>
 #include <initializer_list>
@@ -53,6 +55,30 @@ constexpr std::initializer_list<AreaMenu> kAreaMenus{
     {"&Backup", shell::CommandOwner::Backup},       {"&Users", shell::CommandOwner::Users},
     {"&Chat", shell::CommandOwner::Chat},           {"&Edit", shell::CommandOwner::Shared}};
 
+// The toolbar's buttons grouped by area, each with its fly-by text for the
+// status bar; 0 is a separator. Search follows the active area.
+struct ToolButton
+{
+    int command_id;
+    const char* fly_by;
+};
+constexpr std::initializer_list<ToolButton> kToolBar{
+    {32794, "Import files into the open folder"},
+    {32788, "Edit the selected document"},
+    {32785, "View the selected document"},
+    {32802, "Work with the latest version of the selected documents"},
+    {32790, "Check out the selected documents"},
+    {32791, "Check in the selected documents"},
+    {32871, "Open the work folder of the selected folder"},
+    {kSeparator, nullptr},
+    {shell::kToolbarSearchCommand, "Search the messages in the messages area, the documents elsewhere"},
+    {kSeparator, nullptr},
+    {32819, "Write a new message"},
+    {32820, "Reply to the sender of the selected message"},
+    {32835, "Reply to the sender and all recipients of the selected message"},
+    {kSeparator, nullptr},
+    {32780, "Start a new chat"}};
+
 bool IsNewDocumentRow(const shell::CommandRow& row)
 {
     return row.id >= shell::kFirstNewDocumentCommand && row.id <= shell::kLastNewDocumentCommand;
@@ -75,16 +101,19 @@ CMainFrame::CMainFrame(std::function<void(int command_id)> run_command, QWidget*
 
 CMainFrame::~CMainFrame() = default;
 
-QAction* CMainFrame::AddCommand(QMenu* menu, int command_id)
+QAction* CMainFrame::AddCommand(QWidget* host, int command_id)
 {
     if (command_id == kSeparator) {
-        menu->addSeparator();
+        auto* separator = new QAction(host);
+        separator->setSeparator(true);
+        host->addAction(separator);
         return nullptr;
     }
     const shell::CommandRow* row = shell::FindCommandRow(command_id);
     if (row == nullptr || row->text == nullptr || row->text[0] == '\0' || actions_.contains(command_id))
         return nullptr;
-    QAction* action = menu->addAction(QString::fromUtf8(row->text));
+    auto* action = new QAction(QString::fromUtf8(row->text), host);
+    host->addAction(action);
     action->setData(command_id);
     connect(action, &QAction::triggered, this, [this, command_id] {
         if (command_id == kExitCommand)
@@ -126,11 +155,40 @@ void CMainFrame::MyLoadFrame(const QString& templates_folder)
             BuildNewDocumentMenu(menu->addMenu(QStringLiteral("&New")), templates_folder);
         for (const shell::CommandRow& row : shell::CommandTable()) {
             if (row.owner == area.owner && !IsNewDocumentRow(row) && row.id != shell::kNewOtherCommand &&
-                !help_ids.contains(row.id))
+                row.id != shell::kToolbarSearchCommand && !help_ids.contains(row.id))
                 AddCommand(menu, row.id);
         }
     }
     add_menu("&Help", kHelpMenu);
+    BuildToolBar();
+}
+
+void CMainFrame::BuildToolBar()
+{
+    // A new bar each time: the old one takes its separators and Search along.
+    delete tool_bar_;
+    tool_bar_ = new QToolBar(QStringLiteral("Toolbar"), this);
+    tool_bar_->setObjectName(QStringLiteral("MainToolBar"));
+    tool_bar_->setMovable(false);
+    tool_bar_->setFloatable(false);
+    tool_bar_->setIconSize(QSize(shell::kToolbarIconSize, shell::kToolbarIconSize));
+    tool_bar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The window's context menu would offer to hide it.
+    tool_bar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, tool_bar_);
+    for (const ToolButton& button : kToolBar) {
+        QAction* action = CommandAction(button.command_id);
+        if (action != nullptr)
+            tool_bar_->addAction(action);
+        else
+            action = AddCommand(tool_bar_, button.command_id);
+        if (action == nullptr)
+            continue;
+        action->setIcon(QIcon(shell::DrawToolbarIcon(button.command_id)));
+        // The ellipsis promises a dialog in a menu; a tip needs neither it nor the mnemonic.
+        action->setToolTip(QString(action->text()).remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+        action->setStatusTip(QString::fromUtf8(button.fly_by));
+    }
 }
 
 QMenu* CMainFrame::StatusMenu() const

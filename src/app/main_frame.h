@@ -1,6 +1,7 @@
 #pragma once
 // The program's one top-level window: the menus built from the command table
-// (with the new-document types of the templates folder), the status bar, the
+// (with the new-document types of the templates folder), the toolbar over the
+// same actions, the status bar, the
 // splash picture while no session is shown, the title and the placement. It
 // is the window the session, command and lockout logic talk to through
 // FrameWindowPort and CommandWindowPort.
@@ -17,6 +18,7 @@
 class QAction;
 class QCloseEvent;
 class QMenu;
+class QToolBar;
 
 #include "ui/shell/frame_parts/host_splash_view.h"
 
@@ -42,7 +44,8 @@ public:
 
     // Builds the main menu from the command table; the new-document submenu
     // lists the types with a template in templates_folder (ids from 50001),
-    // then a separator and " &Other...".
+    // then a separator and " &Other...". Then the toolbar, whose buttons are
+    // the menus' own actions (Search is the toolbar's alone).
     void MyLoadFrame(const QString& templates_folder);
     // The stored placement made usable: at least kMinimumWidth wide and moved
     // onto the screen's available area (a maximised window keeps its rectangle).
@@ -57,6 +60,7 @@ public:
     // the screen point (the status bar's connection pane asks for it).
     void ShowStatusPopupMenu(const QPoint& global);
     QMenu* StatusMenu() const;
+    QToolBar* ToolBar() const { return tool_bar_; }
     shell::CClientStatusBar* StatusBar() const { return status_bar_; }
     shell::CHostSplashView* SplashView() const { return splash_; }
 
@@ -107,7 +111,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QAction* AddCommand(QMenu* menu, int command_id);
+    // Adds the command's action to a menu or the toolbar, made once per id.
+    QAction* AddCommand(QWidget* host, int command_id);
+    void BuildToolBar();
     void BuildNewDocumentMenu(QMenu* menu, const QString& templates_folder);
     void ShowCentral(QWidget* widget);
 
@@ -121,6 +127,7 @@ private:
     QPointer<QWidget> session_view_;
     bool status_window_visible_ = false;
     QPointer<QMenu> status_menu_;
+    QToolBar* tool_bar_ = nullptr;
 };
 
 } // namespace vc::app

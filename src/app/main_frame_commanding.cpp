@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QToolBar>
 
 #ifndef VC_USERS_GUIDE_ADDRESS
 #define VC_USERS_GUIDE_ADDRESS ""
@@ -64,6 +65,10 @@ MainFrameCommanding::MainFrameCommanding(const MainFrameCommandingPorts& ports)
     account_.SetCentral(&central_);
     WatchMenus();
     AddAccelerators();
+    idle_update_.setSingleShot(true);
+    idle_update_.setInterval(0);
+    connect(&idle_update_, &QTimer::timeout, this, [this] { UpdateToolBar(); });
+    UpdateToolBar();
     window_.setAcceptDrops(true);
     qApp->installEventFilter(&frame_filter_);
     qApp->installEventFilter(this);
@@ -174,6 +179,30 @@ void MainFrameCommanding::UpdateAccelerators() const
     }
 }
 
+void MainFrameCommanding::UpdateToolBar() const
+{
+    if (const QToolBar* bar = window_.ToolBar()) {
+        for (QAction* action : bar->actions()) {
+            if (IsCommandItem(*action))
+                commands_.OnUpdateCommand(*action);
+        }
+    }
+}
+
+bool MainFrameCommanding::ArmsIdleUpdate(const QObject* watched, const QEvent& event) const
+{
+    // Repaints change nothing the buttons show, and the update's own timer
+    // would keep the loop from ever resting.
+    switch (event.type()) {
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+        return false;
+    default:
+        return watched != &idle_update_ && !idle_update_.isActive();
+    }
+}
+
 // --- input ---
 
 bool MainFrameCommanding::IsMainWindowWidget(const QObject* object) const
@@ -184,6 +213,8 @@ bool MainFrameCommanding::IsMainWindowWidget(const QObject* object) const
 
 bool MainFrameCommanding::eventFilter(QObject* watched, QEvent* event)
 {
+    if (ArmsIdleUpdate(watched, *event))
+        idle_update_.start();
     switch (event->type()) {
     case QEvent::ShortcutOverride:
         // Sent before the shortcut is looked up: the accelerators find their

@@ -9,7 +9,9 @@
 // Enabling: each menu of the window updates its items when it is about to
 // show; the actions with accelerators are updated when a key may fire them
 // (before the shortcut is looked up), so a stale menu never blocks or lets
-// through an accelerator.
+// through an accelerator. The toolbar's buttons are updated once the event
+// loop has worked off what arrived: any event but a repaint arms one
+// zero-interval update, however many come before it runs.
 //
 // It installs the window's keyboard and mouse pre-translation
 // (FrameEventFilter) on the application object and takes the files dropped
@@ -21,6 +23,7 @@
 #include "ui/shell/commands/main_frame_commands.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 
@@ -89,6 +92,8 @@ public:
     void UpdateMenu(const QMenu& menu) const;
     // The same for the actions that carry an accelerator.
     void UpdateAccelerators() const;
+    // The same for the toolbar's buttons.
+    void UpdateToolBar() const;
 
     void SetLockout(LockoutSeam seam) { lockout_ = std::move(seam); }
     // The panes Tab moves between, once the window has placed them.
@@ -111,6 +116,7 @@ private:
     void WatchMenus();
     void AddAccelerators();
     bool IsMainWindowWidget(const QObject* object) const;
+    bool ArmsIdleUpdate(const QObject* watched, const QEvent& event) const;
 
     CMainFrame& window_;
     shell::CentralInterface& central_;
@@ -119,6 +125,7 @@ private:
     shell::CMainFrameAccount account_;
     shell::FrameEventFilter frame_filter_;
     LockoutSeam lockout_;
+    QTimer idle_update_;
 };
 
 } // namespace vc::app

@@ -1,8 +1,9 @@
 // The main window's commands composed over the shell harness: each group
 // of menu commands reaches its handler, the menus show their items enabled
 // by the session's rules when they open, the status bar's connection pane
-// opens the status menu, and the user manager the pump reopens gets the
-// users the server refused.
+// opens the status menu, the toolbar shares the menus' actions and follows
+// the session once the loop is idle, and the user manager the pump reopens
+// gets the users the server refused.
 #include "app/main_frame.h"
 #include "app/main_frame_commanding.h"
 #include "ui/shell/account/account_fixture.h"
@@ -12,8 +13,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEnterEvent>
 #include <QMenu>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,22 @@ public:
             }
         }
         return action->isEnabled();
+    }
+    // Something happens, then the loop rests.
+    static void LetTheLoopIdle()
+    {
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::User));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    std::vector<QAction*> ToolBarCommands() const
+    {
+        std::vector<QAction*> out;
+        for (QAction* action : window->ToolBar()->actions()) {
+            if (!action->isSeparator())
+                out.push_back(action);
+        }
+        return out;
     }
 
     std::unique_ptr<CMainFrame> window = MakeWindow([this](int id) { commanding.RunCommand(id); });
@@ -185,6 +204,72 @@ TEST(MainFrameCommanding, EitherButtonOnTheConnectionPaneOpensTheStatusMenuWithT
         EXPECT_EQ(ticked, std::vector<int>{kBusy});
         shown->close();
     }
+}
+
+constexpr int kSearch = shell::kToolbarSearchCommand;
+
+TEST(MainFrameCommanding, TheToolbarShowsTheAreaCommandsGroupedWithTheMenusActions)
+{
+    CommandingFixture f;
+    std::vector<int> ids;
+    for (const QAction* action : f.window->ToolBar()->actions())
+        ids.push_back(action->isSeparator() ? 0 : action->data().toInt());
+    EXPECT_EQ(ids, (std::vector<int>{32794, 32788, 32785, 32802, 32790, 32791, 32871, 0, kSearch, 0, 32819,
+                                     32820, 32835, 0, 32780}));
+    EXPECT_FALSE(f.window->ToolBar()->isMovable());
+    for (QAction* action : f.ToolBarCommands()) {
+        const int id = action->data().toInt();
+        SCOPED_TRACE(id);
+        EXPECT_EQ(action, f.window->CommandAction(id));
+        const QObjectList owners = action->associatedObjects();
+        const bool in_a_menu = std::any_of(owners.begin(), owners.end(), [](QObject* owner) {
+            return qobject_cast<QMenu*>(owner) != nullptr;
+        });
+        EXPECT_EQ(in_a_menu, id != kSearch);
+        EXPECT_FALSE(action->icon().isNull());
+        EXPECT_FALSE(action->toolTip().contains(QLatin1Char('&')));
+        EXPECT_FALSE(action->statusTip().isEmpty());
+    }
+    EXPECT_EQ(f.window->CommandAction(32820)->toolTip(), QStringLiteral("Reply"));
+}
+
+TEST(MainFrameCommanding, PointingAtAToolbarButtonShowsItsFlyByTextInTheStatusBar)
+{
+    CommandingFixture f;
+    QAction* import = f.window->CommandAction(32794);
+    QWidget* button = f.window->ToolBar()->widgetForAction(import);
+    ASSERT_NE(button, nullptr);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(button, &enter);
+    EXPECT_EQ(f.window->StatusBar()->currentMessage(), import->statusTip());
+}
+
+TEST(MainFrameCommanding, ToolbarButtonsFollowTheSessionOnceTheLoopIsIdle)
+{
+    struct Case
+    {
+        int command_id;
+        bool online;
+    };
+    // Online in the messages area, with these codes allowed by the areas.
+    const Case cases[] = {{32794, true},  {32788, false}, {32785, true},  {32802, false},
+                          {32790, false}, {32791, false}, {32871, true},  {kSearch, true},
+                          {32819, false}, {32820, true},  {32835, false}, {32780, true}};
+    CommandingFixture f;
+    for (QAction* action : f.ToolBarCommands())
+        action->setEnabled(true);
+    f.LetTheLoopIdle();
+    for (const QAction* action : f.ToolBarCommands())
+        EXPECT_FALSE(action->isEnabled()) << action->data().toInt();
+
+    f.Online();
+    f.documents.enabled_commands = {17, 30, 58};
+    f.messages.enabled_commands = {66, 81};
+    f.chat.enabled_commands = {91};
+    f.central->SetActiveType(shell::AreaType::Messages, 205);
+    f.LetTheLoopIdle();
+    for (const Case& c : cases)
+        EXPECT_EQ(f.window->CommandAction(c.command_id)->isEnabled(), c.online) << c.command_id;
 }
 
 TEST(MainFrameCommanding, TheUserManagerThePumpReopensGetsTheRefusedUsersTextAndMode)
