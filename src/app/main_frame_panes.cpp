@@ -27,9 +27,9 @@ bool IsTreeFilter(shell::AreaType area, std::uint32_t filter)
 
 } // namespace
 
-MainFramePanes::MainFramePanes(CMainFrame& window,
+MainFramePanes::MainFramePanes(CMainFrame& window, shell::PlatformClientWindowProbe::LivePeers live_peers,
                                std::function<void(const QString&, const QStringList&)> copy_line)
-    : window_(window),
+    : window_(window), probe_(std::move(live_peers)),
       copy_line_(std::move(copy_line)), current_filters_{shell::kRecentDocumentsFilter,
                                                          shell::kMessageInboxFilter, shell::kBackupJobsFilter,
                                                          shell::kUsersFilter}

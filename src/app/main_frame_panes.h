@@ -38,10 +38,11 @@ class CMainFrame;
 class MainFramePanes final : public shell::PaneHostPort, public shell::AreaViews
 {
 public:
-    // The window outlives this object. copy_line, when given, also gets every
-    // log line (from any thread).
-    explicit MainFramePanes(CMainFrame& window,
-                            std::function<void(const QString&, const QStringList&)> copy_line = {});
+    // The window outlives this object. live_peers lists the other running
+    // clients for the tree's window probe. copy_line, when given, also gets
+    // every log line (from any thread).
+    MainFramePanes(CMainFrame& window, shell::PlatformClientWindowProbe::LivePeers live_peers,
+                   std::function<void(const QString&, const QStringList&)> copy_line = {});
     // Takes the host view from the window first, so that the stored
     // proportions are written while the panes' hosts still live.
     ~MainFramePanes() override;
@@ -76,8 +77,7 @@ public:
 
 private:
     CMainFrame& window_;
-    // No hand-over channel is composed yet, so no other client is known.
-    shell::PlatformClientWindowProbe probe_{[] { return std::vector<std::int64_t>{}; }};
+    shell::PlatformClientWindowProbe probe_;
     std::optional<shell::CentralFilterTreeHost> tree_host_;
     QPointer<shell::CHostView> host_view_;
     // Read by other threads' PostLogLine; set once by Place.

@@ -9,6 +9,8 @@
 // RunCommand and go to the composed command handlers (MainFrameCommanding).
 // The idle lockout, the indicators and the window's timers run beside the
 // session (MainFrameBackground) and see the window's messages first.
+// The hand-over channel answers the user's other running clients and lists
+// them for the filter tree (MainFrameHandover).
 //
 // What is not composed yet stands in quietly: the areas' own list views
 // (the list host shows placeholders), no mail transport. Pass phrases are
@@ -16,6 +18,7 @@
 #include "app/main_frame_background.h"
 #include "app/main_frame_commanding.h"
 #include "app/main_frame_data.h"
+#include "app/main_frame_handover.h"
 #include "app/main_frame_panes.h"
 #include "app/trace_log_file.h"
 #include "app/window_stand_ins.h"
@@ -77,6 +80,7 @@ public:
     MainFramePanes& Panes() { return panes_; }
     MainFrameCommanding& Commanding() { return commanding_; }
     MainFrameBackground& Background() { return *background_; }
+    MainFrameHandover& Handover() { return handover_; }
 
 protected:
     void customEvent(QEvent* event) override;
@@ -127,8 +131,9 @@ private:
     shell::NullUserDirectoryArea users_;
     shell::NullChatArea chat_;
     shell::NullDocumentSteps document_steps_;
-    // The session's lines also go to the trace-log file.
-    MainFramePanes panes_{window_, &WriteStatusLine};
+    // The tree's probe asks the hand-over channel for the other clients; the
+    // session's lines also go to the trace-log file.
+    MainFramePanes panes_{window_, [this] { return handover_.LivePeers(); }, &WriteStatusLine};
     UnavailableMailSender mail_;
     shell::LocalFileProbe file_probe_;
     shell::SecureDeleteQueue secure_deleter_{&target_};
@@ -151,6 +156,9 @@ private:
     MainFrameCommanding commanding_;
     // The end of the desktop session asks the session like a close does.
     shell::DesktopSessionEnd desktop_session_end_{session_};
+    // Answers the user's other running clients from the session data and
+    // the command guard.
+    MainFrameHandover handover_{data_, commanding_.Commands().CommandGuard()};
 };
 
 } // namespace vc::app

@@ -5,16 +5,20 @@
 // after the Disconnect command. The panes follow: the host view while the
 // session is shown, the session's lines in its log pane, the splash after. A freshly
 // provisioned office's first officer answers the first-login forms and goes
-// online without a refused request.
+// online without a refused request, and while online the window is ready
+// for another client's package only when nothing holds it.
 #include "app/client_app.h"
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
 #include "end_to_end/end_to_end_support.h"
 #include "server/store/office_provisioning.h"
+#include "support/log_capture.h"
 #include "support/ui/first_login_script.h"
+#include "support/ui/handover_runtime.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
 #include "support/ui/wait_until.h"
+#include "ui/components/popups/registered_popup.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/connect/connect_settings.h"
 #include "ui/shell/frame_parts/client_status_bar.h"
@@ -22,10 +26,15 @@
 #include "ui/shell/frame_parts/host_view.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTest>
 
+#include <functional>
+#include <optional>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace vc::app {
 namespace {
@@ -203,6 +212,87 @@ TEST_F(WindowOverNewOffice, TheFirstOfficersFirstLoginGoesOnlineWithNoRefusedReq
     ASSERT_TRUE(test::WaitUntil([&] { return ConnectionPane(app) == "Disconnected"; }, kLoginWait))
         << ConnectionPane(app).toStdString();
     EXPECT_TRUE(prompter.asked().empty());
+    app.ExitInstance(0);
+}
+
+// A pop-up that is merely listed, as an open dialog is.
+class ListedPopup final : public RegisteredPopup
+{
+public:
+    void Kill() override { MarkKilled(); }
+};
+
+TEST_F(WindowOverNewOffice, AnOnlineWindowIsReadyForAnotherClientOnlyWhenNothingHoldsIt)
+{
+    test::HandoverRuntimeFolder runtime;
+    WriteOfficeProfile("alice", "solo", solo_->port());
+    test::ScriptedPrompter prompter;
+    CClientApp app(prompter);
+    ASSERT_TRUE(app.InitInstance());
+    MainFrameWiring& wiring = *app.Wiring();
+    wiring.Client().get_crypto_manager().set_passphrase_hash_clock(&test::FakeClock::tick);
+    test::ModalScript script;
+    ConnectAs(script, "alice");
+    test::AnswerSecurityPolicy(script, 0);
+    test::AnswerSecurityWizard(script, QStringLiteral("alice chose this one"));
+    Run(app, shell::CMainFrameSession::kConnectCommand);
+    const shell::ActionPump& pump = wiring.Central().Pump();
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            return wiring.Data().AreLoginChecksDone() && pump.Queue().IsEmpty() &&
+                   pump.Queue().CurrentAction() == nullptr;
+        },
+        kLoginWait));
+
+    // Another client of ours, named after our parent (it runs as long as we do).
+    const std::int64_t window = QCoreApplication::applicationPid();
+    const shell::HandoverClient asker(runtime.path(), shell::HandoverClient::kDefaultTimeoutMilliseconds,
+                                      static_cast<std::int64_t>(::getppid()));
+    const auto ask_ready = [&] {
+        bool ready = false;
+        EXPECT_TRUE(test::OffThread([&] { return asker.AskReady(window, ready); }));
+        return ready;
+    };
+    std::string names;
+    EXPECT_TRUE(test::OffThread([&] { return asker.AskNames(window, names); }));
+    EXPECT_EQ(names, "alice - solo");
+    EXPECT_TRUE(ask_ready());
+
+    std::optional<ListedPopup> popup;
+    struct Hold
+    {
+        const char* what;
+        std::function<void(bool)> set;
+    };
+    const Hold holds[] = {
+        {"command guard held", [&](bool on) { wiring.Commanding().Commands().CommandGuard() = on; }},
+        {"locked out", [&](bool on) { wiring.Data().SetLockedOut(on); }},
+        {"pop-up open",
+         [&](bool on) {
+             if (on)
+                 popup.emplace();
+             else
+                 popup.reset();
+         }},
+        {"network busy", [&](bool on) { wiring.Data().SetNetworkBusy(on); }},
+    };
+    for (const Hold& hold : holds) {
+        SCOPED_TRACE(hold.what);
+        hold.set(true);
+        EXPECT_FALSE(ask_ready());
+        hold.set(false);
+        EXPECT_TRUE(ask_ready());
+    }
+
+    // A ready window still refuses the package: it cannot import one.
+    const test::LogCapture log;
+    bool accepted = true;
+    EXPECT_TRUE(test::OffThread([&] { return asker.SendCopy(window, "/tmp/package/", accepted); }));
+    EXPECT_FALSE(accepted);
+    EXPECT_TRUE(log.contains_prefix("MainFrameHandover: package /tmp/package/ refused, this program cannot"));
+
+    Run(app, shell::CMainFrameSession::kDisconnectCommand);
+    ASSERT_TRUE(test::WaitUntil([&] { return ConnectionPane(app) == "Disconnected"; }, kLoginWait));
     app.ExitInstance(0);
 }
 

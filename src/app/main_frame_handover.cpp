@@ -1,0 +1,73 @@
+#include "app/main_frame_handover.h"
+
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "ui/components/popups/popup_registry.h"
+#include "ui/components/popups/registered_popup.h"
+#include "ui/shell/ports/engine_port.h"
+#include "ui/shell/ports/main_frame_port.h"
+#include "ui/shell/ports/secure_delete_dialogs.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace vc::app {
+
+namespace {
+
+// The session's secure-delete flush dialog is made, and listed, when the
+// session starts, but it holds the window only once it is shown at the
+// session's end; every other listed pop-up is open.
+bool IsPopupOpen(const PopupRegistry& popups)
+{
+    return std::any_of(popups.popups().begin(), popups.popups().end(), [](const RegisteredPopup* popup) {
+        const auto* flush = dynamic_cast<const shell::SecureDeleteFlushDialog*>(popup);
+        return flush == nullptr || flush->IsOpen();
+    });
+}
+
+} // namespace
+
+MainFrameHandover::MainFrameHandover(shell::MainFramePort& data, const bool& command_guard,
+                                     const QString& runtime_folder)
+    : data_(data), command_guard_(command_guard),
+      peers_(runtime_folder, shell::HandoverClient::kDefaultTimeoutMilliseconds,
+             QCoreApplication::applicationPid())
+{
+    const vc::Status listened = server_.Listen(runtime_folder);
+    if (!listened) {
+        LogMessageFormat("MainFrameHandover: no hand-over channel: %s", listened.reason().c_str());
+        return;
+    }
+    listening_ = true;
+    server_.SetAnswers({[this] { return Names(); }, [this] { return IsReady(); },
+                        [this](const QByteArray& folder) { return AcceptCopy(folder); }});
+}
+
+std::string MainFrameHandover::Names() const
+{
+    const shell::FrameSessionState state = data_.GetSessionState();
+    if (state != shell::FrameSessionState::Online && state != shell::FrameSessionState::Offline)
+        return {};
+    return (data_.GetUserName() + QStringLiteral(" - ") + data_.GetOfficeName()).toStdString();
+}
+
+bool MainFrameHandover::IsReady() const
+{
+    return !command_guard_ && data_.Engine().get_state() == shell::EnginePort::kOnline &&
+           !data_.IsNetworkBusy() && !data_.IsLockedOut() && !IsPopupOpen(data_.Popups());
+}
+
+bool MainFrameHandover::AcceptCopy(const QByteArray& package_folder) const
+{
+    if (!IsReady()) {
+        LogMessageFormat("MainFrameHandover: package %s refused, the window is not ready",
+                         package_folder.constData());
+        return false;
+    }
+    LogMessageFormat("MainFrameHandover: package %s refused, this program cannot import packages",
+                     package_folder.constData());
+    return false;
+}
+
+} // namespace vc::app
