@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 using namespace vc::test;
 
@@ -22,12 +23,18 @@ const Bytes kRequestId7 = {0x07};
 const Bytes kMinusOne = {0xFF, 0xFF, 0xFF, 0xFF, 0x0F};
 const Bytes kSucceeded = joined({{0x01}, text_bytes("")});
 
+// One user per name, cloned for every use: a new user's hashed pass phrase is
+// stamped with the current second, so two users made apart can differ.
 std::unique_ptr<vellumcrest_user> named_user(const std::string& name)
 {
-    auto user = std::make_unique<vellumcrest_user>();
-    user->set_username(name);
-    user->set_officename("acme");
-    return user;
+    static std::map<std::string, std::unique_ptr<vellumcrest_user>> made;
+    std::unique_ptr<vellumcrest_user>& user = made[name];
+    if (user == nullptr) {
+        user = std::make_unique<vellumcrest_user>();
+        user->set_username(name);
+        user->set_officename("acme");
+    }
+    return user->clone();
 }
 
 Bytes user_bytes(const std::string& name)
