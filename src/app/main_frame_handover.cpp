@@ -2,31 +2,12 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "ui/components/popups/popup_registry.h"
-#include "ui/components/popups/registered_popup.h"
 #include "ui/shell/ports/engine_port.h"
 #include "ui/shell/ports/main_frame_port.h"
-#include "ui/shell/ports/secure_delete_dialogs.h"
 
 #include <QCoreApplication>
 
-#include <algorithm>
-
 namespace vc::app {
-
-namespace {
-
-// The session's secure-delete flush dialog is made, and listed, when the
-// session starts, but it holds the window only once it is shown at the
-// session's end; every other listed pop-up is open.
-bool IsPopupOpen(const PopupRegistry& popups)
-{
-    return std::any_of(popups.popups().begin(), popups.popups().end(), [](const RegisteredPopup* popup) {
-        const auto* flush = dynamic_cast<const shell::SecureDeleteFlushDialog*>(popup);
-        return flush == nullptr || flush->IsOpen();
-    });
-}
-
-} // namespace
 
 MainFrameHandover::MainFrameHandover(shell::MainFramePort& data, const bool& command_guard,
                                      const QString& runtime_folder)
@@ -55,7 +36,7 @@ std::string MainFrameHandover::Names() const
 bool MainFrameHandover::IsReady() const
 {
     return !command_guard_ && data_.Engine().get_state() == shell::EnginePort::kOnline &&
-           !data_.IsNetworkBusy() && !data_.IsLockedOut() && !IsPopupOpen(data_.Popups());
+           !data_.IsNetworkBusy() && !data_.IsLockedOut() && data_.Popups().size() == 0;
 }
 
 bool MainFrameHandover::AcceptCopy(const QByteArray& package_folder) const

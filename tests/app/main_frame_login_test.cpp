@@ -204,6 +204,9 @@ TEST_F(WindowOverNewOffice, TheFirstOfficersFirstLoginGoesOnlineWithNoRefusedReq
     EXPECT_TRUE(prompter.asked().empty()) << prompter.asked()[0].text.toStdString();
     EXPECT_TRUE(wiring.Data().IsOnline(true));
     EXPECT_EQ(ConnectionPane(app), "Online");
+    // Nothing listed as open holds off the idle lockout: the session's
+    // secure-delete flush dialog is listed only while it is shown.
+    EXPECT_EQ(wiring.Data().Popups().size(), 0u);
     EXPECT_EQ(wiring.Session().UserStatus(), "Online");
     EXPECT_EQ(app.MainWindow()->windowTitle(), "Vellumcrest - alice - solo");
 

@@ -14,8 +14,8 @@
 namespace vc::shell {
 
 SecureDeleteFlushDialogBox::SecureDeleteFlushDialogBox(bool skip_allowed, QWidget* main_window)
-    : Dialog(main_window), RegisteredDialog(this, true), skip_allowed_(skip_allowed),
-      remaining_(new QLabel(this)), progress_(new QProgressBar(this))
+    : Dialog(main_window), skip_allowed_(skip_allowed), remaining_(new QLabel(this)),
+      progress_(new QProgressBar(this))
 {
     setWindowTitle(tr("Vellumcrest - Secure Delete"));
     auto* column = new QVBoxLayout(this);
@@ -49,7 +49,11 @@ int SecureDeleteFlushDialogBox::Run()
 {
     if (finished_)
         return kIdCancel;
-    return DoModal();
+    registration_.emplace(this, true);
+    const int result = DoModal();
+    SetRegistration(nullptr);
+    registration_.reset();
+    return result;
 }
 
 void SecureDeleteFlushDialogBox::OnCancel()

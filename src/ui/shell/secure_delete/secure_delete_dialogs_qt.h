@@ -1,7 +1,7 @@
 #pragma once
 // The secure-delete dialogs in their least form. Both are registered pop-ups
-// (a PopupRegistry must be installed), so the end of a session closes them
-// with -2.
+// while they are shown (a PopupRegistry must be installed), so the end of a
+// session closes them with -2.
 //
 // The flush dialog shows how many files are still queued and how far the
 // current one is; it ends when the main window reports the queue empty
@@ -11,6 +11,8 @@
 #include "ui/components/dialogs/dialog.h"
 #include "ui/components/popups/registered_popup.h"
 #include "ui/shell/ports/secure_delete_dialogs.h"
+
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -25,9 +27,10 @@ inline constexpr int kIdSecureDeleteText = 1404;
 inline constexpr int kIdSecureDeleteYes = 6;
 inline constexpr int kIdSecureDeleteNo = 7;
 
-class SecureDeleteFlushDialogBox final : public Dialog,
-                                         public RegisteredDialog,
-                                         public SecureDeleteFlushDialog
+// The flush dialog lives as long as the session but is listed as a pop-up
+// only while it is shown: a listed pop-up holds off the idle lockout and the
+// hand-over of packages from other clients.
+class SecureDeleteFlushDialogBox final : public Dialog, public SecureDeleteFlushDialog
 {
     Q_OBJECT
 
@@ -48,6 +51,7 @@ protected:
 private:
     bool skip_allowed_;
     bool finished_ = false;
+    std::optional<RegisteredDialog> registration_;
     QLabel* remaining_;
     QProgressBar* progress_;
 };

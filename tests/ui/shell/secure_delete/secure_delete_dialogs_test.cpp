@@ -80,9 +80,18 @@ TEST(SecureDeleteFlushDialog, ShowsProgressEndsWhenFlushedAndSkipsOnlyWhenAllowe
         EXPECT_EQ(dialog->Run(), kIdCancel);
     }
     {
+        // Listed only while shown: a session's end before the dialog opens
+        // leaves it to be shown at the stop; one while it shows ends it.
         auto dialog = dialogs.MakeFlushDialog(true);
+        EXPECT_EQ(registry.size(), 0u);
         registry.KillAllPopups();
+        ModalScript modal;
+        modal.Expect("Vellumcrest - Secure Delete").Run([&](QWidget*) {
+            EXPECT_EQ(registry.size(), 1u);
+            registry.KillAllPopups();
+        });
         EXPECT_EQ(dialog->Run(), kKilledResult);
+        EXPECT_EQ(registry.size(), 0u);
     }
 }
 
