@@ -1,6 +1,7 @@
 #include "app/main_frame_wiring.h"
 
 #include "app/main_frame.h"
+#include "app/notifier_skin.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "ui/components/dialogs/control_ids.h"
@@ -25,6 +26,10 @@ namespace {
 constexpr std::uint32_t kCommandMessage = 273;
 // Engine codes arrive as this message plus the code.
 constexpr std::uint32_t kHighestEngineCode = 255;
+// A taskbar notification slides in, stays and slides out over these times.
+constexpr unsigned kNotificationAppearMs = 500;
+constexpr unsigned kNotificationWaitMs = 7000;
+constexpr unsigned kNotificationHideMs = 200;
 
 // The trace log follows the profile's data folder; a window without the
 // program's log (a test's) has none to move.
@@ -45,6 +50,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
                        shell::ConnectDlgServices{secrets_.get(), &prompter, {}, {}, {}, {}, {}}),
       session_(SessionPorts()), commanding_(CommandingPorts())
 {
+    InstallNotifier();
     panes_.Place(central_, documents_);
     commanding_.SetPaneWidgets(panes_.HostView()->TreeView(), panes_.HostView()->ListView());
     engine_.set_callbacks(shell::MakeEngineCallbacks(engine_notification_user_data(&target_)));
@@ -85,6 +91,15 @@ bool MainFrameWiring::MayCloseWindow()
     return guard.Acquired() && session_.OnClose();
 }
 
+void MainFrameWiring::InstallNotifier()
+{
+    notifier_.Create(&target_);
+    notifier_.SetSkin(DrawNotifierSkin(), qRed(kNotifierSkinTransparent), qGreen(kNotifierSkinTransparent),
+                      qBlue(kNotifierSkinTransparent));
+    notifier_.text_rect = NotifierSkinTextRect();
+    notifier_.SetTextFont(window_.font().family(), 80, 0, CTaskbarNotifier::kStyleUnderline);
+}
+
 MainFrameHooks MainFrameWiring::Hooks()
 {
     MainFrameHooks hooks = window_.WindowHooks(
@@ -96,6 +111,17 @@ MainFrameHooks MainFrameWiring::Hooks()
         return session_.DisconnectWithWarnings(close_after);
     };
     hooks.login_time_checks = [this] { return login_checks_.DoLoginTimeChecks(); };
+    hooks.balloon = [this](const QString& text, std::uint32_t click, std::uint32_t dismiss,
+                           std::uintptr_t first, std::intptr_t second, unsigned appear, unsigned wait,
+                           unsigned hide) {
+        notifier_.Show(text, click, dismiss, first, second, appear, wait, hide);
+    };
+    // A click on the text answers the first message, one elsewhere (its
+    // close box) the second.
+    hooks.taskbar_notification = [this](const QString& text, std::uint32_t click, std::uint32_t other) {
+        notifier_.Show(text, click, other, 0, 0, kNotificationAppearMs, kNotificationWaitMs,
+                       kNotificationHideMs);
+    };
     hooks.user_manager = [this](Action& refused) { commanding_.Account().DoUserManager(&refused); };
     hooks.continue_account_recovery = [this](std::int32_t action_type, Action& done) {
         commanding_.Account().ContinueAccountRecovery(action_type, done);

@@ -22,6 +22,7 @@
 #include "app/main_frame_panes.h"
 #include "app/trace_log_file.h"
 #include "app/window_stand_ins.h"
+#include "ui/components/notifier/taskbar_notifier.h"
 #include "ui/components/ports/clock.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/security/first_login/first_login_security_dialogs.h"
@@ -79,6 +80,7 @@ public:
     shell::connection_parameters& Profile() { return profile_; }
     MainFramePanes& Panes() { return panes_; }
     MainFrameCommanding& Commanding() { return commanding_; }
+    CTaskbarNotifier& Notifier() { return notifier_; }
     MainFrameBackground& Background() { return *background_; }
     MainFrameHandover& Handover() { return handover_; }
 
@@ -108,6 +110,8 @@ private:
     // The window's close goes through the session: with a session open it
     // disconnects first and the window closes once the engine has stopped.
     void InstallCloseHandling();
+    // The taskbar notifier with its picture; its messages come to this object.
+    void InstallNotifier();
     bool MayCloseWindow();
     shell::CentralInterfacePorts CentralPorts();
     shell::MainFrameSessionPorts SessionPorts();
@@ -122,6 +126,8 @@ private:
     std::unique_ptr<vellumcrest_client> client_;
     shell::ClientEngine engine_;
     shell::SessionStampingTarget target_{this};
+    // The balloons of the session: clicks and dismissals come back as messages.
+    CTaskbarNotifier notifier_;
     OverrideCursorIndicator waits_;
     SystemClock clock_;
     std::unique_ptr<shell::SecretStore> secrets_{shell::MakeProgramSecretStore()};

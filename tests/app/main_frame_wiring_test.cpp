@@ -66,6 +66,24 @@ TEST(MainFrameWiring, TheMenusConnectOpensTheConnectDialogAndNothingStartsWithou
     app.ExitInstance(0);
 }
 
+TEST(MainFrameWiring, BalloonsAndTaskbarNotificationsShowInTheSkinnedNotifier)
+{
+    test::ScriptedPrompter prompter;
+    CClientApp app(prompter);
+    ASSERT_TRUE(app.InitInstance());
+    CTaskbarNotifier& notifier = app.Wiring()->Notifier();
+    EXPECT_FALSE(notifier.skin_region().isEmpty()) << "the corners are cut away";
+    EXPECT_FALSE(notifier.isVisible());
+
+    app.Wiring()->Data().ShowBalloon(QStringLiteral("bob connected"), 2026, 2027, 0, 0, 500, 7000, 200);
+    EXPECT_EQ(notifier.text(), "bob connected");
+    EXPECT_TRUE(notifier.isVisible());
+
+    app.Wiring()->Data().ShowTaskbarNotification(QStringLiteral("New messages"), 2030, 2031);
+    EXPECT_EQ(notifier.text(), "New messages");
+    app.ExitInstance(0);
+}
+
 TEST(MainFrameWiring, ClosingWithoutASessionStoresThePlacementAndCloses)
 {
     test::ScriptedPrompter prompter;
