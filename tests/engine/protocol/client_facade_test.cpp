@@ -388,9 +388,17 @@ TEST_F(ClientFacade, AnOverflowingHoldBackEndsTheOnlineSessionWithAReason)
     args.directory = base();
     args.server_port = listener.port();
     ASSERT_TRUE(open_client(client, args));
-    ASSERT_TRUE(client.start_online());
+    // Held from the start, so that none of the engine's own codes of the
+    // login reaches the interface before the hold.
     client.block_notifications();
-    for (std::size_t i = 0; i <= vellumcrest_client::kMaximumBlockedNotifications; ++i)
+    ASSERT_TRUE(client.start_online());
+    // The engine's own codes of the login may already be held, so the
+    // overflow can come before the last of these; the sending stops there,
+    // as a notification sent while the event thread ends the session could
+    // otherwise be held behind the session's end.
+    for (std::size_t i = 0;
+         i <= vellumcrest_client::kMaximumBlockedNotifications && client.get_session_end_reason().empty();
+         ++i)
         client.send_notification(0x26, static_cast<std::int32_t>(i), -1);
     client.wait_for_event_thread();
     EXPECT_EQ(client.get_state(), vellumcrest_client::kClosed);
