@@ -171,6 +171,25 @@ protected:
         ASSERT_EQ(office::run_office_command(args, {in, out, err}, &keys_.crypto), 0) << err.str();
     }
 
+    // Alice's first login from the menu: the connect dialog, then the
+    // policy and security forms; true once the checks' update is answered.
+    bool FirstLoginSettles(CClientApp& app, test::ModalScript& script)
+    {
+        MainFrameWiring& wiring = *app.Wiring();
+        wiring.Client().get_crypto_manager().set_passphrase_hash_clock(&test::FakeClock::tick);
+        ConnectAs(script, "alice");
+        test::AnswerSecurityPolicy(script, 0);
+        test::AnswerSecurityWizard(script, QStringLiteral("alice chose this one"));
+        Run(app, shell::CMainFrameSession::kConnectCommand);
+        const shell::ActionPump& pump = wiring.Central().Pump();
+        return test::WaitUntil(
+            [&] {
+                return wiring.Data().AreLoginChecksDone() && pump.Queue().IsEmpty() &&
+                       pump.Queue().CurrentAction() == nullptr;
+            },
+            kLoginWait);
+    }
+
     test::TempDir folder_;
     std::string store_ = (folder_.path() / "solo").string();
     std::unique_ptr<office::office_server> solo_;
@@ -185,21 +204,8 @@ TEST_F(WindowOverNewOffice, TheFirstOfficersFirstLoginGoesOnlineWithNoRefusedReq
     CClientApp app(prompter);
     ASSERT_TRUE(app.InitInstance());
     MainFrameWiring& wiring = *app.Wiring();
-    wiring.Client().get_crypto_manager().set_passphrase_hash_clock(&test::FakeClock::tick);
-
     test::ModalScript script;
-    ConnectAs(script, "alice");
-    test::AnswerSecurityPolicy(script, 0);
-    test::AnswerSecurityWizard(script, QStringLiteral("alice chose this one"));
-    Run(app, shell::CMainFrameSession::kConnectCommand);
-
-    const shell::ActionPump& pump = wiring.Central().Pump();
-    ASSERT_TRUE(test::WaitUntil(
-        [&] {
-            return wiring.Data().AreLoginChecksDone() && pump.Queue().IsEmpty() &&
-                   pump.Queue().CurrentAction() == nullptr;
-        },
-        kLoginWait));
+    ASSERT_TRUE(FirstLoginSettles(app, script));
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(prompter.asked().empty()) << prompter.asked()[0].text.toStdString();
     EXPECT_TRUE(wiring.Data().IsOnline(true));
@@ -233,19 +239,8 @@ TEST_F(WindowOverNewOffice, AnOnlineWindowIsReadyForAnotherClientOnlyWhenNothing
     CClientApp app(prompter);
     ASSERT_TRUE(app.InitInstance());
     MainFrameWiring& wiring = *app.Wiring();
-    wiring.Client().get_crypto_manager().set_passphrase_hash_clock(&test::FakeClock::tick);
     test::ModalScript script;
-    ConnectAs(script, "alice");
-    test::AnswerSecurityPolicy(script, 0);
-    test::AnswerSecurityWizard(script, QStringLiteral("alice chose this one"));
-    Run(app, shell::CMainFrameSession::kConnectCommand);
-    const shell::ActionPump& pump = wiring.Central().Pump();
-    ASSERT_TRUE(test::WaitUntil(
-        [&] {
-            return wiring.Data().AreLoginChecksDone() && pump.Queue().IsEmpty() &&
-                   pump.Queue().CurrentAction() == nullptr;
-        },
-        kLoginWait));
+    ASSERT_TRUE(FirstLoginSettles(app, script));
 
     // Another client of ours, named after our parent (it runs as long as we do).
     const std::int64_t window = QCoreApplication::applicationPid();
