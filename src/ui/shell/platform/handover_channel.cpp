@@ -148,14 +148,14 @@ vc::Status HandoverServer::Listen(const QString& runtime_folder, std::int64_t so
 
 void HandoverServer::Close()
 {
-    for (Connection* connection : connections_) {
+    for (const std::unique_ptr<Connection>& connection : connections_) {
         connection->done = true;
         connection->socket->disconnect(this);
         connection->socket->abort();
         connection->socket->deleteLater();
-        delete connection;
     }
     connections_.clear();
+    retired_.clear();
     if (server_) {
         server_->close();
         server_.reset();
@@ -182,8 +182,7 @@ void HandoverServer::OnNewConnection()
             socket->deleteLater();
             continue;
         }
-        auto* connection = new Connection(socket);
-        connections_.push_back(connection);
+        Connection* connection = connections_.emplace_back(std::make_unique<Connection>(socket)).get();
         connection->silence.setSingleShot(true);
         connect(&connection->silence, &QTimer::timeout, this, [this, connection] {
             if (!connection->done)
@@ -227,7 +226,7 @@ void HandoverServer::Answer(QLocalSocket& socket, const HandoverFrame& request)
         break;
     }
     ++answered_requests_;
-    for (Connection* connection : connections_)
+    for (const std::unique_ptr<Connection>& connection : connections_)
         if (connection->socket == &socket)
             connection->done = true;
     socket.write(EncodeHandoverFrame(request.kind, answer));
@@ -239,9 +238,9 @@ void HandoverServer::Drop(QLocalSocket& socket, const char* reason)
     ++dropped_connections_;
     LogMessageFormat("HandoverServer: dropped a connection - %s", reason);
     Connection* dropped = nullptr;
-    for (Connection* connection : connections_)
+    for (const std::unique_ptr<Connection>& connection : connections_)
         if (connection->socket == &socket)
-            dropped = connection;
+            dropped = connection.get();
     if (dropped != nullptr)
         dropped->done = true;
     socket.abort();
@@ -251,16 +250,25 @@ void HandoverServer::Drop(QLocalSocket& socket, const char* reason)
 
 void HandoverServer::Forget(Connection* connection)
 {
-    const auto found = std::find(connections_.begin(), connections_.end(), connection);
+    const auto found = std::find_if(
+        connections_.begin(), connections_.end(),
+        [connection](const std::unique_ptr<Connection>& owned) { return owned.get() == connection; });
     if (found == connections_.end())
         return;
-    connections_.erase(found);
     connection->done = true;
     connection->silence.stop();
     connection->socket->disconnect(this);
     connection->socket->deleteLater();
-    // The lambdas of this connection may be on the stack; free it later.
-    QTimer::singleShot(0, [connection] { delete connection; });
+    // The lambdas of this connection may be on the stack: free it on a later
+    // pass of the event loop. The server keeps owning it until then, so a
+    // server destroyed first still frees it.
+    retired_.push_back(std::move(*found));
+    connections_.erase(found);
+    QTimer::singleShot(0, this, [this, connection] {
+        std::erase_if(retired_, [connection](const std::unique_ptr<Connection>& owned) {
+            return owned.get() == connection;
+        });
+    });
 }
 
 // --- client ---

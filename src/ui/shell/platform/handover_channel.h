@@ -90,7 +90,9 @@ private:
     std::unique_ptr<QLocalServer> server_;
     HandoverAnswers answers_;
     int silence_milliseconds_ = kDefaultSilenceMilliseconds;
-    std::vector<Connection*> connections_;
+    std::vector<std::unique_ptr<Connection>> connections_;
+    // Ended connections waiting for the event loop to free them.
+    std::vector<std::unique_ptr<Connection>> retired_;
     std::size_t refused_peers_ = 0;
     std::size_t dropped_connections_ = 0;
     std::size_t answered_requests_ = 0;
