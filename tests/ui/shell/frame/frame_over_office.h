@@ -7,6 +7,8 @@
 #include "frame_fixture.h"
 #include "ui/shell/engine/client_engine.h"
 
+#include <QDeadlineTimer>
+
 #include <functional>
 #include <string>
 
@@ -86,7 +88,10 @@ protected:
         // The same, until done answers true after a message was handled.
         bool HandleUntil(const std::function<bool(std::int32_t code)>& done)
         {
-            for (int round = 0; round < 200; ++round) {
+            // Generous: a login over the office in a sanitizer build on a
+            // busy machine takes seconds.
+            const QDeadlineTimer deadline(30000);
+            while (!deadline.hasExpired()) {
                 const std::vector<front::Event> events = engine.target.events();
                 for (; handled < events.size(); ++handled) {
                     const front::Event& e = events[handled];

@@ -2,6 +2,7 @@
 #include "local_folders_fixture.h"
 #include "ui/shell/local_folders/local_folders.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 
 #include <cstdio>
@@ -17,7 +18,9 @@ bool WaitForFlush(LocalFoldersFixture& f)
 {
     f.queue->RequestFlushNotice();
     const auto& messages = f.harness.window.messages();
-    for (int round = 0; round < 50; ++round) {
+    // Generous: wiping in a sanitizer build on a busy machine takes seconds.
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
         for (const RecordedMessage& message : messages)
             if (message.number == vc::shell::SecureDeleteQueue::kFlushedMessage)
                 return true;

@@ -2,6 +2,7 @@
 #include "ui/shell/secure_delete/local_file_probe.h"
 #include "ui/shell/secure_delete/secure_delete_queue.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,10 +38,13 @@ public:
             numbers.push_back(message.number);
         return numbers;
     }
+    // Waits for the flush notice; wiping megabytes in a sanitizer build on a
+    // busy machine takes seconds.
     bool Flush()
     {
         queue.RequestFlushNotice();
-        for (int round = 0; round < 50; ++round) {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
             const std::vector<std::uint32_t> numbers = Numbers();
             if (!numbers.empty() && numbers.back() == SecureDeleteQueue::kFlushedMessage)
                 return true;
