@@ -1,0 +1,138 @@
+# Unity build: each target compiles its sources in batches, one translation
+# unit per batch, so the standard, GoogleTest and Qt headers are parsed once a
+# batch instead of once a file. It cuts a clean build to a fraction, which is
+# what a fresh clone on a small machine pays.
+#
+# Names at file scope (anonymous namespaces, static functions, constants) are
+# shared within a batch. A file whose local names clash with another file of
+# its batch compiles alone: list it in VC_UNITY_ALONE (the compiler names the
+# second file of a clash). Adding a file shifts the batches, so a clash can
+# surface in files nobody touched; the fix is the same.
+option(VC_UNITY "Compile each target's sources in batches (unity build)" ON)
+if(VC_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
+
+set(VC_UNITY_ALONE
+    server/session/office_session_users.cpp
+    server/store/office_store_users.cpp
+    src/app/main_frame.cpp
+    src/engine/crypto/keys/vellumcrest_key_set.cpp
+    src/engine/crypto/manager/vellumcrest_crypto_manager_asymmetric.cpp
+    src/engine/crypto/manager/vellumcrest_crypto_manager_challenge.cpp
+    src/engine/crypto/manager/vellumcrest_crypto_manager_keys.cpp
+    src/engine/crypto/manager/vellumcrest_crypto_manager_passphrase.cpp
+    src/engine/database/index/vellumcrest_database_index_checks.cpp
+    src/engine/database/merge/vellumcrest_database_object_merge.cpp
+    src/engine/database/trust/vellumcrest_database_trust.cpp
+    src/engine/database/trust/vellumcrest_trust_walk.cpp
+    src/engine/objects/chat/vellumcrest_chat_session_keys.cpp
+    src/engine/objects/keys/vellumcrest_office_data.cpp
+    src/engine/objects/keys/vellumcrest_share_groups.cpp
+    src/engine/objects/stored/vellumcrest_object_audits.cpp
+    src/engine/objects/stored/vellumcrest_object_checks.cpp
+    src/engine/objects/stored/vellumcrest_object_merge.cpp
+    src/engine/protocol/client/vellumcrest_client_object_responses.cpp
+    src/engine/storage/streams/vellumcrest_data_streams_aes_reconstructor.cpp
+    src/engine/storage/streams/vellumcrest_data_streams_file_output.cpp
+    src/platform/zelt/zelt_api_hash_repeat.cpp
+    src/ui/components/treelist/sec_list_tip_wnd.cpp
+    src/ui/components/users_tree/users_tree_ctrl.cpp
+    src/ui/shell/central/new_user_mail.cpp
+    src/ui/shell/central/response_dispatch.cpp
+    src/ui/shell/central/response_outcomes.cpp
+    src/ui/shell/dialogs/version_dialog_base.cpp
+    src/ui/shell/secure_delete/secure_remove_directory.cpp
+    tests/app/trace_log_file_test.cpp
+    tests/end_to_end/version_uploads_test.cpp
+    tests/engine/crypto/master_key_splits_test.cpp
+    tests/engine/crypto/master_keys_recovery_test.cpp
+    tests/engine/crypto/package_vectors_test.cpp
+    tests/engine/database/change_builders_test.cpp
+    tests/engine/database/database_index_seeds_test.cpp
+    tests/engine/database/database_paths_test.cpp
+    tests/engine/database/datastream_round_trip_test.cpp
+    tests/engine/database/merge_batch_seeds_test.cpp
+    tests/engine/database/office_permissions_test.cpp
+    tests/engine/database/office_records_test.cpp
+    tests/engine/database/office_share_views_test.cpp
+    tests/engine/database/trust_fuzz_seeds_test.cpp
+    tests/engine/foundation/engine_serializer_test.cpp
+    tests/engine/foundation/secure_buffers_test.cpp
+    tests/engine/foundation/serialization_misuse_test.cpp
+    tests/engine/objects/object_actions_test.cpp
+    tests/engine/objects/object_audit_test.cpp
+    tests/engine/objects/object_key_sharing_test.cpp
+    tests/engine/objects/object_merge_test.cpp
+    tests/engine/objects/object_seeds_test.cpp
+    tests/engine/objects/object_signatures_test.cpp
+    tests/engine/objects/object_unique_id_test.cpp
+    tests/engine/objects/object_version_signatures_test.cpp
+    tests/engine/objects/office_records_test.cpp
+    tests/engine/objects/share_list_stored_test.cpp
+    tests/engine/objects/share_list_test.cpp
+    tests/engine/objects/stored_object_checks_test.cpp
+    tests/engine/objects/stored_object_header_test.cpp
+    tests/engine/objects/stored_object_seeds_test.cpp
+    tests/engine/objects/user_fuzz_seeds_test.cpp
+    tests/engine/objects/user_signatures_test.cpp
+    tests/engine/protocol/client_keys_test.cpp
+    tests/engine/protocol/client_persistent_state_test.cpp
+    tests/engine/protocol/client_queries_test.cpp
+    tests/engine/protocol/client_rebuild_test.cpp
+    tests/engine/protocol/client_uploads_test.cpp
+    tests/engine/protocol/packet_stream_seeds_test.cpp
+    tests/engine/protocol/protocol_message_seeds_test.cpp
+    tests/engine/protocol/transport_client_proxy_test.cpp
+    tests/engine/protocol/transport_codec_test.cpp
+    tests/engine/protocol/transport_event_order_test.cpp
+    tests/engine/protocol/user_messages_test.cpp
+    tests/engine/storage/aes_stream_vectors_test.cpp
+    tests/engine/storage/aes_streams_test.cpp
+    tests/engine/storage/data_streams_test.cpp
+    tests/engine/storage/datastore_crash_test.cpp
+    tests/engine/storage/datastore_index_file_test.cpp
+    tests/engine/storage/datastore_log_vectors_test.cpp
+    tests/engine/storage/datastore_transaction_test.cpp
+    tests/engine/storage/file_streams_test.cpp
+    tests/server/session_objects_test.cpp
+    tests/server/session_versions_test.cpp
+    tests/support/known_packages.cpp
+    tests/ui/components/hyperlink/hyperlink_test.cpp
+    tests/ui/components/notifier/taskbar_notifier_test.cpp
+    tests/ui/components/rich_edit/secure_rich_edit_test.cpp
+    tests/ui/components/secure_input/obfuscated_edit_test.cpp
+    tests/ui/components/treelist/list_input_test.cpp
+    tests/ui/components/treelist/list_model_test.cpp
+    tests/ui/components/treelist/list_scrolling_test.cpp
+    tests/ui/components/treelist/tree_styles_test.cpp
+    tests/ui/components/warnings/custom_text_test.cpp
+    tests/ui/security/office_options_vectors_test.cpp
+    tests/ui/shell/connect/connect_validation_test.cpp)
+
+# Every folder of the build below (and with) the given one.
+function(vc_build_folders out folder)
+  set(result "${folder}")
+  get_property(children DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    vc_build_folders(below "${child}")
+    list(APPEND result ${below})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Marks the listed files in every folder of the build (a source file's
+# properties belong to the folder whose targets use it); called once all
+# folders are added.
+function(vc_unity_apply_exclusions)
+  if(NOT VC_UNITY OR NOT VC_UNITY_ALONE)
+    return()
+  endif()
+  set(files)
+  foreach(file IN LISTS VC_UNITY_ALONE)
+    list(APPEND files "${PROJECT_SOURCE_DIR}/${file}")
+  endforeach()
+  vc_build_folders(folders "${PROJECT_SOURCE_DIR}")
+  set_source_files_properties(${files} DIRECTORY ${folders} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
