@@ -19,7 +19,10 @@ function(vc_quick_test_build target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
 endfunction()
 
-# One GoogleTest executable per test folder; every test case becomes a CTest test.
+# One GoogleTest executable per test folder; every test case becomes a CTest
+# test, or with VC_TEST_SHARDS set, the program runs as that many CTest tests,
+# each a GoogleTest shard of it. Starting a process per test case costs most of
+# a sanitizer build's test time; its pass runs shards.
 #   vc_add_test_folder(name folder libraries... [MAIN main_library] [ENVIRONMENT VAR=value]
 #                      [EXCLUDE subfolder])
 # MAIN replaces the plain test main (vc_test_main); ENVIRONMENT sets one more
@@ -55,6 +58,15 @@ function(vc_add_test_folder name dir)
   endif()
   # The source folder reaches the tests through the environment rather than a
   # compile definition, so that a clone in another folder hits the compiler cache.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ${properties} ENVIRONMENT "VC_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(VC_TEST_SHARDS GREATER 0)
+    math(EXPR last "${VC_TEST_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      add_test(NAME ${name}.shard${index} COMMAND ${name})
+      set_tests_properties(${name}.shard${index} PROPERTIES ${properties} ENVIRONMENT
+        "VC_SOURCE_DIR=${PROJECT_SOURCE_DIR};GTEST_TOTAL_SHARDS=${VC_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ${properties} ENVIRONMENT "VC_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  endif()
 endfunction()
