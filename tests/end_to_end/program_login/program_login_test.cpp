@@ -14,6 +14,7 @@
 #include "support/temp_dir.h"
 #include "support/ui/first_login_script.h"
 #include "support/ui/modal_script.h"
+#include "support/ui/scoped_environment.h"
 #include "support/ui/wait_until.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/frame_parts/client_status_bar.h"
@@ -28,7 +29,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -53,24 +53,13 @@ public:
             {"XDG_STATE_HOME", home / ".local/state"}};
         for (const auto& [name, folder] : folders) {
             std::filesystem::create_directories(folder);
-            saved_.emplace_back(name, qEnvironmentVariableIsSet(name), qgetenv(name));
-            qputenv(name, QByteArray::fromStdString(folder.string()));
+            variables_.push_back(std::make_unique<test::ScopedEnvironmentVariable>(
+                name, QByteArray::fromStdString(folder.string())));
         }
     }
-    ~PrivateHome()
-    {
-        for (const auto& [name, was_set, value] : saved_) {
-            if (was_set)
-                qputenv(name, value);
-            else
-                qunsetenv(name);
-        }
-    }
-    PrivateHome(const PrivateHome&) = delete;
-    PrivateHome& operator=(const PrivateHome&) = delete;
 
 private:
-    std::vector<std::tuple<const char*, bool, QByteArray>> saved_;
+    std::vector<std::unique_ptr<test::ScopedEnvironmentVariable>> variables_;
 };
 
 class ProgramLogin : public ::testing::Test

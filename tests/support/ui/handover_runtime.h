@@ -3,12 +3,11 @@
 // (XDG_RUNTIME_DIR while it lives, the earlier value restored after), and a
 // blocking channel call run on a thread of its own while this thread's
 // event loop serves the window's channel.
+#include "support/ui/scoped_environment.h"
 #include "support/ui/wait_until.h"
 
-#include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtGlobal>
 
 #include <chrono>
 #include <future>
@@ -20,28 +19,13 @@ namespace vc::test {
 class HandoverRuntimeFolder
 {
 public:
-    HandoverRuntimeFolder() : had_previous_(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
-    {
-        previous_ = qgetenv("XDG_RUNTIME_DIR");
-        ::chmod(QFile::encodeName(folder_.path()).constData(), 0700);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder_.path()));
-    }
-    ~HandoverRuntimeFolder()
-    {
-        if (had_previous_)
-            qputenv("XDG_RUNTIME_DIR", previous_);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
-    }
-    HandoverRuntimeFolder(const HandoverRuntimeFolder&) = delete;
-    HandoverRuntimeFolder& operator=(const HandoverRuntimeFolder&) = delete;
+    HandoverRuntimeFolder() { ::chmod(QFile::encodeName(folder_.path()).constData(), 0700); }
 
     QString path() const { return folder_.path(); }
 
 private:
     QTemporaryDir folder_;
-    bool had_previous_;
-    QByteArray previous_;
+    ScopedEnvironmentVariable runtime_{"XDG_RUNTIME_DIR", QFile::encodeName(folder_.path())};
 };
 
 // The call's result; the event loop runs until it is there.

@@ -2,6 +2,7 @@
 // folder, special folders, the file dialog's filters, and the plain F1 test.
 #include "support/temp_dir.h"
 #include "support/ui/modal_script.h"
+#include "support/ui/scoped_environment.h"
 #include "ui/components/shell/f1_key.h"
 #include "ui/components/shell/file_chooser.h"
 #include "ui/components/shell/file_types.h"
@@ -154,8 +155,8 @@ TEST(GetShellNewInfo, TheTemplateIsAFileOfThatTypeInTheTemplatesFolder)
     TempDir templates;
     std::ofstream(templates / "Empty Document.pdf") << "%PDF-1.4\n";
     std::ofstream(config / "user-dirs.dirs") << "XDG_TEMPLATES_DIR=\"" << templates.path().string() << "\"\n";
-    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
+    const vc::test::ScopedEnvironmentVariable config_home("XDG_CONFIG_HOME",
+                                                          QByteArray::fromStdString(config.path().string()));
 
     QString folder;
     EXPECT_TRUE(GetSpecialFolderPath(kSpecialFolderTemplates, folder));
@@ -170,11 +171,6 @@ TEST(GetShellNewInfo, TheTemplateIsAFileOfThatTypeInTheTemplatesFolder)
     EXPECT_FALSE(GetShellNewTemplate(".txt", found, none));
     EXPECT_FALSE(found);
     EXPECT_EQ(none, "unchanged");
-
-    if (saved.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", saved);
 }
 
 TEST(GetSpecialFolderPath, KnowsDocumentsDesktopApplicationDataAndTemplatesOnly)

@@ -4,6 +4,7 @@
 // program folder and data folder of its own. Settings are per test already.
 #include "support/shell/fake_platform.h"
 #include "support/ui/modal_script.h"
+#include "support/ui/scoped_environment.h"
 #include "support/ui/scripted_prompter.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/components/secure_input/obfuscated_edit.h"
@@ -27,25 +28,10 @@ namespace vc::test {
 class ScopedDataHome
 {
 public:
-    ScopedDataHome() : saved_(qgetenv("XDG_DATA_HOME")), had_(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-    {
-        qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-    }
-    ~ScopedDataHome()
-    {
-        if (had_)
-            qputenv("XDG_DATA_HOME", saved_);
-        else
-            qunsetenv("XDG_DATA_HOME");
-    }
-    ScopedDataHome(const ScopedDataHome&) = delete;
-    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
-
     QTemporaryDir folder;
 
 private:
-    QByteArray saved_;
-    bool had_;
+    ScopedEnvironmentVariable data_home_{"XDG_DATA_HOME", folder.path().toUtf8()};
 };
 
 struct ConnectFixture
