@@ -12,3 +12,13 @@ vc_configure_and_build() {
   cmake -S "$VC_ROOT" -B "$build_dir" -G Ninja "$@"
   cmake --build "$build_dir" -j "$VC_JOBS"
 }
+
+# vc_stage NAME COMMAND...: runs one stage of a build and prints its wall time
+# as it ends, in a line that scripts/ci-time.sh collects ("=== NAME: 12 s ===").
+vc_stage() {
+  local name="$1"; shift
+  local started=$SECONDS
+  echo "=== $name ==="
+  "$@"
+  echo "=== $name: $((SECONDS - started)) s ==="
+}

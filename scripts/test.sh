@@ -2,10 +2,10 @@
 # Installs what is missing, builds everything and runs every test.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/build-env.sh"
-"$VC_ROOT/scripts/install-deps.sh"
+vc_stage "install" "$VC_ROOT/scripts/install-deps.sh"
 build_dir="${VC_BUILD_DIR:-$VC_ROOT/build}"
 # Continuous integration (CI=true) also treats every compiler warning as an error.
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
-vc_configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVC_WERROR="$werror"
-ctest --test-dir "$build_dir" --output-on-failure -j "$VC_JOBS"
+vc_stage "build" vc_configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVC_WERROR="$werror"
+vc_stage "tests" ctest --test-dir "$build_dir" --output-on-failure -j "$VC_JOBS"
