@@ -12,11 +12,12 @@ function(vc_collect_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Test code builds for speed: its bodies gain little from full optimisation,
-# which takes most of an optimised build's time, and line tables are enough
-# for a failure's backtrace. The code under test keeps its configuration's flags.
+# Test code builds for speed: its bodies gain little from optimisation, which
+# takes most of an optimised build's time. GCC compiles them fastest at -Og
+# (less code to emit than -O0), clang at -O0. The code under test keeps its
+# configuration's flags.
 function(vc_quick_test_build target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:$<IF:$<CXX_COMPILER_ID:GNU>,-Og,-O0>>)
 endfunction()
 
 # One GoogleTest executable per test folder; every test case becomes a CTest

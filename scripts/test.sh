@@ -7,5 +7,9 @@ build_dir="${VC_BUILD_DIR:-$VC_ROOT/build}"
 # Continuous integration (CI=true) also treats every compiler warning as an error.
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
-vc_stage "build" vc_configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVC_WERROR="$werror"
+# VC_TEST_SHARDS=N runs each test program as N processes instead of one per
+# test case (CI sets it: starting thousands of processes costs most of the
+# test time there).
+vc_stage "build" vc_configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVC_WERROR="$werror" \
+  -DVC_TEST_SHARDS="${VC_TEST_SHARDS:-0}"
 vc_stage "tests" ctest --test-dir "$build_dir" --output-on-failure -j "$VC_JOBS"

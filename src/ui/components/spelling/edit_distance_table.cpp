@@ -17,27 +17,37 @@ std::int32_t EditDistanceTable::ComputeWithin(std::string_view a, std::string_vi
     if (m == 0)
         return static_cast<std::int32_t>(n);
 
+    // Rows are addressed through plain pointers: a scan computes millions of
+    // cells, and an unoptimised build (the sanitizer tests) would otherwise
+    // call an accessor several times for each.
     const std::size_t width = m + 1;
     cells_.resize((n + 1) * width);
-    const auto d = [&](std::size_t i, std::size_t j) -> std::int32_t& { return cells_[i * width + j]; };
+    std::int32_t* const cells = cells_.data();
     for (std::size_t i = 0; i <= n; ++i)
-        d(i, 0) = static_cast<std::int32_t>(i);
+        cells[i * width] = static_cast<std::int32_t>(i);
     for (std::size_t j = 0; j <= m; ++j)
-        d(0, j) = static_cast<std::int32_t>(j);
+        cells[j] = static_cast<std::int32_t>(j);
 
     // a[i - 1] is the i-th byte counted from 1.
+    const char* const a_bytes = a.data();
+    const char* const b_bytes = b.data();
     bool previous_row_above_limit = false;
     for (std::size_t i = 1; i <= n; ++i) {
-        std::int32_t row_minimum = d(i, 0);
+        std::int32_t* const row = cells + i * width;
+        const std::int32_t* const above = row - width;
+        const std::int32_t* const two_above = i >= 2 ? above - width : nullptr;
+        const char a_byte = a_bytes[i - 1];
+        std::int32_t row_minimum = row[0];
         for (std::size_t j = 1; j <= m; ++j) {
-            std::int32_t best = std::min(
-                {d(i - 1, j) + 1, d(i, j - 1) + 1, d(i - 1, j - 1) + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            std::int32_t best =
+                std::min({above[j] + 1, row[j - 1] + 1, above[j - 1] + (a_byte == b_bytes[j - 1] ? 0 : 1)});
             if (i >= 3 && j >= 3) {
-                const std::int32_t exchange =
-                    d(i - 2, j - 2) + 1 + (a[i - 2] != b[j - 1] ? 1 : 0) + (a[i - 1] != b[j - 2] ? 1 : 0);
+                const std::int32_t exchange = two_above[j - 2] + 1 +
+                                              (a_bytes[i - 2] != b_bytes[j - 1] ? 1 : 0) +
+                                              (a_byte != b_bytes[j - 2] ? 1 : 0);
                 best = std::min(best, exchange);
             }
-            d(i, j) = best;
+            row[j] = best;
             row_minimum = std::min(row_minimum, best);
         }
         const bool row_above_limit = row_minimum > limit;
@@ -45,5 +55,5 @@ std::int32_t EditDistanceTable::ComputeWithin(std::string_view a, std::string_vi
             return limit + 1;
         previous_row_above_limit = row_above_limit;
     }
-    return d(n, m);
+    return cells[n * width + m];
 }
