@@ -342,10 +342,13 @@ TEST_F(OfficeObjects, AnUnshareChangesOnlyTheLeaversOwnEntry)
          "an unshare changes the entry of \"alice\", who did not leave"},
         {"another member dropped", [](vellumcrest_object_share_list& l) { l.remove("dave"); },
          "an unshare drops \"dave\" from the share list"},
-        {"a member added", [](vellumcrest_object_share_list& l) { l.set_share("carol", permission::kManager); },
+        {"a member added",
+         [](vellumcrest_object_share_list& l) { l.set_share("carol", permission::kManager); },
          "an unshare adds \"carol\" to the share list"},
         {"the leaver's own rights raised",
-         [](vellumcrest_object_share_list& l) { l.set_share("bob", permission::kManager | permission::kRemoved); },
+         [](vellumcrest_object_share_list& l) {
+             l.set_share("bob", permission::kManager | permission::kRemoved);
+         },
          "an unshare changes the rights of \"bob\""},
         {"the leaver staying with more rights",
          [](vellumcrest_object_share_list& l) { l.set_share("bob", permission::kManager); },

@@ -481,8 +481,8 @@ TEST_F(ForgedChanges, AreRefusedAndLeaveTheStoredObjectAsItWas)
         {"an unshare that moves the share list timestamp",
          [&] {
              auto change = change_of([&](vellumcrest_object& o) { o.action_unshare(users.crypto, ann); });
-             change->share_list().set_share_list_timestamp(
-                 change->share_list().get_share_list_timestamp() + 1);
+             change->share_list().set_share_list_timestamp(change->share_list().get_share_list_timestamp() +
+                                                           1);
              return change;
          },
          "an unshare changes the share list timestamp"},
@@ -528,7 +528,9 @@ TEST_F(ForgedChanges, AreRefusedAndLeaveTheStoredObjectAsItWas)
          },
          "\"bob\" left the share list but is a member again"},
         {"a second unshare by a member who left",
-         [&] { return change_of([&](vellumcrest_object& o) { o.action_unshare(users.crypto, *users.bob); }); },
+         [&] {
+             return change_of([&](vellumcrest_object& o) { o.action_unshare(users.crypto, *users.bob); });
+         },
          "an unshare by \"bob\", who is not a member"},
     };
     for (const Case& c : cases) {

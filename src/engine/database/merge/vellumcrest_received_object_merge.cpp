@@ -89,10 +89,10 @@ vc::Status merge_into_target(vellumcrest_database& database, const vellumcrest_o
         received.audits_change_share_list() && share_list_denies_access(received.share_list(), user_name);
     bool versions_removed = false;
     if (vc::Status status =
-            loses_access ? target->merge_served_change(request.crypto, database.users(), received,
-                                                       versions_removed)
-                         : target->merge_change(request.crypto, database.users(), &current_user, received,
-                                                false, versions_removed);
+            loses_access
+                ? target->merge_served_change(request.crypto, database.users(), received, versions_removed)
+                : target->merge_change(request.crypto, database.users(), &current_user, received, false,
+                                       versions_removed);
         !status)
         return vc::Status::refused("merge refused: " + status.reason());
     if (vc::Status status = target->unique_id().check_well_formed(); !status)
