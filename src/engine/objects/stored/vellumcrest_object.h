@@ -444,7 +444,8 @@ public:
     // key received (from the change's key records, for current_user) when
     // the change shares it. The change is outside data: any fault (an audit
     // that does not fit the trail, a version missing or twice, a share list
-    // that revives or drops a member without their audit, a reader without
+    // that revives or drops a member without their audit, an unshare that
+    // changes more than the removed bit of its author's own entry, a reader without
     // keys, a key that does not open, a result that is not well formed)
     // refuses it with the reason, and this object stays as it was.
     // versions_removed tells whether a rollback removed a version. With
