@@ -223,7 +223,8 @@ public:
     // The snapshot of a stored object; false also when the database cannot
     // give it. With the version summary the transfer flags come from the
     // transfer queue; with private data a missing record becomes the
-    // default of the object's kind.
+    // default of the object's kind, and a record that does not open is left
+    // out (flag clear, logged) while the rest is answered.
     bool get_object_info(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info);
 
     // What the signed-in user may do with a stored object; false, allowed
