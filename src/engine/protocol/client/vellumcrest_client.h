@@ -42,6 +42,7 @@ class vellumcrest_key_set;
 class vellumcrest_digital_signature;
 class vellumcrest_object;
 class vellumcrest_object_info;
+class vellumcrest_office_data;
 class vellumcrest_object_private_data;
 class vellumcrest_object_share_list;
 class vellumcrest_object_unique_id;
@@ -81,7 +82,9 @@ public:
     bool start_online();
     // Asks the connection to end; the session ends on the transport thread.
     void stop_online();
-    // True when the user exists, is enabled and the pass phrase opens its keys.
+    // True when the user exists, is enabled and the pass phrase opens its
+    // keys, and the stored office data reads (otherwise its reason is the
+    // session-end reason).
     bool start_offline();
     void stop_offline();
 
@@ -442,14 +445,21 @@ public:
 
 protected:
     void disconnect_for_session_end() override;
-    bool read_local_office_data(std::int32_t& security_level,
-                                std::unique_ptr<vellumcrest_serialized_object>& policy) override;
+    vc::Status read_local_office_data(std::int32_t& security_level,
+                                      std::unique_ptr<vellumcrest_serialized_object>& policy) override;
     std::unique_ptr<vellumcrest_serialized_object> read_current_user_private_data() override;
 
     vellumcrest_database& database();
 
 private:
     void close_database();
+    // Stores office data from the server, its policy read with the user
+    // interface's class before it counts.
+    vc::Status store_office_data(vellumcrest_office_data& data);
+    // The stored office data, read; the reason when it does not read.
+    vc::Status read_office_data(std::int32_t& security_level,
+                                std::unique_ptr<vellumcrest_serialized_object>& policy,
+                                vellumcrest_digital_signature& signature);
     std::optional<vc::Status> open_refusal_;
     bool open_refused_as_held_ = false;
     // --- connection, login and synchronisation ---
