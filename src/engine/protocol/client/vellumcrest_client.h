@@ -310,7 +310,9 @@ public:
     bool enqueue_manage_users(const user_records& users, std::vector<ObfuscatedString>* passphrases,
                               std::int32_t& request_id);
     // The builder itself (background thread only): given_request_id -1 takes
-    // the next id. False when nothing was sent.
+    // the next id. False when nothing was sent and nothing answered; a
+    // pass phrase or log object that cannot be made is answered 0x12 with
+    // its reason (refuse_unbuilt_request).
     bool request_manage_users(const user_records& users, std::vector<ObfuscatedString>* passphrases,
                               std::int32_t& request_id, std::int32_t given_request_id);
     // --- end requests on users ---
@@ -355,7 +357,10 @@ public:
     // Create and metadata changes refuse a unique id used twice in the
     // request, or (unless skipped) already held by another stored object,
     // with 0x13 and a request-data record ("duplicate ids" / "duplicate id",
-    // the positions, the stored ids); nothing is sent then.
+    // the positions, the stored ids); nothing is sent then. A change that
+    // cannot be built is answered 0x12 with a request-data record whose text
+    // is the reason (a sharing refusal names the member who cannot receive
+    // the object); nothing is sent then either.
     using private_data_parameters = std::vector<vellumcrest_client_set_object_private_data_parameters>;
     using create_parameters = std::vector<vellumcrest_client_create_object_parameters>;
     using metadata_parameters = std::vector<vellumcrest_client_modify_object_metadata_parameters>;
@@ -365,7 +370,7 @@ public:
     bool enqueue_modify_object_metadata(const metadata_parameters& parameters, std::int32_t& request_id);
     bool enqueue_modify_object_share_lists(const share_list_parameters& parameters, std::int32_t& request_id);
     // The builders themselves (background thread only): given_request_id -1
-    // takes the next id. True when sent or answered 0x13.
+    // takes the next id. True when sent, or answered 0x13 or with a reason.
     bool request_set_object_private_data(const private_data_parameters& parameters, std::int32_t& request_id,
                                          std::int32_t given_request_id);
     bool request_create_objects(const create_parameters& parameters, std::int32_t& request_id,
@@ -566,6 +571,12 @@ private:
     // A background request that ended without sending is answered 0x12,
     // unless the session is ending anyway.
     void report_unsent_background_request(std::int32_t request_id);
+    // A background request whose records cannot be built (a member who
+    // cannot receive the key, a lock that forbids the step): logged after
+    // the request's name and answered 0x12 with a request-data record whose
+    // text is the reason, for the user to read (unless the session is ending
+    // anyway). Nothing is sent; true, the request is answered.
+    bool refuse_unbuilt_request(const char* request_name, std::int32_t request_id, const std::string& reason);
     // True while the online stop event is clear and the session online.
     bool is_session_continuing() const;
     // --- end background request thread ---
