@@ -411,7 +411,11 @@ public:
     // compaction), by its signatures alone. Every refusal is logged and
     // stores nothing; none ends the process.
     void sign_office_data(vellumcrest_crypto_manager& crypto, vellumcrest_office_data& data);
-    vc::Status set_local_office_data(vellumcrest_crypto_manager& crypto, vellumcrest_office_data& data);
+    // New office data is stored only when its policy also reads, with the
+    // builder, as an object of the class tag: a stored copy is read at every
+    // login.
+    vc::Status set_local_office_data(vellumcrest_crypto_manager& crypto, vellumcrest_object_builder builder,
+                                     std::uint32_t policy_class_tag, vellumcrest_office_data& data);
     // The stored policy, read with the builder as an object of the class tag
     // (the caller owns it), its policy number and signature. Without a
     // policy: number -1 and a null policy. Refused, outputs untouched, when

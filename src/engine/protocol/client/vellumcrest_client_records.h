@@ -21,7 +21,9 @@ public:
     vellumcrest_client_request_data(const vellumcrest_client_request_data&) = delete;
     vellumcrest_client_request_data& operator=(const vellumcrest_client_request_data&) = delete;
 
-    std::string text;                       // "duplicate id" (0x13), the server's reason (0x14)
+    // "duplicate id" (0x13), the server's reason (0x14), why a request could
+    // not be built (0x12)
+    std::string text;
     std::unique_ptr<vellumcrest_user> user; // a recovery-material answer's user
     std::int64_t object_id = 0;             // transfer events, an opened chat, a manage-users log
     std::vector<std::int64_t> object_ids;   // ids the server gave to created objects

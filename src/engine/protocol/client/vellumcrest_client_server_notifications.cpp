@@ -139,7 +139,7 @@ void vellumcrest_client::handle_set_office_data_notification(msg& message)
     auto& notification = vc::client_messages::as<msg_sn_set_office_data>(message);
     if (!accept_server_notification(kHandler))
         return;
-    const vc::Status stored = database().set_local_office_data(get_crypto_manager(), notification.record);
+    const vc::Status stored = store_office_data(notification.record);
     if (!stored) {
         LogMessage(std::string(kHandler) + ": " + stored.reason());
         return;

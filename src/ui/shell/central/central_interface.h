@@ -209,7 +209,11 @@ private:
     void DispatchResponse(std::int32_t index, std::unique_ptr<Action>& record,
                           vellumcrest_client_request_data* data);
     void RequestSucceeded(std::unique_ptr<Action>& record, vellumcrest_client_request_data* data);
-    void RequestFailed(std::unique_ptr<Action>& record, const QString& reason);
+    // Who reads a failed request's reason: the engine's refusal (why the
+    // request could not be made) is shown under the failure message; what
+    // the shell found wrong with an answer goes to the trace log only.
+    enum class ReasonFor { User, Log };
+    void RequestFailed(std::unique_ptr<Action>& record, const QString& reason, ReasonFor reader);
     void ManageUsersSucceeded(Action& record, vellumcrest_client_request_data& data);
     void CreateSucceeded(Action& record, vellumcrest_client_request_data& data);
     void TransferStarted(std::int32_t index, std::unique_ptr<Action>& record);
