@@ -2,8 +2,9 @@
 // it reach the office and a second member, an upload cut off by the end of
 // its session resumes in the next one without sending a byte twice, one whose
 // chunk answer was lost resumes after the office's bytes (or cuts them back
-// when the uploader no longer has what it sent), and a chunk that does not
-// continue the bytes the office holds is refused.
+// when the uploader no longer has what it sent), a chunk that does not
+// continue the bytes the office holds is refused, and another member follows
+// an upload's progress to its end.
 #include "end_to_end_support.h"
 
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
@@ -317,6 +318,52 @@ TEST_F(VersionUploads, AnUploadWhoseChunkAnswerWasLostResumesAndAnotherMemberGet
         EXPECT_EQ(rebuilt(bob, object_id, version), generated(kSize));
         bob.end();
     }
+}
+
+TEST_F(VersionUploads, AnotherMemberFollowsAnUploadsShareToItsEnd)
+{
+    Engine& bob = engine();
+    ASSERT_TRUE(bob.login(port(), "bob"));
+    bob.client.unblock_notifications();
+    Engine& alice = engine();
+    ASSERT_TRUE(alice.login(port(), "alice"));
+    alice.client.unblock_notifications();
+    const std::int64_t object_id = create_object(alice);
+    const std::uint32_t version = create_version(alice, object_id, 0);
+    const std::int32_t id = upload(alice, object_id, version, 1024 * kKiB);
+    ASSERT_TRUE(wait_event(alice, 0x16, id));
+    const std::uint64_t complete = office_bytes(object_id, version);
+
+    // Bob's reports of the upload (change flags 0x80 alone), in order.
+    std::vector<vellumcrest_client_notified_version> reports;
+    std::size_t seen = 0;
+    for (int i = 0; i < 1000 && (reports.empty() || !reports.back().complete); ++i) {
+        const std::vector<front::Event> events = bob.target.events();
+        for (; seen < events.size(); ++seen) {
+            const front::Event& e = events[seen];
+            std::unique_ptr<vellumcrest_client_notification_data> data;
+            if (e.code != 0x29 || !bob.client.pop_notification_data(e.b, data))
+                continue;
+            ASSERT_EQ(data->uploaded_versions.size(), data->object_ids.size());
+            for (std::size_t k = 0; k < data->object_ids.size(); ++k)
+                if (data->object_ids[k] == object_id && data->modify_flags[k] == 0x80)
+                    reports.push_back(data->uploaded_versions[k]);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(reports.size(), 2u);
+    for (std::size_t k = 0; k < reports.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(reports[k].version_id, version);
+        EXPECT_EQ(reports[k].complete, k + 1 == reports.size());
+        if (k > 0) {
+            EXPECT_GT(reports[k].size, reports[k - 1].size);
+            EXPECT_GT(reports[k].share, reports[k - 1].share);
+        }
+    }
+    EXPECT_GT(reports.front().share, 0.0);
+    EXPECT_EQ(reports.back().share, 1.0);
+    EXPECT_EQ(static_cast<std::uint64_t>(reports.back().size), complete);
 }
 
 } // namespace
