@@ -24,6 +24,8 @@ class FakeDocumentsArea : public vc::shell::DocumentsArea, public CallLog
 public:
     std::set<int> enabled_commands;
     std::map<std::string, bool> answers;
+    // The share of each upload progress check, in order.
+    std::vector<double> upload_shares;
 
     bool Start() override
     {
@@ -162,8 +164,9 @@ public:
     {
         Record("ServerNotificationUploadProgress");
     }
-    void ServerNotificationUploadProgressCheck(std::int64_t, double) override
+    void ServerNotificationUploadProgressCheck(std::int64_t, double progress) override
     {
+        upload_shares.push_back(progress);
         Record("ServerNotificationUploadProgressCheck");
     }
     // The main window's menu commands, recorded with their arguments.
