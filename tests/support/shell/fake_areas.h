@@ -24,6 +24,7 @@ class FakeDocumentsArea : public vc::shell::DocumentsArea, public CallLog
 public:
     std::set<int> enabled_commands;
     std::map<std::string, bool> answers;
+    int double_click_command = 0;
 
     bool Start() override
     {
@@ -54,6 +55,7 @@ public:
         Record("IsDocumentTreeSelection");
         return Answer(answers, "IsDocumentTreeSelection", false);
     }
+    int GetDoubleClickCommand() const override { return double_click_command; }
     QString GetHeaderName(std::int64_t) const override
     {
         Record("GetHeaderName");
@@ -364,6 +366,7 @@ class FakeUserDirectoryArea : public vc::shell::UserDirectoryArea, public CallLo
 public:
     std::set<int> enabled_commands;
     std::map<std::string, bool> answers;
+    QStringList selected_names;
 
     bool IsCommandEnabled(int code) override
     {
@@ -373,7 +376,7 @@ public:
     QStringList GetSelectedUserNames() const override
     {
         Record("GetSelectedUserNames");
-        return {};
+        return selected_names;
     }
     bool IsSingleSelection() const override
     {

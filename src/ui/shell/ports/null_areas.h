@@ -21,6 +21,7 @@ public:
     QString GetStatusText() const override { return {}; }
     std::int32_t GetNumDocumentsInFilter() const override { return 0; }
     bool IsDocumentTreeSelection() const override { return false; }
+    int GetDoubleClickCommand() const override { return 0; }
     QString GetHeaderName(std::int64_t) const override { return {}; }
     bool GetPrivateDataHiddenFlag(std::int64_t) const override { return false; }
     bool IsCommandEnabled(int) override { return false; }
