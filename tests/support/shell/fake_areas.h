@@ -339,6 +339,7 @@ public:
         return {};
     }
     void StoreState() override { Record("StoreState"); }
+    void Stop() override { Record("Stop"); }
     void UpdateStatusText() override { Record("UpdateStatusText"); }
     void MaintenanceCheck() override { Record("MaintenanceCheck"); }
     bool IsCommandEnabled(int code) override
@@ -387,6 +388,7 @@ public:
     void FingerprintSelected() override { Record("FingerprintSelected"); }
     void SetFilter(std::int32_t, bool) override { Record("SetFilter"); }
     void RefreshList() override { Record("RefreshList"); }
+    void Stop() override { Record("Stop"); }
     void UpdateStatusText() override { Record("UpdateStatusText"); }
     void UpdateUserPresence(const QString& user, const QString& status, std::int64_t, std::int64_t) override
     {
