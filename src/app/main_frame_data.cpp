@@ -60,6 +60,7 @@ COfficeOptions& CMainFrameData::GetOfficeOptions()
 
 void CMainFrameData::RefuseSession(const char* function, const QString& detail)
 {
+    session_refused_ = true;
     LogMessage(std::string(function) + ": " + detail.toStdString());
     prompter_.Prompt(nullptr, QStringLiteral("The session ended: %1").arg(detail),
                      QStringLiteral("Vellumcrest"), PromptIcon::Error, PromptButtons::Ok);
@@ -154,7 +155,15 @@ void CMainFrameData::SetOnline()
 void CMainFrameData::SetOffline()
 {
     Call(hooks_.show_session_view, true);
+    session_refused_ = false;
     RefreshUserData();
+    if (session_refused_)
+        return;
+    // Nothing offline may run without the stored options and policy.
+    if (!HasUserData()) {
+        RefuseSession("CMainFrame::SetOffline", QStringLiteral("the stored user data cannot be read"));
+        return;
+    }
     state_ = shell::FrameSessionState::Offline;
     std::uint64_t object_timestamp = 0;
     std::uint64_t private_data_timestamp = 0;

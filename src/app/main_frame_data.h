@@ -9,8 +9,8 @@
 //
 // Refused, not fatal (the office's data decides): a policy whose level
 // differs from the level it was stored under, and an offline start whose
-// timestamps cannot be read - the session is disconnected with a message
-// and a log line.
+// stored options, policy or timestamps cannot be read - the session is
+// disconnected with a message and a log line.
 #include "ui/components/popups/popup_registry.h"
 #include "ui/shell/frame_parts/client_status_bar.h"
 #include "ui/shell/ports/main_frame_port.h"
@@ -164,6 +164,8 @@ private:
     bool locked_out_ = false;
     bool login_checks_done_ = false;
     bool shutting_down_ = false;
+    // Set when the office's data ended the session (RefuseSession).
+    bool session_refused_ = false;
     std::vector<shell::OwnedAction> deferred_;
     PopupRegistry popups_;
 };

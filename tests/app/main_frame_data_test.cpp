@@ -175,6 +175,8 @@ TEST_F(MainFrameDataTest, OfficeDataThatDoesNotFitEndsTheSessionWithAMessage)
         {"policy under another level", 2, "", false, true},
         {"policy unreadable ends the refresh quietly", std::nullopt, "get_local_office_data", false, false},
         {"offline without timestamps", std::nullopt, "get_last_known_timestamps", true, true},
+        {"offline without its stored policy", std::nullopt, "get_local_office_data", true, true},
+        {"offline under another level: told once", 2, "", true, true},
         {"offline fits", std::nullopt, "", true, false},
     };
     for (const Case& c : cases) {

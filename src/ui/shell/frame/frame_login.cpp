@@ -46,6 +46,7 @@ void CMainFrameSession::ForgetSecureDeleteFlushDialog()
 
 void CMainFrameSession::MakeSecureDeleteFlushDialog()
 {
+    // One at a time: the last session's goes first.
     secure_delete_flush_dialog_.reset();
     secure_delete_flush_dialog_ =
         ports_.secure_delete_dialogs.MakeFlushDialog(ports_.frame.GetOfficeOptions().AllowSecureDeleteSkip);
