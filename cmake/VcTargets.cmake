@@ -18,6 +18,7 @@ endfunction()
 # configuration's flags.
 function(vc_quick_test_build target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:$<IF:$<CXX_COMPILER_ID:GNU>,-Og,-O0>>)
+  set_target_properties(${target} PROPERTIES VC_QUICK_TEST_BUILD ON)
 endfunction()
 
 # One GoogleTest executable per test folder; every test case becomes a CTest
