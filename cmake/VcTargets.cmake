@@ -48,7 +48,9 @@ function(vc_add_test_folder name dir)
                         Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   vc_quick_test_build(${name})
-  if("vc_ui" IN_LIST arg_UNPARSED_ARGUMENTS)
+  # A program that links Qt is built as position-independent code, which a
+  # precompiled header must match: it takes the Qt set.
+  if(arg_UNPARSED_ARGUMENTS MATCHES "(^|;)(vc_ui|vc_app|vc_test_support_ui)(;|$)")
     vc_precompile(${name} TESTS QT)
   else()
     vc_precompile(${name} TESTS)
