@@ -62,6 +62,7 @@ bool CClientApp::InitInstance()
 
     // Without a mail program installed, the report lands in the trace log.
     SetFatalReportHook(&ReportFatalError);
+    folder_questions_installed_.emplace(folder_questions_);
 
     auto* window = new CMainFrame([this](int command_id) {
         if (wiring_ != nullptr && wiring_->RunCommand(command_id))
@@ -82,6 +83,7 @@ bool CClientApp::InitInstance()
 
 int CClientApp::ExitInstance(int exit_code)
 {
+    folder_questions_installed_.reset();
     if (!log_installed_)
         return exit_code;
     SetLogHook(previous_log_hook_);

@@ -4,6 +4,7 @@
 #include "app/client_app.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
 #include "support/temp_dir.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
@@ -15,6 +16,7 @@
 #include "ui/shell/frame_parts/host_splash_view.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 
 #include <gtest/gtest.h>
@@ -74,6 +76,28 @@ TEST(ClientApp, WithoutADataDirectoryTheFirstLineIsShownInABox)
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_TRUE(prompter.asked()[0].text.endsWith(" - nowhere else to go"));
     app.ExitInstance(0);
+}
+
+TEST(ClientApp, FolderQuestionsAreAskedThroughTheProgramsPrompterWhileItRuns)
+{
+    test::TempDir dir;
+    const std::string missing = (dir.path() / "new" / "folder").string();
+    test::ScriptedPrompter prompter;
+    CClientApp app(prompter);
+    ASSERT_TRUE(app.InitInstance());
+    prompter.Answer(PromptAnswer::Yes);
+
+    EXPECT_TRUE(VerifyDirectory(missing, true));
+
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].text.toStdString(),
+              "The directory \"" + missing + "\" does not exist.  Create it?");
+    EXPECT_EQ(prompter.asked()[0].buttons, PromptButtons::YesNo);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(missing)).isDir());
+    app.ExitInstance(0);
+    // Once the program has ended, nobody is there to ask.
+    EXPECT_FALSE(VerifyDirectory(missing + "-too", true));
+    EXPECT_EQ(prompter.asked().size(), 1u);
 }
 
 TEST(ClientApp, TheAboutBoxShowsTheVersionTheBuildStampTheLinksAndTheLegalText)

@@ -7,6 +7,7 @@
 #include "ui/components/balloon/balloon_help.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/messages/window_message.h"
+#include "ui/components/ports/folder_questions.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/secure_input/caps_button.h"
 #include "ui/components/secure_input/edit_notifications.h"
@@ -46,34 +47,6 @@ template <typename Widget> Widget* Named(Widget* widget, int id)
     widget->setObjectName(QString::number(id));
     return widget;
 }
-
-// The folder checks ask through the dialog's prompter while it validates.
-class ScopedFolderPrompter : public FolderPrompter
-{
-public:
-    ScopedFolderPrompter(Prompter& prompter, QWidget* parent) : prompter_(prompter), parent_(parent)
-    {
-        SetFolderPrompter(this);
-    }
-    ~ScopedFolderPrompter() override { SetFolderPrompter(nullptr); }
-    ScopedFolderPrompter(const ScopedFolderPrompter&) = delete;
-    ScopedFolderPrompter& operator=(const ScopedFolderPrompter&) = delete;
-
-    bool ask_yes_no(const std::string& text, const std::string& caption) override
-    {
-        return prompter_.Prompt(parent_, QString::fromStdString(text), QString::fromStdString(caption),
-                                PromptIcon::Warning, PromptButtons::YesNo) == PromptAnswer::Yes;
-    }
-    void show_warning(const std::string& text, const std::string& caption) override
-    {
-        prompter_.Prompt(parent_, QString::fromStdString(text), QString::fromStdString(caption),
-                         PromptIcon::Warning, PromptButtons::Ok);
-    }
-
-private:
-    Prompter& prompter_;
-    QWidget* parent_;
-};
 
 bool AskYesNo(Prompter& prompter, QWidget* parent, const QString& text)
 {
@@ -585,7 +558,9 @@ bool CConnectDlg::ValidateCurrentProfile()
     bool folder_valid = false;
     // "\" is no separator here; a path holding one names no folder we mean.
     if (!current_->data_directory.contains(QLatin1Char('\\'))) {
-        ScopedFolderPrompter folder_prompter(*services_.prompter, this);
+        // The question belongs to this dialog, asked through its prompter.
+        PrompterFolderQuestions questions(*services_.prompter, this);
+        const ScopedFolderPrompter asking(questions);
         folder_valid = VerifyDirectory(current_->data_directory.toStdString(), true);
     }
     if (!folder_valid) {
