@@ -75,7 +75,7 @@ bool CClientApp::InitInstance()
     window->MyLoadFrame(templates_folder);
     main_window_ = window;
     wiring_ = std::make_unique<MainFrameWiring>(*window, prompter_);
-    window->show();
+    window->ShowWindowWithPlacement(CMainFrame::kShow);
     if (connect_at_start_)
         wiring_->PostConnect();
     return true;
