@@ -70,12 +70,13 @@ const std::array kRows{
     Frame(32892, "Enroll in &Account Recovery...", 95),
     Frame(32894, "&Participate in Account Recovery...", 96),
     CommandRow{kStatusWindowCommand, "Status &Window", -1, UpdateRule::AlwaysEnabled, kFrame, kNone, nullptr},
-    CommandRow{57670, "&Help Topics...", -1, UpdateRule::AlwaysEnabled, kFrame, kNone, nullptr},
+    CommandRow{kHelpTopicsCommand, "&Help Topics...", -1, UpdateRule::WhenUsersGuide, kShared, kNone,
+               [](C& c, Id) { c.OnUsersGuide(); }},
     CommandRow{57664, "&About Vellumcrest...", -1, UpdateRule::AlwaysEnabled, kFrame, kNone, nullptr},
     CommandRow{57665, "E&xit", -1, UpdateRule::AlwaysEnabled, kFrame, kNone, nullptr},
     CommandRow{kErrorLogCommand, "&Error Log...", -1, UpdateRule::WhenLogPath, kShared, kNone,
                [](C& c, Id) { c.OnErrorLog(); }},
-    CommandRow{kUsersGuideCommand, "&User's Guide", -1, UpdateRule::AlwaysEnabled, kShared, kNone,
+    CommandRow{kUsersGuideCommand, "&User's Guide", -1, UpdateRule::WhenUsersGuide, kShared, kNone,
                [](C& c, Id) { c.OnUsersGuide(); }},
 
     // --- documents ---

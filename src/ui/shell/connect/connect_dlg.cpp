@@ -6,6 +6,7 @@
 #include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
 #include "ui/components/balloon/balloon_help.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/messages/window_message.h"
 #include "ui/components/ports/folder_questions.h"
 #include "ui/components/ports/prompter.h"
@@ -154,6 +155,9 @@ void CConnectDlg::BuildControls()
     add_row(QStringLiteral("Proxy Password:"), proxy_password_, true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton* help =
+        Named(buttons->addButton(QStringLiteral("Help"), QDialogButtonBox::HelpRole), kIdHelp);
+    ConnectHelpButton(*help, services_.prompter);
     layout->addWidget(buttons, row, 0, 1, 3);
     connect(buttons, &QDialogButtonBox::accepted, this, &CConnectDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CConnectDlg::reject);
