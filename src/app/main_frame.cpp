@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace vc::app {
 namespace {
@@ -180,6 +181,11 @@ void CMainFrame::BuildToolBar()
     // The window's context menu would offer to hide it.
     tool_bar_->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::TopToolBarArea, tool_bar_);
+    std::vector<std::uint32_t> strip_buttons;
+    for (const ToolButton& button : kToolBar)
+        strip_buttons.push_back(static_cast<std::uint32_t>(button.command_id));
+    // The menus that show the toolbar's pictures (the filter tree's folder menu) read them here.
+    RegisterToolbar(shell::kMainToolbarStrip, shell::MainToolbarStrip(strip_buttons));
     for (const ToolButton& button : kToolBar) {
         QAction* action = CommandAction(button.command_id);
         if (action != nullptr)
