@@ -158,6 +158,22 @@ public:
     void SetWelcomeDocumentText(const char* text);
     void SetWelcomeMessageText(const char* text);
 
+    // One row of the policy summary.
+    struct Line
+    {
+        std::string label;
+        std::string value;
+        bool indented = false;
+    };
+    // The policy as aligned plain text: every row's value starts at the same
+    // column, for a fixed-pitch font. With the header, who changed the policy
+    // last (the date as the caller formatted it); with password section only,
+    // just the pass-phrase rules. A mode or procedure outside the values the
+    // summary names is shown as its number, with a trace-log line.
+    static void ToString(const COfficeOptions& policy, std::string& text, bool with_header,
+                         const std::string& user_name, const std::string& full_name, const std::string& date,
+                         bool password_section_only);
+
     // "AES-256, ECC-NISTK571, HMAC-SHA512" for level 2; empty for a level
     // other than 0, 1, 2.
     std::string GetSecurityLevelText() const;
