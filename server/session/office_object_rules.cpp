@@ -44,7 +44,9 @@ std::string lock_holder(const vellumcrest_object& object)
 }
 
 // The bits an audit of the change needs; 0 for an action open to any
-// member (leaving the list) or to the lock holder (unlocking).
+// member (leaving the list, which marks only the leaver's own entry removed:
+// the merge refuses an unshare that changes more) or to the lock holder
+// (unlocking).
 std::int32_t needed_bits(action code)
 {
     switch (code) {
@@ -175,6 +177,14 @@ vc::Status check_object_change(const vellumcrest_object& stored, const vellumcre
         else if (code == action::unlock || code == action::released_lock || code == action::override_lock)
             holder.clear();
     }
+    return vc::Status::ok();
+}
+
+vc::Status check_change_without_upload(const vellumcrest_object& stored, const vellumcrest_object& change)
+{
+    for (const auto& audit : change.audits())
+        if (audit->get_action_code() == static_cast<std::uint32_t>(action::upload_version))
+            return vc::refuse(kChange, object_name(stored) + ": an Upload Version without its chunk");
     return vc::Status::ok();
 }
 

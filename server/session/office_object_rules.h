@@ -35,6 +35,12 @@ vc::Status check_new_object(const vellumcrest_object& object, const std::string&
 vc::Status check_object_change(const vellumcrest_object& stored, const vellumcrest_object& change,
                                const std::string& requester);
 
+// A change sent with the other object changes (request 60) holds no Upload
+// Version: a version's size, completion and checks reach the office only
+// with the chunk of bytes they describe, where the datastream signature is
+// verified.
+vc::Status check_change_without_upload(const vellumcrest_object& stored, const vellumcrest_object& change);
+
 // Whether the change gives the object a new unique id (Modify Metadata).
 bool change_sets_unique_id(const vellumcrest_object& change);
 

@@ -3,6 +3,8 @@
 // checked (and a change merged) in memory first, then everything is stored
 // in one batch. The connected readers of an object learn of it: 59 for a new
 // object, 62 for a change (readers before and after it), 65 for a deletion.
+// A change of 60 never uploads: Upload Version audits come with their bytes
+// (66).
 //
 // The answers carry the server's timestamps and audit time; their last-known
 // object timestamp is the newest timestamp of the request's objects (the
@@ -263,6 +265,8 @@ vc::Status office_session::handle_modify_objects(msg_cr_modify_objects& request)
         vellumcrest_object& object = *known->object;
         target_of[i] = static_cast<std::size_t>(known - changed.begin());
         if (vc::Status status = check_object_change(object, change, user_name_); !status)
+            return refuse_request(request, status);
+        if (vc::Status status = check_change_without_upload(object, change); !status)
             return refuse_request(request, status);
         change.set_audit_timestamps(audit_time);
         bool versions_removed = false;

@@ -1,13 +1,15 @@
 // Requests on objects between engines and the stand-in office: objects
 // created with a share list reach their members at the next
 // synchronisation and nobody else, locks are held against other users and
-// broken only with the override permission, and of two users racing for one
-// lock exactly one wins.
+// broken only with the override permission, of two users racing for one
+// lock exactly one wins, and a reader's unshare takes only the reader off.
 #include "end_to_end_support.h"
 
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/protocol/client/vellumcrest_client_records.h"
+#include "engine/protocol/messages/vellumcrest_messages_objects.h"
+#include "support/office_test_client.h"
 #include "support/share_list_samples.h"
 
 #include <algorithm>
@@ -212,6 +214,96 @@ TEST_F(ObjectRequestsEndToEnd, ALockedObjectStopsALockOfThreeAndOnlyTheOverrideP
     // Unlocked now: alice's lock of all three goes through.
     ASSERT_TRUE(alice.client.request_lock_objects(ids, id));
     EXPECT_EQ(answer_to(alice, id).code, 0x11);
+}
+
+// bob, a reader, sends unshares forged on a scripted connection: the office
+// refuses each with its reason, and every member keeps its copy and rights.
+// bob's own engine then leaves: only his entry changes, for everyone.
+TEST_F(ObjectRequestsEndToEnd, AReadersForgedUnshareChangesNothingAndTheHonestOneTakesOnlyTheReaderOff)
+{
+    Engine& alice = logged_in("alice");
+    const std::vector<std::int64_t> ids = create(alice,
+                                                 {{"alice", share_permission::kManager},
+                                                  {"bob", share_permission::kReader},
+                                                  {"carol", share_permission::kAuthor}},
+                                                 1);
+    ASSERT_EQ(ids.size(), 1u);
+    const std::int64_t id = ids[0];
+    Engine& carol = logged_in("carol");
+    std::unique_ptr<vellumcrest_object> stored;
+    ASSERT_TRUE(IsOk(server_->store().find_object(static_cast<std::uint64_t>(id), stored)));
+    ASSERT_NE(stored, nullptr);
+    const auto original = stored->share_list().clone();
+    const auto list_of = [&](Engine& engine) {
+        vellumcrest_object_info info;
+        EXPECT_TRUE(engine.client.get_object_info(id, vellumcrest_object_info::kShareList, info));
+        return info.get_share_list().clone();
+    };
+
+    const struct
+    {
+        const char* label;
+        std::function<void(vellumcrest_object_share_list&)> forge;
+        const char* refusal;
+    } forgeries[] = {
+        {"alice's rights taken", [](vellumcrest_object_share_list& l) { l.set_share("alice", 0); },
+         "an unshare changes the entry of \"alice\", who did not leave"},
+        {"dave added as a manager",
+         [](vellumcrest_object_share_list& l) { l.set_share("dave", share_permission::kManager); },
+         "an unshare adds \"dave\" to the share list"},
+        {"bob's own rights raised",
+         [](vellumcrest_object_share_list& l) {
+             l.set_share("bob", share_permission::kManager | share_permission::kRemoved);
+         },
+         "an unshare changes the rights of \"bob\""},
+    };
+    {
+        office_test_client forger(port());
+        ASSERT_TRUE(forger.handshake_and_login("office", "bob", passphrase_of("bob").c_str()));
+        for (const auto& f : forgeries) {
+            SCOPED_TRACE(f.label);
+            auto copy = stored->clone();
+            copy->set_object_id(static_cast<std::uint64_t>(id));
+            copy->set_timestamp(stored->get_timestamp());
+            const std::uint32_t base = copy->audits().back()->get_sequence_number();
+            copy->action_unshare(keys_.crypto, *records_.at("bob"));
+            msg_cr_modify_objects request;
+            request.request_id = forger.next_request_id();
+            request.objects.push_back(copy->get_change(base));
+            f.forge(request.objects[0]->share_list());
+            request.skip_unique_id_check = {false};
+            request.private_data.resize(1);
+            ASSERT_TRUE(forger.send(request));
+            std::unique_ptr<msg> answer;
+            do
+                answer = forger.receive();
+            while (answer != nullptr && answer->get_class_tag() != msg_sr_modify_objects::kClassTag);
+            ASSERT_NE(answer, nullptr);
+            const auto& refused = static_cast<const msg_sr_modify_objects&>(*answer);
+            EXPECT_FALSE(refused.success);
+            EXPECT_NE(refused.error_text.find(f.refusal), std::string::npos) << refused.error_text;
+        }
+    }
+    ASSERT_TRUE(IsOk(server_->store().find_object(static_cast<std::uint64_t>(id), stored)));
+    EXPECT_TRUE(stored->share_list().is_equal(*original));
+    EXPECT_TRUE(list_of(alice)->is_equal(*original));
+    EXPECT_TRUE(list_of(carol)->is_equal(*original));
+    Engine& bob = logged_in("bob");
+    EXPECT_EQ(stored_messages(bob), ids);
+    EXPECT_TRUE(list_of(bob)->is_equal(*original));
+
+    std::int32_t request_id = -1;
+    ASSERT_TRUE(bob.client.request_unshare_objects({id}, request_id));
+    EXPECT_EQ(answer_to(bob, request_id).code, 0x11);
+    EXPECT_TRUE(stored_messages(bob).empty());
+    const auto expected = original->clone();
+    expected->unshare("bob");
+    for (Engine* member : {&alice, &carol}) {
+        ASSERT_TRUE(member->target.wait_for(0x29));
+        const std::vector<std::int32_t> codes = member->codes();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x29), 1);
+        EXPECT_TRUE(list_of(*member)->is_equal(*expected));
+    }
 }
 
 TEST_F(ObjectRequestsEndToEnd, OfTwoUsersRacingToLockOneObjectExactlyOneWins)

@@ -3,7 +3,8 @@
 // intermediate chunk that keeps the lock, then a last chunk with its
 // metadata, HMAC and datastream signature that gives the lock back. The chunks travel over a scripted
 // connection of the same user; another member hears of each and downloads
-// the bytes.
+// the bytes. A chunk's change sent without its bytes, as an ordinary change,
+// is refused.
 #include "end_to_end_support.h"
 
 #include "engine/database/core/vellumcrest_database.h"
@@ -175,6 +176,58 @@ TEST_F(OfficeVersionChunks, ChunksBuiltByTheClientsDatabaseAreAcceptedHeardOfAnd
     auto pieces = alice->receive_as<msg_sr_download_object_version_chunks>();
     ASSERT_TRUE(pieces && pieces->success) << (pieces ? pieces->error_text : "no answer");
     EXPECT_EQ(std::vector<std::uint8_t>(pieces->pieces.GetData(), pieces->pieces.GetData() + 15), content);
+}
+
+// The last chunk's change, which declares the version complete, sent as an
+// ordinary change (request 60) without its bytes: refused, nothing stored and
+// nobody told; the same change then goes through with its bytes.
+TEST_F(OfficeVersionChunks, AnUploadChangeWithoutItsBytesIsRefused)
+{
+    const std::int64_t id = put_objects(1).at(0);
+    const std::vector<std::uint8_t> content = {1, 2, 3, 4, 5, 6, 7, 8};
+    auto alice = scripted("alice");
+
+    ChunkEngine bob;
+    ASSERT_TRUE(bob.login(port(), "bob"));
+    std::int32_t request_id = -1;
+    ASSERT_TRUE(bob.client.request_lock_objects({id}, request_id));
+    ASSERT_EQ(bob.answer_to(request_id), 0x11);
+    front::VersionMetadata metadata("draft");
+    std::uint32_t version_id = 0;
+    ASSERT_TRUE(
+        bob.client.request_create_object_version(id, true, 1, 0, &metadata, nullptr, version_id, request_id));
+    ASSERT_EQ(bob.answer_to(request_id), 0x11);
+    auto whole = bob.chunk_change(id, version_id, static_cast<std::uint32_t>(content.size()), true);
+    ASSERT_NE(whole, nullptr);
+    bob.end();
+
+    auto uploader = scripted("bob");
+    while (alice->receive(std::chrono::milliseconds(200)) != nullptr) {
+    }
+    msg_cr_modify_objects request;
+    request.request_id = uploader->next_request_id();
+    request.objects.push_back(whole->clone());
+    request.objects[0]->set_object_id(whole->get_object_id());
+    request.skip_unique_id_check = {false};
+    request.private_data.resize(1);
+    ASSERT_TRUE(uploader->send(request));
+    auto refused = uploader->receive_as<msg_sr_modify_objects>();
+    ASSERT_NE(refused, nullptr);
+    EXPECT_FALSE(refused->success);
+    EXPECT_NE(refused->error_text.find("an Upload Version without its chunk"), std::string::npos)
+        << refused->error_text;
+    EXPECT_EQ(alice->receive(std::chrono::milliseconds(200)), nullptr);
+    std::unique_ptr<vellumcrest_object> stored;
+    ASSERT_TRUE(IsOk(server_->store().find_object(static_cast<std::uint64_t>(id), stored)));
+    EXPECT_FALSE(stored->versions().back()->is_complete());
+    EXPECT_EQ(stored->versions().back()->get_datastream_size(), 0);
+
+    auto answer = send_chunk(*uploader, std::move(whole), content);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_TRUE(answer->success) << answer->error_text;
+    ASSERT_TRUE(IsOk(server_->store().find_object(static_cast<std::uint64_t>(id), stored)));
+    EXPECT_TRUE(stored->versions().back()->is_complete());
+    EXPECT_EQ(stored->versions().back()->get_datastream_size(), static_cast<std::int64_t>(content.size()));
 }
 
 } // namespace

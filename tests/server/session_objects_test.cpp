@@ -4,6 +4,7 @@
 #include "object_requests_fixture.h"
 #include "support/office_objects.h"
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -64,6 +65,13 @@ void roll_back(Self& t, vellumcrest_object& o, vellumcrest_user& u)
 void leave(Self& t, vellumcrest_object& o, vellumcrest_user& u)
 {
     o.action_unshare(t.keys_.crypto, u);
+}
+// The whole first version declared uploaded and complete, as a chunk's
+// change would, but sent without any bytes.
+void declare_uploaded(Self& t, vellumcrest_object& o, vellumcrest_user& u)
+{
+    o.action_upload_version_chunk(t.keys_.crypto, u, 1, ClearBuffer("check A"), ClearBuffer("check B"), 4096,
+                                  true, 45000.0);
 }
 
 TEST_F(OfficeObjects, CreationStampsEachObjectAndTellsOnlyItsReaders)
@@ -268,6 +276,11 @@ TEST_F(OfficeObjects, ChangesFollowPermissionBitsAndLockState)
         {"a reader leaves the list",
          permission::kReader,
          {{"bob", leave, nullptr}, {"bob", lock, "not a member"}}},
+        {"version content declared without its bytes",
+         permission::kAuthor,
+         {{"bob", lock, nullptr},
+          {"bob", add_version, nullptr},
+          {"bob", declare_uploaded, "an Upload Version without its chunk"}}},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -309,6 +322,67 @@ TEST_F(OfficeObjects, ChangesFollowPermissionBitsAndLockState)
         while (has_notice(alice) || has_notice(bob) || has_notice(dave)) {
         }
     }
+}
+
+// A reader's unshare may only mark the reader's own entry removed: forged
+// ones are refused with the reason, store nothing and tell nobody; the honest
+// one then goes through.
+TEST_F(OfficeObjects, AnUnshareChangesOnlyTheLeaversOwnEntry)
+{
+    const std::uint64_t id =
+        stored_document(alice, alice_manages_with(permission::kReader, permission::kAuthor));
+    const struct
+    {
+        const char* label;
+        std::function<void(vellumcrest_object_share_list&)> forge;
+        const char* refusal;
+    } cases[] = {
+        {"another member's word cleared",
+         [](vellumcrest_object_share_list& l) { l.set_share("alice", permission::kReader); },
+         "an unshare changes the entry of \"alice\", who did not leave"},
+        {"another member dropped", [](vellumcrest_object_share_list& l) { l.remove("dave"); },
+         "an unshare drops \"dave\" from the share list"},
+        {"a member added",
+         [](vellumcrest_object_share_list& l) { l.set_share("carol", permission::kManager); },
+         "an unshare adds \"carol\" to the share list"},
+        {"the leaver's own rights raised",
+         [](vellumcrest_object_share_list& l) {
+             l.set_share("bob", permission::kManager | permission::kRemoved);
+         },
+         "an unshare changes the rights of \"bob\""},
+        {"the leaver staying with more rights",
+         [](vellumcrest_object_share_list& l) { l.set_share("bob", permission::kManager); },
+         "\"bob\" left the share list but is a member again"},
+    };
+    std::unique_ptr<vellumcrest_object> stored;
+    ASSERT_TRUE(IsOk(store_->find_object(id, stored)));
+    const auto list_before = stored->share_list().clone();
+    while (has_notice(alice) || has_notice(bob) || has_notice(dave)) {
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::uint64_t before = store_->newest_timestamp();
+        auto change = change_by("bob", id, leave);
+        c.forge(change->share_list());
+        auto response = modify_one(bob, std::move(change));
+        ASSERT_NE(response, nullptr);
+        EXPECT_FALSE(response->success);
+        EXPECT_NE(response->error_text.find(c.refusal), std::string::npos) << response->error_text;
+        EXPECT_EQ(store_->newest_timestamp(), before);
+        ASSERT_TRUE(IsOk(store_->find_object(id, stored)));
+        EXPECT_TRUE(stored->share_list().is_equal(*list_before));
+        EXPECT_FALSE(has_notice(alice));
+        EXPECT_FALSE(has_notice(dave));
+    }
+
+    auto response = modify_one(bob, change_by("bob", id, leave));
+    ASSERT_TRUE(response && response->success) << response->error_text;
+    ASSERT_TRUE(IsOk(store_->find_object(id, stored)));
+    const auto expected = list_before->clone();
+    expected->unshare("bob");
+    EXPECT_TRUE(stored->share_list().is_equal(*expected));
+    EXPECT_NE(notice_as<msg_sn_modify_objects>(alice), nullptr);
+    EXPECT_NE(notice_as<msg_sn_modify_objects>(dave), nullptr);
 }
 
 TEST_F(OfficeObjects, ARequestChangesSeveralObjectsAndOneObjectTwice)

@@ -8,10 +8,12 @@
 #include "engine/objects/object_model_test_support.h"
 
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
+#include "support/log_capture.h"
 #include "support/status_assertions.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -177,6 +179,78 @@ TEST_F(MergeTest, LossOfAccessRemovesObjectPrivateDataAndFileAndLaterChangesAreP
         EXPECT_TRUE(passed.removed_object_ids.empty());
         EXPECT_FALSE(stored(id));
         EXPECT_EQ(database->fetch_last_known_object_timestamp(), removed_at);
+    }
+}
+
+// A change that would cost bob the object is merged and checked first: a
+// forged one is refused, and the object, its private data and its file stay.
+TEST_F(MergeTest, AForgedLossOfAccessIsRefusedAndKeepsTheObject)
+{
+    using forge = std::function<void(vellumcrest_object&)>;
+    const auto ann_leaves = [](ActionUsers& u, vellumcrest_object& o) { o.action_unshare(u.crypto, *u.ann); };
+    struct Case
+    {
+        const char* name;
+        std::function<void(ActionUsers&, vellumcrest_object&)> action;
+        forge tamper;
+        const char* reason; // in the refusal's trace-log line
+    };
+    const Case cases[] = {
+        {"ann's unshare takes bob's read bit", ann_leaves,
+         [](vellumcrest_object& c) { c.share_list().set_share("bob", permission::kLock); },
+         "an unshare changes the entry of \"bob\", who did not leave"},
+        {"ann's unshare drops bob", ann_leaves, [](vellumcrest_object& c) { c.share_list().remove("bob"); },
+         "an unshare drops \"bob\" from the share list"},
+        {"ann's unshare marks bob removed", ann_leaves,
+         [](vellumcrest_object& c) {
+             c.share_list().set_share("bob", permission::kAuthor | permission::kRemoved);
+         },
+         "\"bob\" is marked removed without leaving"},
+        {"bob's unshare without bob's signature", ann_leaves,
+         [](vellumcrest_object& c) {
+             auto& audit = *c.audits().back();
+             audit.set(vellumcrest_audit_action::modify_unshare_list, "bob", -1, audit.get_sequence_number());
+             c.share_list().set_share("ann", permission::kManager);
+             c.share_list().set_share("bob", permission::kAuthor | permission::kRemoved);
+         },
+         "invalid signature"},
+        {"a list change dropping bob whose list signature fails",
+         [](ActionUsers& u, vellumcrest_object& o) {
+             expect_ok(o.action_modify_share_list(u.crypto, *u.ann, kKeyTimestamp, u.users,
+                                                  make_share_list({{"ann", permission::kManager}}), false));
+         },
+         [](vellumcrest_object& c) {
+             c.share_list().set_share_list_timestamp(c.share_list().get_share_list_timestamp() + 1);
+         },
+         "invalid signature"},
+    };
+    std::uint64_t id = 150;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        auto object = served(id);
+        database.merge(batch(object.create(c.name)));
+        store_private_data(id, 50, "mine");
+        write_file(id, 64);
+        const auto audits_before = database->fetch_object(id)->audits().size();
+
+        auto change = object.step("ann", [&](vellumcrest_object& o) { c.action(users, o); });
+        c.tamper(*change);
+        const LogCapture log;
+        const auto outcome = database.merge(batch(std::move(change)));
+        const std::string refused = "object " + std::to_string(id) + " refused: ";
+        const auto messages = log.messages();
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
+            return m.find(refused) != std::string::npos && m.find(c.reason) != std::string::npos;
+        }));
+        EXPECT_EQ(outcome.refused_object_ids, std::vector<std::uint64_t>{id});
+        EXPECT_TRUE(outcome.removed_object_ids.empty());
+        ASSERT_TRUE(stored(id));
+        EXPECT_EQ(database->fetch_object(id)->audits().size(), audits_before);
+        EXPECT_TRUE(database->fetch_object(id)->share_list().can_read("bob"));
+        EXPECT_EQ(stored_note(*database, users, id), "mine");
+        EXPECT_EQ(std::filesystem::file_size(version_file(id)), 64u);
+        EXPECT_FALSE(database->is_object_removed(id));
     }
 }
 

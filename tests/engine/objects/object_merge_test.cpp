@@ -440,6 +440,52 @@ TEST_F(ForgedChanges, AreRefusedAndLeaveTheStoredObjectAsItWas)
              return change;
          },
          "\"ann\" left a share list that does not hold them"},
+        {"an unshare that changes another member's word",
+         [&] {
+             auto change = change_of([&](vellumcrest_object& o) { o.action_unshare(users.crypto, ann); });
+             change->share_list().set_share("bob", permission::kReader);
+             return change;
+         },
+         "an unshare changes the entry of \"bob\", who did not leave"},
+        {"an unshare that adds a member",
+         [&] {
+             auto change = change_of([&](vellumcrest_object& o) { o.action_unshare(users.crypto, ann); });
+             change->share_list().set_share("carol", permission::kManager);
+             return change;
+         },
+         "an unshare adds \"carol\" to the share list"},
+        {"an unshare that drops a member",
+         [&] {
+             auto change =
+                 change_of([&](vellumcrest_object& o) { o.action_unshare(users.crypto, *users.bob); });
+             change->share_list().remove("ann");
+             return change;
+         },
+         "an unshare drops \"ann\" from the share list"},
+        {"an unshare that raises the leaver's own rights",
+         [&] {
+             auto change =
+                 change_of([&](vellumcrest_object& o) { o.action_unshare(users.crypto, *users.bob); });
+             change->share_list().set_share("bob", permission::kManager | permission::kRemoved);
+             return change;
+         },
+         "an unshare changes the rights of \"bob\""},
+        {"an unshare that keeps the leaver a member with more rights",
+         [&] {
+             auto change =
+                 change_of([&](vellumcrest_object& o) { o.action_unshare(users.crypto, *users.bob); });
+             change->share_list().set_share("bob", permission::kManager);
+             return change;
+         },
+         "\"bob\" left the share list but is a member again"},
+        {"an unshare that moves the share list timestamp",
+         [&] {
+             auto change = change_of([&](vellumcrest_object& o) { o.action_unshare(users.crypto, ann); });
+             change->share_list().set_share_list_timestamp(change->share_list().get_share_list_timestamp() +
+                                                           1);
+             return change;
+         },
+         "an unshare changes the share list timestamp"},
         {"member without key set",
          [&] {
              auto change = change_of([&](vellumcrest_object& o) {
@@ -471,7 +517,7 @@ TEST_F(ForgedChanges, AreRefusedAndLeaveTheStoredObjectAsItWas)
          },
          "the merged object is not well formed: vellumcrest_object::check_well_formed: invalid datastream "
          "size"},
-        // Last: it changes the stored object before it forges.
+        // Last: the first of these makes bob leave the stored object before it forges.
         {"revived member",
          [&] {
              // bob left; a later unshare by ann arrives with bob live again.
@@ -481,6 +527,11 @@ TEST_F(ForgedChanges, AreRefusedAndLeaveTheStoredObjectAsItWas)
              return change;
          },
          "\"bob\" left the share list but is a member again"},
+        {"a second unshare by a member who left",
+         [&] {
+             return change_of([&](vellumcrest_object& o) { o.action_unshare(users.crypto, *users.bob); });
+         },
+         "an unshare by \"bob\", who is not a member"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

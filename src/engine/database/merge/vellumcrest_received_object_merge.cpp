@@ -19,6 +19,25 @@ vc::Status refuse_object(std::uint64_t object_id, const std::string& reason)
     return vc::refuse(kFunction, "object " + std::to_string(object_id) + " refused: " + reason);
 }
 
+// The lock this client took (its token is local: the office keeps none),
+// named by its holder and time.
+struct held_lock
+{
+    std::string user;
+    std::int64_t time = 0;
+    std::uint64_t token = 0;
+
+    bool same_lock(const held_lock& other) const { return user == other.user && time == other.time; }
+};
+
+held_lock lock_taken_here(const vellumcrest_object& object)
+{
+    held_lock out;
+    if (!object.get_lock_state(out.user, out.time, out.token))
+        out = {};
+    return out;
+}
+
 bool starts_with_create(const vellumcrest_object& change)
 {
     return !change.audits().empty() && change.audits().front()->get_action_code() ==
@@ -59,13 +78,24 @@ vc::Status check_change_signatures(vellumcrest_database& database,
     return target.check_signatures(request.crypto, database.users(), &received);
 }
 
+// The change merged into its target (a new object for a Create, else a clone
+// of the stored one) and checked, signatures included. A change whose list
+// leaves the current user without access is merged as the office merges it:
+// no key is opened (the user received none), and the header, which only that
+// key opens, is not read. Only a change that passed every check decides that
+// access is lost; the object is then removed instead of written.
 vc::Status merge_into_target(vellumcrest_database& database, const vellumcrest_object_merge_request& request,
                              vellumcrest_user& current_user, const vellumcrest_object& received,
                              received_object_merge& out)
 {
     std::unique_ptr<vellumcrest_object> target;
+    held_lock kept;
     if (starts_with_create(received)) {
         target = std::make_unique<vellumcrest_object>();
+        // A whole object sent again (a synchronisation after a change this
+        // client did not see answered) keeps this client's lock token.
+        if (const auto stored = database.fetch_object(received.get_object_id()))
+            kept = lock_taken_here(*stored);
     } else {
         const auto stored = database.fetch_object(received.get_object_id());
         if (!stored) {
@@ -78,14 +108,20 @@ vc::Status merge_into_target(vellumcrest_database& database, const vellumcrest_o
         target = stored->clone();
     }
 
+    const std::string& user_name = current_user.get_username();
+    const bool loses_access =
+        received.audits_change_share_list() && share_list_denies_access(received.share_list(), user_name);
     bool versions_removed = false;
-    if (vc::Status status = target->merge_change(request.crypto, database.users(), &current_user, received,
-                                                 false, versions_removed);
+    if (vc::Status status =
+            loses_access
+                ? target->merge_served_change(request.crypto, database.users(), received, versions_removed)
+                : target->merge_change(request.crypto, database.users(), &current_user, received, false,
+                                       versions_removed);
         !status)
         return vc::Status::refused("merge refused: " + status.reason());
     if (vc::Status status = target->unique_id().check_well_formed(); !status)
         return vc::Status::refused("malformed unique id");
-    if (target->audits_change_metadata())
+    if (!loses_access && target->audits_change_metadata())
         if (vc::Status status = check_unique_id_matches_header(request, current_user, *target); !status)
             return status;
     if (!request.skip_signature_check)
@@ -93,6 +129,15 @@ vc::Status merge_into_target(vellumcrest_database& database, const vellumcrest_o
             !status)
             return vc::Status::refused("invalid signature: " + status.reason());
 
+    if (loses_access) {
+        // The merged list is the received one whenever the change touched it.
+        if (!share_list_denies_access(target->share_list(), user_name))
+            return vc::Status::refused("the merged share list is not the one received");
+        out.result = received_object_result::access_lost;
+        return vc::Status::ok();
+    }
+    if (kept.token != 0 && lock_taken_here(*target).same_lock(kept))
+        target->set_lock_token(kept.token);
     database.write_object(*target);
     out.result = received_object_result::merged;
     out.versions_removed = versions_removed;
@@ -122,11 +167,6 @@ received_object_merge merge_received_object(vellumcrest_database& database,
     }
     if (received.get_timestamp() < last_known_timestamp) {
         (void)refuse_object(object_id, "older than the last-known object timestamp");
-        return out;
-    }
-    if (received.audits_change_share_list() &&
-        share_list_denies_access(received.share_list(), current_user.get_username())) {
-        out.result = received_object_result::access_lost;
         return out;
     }
     if (vc::Status status = merge_into_target(database, request, current_user, received, out); !status) {

@@ -18,7 +18,8 @@ namespace vc::database {
 
 enum class received_object_result {
     merged,
-    // The current user lost access: the caller removes the object.
+    // The current user lost access: the change passed every check of a
+    // merge, and the caller removes the object.
     access_lost,
     // A late change of an object removed in this session.
     passed_over,

@@ -431,6 +431,10 @@ public:
                                      std::uint32_t version_id, const ClearBuffer& check_a,
                                      const ClearBuffer& check_b, std::int32_t chunk_size, bool last,
                                      double time);
+    // The newest, incomplete version cut back to `kept` bytes, fewer than it
+    // counts: the upload restarts from there. Refused otherwise.
+    vc::Status action_cut_back_version_upload(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
+                                              std::uint32_t version_id, std::int64_t kept);
     // The versions from the newest down to the given one removed; the next
     // version id stays (ids are never reused).
     void action_rollback_version(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
@@ -444,7 +448,8 @@ public:
     // key received (from the change's key records, for current_user) when
     // the change shares it. The change is outside data: any fault (an audit
     // that does not fit the trail, a version missing or twice, a share list
-    // that revives or drops a member without their audit, a reader without
+    // that revives or drops a member without their audit, an unshare that
+    // changes more than the removed bit of its author's own entry, a reader without
     // keys, a key that does not open, a result that is not well formed)
     // refuses it with the reason, and this object stays as it was.
     // versions_removed tells whether a rollback removed a version. With

@@ -5,6 +5,7 @@
 // steps and takes the object key the copy received instead of opening the
 // shared key again; signature-verified flags of the parts that the change
 // leaves alone stay as they were.
+#include "engine/foundation/containers/vellumcrest_sorted_search.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/objects/stored/vellumcrest_object_audit_trail.h"
@@ -263,6 +264,64 @@ vc::Status check_removed_entries(const vellumcrest_object& object)
     return vc::Status::ok();
 }
 
+// An unshare re-signs nothing: the share list keeps its counter, its names
+// and every word, except that each member who left by an applied Modify
+// Unshare List gains the removed bit on their own entry and keeps its rights.
+// Anything else would rewrite the list without its signature and without the
+// right to modify it. (After a Create or Modify Share List the new list is
+// signed instead, so this check is for changes that bring neither.)
+vc::Status check_unshared_entries(const vellumcrest_object_share_list& before,
+                                  const vellumcrest_object_share_list& after,
+                                  const std::vector<std::string>& leavers) // sorted
+{
+    if (after.get_share_list_timestamp() != before.get_share_list_timestamp())
+        return vc::refuse(kFunction, "an unshare changes the share list timestamp");
+    // Both lists are well formed, so sorted by name: one walk pairs them.
+    int old_index = 0;
+    int new_index = 0;
+    while (old_index < before.get_entry_count() || new_index < after.get_entry_count()) {
+        const bool old_left = old_index < before.get_entry_count();
+        const bool new_left = new_index < after.get_entry_count();
+        const int order = !old_left   ? 1
+                          : !new_left ? -1
+                                      : vellumcrest_compare_names(before.get_entry(old_index).get_name(),
+                                                                  after.get_entry(new_index).get_name());
+        if (order > 0)
+            return vc::refuse(kFunction, "an unshare adds \"" + after.get_entry(new_index).get_name() +
+                                             "\" to the share list");
+        if (order < 0)
+            return vc::refuse(kFunction, "an unshare drops \"" + before.get_entry(old_index).get_name() +
+                                             "\" from the share list");
+        const auto& entry = before.get_entry(old_index++);
+        const std::int32_t old_word = entry.get_permissions();
+        const std::int32_t new_word = after.get_entry(new_index++).get_permissions();
+        const std::string& name = entry.get_name();
+        if (!std::binary_search(leavers.begin(), leavers.end(), name)) {
+            if (new_word != old_word)
+                return vc::refuse(kFunction,
+                                  "an unshare changes the entry of \"" + name + "\", who did not leave");
+            continue;
+        }
+        if (!permission::is_share(old_word))
+            return vc::refuse(kFunction, "an unshare by \"" + name + "\", who is not a member");
+        if (new_word != (old_word | permission::kRemoved))
+            return vc::refuse(kFunction, "an unshare changes the rights of \"" + name + "\"");
+    }
+    return vc::Status::ok();
+}
+
+// The authors of the applied Modify Unshare List audits, sorted, each once.
+std::vector<std::string> leavers(const std::vector<const vellumcrest_object_audit*>& applied)
+{
+    std::vector<std::string> names;
+    for (const vellumcrest_object_audit* audit : applied)
+        if (is_action(*audit, action::modify_unshare_list))
+            names.push_back(audit->get_username());
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
 // The counters lie above everything the trail and the versions used, so that
 // the next action numbers its audit and its version after them.
 vc::Status check_counters(const vellumcrest_object& object)
@@ -350,6 +409,12 @@ vc::Status vellumcrest_object::merge_checked(vellumcrest_crypto_manager& crypto,
         return status;
     if (trial_pass.share_list_touched) {
         if (vc::Status status = check_removed_entries(*trial); !status)
+            return status;
+    }
+    if (trial_pass.share_list_touched && !trial_pass.share_list_replaced) {
+        if (vc::Status status =
+                check_unshared_entries(share_list(), trial->share_list(), leavers(trial_pass.applied));
+            !status)
             return status;
     }
     if (trial_pass.share_list_replaced) {
