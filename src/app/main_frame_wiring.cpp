@@ -228,7 +228,6 @@ MainFrameBackgroundPorts MainFrameWiring::BackgroundPorts()
 {
     shell::MainFrameLockoutPorts lockout{data_,    window_, session_,  engine_, documents_, messages_, chat_,
                                          profile_, clock_,  prompter_, waits_,  &window_,   nullptr};
-    // No filter tree counts unread messages yet.
     shell::MainFrameIndicatorsPorts indicators{data_,
                                                window_,
                                                central_,
@@ -239,12 +238,19 @@ MainFrameBackgroundPorts MainFrameWiring::BackgroundPorts()
                                                secure_deleter_,
                                                clock_,
                                                commanding_.Commands().CommandGuard(),
-                                               {},
+                                               [this] { return UnreadMessages(); },
                                                [this] { return session_.GetSecureDeleteFlushDialog(); },
                                                &window_,
                                                &target_,
                                                QSystemTrayIcon::isSystemTrayAvailable()};
     return {lockout, indicators, backup_, nullptr, nullptr};
+}
+
+std::size_t MainFrameWiring::UnreadMessages() const
+{
+    const shell::CHostView* host = panes_.HostView();
+    const shell::CHostTreeView* tree = host != nullptr ? host->TreeView() : nullptr;
+    return tree != nullptr ? tree->GetNumObjIDsInFilter(shell::kUnreadMessagesFilter) : 0;
 }
 
 bool MainFrameWiring::RunCommand(int command_id)

@@ -119,6 +119,8 @@ private:
     shell::MainFrameSessionPorts SessionPorts();
     MainFrameCommandingPorts CommandingPorts();
     MainFrameBackgroundPorts BackgroundPorts();
+    // The unread counter: the filter tree's count of the unread messages filter.
+    std::size_t UnreadMessages() const;
 
     CMainFrame& window_;
     Prompter& prompter_;

@@ -24,6 +24,7 @@
 class NativeAppLauncher;
 class Prompter;
 class QAction;
+class UsersGuide;
 
 namespace vc::shell {
 
@@ -52,8 +53,8 @@ struct MainFrameCommandsPorts
     DocumentSteps& document_steps;
     Prompter& prompter;
     NativeAppLauncher& launcher;
-    // The online user's guide (a setting of the build).
-    QString users_guide_address;
+    // The online user's guide (a setting of the build) that Help opens.
+    const UsersGuide& users_guide;
 };
 
 class CMainFrameCommands
@@ -91,6 +92,7 @@ public:
     // among the selection, online and not shutting down.
     void OnNewChatWithUsers();
     void OnErrorLog();
+    // "&Help Topics..." and "&User's Guide": the online user's guide.
     void OnUsersGuide();
     // The paths of one drop, in the order of the drop.
     void OnDropFiles(const QStringList& paths);
@@ -133,7 +135,7 @@ private:
     DocumentSteps& document_steps_;
     Prompter& prompter_;
     NativeAppLauncher& launcher_;
-    QString users_guide_address_;
+    const UsersGuide& users_guide_;
     CentralInterface* central_ = nullptr;
     bool command_guard_ = false;
 };

@@ -358,7 +358,7 @@ TEST(MainFrameRoutingDeathTest, SelectAllWithoutAnActiveAreaIsFatal)
         "CMainFrame::OnSelectAll");
 }
 
-TEST(MainFrameRouting, ErrorLogAndUsersGuideOpenThroughTheLauncher)
+TEST(MainFrameRouting, TheErrorLogOpensThroughTheLauncherAndHelpThroughTheLinkOpener)
 {
     RoutingFixture f;
     f.commands.OnCommand(32792);
@@ -369,9 +369,11 @@ TEST(MainFrameRouting, ErrorLogAndUsersGuideOpenThroughTheLauncher)
     log.close();
     f.commands.OnCommand(32792);
     f.commands.OnCommand(32902);
-    ASSERT_EQ(f.harness.launcher.opened().size(), 2u);
+    f.commands.OnCommand(57670);
+    ASSERT_EQ(f.harness.launcher.opened().size(), 1u);
     EXPECT_EQ(f.harness.launcher.opened()[0], QUrl::fromLocalFile(f.window.log_path));
-    EXPECT_EQ(f.harness.launcher.opened()[1], QUrl(QStringLiteral("https://example.org/guide.pdf")));
+    const QUrl guide(QStringLiteral("https://example.org/guide.pdf"));
+    EXPECT_EQ(f.links.opened(), (std::vector<QUrl>{guide, guide}));
 }
 
 TEST(MainFrameRouting, TheWindowsOwnCommandsAreLeftToTheirHandlers)
