@@ -57,6 +57,13 @@ int serve_office(const serve_options& options)
         std::cerr << "vellumcrest-office: " << status.reason() << '\n';
         return 1;
     }
+    office_session_settings limits = server->settings();
+    limits.pending_connection_limit = options.pending_connection_limit;
+    limits.unauthenticated_idle_timeout = options.unauthenticated_idle_timeout;
+    if (vc::Status status = server->set_settings(limits); !status) {
+        std::cerr << "vellumcrest-office: " << status.reason() << '\n';
+        return 2;
+    }
     if (fault != office_fault::none) {
         server->set_fault(fault);
         std::cerr << "vellumcrest-office: fault switch " << office_fault_name(fault) << " is on\n";

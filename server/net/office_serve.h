@@ -1,6 +1,10 @@
 #pragma once
 // Serving a local office until the process is stopped: the listener on the
 // given address and port, one session per connection, the store in `store`.
+#include "server/session/office_session_settings.h"
+
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,6 +19,11 @@ struct serve_options
     std::uint16_t port = 2222;
     // Fault switches by name, for testing clients against a misbehaving server.
     std::vector<std::string> faults;
+    // Connections that may wait for their handshake, and how long a
+    // connection may stay silent before it logs in.
+    std::size_t pending_connection_limit = office_session_settings().pending_connection_limit;
+    std::chrono::seconds unauthenticated_idle_timeout = std::chrono::duration_cast<std::chrono::seconds>(
+        office_session_settings().unauthenticated_idle_timeout);
 };
 
 // The process exit code: 0 after an orderly stop, non-zero when serving

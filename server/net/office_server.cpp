@@ -29,6 +29,16 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // Bytes taken from one connection per pass, so that one busy client cannot
 // starve the others.
 constexpr std::size_t kReadPerPass = 1024 * 1024;
+// Greetings made per pass: each makes a transport key on the loop thread, so
+// a flood of new connections must not hold up the sessions already served.
+constexpr std::size_t kGreetingsPerPass = 4;
+
+std::string duration_text(std::chrono::milliseconds duration)
+{
+    if (duration.count() % 1000 == 0)
+        return std::to_string(duration.count() / 1000) + " s";
+    return std::to_string(duration.count()) + " ms";
+}
 
 vc::Status check_settings(const office_session_settings& settings)
 {
@@ -41,6 +51,10 @@ vc::Status check_settings(const office_session_settings& settings)
         return vc::refuse(kFunction, "negative keep-alive interval");
     if (settings.batch_byte_limit == 0 || settings.batch_record_limit == 0 || settings.output_limit == 0)
         return vc::refuse(kFunction, "a batch or output limit of 0");
+    if (settings.pending_connection_limit == 0)
+        return vc::refuse(kFunction, "a pending-connection limit of 0");
+    if (settings.unauthenticated_idle_timeout.count() <= 0)
+        return vc::refuse(kFunction, "an idle timeout before login that is not positive");
     return vc::Status::ok();
 }
 
@@ -66,7 +80,8 @@ void mark_everyone_offline(office_store& store)
 
 } // namespace
 
-// One accepted connection: its socket, its session and its keep-alive clock.
+// One accepted connection: its socket, its session (started, and so greeted,
+// by the loop when its turn comes) and its keep-alive clock.
 struct office_connection final : office_session_host
 {
     office_connection(office_server::impl& server, vc::platform::UniqueFd socket, std::string peer,
@@ -84,6 +99,7 @@ struct office_connection final : office_session_host
     std::size_t index;
     office_session session;
     std::chrono::milliseconds keep_alive{0};
+    std::chrono::milliseconds unauthenticated_idle_timeout{0};
     clock_type::time_point last_receive;
     clock_type::time_point next_probe;
     bool dead = false;
@@ -211,6 +227,11 @@ public:
 private:
     void loop();
     void accept_all();
+    // Closes the oldest connection still waiting for its handshake, from
+    // `from` on in connections_; returns the position after it.
+    std::size_t close_oldest_waiting(std::size_t from, std::size_t waiting);
+    void greet_newest();
+    bool has_ungreeted() const;
     void read(office_connection& connection);
     void flush(office_connection& connection);
     void keep_alive(office_connection& connection, clock_type::time_point now);
@@ -250,6 +271,7 @@ office_connection::office_connection(office_server::impl& server, vc::platform::
     const std::int32_t seconds = settings.greeting.keep_alive_seconds;
     if (seconds > 0)
         keep_alive = std::chrono::milliseconds(static_cast<std::int64_t>(seconds) * 1000);
+    unauthenticated_idle_timeout = settings.unauthenticated_idle_timeout;
     last_receive = clock_type::now();
     next_probe = last_receive + keep_alive / 3;
 }
@@ -289,9 +311,14 @@ void office_server::impl::loop()
         entries.push_back({listener_.fd(), POLLIN, 0});
         for (const auto& connection : connections_) {
             // A session holding back requests until its output drains is
-            // not read from meanwhile.
+            // not read from meanwhile; one not greeted yet is only watched
+            // for its client going away (its client has nothing to say yet).
             const office_session& session = connection->session;
-            short events = session.has_waiting_input() || session.output_over_limit() ? 0 : POLLIN;
+            short events = 0;
+            if (!session.started())
+                events = POLLRDHUP;
+            else if (!session.has_waiting_input() && !session.output_over_limit())
+                events = POLLIN;
             if (session.output_size() > 0)
                 events |= POLLOUT;
             entries.push_back({connection->fd.get(), events, 0});
@@ -308,11 +335,23 @@ void office_server::impl::loop()
         // Connections accepted in this pass have no entry yet.
         for (std::size_t i = 2; i < entries.size(); ++i) {
             office_connection& connection = *connections_[i - 2];
+            if (connection.dead)
+                continue;
+            if (!connection.session.started()) {
+                if (entries[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) {
+                    connection.dead = true;
+                    connection.end_reason = "closed by the client before its greeting";
+                }
+                continue;
+            }
             if (entries[i].revents & (POLLIN | POLLHUP | POLLERR))
                 read(connection);
             if (!connection.dead)
                 flush(connection);
         }
+        // After the sessions already served, so that they keep being served
+        // however many connections wait for their greeting.
+        greet_newest();
         const clock_type::time_point after = clock_type::now();
         for (const auto& connection : connections_)
             if (!connection->dead)
@@ -326,37 +365,92 @@ void office_server::impl::loop()
 
 int office_server::impl::poll_timeout(clock_type::time_point now) const
 {
+    if (has_ungreeted())
+        return 0;
     std::chrono::milliseconds wait(-1);
-    for (const auto& connection : connections_) {
-        if (connection->keep_alive.count() <= 0)
-            continue;
-        const auto due = std::min(connection->next_probe, connection->last_receive + connection->keep_alive);
+    const auto consider = [&](clock_type::time_point due) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
         const auto bounded = std::max(left, std::chrono::milliseconds(0)) + std::chrono::milliseconds(1);
         if (wait.count() < 0 || bounded < wait)
             wait = bounded;
+    };
+    for (const auto& connection : connections_) {
+        if (connection->keep_alive.count() > 0)
+            consider(std::min(connection->next_probe, connection->last_receive + connection->keep_alive));
+        if (!connection->session.authenticated())
+            consider(connection->last_receive + connection->unauthenticated_idle_timeout);
     }
     return static_cast<int>(wait.count());
 }
 
+bool office_server::impl::has_ungreeted() const
+{
+    return std::any_of(connections_.begin(), connections_.end(), [](const auto& connection) {
+        return !connection->dead && !connection->session.started();
+    });
+}
+
+// At most the limit of connections wait for their handshake: one more closes
+// the oldest of them (greeted or not) rather than the new one, so that
+// connections that never answer cannot keep a client out until they time
+// out. No more are accepted in one pass than may wait.
 void office_server::impl::accept_all()
 {
-    for (;;) {
+    const office_session_settings current = settings();
+    const std::size_t limit = current.pending_connection_limit;
+    std::size_t waiting = static_cast<std::size_t>(
+        std::count_if(connections_.begin(), connections_.end(), [](const auto& connection) {
+            return !connection->dead && !connection->session.handshake_done();
+        }));
+    std::size_t oldest_from = 0;
+    for (std::size_t accepted = 0; accepted < limit; ++accepted) {
         std::string peer;
         vc::platform::UniqueFd fd = listener_.accept(peer);
         if (!fd.valid())
             return;
+        if (waiting >= limit) {
+            oldest_from = close_oldest_waiting(oldest_from, limit);
+            --waiting;
+        }
         const std::size_t index = accepted_.fetch_add(1);
-        auto connection = std::make_unique<office_connection>(*this, std::move(fd), peer, settings(), index);
+        auto connection = std::make_unique<office_connection>(*this, std::move(fd), peer, current, index);
         if (record_) {
             std::lock_guard<std::mutex> hold(received_lock_);
             received_.emplace_back();
             connection->session.record_received(&receiving_[index]);
         }
-        connection->session.start();
         ++live_;
-        flush(*connection);
+        ++waiting;
         connections_.push_back(std::move(connection));
+    }
+}
+
+std::size_t office_server::impl::close_oldest_waiting(std::size_t from, std::size_t waiting)
+{
+    for (std::size_t i = from; i < connections_.size(); ++i) {
+        office_connection& connection = *connections_[i];
+        if (connection.dead || connection.session.handshake_done())
+            continue;
+        connection.dead = true;
+        connection.end_reason = "the oldest of " + std::to_string(waiting) +
+                                " connections waiting for their handshake, closed for a new one";
+        return i + 1;
+    }
+    return connections_.size();
+}
+
+// The newest first: a client that has just connected is the likeliest to be
+// waiting still, and the oldest of a flood are the next to be closed.
+void office_server::impl::greet_newest()
+{
+    std::size_t greeted = 0;
+    for (auto it = connections_.rbegin(); it != connections_.rend() && greeted < kGreetingsPerPass; ++it) {
+        office_connection& connection = **it;
+        if (connection.dead || connection.session.started())
+            continue;
+        connection.session.start();
+        ++greeted;
+        flush(connection);
     }
 }
 
@@ -413,6 +507,13 @@ void office_server::impl::flush(office_connection& connection)
 
 void office_server::impl::keep_alive(office_connection& connection, clock_type::time_point now)
 {
+    if (!connection.session.authenticated() &&
+        now - connection.last_receive >= connection.unauthenticated_idle_timeout) {
+        connection.dead = true;
+        connection.end_reason =
+            "silent for " + duration_text(connection.unauthenticated_idle_timeout) + " without logging in";
+        return;
+    }
     if (connection.keep_alive.count() <= 0)
         return;
     if (now - connection.last_receive >= connection.keep_alive) {

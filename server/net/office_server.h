@@ -3,7 +3,15 @@
 // poll loop over the listener and every connection; each connection has its
 // own office_session (and so its own crypto manager and session). Every
 // connection is probed every third of its keep-alive interval, and one whose
-// client has sent nothing for a whole interval is dropped. When a user logs in
+// client has sent nothing for a whole interval is dropped.
+//
+// A flood of connections cannot starve the sessions already served: a pass
+// accepts no more connections than may wait for their handshake (the
+// settings' pending-connection limit; one more closes the oldest of them,
+// with a log line), and after serving the other connections greets a few of
+// the waiting ones, the newest first (each greeting makes a transport key).
+// A connection that has not logged in is closed once its client has been
+// silent for the settings' idle timeout. When a user logs in
 // on a second connection, the older one gets msg_sn_remote_disconnect and is
 // closed. Chats live in the loop's memory only: a connection that ends
 // leaves its chats, and a server that starts shows nobody online.
@@ -69,7 +77,8 @@ public:
 
     office_session_settings settings() const;
     // Refused (nothing changed) for a transport level outside 0 to 2, a
-    // negative keep-alive interval or a batch or output limit of 0.
+    // negative keep-alive interval, a batch, output or pending-connection
+    // limit of 0, or an idle timeout before login that is not positive.
     vc::Status set_settings(const office_session_settings& settings);
     void set_fault(office_fault fault);
 

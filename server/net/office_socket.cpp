@@ -38,7 +38,9 @@ vc::Status office_listener::open(const std::string& address, std::uint16_t port,
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&endpoint), sizeof endpoint) != 0)
         return vc::refuse(kOpen,
                           errno_text("bind", errno) + " (" + address + ":" + std::to_string(port) + ")");
-    if (::listen(fd.get(), 128) != 0)
+    // As long a queue as the system allows: a burst of connections waits
+    // there for the loop, which accepts cheaply, instead of being refused.
+    if (::listen(fd.get(), SOMAXCONN) != 0)
         return vc::refuse(kOpen, errno_text("listen", errno));
     socklen_t length = sizeof endpoint;
     if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&endpoint), &length) != 0)

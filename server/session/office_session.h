@@ -194,6 +194,15 @@ public:
     bool closing() const { return closing_; }
     const std::string& close_reason() const { return close_reason_; }
     bool authenticated() const { return state_ == state::authenticated; }
+    // True once start (or start_keyed) has run: the greeting is made.
+    bool started() const { return state_ != state::idle; }
+    // True once the client's session key is installed (or the start was
+    // keyed): the handshake is over, whether or not the login is.
+    bool handshake_done() const
+    {
+        return state_ == state::waiting_for_login || state_ == state::waiting_for_proof ||
+               state_ == state::authenticated;
+    }
     // The lower-cased name of the user once authenticated.
     const std::string& user_name() const { return user_name_; }
 

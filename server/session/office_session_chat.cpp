@@ -108,6 +108,9 @@ vc::Status office_session::handle_chat_message(msg_cr_chat_message& request)
         send_refusal(request, kNotSupported);
         return vc::Status::ok();
     }
+    std::unique_ptr<vellumcrest_user> own;
+    if (vc::Status status = load_own_user(kFunction, own); !status)
+        return refuse_request(request, status);
     if (!table->is_member(request.chat_id, *this))
         return refuse_request(request, vc::refuse(kFunction, user_name_ + " is not in an open chat " +
                                                                  std::to_string(request.chat_id)));
@@ -140,6 +143,9 @@ vc::Status office_session::handle_leave_chat(msg_cr_leave_chat& request)
         send_refusal(request, kNotSupported);
         return vc::Status::ok();
     }
+    std::unique_ptr<vellumcrest_user> own;
+    if (vc::Status status = load_own_user(kFunction, own); !status)
+        return refuse_request(request, status);
     if (!table->is_member(request.chat_id, *this))
         return refuse_request(request, vc::refuse(kFunction, user_name_ + " is not in an open chat " +
                                                                  std::to_string(request.chat_id)));

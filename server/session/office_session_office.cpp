@@ -3,12 +3,12 @@
 // an office-level officer, against the hash of what is stored).
 #include "engine/objects/keys/vellumcrest_office_data.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
-#include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_office.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
+#include "server/session/office_object_rules.h"
 #include "server/session/office_session.h"
 #include "server/session/office_user_rules.h"
 #include "server/store/office_store.h"
@@ -23,19 +23,6 @@ namespace {
 bool same_bytes(const ClearBuffer& a, const ClearBuffer& b)
 {
     return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + a.GetSize(), b.GetData());
-}
-
-// The users who may read the object (the read bit), lower-cased.
-std::vector<std::string> readers_of(const vellumcrest_object& object)
-{
-    std::vector<std::string> out;
-    const auto& share_list = object.share_list();
-    for (int i = 0; i < share_list.get_entry_count(); ++i) {
-        const auto& entry = share_list.get_entry(i);
-        if (vc::share_permission::grants(entry.get_permissions(), vc::share_permission::kRead))
-            out.push_back(fold_name(entry.get_name()));
-    }
-    return out;
 }
 
 // Why one listed user may not be managed by `officer`; empty when it may. A
@@ -72,8 +59,20 @@ vc::Status office_session::handle_manage_users(msg_cr_manage_users& request)
         return refuse_request(request, status);
     if (request.users.empty() || request.log_object == nullptr)
         return refuse_request(request, vc::refuse(kFunction, "no users or no log object"));
-    if (request.log_object->get_object_id() != 0)
-        return refuse_request(request, vc::refuse(kFunction, "the log object is not new"));
+    // The log is a new shared object like any other: checked and built from
+    // the sent change as a creation is.
+    if (vc::Status status = check_new_object(*request.log_object, user_name_); !status)
+        return refuse_request(request, vc::refuse(kFunction, "log object: " + status.reason()));
+    auto built_log = std::make_unique<vellumcrest_object>();
+    {
+        store_user_source signers(store_);
+        bool versions_removed = false;
+        if (vc::Status status =
+                built_log->merge_served_change(*crypto_, signers, *request.log_object, versions_removed);
+            !status)
+            return refuse_request(request, vc::refuse(kFunction, "log object: " + status.reason()));
+        built_log->set_lock_token(0);
+    }
 
     std::vector<std::unique_ptr<vellumcrest_user>> stored(request.users.size());
     std::vector<std::string> failed;
@@ -106,7 +105,7 @@ vc::Status office_session::handle_manage_users(msg_cr_manage_users& request)
     response.request_id = request.request_id;
     response.audit_time.value = audit_time_now();
     std::vector<std::unique_ptr<vellumcrest_user>> managed;
-    vellumcrest_object& log = *request.log_object;
+    vellumcrest_object& log = *built_log;
     {
         office_store::batch all(store_);
         for (std::size_t i = 0; i < request.users.size(); ++i) {
@@ -141,13 +140,8 @@ vc::Status office_session::handle_manage_users(msg_cr_manage_users& request)
     fan_out(notice);
     msg_sn_create_objects created;
     created.user_name = user_name_;
-    created.objects.push_back(log.clone());
-    created.objects.back()->set_object_id(log.get_object_id());
-    created.objects.back()->set_timestamp(log.get_timestamp());
-    // Local keys belong to one client's database, never to the wire.
-    created.objects.back()->local_object_key().Empty();
-    created.objects.back()->set_local_key_index(-1);
-    const std::vector<std::string> readers = readers_of(log);
+    created.objects.push_back(copy_for_members(log));
+    const std::vector<std::string> readers = object_readers(log);
     fan_out(created, &readers);
     return vc::Status::ok();
 }

@@ -1,11 +1,15 @@
 #pragma once
 // What one connection of the office is told and held to: the greeting (from
 // the store's settings), the limits of the synchronisation batches and of
-// failed pass-phrase proofs, and the fault switch. The server copies one value
-// into every connection when it starts, so a change reaches later connections.
+// failed pass-phrase proofs, how long a connection may stay silent before it
+// logs in, and the fault switch. The server copies one value into every
+// connection when it accepts it, so a change reaches later connections; the
+// limit of connections waiting for their handshake holds from the next
+// accepted connection on.
 #include "server/session/office_faults.h"
 #include "server/store/office_records.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,6 +33,16 @@ struct office_session_settings
 
     // Failed pass-phrase proofs one connection may make before it is dropped.
     std::uint32_t failed_proof_limit = 3;
+
+    // Connections accepted and still waiting for their handshake: greeted or
+    // not, their client's session key not yet installed. Making each one's
+    // transport key is the server's work, so a flood of connections must not
+    // queue without bound; one more closes the oldest of them at once (with a
+    // log line), so that silent connections cannot keep a client out.
+    std::size_t pending_connection_limit = 256;
+    // A connection that has not logged in is closed once its client has sent
+    // nothing for this long.
+    std::chrono::milliseconds unauthenticated_idle_timeout{std::chrono::seconds(30)};
 
     office_fault fault = office_fault::none;
 };

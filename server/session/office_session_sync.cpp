@@ -8,6 +8,7 @@
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "engine/foundation/serialization/vellumcrest_serialization_buffer.h"
 #include "engine/objects/stored/vellumcrest_deleted_object.h"
+#include "engine/objects/users/vellumcrest_user.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
 #include "server/session/office_session.h"
@@ -82,6 +83,9 @@ private:
 vc::Status office_session::handle_sync_users(msg_cr_sync_users& request)
 {
     static constexpr const char* kFunction = "office_session::handle_sync_users";
+    std::unique_ptr<vellumcrest_user> own;
+    if (vc::Status status = load_own_user(kFunction, own); !status)
+        return refuse_request(request, status);
     const bool first = sync_users_requests_++ == 0;
     msg_sr_sync_users response;
     response.request_id = request.request_id;
@@ -129,11 +133,6 @@ vc::Status office_session::handle_sync_users(msg_cr_sync_users& request)
         return user != nullptr && user->get_username() == user_name_;
     });
     if (first && !own_changed) {
-        std::unique_ptr<vellumcrest_user> own;
-        if (vc::Status status = store_.find_user(user_name_, own); !status || own == nullptr) {
-            send_refusal(request, "own user record unavailable");
-            return vc::Status::ok();
-        }
         budget.reserve(serialized_size(*own));
         response.users.push_back(std::move(own));
     }
@@ -159,6 +158,9 @@ vc::Status office_session::handle_sync_users(msg_cr_sync_users& request)
 
 vc::Status office_session::handle_sync_objects(msg_cr_sync_objects& request)
 {
+    std::unique_ptr<vellumcrest_user> own;
+    if (vc::Status status = load_own_user("office_session::handle_sync_objects", own); !status)
+        return refuse_request(request, status);
     msg_sr_sync_objects response;
     response.request_id = request.request_id;
     response.success = true;
@@ -210,6 +212,12 @@ vc::Status office_session::handle_sync_objects(msg_cr_sync_objects& request)
 
 vc::Status office_session::handle_get_changed_objects(msg_cr_get_changed_objects& request)
 {
+    std::unique_ptr<vellumcrest_user> own;
+    if (vc::Status status = load_own_user("office_session::handle_get_changed_objects", own); !status) {
+        listing_pending_ = false;
+        listed_changes_.clear();
+        return refuse_request(request, status);
+    }
     if (!listing_pending_) {
         send_refusal(request, "no changed objects listed");
         return vc::Status::ok();
@@ -266,6 +274,9 @@ vc::Status office_session::handle_get_changed_objects(msg_cr_get_changed_objects
 
 vc::Status office_session::handle_sync_private_data(msg_cr_sync_object_private_data& request)
 {
+    std::unique_ptr<vellumcrest_user> own;
+    if (vc::Status status = load_own_user("office_session::handle_sync_private_data", own); !status)
+        return refuse_request(request, status);
     msg_sr_sync_object_private_data response;
     response.request_id = request.request_id;
     response.success = true;

@@ -117,6 +117,9 @@ vc::Status office_session::handle_modify_user(msg_cr_modify_user& request)
 vc::Status office_session::handle_change_user_status(msg_cr_change_user_status& request)
 {
     static constexpr const char* kFunction = "office_session::handle_change_user_status";
+    std::unique_ptr<vellumcrest_user> own;
+    if (vc::Status status = load_own_user(kFunction, own); !status)
+        return refuse_request(request, status);
     std::vector<std::unique_ptr<vellumcrest_user_activity>> all;
     if (vc::Status status = store_.activities(all); !status)
         return refuse_request(request, vc::refuse(kFunction, "activities unavailable: " + status.reason()));

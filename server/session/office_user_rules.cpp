@@ -1,5 +1,6 @@
 #include "server/session/office_user_rules.h"
 
+#include "engine/foundation/containers/vellumcrest_clone_owned.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "server/store/office_store.h"
 #include "server/store/public_user.h"
@@ -117,8 +118,15 @@ vc::Status disclosed_user(const std::string& agent, const vellumcrest_user& stor
     if (agents_before != agents_after || before.threshold != after.threshold ||
         before.agent_count != after.agent_count)
         return vc::refuse(kFunction, "a disclosure changes only the disclosures");
+    // The agent's client sends the target as it last fetched it: another
+    // agent's disclosure stored since then must not be lost, and the other
+    // agents' splits are never the agent's to change.
+    const vellumcrest_master_key_split* sent_split = after.find_split(agent);
+    if (sent_split == nullptr)
+        return vc::refuse(kFunction, "the disclosure holds no split of " + agent);
     out = stored.clone();
-    out->master_keys().account_recovery = after;
+    out->master_keys().account_recovery.find_split(agent)->disclosures =
+        vc::clone_owned(sent_split->disclosures);
     return vc::Status::ok();
 }
 

@@ -49,8 +49,9 @@ vc::Status check_recovery_reader(const vellumcrest_user& requester, const vellum
 std::unique_ptr<vellumcrest_user> recovery_material(const vellumcrest_user& target);
 
 // A disclosure (93) by `agent`, one of the stored target's account-recovery
-// agents: the stored record with only the account-recovery data taken from
-// the sent one, whose agents, threshold and agent count must stay.
+// agents: the stored record with only the agent's own disclosures taken from
+// the sent one (whose agents, threshold and agent count must stay); every
+// other agent's split and disclosures stay as stored.
 vc::Status disclosed_user(const std::string& agent, const vellumcrest_user& stored,
                           const vellumcrest_user& sent, std::unique_ptr<vellumcrest_user>& out);
 

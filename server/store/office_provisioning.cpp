@@ -31,8 +31,11 @@ constexpr const char* kUsage =
     "[--section S [--subsection T]]\n"
     "  vellumcrest-office list-users --store DIR\n"
     "  vellumcrest-office serve --store DIR [--listen ADDRESS] [--port N] [--fault NAME]...\n"
+    "                           [--pending-limit N] [--login-idle-timeout SECONDS]\n"
     "add-user reads the pass phrase from standard input; with none it prints a\n"
-    "temporary pass phrase once.\n";
+    "temporary pass phrase once. serve keeps at most --pending-limit connections\n"
+    "waiting for their handshake (256) and closes a connection that has not\n"
+    "logged in after --login-idle-timeout seconds of silence (30).\n";
 
 // What one command accepts: options with a value (the ones that may repeat
 // marked), flags, and the options it requires.
@@ -51,7 +54,11 @@ const std::map<std::string, command_syntax>& command_syntaxes()
         {"add-user",
          {{"--store", "--user", "--section", "--subsection"}, {}, {"--officer"}, {"--store", "--user"}}},
         {"list-users", {{"--store"}, {}, {}, {"--store"}}},
-        {"serve", {{"--store", "--listen", "--port", "--fault"}, {"--fault"}, {}, {"--store"}}},
+        {"serve",
+         {{"--store", "--listen", "--port", "--fault", "--pending-limit", "--login-idle-timeout"},
+          {"--fault"},
+          {},
+          {"--store"}}},
     };
     return syntaxes;
 }
@@ -240,22 +247,42 @@ int run_list_users(const parsed_command& command, provisioning_streams streams)
     return 0;
 }
 
+// The option's value as a whole number from `low` to `high`; false, with the
+// reason written, when it is not one.
+bool parse_number(const std::string& option, const std::string& text, std::uint64_t low, std::uint64_t high,
+                  std::uint64_t& value, std::ostream& err)
+{
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || value < low || value > high) {
+        err << "vellumcrest-office: " << option << " must be a number from " << low << " to " << high
+            << ", not '" << text << "'\n";
+        return false;
+    }
+    return true;
+}
+
 int run_serve(const parsed_command& command, provisioning_streams streams)
 {
     serve_options options;
     options.store = *command.value("--store");
     if (const auto listen = command.value("--listen"))
         options.listen_address = *listen;
+    std::uint64_t value = 0;
     if (const auto port = command.value("--port")) {
-        unsigned value = 0;
-        const char* end = port->data() + port->size();
-        const auto [stop, error] = std::from_chars(port->data(), end, value);
-        if (error != std::errc() || stop != end || value > 65535) {
-            streams.err << "vellumcrest-office: --port must be a number from 0 to 65535, not '" << *port
-                        << "'\n";
+        if (!parse_number("--port", *port, 0, 65535, value, streams.err))
             return kExitUsage;
-        }
         options.port = static_cast<std::uint16_t>(value);
+    }
+    if (const auto limit = command.value("--pending-limit")) {
+        if (!parse_number("--pending-limit", *limit, 1, 1000000, value, streams.err))
+            return kExitUsage;
+        options.pending_connection_limit = static_cast<std::size_t>(value);
+    }
+    if (const auto timeout = command.value("--login-idle-timeout")) {
+        if (!parse_number("--login-idle-timeout", *timeout, 1, 86400, value, streams.err))
+            return kExitUsage;
+        options.unauthenticated_idle_timeout = std::chrono::seconds(value);
     }
     for (auto [fault, end] = command.values.equal_range("--fault"); fault != end; ++fault)
         options.faults.push_back(fault->second);

@@ -164,6 +164,16 @@ TEST_F(ProvisioningTest, RefusalsExitNonZeroWithAClearMessage)
         {{"serve", "--store", "DIR", "--port", "70000"}, 2, "--port must be a number from 0 to 65535"},
         {{"serve", "--store", "DIR", "--port", "12ab"}, 2, "--port must be a number"},
         {{"serve", "--store", foreign}, 1, "is not an office store"},
+        {{"serve", "--store", "DIR", "--pending-limit", "0"},
+         2,
+         "--pending-limit must be a number from 1 to 1000000, not '0'"},
+        {{"serve", "--store", "DIR", "--login-idle-timeout", "30s"},
+         2,
+         "--login-idle-timeout must be a number from 1 to 86400, not '30s'"},
+        // Both limits read, then the store refused.
+        {{"serve", "--store", foreign, "--pending-limit", "8", "--login-idle-timeout", "5"},
+         1,
+         "is not an office store"},
     };
     for (const refusal& c : cases) {
         std::string line;

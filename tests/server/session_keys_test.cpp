@@ -4,6 +4,7 @@
 // exchanges: material only for an officer or agent and never the login
 // digest, a disclosure by an agent, a recovery by the coordinator whose new
 // pass phrase then logs the user in.
+#include "engine/foundation/containers/vellumcrest_clone_owned.h"
 #include "engine/objects/users/vellumcrest_user_activity.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "support/test_user_source.h"
@@ -58,8 +59,9 @@ protected:
         vc::test::TestUserSource source;
         for (const vellumcrest_user* user : {alice_.get(), bob_.get()})
             source.add(*user);
-        if (olga_)
-            source.add(*olga_);
+        for (const auto* user : {&olga_, &dave_})
+            if (*user)
+                source.add(**user);
         return source;
     }
 
@@ -75,6 +77,7 @@ protected:
     }
 
     std::unique_ptr<vellumcrest_user> olga_;
+    std::unique_ptr<vellumcrest_user> dave_;
 };
 
 TEST_F(OfficeKeys, PrivateDataCountsUpAndStaysWithTheUser)
@@ -249,6 +252,89 @@ TEST_F(OfficeKeys, AnAgentDisclosesAndTheCoordinatorRecoversAndTheNewPassphraseL
     connection old_phrase = connect();
     ASSERT_TRUE(old_phrase.client->handshake());
     EXPECT_FALSE(old_phrase.client->login("office", "bob", kBobPassphrase).success);
+    connection new_phrase = connect();
+    EXPECT_TRUE(new_phrase.client->handshake_and_login("office", "bob", "bob anew"));
+}
+
+struct SecondDisclosureCase
+{
+    const char* label;
+    // What dave's client does to alice's split in the copy it sends.
+    std::function<void(vellumcrest_account_recovery_data&)> alice_split;
+};
+
+TEST_F(OfficeKeys, AnAgentsDisclosureKeepsTheOtherAgentsDisclosures)
+{
+    // Bob enrolled with alice and dave as agents, both needed; olga coordinates.
+    olga_ = keyed_user("olga", "olga pass phrase", true, {});
+    dave_ = keyed_user("dave", "dave pass phrase", false, {});
+    {
+        const vc::test::TestUserSource source = users();
+        ASSERT_TRUE(
+            IsOk(bob_->enroll_in_account_recovery(keys_.crypto, source, 2, 2, {"alice", "dave"},
+                                                  static_cast<std::int64_t>(store_->newest_timestamp()))));
+        ASSERT_TRUE(IsOk(store_->put_user(*bob_)));
+    }
+    const vc::test::TestUserSource source = users();
+    const auto time = static_cast<std::int64_t>(store_->newest_timestamp());
+    connection alice = joined();
+    connection dave = joined("dave", "dave pass phrase");
+    // Dave fetches bob's record before alice discloses.
+    std::unique_ptr<vellumcrest_user> daves_copy = material(dave, "bob");
+    ASSERT_TRUE(daves_copy);
+
+    std::unique_ptr<vellumcrest_user> alices_copy = material(alice, "bob");
+    ASSERT_TRUE(alices_copy);
+    ASSERT_TRUE(
+        IsOk(alices_copy->disclose_account_recovery_splits(*alice_, keys_.crypto, source, {"olga"}, time)));
+    msg_cr_disclose_user_key_recovery_material first;
+    first.user = std::move(alices_copy);
+    auto disclosed = ask<msg_sr_disclose_user_key_recovery_material>(alice, first);
+    ASSERT_TRUE(disclosed && disclosed->success) << (disclosed ? disclosed->error_text : "");
+    const vellumcrest_master_key_split alices_split =
+        *stored("bob")->master_keys().account_recovery.find_split("alice");
+    ASSERT_EQ(alices_split.disclosures.size(), 1u);
+
+    const SecondDisclosureCase cases[] = {
+        {"a copy from before alice's disclosure", [](auto&) {}},
+        {"alice's disclosures dropped", [](auto& data) { data.find_split("alice")->disclosures.clear(); }},
+        {"a disclosure planted in alice's split",
+         [](auto& data) {
+             data.find_split("alice")->disclosures = vc::clone_owned(data.find_split("dave")->disclosures);
+         }},
+    };
+    for (const SecondDisclosureCase& test : cases) {
+        SCOPED_TRACE(test.label);
+        std::unique_ptr<vellumcrest_user> sent = daves_copy->clone();
+        ASSERT_TRUE(
+            IsOk(sent->disclose_account_recovery_splits(*dave_, keys_.crypto, source, {"olga"}, time)));
+        test.alice_split(sent->master_keys().account_recovery);
+        msg_cr_disclose_user_key_recovery_material second;
+        second.user = std::move(sent);
+        while (notice(dave) != nullptr) {
+        }
+        auto answer = ask<msg_sr_disclose_user_key_recovery_material>(dave, second);
+        ASSERT_TRUE(answer && answer->success) << (answer ? answer->error_text : "");
+        const std::unique_ptr<vellumcrest_user> bob_now = stored("bob");
+        const vellumcrest_account_recovery_data& now = bob_now->master_keys().account_recovery;
+        const vellumcrest_master_key_split* alice_now = now.find_split("alice");
+        ASSERT_NE(alice_now, nullptr);
+        ASSERT_EQ(alice_now->disclosures.size(), 1u) << "alice's disclosure stays as she made it";
+        EXPECT_EQ(alice_now->disclosures[0]->encrypted_share, alices_split.disclosures[0]->encrypted_share);
+        EXPECT_NE(now.find_split("dave")->find_disclosure("olga"), nullptr);
+        EXPECT_TRUE(now.count_disclosures());
+    }
+
+    // Both disclosures together let olga recover bob's key.
+    connection olga = joined("olga", "olga pass phrase");
+    std::unique_ptr<vellumcrest_user> recovering = material(olga, "bob");
+    ASSERT_TRUE(recovering);
+    ASSERT_TRUE(IsOk(recovering->recover_encryption_master_key_by_account_recovery(
+        keys_.crypto, *olga_, ObfuscatedString("bob anew"))));
+    msg_cr_recover_user_key recover;
+    recover.user = std::move(recovering);
+    auto recovered = ask<msg_sr_recover_user_key>(olga, recover);
+    ASSERT_TRUE(recovered && recovered->success) << (recovered ? recovered->error_text : "");
     connection new_phrase = connect();
     EXPECT_TRUE(new_phrase.client->handshake_and_login("office", "bob", "bob anew"));
 }

@@ -257,6 +257,39 @@ TEST_F(OfficeSession, EveryOtherRequestAfterLoginIsRefusedAsNotSupportedOrForIts
     }
 }
 
+TEST_F(OfficeSession, AUserDisabledAfterLoginIsRefusedEveryRequestAndNobodyIsTold)
+{
+    // Every request of a logged-in user: the users', the office's, the
+    // objects', the versions', the synchronisation's and the chats'.
+    const std::uint32_t requests[] = {33, 36, 39, 41, 43, 46, 49, 51, 53, 55, 57, 60,
+                                      63, 66, 68, 72, 75, 78, 81, 84, 91, 93, 95};
+    connection alice = joined();
+    connection bob = joined("bob", vc::test::kBobPassphrase);
+    std::unique_ptr<vellumcrest_user> disabled;
+    ASSERT_TRUE(IsOk(store_->find_user("alice", disabled)));
+    disabled->set_enabled(false);
+    ASSERT_TRUE(IsOk(store_->put_user_keeping_timestamp(*disabled)));
+    const std::uint64_t newest = store_->newest_timestamp();
+    std::int32_t id = 200;
+    for (const std::uint32_t tag : requests) {
+        const char* name = find_msg_entry(tag)->class_name;
+        std::unique_ptr<msg> request = default_request(tag);
+        request->request_id = ++id;
+        ASSERT_TRUE(alice.client->send(*request)) << name;
+        std::unique_ptr<msg> answer = alice.client->receive();
+        ASSERT_TRUE(answer) << name;
+        EXPECT_EQ(answer->get_class_tag(), tag + 1) << name;
+        EXPECT_EQ(answer->request_id, id) << name;
+        const auto& response = static_cast<msg_response&>(*answer);
+        EXPECT_FALSE(response.success) << name;
+        EXPECT_NE(response.error_text.find("alice is no longer an enabled user"), std::string::npos)
+            << name << ": " << response.error_text;
+        EXPECT_FALSE(alice.session->closing()) << name;
+    }
+    EXPECT_EQ(store_->newest_timestamp(), newest);
+    EXPECT_EQ(bob.client->receive(std::chrono::milliseconds(0)), nullptr) << "nobody is told";
+}
+
 TEST_F(OfficeSession, ALoginRequestAfterAuthenticationEndsTheConnection)
 {
     connection c = logged_in();

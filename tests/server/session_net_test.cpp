@@ -10,9 +10,11 @@
 #include "office_store_fixtures.h"
 #include "server/net/office_serve.h"
 #include "server/net/office_server.h"
+#include "support/connection_flood.h"
 #include "support/log_capture.h"
 #include "support/office_chat_shape.h"
 #include "support/office_test_client.h"
+#include "support/open_file_limit.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -316,6 +318,91 @@ TEST_F(OfficeServer, AHostileClientEndsOnlyItsOwnConnection)
         office_test_client fresh(server_->port());
         EXPECT_TRUE(fresh.handshake());
     }
+}
+
+std::size_t count_logged(const vc::test::LogCapture& log, const std::string& fragment)
+{
+    const std::vector<std::string> messages = log.messages();
+    return static_cast<std::size_t>(
+        std::count_if(messages.begin(), messages.end(),
+                      [&](const std::string& m) { return m.find(fragment) != std::string::npos; }));
+}
+
+TEST_F(OfficeServer, AFloodOfSilentAndGarbageConnectionsLeavesTheOfficeServingANewClient)
+{
+    // Both ends of every connection live in this process.
+    if (!vc::test::raise_open_file_limit(2 * 600 + 256))
+        GTEST_SKIP() << "the open-file limit cannot hold 600 connections at both ends";
+    // Neither probes nor the idle timeout close a silent connection here:
+    // only the pending limit can.
+    vc::office::office_session_settings settings = server_->settings();
+    settings.greeting.keep_alive_seconds = 600;
+    settings.unauthenticated_idle_timeout = 10min;
+    ASSERT_TRUE(IsOk(server_->set_settings(settings)));
+    auto served = login("bob", kBob);
+    vc::test::connection_flood flood(server_->port(), 300, 300);
+    ASSERT_EQ(flood.failed_to_start(), 0u);
+    ASSERT_TRUE(flood.wait_connected(60s));
+    EXPECT_TRUE(synchronise(*served)) << "a logged-in session is served during the flood";
+
+    // A new client gets in; it connects again should a late part of the
+    // flood have closed it while it waited for its handshake.
+    std::unique_ptr<office_test_client> fresh;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            fresh = std::make_unique<office_test_client>(server_->port());
+            return fresh->handshake_and_login("office", "alice", kAlice);
+        },
+        60s));
+    EXPECT_TRUE(synchronise(*fresh));
+    EXPECT_TRUE(served->receive_as<msg_sn_user_activity>()) << "alice's login";
+    EXPECT_TRUE(synchronise(*served));
+    // No more than the limit wait at once, and each garbage connection not
+    // closed for a newer one ends on its bytes.
+    EXPECT_TRUE(wait_until(
+        [&] { return server_->live_connections() <= server_->settings().pending_connection_limit + 2; },
+        60s));
+}
+
+TEST_F(OfficeServer, ConnectionsBeyondThePendingLimitAndSilentOnesBeforeLoginAreClosed)
+{
+    auto served = login("bob", kBob);
+    vc::office::office_session_settings settings = server_->settings();
+    settings.pending_connection_limit = 3;
+    ASSERT_TRUE(IsOk(server_->set_settings(settings)));
+    vc::test::LogCapture log;
+    {
+        // One at a time: the office takes them in this order, and each one
+        // beyond three closes the oldest still waiting for its handshake.
+        std::vector<std::unique_ptr<office_test_client>> waiting;
+        for (int i = 0; i < 8; ++i)
+            waiting.push_back(std::make_unique<office_test_client>(server_->port()));
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(waiting[i]->wait_for_close()) << i;
+        EXPECT_TRUE(wait_until([&] { return count_logged(log, "waiting for their handshake") == 5; }));
+        EXPECT_TRUE(wait_until([&] { return server_->live_connections() == 4; }));
+        // The newest three were kept, and a finished handshake no longer waits.
+        for (int i = 5; i < 8; ++i)
+            EXPECT_TRUE(waiting[i]->handshake()) << i;
+        office_test_client one_more(server_->port());
+        EXPECT_TRUE(one_more.handshake());
+        EXPECT_EQ(count_logged(log, "waiting for their handshake"), 5u);
+    }
+
+    settings.unauthenticated_idle_timeout = 200ms;
+    ASSERT_TRUE(IsOk(server_->set_settings(settings)));
+    auto logged_in = login("alice", kAlice);
+    // Silent before the greeting's answer, and silent after the handshake.
+    office_test_client silent(server_->port());
+    office_test_client no_login(server_->port());
+    ASSERT_TRUE(no_login.handshake());
+    EXPECT_TRUE(silent.wait_for_close());
+    EXPECT_TRUE(no_login.wait_for_close());
+    EXPECT_TRUE(wait_until([&] { return count_logged(log, "silent for 200 ms without logging in") == 2; }));
+    // Silent longer than both, but logged in.
+    EXPECT_TRUE(synchronise(*logged_in));
+    EXPECT_TRUE(served->receive_as<msg_sn_user_activity>()) << "alice's login";
+    EXPECT_TRUE(synchronise(*served));
 }
 
 TEST(OfficeServerFolder, ServesAStoreFolderAndRefusesAMissingOne)

@@ -7,7 +7,12 @@
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_office.h"
+#include "server/session/office_user_rules.h"
+#include "support/share_list_samples.h"
+#include "support/test_front_end.h"
 #include "user_requests_fixture.h"
+
+#include <functional>
 
 #include <cstring>
 
@@ -20,7 +25,7 @@ namespace permission = vc::share_permission;
 
 class OfficeOfficers : public vc::test::UserRequestsTest
 {
-protected:
+public:
     // A new user as the user manager sends one: a public record with a
     // temporary pass phrase set.
     std::unique_ptr<vellumcrest_user> new_user(const std::string& name,
@@ -42,15 +47,40 @@ protected:
         return user;
     }
 
-    std::unique_ptr<msg_sr_manage_users> manage(connection& c,
+    // The log as the author's client makes it: a new object shared as given.
+    std::unique_ptr<vellumcrest_object> log_object(vellumcrest_user& author,
+                                                   const vc::test::share_entries& log_readers)
+    {
+        vc::test::front::Header header("User Manager Log");
+        vc::test::front::Metadata metadata("log metadata");
+        vellumcrest_object_unique_id no_unique_id;
+        no_unique_id.reset();
+        vellumcrest_object made;
+        const vc::office::store_user_source users(*store_);
+        EXPECT_TRUE(IsOk(made.action_create(keys_.crypto, author, vc::office::audit_time_now() + 60, users,
+                                            vc::test::make_share_list(log_readers), kLogType, &header,
+                                            &metadata, no_unique_id, kLogType, nullptr, false)));
+        return made.get_change(0);
+    }
+
+    // Managing by the author's session, with a log the author made.
+    std::unique_ptr<msg_sr_manage_users> manage(connection& c, vellumcrest_user& author,
                                                 std::vector<std::unique_ptr<vellumcrest_user>> users,
                                                 const vc::test::share_entries& log_readers)
     {
+        return manage_with_log(c, std::move(users), log_object(author, log_readers));
+    }
+    std::unique_ptr<msg_sr_manage_users> manage_with_log(connection& c,
+                                                         std::vector<std::unique_ptr<vellumcrest_user>> users,
+                                                         std::unique_ptr<vellumcrest_object> log)
+    {
         msg_cr_manage_users request;
         request.users = std::move(users);
-        request.log_object = vc::test::make_office_object(log_readers);
+        request.log_object = std::move(log);
         return ask<msg_sr_manage_users>(c, request);
     }
+
+    static constexpr std::uint32_t kLogType = 7;
 
     ClearBuffer office_hash()
     {
@@ -75,8 +105,8 @@ TEST_F(OfficeOfficers, AnOfficerCreatesAndChangesUsersAndTheLogReachesItsReaders
     std::vector<std::unique_ptr<vellumcrest_user>> users;
     users.push_back(new_user("dave"));
     users.push_back(changed_user("bob", "Robert"));
-    auto response =
-        manage(alice, std::move(users), {{"alice", permission::kManager}, {"bob", permission::kReader}});
+    auto response = manage(alice, *alice_, std::move(users),
+                           {{"alice", permission::kManager}, {"bob", permission::kReader}});
     ASSERT_TRUE(response);
     ASSERT_TRUE(response->success) << response->error_text;
     ASSERT_EQ(response->user_timestamps.size(), 2u);
@@ -116,8 +146,8 @@ TEST_F(OfficeOfficers, TheLogGoesOnlyToItsReaders)
     connection bob = joined("bob", kBobPassphrase);
     std::vector<std::unique_ptr<vellumcrest_user>> users;
     users.push_back(new_user("dave"));
-    auto response =
-        manage(alice, std::move(users), {{"alice", permission::kManager}, {"bob", permission::kLock}});
+    auto response = manage(alice, *alice_, std::move(users),
+                           {{"alice", permission::kManager}, {"bob", permission::kLock}});
     ASSERT_TRUE(response && response->success);
     EXPECT_TRUE(notice_as<msg_sn_manage_users>(bob));
     EXPECT_EQ(notice(bob), nullptr) << "bob may not read the log";
@@ -142,13 +172,14 @@ TEST_F(OfficeOfficers, ManagingIsAllOrNothingAndTheRefusalNamesTheUsersThatFaile
         {"another section", "sam", {"sales"}, {"dave"}, {}, "dave (not an officer for the user)"},
         {"listed twice", "alice", {}, {"dave", "dave"}, {}, "dave (listed twice)"},
     };
-    keyed_user("sam", "sam pass phrase", true, {"sales"});
+    std::unique_ptr<vellumcrest_user> sam = keyed_user("sam", "sam pass phrase", true, {"sales"});
     for (const ManageCase& test : cases) {
         SCOPED_TRACE(test.label);
         const std::string officer = test.officer;
         connection c = officer == "alice" ? joined()
                        : officer == "bob" ? joined("bob", kBobPassphrase)
                                           : joined("sam", "sam pass phrase");
+        vellumcrest_user& author = officer == "alice" ? *alice_ : officer == "bob" ? *bob_ : *sam;
         std::vector<std::unique_ptr<vellumcrest_user>> users;
         for (const char* name : test.created)
             users.push_back(new_user(name));
@@ -157,7 +188,7 @@ TEST_F(OfficeOfficers, ManagingIsAllOrNothingAndTheRefusalNamesTheUsersThatFaile
             users.push_back(std::move(user));
         }
         const std::uint64_t newest = store_->newest_timestamp();
-        auto response = manage(c, std::move(users), {{officer, permission::kManager}});
+        auto response = manage(c, author, std::move(users), {{officer, permission::kManager}});
         ASSERT_TRUE(response);
         EXPECT_FALSE(response->success);
         EXPECT_TRUE(response->details);
@@ -170,13 +201,75 @@ TEST_F(OfficeOfficers, ManagingIsAllOrNothingAndTheRefusalNamesTheUsersThatFaile
 
 TEST_F(OfficeOfficers, ASectionOfficerManagesTheSectionsUsersOnly)
 {
-    keyed_user("sam", "sam pass phrase", true, {"sales"});
+    std::unique_ptr<vellumcrest_user> sam_record = keyed_user("sam", "sam pass phrase", true, {"sales"});
     connection sam = joined("sam", "sam pass phrase");
     std::vector<std::unique_ptr<vellumcrest_user>> users;
     users.push_back(new_user("dave", {"sales", "north"}));
-    auto response = manage(sam, std::move(users), {{"sam", permission::kManager}});
+    auto response = manage(sam, *sam_record, std::move(users), {{"sam", permission::kManager}});
     ASSERT_TRUE(response);
     EXPECT_TRUE(response->success) << response->error_text;
+}
+
+struct LogCase
+{
+    const char* label;
+    // The log alice's request carries.
+    std::function<std::unique_ptr<vellumcrest_object>(OfficeOfficers&)> log;
+    const char* refusal;
+};
+
+TEST_F(OfficeOfficers, TheLogIsCheckedAsANewObjectAndNothingIsManagedWithoutIt)
+{
+    const LogCase cases[] = {
+        {"a log with an id",
+         [](OfficeOfficers& t) {
+             auto log = t.log_object(*t.alice_, {{"alice", permission::kManager}});
+             log->set_object_id(42);
+             return log;
+         },
+         "a new object with an id"},
+        {"a log made by another user",
+         [](OfficeOfficers& t) {
+             return t.log_object(*t.bob_, {{"bob", permission::kManager}});
+         },
+         "not made by alice"},
+        {"a log without its Create",
+         [](OfficeOfficers& t) {
+             auto log = t.log_object(*t.alice_, {{"alice", permission::kManager}});
+             log->audits().erase(log->audits().begin());
+             return log;
+         },
+         "without its Create"},
+        {"a log nobody may read",
+         [](OfficeOfficers& t) {
+             auto log = t.log_object(*t.alice_, {{"alice", permission::kManager}});
+             vc::test::make_share_list({{"alice", permission::kLock}}).copy(log->share_list());
+             return log;
+         },
+         "without readers"},
+        {"a log whose Create does not begin a trail",
+         [](OfficeOfficers& t) {
+             auto log = t.log_object(*t.alice_, {{"alice", permission::kManager}});
+             log->audits().front()->set_sequence_number(2);
+             return log;
+         },
+         "audit sequence"},
+    };
+    connection alice = joined();
+    connection bob = joined("bob", kBobPassphrase);
+    for (const LogCase& test : cases) {
+        SCOPED_TRACE(test.label);
+        const std::uint64_t newest = store_->newest_timestamp();
+        std::vector<std::unique_ptr<vellumcrest_user>> users;
+        users.push_back(new_user("dave"));
+        auto response = manage_with_log(alice, std::move(users), test.log(*this));
+        ASSERT_TRUE(response);
+        EXPECT_FALSE(response->success);
+        EXPECT_NE(response->error_text.find(test.refusal), std::string::npos) << response->error_text;
+        EXPECT_EQ(stored("dave"), nullptr) << "nothing stored";
+        EXPECT_EQ(store_->newest_timestamp(), newest);
+        EXPECT_EQ(notice(bob), nullptr);
+    }
 }
 
 struct OfficeRecordCase

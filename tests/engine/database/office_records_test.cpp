@@ -96,6 +96,14 @@ protected:
         return travelled(*groups, tamper, "member-x");
     }
 
+    // New office data whose policy must read as the policy class.
+    vc::Status store_office_data(vellumcrest_office_data& data,
+                                 std::uint32_t class_tag = vellumcrest_user_activity::kClassTag)
+    {
+        return database_.set_local_office_data(crypto(), &vellumcrest_engine_serializer::object_builder,
+                                               class_tag, data);
+    }
+
     std::string stored_office_data() { return bytes_of(*database_.fetch_office_data()); }
     std::string stored_share_groups() { return bytes_of(*database_.fetch_share_groups()); }
 
@@ -153,10 +161,7 @@ TEST_F(OfficeRecords, NewDataCountsOnlyWhenAStoredOfficeOfficerSignedIt)
             std::function<std::string()> stored;
             std::string before;
         } records[] = {
-            {"office data",
-             [&] {
-                 return database_.set_local_office_data(crypto(), *office_data_signed_by(c.signer, c.tamper));
-             },
+            {"office data", [&] { return store_office_data(*office_data_signed_by(c.signer, c.tamper)); },
              [&] { return stored_office_data(); }, office_before},
             {"share groups",
              [&] {
@@ -186,10 +191,42 @@ TEST_F(OfficeRecords, DataWithoutPolicyOrGroupsIsRefused)
 {
     vellumcrest_office_data empty_data;
     vellumcrest_share_groups empty_groups;
-    EXPECT_TRUE(IsRefused(database_.set_local_office_data(crypto(), empty_data),
+    EXPECT_TRUE(IsRefused(store_office_data(empty_data),
                           "vellumcrest_database::set_local_office_data: no office data"));
     EXPECT_TRUE(IsRefused(database_.set_local_share_groups(crypto(), empty_groups),
                           "vellumcrest_database::set_local_share_groups: no share groups"));
+}
+
+TEST_F(OfficeRecords, WellSignedDataWhosePolicyDoesNotReadIsRefusedAndNothingStored)
+{
+    ASSERT_TRUE(IsOk(store_office_data(*office_data_signed_by("olga", false, "first policy"))));
+    const std::string before = stored_office_data();
+    ClearBuffer garbage;
+    garbage.Append("not a serialized object", 23);
+    const struct
+    {
+        const char* what;
+        ClearBuffer policy;
+        std::uint32_t class_tag;
+    } cases[] = {
+        {"a policy of another class", policy_bytes("second policy"), vellumcrest_office_data::kClassTag},
+        {"policy bytes that are no object", garbage, vellumcrest_user_activity::kClassTag},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vellumcrest_office_data data;
+        data.set_policy(8, c.policy);
+        data.sign(crypto(), person("olga"));
+        LogCapture log;
+        const vc::Status status = store_office_data(data, c.class_tag);
+        ASSERT_TRUE(IsRefused(status));
+        EXPECT_NE(
+            status.reason().find("vellumcrest_database::set_local_office_data: the policy does not read"),
+            std::string::npos)
+            << status.reason();
+        EXPECT_TRUE(log.contains(status.reason()));
+        EXPECT_EQ(stored_office_data(), before);
+    }
 }
 
 TEST_F(OfficeRecords, OfficeDataReadsBackWithItsPolicyNumberPolicyAndSignature)
@@ -205,7 +242,7 @@ TEST_F(OfficeRecords, OfficeDataReadsBackWithItsPolicyNumberPolicyAndSignature)
     data.set_policy(7, policy_bytes("strict policy"));
     database_.sign_office_data(crypto(), data);
     EXPECT_EQ(data.get_signature().signer_user_name, kUser);
-    ASSERT_TRUE(IsOk(database_.set_local_office_data(crypto(), data)));
+    ASSERT_TRUE(IsOk(store_office_data(data)));
 
     ASSERT_TRUE(IsOk(read_office_data(number, policy, signature)));
     EXPECT_EQ(number, 7);
@@ -273,7 +310,7 @@ TEST_F(OfficeRecords, AStoredCopyThatNoLongerVerifiesIsRefusedAndTheOutputsStayU
 
 TEST_F(OfficeRecords, TheRoleCountsWhenDataArrivesNotWhenAStoredCopyIsCheckedAgain)
 {
-    ASSERT_TRUE(IsOk(database_.set_local_office_data(crypto(), *office_data_signed_by("olga"))));
+    ASSERT_TRUE(IsOk(store_office_data(*office_data_signed_by("olga"))));
     ASSERT_TRUE(IsOk(database_.set_local_share_groups(crypto(), *share_groups_signed_by("olga"))));
     // Olga is demoted and disabled; the copies she signed stay valid.
     person("olga").set_security_officer(false);
@@ -289,7 +326,7 @@ TEST_F(OfficeRecords, TheRoleCountsWhenDataArrivesNotWhenAStoredCopyIsCheckedAga
     EXPECT_TRUE(IsOk(database_.get_local_share_groups(crypto(), groups)));
 
     // New data she signs no longer counts.
-    EXPECT_TRUE(IsRefused(database_.set_local_office_data(crypto(), *office_data_signed_by("olga"))));
+    EXPECT_TRUE(IsRefused(store_office_data(*office_data_signed_by("olga"))));
 }
 
 TEST_F(OfficeRecords, ShareGroupsAreVerifiedOnceAfterEachLoad)

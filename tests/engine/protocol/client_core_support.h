@@ -7,6 +7,7 @@
 #include "support/test_front_end.h"
 
 #include <memory>
+#include <string>
 
 namespace vc::test {
 
@@ -26,24 +27,26 @@ public:
     }
 
     int disconnects = 0;
-    // What read_local_office_data answers; no policy makes it fail.
+    // What read_local_office_data answers; no policy makes it refuse, with
+    // office_refusal as the reason.
     std::int32_t security_level = 1;
     std::unique_ptr<front::OfficePolicy> policy = std::make_unique<front::OfficePolicy>();
     int office_reads = 0;
+    std::string office_refusal = "the policy does not read";
     // The user's stored options; none makes the engine take the defaults.
     std::unique_ptr<front::UserOptions> options;
 
 protected:
     void disconnect_for_session_end() override { ++disconnects; }
-    bool read_local_office_data(std::int32_t& level,
-                                std::unique_ptr<vellumcrest_serialized_object>& out) override
+    vc::Status read_local_office_data(std::int32_t& level,
+                                      std::unique_ptr<vellumcrest_serialized_object>& out) override
     {
         ++office_reads;
         if (!policy)
-            return false;
+            return vc::Status::refused(office_refusal);
         level = security_level;
         out = std::make_unique<front::OfficePolicy>(*policy);
-        return true;
+        return vc::Status::ok();
     }
     std::unique_ptr<vellumcrest_serialized_object> read_current_user_private_data() override
     {

@@ -536,6 +536,48 @@ TEST_F(ClientObjectRequests, AShareListChangeAddsTheMemberOnceAccepted)
     ASSERT_TRUE(client_.request_lock_objects(ids, id));
 }
 
+TEST_F(ClientObjectRequests, AChangeThatCannotBeBuiltIsAnswered0x12WithItsReasonAndNothingSent)
+{
+    const std::vector<std::int64_t> ids = create({"shared", "not locked"}, kMessage, {true, false});
+    vellumcrest_client::share_list_parameters stranger(1);
+    stranger[0].user_directory_timestamp = kOfficeKeyTimestamp;
+    stranger[0].object_id = ids[0];
+    stranger[0].share_list =
+        make_share_list({{"alice", share_permission::kManager}, {"dave", share_permission::kReader}});
+    front::Header header("not locked");
+    front::Metadata metadata("new metadata");
+    vellumcrest_client::metadata_parameters unlocked(1);
+    unlocked[0].object_id = ids[1];
+    unlocked[0].header = &header;
+    unlocked[0].metadata = &metadata;
+    const struct
+    {
+        const char* name;
+        std::function<bool(std::int32_t&)> enqueue;
+        const char* request;
+        const char* reason;
+    } cases[] = {
+        {"a reader who is no user of the office",
+         [&](std::int32_t& id) { return client_.enqueue_modify_object_share_lists(stranger, id); },
+         "vellumcrest_client::request_modify_object_share_lists",
+         "vellumcrest_object::check_readers_can_receive_key: \"dave\" is not a known user of the office"},
+        {"a metadata change without the lock",
+         [&](std::int32_t& id) { return client_.enqueue_modify_object_metadata(unlocked, id); },
+         "vellumcrest_client::request_modify_object_metadata", "the object is not locked by this client"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        std::int32_t id = -1;
+        ASSERT_TRUE(c.enqueue(id));
+        const auto data = request_data(0x12, id);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->text, c.reason);
+        EXPECT_TRUE(log.contains(std::string(c.request) + ": " + c.reason));
+        EXPECT_FALSE(client_.has_outstanding_request()) << "nothing was sent";
+    }
+}
+
 TEST_F(ClientObjectRequests, StopOnlineDuringACreateSendsNothingAndAnswersNothing)
 {
     std::vector<creation> made(40);

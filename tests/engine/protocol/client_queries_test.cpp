@@ -1,7 +1,8 @@
 // The facade's local queries over a real local database: every accessor
 // refuses until the session is ready, object ids in signed order, unique-id
 // matches, the permission checks from share lists, object snapshots with the
-// transfer flags and the default private data, the login-time questions, and
+// transfer flags and the default private data (and without private data that
+// does not open), the login-time questions, and
 // the users' live activity as the core keeps it and copies it into records.
 #include "client_core_support.h"
 
@@ -13,6 +14,7 @@
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/stored/vellumcrest_object.h"
+#include "engine/objects/stored/vellumcrest_object_private_data.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_activity.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
@@ -20,6 +22,7 @@
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "support/client_query_tables.h"
 #include "support/key_session.h"
+#include "support/log_capture.h"
 #include "support/share_list_samples.h"
 #include "support/temp_dir.h"
 #include "support/test_front_end.h"
@@ -45,6 +48,8 @@ constexpr const char* kOwner = "alice";
 constexpr const char* kPassphrase = "alice pass phrase";
 constexpr std::int64_t kSignedObject = 7;
 constexpr const char* kSignedUniqueText = "signed object";
+// A signed object of kind 3 whose private data for alice does not open.
+constexpr std::int64_t kUnreadablePrivateData = 50;
 // Objects of the permission table: one per share word, from this id on.
 constexpr std::int64_t kFirstPermissionObject = 100;
 constexpr std::int64_t kNotStored = 99;
@@ -134,7 +139,9 @@ public:
         std::int64_t id = kFirstPermissionObject;
         for (const std::int32_t word : permission_words())
             store_plain(id++, 3, word);
-        store_signed();
+        store_signed(kSignedObject, 1, kSignedUniqueText);
+        store_signed(kUnreadablePrivateData, 3, "unreadable private data");
+        store_private_data_alice_cannot_open(kUnreadablePrivateData);
         database_.begin_transaction();
         database_.write_last_known_user_timestamp(kUserTimestamp);
         database_.write_last_known_object_timestamp(kObjectTimestamp);
@@ -151,10 +158,11 @@ public:
 
     const LoginAnswers& answers() const { return answers_; }
 
-    static vellumcrest_object_unique_id unique_id(vellumcrest_crypto_manager& crypto)
+    static vellumcrest_object_unique_id unique_id(vellumcrest_crypto_manager& crypto,
+                                                  const char* text = kSignedUniqueText)
     {
         vellumcrest_object_unique_id id;
-        id.calculate(0, crypto, {kSignedUniqueText});
+        id.calculate(0, crypto, {text});
         return id;
     }
 
@@ -170,17 +178,17 @@ private:
         database_.commit_transaction();
     }
 
-    void store_signed()
+    void store_signed(std::int64_t id, std::uint32_t kind, const char* unique_text)
     {
         front::Header header("header");
         front::Metadata metadata("metadata");
         std::unique_ptr<vellumcrest_object> change;
         const vc::Status made = database_.create_object_change(
-            session_.crypto, 2000, make_share_list({{kOwner, perm::kManager}}), 1, &header, &metadata,
-            unique_id(session_.crypto), 0, nullptr, false, change);
+            session_.crypto, 2000, make_share_list({{kOwner, perm::kManager}}), kind, &header, &metadata,
+            unique_id(session_.crypto, unique_text), 0, nullptr, false, change);
         if (!made)
             throw std::runtime_error("create change refused: " + made.reason());
-        change->set_object_id(kSignedObject);
+        change->set_object_id(static_cast<std::uint64_t>(id));
         change->set_timestamp(1);
         change->set_audit_timestamps(1);
         vellumcrest_object stored;
@@ -192,6 +200,22 @@ private:
             throw std::runtime_error("merge refused: " + merged.reason());
         database_.begin_transaction();
         database_.write_object(stored);
+        database_.commit_transaction();
+    }
+
+    // Stored under alice's name as the server would hand it out, but wrapped
+    // under another user's key.
+    void store_private_data_alice_cannot_open(std::int64_t id)
+    {
+        const auto mallory = make_user_with_keys(session_.crypto, "mallory", "mallory pass phrase");
+        front::PrivateData notes("notes");
+        vellumcrest_object_private_data record;
+        record.set_private_data(session_.crypto, *mallory, &notes);
+        record.set_username(kOwner);
+        record.set_object_id(static_cast<std::uint64_t>(id));
+        record.set_timestamp(kPrivateDataTimestamp);
+        database_.begin_transaction();
+        database_.write_object_private_data(record);
         database_.commit_transaction();
     }
 
@@ -355,6 +379,21 @@ TEST_F(ClientQueries, ObjectSnapshotsCarryTransferFlagsAndDefaultPrivateData)
         vellumcrest_object_info info;
         EXPECT_FALSE(client_.get_object_info(id, vellumcrest_object_info::kHeaderObject, info)) << id;
     }
+}
+
+TEST_F(ClientQueries, PrivateDataThatDoesNotOpenIsLeftOutOfAnAnsweredSnapshot)
+{
+    start();
+    LogCapture log;
+    vellumcrest_object_info info;
+    const std::uint32_t flags =
+        vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kPrivateData;
+    ASSERT_TRUE(client_.get_object_info(kUnreadablePrivateData, flags, info));
+    EXPECT_TRUE(info.has(vellumcrest_object_info::kHeaderObject));
+    EXPECT_FALSE(info.has(vellumcrest_object_info::kPrivateData));
+    EXPECT_EQ(info.private_data_object, nullptr) << "no default stands in for the stored copy";
+    EXPECT_TRUE(
+        log.contains("vellumcrest_client::get_object_info: object 50 answered without its private data"));
 }
 
 TEST_F(ClientQueries, ShareListsOverSeveralObjectsNeedEveryListStoredAndSigned)

@@ -134,6 +134,30 @@ TEST(ClientSession, OfficeDataParametersLoadOnceAndFollowAStaleMark)
     EXPECT_EQ(core.office_reads, 3);
 }
 
+TEST(ClientSession, StoredOfficeDataThatDoesNotReadEndsTheSessionOnceAndTrustsNoKey)
+{
+    TestCore core;
+    core.make_ready_online();
+    core.policy.reset();
+    LogCapture log;
+    for (int call = 0; call < 2; ++call) {
+        const vellumcrest_office_data_parameters p = core.get_office_data_parameters();
+        EXPECT_FALSE(p.valid);
+        EXPECT_EQ(p.office_security_level, -1);
+        EXPECT_EQ(p.key_expiry_months, 0) << "every key counts as expired";
+    }
+    EXPECT_EQ(core.disconnects, 1) << "one end, however often the values are asked for";
+    EXPECT_EQ(core.get_session_end_reason(),
+              "the stored office data does not read: the policy does not read");
+    EXPECT_TRUE(log.contains(
+        "vellumcrest_client::end_session: the stored office data does not read: the policy does not read"));
+
+    // The next session reads a policy that is there again.
+    core.reset_session(true);
+    core.policy = std::make_unique<vc::test::front::OfficePolicy>();
+    EXPECT_TRUE(core.get_office_data_parameters().valid);
+}
+
 TEST(ClientSession, WithoutTheKeyExpiryCallbackKeysNeverExpire)
 {
     TestCore core;
@@ -314,13 +338,6 @@ TEST(ClientSessionDeathTest, BrokenInvariantsAreFatal)
              core.update_user_activity(activities);
          },
          "vellumcrest_client::update_user_activity"},
-        {"office-data parameters without stored office data",
-         [] {
-             TestCore core;
-             core.policy.reset();
-             core.get_office_data_parameters();
-         },
-         "vellumcrest_client::get_office_data_parameters"},
         {"a second outstanding request",
          [] {
              TestCore core;

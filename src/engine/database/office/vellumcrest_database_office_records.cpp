@@ -23,6 +23,8 @@ void vellumcrest_database::sign_office_data(vellumcrest_crypto_manager& crypto, 
 }
 
 vc::Status vellumcrest_database::set_local_office_data(vellumcrest_crypto_manager& crypto,
+                                                       vellumcrest_object_builder builder,
+                                                       std::uint32_t policy_class_tag,
                                                        vellumcrest_office_data& data)
 {
     constexpr const char* kFunction = "vellumcrest_database::set_local_office_data";
@@ -35,6 +37,15 @@ vc::Status vellumcrest_database::set_local_office_data(vellumcrest_crypto_manage
         return status;
     if (vc::Status status = data.verify_signature(crypto, users()); !status)
         return vc::refuse(kFunction, status.reason());
+    // A signed policy can still be one this program cannot read (another
+    // client's class, damaged bytes); stored, it would be refused at every
+    // login.
+    const ClearBuffer& policy = data.get_policy();
+    std::unique_ptr<vellumcrest_serialized_object> read;
+    if (vc::Status status = try_serialize_object_from_array(
+            static_cast<std::uint32_t>(policy.GetSize()), policy.GetData(), builder, policy_class_tag, read);
+        !status)
+        return vc::refuse(kFunction, "the policy does not read: " + status.reason());
     begin_transaction();
     write_office_data(data);
     commit_transaction();

@@ -171,10 +171,12 @@ bool vellumcrest_client::start_offline()
     set_state(kOffline);
     const vc::Status current = database_->set_current_local_user(user_name_, crypto, passphrase);
     VC_CHECK(static_cast<bool>(current), "vellumcrest_client::start_offline");
-    const std::int32_t key_expiry_months = get_office_data_parameters().key_expiry_months;
+    const vellumcrest_office_data_parameters parameters = get_office_data_parameters();
+    if (!parameters.valid)
+        return refuse_offline("vellumcrest_client::start_offline: the stored office data does not read");
     // Stored users whose links do not verify only count as untrusted; the
     // database logs why.
-    static_cast<void>(database_->update_trust_paths(crypto, key_expiry_months));
+    static_cast<void>(database_->update_trust_paths(crypto, parameters.key_expiry_months));
     return true;
 }
 
@@ -251,23 +253,39 @@ bool vellumcrest_client::get_local_office_data(std::int32_t& security_level,
     CriticalSectionLock guard(&client_lock());
     if (!is_session_ready())
         return false;
+    return static_cast<bool>(read_office_data(security_level, policy, signature));
+}
+
+vc::Status vellumcrest_client::read_office_data(std::int32_t& security_level,
+                                                std::unique_ptr<vellumcrest_serialized_object>& policy,
+                                                vellumcrest_digital_signature& signature)
+{
     const vellumcrest_client_callbacks& callbacks = get_callbacks();
     std::int32_t index = -1;
     std::unique_ptr<vellumcrest_serialized_object> stored;
     vellumcrest_digital_signature stored_signature;
-    if (!database().get_local_office_data(get_crypto_manager(), callbacks.object_builder,
-                                          callbacks.office_options_class(), index, stored, stored_signature))
-        return false;
+    if (vc::Status status = database().get_local_office_data(get_crypto_manager(), callbacks.object_builder,
+                                                             callbacks.office_options_class(), index, stored,
+                                                             stored_signature);
+        !status)
+        return status;
     if (!stored) {
         security_level = -1;
         policy = callbacks.default_office_options();
         signature = vellumcrest_digital_signature();
-        return true;
+        return vc::Status::ok();
     }
     security_level = index;
     policy = std::move(stored);
     signature = stored_signature;
-    return true;
+    return vc::Status::ok();
+}
+
+vc::Status vellumcrest_client::store_office_data(vellumcrest_office_data& data)
+{
+    const vellumcrest_client_callbacks& callbacks = get_callbacks();
+    return database().set_local_office_data(get_crypto_manager(), callbacks.object_builder,
+                                            callbacks.office_options_class(), data);
 }
 
 bool vellumcrest_client::get_current_user_private_data(
@@ -282,11 +300,14 @@ bool vellumcrest_client::get_current_user_private_data(
     return true;
 }
 
-bool vellumcrest_client::read_local_office_data(std::int32_t& security_level,
-                                                std::unique_ptr<vellumcrest_serialized_object>& policy)
+vc::Status vellumcrest_client::read_local_office_data(std::int32_t& security_level,
+                                                      std::unique_ptr<vellumcrest_serialized_object>& policy)
 {
+    CriticalSectionLock guard(&client_lock());
+    if (!is_session_ready())
+        return vc::Status::refused("the session is not ready");
     vellumcrest_digital_signature signature;
-    return get_local_office_data(security_level, policy, signature);
+    return read_office_data(security_level, policy, signature);
 }
 
 std::unique_ptr<vellumcrest_serialized_object> vellumcrest_client::read_current_user_private_data()

@@ -42,6 +42,7 @@ class vellumcrest_key_set;
 class vellumcrest_digital_signature;
 class vellumcrest_object;
 class vellumcrest_object_info;
+class vellumcrest_office_data;
 class vellumcrest_object_private_data;
 class vellumcrest_object_share_list;
 class vellumcrest_object_unique_id;
@@ -81,7 +82,9 @@ public:
     bool start_online();
     // Asks the connection to end; the session ends on the transport thread.
     void stop_online();
-    // True when the user exists, is enabled and the pass phrase opens its keys.
+    // True when the user exists, is enabled and the pass phrase opens its
+    // keys, and the stored office data reads (otherwise its reason is the
+    // session-end reason).
     bool start_offline();
     void stop_offline();
 
@@ -223,7 +226,8 @@ public:
     // The snapshot of a stored object; false also when the database cannot
     // give it. With the version summary the transfer flags come from the
     // transfer queue; with private data a missing record becomes the
-    // default of the object's kind.
+    // default of the object's kind, and a record that does not open is left
+    // out (flag clear, logged) while the rest is answered.
     bool get_object_info(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info);
 
     // What the signed-in user may do with a stored object; false, allowed
@@ -306,7 +310,9 @@ public:
     bool enqueue_manage_users(const user_records& users, std::vector<ObfuscatedString>* passphrases,
                               std::int32_t& request_id);
     // The builder itself (background thread only): given_request_id -1 takes
-    // the next id. False when nothing was sent.
+    // the next id. False when nothing was sent and nothing answered; a
+    // pass phrase or log object that cannot be made is answered 0x12 with
+    // its reason (refuse_unbuilt_request).
     bool request_manage_users(const user_records& users, std::vector<ObfuscatedString>* passphrases,
                               std::int32_t& request_id, std::int32_t given_request_id);
     // --- end requests on users ---
@@ -351,7 +357,10 @@ public:
     // Create and metadata changes refuse a unique id used twice in the
     // request, or (unless skipped) already held by another stored object,
     // with 0x13 and a request-data record ("duplicate ids" / "duplicate id",
-    // the positions, the stored ids); nothing is sent then.
+    // the positions, the stored ids); nothing is sent then. A change that
+    // cannot be built is answered 0x12 with a request-data record whose text
+    // is the reason (a sharing refusal names the member who cannot receive
+    // the object); nothing is sent then either.
     using private_data_parameters = std::vector<vellumcrest_client_set_object_private_data_parameters>;
     using create_parameters = std::vector<vellumcrest_client_create_object_parameters>;
     using metadata_parameters = std::vector<vellumcrest_client_modify_object_metadata_parameters>;
@@ -361,7 +370,7 @@ public:
     bool enqueue_modify_object_metadata(const metadata_parameters& parameters, std::int32_t& request_id);
     bool enqueue_modify_object_share_lists(const share_list_parameters& parameters, std::int32_t& request_id);
     // The builders themselves (background thread only): given_request_id -1
-    // takes the next id. True when sent or answered 0x13.
+    // takes the next id. True when sent, or answered 0x13 or with a reason.
     bool request_set_object_private_data(const private_data_parameters& parameters, std::int32_t& request_id,
                                          std::int32_t given_request_id);
     bool request_create_objects(const create_parameters& parameters, std::int32_t& request_id,
@@ -441,14 +450,21 @@ public:
 
 protected:
     void disconnect_for_session_end() override;
-    bool read_local_office_data(std::int32_t& security_level,
-                                std::unique_ptr<vellumcrest_serialized_object>& policy) override;
+    vc::Status read_local_office_data(std::int32_t& security_level,
+                                      std::unique_ptr<vellumcrest_serialized_object>& policy) override;
     std::unique_ptr<vellumcrest_serialized_object> read_current_user_private_data() override;
 
     vellumcrest_database& database();
 
 private:
     void close_database();
+    // Stores office data from the server, its policy read with the user
+    // interface's class before it counts.
+    vc::Status store_office_data(vellumcrest_office_data& data);
+    // The stored office data, read; the reason when it does not read.
+    vc::Status read_office_data(std::int32_t& security_level,
+                                std::unique_ptr<vellumcrest_serialized_object>& policy,
+                                vellumcrest_digital_signature& signature);
     std::optional<vc::Status> open_refusal_;
     bool open_refused_as_held_ = false;
     // --- connection, login and synchronisation ---
@@ -555,6 +571,12 @@ private:
     // A background request that ended without sending is answered 0x12,
     // unless the session is ending anyway.
     void report_unsent_background_request(std::int32_t request_id);
+    // A background request whose records cannot be built (a member who
+    // cannot receive the key, a lock that forbids the step): logged after
+    // the request's name and answered 0x12 with a request-data record whose
+    // text is the reason, for the user to read (unless the session is ending
+    // anyway). Nothing is sent; true, the request is answered.
+    bool refuse_unbuilt_request(const char* request_name, std::int32_t request_id, const std::string& reason);
     // True while the online stop event is clear and the session online.
     bool is_session_continuing() const;
     // --- end background request thread ---
@@ -780,6 +802,9 @@ public:
     // the version cannot be uploaded or the delta base is not stored
     // locally, or while the answer to a dropped upload's chunk of the object
     // is still awaited. Reported 0x15 (active) or 0x17 (waiting for memory).
+    // A resume continues after the bytes the office holds; where it holds
+    // bytes this client cannot compare (a lost answer whose sent copy is
+    // gone), its copy is cut back to the bytes stored locally first.
     bool request_upload_object_version(std::int64_t object_id, bool keep_locked, std::uint32_t version_id,
                                        bool no_delta, std::unique_ptr<ConstructorInputStream> content,
                                        std::int32_t& request_id);
@@ -807,6 +832,9 @@ private:
     // The pump's pieces (vellumcrest_client_upload_pump.cpp).
     enum class chunk_send_result { sent_or_checked, aborted };
     chunk_send_result send_upload_chunk(vellumcrest_upload& upload, std::int32_t upload_request_id);
+    // The empty chunk that cuts the office's copy of the version back; the
+    // upload is dropped (0x18) when its change cannot be made.
+    void send_upload_cut_back(vellumcrest_upload& upload);
     void admit_upload(vellumcrest_upload upload, std::int32_t request_id);
     void promote_waiting_uploads();
     void finish_active_upload(std::size_t position);

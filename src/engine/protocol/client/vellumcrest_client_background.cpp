@@ -6,6 +6,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/protocol/client/vellumcrest_client.h"
+#include "engine/protocol/client/vellumcrest_client_records.h"
 
 void vellumcrest_client::start_background_requests()
 {
@@ -115,4 +116,17 @@ void vellumcrest_client::report_unsent_background_request(std::int32_t request_i
     if (!is_session_continuing())
         return;
     send_notification(0x12, request_id, kNoData);
+}
+
+bool vellumcrest_client::refuse_unbuilt_request(const char* request_name, std::int32_t request_id,
+                                                const std::string& reason)
+{
+    LogMessage(std::string(request_name) + ": " + reason);
+    CriticalSectionLock guard(&client_lock());
+    if (!is_session_continuing())
+        return true;
+    auto record = std::make_unique<vellumcrest_client_request_data>();
+    record->text = reason;
+    send_notification(0x12, request_id, store_request_data(std::move(record)));
+    return true;
 }

@@ -118,7 +118,9 @@ public:
 
     // --- office-data and transfer parameters ---
     // Current values, loaded at first use in a session (under the lock);
-    // copies, since another thread may reload them.
+    // copies, since another thread may reload them. Stored office data that
+    // does not read ends the session with the reason (never the process)
+    // and gives the not-valid values of unreadable(), which trust no key.
     vellumcrest_office_data_parameters get_office_data_parameters();
     vellumcrest_transfer_parameters get_transfer_parameters();
     // A merge of users or office data makes the next use reload them.
@@ -196,10 +198,11 @@ protected:
 
     // Hooks of the facade. The defaults suit a core without a connection.
     virtual void disconnect_for_session_end() {}
-    // The stored office data's security level and policy; false when they
-    // cannot be read.
-    virtual bool read_local_office_data(std::int32_t& security_level,
-                                        std::unique_ptr<vellumcrest_serialized_object>& policy);
+    // The stored office data's security level and policy (the user
+    // interface's default when none is stored); refused, with the reason,
+    // when they cannot be read.
+    virtual vc::Status read_local_office_data(std::int32_t& security_level,
+                                              std::unique_ptr<vellumcrest_serialized_object>& policy);
     // The current user's options, null when the user has none stored.
     virtual std::unique_ptr<vellumcrest_serialized_object> read_current_user_private_data();
     virtual void clear_transfers() {}

@@ -119,10 +119,8 @@ bool vellumcrest_client::request_manage_users(const user_records& users,
             crypto.make_temporary_passphrase(temporary);
             if (temporary.IsEmpty())
                 VC_FATAL(kManageUsers);
-            if (const vc::Status changed = copy->change_passphrase(crypto, -1, 0, temporary); !changed) {
-                LogMessage(std::string(kManageUsers) + ": " + changed.reason());
-                return false;
-            }
+            if (const vc::Status changed = copy->change_passphrase(crypto, -1, 0, temporary); !changed)
+                return refuse_unbuilt_request(kManageUsers, request_id, changed.reason());
             ClearString clear;
             temporary.GetClearString(clear);
             log.append("Created User\r\n");
@@ -159,10 +157,9 @@ bool vellumcrest_client::request_manage_users(const user_records& users,
     const vc::Status made = local.create_object_change(
         crypto, static_cast<std::int64_t>(local.fetch_last_known_user_timestamp()), share_list, kind,
         header.get(), metadata.get(), unique_id, 0, nullptr, false, request->log_object);
-    if (!made) {
-        LogMessage(std::string(kManageUsers) + ": the log object cannot be made: " + made.reason());
-        return false;
-    }
+    if (!made)
+        return refuse_unbuilt_request(kManageUsers, request_id,
+                                      "the log object cannot be made: " + made.reason());
 
     CriticalSectionLock guard(&client_lock());
     if (!is_session_continuing())

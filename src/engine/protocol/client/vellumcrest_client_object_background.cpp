@@ -219,10 +219,9 @@ bool vellumcrest_client::request_create_objects(const create_parameters& paramet
             crypto, parameter.user_directory_timestamp, parameter.share_list, parameter.object_kind,
             parameter.header, parameter.metadata, parameter.unique_id, parameter.first_version_value,
             parameter.first_version_metadata, parameter.lock_after_creation, created);
-        if (!made || !created) {
-            LogMessage(std::string(kCreateObjects) + ": " + (made ? "no object made" : made.reason()));
-            return false;
-        }
+        if (!made || !created)
+            return refuse_unbuilt_request(kCreateObjects, request_id,
+                                          made ? "no object made" : made.reason());
         request->objects.push_back(std::move(created));
         request->private_data.push_back(make_private_data(0, parameter.private_data));
         request->skip_unique_id_check.push_back(parameter.skip_unique_id_check);
@@ -262,7 +261,8 @@ bool vellumcrest_client::request_modify_object_metadata(const metadata_parameter
             crypto, static_cast<std::uint64_t>(parameter.object_id), parameter.header, parameter.metadata,
             parameter.unique_id, parameter.keep_locked, change);
         if (!made || !change)
-            return false;
+            return refuse_unbuilt_request(kModifyMetadata, request_id,
+                                          made ? "no change made" : made.reason());
         request->objects.push_back(std::move(change));
         request->private_data.push_back(make_private_data(parameter.object_id, parameter.private_data));
         request->skip_unique_id_check.push_back(parameter.skip_unique_id_check);
@@ -291,7 +291,8 @@ bool vellumcrest_client::request_modify_object_share_lists(const share_list_para
             crypto, static_cast<std::uint64_t>(parameter.object_id), parameter.user_directory_timestamp,
             parameter.share_list, parameter.combined_view, parameter.keep_locked, change);
         if (!made || !change)
-            return false;
+            return refuse_unbuilt_request(kModifyShareLists, request_id,
+                                          made ? "no change made" : made.reason());
         request->objects.push_back(std::move(change));
         request->private_data.push_back(make_private_data(parameter.object_id, parameter.private_data));
         request->skip_unique_id_check.push_back(false);

@@ -16,6 +16,16 @@ struct vellumcrest_office_data_parameters
     std::int32_t key_expiry_months = 0;     // -1: keys never expire
 
     void reset() { *this = vellumcrest_office_data_parameters{}; }
+    // What a session whose stored office data does not read works with
+    // until it has ended: not valid, no security level, and a key expiry of
+    // 0 months, so every key counts as expired.
+    static vellumcrest_office_data_parameters unreadable()
+    {
+        vellumcrest_office_data_parameters none;
+        none.office_security_level = -1;
+        none.key_expiry_months = 0;
+        return none;
+    }
     // Takes the values of a policy read from the stored office data. Without a
     // key-expiry callback the keys never expire.
     void load(const vellumcrest_client_callbacks& callbacks, std::int32_t security_level,

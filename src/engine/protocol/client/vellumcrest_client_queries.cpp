@@ -3,7 +3,6 @@
 // session. Nothing here sends or changes anything but the records handed out.
 #include "engine/crypto/keys/vellumcrest_digital_signature.h"
 #include "engine/database/core/vellumcrest_database.h"
-#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/audits/vellumcrest_object_unique_id.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
@@ -171,7 +170,15 @@ bool vellumcrest_client::get_object_info(std::int64_t object_id, std::uint32_t f
         info.is_uploading = is_enqueued_for_upload(object_id);
     }
     if ((flags & vellumcrest_object_info::kPrivateData) != 0) {
-        VC_CHECK(info.has(vellumcrest_object_info::kPrivateData), "vellumcrest_client::get_object_info");
+        // Stored private data that does not open came from the server: the
+        // object is answered without it (the flag stays clear). A default
+        // in its place would let the user interface write over the stored
+        // copy.
+        if (!info.has(vellumcrest_object_info::kPrivateData)) {
+            LogMessage("vellumcrest_client::get_object_info: object " + std::to_string(object_id) +
+                       " answered without its private data");
+            return true;
+        }
         if (!info.private_data_object)
             info.private_data_object = callbacks.default_private_data(info.object_type);
     }

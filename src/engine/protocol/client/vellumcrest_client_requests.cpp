@@ -59,10 +59,10 @@ bool vellumcrest_client_core::has_deferred_request() const
     return deferred_request_ != nullptr;
 }
 
-bool vellumcrest_client_core::read_local_office_data(std::int32_t&,
-                                                     std::unique_ptr<vellumcrest_serialized_object>&)
+vc::Status vellumcrest_client_core::read_local_office_data(std::int32_t&,
+                                                           std::unique_ptr<vellumcrest_serialized_object>&)
 {
-    return false;
+    return vc::Status::refused("no local database");
 }
 
 std::unique_ptr<vellumcrest_serialized_object> vellumcrest_client_core::read_current_user_private_data()
@@ -76,9 +76,15 @@ vellumcrest_office_data_parameters vellumcrest_client_core::get_office_data_para
     if (!office_parameters_.valid) {
         std::int32_t security_level = -1;
         std::unique_ptr<vellumcrest_serialized_object> policy;
-        // The login chain stores office data before anything needs it.
-        if (!read_local_office_data(security_level, policy) || !policy)
-            VC_FATAL("vellumcrest_client::get_office_data_parameters");
+        if (const vc::Status read = read_local_office_data(security_level, policy); !read) {
+            // The stored copy came from the server (or a data file that was
+            // altered): no session goes on under a policy it cannot read.
+            if (session_end_reason_.empty())
+                end_session("the stored office data does not read: " + read.reason());
+            return vellumcrest_office_data_parameters::unreadable();
+        }
+        // Without stored office data the user interface's default stands in.
+        VC_CHECK(policy != nullptr, "vellumcrest_client::get_office_data_parameters");
         office_parameters_.load(callbacks_, security_level, *policy);
     }
     return office_parameters_;

@@ -92,10 +92,11 @@ void vellumcrest_client::handle_sync_users_response(msg& message)
                                 own_record_changed);
         invalidate_transfer_parameters();
     }
-    // Badly signed office data or share groups are refused (logged) and the
-    // stored ones kept; the rest of the synchronisation goes on.
+    // Badly signed office data or share groups, or a policy that does not
+    // read, are refused (logged) and the stored ones kept; the rest of the
+    // synchronisation goes on.
     if (response.office_data_included) {
-        static_cast<void>(local.set_local_office_data(crypto, response.office_data));
+        static_cast<void>(store_office_data(response.office_data));
         invalidate_office_data_parameters();
     }
     if (response.share_groups_included)
@@ -145,10 +146,13 @@ bool vellumcrest_client::finish_users_synchronisation()
         end_session("the signed-in user's keys do not open: " + status.reason());
         return false;
     }
-    const std::int32_t key_expiry_months = get_office_data_parameters().key_expiry_months;
+    const vellumcrest_office_data_parameters parameters = get_office_data_parameters();
+    // Stored office data that does not read has ended the session.
+    if (!parameters.valid)
+        return false;
     // Users whose links do not verify only count as untrusted; the database
     // logs why.
-    static_cast<void>(local.update_trust_paths(crypto, key_expiry_months));
+    static_cast<void>(local.update_trust_paths(crypto, parameters.key_expiry_months));
     begin_object_synchronization(
         static_cast<std::int64_t>(local.fetch_last_known_object_timestamp()),
         static_cast<std::int64_t>(local.fetch_last_known_object_private_data_timestamp()));
@@ -197,6 +201,8 @@ void vellumcrest_client::handle_get_changed_objects_response(msg& message)
         mark_changed_object(static_cast<std::int64_t>(id));
 
     const vellumcrest_office_data_parameters parameters = get_office_data_parameters();
+    if (!parameters.valid)
+        return;
     const vellumcrest_client_callbacks& callbacks = get_callbacks();
     vellumcrest_object_merge_request request(get_crypto_manager(), response.objects);
     request.key_lifetime = parameters.key_expiry_months;

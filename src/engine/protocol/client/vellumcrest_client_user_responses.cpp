@@ -157,7 +157,7 @@ void vellumcrest_client::handle_modify_user_response(msg& message)
             // The new office data before the trust refresh reads its key expiry.
             vc::Status office = vc::Status::ok();
             if (request.office_data_included) {
-                office = local.set_local_office_data(crypto, request.office_data);
+                office = store_office_data(request.office_data);
                 invalidate_office_data_parameters();
             }
             refresh_trust();
@@ -258,8 +258,7 @@ void vellumcrest_client::handle_set_office_data_response(msg& message)
     auto& request = outstanding_as<msg_cr_set_office_data>(*this, kHandler);
     handle_checked_response(kHandler, "vellumcrest_client::handle_set_office_data_response: ", response,
                             request, [&](request_data&) {
-                                const vc::Status stored = database().set_local_office_data(
-                                    get_crypto_manager(), request.office_data);
+                                const vc::Status stored = store_office_data(request.office_data);
                                 invalidate_office_data_parameters();
                                 return stored;
                             });

@@ -163,7 +163,8 @@ void CentralInterface::DispatchResponse(std::int32_t index, std::unique_ptr<Acti
         RequestSucceeded(record, data);
         return;
     case kFailedIndex:
-        RequestFailed(record, data != nullptr ? QString::fromStdString(data->text) : QString());
+        RequestFailed(record, data != nullptr ? QString::fromStdString(data->text) : QString(),
+                      ReasonFor::User);
         return;
     case kDuplicateIndex:
         ShowDuplicateDocument(*record, data);
@@ -172,7 +173,7 @@ void CentralInterface::DispatchResponse(std::int32_t index, std::unique_ptr<Acti
         if (record->type != kManageUsers || record->users.empty())
             FatalErrorWithText(kCentralInterfaceFile, kResponseHelper, __LINE__, "mismatched response");
         if (data == nullptr) {
-            RequestFailed(record, QStringLiteral("the refusal came without its reasons"));
+            RequestFailed(record, QStringLiteral("the refusal came without its reasons"), ReasonFor::Log);
             return;
         }
         // The user manager opens again with the server's reasons.

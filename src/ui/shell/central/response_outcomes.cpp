@@ -68,14 +68,17 @@ QString MissingFromSuccess(const Action& record, const vellumcrest_client_reques
 
 } // namespace
 
-void CentralInterface::RequestFailed(std::unique_ptr<Action>& record, const QString& reason)
+void CentralInterface::RequestFailed(std::unique_ptr<Action>& record, const QString& reason, ReasonFor reader)
 {
     Action& failed = *record;
     const QString name = QString::fromLatin1(ActionTypeToName(failed.type));
     if (!reason.isEmpty())
         LogMessageFormat("%s: %s failed: %s", kResponseHelper, name.toUtf8().constData(),
                          reason.toUtf8().constData());
-    ShowMessageBox(QStringLiteral("%1 failed.").arg(name), PromptIcon::Error);
+    QString text = QStringLiteral("%1 failed.").arg(name);
+    if (reader == ReasonFor::User && !reason.isEmpty())
+        text += QStringLiteral("\n\n") + reason;
+    ShowMessageBox(text, PromptIcon::Error);
     if (failed.object_kind == kDocumentKind && failed.type == kUploadVersion && !failed.object_ids.empty())
         ports_.documents.ServerResponseUploadAborted(failed.object_ids.front());
     else if (failed.object_kind == kDocumentKind && failed.type == kDownloadVersions)
@@ -107,7 +110,7 @@ void CentralInterface::RequestSucceeded(std::unique_ptr<Action>& record,
                                         vellumcrest_client_request_data* data)
 {
     if (const QString missing = MissingFromSuccess(*record, data); !missing.isEmpty()) {
-        RequestFailed(record, missing);
+        RequestFailed(record, missing, ReasonFor::Log);
         return;
     }
     Action& done = *record;

@@ -288,6 +288,24 @@ TEST(ResponseDispatch, AFailedRequestTellsTheUserUndoesItsAreaStepAndDropsItsOpe
     }
 }
 
+TEST(ResponseDispatch, AFailureThatCarriesTheEnginesReasonShowsItUnderTheMessage)
+{
+    const QString reason = QStringLiteral(
+        "vellumcrest_object::check_readers_can_receive_key: \"carol\" has not logged in yet and "
+        "cannot receive the object");
+    DispatchFixture f;
+    f.pump().Queue().Add(DispatchFixture::Record(1, 0, 8), true);
+    f.InFlight(DispatchFixture::Record(kModifySharelist, 1, 8, {7}), 1);
+    auto data = DispatchFixture::Payload();
+    data->text = reason.toStdString();
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    f.Respond(kFailedIndex, 1, std::move(data));
+    EXPECT_EQ(f.PromptTexts(),
+              (std::vector<QString>{QStringLiteral("Modify sharelist failed.\n\n") + reason}));
+    EXPECT_EQ(f.harness.engine.parked_request_count(), 0u) << "the payload was taken";
+    EXPECT_TRUE(f.pump().Queue().IsEmpty()) << "the operation is dropped as for any failure";
+}
+
 TEST(ResponseDispatch, ADuplicateDocumentIsSkippedInACopyJobAndOtherwiseExplained)
 {
     const QString deleted_note = QStringLiteral("(Note that the existing document is marked as deleted");
