@@ -378,5 +378,6 @@ TEST_F(OfficeRecords, SignatureChecksForTheWindowsVerifyTheStoredCopyAfresh)
         database_.commit_transaction();
         EXPECT_EQ(verify_all(), c.verified);
     }
-    EXPECT_TRUE(log.contains("vellumcrest_database::verify_local_share_group_signature: no share group named nobody"));
+    EXPECT_TRUE(log.contains(
+        "vellumcrest_database::verify_local_share_group_signature: no share group named nobody"));
 }

@@ -30,8 +30,8 @@ vc::Status vellumcrest_database::verify_local_share_group_signature(vellumcrest_
     for (const auto& group : stored->get_share_groups()) {
         if (group->get_name() != group_name)
             continue;
-        const vc::Status status =
-            group->is_covered() ? stored->verify_signature(crypto, users()) : group->verify_signature(crypto, users());
+        const vc::Status status = group->is_covered() ? stored->verify_signature(crypto, users())
+                                                      : group->verify_signature(crypto, users());
         if (!status)
             return vc::refuse(kFunction, status.reason());
         return vc::Status::ok();

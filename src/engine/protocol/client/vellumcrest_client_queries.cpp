@@ -130,15 +130,16 @@ bool vellumcrest_client::get_local_share_groups(std::unique_ptr<vellumcrest_shar
 
 bool vellumcrest_client::verify_office_data_signature(bool& verified)
 {
-    return when_ready(
-        [&] { verified = static_cast<bool>(database().verify_local_office_data_signature(get_crypto_manager())); });
+    return when_ready([&] {
+        verified = static_cast<bool>(database().verify_local_office_data_signature(get_crypto_manager()));
+    });
 }
 
 bool vellumcrest_client::verify_share_group_signature(const std::string& group_name, bool& verified)
 {
     return when_ready([&] {
-        verified =
-            static_cast<bool>(database().verify_local_share_group_signature(get_crypto_manager(), group_name));
+        verified = static_cast<bool>(
+            database().verify_local_share_group_signature(get_crypto_manager(), group_name));
     });
 }
 
