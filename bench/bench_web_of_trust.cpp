@@ -44,9 +44,9 @@ std::string NameOf(int index)
 
 // Every user signs the five users after it (wrapping), every third signature
 // transitive; every seventh user fully trusted.
-std::unique_ptr<vellumcrest_user_info> MakeSnapshot()
+// The key session must outlive the users: their key sets hold its handles.
+std::unique_ptr<vellumcrest_user_info> MakeSnapshot(vc::test::KeySession& keys)
 {
-    vc::test::KeySession keys;
     const auto model = vc::test::make_user_with_keys(keys.crypto, "model", "model pass phrase");
     auto snapshot = std::make_unique<vellumcrest_user_info>();
     for (int i = 0; i < kUsers; ++i) {
@@ -178,7 +178,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const auto snapshot = MakeSnapshot();
+    vc::test::KeySession keys;
+    const auto snapshot = MakeSnapshot(keys);
 
     CWebOfTrustDiagram diagram;
     diagram.SetLabelFont(LabelFont());

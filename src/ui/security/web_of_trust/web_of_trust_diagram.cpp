@@ -143,23 +143,25 @@ void CWebOfTrustDiagram::FillFromSnapshot(const vellumcrest_user_info& snapshot)
     for (const auto& user : snapshot.get_users()) {
         if (!user->has_key_sets())
             continue;
-        const QString signed_name = QString::fromStdString(user->get_username());
+        const std::string signed_key = user->get_username();
+        const QString signed_name = QString::fromStdString(signed_key);
+        const std::int32_t signed_index = *user_index_.PLookup(signed_key);
         const vellumcrest_key_set& newest = user->get_key_set(user->get_key_index());
         for (const auto& signature : newest.signatures) {
-            const QString signer = QString::fromStdString(signature->signer_user_name);
             // A self-signature links nobody; a signer outside the snapshot has no disc.
-            if (signer == signed_name || IndexOf(signer) < 0)
+            const std::int32_t* signer_index = user_index_.PLookup(signature->signer_user_name);
+            if (signature->signer_user_name == signed_key || signer_index == nullptr)
                 continue;
-            const std::int32_t signer_index = IndexOf(signer);
-            const std::int32_t signed_index = IndexOf(signed_name);
             bool opposite = false;
-            if (const std::vector<Edge>* listed = EdgesOf(signed_name))
+            std::vector<Edge>* listed = nullptr;
+            if (edges_by_name_.Lookup(signed_key, listed))
                 for (const Edge& edge : *listed)
-                    opposite = opposite || (edge.from == signed_index && edge.to == signer_index);
+                    opposite = opposite || (edge.from == signed_index && edge.to == *signer_index);
             const std::uint32_t flags = signature->kind == vellumcrest_user::kTransitiveKeySignature
                                             ? kTransitiveSignature
                                             : kPlainSignature;
-            AddEdge(signer, signed_name, signature->key_index, flags, opposite ? 1 : 0);
+            AddEdge(QString::fromStdString(signature->signer_user_name), signed_name, signature->key_index,
+                    flags, opposite ? 1 : 0);
         }
     }
     update();
