@@ -8,7 +8,8 @@ namespace vc::security {
 CentralSecuritySession::CentralSecuritySession(vc::shell::CentralInterface& central,
                                                vc::shell::EnginePort& engine, Prompter& prompter,
                                                WaitIndicator& waits)
-    : central_(central), engine_(engine), prompter_(prompter), waits_(waits), users_tree_policy_(central)
+    : central_(central), engine_(engine), prompter_(prompter), waits_(waits), users_tree_policy_(central),
+      users_tree_dialogs_(*this)
 {}
 
 const COfficeOptions& CentralSecuritySession::GetOfficeOptions() const

@@ -3,10 +3,11 @@
 // policy, the names, the spell checker, the debug lines and the warnings;
 // the engine, the prompter and the wait indicator are the ones the central
 // interface was built with. The users tree reads the policy in force, beeps
-// with the desktop's bell and opens no user dialogs until they are built.
+// with the desktop's bell and opens the fingerprint sheet (the user details
+// dialog is not built yet).
 #include "ui/components/ports/beeper.h"
-#include "ui/components/users_tree/ports/users_tree_dialogs.h"
 #include "ui/components/users_tree/ports/users_tree_policy.h"
+#include "ui/security/keys/security_users_tree_dialogs.h"
 #include "ui/security/security_session.h"
 
 namespace vc::shell {
@@ -39,7 +40,7 @@ private:
     Prompter& prompter_;
     WaitIndicator& waits_;
     SessionUsersTreePolicy users_tree_policy_;
-    NoUsersTreeDialogs users_tree_dialogs_;
+    SecurityUsersTreeDialogs users_tree_dialogs_;
     SystemBeeper beeper_;
 };
 

@@ -345,3 +345,39 @@ TEST_F(OfficeRecords, ShareGroupsAreVerifiedOnceAfterEachLoad)
     compact();
     EXPECT_TRUE(IsRefused(database_.get_local_share_groups(crypto(), groups)));
 }
+
+TEST_F(OfficeRecords, SignatureChecksForTheWindowsVerifyTheStoredCopyAfresh)
+{
+    const auto verify_all = [&] {
+        return std::vector<bool>{
+            static_cast<bool>(database_.verify_local_office_data_signature(crypto())),
+            static_cast<bool>(database_.verify_local_share_group_signature(crypto(), "board")),
+            static_cast<bool>(database_.verify_local_share_group_signature(crypto(), "guests")),
+            static_cast<bool>(database_.verify_local_share_group_signature(crypto(), "nobody")),
+        };
+    };
+    LogCapture log;
+    // Nothing stored yet.
+    EXPECT_EQ(verify_all(), (std::vector<bool>{false, false, false, false}));
+
+    const struct
+    {
+        const char* what;
+        bool tamper;
+        std::vector<bool> verified; // office data, board (covered), guests (own signature), unknown
+    } cases[] = {
+        {"as signed", false, {true, true, true, false}},
+        // One byte of the policy text and of the uncovered group's members.
+        {"altered by a byte", true, {false, true, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        database_.begin_transaction();
+        database_.write_office_data(*office_data_signed_by("olga", c.tamper));
+        database_.write_share_groups(*share_groups_signed_by("olga", c.tamper));
+        database_.commit_transaction();
+        EXPECT_EQ(verify_all(), c.verified);
+    }
+    EXPECT_TRUE(log.contains(
+        "vellumcrest_database::verify_local_share_group_signature: no share group named nobody"));
+}

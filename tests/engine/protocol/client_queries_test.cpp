@@ -469,6 +469,10 @@ TEST_F(ClientQueries, UsersOfflineComeWithoutActivity)
     ASSERT_TRUE(client_.get_local_user_info("bob", bob));
     EXPECT_EQ(bob->get_username(), "bob");
     EXPECT_FALSE(bob->online);
+    // A name from other users' data that is not stored is refused, not fatal.
+    std::unique_ptr<vellumcrest_user> nobody;
+    EXPECT_FALSE(client_.get_local_user_info("nobody", nobody));
+    EXPECT_EQ(nobody, nullptr);
 
     std::vector<std::string> names = {"left over"};
     ASSERT_TRUE(client_.get_online_usernames(names));

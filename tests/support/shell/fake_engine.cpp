@@ -443,6 +443,39 @@ bool FakeEngine::get_local_user_info(const std::string& user_name, std::unique_p
     return true;
 }
 
+bool FakeEngine::get_key_set_fingerprint(const vellumcrest_key_set& key_set, std::string& hex_text,
+                                         std::string& word_text)
+{
+    if (!Answer("get_key_set_fingerprint") || !script.key_set_fingerprint)
+        return false;
+    return script.key_set_fingerprint(key_set, hex_text, word_text);
+}
+
+bool FakeEngine::lookup_username(const std::string& user_name, std::string& full_name)
+{
+    if (!Answer("lookup_username"))
+        return false;
+    const auto found = script.full_names.find(user_name);
+    full_name = found == script.full_names.end() ? std::string() : found->second;
+    return true;
+}
+
+bool FakeEngine::verify_office_data_signature(bool& verified)
+{
+    if (!Answer("verify_office_data_signature"))
+        return false;
+    verified = script.office_data_signature_verifies;
+    return true;
+}
+
+bool FakeEngine::verify_share_group_signature(const std::string& group_name, bool& verified)
+{
+    if (!Answer("verify_share_group_signature"))
+        return false;
+    verified = script.verified_share_groups.count(group_name) != 0;
+    return true;
+}
+
 bool FakeEngine::get_local_users_info(std::unique_ptr<vellumcrest_user_info>& users)
 {
     if (!Answer("get_local_users_info"))

@@ -80,6 +80,16 @@ struct FakeEngineScript
     std::function<std::unique_ptr<vellumcrest_user>(const std::string& user_name)> local_user;
     // The share groups get_local_share_groups hands out (unset: none).
     std::function<std::unique_ptr<vellumcrest_share_groups>()> local_share_groups;
+    // The fingerprint texts of a key set (unset: the call answers false, as
+    // before the office has a security level).
+    std::function<bool(const vellumcrest_key_set& key_set, std::string& hex_text, std::string& word_text)>
+        key_set_fingerprint;
+    // Full names lookup_username answers by user name (others: empty).
+    std::map<std::string, std::string> full_names;
+    // The outcomes of the signature checks: the office data's, and by share
+    // group name (others: not verified).
+    bool office_data_signature_verifies = false;
+    std::set<std::string> verified_share_groups;
 };
 
 // What the last open was given.
@@ -166,6 +176,11 @@ public:
     bool get_last_known_timestamps(std::uint64_t& object_timestamp,
                                    std::uint64_t& private_data_timestamp) override;
     bool get_local_user_info(const std::string& user_name, std::unique_ptr<vellumcrest_user>& user) override;
+    bool get_key_set_fingerprint(const vellumcrest_key_set& key_set, std::string& hex_text,
+                                 std::string& word_text) override;
+    bool lookup_username(const std::string& user_name, std::string& full_name) override;
+    bool verify_office_data_signature(bool& verified) override;
+    bool verify_share_group_signature(const std::string& group_name, bool& verified) override;
     bool get_local_users_info(std::unique_ptr<vellumcrest_user_info>& users) override;
     bool get_local_share_groups(std::unique_ptr<vellumcrest_share_groups>& groups) override;
     bool get_usernames(std::vector<std::string>& names) override;

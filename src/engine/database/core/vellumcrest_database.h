@@ -458,6 +458,15 @@ public:
     vc::Status get_local_share_groups(vellumcrest_crypto_manager& crypto,
                                       std::unique_ptr<vellumcrest_share_groups>& out);
     void get_local_share_groups_hash(vellumcrest_crypto_manager& crypto, ClearBuffer& out);
+    // Checks a stored signature afresh for a window that shows it: the
+    // signature over the data it covers, under the signer's key set it names.
+    // The office data's signature; refused without stored office data.
+    vc::Status verify_local_office_data_signature(vellumcrest_crypto_manager& crypto);
+    // The signature covering the named share group: the set signature for a
+    // covered group, the group's own otherwise. Refused for a name the stored
+    // set does not hold.
+    vc::Status verify_local_share_group_signature(vellumcrest_crypto_manager& crypto,
+                                                  const std::string& group_name);
 
     // The ids of the stored objects of one kind (1 document, 2 message, 3
     // backup job), ascending. Fatal unless out is empty.

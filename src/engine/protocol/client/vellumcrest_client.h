@@ -202,8 +202,9 @@ public:
                          std::string& client_update_link, std::string& server_text);
     // The signed-in user's record, its run-time officer flag from the stored one.
     bool get_current_user(std::unique_ptr<vellumcrest_user>& user);
-    // One user with its trust path (fatal for a name that is not stored);
-    // online, the user's live activity is copied in.
+    // One user with its trust path; online, the user's live activity is
+    // copied in. Names come from other users' data (signers, agents): one
+    // that is not stored answers false with a log line, user untouched.
     bool get_local_user_info(const std::string& user_name, std::unique_ptr<vellumcrest_user>& user);
     bool get_local_users_info(std::unique_ptr<vellumcrest_user_info>& users);
     // The user's full name; empty for an unknown user.
@@ -214,6 +215,12 @@ public:
     // Trust levels and paths of the snapshot, rooted at the signed-in user.
     bool calculate_trust(vellumcrest_user_info& users, bool verify);
     bool get_local_share_groups(std::unique_ptr<vellumcrest_share_groups>& groups);
+    // Whether a stored signature verifies now, over the data it covers and
+    // under the signer's key set it names (a refusal is logged): the office
+    // data's, and the one covering the named share group (false for a name
+    // not stored).
+    bool verify_office_data_signature(bool& verified);
+    bool verify_share_group_signature(const std::string& group_name, bool& verified);
     // The signed-in user's signature on the user's key set (also added to it).
     bool sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
                            std::unique_ptr<vellumcrest_user_key_signature>& signature);

@@ -61,10 +61,19 @@ bool vellumcrest_client::get_current_user(std::unique_ptr<vellumcrest_user>& use
 bool vellumcrest_client::get_local_user_info(const std::string& user_name,
                                              std::unique_ptr<vellumcrest_user>& user)
 {
-    return when_ready([&] {
-        user = database().get_local_user_info(user_name);
-        copy_user_activity(*user);
-    });
+    CriticalSectionLock guard(&client_lock());
+    if (!is_session_ready())
+        return false;
+    bool exists = false;
+    bool enabled = false;
+    database().is_user_enabled(user_name, exists, enabled);
+    if (!exists) {
+        LogMessage("vellumcrest_client::get_local_user_info: no user named " + user_name);
+        return false;
+    }
+    user = database().get_local_user_info(user_name);
+    copy_user_activity(*user);
+    return true;
 }
 
 bool vellumcrest_client::get_local_users_info(std::unique_ptr<vellumcrest_user_info>& users)
@@ -117,6 +126,21 @@ bool vellumcrest_client::get_local_share_groups(std::unique_ptr<vellumcrest_shar
         return false;
     groups = std::move(copy);
     return true;
+}
+
+bool vellumcrest_client::verify_office_data_signature(bool& verified)
+{
+    return when_ready([&] {
+        verified = static_cast<bool>(database().verify_local_office_data_signature(get_crypto_manager()));
+    });
+}
+
+bool vellumcrest_client::verify_share_group_signature(const std::string& group_name, bool& verified)
+{
+    return when_ready([&] {
+        verified = static_cast<bool>(
+            database().verify_local_share_group_signature(get_crypto_manager(), group_name));
+    });
 }
 
 bool vellumcrest_client::sign_user_key_set(vellumcrest_user& user, std::int32_t kind,

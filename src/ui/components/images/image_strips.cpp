@@ -10,7 +10,41 @@ int PictogramCount(int strip)
         return 64;
     if (strip == kFolderStrip)
         return 8;
+    if (strip == kTrustStrip)
+        return 5;
     return 0;
+}
+
+// A shield per trust level: green with a tick, amber with a chain link,
+// red with a cross.
+void DrawTrustPictogram(QPainter& painter, int index)
+{
+    QColor fill;
+    if (index == kTrustImageFull)
+        fill = QColor(0, 150, 0);
+    else if (index == kTrustImageIndirect)
+        fill = QColor(230, 160, 0);
+    else if (index == kTrustImageUntrusted)
+        fill = QColor(200, 0, 0);
+    else
+        return;
+    const int left = index * kImageSide;
+    const QPolygon shield({QPoint(left + 2, 1), QPoint(left + 13, 1), QPoint(left + 13, 8),
+                           QPoint(left + 7, 14), QPoint(left + 2, 8)});
+    painter.setPen(fill.darker(170));
+    painter.setBrush(fill);
+    painter.drawPolygon(shield);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.setBrush(Qt::NoBrush);
+    if (index == kTrustImageFull) {
+        painter.drawPolyline(QPolygon({QPoint(left + 4, 7), QPoint(left + 7, 10), QPoint(left + 11, 4)}));
+    } else if (index == kTrustImageIndirect) {
+        painter.drawEllipse(QRect(left + 4, 4, 4, 4));
+        painter.drawEllipse(QRect(left + 7, 7, 4, 4));
+    } else {
+        painter.drawLine(left + 5, 4, left + 10, 9);
+        painter.drawLine(left + 10, 4, left + 5, 9);
+    }
 }
 
 void DrawPictogram(QPainter& painter, int index, int strip)
@@ -49,7 +83,11 @@ QImage DrawImageStrip(int strip)
     QImage image(count * kImageSide, kImageSide, QImage::Format_RGB32);
     image.fill(QColor::fromRgb(kTransparentColour));
     QPainter painter(&image);
-    for (int index = 0; index < count; ++index)
-        DrawPictogram(painter, index, strip);
+    for (int index = 0; index < count; ++index) {
+        if (strip == kTrustStrip)
+            DrawTrustPictogram(painter, index);
+        else
+            DrawPictogram(painter, index, strip);
+    }
     return image;
 }

@@ -562,4 +562,25 @@ bool ClientEngine::change_user_passphrase_policy_snapshot(vellumcrest_user& user
 {
     return client_.change_user_passphrase_policy_snapshot(user, policy);
 }
+
+bool ClientEngine::get_key_set_fingerprint(const vellumcrest_key_set& key_set, std::string& hex_text,
+                                           std::string& word_text)
+{
+    return client_.get_key_set_fingerprint(key_set, hex_text, word_text);
+}
+
+bool ClientEngine::lookup_username(const std::string& user_name, std::string& full_name)
+{
+    return client_.lookup_username(user_name, full_name);
+}
+
+bool ClientEngine::verify_office_data_signature(bool& verified)
+{
+    return client_.verify_office_data_signature(verified);
+}
+
+bool ClientEngine::verify_share_group_signature(const std::string& group_name, bool& verified)
+{
+    return client_.verify_share_group_signature(group_name, verified);
+}
 } // namespace vc::shell

@@ -171,6 +171,11 @@ public:
     bool pop_notification_data(std::int32_t id,
                                std::unique_ptr<vellumcrest_client_notification_data>& out) override;
     bool change_user_passphrase_policy_snapshot(vellumcrest_user& user, const ClearBuffer& policy) override;
+    bool get_key_set_fingerprint(const vellumcrest_key_set& key_set, std::string& hex_text,
+                                 std::string& word_text) override;
+    bool lookup_username(const std::string& user_name, std::string& full_name) override;
+    bool verify_office_data_signature(bool& verified) override;
+    bool verify_share_group_signature(const std::string& group_name, bool& verified) override;
 
 private:
     vellumcrest_client& client_;

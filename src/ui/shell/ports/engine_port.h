@@ -34,6 +34,7 @@
 #include <vector>
 
 class vellumcrest_digital_signature;
+class vellumcrest_key_set;
 class vellumcrest_object_info;
 class vellumcrest_object_share_list;
 class vellumcrest_object_unique_id;
@@ -282,6 +283,18 @@ public:
     // phrase, as if it had been set under them.
     virtual bool change_user_passphrase_policy_snapshot(vellumcrest_user& user,
                                                         const ClearBuffer& policy) = 0;
+
+    // --- keys and signatures the security dialogs show ---
+    // The key set's fingerprint as upper-case hexadecimal groups and as
+    // words; false also while the office has no security level.
+    virtual bool get_key_set_fingerprint(const vellumcrest_key_set& key_set, std::string& hex_text,
+                                         std::string& word_text) = 0;
+    // The user's full name; empty for an unknown user.
+    virtual bool lookup_username(const std::string& user_name, std::string& full_name) = 0;
+    // Whether a stored signature verifies now under the signer's key set it
+    // names: the office data's, and the one covering the named share group.
+    virtual bool verify_office_data_signature(bool& verified) = 0;
+    virtual bool verify_share_group_signature(const std::string& group_name, bool& verified) = 0;
 };
 
 } // namespace vc::shell

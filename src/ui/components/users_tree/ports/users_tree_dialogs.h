@@ -1,7 +1,8 @@
 #pragma once
 // The two dialogs the users tree opens for a user: the key fingerprint sheet
 // and the user details dialog. The security and user-manager dialogs provide
-// them; until they exist, NoUsersTreeDialogs opens nothing.
+// them (the program's are the security session's); NoUsersTreeDialogs opens
+// nothing, for trees whose tests do not look at these dialogs.
 #include <QString>
 
 class QWidget;

@@ -1,0 +1,55 @@
+#include "ui/security/keys/fingerprint_page_recovery.h"
+
+#include "engine/objects/users/vellumcrest_user.h"
+#include "ui/components/listview/sz_list_ctrl.h"
+#include "ui/security/keys/fingerprint_controls.h"
+#include "ui/security/keys/fingerprint_ids.h"
+#include "ui/security/security_session.h"
+#include "ui/shell/ports/engine_port.h"
+
+#include <QLineEdit>
+
+#include <string>
+#include <vector>
+
+namespace vc::security {
+
+CFingerprintPageRecovery::CFingerprintPageRecovery(const vellumcrest_user& user, SecuritySession& session,
+                                                   std::int32_t key_index)
+    : PropertyPage(QStringLiteral("Encryption Key Recovery")), user_(user), session_(session),
+      key_index_(key_index)
+{
+    AddGroup(this, QStringLiteral("Account Recovery Agents"), QRect(7, 4, 406, 300));
+    AddCaption(this, QStringLiteral("Total number of agents:"), QRect(17, 24, 280, 22));
+    AddValueField(this, kIdRecoveryAgentTotal, QRect(303, 24, 100, 22));
+    AddCaption(this, QStringLiteral("Number of agents required to recover account:"), QRect(17, 50, 280, 22));
+    AddValueField(this, kIdRecoveryAgentsRequired, QRect(303, 50, 100, 22));
+    agent_list_ = AddReportList(this, kIdRecoveryAgentList, QRect(17, 80, 386, 214));
+    resize(420, 346);
+}
+
+CFingerprintPageRecovery::~CFingerprintPageRecovery() = default;
+
+void CFingerprintPageRecovery::OnInitDialog()
+{
+    const int shares[] = {1, 2};
+    SetShareColumns(*agent_list_, {QStringLiteral("Username"), QStringLiteral("Full Name")}, shares, 3);
+    if (!IsCurrentKeySet(user_, key_index_) || !user_.is_enrolled_in_account_recovery())
+        return;
+    const auto& recovery = user_.master_keys().account_recovery;
+    qobject_cast<QLineEdit*>(FindControl(this, kIdRecoveryAgentTotal))
+        ->setText(QString::number(recovery.agent_count));
+    qobject_cast<QLineEdit*>(FindControl(this, kIdRecoveryAgentsRequired))
+        ->setText(QString::number(recovery.threshold));
+    std::vector<std::string> agents;
+    user_.get_account_recovery_agents(agents);
+    for (const std::string& agent : agents) {
+        std::string full_name;
+        if (!session_.Engine().lookup_username(agent, full_name))
+            full_name.clear();
+        agent_list_->addTopLevelItem(new QTreeWidgetItem(
+            QStringList{QString::fromStdString(agent), QString::fromStdString(full_name)}));
+    }
+}
+
+} // namespace vc::security
