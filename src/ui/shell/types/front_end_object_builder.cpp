@@ -17,6 +17,12 @@
 #include "ui/backup/jobs/backup_job_run_metadata.h"
 #include "ui/backup/jobs/backup_job_run_report.h"
 
+// The users area.
+#include "ui/users/export/export_share_group.h"
+#include "ui/users/export/export_share_groups.h"
+#include "ui/users/export/export_user.h"
+#include "ui/users/export/export_users.h"
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -62,6 +68,10 @@ void RegisterFrontEndClasses(FrontEndRegistry& registry)
     registry.Register<VellumcrestBackupJobMetadata>(front_end_area::backup);
     registry.Register<VellumcrestBackupJobRunMetadata>(front_end_area::backup);
     registry.Register<VellumcrestBackupJobRunReport>(front_end_area::backup);
+    registry.Register<VellumcrestExportUser>(front_end_area::users);
+    registry.Register<VellumcrestExportUsers>(front_end_area::users);
+    registry.Register<VellumcrestExportShareGroup>(front_end_area::users);
+    registry.Register<VellumcrestExportShareGroups>(front_end_area::users);
 }
 
 const FrontEndRegistry& Registry()
