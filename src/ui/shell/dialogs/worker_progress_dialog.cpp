@@ -23,7 +23,10 @@ void NameThisThread(const std::string& name)
 
 void CWorkerProgressDialog::Registration::Kill()
 {
-    dialog_.StopWorker();
+    if (dialog_.worker_running()) {
+        WaitCursor wait(*dialog_.waits_);
+        dialog_.StopWorker();
+    }
     if (dialog_.IsWindowOpen() || dialog_.hidden_loop_running_)
         dialog_.EndDialog(kKilledResult);
     MarkKilled();

@@ -12,7 +12,8 @@
 //
 // Killed by the pop-up registry: before it ran, nothing starts and the
 // answer is -2; while running, the cancel flag is set, the worker is waited
-// for and the answer is -2. A worker thread that cannot start is fatal.
+// for under the wait cursor and the answer is -2. A worker thread that
+// cannot start is fatal.
 #include "ui/components/dialogs/dialog.h"
 #include "ui/components/messages/window_message_target.h"
 #include "ui/components/popups/registered_popup.h"

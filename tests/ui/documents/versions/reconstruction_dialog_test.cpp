@@ -298,6 +298,7 @@ TEST_F(ReconstructionDialogTest, KilledWhileHiddenAnswersMinusTwoAfterTheWorkerE
     EXPECT_TRUE(worker_ended.load());
     EXPECT_FALSE(dialog->was_shown());
     EXPECT_FALSE(dialog->success());
+    EXPECT_EQ(shell.waits.begun, 1);
 }
 
 TEST_F(ReconstructionDialogTest, ChecksumListIsThatOfTheWrittenFile)
