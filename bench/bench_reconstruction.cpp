@@ -6,7 +6,7 @@
 // engine behind the dialog is the shell tests' fake, whose rebuild runs the
 // real delta streams from memory, so the figures are those of the dialog's
 // outputs and the chain, not of the local store's decryption. Prints MB/s
-// (best of three runs) and what the checksum output adds to the file alone
+// (best of five runs) and what the checksum output adds to the file alone
 // (one pass feeds both: the goal is at most 10 %).
 //
 // Usage: bench_reconstruction [MiB, default 64]
@@ -14,6 +14,7 @@
 #include "engine/storage/delta/vellumcrest_delta_constructor_stream.h"
 #include "engine/storage/delta/vellumcrest_delta_reconstructor_stream.h"
 #include "engine/storage/recording_output_stream.h"
+#include "engine/storage/streams/vellumcrest_data_streams_checksum.h"
 #include "engine/storage/streams/vellumcrest_data_streams_memory.h"
 #include "support/office_versions.h"
 #include "support/shell/shell_harness.h"
@@ -135,20 +136,33 @@ int main(int argc, char** argv)
     const std::vector<std::int64_t> ids{1};
     const std::vector<std::uint32_t> versions{3};
     const std::vector<std::string> paths{(folder / "rebuilt.bin").string()};
-    const auto run = [&](bool checksums) {
-        double best = 0;
-        for (int i = 0; i < 3; ++i) {
-            CReconstructionDialog dialog(shell.engine, ids, versions, paths, nullptr, false, checksums, false,
-                                         nullptr);
-            dialog.SetWorkerServices(shell.waits, delay);
-            Stopwatch watch;
-            vc::bench::require(dialog.DoModal() == kIdOk && dialog.success(), "rebuild");
-            best = std::max(best, megabytes_per_second(static_cast<double>(size), watch.seconds()));
-        }
-        return best;
+    // Runs alternate between the two forms, so that a change of the
+    // machine's load meanwhile touches both alike; the best of five counts.
+    const auto run_once = [&](bool checksums) {
+        CReconstructionDialog dialog(shell.engine, ids, versions, paths, nullptr, false, checksums, false,
+                                     nullptr);
+        dialog.SetWorkerServices(shell.waits, delay);
+        Stopwatch watch;
+        vc::bench::require(dialog.DoModal() == kIdOk && dialog.success(), "rebuild");
+        return megabytes_per_second(static_cast<double>(size), watch.seconds());
     };
-    const double file_alone = run(false);
-    const double with_checksums = run(true);
+    double file_alone = 0;
+    double with_checksums = 0;
+    for (int i = 0; i < 5; ++i) {
+        file_alone = std::max(file_alone, run_once(false));
+        with_checksums = std::max(with_checksums, run_once(true));
+    }
+    // What the checksum output itself costs per pass.
+    double adler_alone = 0;
+    for (int i = 0; i < 5; ++i) {
+        Stopwatch watch;
+        std::vector<std::uint32_t> list;
+        ChecksumOutputStream checksum(&list);
+        for (std::size_t at = 0; at < size; at += kChunk)
+            checksum.AppendData(third.data() + at, kChunk, at + kChunk >= size);
+        checksum.SetEndOfData();
+        adler_alone = std::max(adler_alone, megabytes_per_second(static_cast<double>(size), watch.seconds()));
+    }
     double copy = 0;
     for (int i = 0; i < 3; ++i)
         copy = std::max(copy, CopyMegabytesPerSecond(paths[0], (folder / "copy.bin").string(), size));
@@ -157,6 +171,8 @@ int main(int argc, char** argv)
                 file_alone);
     std::printf("rebuild into a file and a block-checksum list:                    %8.1f MB/s\n",
                 with_checksums);
+    std::printf("the checksum output alone:                                        %8.1f MB/s\n",
+                adler_alone);
     std::printf("cp of the clear file:                                             %8.1f MB/s\n", copy);
     std::printf("checksum output adds %.1f %% to the file alone (goal: at most 10 %%)\n",
                 (file_alone / with_checksums - 1.0) * 100.0);
