@@ -65,6 +65,15 @@ struct FakeEngineScript
     std::function<bool(const std::atomic<bool>* cancel, vellumcrest_notification_callback progress,
                        std::uintptr_t data, std::string& error_text)>
         local_state_work;
+    // The work of reconstruct_version, run on the caller's thread while a
+    // session is ready: it may write to the outputs and report progress, and
+    // answers the result. The fake then ends the outputs as the engine does
+    // (Abort for those not ended, whatever the result) and reports (0x20,
+    // -1, -1). Without it the call answers false.
+    std::function<bool(std::int64_t object_id, std::uint32_t version_id, bool as_full_version,
+                       OutputStreamArray& outputs, vellumcrest_notification_callback progress,
+                       std::uintptr_t data, const std::atomic<bool>* cancel, bool& download_needed)>
+        reconstruct;
     // Queries, user questions and operations on user records that fail by
     // name although a session is ready ("user_has_expired_key" ...).
     std::set<std::string> failing_calls;

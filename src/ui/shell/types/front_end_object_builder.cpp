@@ -2,6 +2,8 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "ui/documents/inter_office/vellumcrest_inter_office_document.h"
+#include "ui/documents/inter_office/vellumcrest_inter_office_documents.h"
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/document_note.h"
 #include "ui/documents/model/document_private_data.h"
@@ -62,6 +64,8 @@ void RegisterFrontEndClasses(FrontEndRegistry& registry)
     registry.Register<VellumcrestBackupJobMetadata>(front_end_area::backup);
     registry.Register<VellumcrestBackupJobRunMetadata>(front_end_area::backup);
     registry.Register<VellumcrestBackupJobRunReport>(front_end_area::backup);
+    registry.Register<VellumcrestInterOfficeDocument>(front_end_area::inter_office);
+    registry.Register<VellumcrestInterOfficeDocuments>(front_end_area::inter_office);
 }
 
 const FrontEndRegistry& Registry()
