@@ -45,7 +45,7 @@ CMainFrameCommands::CMainFrameCommands(const MainFrameCommandsPorts& ports)
     : frame_(ports.frame), window_(ports.window), engine_(ports.engine), documents_(ports.documents),
       messages_(ports.messages), backup_(ports.backup), users_(ports.users), chat_(ports.chat),
       document_steps_(ports.document_steps), prompter_(ports.prompter), launcher_(ports.launcher),
-      users_guide_address_(ports.users_guide_address)
+      users_guide_(ports.launcher, ports.users_guide_address)
 {}
 
 // --- areas ---
@@ -325,8 +325,7 @@ void CMainFrameCommands::OnErrorLog()
 
 void CMainFrameCommands::OnUsersGuide()
 {
-    if (!users_guide_address_.isEmpty())
-        launcher_.OpenWithDefault(QUrl(users_guide_address_));
+    users_guide_.OpenGuide(nullptr);
 }
 
 // --- dropped files ---

@@ -15,6 +15,7 @@
 //
 // Everything runs on the user-interface thread.
 #include "ui/shell/commands/command_table.h"
+#include "ui/shell/commands/users_guide.h"
 
 #include <QString>
 #include <QStringList>
@@ -133,7 +134,9 @@ private:
     DocumentSteps& document_steps_;
     Prompter& prompter_;
     NativeAppLauncher& launcher_;
-    QString users_guide_address_;
+    // Also the document prompts' Help while the commands exist.
+    UsersGuide users_guide_;
+    ScopedPromptGuide installed_users_guide_{users_guide_};
     CentralInterface* central_ = nullptr;
     bool command_guard_ = false;
 };

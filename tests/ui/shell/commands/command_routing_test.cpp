@@ -3,6 +3,7 @@
 #include "commands_fixture.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/users/vellumcrest_user.h"
+#include "ui/documents/prompts/prompt_help.h"
 
 #include <gtest/gtest.h>
 
@@ -372,6 +373,14 @@ TEST(MainFrameRouting, ErrorLogAndUsersGuideOpenThroughTheLauncher)
     ASSERT_EQ(f.harness.launcher.opened().size(), 2u);
     EXPECT_EQ(f.harness.launcher.opened()[0], QUrl::fromLocalFile(f.window.log_path));
     EXPECT_EQ(f.harness.launcher.opened()[1], QUrl(QStringLiteral("https://example.org/guide.pdf")));
+
+    // The document prompts' Help buttons open the same guide.
+    const PromptGuide* guide = InstalledPromptGuide();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->HasGuide());
+    guide->OpenGuide(nullptr);
+    ASSERT_EQ(f.harness.launcher.opened().size(), 3u);
+    EXPECT_EQ(f.harness.launcher.opened()[2], QUrl(QStringLiteral("https://example.org/guide.pdf")));
 }
 
 TEST(MainFrameRouting, TheWindowsOwnCommandsAreLeftToTheirHandlers)
