@@ -29,7 +29,10 @@
 //                         their last byte flipped (they no longer decrypt)
 //   chat_line_from_stranger  chat lines this connection sends reach the others
 //                         under a sender who is not in the chat
-// The two chat switches leave the session itself alone.
+//   lost_upload_answer    an upload chunk is stored (and the others told
+//                         of it) but the connection closes instead of answering
+// The two chat switches leave the session itself alone; the lost upload
+// answer ends it only at an upload.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -59,6 +62,7 @@ enum class office_fault : std::uint8_t {
     length_mismatch,
     forged_chat_line,
     chat_line_from_stranger,
+    lost_upload_answer,
 };
 
 struct office_fault_entry
@@ -88,13 +92,16 @@ inline constexpr office_fault_entry kOfficeFaults[] = {
     {"length_mismatch", office_fault::length_mismatch},
     {"forged_chat_line", office_fault::forged_chat_line},
     {"chat_line_from_stranger", office_fault::chat_line_from_stranger},
+    {"lost_upload_answer", office_fault::lost_upload_answer},
 };
 
-// Whether the switch ends the client's session (as against spoiling what
-// the connection relays to other clients).
+// Whether the switch ends the client's session at its login (as against
+// spoiling what the connection relays to other clients, or ending it at an
+// upload).
 constexpr bool office_fault_ends_session(office_fault fault)
 {
-    return fault != office_fault::forged_chat_line && fault != office_fault::chat_line_from_stranger;
+    return fault != office_fault::forged_chat_line && fault != office_fault::chat_line_from_stranger &&
+           fault != office_fault::lost_upload_answer;
 }
 
 constexpr std::span<const office_fault_entry> office_faults()

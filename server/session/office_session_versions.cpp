@@ -10,6 +10,11 @@
 // readers of the object learn of the chunk as of any change (62, the change
 // without its bytes, stamped with the server's timestamp).
 //
+// An empty chunk that does not complete the version and counts fewer bytes
+// than the office holds cuts the version back to that count: an uploader
+// whose answer was lost and who no longer has the bytes the office holds
+// restarts from its own; readers drop what they fetched beyond the cut.
+//
 // A download answers with the bytes of every piece, concatenated in request
 // order, or refuses the whole request.
 #include "engine/objects/stored/vellumcrest_object.h"
@@ -75,7 +80,12 @@ vc::Status office_session::handle_upload_version_chunk(msg_cr_upload_object_vers
     response.object_timestamp = object->get_timestamp();
     response.request_id = request.request_id;
     response.success = true;
-    send(response);
+    // The chunk is stored, but its answer never leaves: the uploader learns
+    // of it only from its next synchronisation.
+    if (settings_.fault == office_fault::lost_upload_answer)
+        close("an upload chunk stored and its answer lost");
+    else
+        send(response);
 
     change.set_timestamp(object->get_timestamp());
     for (const std::string& reader : object_readers(*object))

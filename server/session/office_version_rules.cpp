@@ -60,12 +60,21 @@ vc::Status check_upload_chunk(const vellumcrest_object& stored, const vellumcres
         return vc::refuse(kUpload, name + ": a chunk of " + std::to_string(chunk_size) +
                                        " bytes is over the " + std::to_string(kMaxTransferBytes) +
                                        " allowed");
-    if (chunk_size == 0 && !last)
-        return vc::refuse(kUpload, name + ": an empty chunk that does not complete the version");
     if (version.get_datastream_size() < 0)
         return vc::refuse(kUpload, name + " has no stored size");
+    const auto stored_bytes = static_cast<std::uint64_t>(version.get_datastream_size());
+    out.stored_bytes = stored_bytes;
+    if (chunk_size == 0 && !last) {
+        // Cutting back: allowed only below what is held, and never below 0.
+        const std::int64_t kept = sent->get_datastream_size();
+        if (kept < 0 || static_cast<std::uint64_t>(kept) >= stored_bytes)
+            return vc::refuse(kUpload, name +
+                                           ": an empty chunk that neither completes the version nor "
+                                           "cuts it back below the " +
+                                           std::to_string(stored_bytes) + " bytes held");
+        out.stored_bytes = static_cast<std::uint64_t>(kept);
+    }
     out.version_id = version_id;
-    out.stored_bytes = static_cast<std::uint64_t>(version.get_datastream_size());
     out.last = last;
     out.datastream_offset = version.get_datastream_offset();
     out.parent_version_id = version.get_parent_version_id();

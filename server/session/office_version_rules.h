@@ -24,8 +24,10 @@ inline constexpr std::uint64_t kMaxTransferBytes = 4 * 1024 * 1024;
 struct upload_chunk_plan
 {
     std::uint32_t version_id = 0;
-    std::uint64_t stored_bytes = 0; // the version's bytes before the chunk
-    bool last = false;              // the chunk completes the version
+    // Where the chunk continues the version's bytes: the bytes held, or
+    // fewer for an empty chunk that cuts the version back.
+    std::uint64_t stored_bytes = 0;
+    bool last = false; // the chunk completes the version
     // What the chunk must leave as it is.
     std::int64_t datastream_offset = 0;
     std::uint32_t parent_version_id = 0;
@@ -38,7 +40,7 @@ struct upload_chunk_plan
 // ones, the requester holding the lock and the create-version bits); the
 // version it uploads is the stored newest one and still incomplete; the
 // chunk is not over the limit and is empty only when it completes the
-// version.
+// version or cuts it back (the change counting fewer bytes than are held).
 vc::Status check_upload_chunk(const vellumcrest_object& stored, const vellumcrest_object& change,
                               const std::string& requester, std::size_t chunk_size, upload_chunk_plan& out);
 

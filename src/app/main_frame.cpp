@@ -5,6 +5,7 @@
 #include "ui/components/shell/file_types.h"
 #include "ui/shell/commands/command_table.h"
 #include "ui/shell/frame/main_frame_session.h"
+#include "ui/shell/frame/menu_defaults.h"
 #include "ui/shell/frame_parts/client_status_bar.h"
 #include "ui/shell/frame_parts/host_splash_view.h"
 #include "ui/shell/frame_parts/host_view.h"
@@ -87,7 +88,7 @@ bool IsNewDocumentRow(const shell::CommandRow& row)
 } // namespace
 
 CMainFrame::CMainFrame(std::function<void(int command_id)> run_command, QWidget* parent)
-    : QMainWindow(parent), run_command_(std::move(run_command))
+    : VellumcrestFrameWnd(parent), run_command_(std::move(run_command))
 {
     setWindowTitle(QStringLiteral("Vellumcrest"));
     splash_ = new shell::CHostSplashView(this);
@@ -129,6 +130,7 @@ void CMainFrame::MyLoadFrame(const QString& templates_folder)
 {
     menuBar()->clear();
     actions_.clear();
+    area_menus_.clear();
     const auto add_menu = [this](const char* title, std::initializer_list<int> ids) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(title));
         for (const int id : ids)
@@ -151,6 +153,7 @@ void CMainFrame::MyLoadFrame(const QString& templates_folder)
     const QSet<int> help_ids(kHelpMenu.begin(), kHelpMenu.end());
     for (const AreaMenu& area : kAreaMenus) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(area.title));
+        area_menus_.insert(static_cast<int>(area.owner), menu);
         if (area.owner == shell::CommandOwner::Documents)
             BuildNewDocumentMenu(menu->addMenu(QStringLiteral("&New")), templates_folder);
         for (const shell::CommandRow& row : shell::CommandTable()) {
@@ -189,6 +192,19 @@ void CMainFrame::BuildToolBar()
         action->setToolTip(QString(action->text()).remove(QLatin1Char('&')).remove(QStringLiteral("...")));
         action->setStatusTip(QString::fromUtf8(button.fly_by));
     }
+}
+
+QMenu* CMainFrame::AreaMenuOf(shell::CommandOwner owner) const
+{
+    return area_menus_.value(static_cast<int>(owner));
+}
+
+void CMainFrame::UpdateMenuDefaults(const shell::MenuDefaults& defaults)
+{
+    if (QMenu* documents = AreaMenuOf(shell::CommandOwner::Documents))
+        defaults.SetDocumentMenuDefault(*documents);
+    if (QMenu* messages = AreaMenuOf(shell::CommandOwner::Messages))
+        defaults.SetMessageMenuDefault(*messages);
 }
 
 QMenu* CMainFrame::StatusMenu() const
@@ -417,7 +433,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    QMainWindow::closeEvent(event);
+    VellumcrestFrameWnd::closeEvent(event);
 }
 
 void CMainFrame::ShowLockoutView(bool locked)

@@ -4,13 +4,15 @@
 // same actions, the status bar, the
 // splash picture while no session is shown, the title and the placement. It
 // is the window the session, command and lockout logic talk to through
-// FrameWindowPort and CommandWindowPort.
+// FrameWindowPort and CommandWindowPort. Activated again, it gives the focus
+// back to the control that had it.
 #include "app/main_frame_data.h"
+#include "ui/components/frame/vellumcrest_frame_wnd.h"
+#include "ui/shell/commands/command_table.h"
 #include "ui/shell/commands/command_window_port.h"
 #include "ui/shell/frame/frame_window_port.h"
 
 #include <QHash>
-#include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
@@ -24,11 +26,12 @@ class QToolBar;
 
 namespace vc::shell {
 class CClientStatusBar;
+class MenuDefaults;
 } // namespace vc::shell
 
 namespace vc::app {
 
-class CMainFrame : public QMainWindow, public shell::FrameWindowPort, public shell::CommandWindowPort
+class CMainFrame : public VellumcrestFrameWnd, public shell::FrameWindowPort, public shell::CommandWindowPort
 {
     Q_OBJECT
 
@@ -56,6 +59,11 @@ public:
     void SetTitleNames(const QString& user_name, const QString& office_name);
 
     QAction* CommandAction(int command_id) const { return actions_.value(command_id); }
+    // The top-level menu of an area (Documents, Messages, Backup, Users,
+    // Chat, Edit); null for the window's own.
+    QMenu* AreaMenuOf(shell::CommandOwner owner) const;
+    // The documents and messages menus' default items.
+    void UpdateMenuDefaults(const shell::MenuDefaults& defaults);
     // The status submenu of the first menu, popped up with its bottom edge at
     // the screen point (the status bar's connection pane asks for it).
     void ShowStatusPopupMenu(const QPoint& global);
@@ -120,6 +128,8 @@ private:
     std::function<void(int)> run_command_;
     std::function<bool()> may_close_;
     QHash<int, QAction*> actions_;
+    // By CommandOwner.
+    QHash<int, QPointer<QMenu>> area_menus_;
     QHash<QString, QString> new_type_extension_;
     QHash<QString, QString> new_type_template_;
     shell::CClientStatusBar* status_bar_ = nullptr;

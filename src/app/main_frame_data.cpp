@@ -9,6 +9,9 @@
 namespace vc::app {
 namespace {
 
+// The policy warning that opens a session.
+constexpr int kLoginWarning = 17;
+
 template <typename Hook, typename... Args> void Call(const Hook& hook, Args&&... args)
 {
     if (hook)
@@ -57,6 +60,7 @@ COfficeOptions& CMainFrameData::GetOfficeOptions()
 
 void CMainFrameData::RefuseSession(const char* function, const QString& detail)
 {
+    session_refused_ = true;
     LogMessage(std::string(function) + ": " + detail.toStdString());
     prompter_.Prompt(nullptr, QStringLiteral("The session ended: %1").arg(detail),
                      QStringLiteral("Vellumcrest"), PromptIcon::Error, PromptButtons::Ok);
@@ -97,6 +101,7 @@ void CMainFrameData::RefreshUserData()
         RefuseSession("CMainFrame::RefreshUserData", detail);
         return;
     }
+    Call(hooks_.update_menu_defaults);
 
     std::unique_ptr<vellumcrest_user> user;
     if (!engine_.get_current_user(user) || !user)
@@ -144,12 +149,21 @@ void CMainFrameData::SetOnline()
     Call(hooks_.update_status_menu, user_status_);
     Call(hooks_.set_title, user_name_, office_name_);
     Call(hooks_.show_connection, shell::ConnectionDisplay::Online, user_status_);
+    Call(hooks_.focus_filter_tree);
 }
 
 void CMainFrameData::SetOffline()
 {
     Call(hooks_.show_session_view, true);
+    session_refused_ = false;
     RefreshUserData();
+    if (session_refused_)
+        return;
+    // Nothing offline may run without the stored options and policy.
+    if (!HasUserData()) {
+        RefuseSession("CMainFrame::SetOffline", QStringLiteral("the stored user data cannot be read"));
+        return;
+    }
     state_ = shell::FrameSessionState::Offline;
     std::uint64_t object_timestamp = 0;
     std::uint64_t private_data_timestamp = 0;
@@ -161,11 +175,14 @@ void CMainFrameData::SetOffline()
         Disconnect(false);
         return;
     }
+    Call(hooks_.make_flush_dialog);
     Call(hooks_.enable_views);
     Call(hooks_.clear_requests);
     network_busy_ = false;
     Call(hooks_.set_title, user_name_, office_name_);
     Call(hooks_.show_connection, shell::ConnectionDisplay::Offline, QString());
+    Call(hooks_.focus_filter_tree);
+    Call(hooks_.show_warning, kLoginWarning);
 }
 
 bool CMainFrameData::IsLockedOut() const
@@ -208,6 +225,12 @@ void CMainFrameData::EndTransaction(const QString& status_text)
     network_busy_ = false;
     if (state_ == shell::FrameSessionState::Disconnected)
         return;
+    if (state_ != shell::FrameSessionState::Connecting && !engine_.is_session_ready() &&
+        !(hooks_.disconnect_requested && hooks_.disconnect_requested())) {
+        // The session went away under the transaction without being asked to.
+        ResetToDisconnected();
+        return;
+    }
     Call(hooks_.enable_views);
     Call(hooks_.show_connection,
          state_ == shell::FrameSessionState::Offline ? shell::ConnectionDisplay::Offline

@@ -9,8 +9,8 @@
 //
 // Refused, not fatal (the office's data decides): a policy whose level
 // differs from the level it was stored under, and an offline start whose
-// timestamps cannot be read - the session is disconnected with a message
-// and a log line.
+// stored options, policy or timestamps cannot be read - the session is
+// disconnected with a message and a log line.
 #include "ui/components/popups/popup_registry.h"
 #include "ui/shell/frame_parts/client_status_bar.h"
 #include "ui/shell/ports/main_frame_port.h"
@@ -42,6 +42,17 @@ struct MainFrameHooks
     std::function<void()> enable_views;
     // The unread indicator brought up to date (it goes when nothing is unread).
     std::function<void()> update_unread_indicator;
+    // The session's secure-delete flush dialog made with the policy's
+    // permission to skip; the filter tree given the focus; the default
+    // items of the documents and messages menus set from the options; a
+    // policy warning of a kind shown (it decides itself whether it shows).
+    std::function<void()> make_flush_dialog;
+    std::function<void()> focus_filter_tree;
+    std::function<void()> update_menu_defaults;
+    std::function<void(int warning_kind)> show_warning;
+    // Whether the user asked for the disconnect that is running; without
+    // it a session that vanished while a transaction ran counts as lost.
+    std::function<bool()> disconnect_requested;
     // Whether the idle lockout holds the session; without it, SetLockedOut decides.
     std::function<bool()> is_locked_out;
     std::function<void(bool show)> show_status_window;
@@ -153,6 +164,8 @@ private:
     bool locked_out_ = false;
     bool login_checks_done_ = false;
     bool shutting_down_ = false;
+    // Set when the office's data ended the session (RefuseSession).
+    bool session_refused_ = false;
     std::vector<shell::OwnedAction> deferred_;
     PopupRegistry popups_;
 };

@@ -104,7 +104,21 @@ MainFrameHooks MainFrameWiring::Hooks()
 {
     MainFrameHooks hooks = window_.WindowHooks(
         [this](const QString& text, const QStringList& details) { panes_.PostLogLine(text, details); });
+    // An offline session starts from what the local database holds: no
+    // objects changed since.
+    hooks.start_central = [this](std::uint64_t, std::uint64_t) {
+        return central_.Start(shell::LoginSummaryText(0));
+    };
     hooks.stop_central = [this] { central_.Stop(); };
+    hooks.clear_requests = [this] { central_.Pump().Queue().RemoveAll(); };
+    hooks.make_flush_dialog = [this] { session_.MakeSecureDeleteFlushDialog(); };
+    hooks.focus_filter_tree = [this] {
+        if (shell::CHostView* host = panes_.HostView(); host != nullptr && host->TreeView() != nullptr)
+            host->TreeView()->setFocus(Qt::OtherFocusReason);
+    };
+    hooks.update_menu_defaults = [this] { window_.UpdateMenuDefaults(menu_defaults_); };
+    hooks.show_warning = [this](int warning_kind) { naming_dialogs_.ShowWarning(warning_kind); };
+    hooks.disconnect_requested = [this] { return session_.DisconnectRequested(); };
     hooks.enable_views = [this] { central_.EnableAllViews(); };
     hooks.disconnect = [this](bool close_after) { session_.Disconnect(close_after); };
     hooks.disconnect_with_warnings = [this](bool close_after) {
@@ -162,7 +176,9 @@ shell::CentralInterfacePorts MainFrameWiring::CentralPorts()
             &target_,
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
             QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-            {}};
+            {},
+            [this] { return session_.GetSecureDeleteFlushDialog(); },
+            [this] { session_.ForgetSecureDeleteFlushDialog(); }};
 }
 
 shell::MainFrameSessionPorts MainFrameWiring::SessionPorts()
@@ -183,7 +199,7 @@ shell::MainFrameSessionPorts MainFrameWiring::SessionPorts()
             &target_,
             profile_,
             [](const QString& folder) { return MoveTraceLogTo(folder); },
-            [] { return true; }};
+            [this] { return folders_.AreLocalFilesDeletable(); }};
 }
 
 MainFrameCommandingPorts MainFrameWiring::CommandingPorts()

@@ -34,6 +34,7 @@
 #include "ui/shell/engine/client_engine.h"
 #include "ui/shell/frame/desktop_session_end.h"
 #include "ui/shell/frame/main_frame_session.h"
+#include "ui/shell/frame/menu_defaults.h"
 #include "ui/shell/frame/qt_frame_session_dialogs.h"
 #include "ui/shell/local_folders/folder_session.h"
 #include "ui/shell/local_folders/local_folders.h"
@@ -83,6 +84,7 @@ public:
     CTaskbarNotifier& Notifier() { return notifier_; }
     MainFrameBackground& Background() { return *background_; }
     MainFrameHandover& Handover() { return handover_; }
+    shell::SecureDeleteQueue& SecureDeleter() { return secure_deleter_; }
 
 protected:
     void customEvent(QEvent* event) override;
@@ -149,6 +151,7 @@ private:
     CMainFrameData data_;
     // The session data's pop-up registry is the process's while the window runs.
     ScopedPopupRegistry installed_popups_{data_.Popups()};
+    shell::MenuDefaults menu_defaults_{{data_, engine_, documents_, users_}};
     shell::MainFrameFolderSession folder_session_{data_};
     shell::LocalFolders folders_;
     shell::CentralInterface central_;

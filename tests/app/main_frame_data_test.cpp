@@ -1,6 +1,7 @@
 // The main window's session data over the fake engine: what each state
 // change does to the window, which status messages reach the status bar,
-// and the office data that ends a session instead of the process.
+// the office data that ends a session instead of the process, and a session
+// lost under a transaction.
 #include "app/main_frame_data.h"
 #include "support/shell/shell_harness.h"
 #include "ui/shell/actions/action.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vc::app {
@@ -25,6 +27,8 @@ struct Recorded
     int central_stops = 0;
     std::vector<QString> user_manager_texts;
     int unread_updates = 0;
+    int tree_focus = 0;
+    int menu_default_updates = 0;
 };
 
 class MainFrameDataTest : public ::testing::Test
@@ -59,6 +63,8 @@ protected:
             seen.user_manager_texts.push_back(refused.error_text);
         };
         hooks.update_unread_indicator = [this] { ++seen.unread_updates; };
+        hooks.focus_filter_tree = [this] { ++seen.tree_focus; };
+        hooks.update_menu_defaults = [this] { ++seen.menu_default_updates; };
         hooks.is_locked_out = [this] { return lockout_holds; };
         return hooks;
     }
@@ -134,9 +140,11 @@ TEST_F(MainFrameDataTest, OnlineShowsTheSessionAndDisconnectedPutsEverythingBack
     EXPECT_EQ(seen.views, std::vector<bool>{true});
     EXPECT_EQ(seen.titles.back(), "alice|office");
     EXPECT_EQ(seen.connection.back(), "2 Logging In");
+    EXPECT_EQ(seen.tree_focus, 1);
 
     data.RefreshUserData();
     EXPECT_TRUE(data.HasUserData());
+    EXPECT_EQ(seen.menu_default_updates, 1);
     data.SetLoginChecksDone(true);
     data.AddDeferredAction(shell::OwnedAction(nullptr, [](Action*) {}));
     data.ResetToDisconnected();
@@ -167,6 +175,8 @@ TEST_F(MainFrameDataTest, OfficeDataThatDoesNotFitEndsTheSessionWithAMessage)
         {"policy under another level", 2, "", false, true},
         {"policy unreadable ends the refresh quietly", std::nullopt, "get_local_office_data", false, false},
         {"offline without timestamps", std::nullopt, "get_last_known_timestamps", true, true},
+        {"offline without its stored policy", std::nullopt, "get_local_office_data", true, true},
+        {"offline under another level: told once", 2, "", true, true},
         {"offline fits", std::nullopt, "", true, false},
     };
     for (const Case& c : cases) {
@@ -191,6 +201,102 @@ TEST_F(MainFrameDataTest, OfficeDataThatDoesNotFitEndsTheSessionWithAMessage)
             frame.RefreshUserData();
         EXPECT_EQ(disconnects, c.disconnected ? std::vector<bool>{false} : std::vector<bool>{});
         EXPECT_EQ(fresh.prompter.asked().size(), c.disconnected ? 1u : 0u);
+    }
+}
+
+TEST_F(MainFrameDataTest, WorkingOfflineStartsTheSessionInOrderAndEndsWithTheLoginWarning)
+{
+    struct Case
+    {
+        const char* name;
+        bool start_succeeds;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"started",
+         true,
+         {"start", "flush dialog", "enable views", "clear requests", "title alice|office", "offline",
+          "focus tree", "warning 17"}},
+        {"refused start disconnects", false, {"start", "disconnect"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ShellHarness fresh;
+        StandInCentralInterface fresh_central;
+        std::vector<std::string> steps;
+        MainFrameHooks hooks;
+        hooks.start_central = [&](std::uint64_t, std::uint64_t) {
+            steps.push_back("start");
+            return c.start_succeeds;
+        };
+        hooks.make_flush_dialog = [&] { steps.push_back("flush dialog"); };
+        hooks.enable_views = [&] { steps.push_back("enable views"); };
+        hooks.clear_requests = [&] { steps.push_back("clear requests"); };
+        hooks.set_title = [&](const QString& user, const QString& office) {
+            steps.push_back(("title " + user + "|" + office).toStdString());
+        };
+        hooks.show_connection = [&](shell::ConnectionDisplay state, const QString&) {
+            if (state == shell::ConnectionDisplay::Offline)
+                steps.push_back("offline");
+        };
+        hooks.focus_filter_tree = [&] { steps.push_back("focus tree"); };
+        hooks.show_warning = [&](int kind) { steps.push_back("warning " + std::to_string(kind)); };
+        hooks.disconnect = [&](bool) { steps.push_back("disconnect"); };
+        CMainFrameData frame(fresh.engine, fresh_central, fresh.prompter, hooks);
+        frame.SetProfileNames("alice", "office", "/data/");
+        ASSERT_TRUE(fresh.engine.open(0, "", 0, "", "", "", 0, 30, "/data/", false, "alice", "office",
+                                      ObfuscatedString("alice pass phrase")) &&
+                    fresh.engine.start_offline());
+        frame.SetOffline();
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(frame.GetSessionState(), shell::FrameSessionState::Offline);
+        EXPECT_TRUE(frame.HasUserData());
+    }
+}
+
+// A transaction that ends after the engine's session went away without the
+// user asking for it finds the session lost.
+TEST_F(MainFrameDataTest, ATransactionEndingWithoutItsSessionReturnsToDisconnected)
+{
+    struct Case
+    {
+        const char* name;
+        bool session_gone;
+        bool disconnect_requested;
+        bool connecting;
+        bool reset;
+    };
+    const Case cases[] = {
+        {"session still there", false, false, false, false},
+        {"session lost", true, false, false, true},
+        {"the user's own disconnect", true, true, false, false},
+        {"still connecting", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ShellHarness fresh;
+        StandInCentralInterface fresh_central;
+        int stops = 0;
+        MainFrameHooks hooks;
+        hooks.stop_central = [&] { ++stops; };
+        hooks.disconnect_requested = [&] { return c.disconnect_requested; };
+        CMainFrameData frame(fresh.engine, fresh_central, fresh.prompter, hooks);
+        ASSERT_TRUE(fresh.engine.open(0, "", 0, "", "", "127.0.0.1", 0, 30, "/data/", false, "alice",
+                                      "office", ObfuscatedString("alice pass phrase")) &&
+                    fresh.engine.start_online());
+        if (c.connecting) {
+            frame.SetSessionState(shell::FrameSessionState::Connecting);
+        } else {
+            frame.SetOnline();
+            frame.RefreshUserData();
+        }
+        frame.BeginTransaction("Transaction in progress...");
+        if (c.session_gone)
+            fresh.engine.EndOnlineSession(false, false);
+        frame.EndTransaction(QString());
+        EXPECT_FALSE(frame.IsTransactionRunning());
+        EXPECT_EQ(frame.GetSessionState() == shell::FrameSessionState::Disconnected, c.reset);
+        EXPECT_EQ(stops, c.reset ? 1 : 0);
     }
 }
 

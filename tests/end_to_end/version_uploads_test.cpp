@@ -1,15 +1,21 @@
 // Version uploads through the stand-in office: a full version and a delta on
 // it reach the office and a second member, an upload cut off by the end of
-// its session resumes in the next one without sending a byte twice, and a
-// chunk that does not continue the bytes the office holds is refused.
+// its session resumes in the next one without sending a byte twice, one whose
+// chunk answer was lost resumes after the office's bytes (or cuts them back
+// when the uploader no longer has what it sent), a chunk that does not
+// continue the bytes the office holds is refused, and another member follows
+// an upload's progress to its end.
 #include "end_to_end_support.h"
 
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "server/store/office_version_chunks.h"
 #include "support/generated_content.h"
+#include "support/office_versions.h"
 #include "support/share_list_samples.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -126,6 +132,33 @@ protected:
         }
         return false;
     }
+    // The content a generated upload of the size stands for.
+    static Bytes generated(std::uint64_t size)
+    {
+        Bytes out(static_cast<std::size_t>(size));
+        for (std::uint64_t i = 0; i < size; ++i)
+            out[static_cast<std::size_t>(i)] = generated_byte(5, i);
+        return out;
+    }
+    static Bytes rebuilt(Engine& engine, std::int64_t object_id, std::uint32_t version)
+    {
+        CollectingOutputStream::record output;
+        bool download_needed = true;
+        EXPECT_TRUE(engine.client.reconstruct_version(object_id, version, false, collecting_outputs(&output),
+                                                      nullptr, 0, nullptr, download_needed));
+        EXPECT_FALSE(download_needed);
+        return output.bytes;
+    }
+    // The object's local datastream file below the engine's folder.
+    static std::filesystem::path datastream_file(Engine& engine, std::int64_t object_id)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "%08" PRIX64 ".dat", static_cast<std::uint64_t>(object_id));
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(engine.folder.path()))
+            if (entry.is_regular_file() && entry.path().filename() == name)
+                return entry.path();
+        return {};
+    }
     std::uint64_t office_bytes(std::int64_t object_id, std::uint32_t version)
     {
         std::uint64_t size = 0;
@@ -233,6 +266,104 @@ TEST_F(VersionUploads, AChunkThatDoesNotContinueTheOfficesBytesIsRefused)
     EXPECT_EQ(count_events(alice, 0x16, resumed), 0);
     EXPECT_TRUE(alice.client.is_session_ready()) << "a refused chunk ends the upload, not the session";
     EXPECT_TRUE(summary(alice, object_id).has_incomplete_version);
+}
+
+TEST_F(VersionUploads, AnUploadWhoseChunkAnswerWasLostResumesAndAnotherMemberGetsItByteForByte)
+{
+    constexpr std::uint64_t kSize = 1024 * kKiB; // four chunks of 256 KiB and a little
+    struct Case
+    {
+        const char* label;
+        bool sent_copy_kept; // what alice wrote before sending is still on her disk
+        int chunks_sent_again;
+    };
+    const Case cases[] = {
+        {"the sent copy is kept: the upload continues after the office's bytes", true, 0},
+        {"the sent copy is gone: the office's copy is cut back and the chunk sent again", false, 1},
+    };
+    Engine& alice = engine();
+    Engine& bob = engine();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        set_fault(vc::office::office_fault::lost_upload_answer);
+        ASSERT_TRUE(alice.login(port(), "alice"));
+        alice.client.unblock_notifications();
+        const std::int64_t object_id = create_object(alice);
+        const std::uint32_t version = create_version(alice, object_id, 0);
+        const std::int32_t lost = upload(alice, object_id, version, kSize);
+        ASSERT_TRUE(alice.wait_for_end()) << "the office closes instead of answering";
+        EXPECT_EQ(count_events(alice, 0x1b, lost), 0);
+        const std::uint64_t held = office_bytes(object_id, version);
+        ASSERT_EQ(held, 256 * kKiB) << "the office stored the first chunk";
+        if (!c.sent_copy_kept)
+            std::filesystem::resize_file(datastream_file(alice, object_id), 0);
+
+        set_fault(vc::office::office_fault::none);
+        ASSERT_TRUE(alice.login(port(), "alice"));
+        alice.client.unblock_notifications();
+        const std::int32_t resumed = upload(alice, object_id, version, kSize);
+        ASSERT_TRUE(wait_event(alice, 0x16, resumed)) << ::testing::PrintToString(alice.codes());
+        EXPECT_EQ(count_events(alice, 0x18, resumed), 0);
+        const std::uint64_t complete = office_bytes(object_id, version);
+        const auto chunks = static_cast<int>((complete + 256 * kKiB - 1) / (256 * kKiB));
+        EXPECT_EQ(count_events(alice, 0x1b, resumed), chunks - 1 + c.chunks_sent_again);
+        EXPECT_EQ(rebuilt(alice, object_id, version), generated(kSize)) << "the uploader's local copy";
+        alice.end();
+
+        ASSERT_TRUE(bob.login(port(), "bob"));
+        bob.client.unblock_notifications();
+        std::int32_t id = -1;
+        ASSERT_TRUE(bob.client.request_download_object_versions(object_id, id));
+        ASSERT_TRUE(wait_event(bob, 0x1d, id));
+        EXPECT_EQ(rebuilt(bob, object_id, version), generated(kSize));
+        bob.end();
+    }
+}
+
+TEST_F(VersionUploads, AnotherMemberFollowsAnUploadsShareToItsEnd)
+{
+    Engine& bob = engine();
+    ASSERT_TRUE(bob.login(port(), "bob"));
+    bob.client.unblock_notifications();
+    Engine& alice = engine();
+    ASSERT_TRUE(alice.login(port(), "alice"));
+    alice.client.unblock_notifications();
+    const std::int64_t object_id = create_object(alice);
+    const std::uint32_t version = create_version(alice, object_id, 0);
+    const std::int32_t id = upload(alice, object_id, version, 1024 * kKiB);
+    ASSERT_TRUE(wait_event(alice, 0x16, id));
+    const std::uint64_t complete = office_bytes(object_id, version);
+
+    // Bob's reports of the upload (change flags 0x80 alone), in order.
+    std::vector<vellumcrest_client_notified_version> reports;
+    std::size_t seen = 0;
+    for (int i = 0; i < 1000 && (reports.empty() || !reports.back().complete); ++i) {
+        const std::vector<front::Event> events = bob.target.events();
+        for (; seen < events.size(); ++seen) {
+            const front::Event& e = events[seen];
+            std::unique_ptr<vellumcrest_client_notification_data> data;
+            if (e.code != 0x29 || !bob.client.pop_notification_data(e.b, data))
+                continue;
+            ASSERT_EQ(data->uploaded_versions.size(), data->object_ids.size());
+            for (std::size_t k = 0; k < data->object_ids.size(); ++k)
+                if (data->object_ids[k] == object_id && data->modify_flags[k] == 0x80)
+                    reports.push_back(data->uploaded_versions[k]);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(reports.size(), 2u);
+    for (std::size_t k = 0; k < reports.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(reports[k].version_id, version);
+        EXPECT_EQ(reports[k].complete, k + 1 == reports.size());
+        if (k > 0) {
+            EXPECT_GT(reports[k].size, reports[k - 1].size);
+            EXPECT_GT(reports[k].share, reports[k - 1].share);
+        }
+    }
+    EXPECT_GT(reports.front().share, 0.0);
+    EXPECT_EQ(reports.back().share, 1.0);
+    EXPECT_EQ(static_cast<std::uint64_t>(reports.back().size), complete);
 }
 
 } // namespace

@@ -245,6 +245,12 @@ TEST_F(OfficeFaults, EachSwitchSpoilsWhatItNames)
              EXPECT_EQ(heard->sender, "stranger-to-alice");
              EXPECT_EQ(heard->message, ClearBuffer("sealed line"));
          }},
+        // Spoils nothing before an upload chunk (session_versions_test.cpp).
+        {office_fault::lost_upload_answer,
+         [](OfficeFaults&, connection& c) {
+             EXPECT_TRUE(c.client->handshake_and_login("office", "alice", kAlicePassphrase));
+             EXPECT_FALSE(c.session->closing());
+         }},
     };
     std::set<office_fault> covered;
     for (const FaultCase& test : cases) {

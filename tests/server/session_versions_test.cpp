@@ -1,6 +1,7 @@
 // The bytes of versions over socket-free sessions: chunks uploaded by the
 // lock holder build the version that the readers then download, with every
-// check a chunk or a download must pass and what the members are told.
+// check a chunk or a download must pass and what the members are told; an
+// empty chunk cuts an open version back, and a switch loses a chunk's answer.
 #include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/protocol/messages/vellumcrest_messages_versions.h"
 #include "object_requests_fixture.h"
@@ -70,6 +71,15 @@ Self::action chunk(std::uint32_t version_id, std::uint32_t size, bool last, bool
                                       static_cast<std::int32_t>(size), last, 46000.5);
         if (unlock)
             give_lock_back(t, o, u);
+    };
+}
+
+// The open version cut back to `kept` bytes, as an uploader does whose
+// answer was lost and who no longer has what it sent.
+Self::action cut_back(std::uint32_t version_id, std::int64_t kept)
+{
+    return [=](Self& t, vellumcrest_object& o, vellumcrest_user& u) {
+        EXPECT_TRUE(IsOk(o.action_cut_back_version_upload(t.keys_.crypto, u, version_id, kept)));
     };
 }
 
@@ -408,6 +418,60 @@ TEST_F(OfficeVersions, AChunkContinuesTheStoredBytesExactlyOnce)
     auto answer = download(alice, id, {{1, 0, 30}});
     ASSERT_TRUE(answer && answer->success);
     EXPECT_EQ(received(*answer), content);
+}
+
+TEST_F(OfficeVersions, AnEmptyChunkCutsAnOpenVersionBackAndTheReadersDropWhatLayBeyond)
+{
+    const std::uint64_t id = open_document(permission::kAuthor, permission::kReader);
+    const bytes lost = pattern(30);
+    ASSERT_TRUE(upload_as("bob", id, chunk(1, 30, false), lost)->success);
+    drain();
+    // Dave fetched all 30 bytes.
+    auto daves_copy = client_copy("dave", id);
+    daves_copy->versions().back()->set_synchronized_datastream_size(30);
+
+    auto response = upload_as("bob", id, cut_back(1, 12), {});
+    ASSERT_TRUE(response && response->success) << (response ? response->error_text : "");
+    EXPECT_EQ(stored_object(id)->versions().back()->get_datastream_size(), 12);
+    EXPECT_EQ(held(id, 1), 12u);
+    auto heard = notice_as<msg_sn_modify_objects>(dave);
+    ASSERT_TRUE(heard && heard->objects.size() == 1);
+    bool removed = false;
+    const vc::office::store_user_source users(*store_);
+    ASSERT_TRUE(
+        IsOk(daves_copy->merge_change(keys_.crypto, users, dave_.get(), *heard->objects[0], false, removed)));
+    EXPECT_EQ(daves_copy->versions().back()->get_synchronized_datastream_size(), 12);
+    drain();
+
+    // The upload goes on from the cut, with other bytes than the lost ones.
+    const bytes rest = pattern(20, 9);
+    ASSERT_TRUE(upload_as("bob", id, chunk(1, 20, true, true), rest)->success);
+    auto answer = download(alice, id, {{1, 0, 32}});
+    ASSERT_TRUE(answer && answer->success);
+    bytes expected = slice(lost, 0, 12);
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(received(*answer), expected);
+}
+
+TEST_F(OfficeVersions, AChunkWhoseAnswerIsLostIsStoredAndTheOthersHearOfIt)
+{
+    const std::uint64_t id = open_document();
+    settings_.fault = vc::office::office_fault::lost_upload_answer;
+    connection faulty = joined("bob", kBobPassphrase);
+    drain();
+    msg_cr_upload_object_version_chunk request;
+    request.change = change_by("bob", id, chunk(1, 10, false));
+    const bytes content = pattern(10);
+    request.chunk.Set(10, content.data());
+    request.request_id = faulty.client->next_request_id();
+    ASSERT_TRUE(faulty.client->send(request));
+    EXPECT_EQ(faulty.client->receive(), nullptr) << "no answer";
+    EXPECT_TRUE(faulty.session->closing());
+    EXPECT_EQ(held(id, 1), 10u);
+    EXPECT_EQ(stored_object(id)->versions().back()->get_datastream_size(), 10);
+    auto heard = notice_as<msg_sn_modify_objects>(alice);
+    ASSERT_TRUE(heard && heard->objects.size() == 1);
+    EXPECT_EQ(heard->objects[0]->versions().back()->get_datastream_size(), 10);
 }
 
 TEST_F(OfficeVersions, BytesThatCannotBeWrittenAreNeverRecorded)

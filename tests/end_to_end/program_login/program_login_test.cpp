@@ -5,27 +5,35 @@
 // first-login forms are answered, the window goes online, disconnects, and a
 // second login needs no form. Closing the window while online disconnects
 // first. A picture of the online window is kept in the test's output folder.
+// Working offline afterwards starts the session from the local database: a
+// working copy held open makes Disconnect ask first, and the clear temporary
+// copies are overwritten before the session has ended.
 #include "app/client_app.h"
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
 #include "app/profile_tool.h"
 #include "end_to_end/program_login/office_program.h"
 #include "engine/protocol/client/vellumcrest_client.h"
+#include "support/shell/recording_wiper.h"
 #include "support/temp_dir.h"
 #include "support/ui/first_login_script.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/scoped_environment.h"
 #include "support/ui/wait_until.h"
 #include "ui/shell/actions/action_pump.h"
+#include "ui/shell/frame/menu_defaults.h"
 #include "ui/shell/frame_parts/client_status_bar.h"
 #include "ui/shell/frame_parts/host_splash_view.h"
+#include "ui/shell/frame_parts/host_view.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <filesystem>
 #include <memory>
@@ -101,6 +109,37 @@ protected:
         return folder;
     }
 
+    // The office provisioned with alice as its first officer and served, and
+    // the "Local office" profile written as the run script does; her
+    // temporary pass phrase, or empty after a failure.
+    QString ServeOfficeWithFirstOfficer()
+    {
+        QString error;
+        if (office_.Run({"init", "--store", store_, "--office", "local"}, error).isEmpty()) {
+            ADD_FAILURE() << error.toStdString();
+            return {};
+        }
+        const QString added =
+            office_.Run({"add-user", "--store", store_, "--user", "alice", "--officer"}, error);
+        const QString temporary = test::OfficeProgram::TemporaryPassphrase(added);
+        const std::uint16_t port = temporary.isEmpty() ? 0 : office_.Serve(store_, error);
+        if (port == 0) {
+            ADD_FAILURE() << added.toStdString() << error.toStdString();
+            return {};
+        }
+        // As the run script does: the data folder exists before the program starts.
+        QDir().mkpath(data_);
+        QString profile_errors;
+        QTextStream errors(&profile_errors);
+        if (RunProfileTool({"--name", "Local office", "--host", "127.0.0.1", "--port", QString::number(port),
+                            "--user", "alice", "--office", "local", "--data-directory", data_},
+                           errors) != 0) {
+            ADD_FAILURE() << profile_errors.toStdString();
+            return {};
+        }
+        return temporary;
+    }
+
     test::TempDir root_;
     PrivateHome home_{root_ / "home"};
     test::OfficeProgram office_;
@@ -110,24 +149,8 @@ protected:
 
 TEST_F(ProgramLogin, TheFirstOfficerGoesOnlineDisconnectsAndLogsInAgainWithNoForm)
 {
-    QString error;
-    ASSERT_FALSE(office_.Run({"init", "--store", store_, "--office", "local"}, error).isEmpty())
-        << error.toStdString();
-    const QString added = office_.Run({"add-user", "--store", store_, "--user", "alice", "--officer"}, error);
-    const QString temporary = test::OfficeProgram::TemporaryPassphrase(added);
-    ASSERT_FALSE(temporary.isEmpty()) << added.toStdString() << error.toStdString();
-    const std::uint16_t port = office_.Serve(store_, error);
-    ASSERT_NE(port, 0) << error.toStdString();
-    // As the run script does: the data folder exists before the program starts.
-    ASSERT_TRUE(QDir().mkpath(data_));
-    QString profile_errors;
-    QTextStream errors(&profile_errors);
-    ASSERT_EQ(
-        RunProfileTool({"--name", "Local office", "--host", "127.0.0.1", "--port", QString::number(port),
-                        "--user", "alice", "--office", "local", "--data-directory", data_},
-                       errors),
-        0)
-        << profile_errors.toStdString();
+    const QString temporary = ServeOfficeWithFirstOfficer();
+    ASSERT_FALSE(temporary.isEmpty());
 
     // Every window the program opens is answered here; a message box fails the script.
     auto first = std::make_unique<test::ModalScript>();
@@ -174,6 +197,98 @@ TEST_F(ProgramLogin, TheFirstOfficerGoesOnlineDisconnectsAndLogsInAgainWithNoFor
         ASSERT_TRUE(test::WaitUntil([&] { return !window.isVisible(); }, kLoginWait));
         EXPECT_EQ(app.Wiring()->Client().get_state(), vellumcrest_client::kClosed);
     }
+    app.ExitInstance(0);
+}
+
+TEST_F(ProgramLogin, WorkingOfflineStartsTheSessionAndItsEndWipesTheClearCopies)
+{
+    const QString temporary = ServeOfficeWithFirstOfficer();
+    ASSERT_FALSE(temporary.isEmpty());
+    auto first = std::make_unique<test::ModalScript>();
+    test::AnswerConnectDialog(*first, temporary);
+    test::AnswerSecurityPolicy(*first, 0);
+    test::AnswerSecurityWizard(*first, kChosenPassphrase);
+    CClientApp app;
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame& window = Window(app);
+    MainFrameWiring& wiring = *app.Wiring();
+    test::RecordingWiper wiper;
+    wiring.SecureDeleter().SetWiper(&wiper);
+    ASSERT_TRUE(test::WaitUntil([&] { return SettledOnline(app); }, kLoginWait));
+    first.reset();
+    {
+        const test::ModalScript nothing_to_wipe;
+        Run(app, shell::CMainFrameSession::kDisconnectCommand);
+        ASSERT_TRUE(test::WaitUntil([&] { return ConnectionPane(app) == "Disconnected"; }, kLoginWait));
+    }
+
+    {
+        SCOPED_TRACE("work offline");
+        test::ModalScript offline;
+        test::AnswerConnectDialog(offline, kChosenPassphrase, true);
+        Run(app, shell::CMainFrameSession::kConnectCommand);
+        ASSERT_TRUE(test::WaitUntil([&] { return wiring.Data().IsOffline(true); }, kLoginWait));
+        EXPECT_TRUE(offline.finished());
+    }
+    EXPECT_TRUE(wiring.Central().IsLoggedIn());
+    EXPECT_TRUE(wiring.Central().Pump().IsStarted());
+    EXPECT_EQ(window.centralWidget(), wiring.Panes().HostView());
+    EXPECT_EQ(window.windowTitle(), "Vellumcrest - alice - local");
+    EXPECT_EQ(ConnectionPane(app), "Working Offline/Read-only");
+    QMenu* messages = window.AreaMenuOf(shell::CommandOwner::Messages);
+    ASSERT_NE(messages, nullptr);
+    EXPECT_EQ(messages->defaultAction(), window.CommandAction(shell::MenuDefaults::kViewMessageCommand));
+
+    const QString root = data_ + "/alice - local/";
+    ASSERT_TRUE(QDir().mkpath(root + "work") && QDir().mkpath(root + "temp"));
+    {
+        SCOPED_TRACE("a working copy open in its application");
+        const QString working_copy = root + "work/report.txt";
+        QFile held(working_copy);
+        ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+        held.write("draft");
+        held.flush();
+        ASSERT_EQ(flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+        test::ModalScript asked;
+        asked.Expect("Vellumcrest - Disconnect Warning").Press("No");
+        Run(app, shell::CMainFrameSession::kDisconnectCommand);
+        // The question comes from the request queue's disconnect step; "No"
+        // drops the step that would disconnect.
+        const shell::ActionQueue& queue = wiring.Central().Pump().Queue();
+        ASSERT_TRUE(
+            test::WaitUntil([&] { return queue.IsEmpty() && queue.CurrentAction() == nullptr; }, kLoginWait));
+        EXPECT_TRUE(asked.finished());
+        EXPECT_TRUE(wiring.Data().IsOffline(true));
+    }
+
+    SCOPED_TRACE("the session's end");
+    const QByteArray clear = QByteArray("the clear copy of a version ").repeated(4000);
+    {
+        QFile copy(root + "temp/version.txt");
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(clear);
+    }
+    // The worker waits at the file until the flush dialog is up.
+    wiper.Close();
+    test::ModalScript flush;
+    flush.Expect("Vellumcrest - Secure Delete").Run([&wiper](QWidget*) { wiper.Open(); });
+    Run(app, shell::CMainFrameSession::kDisconnectCommand);
+    ASSERT_TRUE(test::WaitUntil([&] { return ConnectionPane(app) == "Disconnected"; }, kLoginWait));
+    EXPECT_TRUE(flush.finished());
+    const std::vector<test::RecordingWiper::Wiped> wiped = wiper.wiped();
+    ASSERT_EQ(wiped.size(), 1u);
+    EXPECT_EQ(wiped[0].outcome, shell::WipeOutcome::Wiped);
+    EXPECT_EQ(wiped[0].before, clear);
+    EXPECT_EQ(wiped[0].after.size(), clear.size());
+    EXPECT_FALSE(wiped[0].after.contains("the clear copy")) << "overwritten, not only unlinked";
+    EXPECT_FALSE(QFile::exists(root + "temp/version.txt"));
+    EXPECT_TRUE(QDir(root + "wipe").isEmpty());
+    EXPECT_TRUE(QFile::exists(root + "work/report.txt")) << "working copies stay";
+    EXPECT_FALSE(wiring.Central().IsLoggedIn());
+
+    window.close();
+    ASSERT_TRUE(test::WaitUntil([&] { return !window.isVisible(); }, kLoginWait));
+    wiring.SecureDeleter().SetWiper(nullptr);
     app.ExitInstance(0);
 }
 

@@ -279,6 +279,18 @@ TEST(ObjectVersion, TheSynchronizedSizeMayReachTheDatastreamSize)
     }
 }
 
+TEST(ObjectVersion, AnUploadStateThatCutsTheVersionBackCutsTheBytesCountedLocally)
+{
+    vellumcrest_object_version cut;
+    cut.set_datastream_size(120);
+    vellumcrest_object_version target;
+    target.set_datastream_size(300);
+    target.set_synchronized_datastream_size(250);
+    cut.copy_upload_state(target, false);
+    EXPECT_EQ(target.get_datastream_size(), 120);
+    EXPECT_EQ(target.get_synchronized_datastream_size(), 120);
+}
+
 TEST(ObjectVersion, CopiesTakeTheirFieldsAndNeverAVerifiedFlag)
 {
     VersionUsers users;
@@ -303,6 +315,11 @@ TEST(ObjectVersion, CopiesTakeTheirFieldsAndNeverAVerifiedFlag)
     complete_source->set_metadata_type(8);
     complete_source->set_datastream_offset(5000);
     const auto uploading_source = verified(6, parent.get(), 200, false);
+    // Larger than the target, so that the target keeps its synchronized size.
+    const auto larger_source = verified(7, parent.get(), 2000, true);
+    larger_source->set_synchronized_datastream_size(300);
+    larger_source->set_metadata_type(8);
+    larger_source->set_datastream_offset(5000);
 
     const std::vector<std::pair<const char*, std::function<std::string(const vellumcrest_object_version&)>>>
         fields = {
@@ -344,7 +361,7 @@ TEST(ObjectVersion, CopiesTakeTheirFieldsAndNeverAVerifiedFlag)
         bool datastream_flag_kept;
     } cases[] = {
         {"copy", *complete_source, [](auto& s, auto& t) { s.copy(t); }, every_field, false, false},
-        {"upload state of a complete version", *complete_source,
+        {"upload state of a complete version", *larger_source,
          [](auto& s, auto& t) { s.copy_upload_state(t, false); },
          with(upload_state, {"check A", "check B", "datastream signature"}), true, false},
         {"upload state with the synchronized size", *complete_source,

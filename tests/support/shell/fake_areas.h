@@ -24,6 +24,9 @@ class FakeDocumentsArea : public vc::shell::DocumentsArea, public CallLog
 public:
     std::set<int> enabled_commands;
     std::map<std::string, bool> answers;
+    // The share of each upload progress check, in order.
+    std::vector<double> upload_shares;
+    int double_click_command = 0;
 
     bool Start() override
     {
@@ -54,6 +57,7 @@ public:
         Record("IsDocumentTreeSelection");
         return Answer(answers, "IsDocumentTreeSelection", false);
     }
+    int GetDoubleClickCommand() const override { return double_click_command; }
     QString GetHeaderName(std::int64_t) const override
     {
         Record("GetHeaderName");
@@ -162,8 +166,9 @@ public:
     {
         Record("ServerNotificationUploadProgress");
     }
-    void ServerNotificationUploadProgressCheck(std::int64_t, double) override
+    void ServerNotificationUploadProgressCheck(std::int64_t, double progress) override
     {
+        upload_shares.push_back(progress);
         Record("ServerNotificationUploadProgressCheck");
     }
     // The main window's menu commands, recorded with their arguments.
@@ -337,6 +342,7 @@ public:
         return {};
     }
     void StoreState() override { Record("StoreState"); }
+    void Stop() override { Record("Stop"); }
     void UpdateStatusText() override { Record("UpdateStatusText"); }
     void MaintenanceCheck() override { Record("MaintenanceCheck"); }
     bool IsCommandEnabled(int code) override
@@ -364,6 +370,7 @@ class FakeUserDirectoryArea : public vc::shell::UserDirectoryArea, public CallLo
 public:
     std::set<int> enabled_commands;
     std::map<std::string, bool> answers;
+    QStringList selected_names;
 
     bool IsCommandEnabled(int code) override
     {
@@ -373,7 +380,7 @@ public:
     QStringList GetSelectedUserNames() const override
     {
         Record("GetSelectedUserNames");
-        return {};
+        return selected_names;
     }
     bool IsSingleSelection() const override
     {
@@ -384,6 +391,7 @@ public:
     void FingerprintSelected() override { Record("FingerprintSelected"); }
     void SetFilter(std::int32_t, bool) override { Record("SetFilter"); }
     void RefreshList() override { Record("RefreshList"); }
+    void Stop() override { Record("Stop"); }
     void UpdateStatusText() override { Record("UpdateStatusText"); }
     void UpdateUserPresence(const QString& user, const QString& status, std::int64_t, std::int64_t) override
     {

@@ -172,9 +172,16 @@ public:
     int Run() override
     {
         log_.Record("Run");
-        return vc::shell::kResultOk;
+        if (while_running)
+            while_running();
+        return run_result;
     }
     void End(int result) override { log_.Record("End " + std::to_string(result)); }
+
+    // What happens while the dialog is up (the queue running empty, the
+    // user skipping), and how it ends.
+    std::function<void()> while_running;
+    int run_result = vc::shell::kResultOk;
 
 private:
     CallLog& log_;

@@ -95,6 +95,8 @@ public:
     std::set<QString> unmovable; // EnqueueFile refuses these
     std::set<QString> not_empty; // SecureRemoveDirectory refuses these
     std::vector<QString> queued;
+    // How many of the queued files (from the first) the worker has finished.
+    std::size_t wiped = 0;
     std::vector<std::uint8_t> seed;
     bool running = false;
 
@@ -120,7 +122,8 @@ public:
         queued.push_back(path);
         return true;
     }
-    std::size_t GetQueueCount() const override { return queued.size(); }
+    std::size_t GetQueueCount() const override { return queued.size() - wiped; }
+    bool IsIdle() const override { return queued.size() == wiped; }
     void RequestFlushNotice() override { Record("RequestFlushNotice"); }
     bool SecureRemoveDirectory(const QString& folder) override
     {

@@ -10,9 +10,12 @@
 
 namespace vc::test {
 
-void AnswerConnectDialog(ModalScript& script, const QString& passphrase)
+void AnswerConnectDialog(ModalScript& script, const QString& passphrase, bool work_offline)
 {
-    script.Expect(QStringLiteral("Vellumcrest - Connect to Server"))
+    script.Expect(QStringLiteral("Vellumcrest - Connect to Server"));
+    if (work_offline)
+        script.Tick(QStringLiteral("Work Offline"));
+    script
         .Run([passphrase](QWidget* dialog) {
             auto* field =
                 dialog->findChild<CObfuscatedEdit*>(QString::number(shell::CConnectDlg::kIdPassword));

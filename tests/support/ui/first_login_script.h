@@ -9,7 +9,8 @@ namespace vc::test {
 
 class ModalScript;
 
-void AnswerConnectDialog(ModalScript& script, const QString& passphrase);
+// With work_offline, "Work Offline" is ticked before OK.
+void AnswerConnectDialog(ModalScript& script, const QString& passphrase, bool work_offline = false);
 // level indexes the policy form's security levels (0 is the first shown).
 void AnswerSecurityPolicy(ModalScript& script, int level);
 void AnswerSecurityWizard(ModalScript& script, const QString& new_passphrase);

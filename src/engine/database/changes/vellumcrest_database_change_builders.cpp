@@ -217,6 +217,19 @@ vc::Status vellumcrest_database::upload_version_chunk_change(
         &version_id, change);
 }
 
+vc::Status vellumcrest_database::cut_back_version_upload_change(vellumcrest_crypto_manager& crypto,
+                                                                std::uint64_t object_id,
+                                                                std::uint32_t version_id, std::int64_t kept,
+                                                                std::unique_ptr<vellumcrest_object>& change)
+{
+    return build_locked_change(
+        *this, crypto, "vellumcrest_database::cut_back_version_upload_change", object_id, true,
+        [&](vellumcrest_object& clone, vellumcrest_user& user) {
+            return clone.action_cut_back_version_upload(crypto, user, version_id, kept);
+        },
+        &version_id, change);
+}
+
 vc::Status vellumcrest_database::modify_version_metadata_change(
     vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
     const std::vector<std::uint32_t>& version_ids,

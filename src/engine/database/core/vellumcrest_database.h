@@ -296,6 +296,8 @@ public:
     // and makes them durable (with the entry of a new file).
     bool append_version_datastream_chunk(std::uint64_t object_id, std::uint64_t offset,
                                          const std::uint8_t* data, std::uint32_t count);
+    // The file's length; 0 when there is no file.
+    bool get_version_datastream_file_size(std::uint64_t object_id, std::uint64_t& size);
     // Cuts the file to the length when longer; 0 deletes it; a missing file
     // is success.
     bool rollback_version_datastream(std::uint64_t object_id, std::uint64_t length);
@@ -362,6 +364,23 @@ public:
                                         std::uint64_t offset, std::uint32_t count, std::uint8_t* out);
     bool verify_local_version_chunk(std::uint64_t object_id, std::uint32_t version_id, std::uint64_t offset,
                                     std::uint32_t count, const std::uint8_t* expected, bool& differs);
+    // What this client sent of its own upload beyond the bytes it counts.
+    // Before a chunk leaves, its bytes are written (durably) behind the
+    // version's counted end, uncounted: when the answer is lost, the office
+    // may hold them, and a resume finds them here to compare with the
+    // regenerated stream. The offset must be the version's synchronized
+    // size, which must be its datastream size.
+    bool store_sent_version_chunk(std::uint64_t object_id, std::uint32_t version_id, std::uint64_t offset,
+                                  const std::uint8_t* data, std::uint32_t count);
+    // Drops what the file holds behind the bytes the office is known to hold
+    // (the end of the newest version): the office refused the chunk sent.
+    void discard_sent_version_bytes(std::uint64_t object_id);
+    // Bytes of the version the local file holds, counted or not.
+    bool get_version_bytes_on_disk(std::uint64_t object_id, std::uint32_t version_id, std::uint64_t& size);
+    // The version's synchronized size raised to `up_to`, bytes the file
+    // already holds (durably) and the caller compared; it must lie between
+    // the synchronized and the datastream size.
+    bool count_sent_version_bytes(std::uint64_t object_id, std::uint32_t version_id, std::uint64_t up_to);
     // Downloaded chunks from the server, in order: each must continue its
     // version at its synchronized size and stay within its datastream size,
     // and the counts must add up to the data; otherwise false before anything
@@ -608,6 +627,11 @@ public:
                                            const ClearBuffer& check_b, std::int32_t chunk_size, bool last,
                                            double time, bool keep_lock,
                                            std::unique_ptr<vellumcrest_object>& change);
+    // The newest, incomplete version cut back to `kept` bytes (an empty chunk
+    // of its upload); the lock stays.
+    vc::Status cut_back_version_upload_change(vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
+                                              std::uint32_t version_id, std::int64_t kept,
+                                              std::unique_ptr<vellumcrest_object>& change);
     vc::Status modify_version_metadata_change(vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
                                               const std::vector<std::uint32_t>& version_ids,
                                               const std::vector<vellumcrest_serialized_object*>& metadata,

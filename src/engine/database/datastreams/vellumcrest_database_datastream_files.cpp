@@ -9,6 +9,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 
@@ -107,6 +108,30 @@ bool vellumcrest_database::append_version_datastream_chunk(std::uint64_t object_
     return make_version_datastream_file_path(object_id, path) &&
            vc::database::write_and_cut(fs_, "vellumcrest_database::append_version_datastream_chunk", path,
                                        offset, data, count, folder_);
+}
+
+bool vellumcrest_database::get_version_datastream_file_size(std::uint64_t object_id, std::uint64_t& size)
+{
+    size = 0;
+    std::string path;
+    if (!make_version_datastream_file_path(object_id, path))
+        return false;
+    vc::platform::EntryStatus status;
+    const int error = fs_.status(path, status);
+    if (error == ENOENT)
+        return true;
+    if (error != 0) {
+        LogMessageFormat(
+            "vellumcrest_database::get_version_datastream_file_size: get file length failed - %s",
+            GetErrorText(error).c_str());
+        return false;
+    }
+    if (status.kind != vc::platform::EntryKind::file) {
+        LogMessage("vellumcrest_database::get_version_datastream_file_size: not a file");
+        return false;
+    }
+    size = status.size;
+    return true;
 }
 
 bool vellumcrest_database::rollback_version_datastream(std::uint64_t object_id, std::uint64_t length)

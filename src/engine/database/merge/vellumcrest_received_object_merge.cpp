@@ -19,6 +19,25 @@ vc::Status refuse_object(std::uint64_t object_id, const std::string& reason)
     return vc::refuse(kFunction, "object " + std::to_string(object_id) + " refused: " + reason);
 }
 
+// The lock this client took (its token is local: the office keeps none),
+// named by its holder and time.
+struct held_lock
+{
+    std::string user;
+    std::int64_t time = 0;
+    std::uint64_t token = 0;
+
+    bool same_lock(const held_lock& other) const { return user == other.user && time == other.time; }
+};
+
+held_lock lock_taken_here(const vellumcrest_object& object)
+{
+    held_lock out;
+    if (!object.get_lock_state(out.user, out.time, out.token))
+        out = {};
+    return out;
+}
+
 bool starts_with_create(const vellumcrest_object& change)
 {
     return !change.audits().empty() && change.audits().front()->get_action_code() ==
@@ -70,8 +89,13 @@ vc::Status merge_into_target(vellumcrest_database& database, const vellumcrest_o
                              received_object_merge& out)
 {
     std::unique_ptr<vellumcrest_object> target;
+    held_lock kept;
     if (starts_with_create(received)) {
         target = std::make_unique<vellumcrest_object>();
+        // A whole object sent again (a synchronisation after a change this
+        // client did not see answered) keeps this client's lock token.
+        if (const auto stored = database.fetch_object(received.get_object_id()))
+            kept = lock_taken_here(*stored);
     } else {
         const auto stored = database.fetch_object(received.get_object_id());
         if (!stored) {
@@ -112,6 +136,8 @@ vc::Status merge_into_target(vellumcrest_database& database, const vellumcrest_o
         out.result = received_object_result::access_lost;
         return vc::Status::ok();
     }
+    if (kept.token != 0 && lock_taken_here(*target).same_lock(kept))
+        target->set_lock_token(kept.token);
     database.write_object(*target);
     out.result = received_object_result::merged;
     out.versions_removed = versions_removed;

@@ -1,5 +1,6 @@
 // Questions about the versions of a stored object, the locally stored bytes
-// of a version, and forgetting them. Every operation holds the database lock;
+// of a version (with the bytes of an own upload sent but not yet counted),
+// and forgetting them. Every operation holds the database lock;
 // an object or version that is not stored gives false.
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
@@ -153,6 +154,80 @@ bool vellumcrest_database::verify_local_version_chunk(std::uint64_t object_id, s
         return false;
     }
     differs = count > 0 && std::memcmp(stored.data(), expected, count) != 0;
+    return true;
+}
+
+bool vellumcrest_database::store_sent_version_chunk(std::uint64_t object_id, std::uint32_t version_id,
+                                                    std::uint64_t offset, const std::uint8_t* data,
+                                                    std::uint32_t count)
+{
+    CriticalSectionLock held(&critical_section_);
+    const auto object = fetch_object(object_id);
+    const vellumcrest_object_version* version = stored_version(object, version_id);
+    if (version == nullptr || version->get_datastream_offset() < 0 ||
+        version->get_synchronized_datastream_size() != version->get_datastream_size() ||
+        offset != static_cast<std::uint64_t>(version->get_datastream_size())) {
+        LogMessage("vellumcrest_database::store_sent_version_chunk: the chunk does not continue the "
+                   "version's counted bytes");
+        return false;
+    }
+    return append_version_datastream_chunk(
+        object_id, static_cast<std::uint64_t>(version->get_datastream_offset()) + offset, data, count);
+}
+
+void vellumcrest_database::discard_sent_version_bytes(std::uint64_t object_id)
+{
+    CriticalSectionLock held(&critical_section_);
+    const auto object = fetch_object(object_id);
+    if (!object || object->versions().empty())
+        return;
+    const vellumcrest_object_version& newest = *object->versions().back();
+    if (newest.get_datastream_offset() < 0 || newest.get_datastream_size() < 0)
+        return;
+    // A failure is logged and leaves the bytes where they are.
+    static_cast<void>(rollback_version_datastream(
+        object_id,
+        static_cast<std::uint64_t>(newest.get_datastream_offset() + newest.get_datastream_size())));
+}
+
+bool vellumcrest_database::get_version_bytes_on_disk(std::uint64_t object_id, std::uint32_t version_id,
+                                                     std::uint64_t& size)
+{
+    CriticalSectionLock held(&critical_section_);
+    size = 0;
+    const auto object = fetch_object(object_id);
+    const vellumcrest_object_version* version = stored_version(object, version_id);
+    std::uint64_t file_size = 0;
+    if (version == nullptr || version->get_datastream_offset() < 0 ||
+        !get_version_datastream_file_size(object_id, file_size))
+        return false;
+    const auto start = static_cast<std::uint64_t>(version->get_datastream_offset());
+    size = file_size > start ? file_size - start : 0;
+    return true;
+}
+
+bool vellumcrest_database::count_sent_version_bytes(std::uint64_t object_id, std::uint32_t version_id,
+                                                    std::uint64_t up_to)
+{
+    CriticalSectionLock held(&critical_section_);
+    const auto object = fetch_object(object_id);
+    const vellumcrest_object_version* version = stored_version(object, version_id);
+    if (version == nullptr)
+        return false;
+    const auto synchronized = static_cast<std::uint64_t>(version->get_synchronized_datastream_size());
+    if (up_to == synchronized)
+        return true;
+    if (up_to < synchronized || version->get_datastream_size() < 0 ||
+        up_to > static_cast<std::uint64_t>(version->get_datastream_size())) {
+        LogMessage("vellumcrest_database::count_sent_version_bytes: beyond the version's datastream size");
+        return false;
+    }
+    auto clone = object->clone();
+    clone->fetch_version(version_id, nullptr, false)
+        ->set_synchronized_datastream_size(static_cast<std::int64_t>(up_to));
+    begin_transaction();
+    write_object(*clone);
+    commit_transaction();
     return true;
 }
 

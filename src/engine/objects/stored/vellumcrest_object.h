@@ -431,6 +431,10 @@ public:
                                      std::uint32_t version_id, const ClearBuffer& check_a,
                                      const ClearBuffer& check_b, std::int32_t chunk_size, bool last,
                                      double time);
+    // The newest, incomplete version cut back to `kept` bytes, fewer than it
+    // counts: the upload restarts from there. Refused otherwise.
+    vc::Status action_cut_back_version_upload(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
+                                              std::uint32_t version_id, std::int64_t kept);
     // The versions from the newest down to the given one removed; the next
     // version id stays (ids are never reused).
     void action_rollback_version(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,

@@ -1,6 +1,6 @@
 // The actions on an object's versions: a new version, new version metadata,
-// the upload of a version's datastream in chunks, and the rollback of the
-// newest versions.
+// the upload of a version's datastream in chunks (and the cut back of an
+// unfinished one), and the rollback of the newest versions.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/objects/stored/vellumcrest_object_audit_trail.h"
@@ -11,6 +11,23 @@
 using vc::object_trail::newest_audit;
 using vc::object_trail::write_audit;
 using action = vellumcrest_audit_action;
+
+namespace {
+
+// A whole upload leaves one entry as long as nothing else comes between its
+// chunks.
+void write_upload_audit(vellumcrest_object& object, vellumcrest_crypto_manager& crypto,
+                        vellumcrest_user& user, std::uint32_t version_id)
+{
+    const auto version_number = static_cast<std::int32_t>(version_id);
+    const vellumcrest_object_audit* newest = newest_audit(object);
+    const bool continues_upload =
+        newest != nullptr && vc::object_trail::is_action(*newest, action::upload_version) &&
+        newest->get_username() == user.get_username() && newest->get_version_id() == version_number;
+    write_audit(object, crypto, user, action::upload_version, version_number, continues_upload);
+}
+
+} // namespace
 
 vc::Status vellumcrest_object::action_create_version(vellumcrest_crypto_manager& crypto,
                                                      vellumcrest_user& user, std::uint32_t metadata_type,
@@ -102,14 +119,26 @@ void vellumcrest_object::action_upload_version_chunk(vellumcrest_crypto_manager&
             parent_id != 0 ? fetch_version(parent_id, nullptr, false) : nullptr;
         version->sign_datastream(crypto, parent, user);
     }
-    const auto version_number = static_cast<std::int32_t>(version_id);
-    const vellumcrest_object_audit* newest = newest_audit(*this);
-    // A whole upload leaves one entry as long as nothing else comes between
-    // its chunks.
-    const bool continues_upload =
-        newest != nullptr && vc::object_trail::is_action(*newest, action::upload_version) &&
-        newest->get_username() == user.get_username() && newest->get_version_id() == version_number;
-    write_audit(*this, crypto, user, action::upload_version, version_number, continues_upload);
+    write_upload_audit(*this, crypto, user, version_id);
+}
+
+vc::Status vellumcrest_object::action_cut_back_version_upload(vellumcrest_crypto_manager& crypto,
+                                                              vellumcrest_user& user,
+                                                              std::uint32_t version_id, std::int64_t kept)
+{
+    vellumcrest_object_version* version = fetch_version(version_id, nullptr, true);
+    if (version == nullptr || versions_.back().get() != version || version->is_complete())
+        return vc::refuse("vellumcrest_object::action_cut_back_version_upload",
+                          "version " + std::to_string(version_id) + " is not the newest incomplete version");
+    if (kept < 0 || kept >= version->get_datastream_size())
+        return vc::refuse("vellumcrest_object::action_cut_back_version_upload",
+                          "version " + std::to_string(version_id) + " holds " +
+                              std::to_string(version->get_datastream_size()) + " bytes, not more than " +
+                              std::to_string(kept));
+    version->set_datastream_size(kept);
+    version->set_synchronized_datastream_size(std::min(kept, version->get_synchronized_datastream_size()));
+    write_upload_audit(*this, crypto, user, version_id);
+    return vc::Status::ok();
 }
 
 void vellumcrest_object::action_rollback_version(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,

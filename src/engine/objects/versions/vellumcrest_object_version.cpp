@@ -3,6 +3,8 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
 
+#include <algorithm>
+
 vellumcrest_object_version::vellumcrest_object_version(const vellumcrest_object_version& other)
     : vellumcrest_serialized_object(other)
 {
@@ -86,6 +88,8 @@ void vellumcrest_object_version::copy_upload_state(vellumcrest_object_version& t
     target.datastream_size_ = datastream_size_;
     if (with_synchronized_size)
         target.synchronized_datastream_size_ = synchronized_datastream_size_;
+    else if (target.synchronized_datastream_size_ > datastream_size_)
+        target.synchronized_datastream_size_ = std::max<std::int64_t>(datastream_size_, 0);
     target.create_time_ = create_time_;
     target.complete_ = complete_;
     if (complete_) {

@@ -135,9 +135,10 @@ public:
     // Every serialized field; both verified flags of target cleared.
     void copy(vellumcrest_object_version& target) const;
     // Metadata type, ids, datastream offset and size, the synchronized size
-    // when asked, create time and complete; from a complete version also the
-    // two checks and the datastream signature (which clears target's
-    // datastream verified flag).
+    // when asked (otherwise target's, cut to the new size: an upload cut back
+    // leaves none of the bytes beyond), create time and complete; from a
+    // complete version also the two checks and the datastream signature
+    // (which clears target's datastream verified flag).
     void copy_upload_state(vellumcrest_object_version& target, bool with_synchronized_size) const;
     // Metadata type, ids, encrypted metadata, metadata key, metadata
     // signature and complete; clears target's metadata verified flag.

@@ -802,6 +802,9 @@ public:
     // the version cannot be uploaded or the delta base is not stored
     // locally, or while the answer to a dropped upload's chunk of the object
     // is still awaited. Reported 0x15 (active) or 0x17 (waiting for memory).
+    // A resume continues after the bytes the office holds; where it holds
+    // bytes this client cannot compare (a lost answer whose sent copy is
+    // gone), its copy is cut back to the bytes stored locally first.
     bool request_upload_object_version(std::int64_t object_id, bool keep_locked, std::uint32_t version_id,
                                        bool no_delta, std::unique_ptr<ConstructorInputStream> content,
                                        std::int32_t& request_id);
@@ -829,6 +832,9 @@ private:
     // The pump's pieces (vellumcrest_client_upload_pump.cpp).
     enum class chunk_send_result { sent_or_checked, aborted };
     chunk_send_result send_upload_chunk(vellumcrest_upload& upload, std::int32_t upload_request_id);
+    // The empty chunk that cuts the office's copy of the version back; the
+    // upload is dropped (0x18) when its change cannot be made.
+    void send_upload_cut_back(vellumcrest_upload& upload);
     void admit_upload(vellumcrest_upload upload, std::int32_t request_id);
     void promote_waiting_uploads();
     void finish_active_upload(std::size_t position);

@@ -36,6 +36,16 @@ public:
     std::int64_t last_known_private_data_timestamp = 0;
 };
 
+// The version a merged change uploaded to, as the change left it: how far
+// another user's upload has come, and whether it ended.
+struct vellumcrest_client_notified_version
+{
+    std::uint32_t version_id = 0; // 0: the change uploaded nothing
+    std::int64_t size = 0;        // bytes of it the office holds
+    double share = 0.0;           // of the upload done, as its uploader reported; 1 when complete
+    bool complete = false;
+};
+
 class vellumcrest_client_notification_data
 {
 public:
@@ -56,6 +66,7 @@ public:
     std::int64_t chat_id = 0;
     std::vector<std::int64_t> object_ids;
     std::vector<std::uint32_t> modify_flags; // per modified object, in the order of the ids
+    std::vector<vellumcrest_client_notified_version> uploaded_versions; // likewise
     std::unique_ptr<vellumcrest_serialized_object> chat_message;
     std::int32_t trust_level = 1;
     std::int64_t last_known_object_timestamp = 0;

@@ -34,6 +34,30 @@ bool holds_only_change_actions(const vellumcrest_object& object)
     });
 }
 
+// The version the change's newest Upload Version names, as the change left
+// it. The share is the uploader's word, so it is kept within 0 and 1.
+vellumcrest_client_notified_version uploaded_version(const vellumcrest_object& change)
+{
+    vellumcrest_client_notified_version out;
+    const auto& audits = change.audits();
+    const auto upload = std::find_if(audits.rbegin(), audits.rend(), [](const auto& audit) {
+        return audit->get_action_code() ==
+               static_cast<std::uint32_t>(vellumcrest_audit_action::upload_version);
+    });
+    if (upload == audits.rend())
+        return out;
+    const vellumcrest_object_version* version =
+        change.fetch_version(static_cast<std::uint32_t>((*upload)->get_version_id()), nullptr, true);
+    if (version == nullptr)
+        return out;
+    out.version_id = version->get_version_id();
+    out.size = std::max<std::int64_t>(version->get_datastream_size(), 0);
+    out.complete = version->is_complete();
+    const double share = version->get_create_time();
+    out.share = out.complete ? 1.0 : (share > 0.0 ? std::min(share, 1.0) : 0.0);
+    return out;
+}
+
 std::int64_t stored_timestamp(vellumcrest_database& local, const std::string& name)
 {
     const std::unique_ptr<vellumcrest_user> user = local.fetch_user(name);
@@ -194,8 +218,10 @@ void vellumcrest_client::report_notified_objects(
         if (!object || refused.count(object->get_object_id()) != 0)
             continue;
         record->object_ids.push_back(static_cast<std::int64_t>(object->get_object_id()));
-        if (with_modify_flags)
+        if (with_modify_flags) {
             record->modify_flags.push_back(object->get_modify_flags());
+            record->uploaded_versions.push_back(uploaded_version(*object));
+        }
     }
     if (record->object_ids.empty()) {
         LogMessage(std::string(handler) + ": no object merged");

@@ -43,6 +43,12 @@ void vellumcrest_client::do_uploads_background_work()
         uploads_.cursor = 0;
     vellumcrest_upload& current = uploads_.active[*uploads_.cursor];
     const bool line_busy = uploads_.chunk_in_flight != nullptr || uploads_held_;
+    // The office's copy is cut back before the upload's first chunk goes.
+    if (current.cut_back_to && !line_busy) {
+        send_upload_cut_back(current);
+        set_idle_event();
+        return;
+    }
     if (line_busy && ready_or_ended(current) &&
         std::all_of(uploads_.active.begin(), uploads_.active.end(), ready_or_ended)) {
         // Nothing to do until the chunk's answer or the end of the hold.
@@ -92,9 +98,11 @@ vellumcrest_client::chunk_send_result vellumcrest_client::send_upload_chunk(vell
     const std::uint64_t offset = stream.GetChunkOffset();
     const std::uint64_t resume = stream.resume_offset();
     // The part already stored locally (an earlier attempt sent it) is checked
-    // against the local copy instead of being sent again.
+    // against the local copy instead of being sent again; so is a stream
+    // that ends before the bytes the office holds.
     const auto checked =
         static_cast<std::uint32_t>(resume > offset ? std::min<std::uint64_t>(resume - offset, size) : 0);
+    const bool last = stream.IsLastChunk();
     if (checked > 0) {
         bool differs = false;
         if (!database().verify_local_version_chunk(stream.object_id(), stream.version(), offset, checked,
@@ -102,14 +110,23 @@ vellumcrest_client::chunk_send_result vellumcrest_client::send_upload_chunk(vell
             drop_upload(object_id);
             return chunk_send_result::aborted;
         }
-        if (differs) {
+        if (differs || (last && offset + size < resume)) {
             notify(0x19, upload_request_id, kNoData);
             drop_upload(object_id);
             return chunk_send_result::aborted;
         }
+        // Bytes sent before an answer was lost, now known to be this
+        // content's: the office holds them, and so does the local record.
+        const std::uint64_t matched = offset + checked;
+        if (matched > upload.counted) {
+            if (!database().count_sent_version_bytes(stream.object_id(), stream.version(), matched)) {
+                drop_upload(object_id);
+                return chunk_send_result::aborted;
+            }
+            upload.counted = matched;
+        }
     }
     const std::uint32_t to_send = size - checked;
-    const bool last = stream.IsLastChunk();
     // A last chunk with nothing left to send still goes: it completes the
     // version with its metadata and HMAC.
     if (to_send > 0 || last) {
@@ -126,6 +143,14 @@ vellumcrest_client::chunk_send_result vellumcrest_client::send_upload_chunk(vell
             get_crypto_manager(), stream.object_id(), stream.version(), metadata, hmac,
             static_cast<std::int32_t>(to_send), last, stream.GetProgress(), keep_locked, message->change);
         if (!made || !message->change) {
+            LogMessage(std::string(kPump) + ": the chunk's change cannot be made - " + made.reason());
+            drop_upload(object_id);
+            return chunk_send_result::aborted;
+        }
+        // Kept behind the counted bytes: should the answer be lost, a resume
+        // finds what the office may hold.
+        if (to_send > 0 && !database().store_sent_version_chunk(stream.object_id(), stream.version(),
+                                                                offset + checked, bytes + checked, to_send)) {
             drop_upload(object_id);
             return chunk_send_result::aborted;
         }
@@ -138,6 +163,25 @@ vellumcrest_client::chunk_send_result vellumcrest_client::send_upload_chunk(vell
     }
     stream.InvalidateChunk();
     return chunk_send_result::sent_or_checked;
+}
+
+void vellumcrest_client::send_upload_cut_back(vellumcrest_upload& upload)
+{
+    AesConstructorInputStream& stream = *upload.stream;
+    const auto object_id = static_cast<std::int64_t>(stream.object_id());
+    auto message = std::make_unique<msg_cr_upload_object_version_chunk>();
+    const vc::Status made = database().cut_back_version_upload_change(
+        get_crypto_manager(), stream.object_id(), stream.version(),
+        static_cast<std::int64_t>(*upload.cut_back_to), message->change);
+    if (!made || !message->change) {
+        LogMessage(std::string(kPump) + ": the upload cannot be cut back - " + made.reason());
+        drop_upload(object_id);
+        return;
+    }
+    upload.cut_back_to.reset();
+    message->request_id = get_next_request_id();
+    send_message(*message);
+    uploads_.chunk_in_flight = std::move(message);
 }
 
 void vellumcrest_client::finish_active_upload(std::size_t position)
@@ -187,6 +231,9 @@ void vellumcrest_client::handle_upload_object_version_chunk_response(msg& messag
 
     if (!response.success) {
         LogMessage(std::string(kAnswer) + ": " + response.error_text);
+        // The office holds none of the chunk: what was kept of it for a
+        // resume must not pass for what the office holds.
+        database().discard_sent_version_bytes(change.get_object_id());
         if (uploading)
             drop_upload(object_id);
         send_deferred_request(change.get_object_id(), nullptr);
@@ -206,7 +253,8 @@ void vellumcrest_client::handle_upload_object_version_chunk_response(msg& messag
         LogMessage(std::string(kAnswer) + ": the accepted chunk could not be stored");
         if (uploading)
             drop_upload(object_id);
-    } else if (uploading) {
+    } else if (uploading && (chunk->chunk.GetSize() != 0 || complete)) {
+        // (A cut back stores nothing, so it reports nothing.)
         std::unique_ptr<vellumcrest_client_request_data> record = make_object_request_data();
         record->object_id = object_id;
         record->progress = complete ? 1.0 : std::min(create_time, kRunningProgressCap);

@@ -116,29 +116,44 @@ bool vellumcrest_client::request_upload_object_version(std::int64_t object_id, b
         return false;
     // Only the newest version, while incomplete, takes content; the stored
     // object may have moved on (another client's version arrived).
+    std::int64_t counted = 0;
     {
         const auto object = database().fetch_object(id);
         if (!object || object->versions().empty() ||
             object->versions().back()->get_version_id() != version_id ||
             object->versions().back()->is_complete())
             return false;
-        // A connection cut with a chunk in flight can leave the office
-        // holding bytes the local copy lacks: they are downloaded first, as
-        // a resume continues from bytes it can check.
-        const vellumcrest_object_version& newest = *object->versions().back();
-        if (newest.get_synchronized_datastream_size() != newest.get_datastream_size()) {
-            LogMessage("vellumcrest_client::request_upload_object_version: the office holds bytes of the "
-                       "version not stored locally");
-            return false;
-        }
+        counted = object->versions().back()->get_synchronized_datastream_size();
     }
     std::uint32_t parent_id = 0;
     vellumcrest_database::symmetric_key key;
     ClearBuffer iv;
-    std::int64_t stored_size = 0;
-    if (!database().get_version_upload_info(crypto, id, version_id, parent_id, key, iv, stored_size) ||
-        stored_size < 0)
+    // What the office counts, as the synchronisation and its notifications
+    // reported it.
+    std::int64_t held_by_office = 0;
+    if (!database().get_version_upload_info(crypto, id, version_id, parent_id, key, iv, held_by_office) ||
+        held_by_office < 0 || counted < 0 || counted > held_by_office)
         return false;
+    // A connection cut with a chunk in flight leaves the office holding the
+    // chunk's bytes when it stored them before the answer was lost. This
+    // client wrote them behind its counted bytes before sending: when they
+    // are still there the upload continues after them (the pump compares
+    // them with the regenerated stream before counting them); otherwise the
+    // office's copy is cut back to the bytes this client counts first.
+    std::uint64_t resume = static_cast<std::uint64_t>(held_by_office);
+    std::optional<std::uint64_t> cut_back_to;
+    if (held_by_office > counted) {
+        std::uint64_t on_disk = 0;
+        if (!database().get_version_bytes_on_disk(id, version_id, on_disk))
+            return false;
+        if (on_disk < resume) {
+            LogMessage("vellumcrest_client::request_upload_object_version: the office holds bytes of the "
+                       "version this client no longer has; its upload restarts from the bytes stored "
+                       "locally");
+            resume = static_cast<std::uint64_t>(counted);
+            cut_back_to = resume;
+        }
+    }
 
     const vellumcrest_transfer_parameters parameters = get_transfer_parameters();
     const std::uint32_t chunk_size = whole_blocks(parameters.upload_chunk_size);
@@ -159,9 +174,10 @@ bool vellumcrest_client::request_upload_object_version(std::int64_t object_id, b
             static_cast<std::uint8_t>(parameters.delta_key_size));
     }
     vellumcrest_upload upload;
-    upload.stream =
-        std::make_unique<AesConstructorInputStream>(chunk_size, static_cast<std::uint64_t>(stored_size), id,
-                                                    version_id, nullptr, std::move(source), &crypto, key, iv);
+    upload.stream = std::make_unique<AesConstructorInputStream>(chunk_size, resume, id, version_id, nullptr,
+                                                                std::move(source), &crypto, key, iv);
+    upload.counted = static_cast<std::uint64_t>(counted);
+    upload.cut_back_to = cut_back_to;
     upload.memory_size = upload.stream->GetMemoryUsage();
     admit_upload(std::move(upload), request_id);
     wake_upload_pump();

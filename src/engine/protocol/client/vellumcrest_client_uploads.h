@@ -51,6 +51,13 @@ struct vellumcrest_upload
 {
     std::unique_ptr<AesConstructorInputStream> stream;
     std::uint32_t memory_size = 0;
+    // The version's bytes the local record counts; a resume may find more
+    // below the stream's resume point (sent before an answer was lost),
+    // which are counted once they match the regenerated stream.
+    std::uint64_t counted = 0;
+    // Set when the office holds bytes this client no longer has: its copy
+    // is cut back to this count before any chunk goes.
+    std::optional<std::uint64_t> cut_back_to;
 };
 
 struct vellumcrest_upload_tables

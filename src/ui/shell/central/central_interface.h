@@ -52,6 +52,8 @@ class vellumcrest_client_request_data;
 
 namespace vc::shell {
 
+class SecureDeleteFlushDialog;
+
 struct CentralInterfacePorts
 {
     EnginePort& engine;
@@ -77,6 +79,10 @@ struct CentralInterfacePorts
     // Whether a folder is already encrypted by the file system (none:
     // FolderHasEncryptionPolicy).
     std::function<bool(const QString& folder)> folder_is_encrypted;
+    // The main window's secure-delete flush dialog of the session, or null,
+    // and the window letting it go once it has run.
+    std::function<SecureDeleteFlushDialog*()> flush_dialog;
+    std::function<void()> forget_flush_dialog;
 };
 
 class CentralInterface final : public CCentralInterface
@@ -95,6 +101,9 @@ public:
     // --- session life ---
     // After the login completed; false leaves nothing of the session behind.
     bool Start(const QString& login_summary);
+    // The session's end: the areas stopped, the clear temporary files
+    // wiped (the flush dialog stays up until the queue is empty or the
+    // user skips), the empty folders removed.
     void Stop();
     std::unique_ptr<vellumcrest_serialized_object> RetrieveState(std::int32_t state_kind);
     bool FinishLogin();
@@ -197,6 +206,9 @@ private:
     void DeleteWorkingFolderLinks();
     // What a start made before an area refused: the secure-delete queue and the links.
     void ReleaseSessionResources();
+    // The session's queue wiped to the end (or as far as the user waited),
+    // then stopped; what is left waits for the user's next session.
+    void FlushAndStopSecureDelete();
     void StoreStateOnThisThread(bool flag);
 
     // The dispatch of one response or notification, and its parts.

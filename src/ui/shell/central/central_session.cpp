@@ -5,10 +5,12 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
+#include "ui/components/dialogs/control_ids.h"
 #include "ui/components/shell/shortcut.h"
 #include "ui/security/office_options.h"
 #include "ui/shell/central/folder_encryption.h"
 #include "ui/shell/central/session_stamp.h"
+#include "ui/shell/ports/secure_delete_dialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -105,6 +107,31 @@ void CentralInterface::ReleaseSessionResources()
     }
 }
 
+void CentralInterface::FlushAndStopSecureDelete()
+{
+    if (!secure_delete_running_)
+        return;
+    SecureDeleter& deleter = ports_.secure_deleter;
+    deleter.RequestFlushNotice();
+    SecureDeleteFlushDialog* dialog = ports_.flush_dialog ? ports_.flush_dialog() : nullptr;
+    if (dialog != nullptr) {
+        // Nothing to wait for: a dialog would only flash.
+        if (deleter.IsIdle())
+            dialog->SetFinished();
+        const int result = dialog->IsFinished() ? kIdCancel : dialog->Run();
+        // A dialog the session's end killed is let go with the next one.
+        if (result != kKilledResult && ports_.forget_flush_dialog)
+            ports_.forget_flush_dialog();
+    }
+    const std::size_t left = deleter.GetQueueCount();
+    if (left != 0)
+        LogMessageFormat("CCentralInterface::Stop - %zu file(s) left in the secure-delete queue until the "
+                         "next session",
+                         left);
+    deleter.Stop();
+    secure_delete_running_ = false;
+}
+
 bool CentralInterface::Start(const QString& login_summary)
 {
     // Answers still on their way from the last session are stale now.
@@ -169,15 +196,13 @@ void CentralInterface::Stop()
     pump_.Stop();
     DeleteWorkingFolderLinks();
     ports_.panes.OnSessionEnd();
+    ports_.users.Stop();
+    ports_.backup.Stop();
     ports_.chat.Stop();
     ports_.messages.Stop();
     ports_.documents.ResetSession();
     ports_.folders.CleanTempFolder();
-    if (secure_delete_running_) {
-        ports_.secure_deleter.RequestFlushNotice();
-        ports_.secure_deleter.Stop();
-        secure_delete_running_ = false;
-    }
+    FlushAndStopSecureDelete();
     ports_.folders.RemoveEmptyFolders(QString());
     navigating_ = false;
     history_.Clear();

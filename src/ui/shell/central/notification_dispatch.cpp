@@ -41,17 +41,13 @@ constexpr unsigned kBalloonAppear = 500;
 constexpr unsigned kBalloonWait = 7000;
 constexpr unsigned kBalloonHide = 200;
 
-// Another user's running upload: the engine's record does not carry its
-// share or its end yet, so every such report counts as a running upload
-// at an unknown share.
-double OtherUploadShare(const vellumcrest_client_notification_data&)
+// Another user's upload of the i-th object, as its change left it; a
+// payload without it counts as a running upload at an unknown share.
+vellumcrest_client_notified_version OtherUpload(const vellumcrest_client_notification_data& data,
+                                                std::size_t i)
 {
-    return 0.0;
-}
-
-bool IsOtherUploadFinal(const vellumcrest_client_notification_data&)
-{
-    return false;
+    return i < data.uploaded_versions.size() ? data.uploaded_versions[i]
+                                             : vellumcrest_client_notified_version{};
 }
 
 QString Text(const std::string& text)
@@ -240,16 +236,18 @@ void CentralInterface::ObjectsModified(const vellumcrest_client_notification_dat
             continue;
         }
         if (flags == kUploadProgressFlags) {
-            if (!IsOtherUploadFinal(data)) {
+            const vellumcrest_client_notified_version upload = OtherUpload(data, i);
+            if (!upload.complete) {
                 // Reports of another user's upload reach the area at most once a second.
                 const std::uint32_t now = Tick();
                 const auto last = upload_progress_ticks_.find(id);
                 if (last != upload_progress_ticks_.end() && now - last->second <= kProgressReportInterval)
                     continue;
                 upload_progress_ticks_[id] = now;
-                ports_.documents.ServerNotificationUploadProgressCheck(id, OtherUploadShare(data));
+                ports_.documents.ServerNotificationUploadProgressCheck(id, upload.share);
                 continue;
             }
+            // Its last chunk: the document is shown as modified.
             upload_progress_ticks_.erase(id);
         }
         modified_documents.push_back(id);

@@ -32,13 +32,25 @@ enum WarningKind : int {
     kLoginWarning = 17,
 };
 
-// What the areas hear of the synchronisation that ended the login.
-QString LoginSummaryText(const vellumcrest_client_notification_data& summary)
+} // namespace
+
+QString LoginSummaryText(std::size_t changed_objects)
 {
-    return QString::asprintf("%zu changed objects", summary.object_ids.size());
+    return QString::asprintf("%zu changed objects", changed_objects);
 }
 
-} // namespace
+void CMainFrameSession::ForgetSecureDeleteFlushDialog()
+{
+    secure_delete_flush_dialog_.reset();
+}
+
+void CMainFrameSession::MakeSecureDeleteFlushDialog()
+{
+    // One at a time: the last session's goes first.
+    secure_delete_flush_dialog_.reset();
+    secure_delete_flush_dialog_ =
+        ports_.secure_delete_dialogs.MakeFlushDialog(ports_.frame.GetOfficeOptions().AllowSecureDeleteSkip);
+}
 
 void CMainFrameSession::OnLoginComplete(std::uint32_t summary_id)
 {
@@ -76,7 +88,7 @@ void CMainFrameSession::OnLoginComplete(std::uint32_t summary_id)
     {
         std::unique_ptr<vellumcrest_client_notification_data> summary;
         if (engine.pop_notification_data(static_cast<std::int32_t>(summary_id), summary) && summary)
-            started = central.Start(LoginSummaryText(*summary));
+            started = central.Start(LoginSummaryText(summary->object_ids.size()));
         else
             LogMessage("CMainFrame::OnLoginComplete: the login summary is missing");
     }
@@ -87,8 +99,7 @@ void CMainFrameSession::OnLoginComplete(std::uint32_t summary_id)
         return;
     }
 
-    secure_delete_flush_dialog_ =
-        ports_.secure_delete_dialogs.MakeFlushDialog(frame.GetOfficeOptions().AllowSecureDeleteSkip);
+    MakeSecureDeleteFlushDialog();
     EndLoginTransaction();
     central.UpdateStatusMessage();
 

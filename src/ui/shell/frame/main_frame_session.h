@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,6 +70,9 @@ struct MainFrameSessionPorts
     // False while a working copy is held open by its native application.
     std::function<bool()> local_files_deletable;
 };
+
+// What the areas hear of the synchronisation that started a session.
+QString LoginSummaryText(std::size_t changed_objects);
 
 class CMainFrameSession
 {
@@ -132,9 +136,12 @@ public:
     const QString& UserStatus() const { return user_status_; }
     const QString& PreviousUserStatus() const { return previous_user_status_; }
 
-    // The secure-delete queue's progress dialog, made when a login
-    // completes; null before the first one.
+    // The secure-delete queue's progress dialog, made when a session
+    // becomes active (replacing the last one, with the policy's permission to
+    // skip); null before the first one and once the session's end has run it.
     SecureDeleteFlushDialog* GetSecureDeleteFlushDialog() const { return secure_delete_flush_dialog_.get(); }
+    void MakeSecureDeleteFlushDialog();
+    void ForgetSecureDeleteFlushDialog();
 
     bool DisconnectRequested() const { return disconnect_requested_; }
     bool CloseAfterDisconnect() const { return close_after_disconnect_; }

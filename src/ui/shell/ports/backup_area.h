@@ -22,6 +22,9 @@ public:
     virtual bool LoadStateObject() = 0;
     virtual Ids GetJobIDs() const = 0;
     virtual void StoreState() = 0;
+    // The session ended: the state object released, the list emptied, the
+    // area inactive and stopped.
+    virtual void Stop() = 0;
     virtual void UpdateStatusText() = 0;
     virtual void MaintenanceCheck() = 0;
 

@@ -36,6 +36,9 @@ public:
     virtual QString GetStatusText() const = 0;
     virtual std::int32_t GetNumDocumentsInFilter() const = 0;
     virtual bool IsDocumentTreeSelection() const = 0;
+    // The document command code a double click on a row runs: 23 Edit,
+    // 30 View, anything else when the user is asked each time.
+    virtual int GetDoubleClickCommand() const = 0;
     virtual QString GetHeaderName(std::int64_t id) const = 0;
     virtual bool GetPrivateDataHiddenFlag(std::int64_t id) const = 0;
 

@@ -21,6 +21,7 @@ public:
     QString GetStatusText() const override { return {}; }
     std::int32_t GetNumDocumentsInFilter() const override { return 0; }
     bool IsDocumentTreeSelection() const override { return false; }
+    int GetDoubleClickCommand() const override { return 0; }
     QString GetHeaderName(std::int64_t) const override { return {}; }
     bool GetPrivateDataHiddenFlag(std::int64_t) const override { return false; }
     bool IsCommandEnabled(int) override { return false; }
@@ -170,6 +171,7 @@ public:
     bool LoadStateObject() override { return true; }
     Ids GetJobIDs() const override { return {}; }
     void StoreState() override {}
+    void Stop() override {}
     void UpdateStatusText() override {}
     void MaintenanceCheck() override {}
     bool IsCommandEnabled(int) override { return false; }
@@ -195,6 +197,7 @@ public:
     void FingerprintSelected() override {}
     void SetFilter(std::int32_t, bool) override {}
     void RefreshList() override {}
+    void Stop() override {}
     void UpdateStatusText() override {}
     void UpdateUserPresence(const QString&, const QString&, std::int64_t, std::int64_t) override {}
     void UpdateUserOnlineState(const QString&, const QString&, bool, std::int64_t, std::int64_t) override {}

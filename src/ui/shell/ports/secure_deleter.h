@@ -27,6 +27,8 @@ public:
     // queued) when it cannot be moved.
     virtual bool EnqueueFile(const QString& path) = 0;
     virtual std::size_t GetQueueCount() const = 0;
+    // No file queued and none being wiped.
+    virtual bool IsIdle() const = 0;
     // Asks the worker to post 4030 once the queue is empty.
     virtual void RequestFlushNotice() = 0;
     // Refuses (false) a folder that holds a file anywhere below it.

@@ -1,7 +1,7 @@
 #pragma once
 // The user directory as the application shell calls it: the enabling test
 // of the user command codes 87 to 90, the selection, the key commands, the
-// filter and list, and the presence reactions.
+// filter and list, the session end and the presence reactions.
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +25,8 @@ public:
 
     virtual void SetFilter(std::int32_t filter, bool refresh) = 0;
     virtual void RefreshList() = 0;
+    // The session ended: the list emptied, the area inactive and stopped.
+    virtual void Stop() = 0;
     virtual void UpdateStatusText() = 0;
     virtual void UpdateUserPresence(const QString& user_name, const QString& status,
                                     std::int64_t first_presence, std::int64_t second_presence) = 0;

@@ -3,26 +3,21 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
-#include "platform/vc_unique_fd.h"
 #include "ui/shell/secure_delete/rename_no_replace.h"
 #include "ui/shell/secure_delete/secure_remove_directory.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace vc::shell {
 
 namespace {
 
-constexpr std::size_t kChunkBytes = 1 << 20;
 constexpr std::size_t kNameLength = 16;
 constexpr int kNameAttempts = 32;
 const char kWipeSuffix[] = ".wipe";
@@ -45,9 +40,6 @@ bool EndsWith(const std::string& text, const std::string& suffix)
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
-
-// What became of one file.
-enum class WipeOutcome { Wiped, Removed, NotPrivileged, Failed };
 
 } // namespace
 
@@ -161,6 +153,18 @@ std::size_t SecureDeleteQueue::GetQueueCount() const
     return queue_.size();
 }
 
+bool SecureDeleteQueue::IsIdle() const
+{
+    const std::lock_guard<std::mutex> guard(mutex_);
+    return queue_.empty() && !in_hand_;
+}
+
+void SecureDeleteQueue::SetWiper(FileWiper* wiper)
+{
+    const std::lock_guard<std::mutex> guard(mutex_);
+    wiper_ = wiper != nullptr ? wiper : &overwriting_wiper_;
+}
+
 void SecureDeleteQueue::RequestFlushNotice()
 {
     {
@@ -194,13 +198,16 @@ void SecureDeleteQueue::Run()
         if (!queue_.empty()) {
             const std::string path = queue_.front();
             queue_.pop_front();
+            in_hand_ = true;
+            FileWiper& wiper = *wiper_;
             const bool announce = !working;
             working = true;
             lock.unlock();
             if (announce)
                 Post(kWorkingMessage);
-            Wipe(path);
+            Wipe(wiper, path);
             lock.lock();
+            in_hand_ = false;
             continue;
         }
         const bool was_working = working;
@@ -216,60 +223,24 @@ void SecureDeleteQueue::Run()
     }
 }
 
-void SecureDeleteQueue::Wipe(const std::string& path)
+void SecureDeleteQueue::Wipe(FileWiper& wiper, const std::string& path)
 {
-    const auto remove_name = [&path] {
-        if (unlink(path.c_str()) != 0 && errno != ENOENT)
-            LogMessageFormat("SecureDeleteManager - DeleteFile failed - %s", std::strerror(errno));
-    };
-    const vc::platform::UniqueFd reader(
-        open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat status
-    {
-    };
-    if (reader.get() < 0 || fstat(reader.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        // A link, a pipe or a vanished name: nothing of it is ever written.
-        remove_name();
-        return;
-    }
-    // A work file may carry the read-only mark; the file is ours to wipe.
-    fchmod(reader.get(), S_IRUSR | S_IWUSR);
-    const vc::platform::UniqueFd writer(
-        open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat written
-    {
-    };
-    if (writer.get() < 0 || fstat(writer.get(), &written) != 0 || written.st_ino != status.st_ino ||
-        written.st_dev != status.st_dev) {
-        LogMessageFormat("SecureDeleteManager - cannot open for wiping - %s", std::strerror(errno));
-        remove_name();
+    const WipeOutcome outcome =
+        wiper.Wipe(path, random_, [this](std::uint32_t per_mille) { Post(kProgressMessage, per_mille); });
+    switch (outcome) {
+    case WipeOutcome::Removed:
+        break;
+    case WipeOutcome::NotPrivileged:
         Post(kNotPrivilegedMessage);
-        return;
-    }
-    std::vector<std::uint8_t> chunk(kChunkBytes);
-    const auto size = static_cast<std::uint64_t>(status.st_size);
-    bool failed = false;
-    for (std::uint64_t offset = 0; offset < size && !failed;) {
-        const std::size_t count =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, size - offset));
-        random_.Fill(chunk.data(), count);
-        const ssize_t done = pwrite(writer.get(), chunk.data(), count, static_cast<off_t>(offset));
-        if (done <= 0) {
-            failed = true;
-            break;
-        }
-        offset += static_cast<std::uint64_t>(done);
-        if (offset < size)
-            Post(kProgressMessage, static_cast<std::uintptr_t>(offset * 1000 / size));
-    }
-    if (!failed && fdatasync(writer.get()) != 0)
-        failed = true;
-    if (failed) {
-        LogMessageFormat("SecureDeleteManager - overwrite failed - %s", std::strerror(errno));
+        break;
+    case WipeOutcome::Failed:
         Post(kErrorMessage);
+        Post(kProgressMessage, 1000);
+        break;
+    case WipeOutcome::Wiped:
+        Post(kProgressMessage, 1000);
+        break;
     }
-    remove_name();
-    Post(kProgressMessage, 1000);
 }
 
 } // namespace vc::shell

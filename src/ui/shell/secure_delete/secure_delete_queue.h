@@ -11,16 +11,16 @@
 //   overwritten (unlinked too), and 4030 once the queue is empty after
 //   RequestFlushNotice.
 //
-// Only regular files are ever written, opened without following links: a
-// link or anything else that was queued is unlinked as itself, so its target
-// is never touched. A file that another program holds open can still be
-// moved on Linux; callers that must not take such a file ask the file probe
-// first.
+// Each file is handed to the wiper (file_wiper.h: only regular files are
+// written, links are unlinked as themselves). A file that another program
+// holds open can still be moved on Linux; callers that must not take such a
+// file ask the file probe first.
 //
 // Stop lets the worker finish the file in hand; files still queued stay in
 // the wipe folder and the next Start queues them again. A wipe folder that
 // cannot be made leaves the queue stopped: EnqueueFile then answers false.
 #include "ui/shell/ports/secure_deleter.h"
+#include "ui/shell/secure_delete/file_wiper.h"
 #include "ui/shell/secure_delete/wipe_random.h"
 
 #include <condition_variable>
@@ -55,26 +55,34 @@ public:
     void Stop() override;
     bool EnqueueFile(const QString& path) override;
     std::size_t GetQueueCount() const override;
+    bool IsIdle() const override;
     void RequestFlushNotice() override;
     bool SecureRemoveDirectory(const QString& folder) override;
 
     bool IsRunning() const;
+    // The wiper of the files to come; null puts the program's own back. It
+    // must outlive its use by the queue.
+    void SetWiper(FileWiper* wiper);
 
 private:
     void Run();
     void Post(std::uint32_t message, std::uintptr_t first = 0);
-    void Wipe(const std::string& path);
+    void Wipe(FileWiper& wiper, const std::string& path);
     void QueueLeftovers();
 
     MessageTarget* window_;
     WipeRandom random_;
+    OverwritingWiper overwriting_wiper_;
     std::string wipe_folder_; // ends in "/"; set while running
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::string> queue_;
+    FileWiper* wiper_ = &overwriting_wiper_;
     bool stop_ = false;
     bool flush_requested_ = false;
+    // The worker has taken a file from the queue and not yet finished it.
+    bool in_hand_ = false;
     std::thread worker_;
 };
 

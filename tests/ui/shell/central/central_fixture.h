@@ -147,7 +147,9 @@ public:
                 harness.window.target(),
                 links_folder() + "documents",
                 links_folder() + "desktop",
-                [this](const QString&) { return folder_encrypted; }};
+                [this](const QString&) { return folder_encrypted; },
+                [this] { return flush_dialog.get(); },
+                [this] { flush_dialog.reset(); }};
     }
     QString links_folder() const { return harness.data_folder.path() + "/links/"; }
 
@@ -163,6 +165,8 @@ public:
     FakeAreaViews views;
     FakeDocumentSteps document_steps;
     bool folder_encrypted = false;
+    // The window's flush dialog; none unless a test gives one.
+    std::unique_ptr<FakeSecureDeleteFlushDialog> flush_dialog;
     std::unique_ptr<vc::shell::CentralInterface> central = MakeCentral();
 
     std::unique_ptr<vc::shell::CentralInterface> MakeCentral()

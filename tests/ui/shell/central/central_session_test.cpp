@@ -1,7 +1,9 @@
 // Session start and stop of the central interface: the order of the areas,
-// what a refused start leaves behind, the wipe seed, the policy values and
-// the encrypted-folder question.
+// what a refused start leaves behind, the wipe at the end, the wipe seed, the
+// policy values and the encrypted-folder question.
 #include "central_fixture.h"
+#include "support/log_capture.h"
+#include "ui/components/dialogs/control_ids.h"
 #include "ui/shell/central/folder_encryption.h"
 
 #include <QFileInfo>
@@ -51,6 +53,64 @@ TEST(CentralSession, StartsAreasInOrderAndStopReleasesTheSession)
     EXPECT_TRUE(f.harness.folders.Called("RemoveEmptyFolders <root>"));
     EXPECT_EQ(f.central->History().Count(), 0);
     EXPECT_EQ(f.central->History().Position(), -1);
+}
+
+// The session's end wipes the clear files: the user directory and the backup
+// state are let go and the temporary folder emptied into the queue first,
+// then the flush dialog waits for the queue before the deleter stops.
+TEST(CentralSession, StopWaitsForTheWipeBeforeItStopsTheDeleter)
+{
+    struct Case
+    {
+        const char* name;
+        bool file_queued;
+        bool runs_empty; // the queue runs empty while the dialog is up
+        int result;      // how the dialog ends
+        bool dialog_runs;
+        bool forgotten; // the window lets the dialog go
+        bool left_logged;
+    };
+    const Case cases[] = {
+        {"nothing to wipe: no dialog", false, false, vc::shell::kResultOk, false, true, false},
+        {"wiped while the dialog waits", true, true, 2, true, true, false},
+        {"skipped: the file stays queued", true, false, kIdCancel, true, true, true},
+        {"killed: let go with the next one", true, false, kKilledResult, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CentralFixture f;
+        ASSERT_TRUE(f.StartSession());
+        FakeSecureDeleter& deleter = f.harness.secure_deleter;
+        f.flush_dialog = std::make_unique<FakeSecureDeleteFlushDialog>(deleter);
+        f.flush_dialog->run_result = c.result;
+        f.flush_dialog->while_running = [&f, &deleter, &c] {
+            EXPECT_TRUE(f.harness.users.Called("Stop"));
+            EXPECT_TRUE(f.backup.Called("Stop"));
+            EXPECT_TRUE(f.harness.folders.Called("CleanTempFolder"));
+            EXPECT_TRUE(deleter.running);
+            if (c.runs_empty)
+                deleter.wiped = deleter.queued.size();
+        };
+        if (c.file_queued)
+            deleter.queued.push_back(QStringLiteral("wipe/clear.wipe"));
+        deleter.ClearCalls();
+        const LogCapture log;
+
+        f.central->Stop();
+        std::vector<std::string> expected{"RequestFlushNotice"};
+        if (c.dialog_runs)
+            expected.push_back("Run");
+        expected.push_back("Stop");
+        std::vector<std::string> calls = deleter.calls();
+        std::erase_if(calls,
+                      [](const std::string& call) { return call.starts_with("SecureRemoveDirectory"); });
+        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(f.flush_dialog == nullptr, c.forgotten);
+        EXPECT_EQ(
+            log.contains("CCentralInterface::Stop - 1 file(s) left in the secure-delete queue until the "
+                         "next session"),
+            c.left_logged);
+    }
 }
 
 TEST(CentralSession, AnAreaThatRefusesEndsTheStartAndReleasesWhatItMade)

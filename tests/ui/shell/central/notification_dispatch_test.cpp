@@ -163,13 +163,14 @@ TEST(NotificationDispatch, ModifiedDocumentsReachTheirAreaCallsByChangeFlags)
     EXPECT_EQ(f.central->LastObjectTimestamp(), 1234);
 }
 
-TEST(NotificationDispatch, AnotherUsersUploadReportsReachTheAreaAtMostOnceASecond)
+TEST(NotificationDispatch, AnotherUsersUploadReportsItsShareAtMostOnceASecondUntilItsEnd)
 {
     DispatchFixture f;
     f.KnowObject(10, 1);
-    const auto report = [&f] {
+    const auto report = [&f](double share, bool complete) {
         auto data = From("bob", {10});
         data->modify_flags = {0x80};
+        data->uploaded_versions = {{1, 4096, share, complete}};
         f.Notify(kObjectsModifiedIndex, std::move(data));
     };
     const auto checks = [&f] {
@@ -177,22 +178,35 @@ TEST(NotificationDispatch, AnotherUsersUploadReportsReachTheAreaAtMostOnceASecon
         return std::count(calls.begin(), calls.end(), "ServerNotificationUploadProgressCheck");
     };
     f.harness.clock.Advance(50);
-    report();
+    report(0.25, false);
     f.harness.clock.Advance(1000);
-    report();
+    report(0.5, false);
     EXPECT_EQ(checks(), 1);
     f.harness.clock.Advance(1);
-    report();
+    report(0.75, false);
     EXPECT_EQ(checks(), 2);
+    EXPECT_EQ(f.documents.upload_shares, (std::vector<double>{0.25, 0.75}));
     EXPECT_EQ(f.central->TrackedUploadProgressCount(), 1u);
     EXPECT_FALSE(f.documents.Called("DisplayDocument"));
 
-    // The upload ends (0x200): the object leaves the map and is shown again.
+    // Its last chunk, within the second: the object leaves the map and is
+    // shown again at once.
+    report(1.0, true);
+    EXPECT_EQ(checks(), 2);
+    EXPECT_EQ(f.central->TrackedUploadProgressCount(), 0u);
+    EXPECT_TRUE(f.documents.Called("DisplayDocument"));
+
+    // A report without the upload's state counts as running; the 0x200
+    // change ends it too.
+    auto bare = From("bob", {10});
+    bare->modify_flags = {0x80};
+    f.Notify(kObjectsModifiedIndex, std::move(bare));
+    EXPECT_EQ(f.documents.upload_shares.back(), 0.0);
+    EXPECT_EQ(f.central->TrackedUploadProgressCount(), 1u);
     auto done = From("bob", {10});
     done->modify_flags = {0x200};
     f.Notify(kObjectsModifiedIndex, std::move(done));
     EXPECT_EQ(f.central->TrackedUploadProgressCount(), 0u);
-    EXPECT_TRUE(f.documents.Called("DisplayDocument"));
 }
 
 TEST(NotificationDispatch, HostilePayloadsAreDroppedOrTheirStrangeObjectsSkipped)

@@ -190,7 +190,9 @@ public:
                 harness.window.target(),
                 links_folder() + "documents",
                 links_folder() + "desktop",
-                [](const QString&) { return false; }};
+                [](const QString&) { return false; },
+                {},
+                {}};
     }
     QString links_folder() const { return harness.data_folder.path() + "/links/"; }
 

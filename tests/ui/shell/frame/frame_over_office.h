@@ -56,6 +56,8 @@ protected:
                     &engine.target,
                     links + "documents",
                     links + "desktop",
+                    {},
+                    {},
                     {}};
         }
         vc::shell::MainFrameSessionPorts SessionPorts()

@@ -206,6 +206,8 @@ TEST(LocalFolders, ASessionWithoutItsFoldersDoesNotStart)
                                          f.harness.window.target(),
                                          QString(),
                                          QString(),
+                                         {},
+                                         {},
                                          {}});
     ASSERT_TRUE(f.harness.StartOnline());
     f.harness.prompter.Answer(PromptAnswer::Ok);

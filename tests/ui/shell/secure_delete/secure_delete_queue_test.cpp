@@ -1,3 +1,4 @@
+#include "support/shell/recording_wiper.h"
 #include "support/ui/message_recorder.h"
 #include "ui/shell/secure_delete/local_file_probe.h"
 #include "ui/shell/secure_delete/secure_delete_queue.h"
@@ -95,6 +96,38 @@ TEST(SecureDeleteQueue, QueuedFilesLeaveAtOnceAndTheWorkerWipesThem)
         if (message.number == SecureDeleteQueue::kProgressMessage) {
             EXPECT_LE(message.first, 1000u);
         }
+}
+
+// The session's end waits while the queue is not idle: a file in the
+// worker's hands counts although it has left the queue.
+TEST(SecureDeleteQueue, IdleOnlyOnceTheFileInHandIsOverwritten)
+{
+    QueueBench b;
+    RecordingWiper wiper;
+    b.queue.SetWiper(&wiper);
+    b.queue.Start(b.wipe(), 1, 1);
+    EXPECT_TRUE(b.queue.IsIdle());
+    const QString file = b.folder("docs") + "clear.doc";
+    const QByteArray clear(70000, 'c');
+    b.Write(file, clear);
+    wiper.Close();
+    ASSERT_TRUE(b.queue.EnqueueFile(file));
+    ASSERT_TRUE(wiper.WaitUntilHeld(30000));
+    EXPECT_EQ(b.queue.GetQueueCount(), 0u);
+    EXPECT_FALSE(b.queue.IsIdle());
+    wiper.Open();
+    ASSERT_TRUE(b.Flush());
+    EXPECT_TRUE(b.queue.IsIdle());
+    b.queue.Stop();
+    b.queue.SetWiper(nullptr);
+
+    const std::vector<RecordingWiper::Wiped> wiped = wiper.wiped();
+    ASSERT_EQ(wiped.size(), 1u);
+    EXPECT_EQ(wiped[0].outcome, vc::shell::WipeOutcome::Wiped);
+    EXPECT_EQ(wiped[0].before, clear);
+    EXPECT_EQ(wiped[0].after.size(), clear.size());
+    EXPECT_FALSE(wiped[0].after.contains(QByteArray(64, 'c'))) << "overwritten, not only unlinked";
+    EXPECT_FALSE(wiped[0].name_left);
 }
 
 TEST(SecureDeleteQueue, FilesLeftQueuedAtStopAreTakenUpAtTheNextStart)
