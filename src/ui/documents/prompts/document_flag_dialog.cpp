@@ -19,7 +19,7 @@ struct FlagColour
     std::uint32_t value;
 };
 
-constexpr FlagColour kFlagColours[] = {
+constexpr FlagColour kFlagChoices[] = {
     {"Red", 1}, {"Blue", 2}, {"White", 3}, {"Green", 4}, {"Yellow", 5},
 };
 
@@ -49,7 +49,7 @@ DocumentFlagDialog::DocumentFlagDialog(QWidget* parent, std::uint32_t flag, cons
 void DocumentFlagDialog::OnInitDialog()
 {
     const QList<QIcon> images = FlagImages();
-    for (const FlagColour& colour : kFlagColours) {
+    for (const FlagColour& colour : kFlagChoices) {
         const int index =
             AppendComboBoxExItem(colours_, images, colours_->count(), QString::fromLatin1(colour.name));
         if (index >= 0)

@@ -13,7 +13,7 @@
 
 namespace {
 
-Prompter& ProgramPrompter()
+Prompter& MessageBoxPrompterOfPrompts()
 {
     static MessageBoxPrompter prompter;
     return prompter;
@@ -102,7 +102,7 @@ template <class DialogBase> void PromptOn<DialogBase>::EnableButton(int id, bool
 
 template <class DialogBase> Prompter& PromptOn<DialogBase>::prompter() const
 {
-    return prompter_ != nullptr ? *prompter_ : ProgramPrompter();
+    return prompter_ != nullptr ? *prompter_ : MessageBoxPrompterOfPrompts();
 }
 
 template <class DialogBase> void PromptOn<DialogBase>::ShowWarning(const QString& text)

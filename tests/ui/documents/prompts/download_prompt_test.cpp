@@ -10,7 +10,7 @@ namespace vc::test {
 namespace {
 
 // Grouping as an English locale does it, whatever this machine's locale is.
-std::string CommaGrouped(std::int64_t value)
+std::string EnglishGrouped(std::int64_t value)
 {
     return vc::FormatGroupedNumber(value, ",", "\3");
 }
@@ -33,7 +33,7 @@ TEST_F(DownloadPromptTest, SizeInBytesUpTo1024ThenInWholeKilobytes)
         {~0ull, "18,014,398,509,481,983 KB"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DownloadAndCommandPromptDialog::SizeText(c.size, &CommaGrouped).toStdString(), c.text)
+        EXPECT_EQ(DownloadAndCommandPromptDialog::SizeText(c.size, &EnglishGrouped).toStdString(), c.text)
             << c.size;
     // Without a grouping of its own, the user's locale groups.
     EXPECT_EQ(DownloadAndCommandPromptDialog::SizeText(123456).toStdString(), NumberFormat(120) + " KB");
@@ -42,7 +42,7 @@ TEST_F(DownloadPromptTest, SizeInBytesUpTo1024ThenInWholeKilobytes)
 TEST_F(DownloadPromptTest, ShowsTheSizeAndTheTextsForSeveralDocuments)
 {
     DownloadAndCommandPromptDialog prompt(true, "worked with", "Work", true, central, 1024 * 1024, nullptr,
-                                          &CommaGrouped);
+                                          &EnglishGrouped);
     modal.Expect("Vellumcrest - Download Required")
         .Run([](QWidget* window) {
             EXPECT_EQ(PromptText(window, 0),
