@@ -18,6 +18,7 @@ endfunction()
 # configuration's flags.
 function(vc_quick_test_build target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:$<IF:$<CXX_COMPILER_ID:GNU>,-Og,-O0>>)
+  set_target_properties(${target} PROPERTIES VC_QUICK_TEST_BUILD ON)
 endfunction()
 
 # One GoogleTest executable per test folder; every test case becomes a CTest
@@ -47,7 +48,9 @@ function(vc_add_test_folder name dir)
                         Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   vc_quick_test_build(${name})
-  if("vc_ui" IN_LIST arg_UNPARSED_ARGUMENTS)
+  # A program that links Qt is built as position-independent code, which a
+  # precompiled header must match: it takes the Qt set.
+  if(arg_UNPARSED_ARGUMENTS MATCHES "(^|;)(vc_ui|vc_app|vc_test_support_ui)(;|$)")
     vc_precompile(${name} TESTS QT)
   else()
     vc_precompile(${name} TESTS)

@@ -1,20 +1,34 @@
-// Reads arbitrary bytes as the user's options or the office policy the way
+// Reads arbitrary bytes as one of the user interface's own objects the way
 // the engine reads them from the server and the office data: through the
 // front-end object builder and the try-form of the serializer. Nothing may
-// crash or end the process; a policy that reads must write bytes that read
-// back to a policy writing the same bytes (the options are only read: their
-// writing saves the local part to the profile, which a fuzzer must not touch).
+// crash, hang or end the process; an object that reads (other than the
+// options) must write bytes that read back to an object writing the same
+// bytes (the options are only read: their writing saves the local part to the
+// profile, which a fuzzer must not touch). A document's metadata that reads
+// must also survive walking and removing its reply threads, and a header
+// must answer its tasks status.
 //
-// Input: bit 1 of the first byte picks the class (set: the policy); a first
-// byte with the low bit set is taken as a whole envelope as it stands,
-// otherwise the rest is wrapped in an envelope with a correct checksum.
+// Input: bits 1 to 3 of the first byte pick the class (0 the options, 1 the
+// policy, 2 to 7 the document header, metadata, note, task, version metadata
+// and private data); a first byte with the low bit set is taken as a whole
+// envelope as it stands, otherwise the rest is wrapped in an envelope with a
+// correct checksum.
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "fatal_input_capture.h"
 #include "support/serializable_test_objects.h"
+#include "ui/components/ports/clock.h"
+#include "ui/documents/model/document_metadata.h"
+#include "ui/documents/model/document_note.h"
+#include "ui/documents/model/document_private_data.h"
+#include "ui/documents/model/document_private_data_changes.h"
+#include "ui/documents/model/document_task.h"
+#include "ui/documents/model/document_version_metadata.h"
+#include "ui/documents/model/vellumcrest_document.h"
 #include "ui/security/office_options.h"
 #include "ui/shell/options/user_options.h"
 #include "ui/shell/types/front_end_object_builder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +37,24 @@
 #include <vector>
 
 namespace {
+
+constexpr std::uint32_t kClassTags[] = {
+    COptions::kClassTag,
+    COfficeOptions::kClassTag,
+    VellumcrestDocument::kClassTag,
+    VellumcrestDocumentMetadata::kClassTag,
+    CNote::kClassTag,
+    CTask::kClassTag,
+    VellumcrestDocumentVersionMetadata::kClassTag,
+    VellumcrestDocumentPrivateData::kClassTag,
+};
+
+class FixedClock : public Clock
+{
+public:
+    std::uint32_t TickCount() const override { return 0; }
+    std::int64_t Now() const override { return 1'200'000'000; }
+};
 
 [[noreturn]] void Fail(const char* what)
 {
@@ -42,6 +74,42 @@ std::unique_ptr<vellumcrest_serialized_object> Read(const std::vector<std::uint8
     return object;
 }
 
+// Walks every thread of the first notes and removes a note both ways.
+void UseThreads(const VellumcrestDocumentMetadata& read)
+{
+    const int walked = std::min(read.GetNoteCount(), 64);
+    std::vector<int> replies;
+    for (int i = 0; i < walked; ++i) {
+        replies.clear();
+        read.FindReplies(i, true, replies);
+        if (replies.size() >= static_cast<std::size_t>(read.GetNoteCount()))
+            Fail("a thread holds more replies than there are notes");
+    }
+    VellumcrestDocument header;
+    for (const bool with_replies : {true, false}) {
+        VellumcrestDocumentMetadata copy = read;
+        copy.SetHeader(&header);
+        copy.UpdateHeader();
+        if (copy.GetNoteCount() > 0)
+            copy.RemoveNote(copy.GetNoteCount() / 2, "fuzz", with_replies);
+        (void)header.GetTasksStatus(FixedClock());
+    }
+}
+
+void Use(vellumcrest_serialized_object& object)
+{
+    if (auto* metadata = dynamic_cast<VellumcrestDocumentMetadata*>(&object))
+        UseThreads(*metadata);
+    else if (auto* header = dynamic_cast<VellumcrestDocument*>(&object))
+        (void)header->GetTasksStatus(FixedClock());
+    else if (auto* private_data = dynamic_cast<VellumcrestDocumentPrivateData*>(&object)) {
+        VellumcrestDocumentPrivateDataChanges copy;
+        copy.CopyFrom(*private_data);
+        VellumcrestDocumentPrivateData target;
+        copy.ApplyTo(target);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -49,18 +117,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     fuzz::FatalInputCapture capture(data, size);
-    const bool policy = (data[0] & 2) != 0;
+    const std::uint32_t tag = kClassTags[(data[0] >> 1) & 7];
     const std::vector<std::uint8_t> stored = vc::test::enveloped_unless_flagged(data, size);
-    const std::uint32_t tag = policy ? COfficeOptions::kClassTag : COptions::kClassTag;
     const auto object = Read(stored, tag);
-    if (!object || !policy)
+    if (!object || tag == COptions::kClassTag)
         return 0;
+    Use(*object);
 
     const std::vector<std::uint8_t> written = vc::test::serialize_to_bytes(*object);
     const auto again = Read(written, tag);
     if (!again)
-        Fail("a policy that was read writes bytes that are refused");
+        Fail("an object that was read writes bytes that are refused");
     if (vc::test::serialize_to_bytes(*again) != written)
-        Fail("a policy read back writes different bytes");
+        Fail("an object read back writes different bytes");
     return 0;
 }

@@ -6,6 +6,10 @@ export CCACHE_BASEDIR="$VC_ROOT"
 export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime,time_macros,pch_defines}"
 VC_JOBS="${VC_JOBS:-$(nproc)}"
+# Clang builds this tree in about two thirds of GCC's time (shared precompiled
+# headers, faster unoptimised test code). A compiler the caller names wins;
+# a build folder keeps the compiler it was first configured with.
+export CC="${CC:-clang}" CXX="${CXX:-clang++}"
 
 vc_configure_and_build() {
   local build_dir="$1"; shift

@@ -11,7 +11,7 @@ if [ "${1:-}" = "--display" ]; then
   shift
 fi
 
-packages=(cmake ninja-build g++ pkg-config libssl-dev zlib1g-dev
+packages=(cmake ninja-build clang g++ pkg-config libssl-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev ccache libsqlite3-dev
           qt6-base-dev lld)
 # The spell checker's built-in word list is made from these at build time.

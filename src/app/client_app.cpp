@@ -62,6 +62,7 @@ bool CClientApp::InitInstance()
 
     // Without a mail program installed, the report lands in the trace log.
     SetFatalReportHook(&ReportFatalError);
+    folder_questions_installed_.emplace(folder_questions_);
 
     auto* window = new CMainFrame([this](int command_id) {
         if (wiring_ != nullptr && wiring_->RunCommand(command_id))
@@ -74,7 +75,7 @@ bool CClientApp::InitInstance()
     window->MyLoadFrame(templates_folder);
     main_window_ = window;
     wiring_ = std::make_unique<MainFrameWiring>(*window, prompter_);
-    window->show();
+    window->ShowWindowWithPlacement(CMainFrame::kShow);
     if (connect_at_start_)
         wiring_->PostConnect();
     return true;
@@ -82,6 +83,7 @@ bool CClientApp::InitInstance()
 
 int CClientApp::ExitInstance(int exit_code)
 {
+    folder_questions_installed_.reset();
     if (!log_installed_)
         return exit_code;
     SetLogHook(previous_log_hook_);

@@ -7,13 +7,18 @@
 // file in the data directory of the last used connection profile (when it
 // names one), and lines with no file and no log pane show in a message box.
 // ExitInstance closes the log and puts back the log hook found before.
+//
+// Folder questions (create a missing folder, and so on) are asked through
+// the application's prompter from InitInstance to ExitInstance.
 #include "app/trace_log_file.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "ui/components/ports/folder_questions.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class Prompter;
 
@@ -50,6 +55,8 @@ private:
     std::unique_ptr<Prompter> own_prompter_;
     Prompter& prompter_;
     TraceLogFile trace_log_;
+    PrompterFolderQuestions folder_questions_{prompter_};
+    std::optional<ScopedFolderPrompter> folder_questions_installed_;
     LogHook previous_log_hook_ = nullptr;
     bool log_installed_ = false;
     bool connect_at_start_ = true;

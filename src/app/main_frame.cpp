@@ -2,6 +2,7 @@
 
 #include "app/trace_log_file.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "ui/components/profile/profile.h"
 #include "ui/components/shell/file_types.h"
 #include "ui/shell/commands/command_table.h"
 #include "ui/shell/frame/main_frame_session.h"
@@ -28,11 +29,15 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
+#include <vector>
 
 namespace vc::app {
 namespace {
 
 constexpr int kSeparator = 0;
+const QString kSettingsSection = QStringLiteral("Main Window Settings");
+const QString kBarsSection = QStringLiteral("Main Window Settings/Control Bars");
 constexpr int kExitCommand = 57665;
 constexpr int kAboutCommand = 57664;
 
@@ -179,6 +184,11 @@ void CMainFrame::BuildToolBar()
     // The window's context menu would offer to hide it.
     tool_bar_->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::TopToolBarArea, tool_bar_);
+    std::vector<std::uint32_t> strip_buttons;
+    for (const ToolButton& button : kToolBar)
+        strip_buttons.push_back(static_cast<std::uint32_t>(button.command_id));
+    // The menus that show the toolbar's pictures (the filter tree's folder menu) read them here.
+    RegisterToolbar(shell::kMainToolbarStrip, shell::MainToolbarStrip(strip_buttons));
     for (const ToolButton& button : kToolBar) {
         QAction* action = CommandAction(button.command_id);
         if (action != nullptr)
@@ -280,16 +290,63 @@ QRect CMainFrame::PlacedRect(const QRect& stored, const QRect& screen, int show_
     return placed;
 }
 
-void CMainFrame::ShowWindowWithPlacement(const QRect& stored, int show_command)
+bool CMainFrame::ParseWindowPosition(const QString& text, QRect& rect, int& show_command)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
-    if (stored.isValid())
-        setGeometry(PlacedRect(stored, area, show_command));
+    const QStringList fields = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (fields.size() < 4)
+        return false;
+    int values[5] = {0, 0, 0, 0, kShow};
+    for (qsizetype index = 0; index < std::min<qsizetype>(fields.size(), 5); ++index) {
+        bool converted = false;
+        values[index] = fields[index].toInt(&converted);
+        if (!converted) {
+            // A show command that is no number counts as missing.
+            if (index < 4)
+                return false;
+            values[index] = kShow;
+            break;
+        }
+    }
+    const QRect stored(QPoint(values[1], values[0]), QPoint(values[3], values[2]));
+    if (!stored.isValid())
+        return false;
+    rect = stored;
+    show_command = values[4];
+    return true;
+}
+
+void CMainFrame::ShowWindowWithPlacement(int show_command)
+{
+    if (!first_show_) {
+        ShowWithCommand(show_command);
+        return;
+    }
+    first_show_ = false;
+    const Profile settings;
+    QRect stored;
+    int stored_command = show_command;
+    if (ParseWindowPosition(
+            settings.GetProfileString(kSettingsSection, QStringLiteral("Main Window Position")), stored,
+            stored_command)) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+        setGeometry(PlacedRect(stored, area, stored_command));
+        show_command = stored_command;
+    }
+    if (const std::optional<QByteArray> bars =
+            settings.GetProfileBinary(kBarsSection, QStringLiteral("State")))
+        restoreState(*bars);
+    ShowWithCommand(show_command);
+}
+
+void CMainFrame::ShowWithCommand(int show_command)
+{
     if (show_command == kShowMaximized)
         showMaximized();
     else if (show_command == kShowMinimized)
         showMinimized();
+    else if (show_command == kShowNormal)
+        showNormal();
     else
         show();
 }

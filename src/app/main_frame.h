@@ -40,6 +40,8 @@ public:
     static constexpr int kShowNormal = 1;
     static constexpr int kShowMinimized = 2;
     static constexpr int kShowMaximized = 3;
+    // Show the window as it is (the placement's default show command).
+    static constexpr int kShow = 5;
 
     // run_command gets every menu command the window does not handle itself.
     explicit CMainFrame(std::function<void(int command_id)> run_command, QWidget* parent = nullptr);
@@ -53,7 +55,16 @@ public:
     // The stored placement made usable: at least kMinimumWidth wide and moved
     // onto the screen's available area (a maximised window keeps its rectangle).
     static QRect PlacedRect(const QRect& stored, const QRect& screen, int show_command);
-    void ShowWindowWithPlacement(const QRect& stored, int show_command);
+    // "Main Window Position" as the window writes it: top, left, bottom and
+    // right (inclusive), then the show command (kShow when missing). False
+    // for a text without a rectangle, which leaves both untouched.
+    static bool ParseWindowPosition(const QString& text, QRect& rect, int& show_command);
+    // Shows the window with the show command. The first call restores what
+    // the last session stored: the placement from "Main Window Settings"/
+    // "Main Window Position" (its show command replaces the given one) and
+    // the bars from "Main Window Settings/Control Bars"/"State"; without a
+    // stored position the window keeps its default size.
+    void ShowWindowWithPlacement(int show_command);
 
     // "Vellumcrest - user - office" while a user is known, else "Vellumcrest".
     void SetTitleNames(const QString& user_name, const QString& office_name);
@@ -124,6 +135,7 @@ private:
     void BuildToolBar();
     void BuildNewDocumentMenu(QMenu* menu, const QString& templates_folder);
     void ShowCentral(QWidget* widget);
+    void ShowWithCommand(int show_command);
 
     std::function<void(int)> run_command_;
     std::function<bool()> may_close_;
@@ -136,6 +148,7 @@ private:
     QPointer<shell::CHostSplashView> splash_;
     QPointer<QWidget> session_view_;
     bool status_window_visible_ = false;
+    bool first_show_ = true;
     QPointer<QMenu> status_menu_;
     QToolBar* tool_bar_ = nullptr;
 };

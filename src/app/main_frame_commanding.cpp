@@ -1,6 +1,7 @@
 #include "app/main_frame_commanding.h"
 
 #include "app/main_frame.h"
+#include "ui/components/hyperlink/users_guide.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/commands/access_control.h"
 #include "ui/shell/commands/command_table.h"
@@ -15,10 +16,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QToolBar>
-
-#ifndef VC_USERS_GUIDE_ADDRESS
-#define VC_USERS_GUIDE_ADDRESS ""
-#endif
 
 namespace vc::app {
 namespace {
@@ -46,7 +43,7 @@ MainFrameCommanding::MainFrameCommanding(const MainFrameCommandingPorts& ports)
     : window_(ports.window), central_(ports.central), session_(ports.session),
       commands_({ports.frame, ports.window, ports.engine, ports.documents, ports.messages, ports.backup,
                  ports.users, ports.chat, ports.document_steps, ports.prompter, ports.launcher,
-                 QStringLiteral(VC_USERS_GUIDE_ADDRESS)}),
+                 ProgramUsersGuide()}),
       account_({ports.frame, ports.engine, ports.security, ports.account_dialogs, ports.messages,
                 commands_.CommandGuard(),
                 [this](vellumcrest_user& user) {

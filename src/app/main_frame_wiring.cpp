@@ -44,7 +44,8 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
     : window_(window), prompter_(prompter), client_(std::make_unique<vellumcrest_client>()),
       engine_(*client_), secure_delete_dialogs_(&window), data_(engine_, central_, prompter, Hooks()),
       folders_({folder_session_, documents_, secure_deleter_, secure_delete_dialogs_, prompter, waits_}),
-      central_(CentralPorts()), security_dialogs_(prompter, &window), account_dialogs_(prompter, &window),
+      central_(CentralPorts()), security_session_(central_, engine_, prompter, waits_),
+      security_dialogs_(security_session_, &window), account_dialogs_(prompter, &window),
       login_checks_({data_, engine_, security_dialogs_, central_.Pump(), prompter, waits_}),
       session_dialogs_(&window, engine_, central_,
                        shell::ConnectDlgServices{secrets_.get(), &prompter, {}, {}, {}, {}, {}}),
@@ -228,7 +229,6 @@ MainFrameBackgroundPorts MainFrameWiring::BackgroundPorts()
 {
     shell::MainFrameLockoutPorts lockout{data_,    window_, session_,  engine_, documents_, messages_, chat_,
                                          profile_, clock_,  prompter_, waits_,  &window_,   nullptr};
-    // No filter tree counts unread messages yet.
     shell::MainFrameIndicatorsPorts indicators{data_,
                                                window_,
                                                central_,
@@ -239,12 +239,19 @@ MainFrameBackgroundPorts MainFrameWiring::BackgroundPorts()
                                                secure_deleter_,
                                                clock_,
                                                commanding_.Commands().CommandGuard(),
-                                               {},
+                                               [this] { return UnreadMessages(); },
                                                [this] { return session_.GetSecureDeleteFlushDialog(); },
                                                &window_,
                                                &target_,
                                                QSystemTrayIcon::isSystemTrayAvailable()};
     return {lockout, indicators, backup_, nullptr, nullptr};
+}
+
+std::size_t MainFrameWiring::UnreadMessages() const
+{
+    const shell::CHostView* host = panes_.HostView();
+    const shell::CHostTreeView* tree = host != nullptr ? host->TreeView() : nullptr;
+    return tree != nullptr ? tree->GetNumObjIDsInFilter(shell::kUnreadMessagesFilter) : 0;
 }
 
 bool MainFrameWiring::RunCommand(int command_id)

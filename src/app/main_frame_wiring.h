@@ -25,7 +25,8 @@
 #include "ui/components/notifier/taskbar_notifier.h"
 #include "ui/components/ports/clock.h"
 #include "ui/components/ports/wait_cursor.h"
-#include "ui/security/first_login/first_login_security_dialogs.h"
+#include "ui/security/central_security_session.h"
+#include "ui/security/qt_security_dialogs.h"
 #include "ui/shell/actions/document_steps.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/central/session_stamp.h"
@@ -119,6 +120,8 @@ private:
     shell::MainFrameSessionPorts SessionPorts();
     MainFrameCommandingPorts CommandingPorts();
     MainFrameBackgroundPorts BackgroundPorts();
+    // The unread counter: the filter tree's count of the unread messages filter.
+    std::size_t UnreadMessages() const;
 
     CMainFrame& window_;
     Prompter& prompter_;
@@ -155,7 +158,8 @@ private:
     shell::MainFrameFolderSession folder_session_{data_};
     shell::LocalFolders folders_;
     shell::CentralInterface central_;
-    vc::security::FirstLoginSecurityDialogs security_dialogs_;
+    vc::security::CentralSecuritySession security_session_;
+    vc::security::QtSecurityDialogs security_dialogs_;
     shell::UnavailableAccountDialogs account_dialogs_;
     shell::LoginTimeChecks login_checks_;
     shell::QtFrameSessionDialogs session_dialogs_;

@@ -4,10 +4,13 @@
 #include "app/client_app.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
 #include "support/temp_dir.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
+#include "support/ui/wait_until.h"
 #include "ui/components/hyperlink/hyperlink.h"
+#include "ui/components/profile/profile.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 #include "ui/shell/connect/connect_settings.h"
 #include "ui/shell/connect/connection_parameters.h"
@@ -15,7 +18,9 @@
 #include "ui/shell/frame_parts/host_splash_view.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +78,62 @@ TEST(ClientApp, WithoutADataDirectoryTheFirstLineIsShownInABox)
 
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_TRUE(prompter.asked()[0].text.endsWith(" - nowhere else to go"));
+    app.ExitInstance(0);
+}
+
+TEST(ClientApp, FolderQuestionsAreAskedThroughTheProgramsPrompterWhileItRuns)
+{
+    test::TempDir dir;
+    const std::string missing = (dir.path() / "new" / "folder").string();
+    test::ScriptedPrompter prompter;
+    CClientApp app(prompter);
+    ASSERT_TRUE(app.InitInstance());
+    prompter.Answer(PromptAnswer::Yes);
+
+    EXPECT_TRUE(VerifyDirectory(missing, true));
+
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].text.toStdString(),
+              "The directory \"" + missing + "\" does not exist.  Create it?");
+    EXPECT_EQ(prompter.asked()[0].buttons, PromptButtons::YesNo);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(missing)).isDir());
+    app.ExitInstance(0);
+    // Once the program has ended, nobody is there to ask.
+    EXPECT_FALSE(VerifyDirectory(missing + "-too", true));
+    EXPECT_EQ(prompter.asked().size(), 1u);
+}
+
+TEST(ClientApp, TheWindowComesBackAtItsStoredPlaceAndSizeWithItsBars)
+{
+    const QRect placed(8, 34, 790, 480);
+    test::ScriptedPrompter prompter;
+    {
+        CClientApp app(prompter);
+        ASSERT_TRUE(app.InitInstance());
+        QMainWindow* window = app.MainWindow();
+        window->setGeometry(placed);
+        window->findChild<QToolBar*>()->hide();
+        window->close();
+        ASSERT_TRUE(test::WaitUntil([&] { return !window->isVisible(); }, 5000));
+        app.ExitInstance(0);
+    }
+    {
+        CClientApp app(prompter);
+        ASSERT_TRUE(app.InitInstance());
+        QMainWindow* window = app.MainWindow();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isMaximized());
+        EXPECT_EQ(window->geometry(), placed);
+        EXPECT_TRUE(window->findChild<QToolBar*>()->isHidden()) << "the bars' state is restored";
+        app.ExitInstance(0);
+    }
+    // A window stored maximised comes back maximised; the next one keeps it.
+    ::Profile().WriteProfileString(QStringLiteral("Main Window Settings"),
+                                   QStringLiteral("Main Window Position"), QStringLiteral("34 8 513 797 3"));
+    CClientApp app(prompter);
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_TRUE(app.MainWindow()->isMaximized());
+    EXPECT_EQ(app.MainWindow()->normalGeometry(), placed);
     app.ExitInstance(0);
 }
 

@@ -6,6 +6,8 @@
 // gets the users the server refused.
 #include "app/main_frame.h"
 #include "app/main_frame_commanding.h"
+#include "ui/components/hyperlink/link_recorder.h"
+#include "ui/components/hyperlink/users_guide.h"
 #include "ui/shell/account/account_fixture.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/commands/command_table.h"
@@ -80,6 +82,9 @@ public:
         return out;
     }
 
+    test::LinkRecorder links;
+    UsersGuide guide{QStringLiteral("https://example.org/guide.pdf"), links};
+    ScopedUsersGuide program_guide{guide};
     std::unique_ptr<CMainFrame> window = MakeWindow([this](int id) { commanding.RunCommand(id); });
     int lockouts = 0;
     MainFrameCommanding commanding{Ports()};
@@ -116,7 +121,9 @@ TEST(MainFrameCommanding, ACommandOfEachGroupReachesItsHandler)
          },
          [](CommandingFixture& f) { return f.documents.Called("CreateFolderDocument()"); }},
         {"shared handler", shell::kUsersGuideCommand, nullptr,
-         [](CommandingFixture& f) { return f.harness.launcher.opened().size() == 1; }},
+         [](CommandingFixture& f) { return f.links.opened().size() == 1; }},
+        {"help", shell::kHelpTopicsCommand, nullptr,
+         [](CommandingFixture& f) { return f.links.opened().size() == 1; }},
         {"back", shell::kBackCommand,
          [](CommandingFixture& f) {
              f.Online();
@@ -152,7 +159,7 @@ TEST(MainFrameCommanding, ACommandOfEachGroupReachesItsHandler)
 TEST(MainFrameCommanding, CommandsWithoutAComposedHandlerAreLeftToTheCaller)
 {
     CommandingFixture f;
-    for (const int id : {57664, shell::kStatusWindowCommand, 57670}) {
+    for (const int id : {57664, shell::kStatusWindowCommand}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(f.commanding.RunCommand(id));
     }

@@ -113,7 +113,7 @@ TEST_F(WindowOverOffice, ALoginTheChecksRefuseEndsDisconnectedWithTheUserTold)
     QObject::connect(host->LogView()->model(), &QAbstractItemModel::rowsInserted, host,
                      [&logged, host](const QModelIndex&, int first, int last) {
                          for (int row = first; row <= last; ++row)
-                             logged << host->LogView()->item(row)->text();
+                             logged << host->LogView()->topLevelItem(row)->text(0);
                      });
 
     test::ModalScript script;

@@ -11,10 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace vc::app {
@@ -56,6 +58,26 @@ TEST(MainFrame, EveryCommandWithATextIsInTheMenusOnceAndRunsItsId)
     frame.CommandAction(shell::kNewOtherCommand)->trigger();
     EXPECT_EQ(ran, (std::vector<int>{32773, shell::kNewOtherCommand}));
     EXPECT_EQ(frame.GetMenuText(shell::kNewOtherCommand), " &Other...");
+}
+
+TEST(MainFrame, TheStatusMenuShowsEachStatusWithItsMnemonic)
+{
+    CMainFrame frame([](int) {});
+    frame.MyLoadFrame({});
+    const struct
+    {
+        int id;
+        const char* caption;
+    } cases[] = {{32875, "&Online"}, {32876, "&Busy"},         {32878, "Be &Right Back"},
+                 {32877, "&Away"},   {32879, "On The &Phone"}, {32880, "Out To &Lunch"}};
+    ASSERT_NE(frame.StatusMenu(), nullptr);
+    const QList<QAction*> items = frame.StatusMenu()->actions();
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(std::size(cases)));
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        SCOPED_TRACE(cases[index].caption);
+        EXPECT_EQ(items[index]->data().toInt(), cases[index].id);
+        EXPECT_EQ(items[index]->text(), cases[index].caption);
+    }
 }
 
 TEST(MainFrame, TheNewDocumentTypesComeFromTheTemplatesFolderNumberedFrom50001)

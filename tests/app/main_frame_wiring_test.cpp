@@ -1,18 +1,26 @@
 // The main window's session wiring as the program starts it: the Connect
 // command posted at start and the menu's Connect both open the connect
 // dialog, and a cancelled dialog leaves the window disconnected. Closing a
-// window without a session stores its placement and closes it.
+// window without a session stores its placement and closes it. The
+// indicators read the filter tree's unread messages, and the tree's folder
+// menu shows the toolbar's pictures.
 #include "app/client_app.h"
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
 #include "support/ui/wait_until.h"
+#include "ui/components/menus/ow_menu.h"
 #include "ui/components/profile/profile.h"
+#include "ui/shell/filter_tree/host_tree_view.h"
 #include "ui/shell/frame_parts/client_status_bar.h"
+#include "ui/shell/frame_parts/host_view.h"
+#include "ui/shell/frame_parts/toolbar_icons.h"
+#include "ui/shell/indicators/main_frame_indicators.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +89,51 @@ TEST(MainFrameWiring, BalloonsAndTaskbarNotificationsShowInTheSkinnedNotifier)
 
     app.Wiring()->Data().ShowTaskbarNotification(QStringLiteral("New messages"), 2030, 2031);
     EXPECT_EQ(notifier.text(), "New messages");
+    app.ExitInstance(0);
+}
+
+TEST(MainFrameWiring, TheUnreadCounterIsTheFilterTreesCountOfUnreadMessages)
+{
+    test::ScriptedPrompter prompter;
+    CClientApp app(prompter);
+    ASSERT_TRUE(app.InitInstance());
+    shell::CHostTreeView* tree = app.Wiring()->Panes().HostView()->TreeView();
+    shell::CMainFrameIndicators& indicators = app.Wiring()->Background().Indicators();
+    tree->AddObjIDtoFilter(shell::kMessageInboxFilter, 9);
+    indicators.UpdateUnreadIndicator();
+    EXPECT_FALSE(indicators.HasTrayIcon()) << "a message in the inbox is not an unread one";
+
+    tree->AddObjIDtoFilter(shell::kUnreadMessagesFilter, 7);
+    indicators.UpdateUnreadIndicator();
+    EXPECT_TRUE(indicators.HasTrayIcon());
+
+    tree->RemoveObjIDfromFilter(shell::kUnreadMessagesFilter, 7);
+    indicators.UpdateUnreadIndicator();
+    EXPECT_FALSE(indicators.HasTrayIcon()) << "read again";
+    app.ExitInstance(0);
+}
+
+TEST(MainFrameWiring, TheFolderMenuShowsTheToolbarsPictures)
+{
+    test::ScriptedPrompter prompter;
+    CClientApp app(prompter);
+    ASSERT_TRUE(app.InitInstance());
+    const std::unique_ptr<OwMenu> menu = app.Wiring()->Panes().HostView()->TreeView()->MakeFolderMenu();
+    const QMenu* popup = menu->actions().first()->menu();
+    ASSERT_NE(popup, nullptr);
+    int with_picture = 0;
+    for (const QAction* action : popup->actions()) {
+        const int id = static_cast<int>(OwMenu::CommandIdOf(action));
+        const QPixmap toolbar = shell::DrawToolbarIcon(id);
+        SCOPED_TRACE(id);
+        EXPECT_EQ(action->icon().isNull(), toolbar.isNull());
+        if (toolbar.isNull())
+            continue;
+        ++with_picture;
+        EXPECT_EQ(action->icon().pixmap(toolbar.size()).toImage().convertToFormat(QImage::Format_ARGB32),
+                  toolbar.toImage().convertToFormat(QImage::Format_ARGB32));
+    }
+    EXPECT_EQ(with_picture, 4) << "Work with Latest Version, Check Out, Check In, Explore Work Folder";
     app.ExitInstance(0);
 }
 

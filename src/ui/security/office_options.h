@@ -105,6 +105,74 @@ public:
     // The text a warning of the kind shows: the custom text, or the built-in
     // text when the custom one is empty.
     void GetWarningText(int kind, std::string& text) const;
+    // The same for a policy or, when it is null, the built-in policy; a type
+    // outside 0 to 17 is fatal (the welcome texts have their own getters).
+    static void GetWarningText(const COfficeOptions* policy, int type, std::string& text);
+    // The type's custom text is set; null is the built-in policy (false). A
+    // type outside 0 to 17 is fatal.
+    static bool IsWarningCustom(const COfficeOptions* policy, int type);
+
+    // Each text type's text: the custom one, or the built-in text when it is
+    // empty (rich text, but for the plain-text welcome message).
+    std::string GetEditWarningText() const;
+    std::string GetViewWarningText() const;
+    std::string GetImportWarningText() const;
+    std::string GetExportWarningText() const;
+    std::string GetWorkWarningText() const;
+    std::string GetSecureDeleteWarningText() const;
+    std::string GetTrustListWarningText() const;
+    std::string GetKeyGenerationWarningText() const;
+    std::string GetKeyRecoveryWarningText() const;
+    std::string GetAccountRecoveryWarningText() const;
+    std::string GetUnsafePathWarningText() const;
+    std::string GetKeyTrustLevelWarningText() const;
+    std::string GetRememberPasswordWarningText() const;
+    std::string GetEmailWarningText() const;
+    std::string GetPasswordReadMeText() const;
+    std::string GetPasswordResetReadMeText() const;
+    std::string GetAccountRecoveryReadMeText() const;
+    std::string GetLoginWarningText() const;
+    std::string GetWelcomeMessageText() const;
+
+    // Each text type's custom text; null counts as empty, and the empty text
+    // puts the built-in one back. A different text marks the policy Modified.
+    // (A text holding zero bytes goes through SetText.)
+    void SetEditWarningText(const char* text);
+    void SetViewWarningText(const char* text);
+    void SetImportWarningText(const char* text);
+    void SetExportWarningText(const char* text);
+    void SetWorkWarningText(const char* text);
+    void SetSecureDeleteWarningText(const char* text);
+    void SetTrustListWarningText(const char* text);
+    void SetKeyGenerationWarningText(const char* text);
+    void SetKeyRecoveryWarningText(const char* text);
+    void SetAccountRecoveryWarningText(const char* text);
+    void SetUnsafePathWarningText(const char* text);
+    void SetKeyTrustLevelWarningText(const char* text);
+    void SetRememberPasswordWarningText(const char* text);
+    void SetEmailWarningText(const char* text);
+    void SetPasswordReadMeText(const char* text);
+    void SetPasswordResetReadMeText(const char* text);
+    void SetAccountRecoveryReadMeText(const char* text);
+    void SetLoginWarningText(const char* text);
+    void SetWelcomeDocumentText(const char* text);
+    void SetWelcomeMessageText(const char* text);
+
+    // One row of the policy summary.
+    struct Line
+    {
+        std::string label;
+        std::string value;
+        bool indented = false;
+    };
+    // The policy as aligned plain text: every row's value starts at the same
+    // column, for a fixed-pitch font. With the header, who changed the policy
+    // last (the date as the caller formatted it); with password section only,
+    // just the pass-phrase rules. A mode or procedure outside the values the
+    // summary names is shown as its number, with a trace-log line.
+    static void ToString(const COfficeOptions& policy, std::string& text, bool with_header,
+                         const std::string& user_name, const std::string& full_name, const std::string& date,
+                         bool password_section_only);
 
     // "AES-256, ECC-NISTK571, HMAC-SHA512" for level 2; empty for a level
     // other than 0, 1, 2.

@@ -433,6 +433,16 @@ TEST(ObfuscatedString, EditingComparingAndNormalizing)
     EXPECT_EQ(text_of(part), "World");
     part.Append(part);
     EXPECT_EQ(text_of(part), "WorldWorld");
+    // Cutting into a string that held more leaves nothing of the old text.
+    part.GetSubstring(2, haystack, 0);
+    EXPECT_EQ(text_of(part), "He");
+    part.AppendChar('!');
+    EXPECT_EQ(text_of(part), "He!");
+    EXPECT_TRUE(haystack.ContainsNoCase(ObfuscatedString("lO wO")));
+    EXPECT_TRUE(ObfuscatedString("x\xC3\x89y").ContainsNoCase("\xC3\x89Y"));
+    EXPECT_FALSE(ObfuscatedString("x\xC3\xA9").ContainsNoCase("\xC3\x89")) << "only ASCII letters fold";
+    EXPECT_FALSE(haystack.ContainsNoCase(""));
+    EXPECT_FALSE(ObfuscatedString("ab").ContainsNoCase("AB!"));
 
     ObfuscatedString longer;
     for (int i = 0; i < 600; ++i)

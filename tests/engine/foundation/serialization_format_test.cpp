@@ -206,6 +206,22 @@ TEST(SerializationFormat, OwnedArraysListTheirNullsAndOneHeader)
     }
 }
 
+TEST(SerializationFormat, OwnedArrayNullPositionsMayComeInAnyOrderAndRepeat)
+{
+    // Count 4, null positions [2, 0, 2], the tag and version once, then the
+    // fields of entries 1 and 3: the named entries are empty, whatever the order.
+    Reader reader(Bytes{0x04, 0x03, 0x02, 0x00, 0x02, Counter::kTag, 0x02, 5, 6});
+    std::vector<std::unique_ptr<Counter>> read;
+    reader.serializer.bufferize(read);
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_EQ(read[0], nullptr);
+    ASSERT_NE(read[1], nullptr);
+    EXPECT_EQ(read[1]->value, 5u);
+    EXPECT_EQ(read[2], nullptr);
+    ASSERT_NE(read[3], nullptr);
+    EXPECT_EQ(read[3]->value, 6u);
+}
+
 TEST(SerializationFormat, EveryFieldTypeRoundTrips)
 {
     RichObject original;

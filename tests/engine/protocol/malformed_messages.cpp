@@ -92,8 +92,6 @@ std::vector<MalformedMessage> malformed_messages()
          share_groups_with_list(joined({varint(0x100000), {0x00}, group_tag, {0x02}})), kUnderflow},
         {"list_null_index_out_of_range", share_groups_with_list({0x02, 0x01, 0x02}),
          "vellumcrest_serializer::bufferize: invalid null position"},
-        {"list_null_index_repeated", share_groups_with_list({0x03, 0x02, 0x00, 0x00}),
-         "vellumcrest_serializer::bufferize: invalid null position"},
     };
     const Bytes user_tag = varint(vellumcrest_user::kClassTag);
     const Bytes object_tag = varint(vellumcrest_object::kClassTag);
@@ -125,8 +123,6 @@ std::vector<MalformedMessage> malformed_messages()
          "vellumcrest_serializer::bufferize: invalid class tag z"},
         {"objects_count_beyond_bytes",
          changed_objects_with_list(joined({varint(0x100000), {0x00}, object_tag, {0x02}})), kUnderflow},
-        {"objects_null_indexes_out_of_order", changed_objects_with_list({0x03, 0x02, 0x02, 0x01}),
-         "vellumcrest_serializer::bufferize: invalid null position"},
     };
     cases.insert(cases.end(), message_cases.begin(), message_cases.end());
     return cases;

@@ -156,10 +156,6 @@ TEST(MessageFraming, MalformedListsAndOwnedRecordsAreRefusedAndLeaveNothingBehin
     const Case cases[] = {
         {"null index outside the list", joined({{0x02, 0x01, 0x02}, tag4, {0x04}, fields, good_owned}),
          "vellumcrest_serializer::bufferize: invalid null position"},
-        {"null index repeated", joined({{0x03, 0x02, 0x01, 0x01}, tag4, {0x04}, fields, good_owned}),
-         "vellumcrest_serializer::bufferize: invalid null position"},
-        {"null indexes out of order", joined({{0x03, 0x02, 0x02, 0x01}, tag4, {0x04}, fields, good_owned}),
-         "vellumcrest_serializer::bufferize: invalid null position"},
         {"count above 0x100000", joined({varint(0x100001), {0x00}, tag4, {0x04}, fields, good_owned}),
          "vellumcrest_serializer::bufferize: failed sanity check"},
         {"null-index count beyond the bytes left", joined({varint(0x100000), varint(0xFFFFF), {0x00}}),

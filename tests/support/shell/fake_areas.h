@@ -3,6 +3,7 @@
 // IsCommandEnabled answers from enabled_commands; other yes-no answers come
 // from answers by method name (session life succeeds unless told otherwise);
 // other values are empty.
+#include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "support/shell/call_log.h"
 #include "ui/shell/ports/backup_area.h"
 #include "ui/shell/ports/chat_area.h"
@@ -199,6 +200,8 @@ class FakeMessagesArea : public vc::shell::MessagesArea, public CallLog
 public:
     std::set<int> enabled_commands;
     std::map<std::string, bool> answers;
+    // The last pass phrase handed to SendKeyRecoveryNotifications.
+    ObfuscatedString recovery_passphrase;
 
     bool Start(const QString&) override
     {
@@ -244,9 +247,10 @@ public:
     }
     void SendWelcomeMessage() override { Record("SendWelcomeMessage"); }
     void SendKeyRecoveryCompletionMessage() override { Record("SendKeyRecoveryCompletionMessage"); }
-    void SendKeyRecoveryNotifications(bool, const QString&, const QString&) override
+    void SendKeyRecoveryNotifications(bool, const QString&, const ObfuscatedString& passphrase) override
     {
         Record("SendKeyRecoveryNotifications");
+        recovery_passphrase.Set(passphrase);
     }
     void SendAccountRecoveryDisclosureCompleteMessage(const QString&, const QStringList&, const QStringList&,
                                                       std::int64_t, std::int64_t) override

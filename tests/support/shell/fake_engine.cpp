@@ -1,5 +1,6 @@
 #include "support/shell/fake_engine.h"
 
+#include "engine/objects/audits/vellumcrest_object_unique_id.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
@@ -486,9 +487,14 @@ bool FakeEngine::get_united_share_list(const std::vector<std::int64_t>&, vellumc
     return Answer("get_united_share_list");
 }
 
-bool FakeEngine::make_object_unique_id(vellumcrest_object_unique_id&, const std::vector<std::string>&)
+bool FakeEngine::make_object_unique_id(vellumcrest_object_unique_id& unique_id,
+                                       const std::vector<std::string>& text_parts)
 {
-    return Answer("make_object_unique_id");
+    unique_id_parts_ = text_parts;
+    if (!Answer("make_object_unique_id"))
+        return false;
+    unique_id.assign(vellumcrest_object_unique_id());
+    return true;
 }
 
 bool FakeEngine::fetch_matching_object_unique_id(const vellumcrest_object_unique_id&, std::int64_t& object_id)

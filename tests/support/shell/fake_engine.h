@@ -108,6 +108,9 @@ public:
     FakeEngineScript script;
 
     const std::vector<std::string>& calls() const { return calls_; }
+    // The text parts of the last make_object_unique_id; an id it answers
+    // with is not null and has an empty value.
+    const std::vector<std::string>& unique_id_parts() const { return unique_id_parts_; }
     const std::vector<FakeRequest>& requests() const { return requests_; }
     const FakeOpenArguments& opened_with() const { return opened_with_; }
     bool Called(const std::string& name) const;
@@ -312,6 +315,7 @@ private:
     std::map<std::int32_t, std::unique_ptr<ConstructorInputStream>> uploads_;
     mutable std::vector<std::string> calls_;
     std::vector<FakeRequest> requests_;
+    std::vector<std::string> unique_id_parts_;
 };
 
 } // namespace vc::test

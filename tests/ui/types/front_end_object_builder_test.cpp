@@ -18,7 +18,8 @@ namespace {
 
 TEST(FrontEndObjectBuilder, EachRegisteredTagGivesAnObjectOfThatTag)
 {
-    const std::uint32_t registered[] = {0xFFFF, 0x10014};
+    const std::uint32_t registered[] = {0xFFFF,  0x10000, 0x10001, 0x10002,
+                                        0x10003, 0x10004, 0x10005, 0x10014};
     for (const std::uint32_t tag : registered) {
         EXPECT_TRUE(IsFrontEndClassRegistered(tag)) << std::hex << tag;
         const auto object = VellumcrestFrontEndObjectBuilder(tag);
@@ -49,7 +50,7 @@ TEST(FrontEndObjectBuilder, TagsItCannotBuildAreRefusedWithTheirReason)
         {0xFFFE, "VellumcrestFrontEndObjectBuilder: unknown class tag 0xFFFE"},
         {0x1001B, "VellumcrestFrontEndObjectBuilder: unknown class tag 0x1001B"},
         {0, "VellumcrestFrontEndObjectBuilder: unknown class tag 0x0"},
-        {0x10000, "VellumcrestFrontEndObjectBuilder: class tag 0x10000 (VellumcrestDocument) is not "
+        {0x10006, "VellumcrestFrontEndObjectBuilder: class tag 0x10006 (CDocState) is not "
                   "available in this program"},
         {0x1001A, "VellumcrestFrontEndObjectBuilder: class tag 0x1001A (VellumcrestExportShareGroups) is not "
                   "available in this program"},
@@ -77,8 +78,8 @@ TEST(FrontEndObjectBuilder, AStreamOfAnUnbuildableTagIsRefusedAndTheProgramGoesO
     const Case cases[] = {
         {"ffff03", ""},
         {"feff03", "VellumcrestFrontEndObjectBuilder: unknown class tag 0xFFFE"},
-        {"808004",
-         "VellumcrestFrontEndObjectBuilder: class tag 0x10000 (VellumcrestDocument) is not available in "
+        {"878004",
+         "VellumcrestFrontEndObjectBuilder: class tag 0x10007 (VellumcrestMessage) is not available in "
          "this program"},
     };
     COptions options;

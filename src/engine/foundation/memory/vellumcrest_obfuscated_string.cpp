@@ -6,6 +6,7 @@
 #include "engine/foundation/memory/vellumcrest_secret_mask.h"
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
+#include "platform/vc_secure_memory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,6 +22,11 @@ using vc::store_le32;
 bool is_ascii_upper(std::uint8_t c)
 {
     return c >= 'A' && c <= 'Z';
+}
+
+char ascii_lower(char c)
+{
+    return is_ascii_upper(static_cast<std::uint8_t>(c)) ? static_cast<char>(c + 32) : c;
 }
 
 // Letters and digits survive normalisation. Text is UTF-8: bytes of multibyte
@@ -179,9 +185,17 @@ void ObfuscatedString::GetSubstring(std::int32_t count, const ObfuscatedString& 
         GetSubstring(count, copy, start);
         return;
     }
-    Empty();
+    // The block is reused when it has room (the old characters are wiped
+    // first), so that cutting many pieces into one string costs no
+    // allocation each.
+    if (characters_ != nullptr)
+        vc::platform::secure_zero(characters_, static_cast<std::size_t>(length_));
+    length_ = 0;
+    if (count >= capacity_)
+        Reserve(count + 1);
     for (std::int32_t i = 0; i < count; ++i)
-        AppendChar(source.clear_at(start + i));
+        characters_[i] = static_cast<std::uint8_t>(source.clear_at(start + i)) ^ mask_;
+    length_ = count;
 }
 
 void ObfuscatedString::MakeLower()
@@ -241,11 +255,18 @@ bool ObfuscatedString::Contains(const ObfuscatedString& pattern) const
 
 bool ObfuscatedString::ContainsNoCase(const ObfuscatedString& pattern) const
 {
-    ObfuscatedString haystack(*this);
-    ObfuscatedString needle(pattern);
-    haystack.MakeLower();
-    needle.MakeLower();
-    return haystack.Contains(needle);
+    // Folded one character at a time: no lower-cased copy of either string.
+    if (pattern.length_ == 0 || pattern.length_ > length_)
+        return false;
+    for (std::int32_t start = 0; start + pattern.length_ <= length_; ++start) {
+        std::int32_t matched = 0;
+        while (matched < pattern.length_ &&
+               ascii_lower(clear_at(start + matched)) == ascii_lower(pattern.clear_at(matched)))
+            ++matched;
+        if (matched == pattern.length_)
+            return true;
+    }
+    return false;
 }
 
 bool ObfuscatedString::ContainsNoCase(const char* pattern) const

@@ -4,6 +4,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -455,6 +456,53 @@ void vellumcrest_serializer::write_owned_array(const owned_array_access& array)
             element->bufferize(*this);
 }
 
+void vellumcrest_serializer::read_owned_entries(owned_array_access& array, std::uint32_t count,
+                                                bool& class_refused)
+{
+    // The index array names the empty entries: the list is sized, every entry
+    // taken as present, then the named ones cleared, so neither the order of
+    // the indices nor a repeated one means anything; an index outside the list
+    // does.
+    std::vector<std::uint32_t> null_positions;
+    bufferize(null_positions);
+    std::sort(null_positions.begin(), null_positions.end());
+    null_positions.erase(std::unique(null_positions.begin(), null_positions.end()), null_positions.end());
+    if (!null_positions.empty() && null_positions.back() >= count)
+        fail(kInvalidNullPosition);
+
+    nesting_guard nesting(*this);
+    std::unique_ptr<vellumcrest_serialized_object> first;
+    std::uint32_t version = 0;
+    if (null_positions.size() < count) {
+        first = array.create();
+        const std::uint32_t tag = read_varint32();
+        if (tag == 0 || tag != first->get_class_tag()) {
+            class_refused = true;
+            fail("vellumcrest_serializer::bufferize: invalid class tag z");
+        }
+        version = read_varint32();
+        if (!version_accepted(*first, version)) {
+            class_refused = true;
+            fail(kInvalidClassVersion);
+        }
+    }
+    // The array grows as elements arrive, so a large count costs memory only
+    // as far as the input really carries elements.
+    array.reserve(std::min<std::size_t>(count, buffer_->remaining() + null_positions.size() + 1));
+    std::size_t next_null = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (next_null < null_positions.size() && null_positions[next_null] == i) {
+            ++next_null;
+            array.append_null();
+            continue;
+        }
+        std::unique_ptr<vellumcrest_serialized_object> element = first ? std::move(first) : array.create();
+        element->version = version;
+        element->bufferize(*this);
+        array.append(std::move(element));
+    }
+}
+
 void vellumcrest_serializer::read_owned_array(owned_array_access& array)
 {
     // Whatever goes wrong, the array is left empty rather than half filled.
@@ -477,45 +525,16 @@ void vellumcrest_serializer::read_owned_array(owned_array_access& array)
         guard.done = true;
         return;
     }
-    std::vector<std::uint32_t> null_positions;
-    bufferize(null_positions);
-    // Writers list the null slots in ascending order, each once and inside the
-    // array; anything else would leave slots neither null nor filled.
-    for (std::size_t i = 0; i < null_positions.size(); ++i)
-        if (null_positions[i] >= count || (i > 0 && null_positions[i] <= null_positions[i - 1]))
-            fail(kInvalidNullPosition);
-
-    nesting_guard nesting(*this);
-    std::unique_ptr<vellumcrest_serialized_object> first;
-    std::uint32_t version = 0;
-    if (null_positions.size() < count) {
-        first = array.create();
-        const std::uint32_t tag = read_varint32();
-        if (tag == 0 || tag != first->get_class_tag())
-            fail("vellumcrest_serializer::bufferize: invalid class tag z");
-        version = read_varint32();
-        if (!version_accepted(*first, version))
-            fail(kInvalidClassVersion);
-    }
-    // The array grows as elements arrive, so a large count costs memory only
-    // as far as the input really carries elements.
-    array.reserve(std::min<std::size_t>(count, buffer_->remaining() + null_positions.size() + 1));
-    std::size_t next_null = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (next_null < null_positions.size() && null_positions[next_null] == i) {
-            ++next_null;
-            array.append_null();
-            continue;
-        }
-        std::unique_ptr<vellumcrest_serialized_object> element = first ? std::move(first) : array.create();
-        element->version = version;
-        try {
-            element->bufferize(*this);
-        } catch (const vellumcrest_serialization_exception&) {
+    // Past the count, a failure names the list as the invalid object, except
+    // for a class tag or version the list's class does not accept: their own
+    // line says it all.
+    bool class_refused = false;
+    try {
+        read_owned_entries(array, count, class_refused);
+    } catch (const vellumcrest_serialization_exception&) {
+        if (!class_refused)
             LogMessage(kInvalidObject);
-            throw;
-        }
-        array.append(std::move(element));
+        throw;
     }
     guard.done = true;
 }

@@ -135,6 +135,7 @@ private:
 
     void write_owned_array(const owned_array_access& array);
     void read_owned_array(owned_array_access& array);
+    void read_owned_entries(owned_array_access& array, std::uint32_t count, bool& class_refused);
     void write_object_header(const vellumcrest_serialized_object& object, const char* function);
     static bool version_accepted(const vellumcrest_serialized_object& object, std::uint32_t version);
     void read_owned_object(std::unique_ptr<vellumcrest_serialized_object>& owned);

@@ -42,9 +42,9 @@ int make_directory(const std::string& path, vc::platform::FileSystem& file_syste
 
 } // namespace
 
-void SetFolderPrompter(FolderPrompter* prompter)
+FolderPrompter* SetFolderPrompter(FolderPrompter* prompter)
 {
-    g_prompter.store(prompter);
+    return g_prompter.exchange(prompter);
 }
 
 bool IsDriveRoot(const std::string& path)

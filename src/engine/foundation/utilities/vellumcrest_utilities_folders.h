@@ -15,8 +15,9 @@ public:
     virtual void show_warning(const std::string& text, const std::string& caption) = 0;
 };
 
-// Installs the process-wide prompter (null restores the default).
-void SetFolderPrompter(FolderPrompter* prompter);
+// Installs the process-wide prompter (null restores the default); answers
+// the one installed before, so that a scope can put it back.
+FolderPrompter* SetFolderPrompter(FolderPrompter* prompter);
 
 // True for the file system root: a path made of "/" only.
 bool IsDriveRoot(const std::string& path);

@@ -162,6 +162,7 @@ void CFlatHeaderCtrl::mousePressEvent(QMouseEvent* event)
 {
     pressed_section_ = -1;
     dragging_ = false;
+    drag_refused_ = false;
     if (event->button() == Qt::LeftButton) {
         const QPoint point = event->position().toPoint();
         const int divider = DividerSectionAt(point.x());
@@ -193,32 +194,34 @@ void CFlatHeaderCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     if (pressed_section_ >= 0 && (event->buttons() & Qt::LeftButton) && sectionsMovable()) {
-        if (!dragging_ && std::abs(point.x() - press_point_.x()) >= QApplication::startDragDistance())
+        if (drag_refused_) {
+            event->accept(); // Qt would show its own drag of the section
+            return;
+        }
+        if (!dragging_ && std::abs(point.x() - press_point_.x()) >= QApplication::startDragDistance()) {
+            if (drag_veto_.begin && drag_veto_.begin(pressed_section_)) {
+                drag_refused_ = true;
+                event->accept();
+                return;
+            }
             dragging_ = true;
+        }
         if (dragging_)
             viewport()->setCursor(DropSlotAtPoint(point) < 0 ? Qt::ForbiddenCursor : Qt::ArrowCursor);
     }
     QHeaderView::mouseMoveEvent(event);
 }
 
-void CFlatHeaderCtrl::mouseReleaseEvent(QMouseEvent* event)
+void CFlatHeaderCtrl::QuietRelease(QMouseEvent* event)
 {
-    if (!dragging_) {
-        pressed_section_ = -1;
-        QHeaderView::mouseReleaseEvent(event);
-        return;
-    }
-    const int from = visualIndex(pressed_section_);
-    const int target = DropTargetPosition(from, DropSlotAtPoint(event->position().toPoint()));
-    pressed_section_ = -1;
-    dragging_ = false;
-    viewport()->unsetCursor();
-
-    // Qt ends its drag (feedback, state) and may move by its own rule; that
-    // move is undone quietly, then the drop rule above applies.
+    // Qt ends its drag (feedback, state) and may move by its own rule, or
+    // take the release for a click that flips its sort indicator; all of it
+    // is undone quietly.
     std::vector<int> order(static_cast<std::size_t>(count()));
     for (int visual = 0; visual < count(); ++visual)
         order[static_cast<std::size_t>(visual)] = logicalIndex(visual);
+    const int sort_section = sortIndicatorSection();
+    const Qt::SortOrder sort_order = sortIndicatorOrder();
     const bool blocked = blockSignals(true);
     QHeaderView::mouseReleaseEvent(event);
     for (int visual = 0; visual < count(); ++visual) {
@@ -226,7 +229,32 @@ void CFlatHeaderCtrl::mouseReleaseEvent(QMouseEvent* event)
         if (now != visual)
             moveSection(now, visual);
     }
+    setSortIndicator(sort_section, sort_order);
     blockSignals(blocked);
+}
+
+void CFlatHeaderCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (drag_refused_) {
+        drag_refused_ = false;
+        pressed_section_ = -1;
+        QuietRelease(event);
+        return;
+    }
+    if (!dragging_) {
+        pressed_section_ = -1;
+        QHeaderView::mouseReleaseEvent(event);
+        return;
+    }
+    const int dragged = pressed_section_;
+    const int from = visualIndex(dragged);
+    int target = DropTargetPosition(from, DropSlotAtPoint(event->position().toPoint()));
+    pressed_section_ = -1;
+    dragging_ = false;
+    viewport()->unsetCursor();
+    if (drag_veto_.end && drag_veto_.end(dragged))
+        target = -1;
+    QuietRelease(event);
     if (target >= 0)
         moveSection(from, target);
     viewport()->update();

@@ -3,7 +3,9 @@
 // (HDITEMEX: automatic width, fixed width, width limits, tip text), shows the
 // sort column's triangle (up when ascending), shows the tip text as the
 // section's tooltip and moves sections by dragging with its own drop rule
-// (section_drop.h). Qt's drag feedback and style do the drawing.
+// (section_drop.h). Qt's drag feedback and style do the drawing. The owner
+// may refuse a column drag as it starts, or its drop (SetDragVeto); a
+// refused drag moves nothing and is no click either.
 //
 // Fixed-width sections cannot be resized: their dividers ignore presses and
 // double clicks. Other sections are held within their limits whenever their
@@ -16,6 +18,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class CFlatHeaderCtrl : public QHeaderView
@@ -23,6 +26,15 @@ class CFlatHeaderCtrl : public QHeaderView
     Q_OBJECT
 
 public:
+    // The owner's say over a column drag, each given the dragged section's
+    // logical index: begin answers true to refuse the drag about to start,
+    // end answers true to refuse its drop. Unset parts refuse nothing.
+    struct DragVeto
+    {
+        std::function<bool(int section)> begin;
+        std::function<bool(int section)> end;
+    };
+
     static constexpr int kSpacing = 6;
     static constexpr int kArrowWidth = 8;
 
@@ -43,6 +55,8 @@ public:
     // The tooltip for a point of the viewport: the tip text of the section
     // under it, empty over none.
     QString TipTextAt(QPoint point) const;
+
+    void SetDragVeto(DragVeto veto) { drag_veto_ = std::move(veto); }
     // The width an automatic-width section takes from its content.
     int AutomaticWidth(int index, std::uint32_t flags) const;
 
@@ -67,7 +81,12 @@ private:
     int sort_column_ = -1;
     bool ascending_ = false;
 
+    // Qt's own release handling without its click, sort flip or move.
+    void QuietRelease(QMouseEvent* event);
+
     int pressed_section_ = -1; // pressed on its face, a drag may start
     QPoint press_point_;
     bool dragging_ = false;
+    bool drag_refused_ = false; // the owner refused the drag under way
+    DragVeto drag_veto_;
 };

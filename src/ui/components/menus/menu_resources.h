@@ -6,7 +6,8 @@
 // A menu description is a list of items: a text ("&" before the mnemonic, a
 // TAB before the accelerator text), a command id (0 for a separator), flags,
 // and for a popup its own items. A toolbar is an image strip of our own
-// drawing (a PNG, normally in the Qt resources) cut into images of one size,
+// drawing (a PNG, normally in the Qt resources, or a picture drawn at run
+// time) cut into images of one size,
 // with one command id per button; a button with id 0 is a separator and has
 // no image, so the strip holds one image per non-zero button, in order.
 //
@@ -14,6 +15,7 @@
 // under the same id replaces the earlier one.
 #include "ui/components/menus/menu_flags.h"
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -39,9 +41,12 @@ MenuItemDescription MenuPopup(const QString& text, std::vector<MenuItemDescripti
 
 struct ToolbarDescription
 {
+    // The strip's file; not read when image is set.
     QString image_path;
     QSize image_size{16, 15};
     std::vector<std::uint32_t> buttons;
+    // The strip drawn at run time, or null.
+    QImage image;
 };
 
 void RegisterMenu(int id, MenuDescription description);

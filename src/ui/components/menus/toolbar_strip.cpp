@@ -9,7 +9,7 @@ std::optional<ToolbarStrip> ToolbarStrip::Load(int id)
     const ToolbarDescription* description = FindToolbarDescription(id);
     if (description == nullptr || description->image_size.isEmpty())
         return std::nullopt;
-    QImage strip(description->image_path);
+    QImage strip = description->image.isNull() ? QImage(description->image_path) : description->image;
     if (strip.isNull() || strip.height() < description->image_size.height())
         return std::nullopt;
     return ToolbarStrip(description, std::move(strip));

@@ -5,6 +5,7 @@
 #include "ui/components/dialogs/dialog.h"
 #include "ui/components/dialogs/property_sheet.h"
 #include "ui/components/popups/popup_registry.h"
+#include "ui/components/wizard/banner_wizard.h"
 
 #include <QMainWindow>
 
@@ -95,5 +96,17 @@ RegisteredPropertySheet::RegisteredPropertySheet(PropertySheet* sheet) : sheet_(
 void RegisteredPropertySheet::Kill()
 {
     KillWindow(sheet_);
+    MarkKilled();
+}
+
+RegisteredWizard::RegisteredWizard(CbmpPropertySheetFixedSize* wizard) : wizard_(wizard)
+{
+    VC_CHECK(wizard != nullptr, "RegisteredWizard::RegisteredWizard");
+    wizard_->SetRegistration(this);
+}
+
+void RegisteredWizard::Kill()
+{
+    wizard_->EndKilled();
     MarkKilled();
 }

@@ -1,16 +1,20 @@
 #pragma once
-// The registration a dialog or property sheet carries while it exists (as a
-// member or an extra base, constructed after the window object): listed in
-// the installed PopupRegistry from construction to destruction, and killed
+// The registration a dialog, property sheet or wizard carries while it exists
+// (as a member or an extra base, constructed after the window object): listed
+// in the installed PopupRegistry from construction to destruction, and killed
 // by the main window when the session ends.
 //
 // Kill ends a running modal loop with -2, closes the window and marks the
 // pop-up killed; a pop-up killed before it opened ends with -2 at opening
 // without showing anything (Dialog::DoModal asks GetKilled first).
 //
-// Fatal: constructing one while no registry is installed, a null dialog or
-// sheet, and asking a dialog that was not killed whether it was, while its
+// A wizard is killed like a sheet: its modal loop ends with -2 at once,
+// without the checks its current page makes before Finish.
+//
+// Fatal: constructing one while no registry is installed, a null dialog,
+// sheet or wizard, and asking a dialog that was not killed whether it was, while its
 // window is not open.
+class CbmpPropertySheetFixedSize;
 class Dialog;
 class PropertySheet;
 
@@ -59,4 +63,15 @@ public:
 
 private:
     PropertySheet* sheet_;
+};
+
+class RegisteredWizard : public RegisteredPopup
+{
+public:
+    explicit RegisteredWizard(CbmpPropertySheetFixedSize* wizard);
+
+    void Kill() override;
+
+private:
+    CbmpPropertySheetFixedSize* wizard_;
 };

@@ -33,34 +33,25 @@ std::string lower_copy(std::string_view word)
     VC_FATAL(kLoadFunction);
 }
 
-// The secure word against a probe, both masked: first differing byte as
-// unsigned values, else the shorter first.
-int compare_masked(const ObfuscatedString& word, const ObfuscatedString& probe)
+// The secure word against a listed word: first differing byte as unsigned
+// values, else the shorter first. Each byte of the listed word is copied
+// into the masked probe just before it is compared, so that the comparison
+// is between masked strings and stops at the first difference. The probe
+// holds at least as many characters as the listed word.
+int compare_masked(const ObfuscatedString& word, std::string_view listed, ObfuscatedString& probe)
 {
-    const std::int32_t common = std::min(word.GetLength(), probe.GetLength());
+    const auto listed_length = static_cast<std::int32_t>(listed.size());
+    const std::int32_t common = std::min(word.GetLength(), listed_length);
     for (std::int32_t i = 0; i < common; ++i) {
+        probe.SetAt(i, listed[static_cast<std::size_t>(i)]);
         const auto left = static_cast<std::uint8_t>(word.GetAt(i));
         const auto right = static_cast<std::uint8_t>(probe.GetAt(i));
         if (left != right)
             return left < right ? -1 : 1;
     }
-    if (word.GetLength() == probe.GetLength())
+    if (word.GetLength() == listed_length)
         return 0;
-    return word.GetLength() < probe.GetLength() ? -1 : 1;
-}
-
-// The probe becomes the listed word, in place.
-void CopyIntoProbe(std::string_view listed, ObfuscatedString& probe)
-{
-    const auto length = static_cast<std::int32_t>(listed.size());
-    while (probe.GetLength() > length)
-        probe.RemoveAt(probe.GetLength() - 1);
-    for (std::int32_t i = 0; i < length; ++i) {
-        if (i < probe.GetLength())
-            probe.SetAt(i, listed[static_cast<std::size_t>(i)]);
-        else
-            probe.AppendChar(listed[static_cast<std::size_t>(i)]);
-    }
+    return word.GetLength() < listed_length ? -1 : 1;
 }
 
 std::size_t length_gap(std::size_t a, std::size_t b)
@@ -190,18 +181,18 @@ bool SpellChecker::CheckSecureWord(const ObfuscatedString& word)
     Initialize();
     if (word.IsEmpty() || words_.empty())
         return false;
-    // One masked temporary serves every probe of this check; it is zeroed
-    // when it goes. Room for the longest word plus one, so that no append
-    // moves it.
+    // One masked temporary, as long as the longest listed word, serves every
+    // probe of this check; it is zeroed when it goes. Room for one more, so
+    // that no append moves it.
     ObfuscatedString probe;
     probe.Reserve(static_cast<std::int32_t>(longest_word_ + 1));
+    for (std::size_t i = 0; i < longest_word_; ++i)
+        probe.AppendChar('\0');
     std::size_t low = 0;
     std::size_t high = words_.size();
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
-        const std::string_view listed = words_[middle];
-        CopyIntoProbe(listed, probe);
-        const int order = compare_masked(word, probe);
+        const int order = compare_masked(word, words_[middle], probe);
         if (order == 0)
             return true;
         if (order < 0)

@@ -170,6 +170,9 @@ public:
     // One auto-scroll step for the pointer at point (rows' coordinates).
     void OnAutoScroll(const QPoint& point);
     bool IsDragging() const { return dragging_; }
+    // Ends the list's own drag state once the owner's drag loop has taken
+    // the button's release.
+    void EndItemDrag();
     // Draws one cell (sec_list_drawing.cpp).
     virtual void DrawCell(QPainter& painter, const QRect& cell, int item, int column);
 

@@ -252,6 +252,15 @@ void SECListBaseC::mouseReleaseEvent(QMouseEvent* event)
     NotifyParent(NM_CLICK);
 }
 
+void SECListBaseC::EndItemDrag()
+{
+    drag_candidate_ = false;
+    if (dragging_) {
+        dragging_ = false;
+        StopAutoScroll();
+    }
+}
+
 void SECListBaseC::mouseDoubleClickEvent(QMouseEvent* event)
 {
     event->accept();

@@ -15,7 +15,10 @@ using namespace users_tree;
 CUsersTreeCtrl::CUsersTreeCtrl(vellumcrest_user_info* users, const QString& label,
                                const UsersTreeServices& services, QWidget* parent)
     : SECTreeCtrl(parent), users_(users), label_(label), services_(services)
-{}
+{
+    // Only the tree's own drags are accepted (see dragEnterEvent).
+    viewport()->setAcceptDrops(true);
+}
 
 CUsersTreeCtrl::~CUsersTreeCtrl() = default;
 

@@ -18,6 +18,12 @@
 //
 // After every change made by input the owner (the parent widget) gets the
 // window message 2025 with both words 0.
+//
+// A user is moved by dragging it onto a folder: the drag shows a picture of
+// the item and runs as a drag of this program only (a private format that
+// no other program takes); the tree accepts the drop only while it runs its
+// own drag, so a move never leaves the tree. The drop target is highlighted
+// while the drag passes over it.
 #include "ui/components/commands/command_target.h"
 #include "ui/components/treelist/sec_tree_ctrl.h"
 #include "ui/components/users_tree/users_tree_defs.h"
@@ -26,6 +32,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +41,7 @@
 #include <vector>
 
 class Beeper;
+class QDrag;
 class Prompter;
 class UsersTreeDialogs;
 class UsersTreePolicy;
@@ -125,6 +133,14 @@ public:
     int DoUserDetailsDialog(HTREEITEM item);
     void FingerprintSelected();
 
+    // --- dragging users ---
+    // Runs a started drag to its end and answers the drop's action; the
+    // desktop's drag loop (QDrag::exec) unless a test replaces it.
+    using DragRunner = std::function<Qt::DropAction(QDrag& drag)>;
+    void SetDragRunner(DragRunner runner) { drag_runner_ = std::move(runner); }
+    // The format of the tree's own drags.
+    static const QString kDragFormat;
+
     // --- item kinds ---
     static bool IsUserData(std::intptr_t data) { return data > 0; }
     bool IsUserItem(HTREEITEM item) const { return item != nullptr && IsUserData(GetItemData(item)); }
@@ -157,8 +173,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -179,8 +198,13 @@ private:
     HTREEITEM OrderedPosition(HTREEITEM parent, const std::string& text, bool folder) const;
     void RemoveNames(HTREEITEM item);
     void NotifyOwner();
-    void BeginUserDrag(HTREEITEM source);
-    void EndUserDrag(HTREEITEM target);
+    // Runs the drag of the user item pressed at press_point (viewport).
+    void BeginUserDrag(HTREEITEM source, const QPoint& press_point);
+    // Whether the drag event is this tree's own running drag.
+    bool IsOwnDrag(const QDropEvent& event) const;
+    // The folder a drop at the viewport point lands in (a user's own folder
+    // for a user), or null for the top item.
+    HTREEITEM DropTargetAt(const QPoint& point) const;
     // The section a folder stands for ("" for the office).
     std::string FolderSection(HTREEITEM folder) const;
     const vellumcrest_user* CurrentUser() const;
@@ -198,6 +222,7 @@ private:
     std::unique_ptr<ListImageList> icons_;
     std::unique_ptr<ListImageList> state_icons_;
     bool dragging_ = false;
+    DragRunner drag_runner_;
     HTREEITEM current_item_ = nullptr;
     HTREEITEM drag_source_ = nullptr;
     HTREEITEM drop_target_ = nullptr;

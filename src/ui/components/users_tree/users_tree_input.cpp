@@ -5,11 +5,16 @@
 #include "engine/objects/users/vellumcrest_user_info.h"
 
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 
 using namespace users_tree;
+
+const QString CUsersTreeCtrl::kDragFormat = QStringLiteral("application/x-vellumcrest-users-tree-item");
 
 bool CUsersTreeCtrl::ReflectNotify(NMHDR& record, std::intptr_t& result)
 {
@@ -30,7 +35,7 @@ bool CUsersTreeCtrl::ReflectNotify(NMHDR& record, std::intptr_t& result)
     case TVN_BEGINDRAG: {
         auto& tree = static_cast<NMTREEVIEWA&>(record);
         if (!read_only_)
-            BeginUserDrag(current_item_ != nullptr ? current_item_ : tree.itemNew.hItem);
+            BeginUserDrag(current_item_ != nullptr ? current_item_ : tree.itemNew.hItem, tree.ptDrag);
         result = 1;
         return true;
     }
@@ -45,26 +50,95 @@ bool CUsersTreeCtrl::ReflectNotify(NMHDR& record, std::intptr_t& result)
     }
 }
 
-void CUsersTreeCtrl::BeginUserDrag(HTREEITEM source)
+void CUsersTreeCtrl::BeginUserDrag(HTREEITEM source, const QPoint& press_point)
 {
-    if (source == nullptr || !CanMoveUser(source, nullptr))
+    if (source == nullptr || dragging_ || !CanMoveUser(source, nullptr))
         return;
     drag_source_ = source;
     drop_target_ = nullptr;
     dragging_ = true;
-    viewport()->grabMouse();
-}
 
-void CUsersTreeCtrl::EndUserDrag(HTREEITEM target)
-{
-    if (!dragging_)
-        return;
+    // The drag carries nothing another program could use: the item stays
+    // this tree's, found again through drag_source_ at the drop.
+    auto* data = new QMimeData;
+    data->setData(kDragFormat, QByteArray());
+    QDrag drag(this);
+    drag.setMimeData(data);
+    QPoint picture_origin;
+    const QPixmap picture = CreateDragImage(source, &picture_origin);
+    if (!picture.isNull()) {
+        drag.setPixmap(picture);
+        drag.setHotSpot(press_point - picture_origin);
+    }
+    if (drag_runner_)
+        drag_runner_(drag);
+    else
+        drag.exec(Qt::MoveAction, Qt::MoveAction);
+
+    // Dropped, cancelled or released elsewhere: the drag is over either way.
     dragging_ = false;
-    viewport()->releaseMouse();
-    SelectDropTarget(nullptr, false);
-    HTREEITEM source = drag_source_;
     drag_source_ = nullptr;
     drop_target_ = nullptr;
+    SelectDropTarget(nullptr, false);
+    EndItemDrag();
+}
+
+bool CUsersTreeCtrl::IsOwnDrag(const QDropEvent& event) const
+{
+    return dragging_ && drag_source_ != nullptr && event.mimeData() != nullptr &&
+           event.mimeData()->hasFormat(kDragFormat);
+}
+
+HTREEITEM CUsersTreeCtrl::DropTargetAt(const QPoint& point) const
+{
+    HTREEITEM target = HitTest(point, nullptr);
+    if (target != nullptr && IsUserItem(target))
+        target = GetParentItem(target);
+    return target;
+}
+
+void CUsersTreeCtrl::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!IsOwnDrag(*event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void CUsersTreeCtrl::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!IsOwnDrag(*event)) {
+        event->ignore();
+        return;
+    }
+    drop_target_ = DropTargetAt(event->position().toPoint());
+    SelectDropTarget(drop_target_, true);
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void CUsersTreeCtrl::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    if (dragging_) {
+        drop_target_ = nullptr;
+        SelectDropTarget(nullptr, false);
+    }
+    event->accept();
+}
+
+void CUsersTreeCtrl::dropEvent(QDropEvent* event)
+{
+    if (!IsOwnDrag(*event)) {
+        event->ignore();
+        return;
+    }
+    HTREEITEM source = drag_source_;
+    HTREEITEM target = DropTargetAt(event->position().toPoint());
+    SelectDropTarget(nullptr, false);
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
     DropUser(source, target);
 }
 
@@ -97,26 +171,8 @@ void CUsersTreeCtrl::mousePressEvent(QMouseEvent* event)
     SECTreeCtrl::mousePressEvent(event);
 }
 
-void CUsersTreeCtrl::mouseMoveEvent(QMouseEvent* event)
-{
-    if (dragging_) {
-        HTREEITEM target = HitTest(event->position().toPoint(), nullptr);
-        if (target != nullptr && IsUserItem(target))
-            target = GetParentItem(target);
-        drop_target_ = target;
-        SelectDropTarget(target, true);
-        return;
-    }
-    SECTreeCtrl::mouseMoveEvent(event);
-}
-
 void CUsersTreeCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (dragging_ && event->button() == Qt::LeftButton) {
-        EndUserDrag(drop_target_);
-        SECTreeCtrl::mouseReleaseEvent(event); // ends the list's own drag state
-        return;
-    }
     if (event->button() == Qt::LeftButton && button_down_seen_) {
         button_down_seen_ = false;
         std::uint32_t flags = 0;

@@ -1,5 +1,8 @@
 #include "ui/components/wizard/banner_wizard.h"
 
+#include "ui/components/dialogs/control_ids.h"
+#include "ui/components/popups/registered_popup.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
@@ -53,6 +56,23 @@ int CbmpPropertySheetFixedSize::AddPage(CbmpPropertyPageFixedSize* page)
     const int id = next_page_id_++;
     setPage(id, page);
     return id;
+}
+
+int CbmpPropertySheetFixedSize::DoModal()
+{
+    if (registration_ != nullptr && registration_->GetKilled()) {
+        registration_->Kill();
+        return kKilledResult;
+    }
+    return exec();
+}
+
+void CbmpPropertySheetFixedSize::EndKilled()
+{
+    // QWizard::done would run the current page's checks first (and might
+    // refuse); a session that ended leaves nothing to check.
+    if (isVisible())
+        QDialog::done(kKilledResult);
 }
 
 void CbmpPropertySheetFixedSize::showEvent(QShowEvent* event)

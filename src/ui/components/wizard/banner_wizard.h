@@ -4,6 +4,11 @@
 // first page's image when the wizard opens, and after Next or Back the image
 // of the page that became active. A page without an image leaves the banner
 // empty. Pages are designed to leave the banner's height free at their top.
+//
+// Every wizard of the program is a registered pop-up: its leaf class carries
+// a RegisteredWizard (registered_popup.h), opens with DoModal, and ends with
+// -2 when the session ends under it, or at once when it was killed before it
+// opened.
 #include <QPixmap>
 #include <QWizard>
 #include <QWizardPage>
@@ -11,6 +16,7 @@
 #include <functional>
 
 class QLabel;
+class RegisteredPopup;
 
 // Turns an image id into its picture; a null pixmap when there is none.
 using BannerImageLoader = std::function<QPixmap(int image_id)>;
@@ -52,6 +58,14 @@ public:
 
     // The wizard takes the page; its id is its position in adding order.
     int AddPage(CbmpPropertyPageFixedSize* page);
+
+    // Runs the wizard modally: QDialog's Accepted or Rejected, or -2 when it
+    // was killed (then a wizard killed before opening shows nothing).
+    int DoModal();
+    // Set by the wizard's registration record.
+    void SetRegistration(RegisteredPopup* registration) { registration_ = registration; }
+    // Ends a running modal loop with -2, bypassing the current page's checks.
+    void EndKilled();
     QLabel* Banner() const { return banner_; }
     // The image id the banner shows now (0 when empty).
     int BannerImageId() const { return banner_image_id_; }
@@ -65,6 +79,7 @@ private:
     void PlaceBanner();
 
     BannerImageLoader loader_;
+    RegisteredPopup* registration_ = nullptr;
     QLabel* banner_;
     int banner_image_id_ = 0;
     int next_page_id_ = 0;

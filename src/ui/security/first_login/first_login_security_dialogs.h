@@ -1,9 +1,10 @@
 #pragma once
-// The program's security dialogs until the full ones land: the policy
-// wizard (wizard mode 1) and the user security wizard of a first login or a
-// recovered key come from first_login_wizards.h; every other dialog tells
-// the user it is not available and answers Cancel, so a login that needs
-// one is disconnected by the login-time checks.
+// The interim forms of two security dialogs, which QtSecurityDialogs runs
+// until the full ones land: the policy wizard (wizard mode 1) and the user
+// security wizard of a first login or a recovered key come from
+// first_login_wizards.h; every other dialog tells the user it is not
+// available and answers Cancel, so a login that needs one is disconnected
+// by the login-time checks.
 #include "ui/shell/ports/unavailable_dialogs.h"
 
 class Prompter;

@@ -1,7 +1,6 @@
 // The local steps of types 31 to 62: run at once on the user-interface
 // thread, through the frame and area ports, then the record is destroyed.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
-#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/actions/action_types.h"
 
@@ -11,14 +10,6 @@ namespace vc::shell {
 namespace {
 
 const char* const kPumpActions = "CCentralInterface::PumpActionsMessageHandler";
-
-QString ClearText(const ObfuscatedString& passphrase)
-{
-    ClearString clear;
-    passphrase.GetClearString(clear);
-    return QString::fromUtf8(clear.GetText() != nullptr ? clear.GetText() : "",
-                             static_cast<qsizetype>(clear.GetLength()));
-}
 
 } // namespace
 
@@ -128,7 +119,7 @@ void ActionPump::RunLocalStep(std::unique_ptr<Action> action)
         messages.SendKeyRecoveryCompletionMessage();
         break;
     case 61:
-        messages.SendKeyRecoveryNotifications(a.step_flag, a.account_name, ClearText(a.recovery_passphrase));
+        messages.SendKeyRecoveryNotifications(a.step_flag, a.account_name, a.recovery_passphrase);
         break;
     case 62:
         messages.SendAccountRecoveryDisclosureCompleteMessage(

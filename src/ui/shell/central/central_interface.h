@@ -16,6 +16,7 @@
 #include "ui/components/ports/prompter.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/components/session_ports/central_interface.h"
+#include "ui/components/spelling/spell_checker.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/area_views.h"
 #include "ui/shell/central/filter_history.h"
@@ -138,6 +139,8 @@ public:
     QString GetOfficeName() const { return ports_.frame.GetOfficeName(); }
     QString GetCurrentUserEmail() const { return ports_.frame.GetEmail(); }
     QString GetDataDirectory() const { return ports_.frame.GetDataDirectory(); }
+    // The process's spell checker (the pass-phrase rules, the rich edits).
+    SpellChecker& GetSpellChecker() { return spell_checker_; }
 
     // A log-pane line when "Show Debug Messages" is exactly "true".
     void ShowDebugMessage(const QString& text);
@@ -149,6 +152,8 @@ public:
                           const std::vector<ObfuscatedString>* passphrases);
 
     ActionPump& Pump() { return pump_; }
+    // The session's engine (the unique-id callback computes document ids with it).
+    EnginePort& Engine() { return ports_.engine; }
     std::int32_t SecureDeleteMethod() const { return secure_delete_method_; }
     std::int32_t SecureDeletePassCount() const { return secure_delete_passes_; }
     const QStringList& FilesToDeleteAtStop() const { return files_to_delete_; }
@@ -270,6 +275,8 @@ private:
     // Another user's upload: object id to the tick of the last report passed on.
     std::unordered_map<std::int64_t, std::uint32_t> upload_progress_ticks_;
     const Clock* clock_ = nullptr;
+    // Its word list loads on the first question.
+    SpellChecker spell_checker_;
 };
 
 } // namespace vc::shell

@@ -3,6 +3,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/audits/vellumcrest_object_unique_id.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
+#include "ui/documents/model/vellumcrest_document.h"
 #include "ui/security/office_options.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/options/options_callbacks.h"
@@ -127,15 +128,37 @@ std::int32_t GetKeyExpiryMonthsCallback(const vellumcrest_serialized_object& off
     return policy->GetKeyExpiryMonths();
 }
 
-void GetUniqueIDCallback(std::uint32_t kind, const vellumcrest_serialized_object&,
+void GetUniqueIDCallback(std::uint32_t kind, const vellumcrest_serialized_object& header,
                          vellumcrest_object_unique_id& unique_id)
 {
-    // Documents take theirs from their folders and name once the documents
-    // area registers its header class; until then (and for messages and
-    // backup jobs) an object has none.
-    if (kind < 1 || kind > 3)
-        LogMessageFormat("CCentralInterface::GetUniqueIDCallback: object kind %u has no unique id", kind);
+    static constexpr const char* kFunction = "CCentralInterface::GetUniqueIDCallback";
     unique_id.reset();
+    if (kind == 2 || kind == 3) // messages and backup jobs have none
+        return;
+    if (kind != 1) {
+        LogMessageFormat("%s: object kind %u has no unique id", kFunction, kind);
+        return;
+    }
+    // The header is another user's: without a name or folders, or of another
+    // class, the document gets no id (and the engine refuses it if it
+    // carries one).
+    const auto* document = dynamic_cast<const VellumcrestDocument*>(&header);
+    if (document == nullptr) {
+        LogMessageFormat("%s: a document header of class 0x%X; no unique id", kFunction,
+                         header.get_class_tag());
+        return;
+    }
+    std::vector<std::string> key;
+    VellumcrestDocument::BuildUniqueIDFolders(document->GetDocumentName(), document->GetPathFolders(), key);
+    if (key.empty()) {
+        LogMessageFormat("%s: a document header without folders and name; no unique id", kFunction);
+        return;
+    }
+    CentralInterface* central = CentralInterface::Instance();
+    if (central == nullptr || !central->Engine().make_object_unique_id(unique_id, key)) {
+        LogMessageFormat("%s: the engine made no unique id for a document", kFunction);
+        unique_id.reset();
+    }
 }
 
 void UserManagerLogCallback(const std::string& user_name, std::int64_t, const std::string&,

@@ -2,6 +2,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
+#include "ui/components/secure_input/secret_text.h"
 #include "ui/shell/central/central_interface.h"
 
 namespace vc::shell {
@@ -11,25 +12,42 @@ namespace {
 const QString kNoPassphraseText = QStringLiteral("(contact Security Officer)");
 const QString kSubject = QStringLiteral("Your new Vellumcrest account info");
 
-QString ClearText(const ObfuscatedString& passphrase)
-{
-    QString text;
-    text.reserve(passphrase.GetLength());
-    for (std::int32_t i = 0; i < passphrase.GetLength(); ++i)
-        text.append(QChar::fromLatin1(passphrase.GetAt(i)));
-    return text;
-}
-
+// The one place the mail text is made. With a pass phrase, the text is the
+// only clear copy of it: the caller zeroes it once it is sent.
 QString Body(const QString& full_name, const QString& officer_full_name, const QString& officer_name,
-             const QString& user_name, const QString& office_name, const QString& password_text)
+             const QString& user_name, const QString& office_name, const ObfuscatedString* passphrase)
 {
-    return QStringLiteral(
-               "%1,\r\n\r\nWelcome to Vellumcrest.\r\n\r\nA Vellumcrest account has been created for you "
-               "by %2 (%3).\r\nThis person is a Security Officer and can help you if you have any "
-               "problems.\r\n\r\nYou will need the following information to use your new account:\r\n\r\n"
-               "  User name:          %4\r\n  Office name:        %5\r\n  Temporary password: %6\r\n\r\n"
-               "If you have any further questions or problems, please contact your Security Officer.\r\n")
-        .arg(full_name, officer_full_name, officer_name, user_name, office_name, password_text);
+    const QString pieces[] = {
+        full_name,
+        QStringLiteral(",\r\n\r\nWelcome to Vellumcrest.\r\n\r\nA Vellumcrest account has been "
+                       "created for you by "),
+        officer_full_name,
+        QStringLiteral(" ("),
+        officer_name,
+        QStringLiteral(").\r\nThis person is a Security Officer and can help you if you have "
+                       "any problems.\r\n\r\nYou will need the following information to use "
+                       "your new account:\r\n\r\n  User name:          "),
+        user_name,
+        QStringLiteral("\r\n  Office name:        "),
+        office_name,
+        QStringLiteral("\r\n  Temporary password: ")};
+    const QString ending =
+        QStringLiteral("\r\n\r\nIf you have any further questions or problems, please contact "
+                       "your Security Officer.\r\n");
+    qsizetype length =
+        ending.size() + (passphrase != nullptr ? passphrase->GetLength() : kNoPassphraseText.size());
+    for (const QString& piece : pieces)
+        length += piece.size();
+    QString body;
+    ReserveSecretText(body, length);
+    for (const QString& piece : pieces)
+        body += piece;
+    if (passphrase != nullptr)
+        AppendSecret(body, *passphrase);
+    else
+        body += kNoPassphraseText;
+    body += ending;
+    return body;
 }
 
 } // namespace
@@ -63,12 +81,11 @@ void CentralInterface::SendNewUserEmail(const QStringList& addresses, const QStr
         message.to_name = full_names[i];
         message.to_address = addresses[i];
         message.subject = kSubject;
-        const QString password_text =
-            send_passphrases ? ClearText((*passphrases)[static_cast<std::size_t>(i)]) : kNoPassphraseText;
-        message.body = Body(full_names[i], GetCurrentUserFullName(), GetCurrentUserName(), user_names[i],
-                            office_names[i], password_text);
+        message.body =
+            Body(full_names[i], GetCurrentUserFullName(), GetCurrentUserName(), user_names[i],
+                 office_names[i], send_passphrases ? &(*passphrases)[static_cast<std::size_t>(i)] : nullptr);
         const vc::Status sent = ports_.mail.Send(message);
-        message.body.fill(QChar(' '));
+        ZeroText(message.body);
         if (!sent) {
             if (i == count - 1) {
                 ports_.prompter.Prompt(nullptr,

@@ -14,11 +14,12 @@ class CMainFrameCommands;
 
 // How the window's update handler decides whether a command is enabled.
 enum class UpdateRule {
-    ByCode,        // the central enabling test of the row's code
-    ByActiveArea,  // Delete, Select All and the toolbar Search: the code of the active area
-    BackupJob,     // always disabled in the window's update
-    AlwaysEnabled, // Status Window, User's Guide and the framework's commands
-    WhenLogPath,   // Error Log: enabled while a trace-log path exists
+    ByCode,         // the central enabling test of the row's code
+    ByActiveArea,   // Delete, Select All and the toolbar Search: the code of the active area
+    BackupJob,      // always disabled in the window's update
+    AlwaysEnabled,  // Status Window and the framework's commands
+    WhenLogPath,    // Error Log: enabled while a trace-log path exists
+    WhenUsersGuide, // Help Topics and User's Guide: enabled while the build names a guide
 };
 
 // Whose enabling test the router repeats before it acts.
@@ -70,6 +71,7 @@ inline constexpr int kBackCommand = 32872;
 inline constexpr int kForwardCommand = 32779;
 inline constexpr int kErrorLogCommand = 32792;
 inline constexpr int kUsersGuideCommand = 32902;
+inline constexpr int kHelpTopicsCommand = 57670;
 inline constexpr int kStatusWindowCommand = 32858;
 
 // The highest central command code.

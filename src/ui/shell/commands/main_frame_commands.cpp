@@ -2,6 +2,7 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/users/vellumcrest_user.h"
+#include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/menus/ow_menu.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/shell/launch_native_app.h"
@@ -20,7 +21,6 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace vc::shell {
 namespace {
@@ -45,7 +45,7 @@ CMainFrameCommands::CMainFrameCommands(const MainFrameCommandsPorts& ports)
     : frame_(ports.frame), window_(ports.window), engine_(ports.engine), documents_(ports.documents),
       messages_(ports.messages), backup_(ports.backup), users_(ports.users), chat_(ports.chat),
       document_steps_(ports.document_steps), prompter_(ports.prompter), launcher_(ports.launcher),
-      users_guide_(ports.launcher, ports.users_guide_address)
+      users_guide_(ports.users_guide)
 {}
 
 // --- areas ---
@@ -120,6 +120,8 @@ bool CMainFrameCommands::IsCommandIdEnabled(int command_id) const
         return true;
     case UpdateRule::WhenLogPath:
         return !window_.GetLogFilePath().isEmpty();
+    case UpdateRule::WhenUsersGuide:
+        return users_guide_.IsAvailable();
     default:
         break;
     }
@@ -325,7 +327,8 @@ void CMainFrameCommands::OnErrorLog()
 
 void CMainFrameCommands::OnUsersGuide()
 {
-    users_guide_.OpenGuide(nullptr);
+    if (users_guide_.IsAvailable())
+        OpenUsersGuide(nullptr, users_guide_, &prompter_);
 }
 
 // --- dropped files ---

@@ -15,7 +15,6 @@
 //
 // Everything runs on the user-interface thread.
 #include "ui/shell/commands/command_table.h"
-#include "ui/shell/commands/users_guide.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +24,7 @@
 class NativeAppLauncher;
 class Prompter;
 class QAction;
+class UsersGuide;
 
 namespace vc::shell {
 
@@ -53,8 +53,8 @@ struct MainFrameCommandsPorts
     DocumentSteps& document_steps;
     Prompter& prompter;
     NativeAppLauncher& launcher;
-    // The online user's guide (a setting of the build).
-    QString users_guide_address;
+    // The online user's guide (a setting of the build) that Help opens.
+    const UsersGuide& users_guide;
 };
 
 class CMainFrameCommands
@@ -92,6 +92,7 @@ public:
     // among the selection, online and not shutting down.
     void OnNewChatWithUsers();
     void OnErrorLog();
+    // "&Help Topics..." and "&User's Guide": the online user's guide.
     void OnUsersGuide();
     // The paths of one drop, in the order of the drop.
     void OnDropFiles(const QStringList& paths);
@@ -134,9 +135,7 @@ private:
     DocumentSteps& document_steps_;
     Prompter& prompter_;
     NativeAppLauncher& launcher_;
-    // Also the document prompts' Help while the commands exist.
-    UsersGuide users_guide_;
-    ScopedPromptGuide installed_users_guide_{users_guide_};
+    const UsersGuide& users_guide_;
     CentralInterface* central_ = nullptr;
     bool command_guard_ = false;
 };

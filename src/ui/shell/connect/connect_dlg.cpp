@@ -6,7 +6,9 @@
 #include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
 #include "ui/components/balloon/balloon_help.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/messages/window_message.h"
+#include "ui/components/ports/folder_questions.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/secure_input/caps_button.h"
 #include "ui/components/secure_input/edit_notifications.h"
@@ -46,34 +48,6 @@ template <typename Widget> Widget* Named(Widget* widget, int id)
     widget->setObjectName(QString::number(id));
     return widget;
 }
-
-// The folder checks ask through the dialog's prompter while it validates.
-class ScopedFolderPrompter : public FolderPrompter
-{
-public:
-    ScopedFolderPrompter(Prompter& prompter, QWidget* parent) : prompter_(prompter), parent_(parent)
-    {
-        SetFolderPrompter(this);
-    }
-    ~ScopedFolderPrompter() override { SetFolderPrompter(nullptr); }
-    ScopedFolderPrompter(const ScopedFolderPrompter&) = delete;
-    ScopedFolderPrompter& operator=(const ScopedFolderPrompter&) = delete;
-
-    bool ask_yes_no(const std::string& text, const std::string& caption) override
-    {
-        return prompter_.Prompt(parent_, QString::fromStdString(text), QString::fromStdString(caption),
-                                PromptIcon::Warning, PromptButtons::YesNo) == PromptAnswer::Yes;
-    }
-    void show_warning(const std::string& text, const std::string& caption) override
-    {
-        prompter_.Prompt(parent_, QString::fromStdString(text), QString::fromStdString(caption),
-                         PromptIcon::Warning, PromptButtons::Ok);
-    }
-
-private:
-    Prompter& prompter_;
-    QWidget* parent_;
-};
 
 bool AskYesNo(Prompter& prompter, QWidget* parent, const QString& text)
 {
@@ -181,6 +155,9 @@ void CConnectDlg::BuildControls()
     add_row(QStringLiteral("Proxy Password:"), proxy_password_, true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton* help =
+        Named(buttons->addButton(QStringLiteral("Help"), QDialogButtonBox::HelpRole), kIdHelp);
+    ConnectHelpButton(*help, services_.prompter);
     layout->addWidget(buttons, row, 0, 1, 3);
     connect(buttons, &QDialogButtonBox::accepted, this, &CConnectDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CConnectDlg::reject);
@@ -585,7 +562,9 @@ bool CConnectDlg::ValidateCurrentProfile()
     bool folder_valid = false;
     // "\" is no separator here; a path holding one names no folder we mean.
     if (!current_->data_directory.contains(QLatin1Char('\\'))) {
-        ScopedFolderPrompter folder_prompter(*services_.prompter, this);
+        // The question belongs to this dialog, asked through its prompter.
+        PrompterFolderQuestions questions(*services_.prompter, this);
+        const ScopedFolderPrompter asking(questions);
         folder_valid = VerifyDirectory(current_->data_directory.toStdString(), true);
     }
     if (!folder_valid) {

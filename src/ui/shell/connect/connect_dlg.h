@@ -78,6 +78,7 @@ public:
         kIdProxyPort = 1083,
         kIdProxyUserName = 1084,
         kIdProxyPassword = 1072,
+        kIdHelp = 57670,
     };
     static constexpr std::uint32_t kProfileShownMessage = 0x0400 + 1;
     static constexpr double kCollapsedHeightRatio = 0.385;

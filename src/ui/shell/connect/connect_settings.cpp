@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <optional>
+
 namespace vc::shell {
 
 namespace {
@@ -20,6 +22,22 @@ QString Flag(bool value)
 bool ReadFlag(const Profile& store, const QString& section, const char* entry)
 {
     return store.GetProfileString(section, entry, QStringLiteral("true")) == QLatin1String("true");
+}
+
+// The character a group name's code at position stands for ("%25", "%2F",
+// "%5C" in either case), or none.
+std::optional<QChar> EscapedCharacterAt(const QString& text, qsizetype position)
+{
+    if (position + 2 >= text.size() || text[position] != QLatin1Char('%'))
+        return std::nullopt;
+    const QString code = text.mid(position + 1, 2).toUpper();
+    if (code == QLatin1String("25"))
+        return QLatin1Char('%');
+    if (code == QLatin1String("2F"))
+        return QLatin1Char('/');
+    if (code == QLatin1String("5C"))
+        return QLatin1Char('\\');
+    return std::nullopt;
 }
 
 } // namespace
@@ -47,9 +65,42 @@ bool GetLastProfileDataDirectory(QString& path)
     return true;
 }
 
+QString ProfileGroupName(const QString& profile_name)
+{
+    QString group;
+    group.reserve(profile_name.size());
+    for (qsizetype position = 0; position < profile_name.size(); ++position) {
+        const QChar character = profile_name[position];
+        if (character == QLatin1Char('/'))
+            group += QLatin1String("%2F");
+        else if (character == QLatin1Char('\\'))
+            group += QLatin1String("%5C");
+        else if (EscapedCharacterAt(profile_name, position))
+            group += QLatin1String("%25");
+        else
+            group += character;
+    }
+    return group;
+}
+
+QString ProfileNameOfGroup(const QString& group)
+{
+    QString name;
+    name.reserve(group.size());
+    for (qsizetype position = 0; position < group.size(); ++position) {
+        if (const std::optional<QChar> escaped = EscapedCharacterAt(group, position)) {
+            name += *escaped;
+            position += 2;
+        } else {
+            name += group[position];
+        }
+    }
+    return name;
+}
+
 QString ProfileSection(const QString& profile_name)
 {
-    return QString::fromLatin1(kConnectSettingsSection) + QLatin1Char('/') + profile_name;
+    return QString::fromLatin1(kConnectSettingsSection) + QLatin1Char('/') + ProfileGroupName(profile_name);
 }
 
 QString SecretKey(const QString& profile_name, const char* value)
@@ -61,7 +112,10 @@ QStringList ReadProfileNames()
 {
     QSettings settings(Profile::kOrganisation, Profile::kApplication);
     settings.beginGroup(kConnectSettingsSection);
-    return settings.childGroups();
+    QStringList names;
+    for (const QString& group : settings.childGroups())
+        names.push_back(ProfileNameOfGroup(group));
+    return names;
 }
 
 void ReadProfileValues(const QString& profile_name, connection_parameters& profile)

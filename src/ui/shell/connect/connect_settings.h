@@ -3,6 +3,12 @@
 // "Connect Settings" with "Last Profile" and one group per profile. The two
 // secrets of a profile are never written here; they go to the SecretStore
 // under "<profile>/Remember Password" and "<profile>/Proxy Password".
+//
+// A profile's group is its name with "/" and "\" written as "%2F" and "%5C"
+// (the settings would read either as a nested group), and a "%" that would
+// read as one of those codes, or as "%25", written as "%25". Every name
+// round-trips; a name without those characters is its own group, as
+// profiles have always been stored.
 #include "ui/shell/connect/connection_parameters.h"
 
 #include <QString>
@@ -25,7 +31,10 @@ QString GetLastProfileName();
 // untouched) otherwise.
 bool GetLastProfileDataDirectory(QString& path);
 
-// The section of one profile: "Connect Settings/<name>".
+// The settings group of a profile's name, and the name of a group.
+QString ProfileGroupName(const QString& profile_name);
+QString ProfileNameOfGroup(const QString& group);
+// The section of one profile: "Connect Settings/<group of the name>".
 QString ProfileSection(const QString& profile_name);
 // The secret store's key of a profile's secret ("<profile>/<value>").
 QString SecretKey(const QString& profile_name, const char* value);

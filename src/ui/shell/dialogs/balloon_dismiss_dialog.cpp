@@ -1,6 +1,7 @@
 #include "ui/shell/dialogs/balloon_dismiss_dialog.h"
 
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/hyperlink/users_guide.h"
 #include "ui/shell/dialogs/version_dialog_base.h"
 
 #include <QHBoxLayout>
@@ -24,10 +25,9 @@ BalloonDismissDialog::BalloonDismissDialog(QWidget* main_window, const QString& 
     SetControlId(display, kIdCancel);
     display->setDefault(true);
     connect(display, &QPushButton::clicked, this, [this] { OnCancel(); });
-    // There is no help file to open yet.
     auto* help = new QPushButton(tr("Help"), this);
     SetControlId(help, kIdDialogHelp);
-    help->setEnabled(false);
+    ConnectHelpButton(*help);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -3,6 +3,7 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/link_opener.h"
 #include "ui/components/hyperlink/open_link.h"
+#include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/ports/beeper.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/shell/dialogs/client_version.h"
@@ -68,10 +69,9 @@ VersionDialogBase::VersionDialogBase(vc::shell::EnginePort& engine, QWidget* par
     connect(update, &QPushButton::clicked, this, [this] { OnOK(); });
     SetControlId(cancel_, kIdCancel);
     connect(cancel_, &QPushButton::clicked, this, [this] { OnCancel(); });
-    // There is no help file to open yet.
     auto* help = new QPushButton(tr("Help"), this);
     SetControlId(help, kIdDialogHelp);
-    help->setEnabled(false);
+    ConnectHelpButton(*help);
 
     buttons_->addWidget(update);
     buttons_->addStretch();

@@ -28,6 +28,7 @@
 #include "ui/components/images/vellumcrest_image_list.h"
 #include "ui/shell/filter_tree/filter_info.h"
 #include "ui/shell/filter_tree/folder_tree.h"
+#include "ui/shell/frame_parts/toolbar_icons.h"
 
 #include <QBasicTimer>
 #include <QPointer>
@@ -56,7 +57,7 @@ public:
     static constexpr std::int32_t kGroupItemData = -1;
     static constexpr std::int32_t kFolderItemData = 0;
     static constexpr int kFolderMenu = 51;
-    static constexpr int kFolderMenuToolbar = 9;
+    static constexpr int kFolderMenuToolbar = kMainToolbarStrip;
     static constexpr int kExpandTimerMilliseconds = 1000;
 
     // The host, the probe and the command owner (the main window, which

@@ -188,7 +188,8 @@ std::unique_ptr<OwMenu> CHostTreeView::MakeFolderMenu() const
         RegisterMenu(kFolderMenu, FolderMenuItems());
     auto menu = std::make_unique<OwMenu>();
     menu->LoadMenu(kFolderMenu);
-    // The images come from the main toolbar's strip once it is registered.
+    // The main window registers its toolbar's strip; without one (a tree on
+    // its own) the items show no pictures.
     menu->LoadToolbar(kFolderMenuToolbar);
     return menu;
 }

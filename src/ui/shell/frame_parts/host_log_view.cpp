@@ -4,6 +4,9 @@
 #include "ui/components/messages/window_message.h"
 #include "ui/components/profile/profile.h"
 
+#include <QHeaderView>
+
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -31,15 +34,24 @@ bool ReadShowTimes()
 
 } // namespace
 
-CHostLogView::CHostLogView(QWidget* parent) : QListWidget(parent), show_times_(ReadShowTimes())
+CHostLogView::CHostLogView(QWidget* parent) : QTreeWidget(parent), show_times_(ReadShowTimes())
 {
     setFrameShape(QFrame::NoFrame);
+    setColumnCount(1);
+    setHeaderLabels({QStringLiteral("Message")});
+    setHeaderHidden(true);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::Fixed);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setUniformItemSizes(true);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setUniformRowHeights(true);
     setTextElideMode(Qt::ElideNone);
     setAccessibleName(QStringLiteral("Message"));
+    FitColumn();
 }
 
 void CHostLogView::PostLogLine(const std::optional<QString>& text, const std::optional<QStringList>& details,
@@ -54,7 +66,7 @@ void CHostLogView::customEvent(QEvent* event)
 {
     WindowMessageEvent* message = AsWindowMessage(event);
     if (message == nullptr || message->number() != kPostLogLineMessage) {
-        QListWidget::customEvent(event);
+        QTreeWidget::customEvent(event);
         return;
     }
     const auto* lines = dynamic_cast<const LogLinePayload*>(message->payload());
@@ -69,12 +81,24 @@ void CHostLogView::customEvent(QEvent* event)
         }
     }
     scrollToBottom();
-    if (count() > kMostItems) {
+    if (topLevelItemCount() > kMostItems) {
         // Dropping a block at a time keeps a chatty engine from paying for a
         // removal at the front on every line.
         for (int item = kItemsDroppedAtOnce - 1; item >= 0; --item)
-            delete takeItem(item);
+            delete takeTopLevelItem(item);
     }
+    FitColumn();
+}
+
+void CHostLogView::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    FitColumn();
+}
+
+void CHostLogView::FitColumn()
+{
+    setColumnWidth(0, std::max(sizeHintForColumn(0), viewport()->width()));
 }
 
 void CHostLogView::AddText(const QString& text)
@@ -84,15 +108,15 @@ void CHostLogView::AddText(const QString& text)
                           QStringLiteral(" - ")
                     : QString();
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        addItem(prefix + line);
+        addTopLevelItem(new QTreeWidgetItem(QStringList{prefix + line}));
 }
 
 QStringList CHostLogView::Lines() const
 {
     QStringList lines;
-    lines.reserve(count());
-    for (int row = 0; row < count(); ++row)
-        lines.push_back(item(row)->text());
+    lines.reserve(topLevelItemCount());
+    for (int row = 0; row < topLevelItemCount(); ++row)
+        lines.push_back(topLevelItem(row)->text(0));
     return lines;
 }
 

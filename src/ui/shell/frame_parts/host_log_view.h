@@ -7,15 +7,19 @@
 // and time and " - " when "Main Window Settings"/"Show Log Times" was "true"
 // at construction, and shows the newest. Above 1100 items the oldest 101 go
 // at once, so the pane keeps at most the last 1100 lines in steps of 101.
-#include <QListWidget>
+//
+// The lines are a report list without a header: one column "Message" as
+// wide as its longest line, but never narrower than the view, so that a
+// short line's row still spans the pane and a long one scrolls sideways.
 #include <QStringList>
+#include <QTreeWidget>
 
 #include <cstdint>
 #include <optional>
 
 namespace vc::shell {
 
-class CHostLogView : public QListWidget
+class CHostLogView : public QTreeWidget
 {
     Q_OBJECT
 
@@ -33,12 +37,16 @@ public:
 
     bool ShowsTimes() const { return show_times_; }
     QStringList Lines() const;
+    int LineCount() const { return topLevelItemCount(); }
 
 protected:
     void customEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void AddText(const QString& text);
+    // The column takes its longest line's width, at least the view's.
+    void FitColumn();
 
     bool show_times_;
 };

@@ -162,4 +162,24 @@ QPixmap DrawToolbarIcon(int command_id)
     return pixmap;
 }
 
+ToolbarDescription MainToolbarStrip(const std::vector<std::uint32_t>& buttons)
+{
+    ToolbarDescription strip;
+    strip.image_size = QSize(kToolbarIconSize, kToolbarIconSize);
+    strip.buttons = buttons;
+    int images = 0;
+    for (const std::uint32_t button : buttons)
+        images += button != 0 ? 1 : 0;
+    strip.image = QImage(images * kToolbarIconSize, kToolbarIconSize, QImage::Format_ARGB32_Premultiplied);
+    strip.image.fill(Qt::transparent);
+    QPainter painter(&strip.image);
+    int index = 0;
+    for (const std::uint32_t button : buttons) {
+        if (button == 0)
+            continue;
+        painter.drawPixmap(index++ * kToolbarIconSize, 0, DrawToolbarIcon(static_cast<int>(button)));
+    }
+    return strip;
+}
+
 } // namespace vc::shell

@@ -3,6 +3,7 @@
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "ui/components/balloon/balloon_help.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/components/secure_input/caps_button.h"
@@ -80,10 +81,9 @@ LockoutDialog::LockoutDialog(QWidget* main_window, MainFramePort& frame, FrameWi
     auto* quit = new QPushButton(tr("Quit"), this);
     SetControlId(quit, kIdQuit);
     connect(quit, &QPushButton::clicked, this, [this] { OnCancel(); });
-    // There is no help file to open yet.
     auto* help = new QPushButton(tr("Help"), this);
     SetControlId(help, kIdHelp);
-    help->setEnabled(false);
+    ConnectHelpButton(*help, &prompter_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

@@ -9,6 +9,7 @@
 #include <vector>
 
 class Action;
+class ObfuscatedString;
 
 namespace vc::shell {
 
@@ -55,8 +56,10 @@ public:
     virtual bool ApplyPrivateDataChanges(Action& action) = 0;
     virtual void SendWelcomeMessage() = 0;
     virtual void SendKeyRecoveryCompletionMessage() = 0;
+    // The pass phrase stays obfuscated up to the mail text that carries it
+    // (secret_text.h), which the area zeroes once it is sent.
     virtual void SendKeyRecoveryNotifications(bool step, const QString& account_name,
-                                              const QString& recovery_passphrase) = 0;
+                                              const ObfuscatedString& recovery_passphrase) = 0;
     virtual void SendAccountRecoveryDisclosureCompleteMessage(const QString& account_name,
                                                               const QStringList& user_names,
                                                               const QStringList& second_user_names,

@@ -130,7 +130,7 @@ public:
     bool ApplyPrivateDataChanges(Action&) override { return false; }
     void SendWelcomeMessage() override {}
     void SendKeyRecoveryCompletionMessage() override {}
-    void SendKeyRecoveryNotifications(bool, const QString&, const QString&) override {}
+    void SendKeyRecoveryNotifications(bool, const QString&, const ObfuscatedString&) override {}
     void SendAccountRecoveryDisclosureCompleteMessage(const QString&, const QStringList&, const QStringList&,
                                                       std::int64_t, std::int64_t) override
     {}

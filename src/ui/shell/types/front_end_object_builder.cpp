@@ -2,6 +2,12 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "ui/documents/model/document_metadata.h"
+#include "ui/documents/model/document_note.h"
+#include "ui/documents/model/document_private_data.h"
+#include "ui/documents/model/document_task.h"
+#include "ui/documents/model/document_version_metadata.h"
+#include "ui/documents/model/vellumcrest_document.h"
 #include "ui/security/office_options.h"
 #include "ui/shell/options/user_options.h"
 
@@ -39,6 +45,12 @@ private:
 void RegisterFrontEndClasses(FrontEndRegistry& registry)
 {
     registry.Register<COptions>(front_end_area::shell);
+    registry.Register<VellumcrestDocument>(front_end_area::documents);
+    registry.Register<VellumcrestDocumentMetadata>(front_end_area::documents);
+    registry.Register<CNote>(front_end_area::documents);
+    registry.Register<CTask>(front_end_area::documents);
+    registry.Register<VellumcrestDocumentVersionMetadata>(front_end_area::documents);
+    registry.Register<VellumcrestDocumentPrivateData>(front_end_area::documents);
     registry.Register<COfficeOptions>(front_end_area::security);
 }
 

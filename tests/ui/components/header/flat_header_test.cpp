@@ -106,6 +106,41 @@ TEST(FlatHeader, DraggedSectionsLandByTheDropRule)
     }
 }
 
+TEST(FlatHeader, TheOwnerMayRefuseADragAsItStartsOrItsDrop)
+{
+    const struct
+    {
+        const char* what;
+        bool refuse_begin;
+        bool refuse_end;
+        std::vector<int> expected;
+    } cases[] = {{"allowed", false, false, {0, 2, 1, 3, 4}},
+                 {"refused as it starts", true, false, {0, 1, 2, 3, 4}},
+                 {"drop refused", false, true, {0, 1, 2, 3, 4}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto list = MakeShownList();
+        CFlatHeaderCtrl& header = *list->FlatHeader();
+        std::vector<int> asked_begin;
+        std::vector<int> asked_end;
+        header.SetDragVeto({[&](int section) {
+                                asked_begin.push_back(section);
+                                return c.refuse_begin;
+                            },
+                            [&](int section) {
+                                asked_end.push_back(section);
+                                return c.refuse_end;
+                            }});
+        int clicks = 0;
+        QObject::connect(&header, &QHeaderView::sectionClicked, [&clicks] { ++clicks; });
+        Drag(header.viewport(), SectionPoint(header, 2, 50), SectionPoint(header, 0, 75));
+        EXPECT_EQ(VisualOrder(header), c.expected);
+        EXPECT_EQ(asked_begin, std::vector<int>{2});
+        EXPECT_EQ(asked_end, c.refuse_begin ? std::vector<int>{} : std::vector<int>{2});
+        EXPECT_EQ(clicks, 0) << "a drag is no click";
+    }
+}
+
 TEST(FlatHeader, DropRuleTable)
 {
     struct Case

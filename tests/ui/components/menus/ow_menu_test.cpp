@@ -76,9 +76,11 @@ protected:
             });
         RegisterToolbar(kMainToolbar, {WriteStrip(dir_, "main.png", {16, 15}, {kRed, kGreen, kBlue}),
                                        {16, 15},
-                                       {kOpen, 0, kPrint, kNotInMenu}});
-        RegisterToolbar(kLargeToolbar, {WriteStrip(dir_, "large.png", {20, 20}, {kBlue}), {20, 20}, {kExit}});
-        RegisterToolbar(kMissingStrip, {dir_.filePath("none.png"), {16, 15}, {kOpen}});
+                                       {kOpen, 0, kPrint, kNotInMenu},
+                                       {}});
+        RegisterToolbar(kLargeToolbar,
+                        {WriteStrip(dir_, "large.png", {20, 20}, {kBlue}), {20, 20}, {kExit}, {}});
+        RegisterToolbar(kMissingStrip, {dir_.filePath("none.png"), {16, 15}, {kOpen}, {}});
     }
 
     static OwMenu* Popup(const OwMenu& menu, int position)

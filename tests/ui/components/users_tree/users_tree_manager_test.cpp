@@ -3,6 +3,9 @@
 // user dialogs.
 #include "users_tree_fixture.h"
 
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -178,14 +181,49 @@ QPoint LabelPoint(CUsersTreeCtrl& tree, HTREEITEM item)
     return {};
 }
 
-TEST(UsersTreeManager, MouseDragMovesAUserOntoTheFolderUnderTheDrop)
+// What the desktop's drag loop would deliver for a drag that passes over
+// the points and ends at the last one: a drop there, or a release outside
+// every window (no drop) when drop is false. Keeps what the drag carried.
+struct ReplayedDrag
 {
-    UsersTreeFixture t(true, false, "admin");
-    t.tree->Expand(t.Item("Sales"), TVE_EXPAND);
-    t.tree->Expand(t.Item("East"), TVE_EXPAND);
-    const QPoint from = LabelPoint(*t.tree, t.Item("erin"));
-    const QPoint onto = LabelPoint(*t.tree, t.Item("admin")); // a user: its folder (the office) is the target
-    QWidget* viewport = t.tree->viewport();
+    explicit ReplayedDrag(std::vector<QPoint> points, bool dropped = true)
+        : path(std::move(points)), drop(dropped)
+    {}
+
+    std::vector<QPoint> path;
+    bool drop;
+    QPixmap picture;
+    QPoint hot_spot;
+    std::vector<bool> accepted;
+
+    Qt::DropAction operator()(QWidget* viewport, QDrag& drag)
+    {
+        picture = drag.pixmap();
+        hot_spot = drag.hotSpot();
+        QDragEnterEvent enter(path.front(), Qt::MoveAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        accepted.push_back(enter.isAccepted());
+        for (const QPoint& point : path) {
+            QDragMoveEvent move(point, Qt::MoveAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+            accepted.push_back(move.isAccepted());
+        }
+        if (!drop) {
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(viewport, &leave);
+            return Qt::IgnoreAction;
+        }
+        QDropEvent dropped(path.back(), Qt::MoveAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &dropped);
+        accepted.push_back(dropped.isAccepted());
+        return dropped.isAccepted() ? Qt::MoveAction : Qt::IgnoreAction;
+    }
+};
+
+// Presses on from and moves towards onto until the tree starts its drag.
+void DragWithTheMouse(CUsersTreeCtrl& tree, QPoint from, QPoint onto)
+{
+    QWidget* viewport = tree.viewport();
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
     for (int step = 1; step <= 4; ++step) {
         const QPoint point = from + (onto - from) * step / 4;
@@ -193,13 +231,63 @@ TEST(UsersTreeManager, MouseDragMovesAUserOntoTheFolderUnderTheDrop)
                          Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &move);
     }
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onto);
+}
+
+TEST(UsersTreeManager, MouseDragMovesAUserOntoTheFolderUnderTheDrop)
+{
+    UsersTreeFixture t(true, false, "admin");
+    t.tree->Expand(t.Item("Sales"), TVE_EXPAND);
+    t.tree->Expand(t.Item("East"), TVE_EXPAND);
+    const QPoint from = LabelPoint(*t.tree, t.Item("erin"));
+    const QPoint onto = LabelPoint(*t.tree, t.Item("admin")); // a user: its folder (the office) is the target
+    ReplayedDrag replay({onto});
+    int drags = 0;
+    t.tree->SetDragRunner([&](QDrag& drag) {
+        ++drags;
+        return replay(t.tree->viewport(), drag);
+    });
+
+    DragWithTheMouse(*t.tree, from, onto);
+
+    EXPECT_EQ(drags, 1);
+    EXPECT_EQ(replay.accepted, std::vector<bool>(3, true)) << "enter, move and drop";
     HTREEITEM moved = t.Item("erin");
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(t.tree->GetParentItem(moved), t.tree->GetTopItem());
     EXPECT_TRUE(t.User("erin").get_section_path().empty());
     EXPECT_EQ(t.owner.TakeChangeMessages(), 1);
     EXPECT_EQ(t.beeper.count(), 0);
+    EXPECT_EQ(t.tree->GetDropHilightItem(), nullptr);
+}
+
+TEST(UsersTreeManager, TheDragShowsThePictureOfTheItemAndMovesNothingWhenNotDropped)
+{
+    UsersTreeFixture t(true, false, "admin");
+    t.tree->Expand(t.Item("Sales"), TVE_EXPAND);
+    t.tree->Expand(t.Item("East"), TVE_EXPAND);
+    const QPoint from = LabelPoint(*t.tree, t.Item("erin"));
+    const QPoint onto = LabelPoint(*t.tree, t.Item("Legal"));
+    QPoint picture_origin;
+    const QPixmap item_picture = t.tree->CreateDragImage(t.Item("erin"), &picture_origin);
+    ASSERT_FALSE(item_picture.isNull());
+    ReplayedDrag replay({onto}, false);
+    t.tree->SetDragRunner([&](QDrag& drag) { return replay(t.tree->viewport(), drag); });
+
+    DragWithTheMouse(*t.tree, from, onto);
+
+    EXPECT_EQ(replay.picture.toImage(), item_picture.toImage());
+    EXPECT_EQ(replay.hot_spot, from - picture_origin) << "the picture keeps its place under the pointer";
+    EXPECT_EQ(t.tree->GetParentItem(t.Item("erin")), t.Item("East"));
+    EXPECT_EQ(t.owner.TakeChangeMessages(), 0);
+    EXPECT_EQ(t.tree->GetDropHilightItem(), nullptr);
+
+    // A drag of the same kind that is not the tree's own running drag is refused.
+    QMimeData foreign;
+    foreign.setData(CUsersTreeCtrl::kDragFormat, QByteArray());
+    QDropEvent drop(onto, Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(t.tree->viewport(), &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(t.tree->GetParentItem(t.Item("erin")), t.Item("East"));
 }
 
 TEST(UsersTreeManager, MenuEnabling)

@@ -1,9 +1,14 @@
 // The banner wizard's picture follows the active page: the first page's image
 // when it opens, the new page's image after Next or Back, nothing for a page
-// without one. A page may paint a black band behind its image control.
+// without one. A page may paint a black band behind its image control. A
+// wizard is a registered pop-up: the session's end kills it with -2.
 #include "ui/components/wizard/banner_wizard.h"
 
 #include "support/ui/grab.h"
+#include "support/ui/modal_script.h"
+#include "ui/components/dialogs/control_ids.h"
+#include "ui/components/popups/popup_registry.h"
+#include "ui/components/popups/registered_popup.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -112,6 +117,60 @@ TEST(BannerWizard, BandBehindTheImageControl)
         EXPECT_EQ(vc::test::PixelAt(&page, QPoint(150, 35)) == QColor(Qt::black), c.paints) << c.control_name;
         EXPECT_NE(vc::test::PixelAt(&page, QPoint(150, 80)), QColor(Qt::black));
     }
+}
+
+// A wizard as the program's wizards are made: its leaf class carries the
+// registration; its page refuses Finish and counts the checks.
+class RefusingPage : public CbmpPropertyPageFixedSize
+{
+public:
+    RefusingPage() : CbmpPropertyPageFixedSize(1) {}
+    bool validatePage() override
+    {
+        ++checks;
+        return false;
+    }
+    int checks = 0;
+};
+
+class RegisteredTestWizard : public CbmpPropertySheetFixedSize, public RegisteredWizard
+{
+public:
+    RegisteredTestWizard()
+        : CbmpPropertySheetFixedSize("Security", &SolidBanner, QSize(400, 300)), RegisteredWizard(this),
+          page(new RefusingPage)
+    {
+        AddPage(page);
+    }
+    RefusingPage* page;
+};
+
+TEST(BannerWizard, TheSessionEndKillsAnOpenWizardWithMinusTwoWithoutItsPageChecks)
+{
+    PopupRegistry registry;
+    ScopedPopupRegistry installed(registry);
+    RegisteredTestWizard wizard;
+    EXPECT_EQ(registry.popups(), std::vector<RegisteredPopup*>{&wizard});
+    vc::test::ModalScript script;
+    script.Expect("Security").Run([&](QWidget*) { registry.KillAllPopups(); });
+
+    EXPECT_EQ(wizard.DoModal(), kKilledResult);
+    EXPECT_TRUE(script.finished());
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(wizard.page->checks, 0);
+    EXPECT_EQ(registry.size(), 0u);
+}
+
+TEST(BannerWizard, AWizardKilledBeforeItOpensEndsWithMinusTwoUnseen)
+{
+    PopupRegistry registry;
+    ScopedPopupRegistry installed(registry);
+    RegisteredTestWizard wizard;
+    registry.KillAllPopups();
+    vc::test::ModalScript nothing_may_open;
+
+    EXPECT_EQ(wizard.DoModal(), kKilledResult);
+    EXPECT_FALSE(wizard.isVisible());
 }
 
 } // namespace

@@ -96,6 +96,18 @@ TEST(ActionSteps, EachLocalStepReachesItsOperation)
     }
 }
 
+TEST(ActionSteps, TheRecoveryPassPhraseReachesTheMessagesAreaObfuscatedAndUnchanged)
+{
+    ActionPumpBench bench;
+    auto step = ActionPumpBench::Record(61, 0);
+    step->account_name = QStringLiteral("bob");
+    step->recovery_passphrase.Set("w\xC3\xB6rds \xE7\xA7\x98");
+    bench.pump.EnqueueAction(std::move(step), true);
+    bench.pump.PumpActionsMessageHandler();
+    ASSERT_EQ(bench.harness.messages.calls().back(), "SendKeyRecoveryNotifications");
+    EXPECT_EQ(bench.harness.messages.recovery_passphrase.Compare("w\xC3\xB6rds \xE7\xA7\x98"), 0);
+}
+
 TEST(ActionSteps, TheReopenedUserManagerGetsTheRefusedRecord)
 {
     ActionPumpBench bench;

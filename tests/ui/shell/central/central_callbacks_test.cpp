@@ -4,6 +4,8 @@
 #include "central_fixture.h"
 #include "engine/objects/audits/vellumcrest_object_unique_id.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
+#include "support/log_capture.h"
+#include "ui/documents/model/vellumcrest_document.h"
 #include "ui/security/office_options.h"
 #include "ui/shell/central/engine_callbacks.h"
 #include "ui/shell/options/user_options.h"
@@ -58,6 +60,9 @@ TEST(CentralCallbacks, ClassTagsByKindAndNoneForKindsNotServed)
     EXPECT_EQ(GetVersionMetadataObjectClassCallback(1, 2), kNoClassTag);
     EXPECT_EQ(GetChatClassTag(), 0x10012u);
 
+    const auto documents = GetPrivateDataDefaultObjectCallback(1);
+    ASSERT_NE(documents, nullptr);
+    EXPECT_EQ(documents->get_class_tag(), 0x10005u);
     EXPECT_EQ(GetPrivateDataDefaultObjectCallback(3), nullptr);
     EXPECT_EQ(GetPersistentStateDefaultObjectCallback(4), nullptr);
     EXPECT_EQ(GetPersistentStateDefaultObjectCallback(0), nullptr);
@@ -90,6 +95,62 @@ TEST(CentralCallbacks, MessagesAndBackupJobsHaveNoUniqueID)
         GetUniqueIDCallback(kind, header, unique_id);
         EXPECT_TRUE(unique_id.is_null()) << kind;
     }
+}
+
+TEST(CentralCallbacks, ADocumentsUniqueIDIsTheEnginesOverItsKey)
+{
+    CentralFixture f;
+    ASSERT_TRUE(f.StartSession());
+    VellumcrestDocument header;
+    header.SetDocumentName("Plan.DOC");
+    header.SetPathFolders({"Projects", "2006"});
+    vellumcrest_object_unique_id unique_id;
+    unique_id.reset();
+    GetUniqueIDCallback(1, header, unique_id);
+    EXPECT_FALSE(unique_id.is_null());
+    EXPECT_EQ(f.harness.engine.unique_id_parts(), (std::vector<std::string>{"plan.doc", "projects", "2006"}));
+}
+
+TEST(CentralCallbacks, ADocumentWithoutAKeyOrAnEngineToHashItGetsNoUniqueID)
+{
+    const std::string kUniqueID = "CCentralInterface::GetUniqueIDCallback: ";
+    VellumcrestDocument named;
+    named.SetDocumentName("Plan.doc");
+    named.SetPathFolders({"Projects"});
+    const VellumcrestDocument nameless; // a peer's header without name or folders
+    const COptions not_a_header;
+    struct Case
+    {
+        const char* what;
+        const vellumcrest_serialized_object& header;
+        bool session;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"no name and no folders", nameless, true,
+         kUniqueID + "a document header without folders and name; no unique id"},
+        {"a header of another class", not_a_header, true,
+         kUniqueID + "a document header of class 0xFFFF; no unique id"},
+        {"no session to hash with", named, false, kUniqueID + "the engine made no unique id for a document"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CentralFixture f;
+        if (c.session) {
+            ASSERT_TRUE(f.StartSession());
+        }
+        LogCapture log;
+        vellumcrest_object_unique_id unique_id;
+        GetUniqueIDCallback(1, c.header, unique_id);
+        EXPECT_TRUE(unique_id.is_null());
+        EXPECT_TRUE(log.contains(c.logged));
+    }
+    // Without a central interface there is no engine either.
+    LogCapture log;
+    vellumcrest_object_unique_id unique_id;
+    GetUniqueIDCallback(1, named, unique_id);
+    EXPECT_TRUE(unique_id.is_null());
+    EXPECT_TRUE(log.contains(kUniqueID + "the engine made no unique id for a document"));
 }
 
 TEST(CentralCallbacks, NotificationsReachTheWindowAndANullTargetDropsThem)

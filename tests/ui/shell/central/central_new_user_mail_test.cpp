@@ -80,6 +80,19 @@ TEST(CentralNewUserMail, PassPhrasesTravelOnlyOverAProtectedTransport)
     }
 }
 
+TEST(CentralNewUserMail, APassPhraseWithNonAsciiCharactersReachesTheMailUnchanged)
+{
+    CentralFixture f;
+    f.harness.mail.protects_content = true;
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    const QString passphrase = QString::fromUtf8("Grüße – 秘密 🔑");
+    const std::vector<ObfuscatedString> passphrases{ObfuscatedString(passphrase.toUtf8().constData())};
+    f.central->SendNewUserEmail({kAddresses[0]}, {kUsers[0]}, {kOffices[0]}, {kNames[0]}, &passphrases);
+    ASSERT_EQ(f.harness.mail.sent.size(), 1u);
+    EXPECT_TRUE(f.harness.mail.sent[0].body.contains(QStringLiteral("  Temporary password: ") + passphrase +
+                                                     "\r\n\r\nIf you have any further questions"));
+}
+
 TEST(CentralNewUserMail, AFailureForTheSecondUserAnsweredNoEndsTheSending)
 {
     CentralFixture f;

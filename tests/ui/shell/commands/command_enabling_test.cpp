@@ -183,6 +183,28 @@ TEST(CommandUpdate, EveryCommandIsDisabledBeforeTheCentralInterfaceExists)
     EXPECT_FALSE(f.Commands(false).IsCommandIdEnabled(50001));
 }
 
+TEST(CommandUpdate, HelpIsEnabledExactlyWhileTheBuildNamesAWebGuide)
+{
+    const struct
+    {
+        const char* address;
+        bool enabled;
+    } cases[] = {{"https://example.org/guide.pdf", true}, {"", false}, {"mailto:help@example.org", false}};
+    CommandsFixture f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const UsersGuide guide(QString::fromUtf8(c.address), f.links);
+        vc::shell::CMainFrameCommands commands{{f.harness.frame, f.window, f.harness.engine, f.documents,
+                                                f.messages, f.backup, f.users, f.chat, f.steps,
+                                                f.harness.prompter, f.harness.launcher, guide}};
+        for (const int id : {vc::shell::kHelpTopicsCommand, vc::shell::kUsersGuideCommand}) {
+            EXPECT_EQ(commands.IsCommandIdEnabled(id), c.enabled) << id;
+            commands.OnCommand(id);
+        }
+    }
+    EXPECT_EQ(f.links.opened().size(), 2u) << "a disabled Help opens nothing";
+}
+
 TEST(CommandUpdate, FixedCodesOfTheIdsAndTheNewDocumentRange)
 {
     struct IdCase

@@ -3,7 +3,6 @@
 #include "commands_fixture.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/users/vellumcrest_user.h"
-#include "ui/documents/prompts/prompt_help.h"
 
 #include <gtest/gtest.h>
 
@@ -359,7 +358,7 @@ TEST(MainFrameRoutingDeathTest, SelectAllWithoutAnActiveAreaIsFatal)
         "CMainFrame::OnSelectAll");
 }
 
-TEST(MainFrameRouting, ErrorLogAndUsersGuideOpenThroughTheLauncher)
+TEST(MainFrameRouting, TheErrorLogOpensThroughTheLauncherAndHelpThroughTheLinkOpener)
 {
     RoutingFixture f;
     f.commands.OnCommand(32792);
@@ -370,17 +369,11 @@ TEST(MainFrameRouting, ErrorLogAndUsersGuideOpenThroughTheLauncher)
     log.close();
     f.commands.OnCommand(32792);
     f.commands.OnCommand(32902);
-    ASSERT_EQ(f.harness.launcher.opened().size(), 2u);
+    f.commands.OnCommand(57670);
+    ASSERT_EQ(f.harness.launcher.opened().size(), 1u);
     EXPECT_EQ(f.harness.launcher.opened()[0], QUrl::fromLocalFile(f.window.log_path));
-    EXPECT_EQ(f.harness.launcher.opened()[1], QUrl(QStringLiteral("https://example.org/guide.pdf")));
-
-    // The document prompts' Help buttons open the same guide.
-    const PromptGuide* guide = InstalledPromptGuide();
-    ASSERT_NE(guide, nullptr);
-    EXPECT_TRUE(guide->HasGuide());
-    guide->OpenGuide(nullptr);
-    ASSERT_EQ(f.harness.launcher.opened().size(), 3u);
-    EXPECT_EQ(f.harness.launcher.opened()[2], QUrl(QStringLiteral("https://example.org/guide.pdf")));
+    const QUrl guide(QStringLiteral("https://example.org/guide.pdf"));
+    EXPECT_EQ(f.links.opened(), (std::vector<QUrl>{guide, guide}));
 }
 
 TEST(MainFrameRouting, TheWindowsOwnCommandsAreLeftToTheirHandlers)

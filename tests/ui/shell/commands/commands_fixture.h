@@ -4,6 +4,8 @@
 // window that answers selections and menu texts from fields, and recording
 // document steps.
 #include "../central/central_fixture.h"
+#include "ui/components/hyperlink/link_recorder.h"
+#include "ui/components/hyperlink/users_guide.h"
 #include "ui/shell/actions/document_steps.h"
 #include "ui/shell/commands/command_window_port.h"
 #include "ui/shell/commands/main_frame_commands.h"
@@ -223,10 +225,12 @@ public:
     FakeAreaViews views;
     RecordingDocumentSteps steps{log};
     FakeCommandWindow window;
+    LinkRecorder links;
+    UsersGuide guide{QStringLiteral("https://example.org/guide.pdf"), links};
     std::unique_ptr<vc::shell::CentralInterface> central;
     vc::shell::CMainFrameCommands commands{{harness.frame, window, harness.engine, documents, messages,
                                             backup, users, chat, steps, harness.prompter, harness.launcher,
-                                            QStringLiteral("https://example.org/guide.pdf")}};
+                                            guide}};
 };
 
 } // namespace vc::test

@@ -135,6 +135,63 @@ TEST(ConnectProfiles, ProxyTypeSetsItsPortsAndEnablesItsFields)
     }
 }
 
+TEST(ConnectProfiles, ANameWithSlashesRoundTripsThroughSaveListAndLoad)
+{
+    const QString name = QStringLiteral("a/b\\c");
+    ConnectFixture fixture;
+    connection_parameters record;
+    ASSERT_EQ(
+        fixture.Run(record,
+                    [&](CConnectDlg& dialog) {
+                        vc::test::Control<QComboBox>(dialog, CConnectDlg::kIdProfile)->setEditText(name);
+                        Edit(dialog, CConnectDlg::kIdUserName)->setText("alice");
+                        TypePassword(dialog, CConnectDlg::kIdPassword, "pass phrase");
+                        Edit(dialog, CConnectDlg::kIdOfficeName)->setText("acme");
+                        Edit(dialog, CConnectDlg::kIdDatabasePath)->setText(fixture.data.path());
+                        Edit(dialog, CConnectDlg::kIdIntranetHost)->setText("10.0.0.1");
+                        Edit(dialog, CConnectDlg::kIdServerPort)->setText("2223");
+                        Edit(dialog, CConnectDlg::kIdKeepAlive)->setText("45");
+                        dialog.accept();
+                    }),
+        1);
+    EXPECT_EQ(vc::shell::ReadProfileNames(), QStringList{name}) << "one profile, not nested groups";
+    EXPECT_EQ(vc::shell::GetLastProfileName(), name);
+    QString folder;
+    ASSERT_TRUE(vc::shell::GetLastProfileDataDirectory(folder));
+    EXPECT_EQ(folder, fixture.data.path());
+
+    connection_parameters shown;
+    fixture.Run(shown, [&](CConnectDlg& dialog) {
+        EXPECT_EQ(vc::test::Control<QComboBox>(dialog, CConnectDlg::kIdProfile)->currentText(), name);
+        EXPECT_EQ(Edit(dialog, CConnectDlg::kIdUserName)->text(), "alice");
+        EXPECT_EQ(Edit(dialog, CConnectDlg::kIdServerPort)->text(), "2223");
+        EXPECT_EQ(Edit(dialog, CConnectDlg::kIdKeepAlive)->text(), "45");
+        dialog.reject();
+    });
+}
+
+TEST(ConnectProfiles, EveryNameHasAGroupOfItsOwnAndOldProfilesReadAsBefore)
+{
+    const struct
+    {
+        const char* name;
+        const char* group;
+    } cases[] = {{"a/b\\c", "a%2Fb%5Cc"}, {"Local office", "Local office"},
+                 {"50%", "50%"},          {"%41", "%41"},
+                 {"a%2Fb", "a%252Fb"},    {"%%5c/", "%%255c%2F"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vc::shell::ProfileGroupName(c.name), c.group);
+        EXPECT_EQ(vc::shell::ProfileNameOfGroup(c.group), c.name);
+    }
+    // Stored before names were encoded: the group is the name.
+    Profile().WriteProfileString("Connect Settings/Old 50%", "Server Port", "2224");
+    EXPECT_EQ(vc::shell::ReadProfileNames(), QStringList{"Old 50%"});
+    connection_parameters old;
+    vc::shell::ReadProfileValues("Old 50%", old);
+    EXPECT_EQ(old.server_port, "2224");
+}
+
 TEST(ConnectProfiles, StoredValuesReadBackWithTheirRules)
 {
     Profile store;

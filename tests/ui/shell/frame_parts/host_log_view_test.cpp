@@ -6,6 +6,7 @@
 #include "ui/shell/frame_parts/host_log_view.h"
 
 #include <QCoreApplication>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -84,20 +85,44 @@ TEST(HostLogView, The1101stItemRemovesTheOldest101AtOnce)
     for (int line = 0; line < CHostLogView::kMostItems; ++line)
         CHostLogView::PostLogLine(QString("line %1").arg(line), std::nullopt, &view);
     Deliver();
-    ASSERT_EQ(view.count(), 1100);
-    EXPECT_EQ(view.item(0)->text(), "line 0");
+    ASSERT_EQ(view.LineCount(), 1100);
+    EXPECT_EQ(view.topLevelItem(0)->text(0), "line 0");
 
     CHostLogView::PostLogLine(QString("line 1100"), std::nullopt, &view);
     Deliver();
-    ASSERT_EQ(view.count(), 1000);
-    EXPECT_EQ(view.item(0)->text(), "line 101");
-    EXPECT_EQ(view.item(999)->text(), "line 1100");
+    ASSERT_EQ(view.LineCount(), 1000);
+    EXPECT_EQ(view.topLevelItem(0)->text(0), "line 101");
+    EXPECT_EQ(view.topLevelItem(999)->text(0), "line 1100");
 
     // One post of many lines trims once, after adding them all.
     CHostLogView::PostLogLine(QString("x\n").repeated(150), std::nullopt, &view);
     Deliver();
-    EXPECT_EQ(view.count(), 1049);
-    EXPECT_EQ(view.item(0)->text(), "line 202");
+    EXPECT_EQ(view.LineCount(), 1049);
+    EXPECT_EQ(view.topLevelItem(0)->text(0), "line 202");
+}
+
+TEST(HostLogView, TheColumnIsAsWideAsTheLongestLineButNeverNarrowerThanTheView)
+{
+    CHostLogView view;
+    view.resize(300, 150);
+    view.show();
+    CHostLogView::PostLogLine(QString("short"), std::nullopt, &view);
+    Deliver();
+    EXPECT_EQ(view.columnWidth(0), view.viewport()->width()) << "a short line's row spans the pane";
+
+    CHostLogView::PostLogLine(QString("a long line ").repeated(20), std::nullopt, &view);
+    Deliver();
+    EXPECT_GT(view.columnWidth(0), view.viewport()->width());
+    EXPECT_TRUE(test::WaitUntil([&view] { return view.horizontalScrollBar()->maximum() > 0; }))
+        << "the long line scrolls sideways";
+    const int long_line = view.columnWidth(0);
+
+    view.resize(long_line + 400, 150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.columnWidth(0), view.viewport()->width()) << "the column follows a wider view";
+    view.resize(300, 150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.columnWidth(0), long_line);
 }
 
 TEST(HostLogView, LinesPostedFromOtherThreadsAllArriveOnTheViewsThread)
@@ -113,7 +138,7 @@ TEST(HostLogView, LinesPostedFromOtherThreadsAllArriveOnTheViewsThread)
         });
     for (auto& writer : writers)
         writer.join();
-    ASSERT_TRUE(test::WaitUntil([&view] { return view.count() == kThreads * kLines; }));
+    ASSERT_TRUE(test::WaitUntil([&view] { return view.LineCount() == kThreads * kLines; }));
     // Each thread's lines keep their order.
     for (int t = 0; t < kThreads; ++t) {
         int next = 0;

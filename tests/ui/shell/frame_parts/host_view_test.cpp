@@ -205,10 +205,10 @@ TEST(HostView, SessionStartRefillsTheTreeAndEndEmptiesTreeListsAndLog)
 
     f.view->PostLogLine(QString("a line"), std::nullopt);
     QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(f.view->LogView()->count(), 1);
+    ASSERT_EQ(f.view->LogView()->LineCount(), 1);
 
     f.view->OnSessionEnd();
-    EXPECT_EQ(f.view->LogView()->count(), 0);
+    EXPECT_EQ(f.view->LogView()->LineCount(), 0);
     EXPECT_EQ(tree.FilterItem(101), nullptr);
     EXPECT_EQ(f.panes[AreaType::Users].cleared, 2);
     EXPECT_EQ(f.panes[AreaType::Backup].cleared, 2);

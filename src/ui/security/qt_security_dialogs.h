@@ -1,0 +1,36 @@
+#pragma once
+// The program's security dialogs. The pass-phrase check runs the policy's
+// rules with the session's spell checker (no history: the login-time checks
+// examine the pass phrase in use). The policy wizard of a first
+// configuration and the user security wizard are still the interim forms of
+// first_login/; every other dialog tells the user it is not available and
+// answers Cancel until its own form is built.
+#include "ui/security/first_login/first_login_security_dialogs.h"
+#include "ui/shell/ports/unavailable_dialogs.h"
+
+class QWidget;
+
+namespace vc::security {
+
+class SecuritySession;
+
+class QtSecurityDialogs final : public vc::shell::UnavailableSecurityDialogs
+{
+public:
+    // The session outlives this object.
+    explicit QtSecurityDialogs(SecuritySession& session, QWidget* parent = nullptr);
+
+    std::uint32_t CheckPassphraseValidity(const COfficeOptions& policy, const ObfuscatedString& passphrase,
+                                          const vc::shell::PassphraseContext& context) override;
+    int EditOfficeOptions(COfficeOptions& policy, int wizard_mode) override;
+    int UserSecurityWizard(bool key_recovered, vellumcrest_user& user, COfficeOptions& policy,
+                           vellumcrest_digital_signature& signature, ObfuscatedString& new_passphrase,
+                           std::vector<ObfuscatedString>& questions,
+                           std::vector<ObfuscatedString>& answers) override;
+
+private:
+    SecuritySession& session_;
+    FirstLoginSecurityDialogs interim_;
+};
+
+} // namespace vc::security
