@@ -1,8 +1,8 @@
 #include "ui/documents/prompts/document_prompt.h"
 
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/ports/prompter.h"
-#include "ui/documents/prompts/prompt_help.h"
 #include "ui/documents/prompts/prompt_results.h"
 
 #include <QCheckBox>
@@ -36,6 +36,17 @@ PromptOn<DialogBase>::PromptOn(QWidget* parent, const QString& caption)
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(column_, 1);
     outer->addLayout(buttons_);
+}
+
+template <class DialogBase> void PromptOn<DialogBase>::SetPrompter(Prompter& prompter)
+{
+    prompter_ = &prompter;
+    // Help was connected when the prompt was built; its failure box now goes
+    // through this prompter.
+    if (QPushButton* help = Button(kIdPromptHelp)) {
+        QObject::disconnect(help, &QPushButton::clicked, nullptr, nullptr);
+        ConnectHelpButton(*help, prompter_);
+    }
 }
 
 template <class DialogBase> QPushButton* PromptOn<DialogBase>::Button(int id) const
@@ -90,7 +101,7 @@ template <class DialogBase> void PromptOn<DialogBase>::AddCancelAndHelp()
     auto* help = new QPushButton(QStringLiteral("Help"), this);
     SetControlId(help, kIdPromptHelp);
     help->setAutoDefault(false);
-    ConnectPromptHelpButton(*help);
+    ConnectHelpButton(*help, prompter_);
     buttons_->addWidget(help);
 }
 

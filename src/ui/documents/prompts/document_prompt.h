@@ -38,8 +38,9 @@ template <class DialogBase> class PromptOn : public DialogBase, public Registere
 {
 public:
     // Message boxes go through the prompter, which outlives the prompt;
-    // without one they are the program's message boxes.
-    void SetPrompter(Prompter& prompter) { prompter_ = &prompter; }
+    // without one they are the program's message boxes. That includes the
+    // box Help shows when the guide does not open.
+    void SetPrompter(Prompter& prompter);
     // The button with that control id, or null.
     QPushButton* Button(int id) const;
 

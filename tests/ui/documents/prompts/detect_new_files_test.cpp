@@ -11,6 +11,7 @@
 #include "ui/documents/prompts/prompt_results.h"
 
 #include <QHeaderView>
+#include <QPushButton>
 
 namespace vc::test {
 namespace {

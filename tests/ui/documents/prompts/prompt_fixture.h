@@ -1,15 +1,17 @@
 #pragma once
 // What the document prompts' tests share: the list of open pop-ups the
-// prompts register with, a session that answers as values, a guide for the
-// Help buttons, scripted message boxes and modal windows, and a documents
-// controller that answers which commands are enabled.
+// prompts register with, a session that answers as values, the program's
+// user's guide opened into a link recorder (for the Help buttons), scripted
+// message boxes and modal windows, and a documents controller that answers
+// which commands are enabled.
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
+#include "ui/components/hyperlink/link_recorder.h"
+#include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/components/session_ports/central_interface.h"
 #include "ui/documents/prompts/document_command_query.h"
 #include "ui/documents/prompts/document_prompt.h"
-#include "ui/documents/prompts/prompt_help.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -22,19 +24,6 @@
 #include <vector>
 
 namespace vc::test {
-
-class FakePromptGuide : public PromptGuide
-{
-public:
-    explicit FakePromptGuide(bool has_guide) : has_guide_(has_guide) {}
-    bool HasGuide() const override { return has_guide_; }
-    void OpenGuide(QWidget* /*parent*/) const override { ++opened_; }
-    int opened() const { return opened_; }
-
-private:
-    bool has_guide_;
-    mutable int opened_ = 0;
-};
 
 class FakeDocumentCommands : public DocumentCommandQuery
 {
@@ -69,8 +58,9 @@ protected:
     PopupRegistry registry;
     ScopedPopupRegistry installed{registry};
     StandInCentralInterface central;
-    FakePromptGuide guide{true};
-    ScopedPromptGuide installed_guide{guide};
+    LinkRecorder links;
+    UsersGuide guide{QStringLiteral("https://example.org/guide.pdf"), links};
+    ScopedUsersGuide installed_guide{guide};
     ScriptedPrompter prompter;
     ModalScript modal;
 };

@@ -287,17 +287,38 @@ TEST_F(PromptTableTest, HelpOpensTheGuideAndLeavesThePromptOpen)
     MarkAllReadDialog prompt(nullptr);
     modal.Expect("Vellumcrest - Mark All Read").Press("Help").Press("All");
     EXPECT_EQ(prompt.DoModal(), 1174);
-    EXPECT_EQ(guide.opened(), 1);
+    ASSERT_EQ(links.opened().size(), 1u);
+    EXPECT_EQ(links.opened()[0], QUrl(QStringLiteral("https://example.org/guide.pdf")));
 }
 
-TEST_F(PromptTableTest, HelpIsEnabledOnlyWithAGuide)
+TEST_F(PromptTableTest, HelpIsEnabledOnlyWithAGuideAndAClickOpensIt)
 {
-    for (const bool has_guide : {false, true}) {
-        FakePromptGuide other(has_guide);
-        ScopedPromptGuide scope(other);
+    for (const char* address : {"", "https://example.org/other-guide.html"}) {
+        SCOPED_TRACE(address);
+        LinkRecorder other_links;
+        const UsersGuide other(QString::fromUtf8(address), other_links);
+        const ScopedUsersGuide scope(other);
         DeleteConfirmDialog prompt("Plan.odt", false, true, nullptr);
-        EXPECT_EQ(prompt.Button(kIdPromptHelp)->isEnabled(), has_guide);
+        QPushButton* help = prompt.Button(kIdPromptHelp);
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->isEnabled(), other.IsAvailable());
+        help->click();
+        EXPECT_EQ(other_links.opened().size(), other.IsAvailable() ? 1u : 0u);
     }
+    EXPECT_TRUE(links.opened().empty());
+}
+
+TEST_F(PromptTableTest, AGuideThatDoesNotOpenIsToldThroughThePromptsPrompter)
+{
+    LinkRecorder refusing_links(false);
+    const UsersGuide refused(QStringLiteral("https://example.org/guide.pdf"), refusing_links);
+    const ScopedUsersGuide scope(refused);
+    DeleteConfirmDialog prompt("Plan.odt", false, true, nullptr);
+    prompt.SetPrompter(prompter);
+    prompter.Answer(PromptAnswer::Ok);
+    prompt.Button(kIdPromptHelp)->click();
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_TRUE(prompter.asked()[0].text.startsWith("Unable to open hyperlink:"));
 }
 
 } // namespace
