@@ -5,17 +5,24 @@
 // options) must write bytes that read back to an object writing the same
 // bytes (the options are only read: their writing saves the local part to the
 // profile, which a fuzzer must not touch). A document's metadata that reads
-// must also survive walking and removing its reply threads, and a header
-// must answer its tasks status.
+// must also survive walking and removing its reply threads, a header must
+// answer its tasks status, a backup job must describe itself and answer
+// whether it is due, and a run report must give its texts.
 //
-// Input: bits 1 to 3 of the first byte pick the class (0 the options, 1 the
-// policy, 2 to 7 the document header, metadata, note, task, version metadata
-// and private data); a first byte with the low bit set is taken as a whole
-// envelope as it stands, otherwise the rest is wrapped in an envelope with a
-// correct checksum.
+// Input: bit 4 of the first byte picks the backup classes, and then bits 1
+// and 2 which one (job, metadata, run metadata, run report); otherwise bits 1
+// to 3 pick the class (0 the options, 1 the policy, 2 to 7 the document
+// header, metadata, note, task, version metadata and private data). A first
+// byte with the low bit set is taken as a whole envelope as it stands,
+// otherwise the rest is wrapped in an envelope with a correct checksum.
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "fatal_input_capture.h"
 #include "support/serializable_test_objects.h"
+#include "support/ui/manual_clock.h"
+#include "ui/backup/jobs/backup_job.h"
+#include "ui/backup/jobs/backup_job_metadata.h"
+#include "ui/backup/jobs/backup_job_run_metadata.h"
+#include "ui/backup/jobs/backup_job_run_report.h"
 #include "ui/components/ports/clock.h"
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/document_note.h"
@@ -37,6 +44,13 @@
 #include <vector>
 
 namespace {
+
+constexpr std::uint32_t kBackupClassTags[] = {
+    VellumcrestBackupJob::kClassTag,
+    VellumcrestBackupJobMetadata::kClassTag,
+    VellumcrestBackupJobRunMetadata::kClassTag,
+    VellumcrestBackupJobRunReport::kClassTag,
+};
 
 constexpr std::uint32_t kClassTags[] = {
     COptions::kClassTag,
@@ -74,6 +88,29 @@ std::unique_ptr<vellumcrest_serialized_object> Read(const std::vector<std::uint8
     return object;
 }
 
+// What the backup pane, the one-minute check and the report dialogs ask.
+void UseBackupObject(const vellumcrest_serialized_object& object)
+{
+    if (const auto* job = dynamic_cast<const VellumcrestBackupJob*>(&object)) {
+        vc::test::ManualClock clock;
+        clock.SetNow(1'200'000'000);
+        (void)job->GetJobScheduleDescription();
+        (void)job->GetLastStatus();
+        (void)job->GetJobDue(0, clock);
+        (void)job->GetJobDue(clock.Now(), clock);
+        return;
+    }
+    if (const auto* report = dynamic_cast<const VellumcrestBackupJobRunReport*>(&object)) {
+        (void)report->GetJobReport();
+        if (report->GetFileFailureReportCount() > report->GetFileReportCount())
+            Fail("a run report counts more failures than files");
+        const int shown = report->GetFileReportCount() < 64 ? report->GetFileReportCount() : 64;
+        for (int i = 0; i < shown; ++i)
+            (void)report->GetFileReport(i);
+        (void)TakeRebuiltRunReport(std::make_unique<VellumcrestBackupJobRunReport>(*report));
+    }
+}
+
 // Walks every thread of the first notes and removes a note both ways.
 void UseThreads(const VellumcrestDocumentMetadata& read)
 {
@@ -98,6 +135,7 @@ void UseThreads(const VellumcrestDocumentMetadata& read)
 
 void Use(vellumcrest_serialized_object& object)
 {
+    UseBackupObject(object);
     if (auto* metadata = dynamic_cast<VellumcrestDocumentMetadata*>(&object))
         UseThreads(*metadata);
     else if (auto* header = dynamic_cast<VellumcrestDocument*>(&object))
@@ -117,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     fuzz::FatalInputCapture capture(data, size);
-    const std::uint32_t tag = kClassTags[(data[0] >> 1) & 7];
+    const std::uint32_t tag =
+        (data[0] & 0x10) != 0 ? kBackupClassTags[(data[0] >> 1) & 3] : kClassTags[(data[0] >> 1) & 7];
     const std::vector<std::uint8_t> stored = vc::test::enveloped_unless_flagged(data, size);
     const auto object = Read(stored, tag);
     if (!object || tag == COptions::kClassTag)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -10,6 +12,11 @@
 namespace vc::platform {
 
 namespace {
+
+struct FreeDeleter
+{
+    void operator()(char* memory) const { std::free(memory); }
+};
 
 class RealFolderProbe final : public FolderProbe
 {
@@ -31,9 +38,18 @@ public:
         out.permissions = info.st_mode & 07777;
         // f_type is a signed word on some targets; the magic numbers are 32-bit.
         out.file_system = static_cast<std::uint32_t>(volume.f_type);
+        out.device = info.st_dev;
         return 0;
     }
     uid_t current_user() override { return ::geteuid(); }
+    int resolve(const std::string& path, std::string& out) override
+    {
+        const std::unique_ptr<char, FreeDeleter> resolved(::realpath(path.c_str(), nullptr));
+        if (!resolved)
+            return errno;
+        out = resolved.get();
+        return 0;
+    }
 };
 
 } // namespace

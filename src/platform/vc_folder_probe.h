@@ -52,6 +52,8 @@ struct FolderFacts
     mode_t permissions = 0;
     // statfs() f_type of the file system holding the folder.
     std::uint32_t file_system = 0;
+    // The device of that file system (st_dev), which names its disk in sysfs.
+    dev_t device = 0;
 };
 
 class FolderProbe
@@ -63,6 +65,9 @@ public:
     virtual int describe(const std::string& path, FolderFacts& out) = 0;
     // The user whose files are at stake (the effective user of the process).
     virtual uid_t current_user() = 0;
+    // The absolute path without symbolic links, "." or ".." that the path
+    // resolves to (realpath). 0 or an errno value.
+    virtual int resolve(const std::string& path, std::string& out) = 0;
 };
 
 // The process-wide real implementation (stat and statfs).

@@ -1,7 +1,8 @@
 // Batches of server objects merged into bob's database: new objects and
-// their private data, loss of access, cancellation, progress, rollbacks that
-// cut the datastream file, and objects refused one by one while the rest of
-// the batch is merged.
+// their private data, loss of access, server deletions (with the objects'
+// files and cached rebuilds), cancellation, progress, rollbacks that cut the
+// datastream file, and objects refused one by one while the rest of the
+// batch is merged.
 #include "merge_test_support.h"
 
 #include "engine/objects/object_model_test_support.h"
@@ -49,6 +50,21 @@ struct MergeTest : ::testing::Test
     {
         const Bytes bytes(size, 0x5a);
         ASSERT_TRUE(database->append_version_datastream_chunk(id, 0, bytes.data(), size));
+    }
+
+    // A complete cached rebuild of the version; returns its file.
+    std::filesystem::path write_cached_version(std::uint64_t id, std::uint32_t version)
+    {
+        vellumcrest_database::symmetric_key key;
+        ClearBuffer iv;
+        EXPECT_TRUE(database->store_cached_reconstructed_version(id, version, users.crypto, key, iv));
+        const Bytes bytes(24, 0x6b);
+        const std::uint8_t closing[] = {4, 5, 6};
+        EXPECT_TRUE(database->store_cached_reconstructed_version_chunk(id, version, 0, bytes.data(), 24, true,
+                                                                       closing, 3));
+        std::string path;
+        EXPECT_TRUE(database->make_cached_reconstructed_version_file_path(id, version, path));
+        return path;
     }
 
     void store_private_data(std::uint64_t id, std::uint64_t timestamp, const std::string& note)
@@ -247,6 +263,8 @@ TEST_F(MergeTest, ServerDeletionsRemoveObjectsInsideAndOutsideABatch)
         database.merge(batch(object.create("deleted")));
         store_private_data(id, 60, "mine");
         write_file(id, 32);
+        const std::vector<std::filesystem::path> cached{write_cached_version(id, 0),
+                                                        write_cached_version(id, 3)};
 
         const std::vector<std::uint64_t> deleted{id};
         if (in_batch) {
@@ -262,6 +280,10 @@ TEST_F(MergeTest, ServerDeletionsRemoveObjectsInsideAndOutsideABatch)
         EXPECT_FALSE(stored(id));
         EXPECT_EQ(stored_note(*database, users, id), "");
         EXPECT_FALSE(std::filesystem::exists(version_file(id)));
+        for (const std::uint32_t version : {0u, 3u})
+            EXPECT_FALSE(database->fetch_cached_reconstructed_version(id, version)) << "version " << version;
+        for (const auto& path : cached)
+            EXPECT_FALSE(std::filesystem::exists(path)) << path;
         EXPECT_TRUE(database->is_object_removed(id));
         EXPECT_EQ(database->fetch_last_known_object_timestamp(), static_cast<std::uint64_t>(clock + 1000));
         clock += 2000;

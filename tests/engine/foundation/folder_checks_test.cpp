@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
+#include <sys/sysmacros.h>
 #include <vector>
 
 namespace {
@@ -16,20 +18,30 @@ using vc::platform::FolderFacts;
 
 constexpr uid_t kUser = 1000;
 
-// Tells what the test says about any folder, as a system would.
+// Tells what the test says about any folder, as a system would: the facts
+// given for its path, else the common ones.
 class DescribedFolder : public vc::platform::FolderProbe
 {
 public:
     int describe(const std::string& path, FolderFacts& out) override
     {
         described.push_back(path);
-        out = facts;
+        const auto own = facts_of.find(path);
+        out = own != facts_of.end() ? own->second : facts;
         return error;
     }
     uid_t current_user() override { return kUser; }
+    int resolve(const std::string& path, std::string& out) override
+    {
+        const auto link = resolved.find(path);
+        out = link != resolved.end() ? link->second : path;
+        return 0;
+    }
 
     FolderFacts facts{true, kUser, 0700, magic::ext2_3_4};
     int error = 0;
+    std::map<std::string, FolderFacts> facts_of;
+    std::map<std::string, std::string> resolved;
     std::vector<std::string> described;
 };
 
@@ -89,21 +101,104 @@ TEST(SecureDatabaseLocation, PathMustNameAnExistingValidFolder)
     {
         std::string path;
         bool secure;
-        std::vector<std::string> described;
+        bool described;
     };
     const Case cases[] = {
-        {folder, true, {folder}},
-        {folder + "///", true, {folder}},
-        {folder + "/missing", false, {}},
-        {folder + "/odd?name", false, {}},
-        {"", false, {}},
-        {folder + "/file", false, {}},
+        {folder, true, true},
+        {folder + "///", true, true},
+        {folder + "/missing", false, false},
+        {folder + "/odd?name", false, false},
+        {"", false, false},
+        {folder + "/file", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         DescribedFolder probe; // a private ext4 folder, whatever the path: only the path rules decide
         EXPECT_EQ(IsSecureDatabaseLocation(c.path, probe), c.secure);
-        EXPECT_EQ(probe.described, c.described);
+        if (c.described) {
+            ASSERT_FALSE(probe.described.empty());
+            EXPECT_EQ(probe.described.front(), folder);
+        } else {
+            EXPECT_TRUE(probe.described.empty());
+        }
+    }
+}
+
+TEST(SecureDatabaseLocation, EveryFolderAboveIsTheUsersOrRootsAndOnlyTheyMayRenameInIt)
+{
+    vc::test::TempDir dir;
+    std::filesystem::create_directories(dir / "db");
+    std::filesystem::create_directories(dir / "link");
+    const std::string parent = dir.path().string();
+    const std::string folder = parent + "/db";
+    const std::string link = parent + "/link";
+    const std::string target = "/elsewhere/real/db";
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        std::string described_path;
+        FolderFacts facts;
+        bool secure;
+    };
+    const Case cases[] = {
+        {"the parent is root's", folder, parent, {true, 0, 0755, magic::ext2_3_4}, true},
+        {"the parent is another user's", folder, parent, {true, kUser + 1, 0755, magic::ext2_3_4}, false},
+        {"the parent is writable by its group", folder, parent, {true, kUser, 0770, magic::ext2_3_4}, false},
+        {"the parent is writable by all", folder, parent, {true, 0, 0777, magic::ext2_3_4}, false},
+        {"the parent is sticky, writable by all", folder, parent, {true, 0, 01777, magic::ext2_3_4}, true},
+        {"the parent is sticky, another user's", folder, parent, {true, kUser + 1, 01777}, false},
+        {"the parent is not a folder", folder, parent, {false, kUser, 0700, magic::ext2_3_4}, false},
+        {"the root is writable by others", folder, "/", {true, 0, 0757, magic::ext2_3_4}, false},
+        {"above the link's target, another user's", link, "/elsewhere", {true, kUser + 1, 0755}, false},
+        {"the link's folder, another user's", link, parent, {true, kUser + 1, 0755, magic::ext2_3_4}, false},
+        {"a link, its folders and its target's folders private", link, "", {}, true},
+    };
+    vc::test::TempDir no_sysfs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DescribedFolder probe;
+        probe.facts_of[c.described_path] = c.facts;
+        probe.resolved[link] = target;
+        EXPECT_EQ(IsSecureDatabaseLocation(c.path, probe, no_sysfs.path().string()), c.secure);
+    }
+}
+
+TEST(SecureDatabaseLocation, NotOnADiskThatSysfsMarksRemovable)
+{
+    // sda with its partition sda1; the flag file as each case says.
+    vc::test::TempDir sysfs;
+    std::filesystem::create_directories(sysfs / "block/sda/sda1");
+    std::filesystem::create_directories(sysfs / "block/loop0");
+    std::ofstream(sysfs / "block/sda/dev") << "8:0\n";
+    std::ofstream(sysfs / "block/sda/sda1/dev") << "8:1\n";
+    std::ofstream(sysfs / "block/sda/sda1/partition") << "1\n";
+    std::ofstream(sysfs / "block/loop0/dev") << "7:0\n";
+    std::ofstream(sysfs / "block/loop0/removable") << "0\n";
+    struct Case
+    {
+        const char* what;
+        const char* flag; // null: no removable file
+        dev_t device;
+        bool secure;
+    };
+    const Case cases[] = {
+        {"a partition of a removable disk", "1\n", makedev(8, 1), false},
+        {"a removable disk itself", "1\n", makedev(8, 0), false},
+        {"a partition of a fixed disk", "0\n", makedev(8, 1), true},
+        {"a disk without the flag", nullptr, makedev(8, 1), true},
+        {"another disk than the removable one", "1\n", makedev(7, 0), true},
+        {"a device sysfs does not list", "1\n", makedev(0, 42), true},
+    };
+    vc::test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(sysfs / "block/sda/removable");
+        if (c.flag != nullptr)
+            std::ofstream(sysfs / "block/sda/removable") << c.flag;
+        DescribedFolder probe;
+        probe.facts.device = c.device;
+        EXPECT_EQ(IsSecureDatabaseLocation(dir.path().string(), probe, sysfs.path().string()), c.secure);
     }
 }
 

@@ -132,7 +132,11 @@ vc::Status vellumcrest_database::open_store(const char* function, const std::str
         drop_loaded_records();
         index_.reset();
         store_->close(nullptr);
+        return status;
     }
+    // A removal deletes its objects' files after its commit; a process that
+    // stopped in between left them here.
+    delete_leftover_object_files();
     return status;
 }
 

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,9 @@ class vellumcrest_user_key_signature;
 struct vellumcrest_object_merge_outcome;
 struct vellumcrest_object_merge_request;
 class ObfuscatedString;
+namespace vc::database {
+struct object_file_owner;
+}
 
 using vellumcrest_persistent_state_key = vellumcrest_persistent_state::symmetric_key;
 
@@ -132,6 +136,8 @@ public:
     // receives their version ids, whose datastream files the caller deletes.
     void remove_cached_reconstructed_versions(std::uint64_t object_id, std::uint32_t kept_version_id,
                                               std::vector<std::uint32_t>& removed);
+    // Every cached version record of the object (the files stay for the caller).
+    void remove_every_cached_reconstructed_version(std::uint64_t object_id);
     std::unique_ptr<vellumcrest_persistent_state> fetch_persistent_state(std::uint32_t state_id);
     void write_persistent_state(vellumcrest_persistent_state& record);
     // The id of a stored object with an identical unique id, or 0.
@@ -692,6 +698,17 @@ private:
     // Makes the folders of a path below the datastream folder, one at a time.
     bool make_datastream_path(const char* function, const std::vector<std::string>& folders,
                               const std::string& name, std::string& path);
+    // Files of objects no longer held (bodies in datastreams/): after a
+    // removal's commit, the objects' datastreams and cached versions; at
+    // open, every object file that no held record owns, each deletion logged.
+    // A name that a held object or cached version could own is never deleted.
+    void delete_removed_object_files(const std::vector<std::uint64_t>& object_ids);
+    void delete_leftover_object_files();
+    bool holds_any_owner(const std::vector<vc::database::object_file_owner>& owners) const;
+    // In one pair of object folders: the files of the object, or with none
+    // given (at open) of any object, each deletion then logged.
+    void delete_unheld_object_files(const std::string& outer, const std::string& inner,
+                                    std::optional<std::uint64_t> only_object);
 
     // --- office data, share groups and permission checks ---------------------------------
     vc::Status check_stored_office_data(vellumcrest_crypto_manager& crypto);

@@ -1,47 +1,16 @@
-// The files below datastreams/: the names the database gives them, and the
+// The files below datastreams/ (named in vellumcrest_datastream_names.h): the
 // database's read, append, rollback and state-stream operations on them.
 // Object files are spread over two folder levels by bits 16-23 and 8-15 of
 // the object id, so that no folder grows too large.
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/datastreams/vellumcrest_datastream_file_ops.h"
+#include "engine/database/datastreams/vellumcrest_datastream_names.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_last_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 
 #include <cerrno>
-#include <cinttypes>
-#include <cstdio>
-
-namespace {
-
-std::string hex_byte(std::uint64_t value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(value & 0xFF));
-    return text;
-}
-
-std::string hex_id(std::uint64_t id)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%08" PRIX64, id);
-    return text;
-}
-
-std::string hex_32(std::uint32_t value)
-{
-    char text[12];
-    std::snprintf(text, sizeof text, "%08" PRIX32, value);
-    return text;
-}
-
-std::vector<std::string> object_folders(std::uint64_t object_id)
-{
-    return {hex_byte(object_id >> 16), hex_byte(object_id >> 8)};
-}
-
-} // namespace
 
 std::string vellumcrest_database::datastream_folder() const
 {
@@ -71,7 +40,8 @@ bool vellumcrest_database::make_datastream_path(const char* function, const std:
 bool vellumcrest_database::make_version_datastream_file_path(std::uint64_t object_id, std::string& path)
 {
     return make_datastream_path("vellumcrest_database::make_version_datastream_file_path",
-                                object_folders(object_id), hex_id(object_id) + ".dat", path);
+                                vc::database::object_folder_names(object_id),
+                                vc::database::version_datastream_file_name(object_id), path);
 }
 
 bool vellumcrest_database::make_cached_reconstructed_version_file_path(std::uint64_t object_id,
@@ -79,15 +49,15 @@ bool vellumcrest_database::make_cached_reconstructed_version_file_path(std::uint
                                                                        std::string& path)
 {
     return make_datastream_path("vellumcrest_database::make_cached_reconstructed_version_file_path",
-                                object_folders(object_id), hex_id(object_id) + hex_32(version_id) + ".dat",
-                                path);
+                                vc::database::object_folder_names(object_id),
+                                vc::database::cached_version_file_name(object_id, version_id), path);
 }
 
 bool vellumcrest_database::make_persistent_state_stream_file_path(std::uint32_t state_id, bool transaction,
                                                                   std::string& path)
 {
     return make_datastream_path("vellumcrest_database::make_persistent_state_stream_file_path", {},
-                                hex_32(state_id) + (transaction ? ".state_transaction" : ".state"), path);
+                                vc::database::state_stream_file_name(state_id, transaction), path);
 }
 
 // --- version datastreams ---------------------------------------------------------

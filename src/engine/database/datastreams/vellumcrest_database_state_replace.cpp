@@ -5,12 +5,10 @@
 // replace or drop it, and the record always matches the stream file.
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/datastreams/vellumcrest_datastream_file_ops.h"
+#include "engine/database/datastreams/vellumcrest_datastream_names.h"
 #include "engine/foundation/diagnostics/vellumcrest_last_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
-
-#include <cinttypes>
-#include <cstdio>
 
 namespace {
 
@@ -38,10 +36,8 @@ bool make_durable(vc::platform::FileSystem& fs, const std::string& path)
 
 bool vellumcrest_database::make_persistent_state_replace_note_path(std::uint32_t state_id, std::string& path)
 {
-    char name[24];
-    std::snprintf(name, sizeof name, "%08" PRIX32 ".state_replace", state_id);
-    return make_datastream_path("vellumcrest_database::make_persistent_state_replace_note_path", {}, name,
-                                path);
+    return make_datastream_path("vellumcrest_database::make_persistent_state_replace_note_path", {},
+                                vc::database::state_replace_note_file_name(state_id), path);
 }
 
 bool vellumcrest_database::begin_persistent_state_stream_replace(std::uint32_t state_id,

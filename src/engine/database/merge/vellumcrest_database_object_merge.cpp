@@ -130,8 +130,7 @@ vc::Status vellumcrest_database::merge_local_objects(const vellumcrest_object_me
 
     for (const auto& [object_id, size] : cuts.rolled_back)
         rollback_version_datastream(object_id, static_cast<std::uint64_t>(size));
-    for (const std::uint64_t object_id : cuts.removed)
-        rollback_version_datastream(object_id, 0);
+    delete_removed_object_files(cuts.removed);
     report_progress(request, 0);
     return vc::Status::ok();
 }

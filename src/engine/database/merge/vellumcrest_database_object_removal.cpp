@@ -1,6 +1,8 @@
 // Objects leave the local database only here: deleted by the server, or no
-// longer readable by the current user. Their current-user private data goes
-// with them, and their datastream files once the removal is committed.
+// longer readable by the current user. Their current-user private data and
+// their cached rebuilt versions go with them in the same transaction; their
+// files (datastream and cached versions) once the removal is committed, and
+// files a stopped process left behind at the next open.
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/records/vellumcrest_global_values.h"
@@ -14,6 +16,7 @@ void vellumcrest_database::remove_local_object(bool in_transaction, std::uint64_
         begin_transaction();
     for (const std::uint64_t object_id : object_ids) {
         remove_object(object_id);
+        remove_every_cached_reconstructed_version(object_id);
         mark_object_removed(object_id);
     }
     if (timestamp > global_values_->last_known_object_timestamp)
@@ -22,8 +25,16 @@ void vellumcrest_database::remove_local_object(bool in_transaction, std::uint64_
     if (in_transaction)
         return;
     commit_transaction();
-    for (const std::uint64_t object_id : object_ids)
-        rollback_version_datastream(object_id, 0);
+    delete_removed_object_files(object_ids);
+}
+
+void vellumcrest_database::remove_every_cached_reconstructed_version(std::uint64_t object_id)
+{
+    // Every version but one, then that one: any version id may be cached.
+    constexpr std::uint32_t kLastRemoved = 0;
+    std::vector<std::uint32_t> removed;
+    remove_cached_reconstructed_versions(object_id, kLastRemoved, removed);
+    remove_cached_reconstructed_version(object_id, kLastRemoved);
 }
 
 void vellumcrest_database::remove_object_private_data(bool in_transaction,
