@@ -7,7 +7,9 @@
 # shared within a batch. A file whose local names clash with another file of
 # its batch compiles alone: list it in VC_UNITY_ALONE (the compiler names the
 # second file of a clash). Adding a file shifts the batches, so a clash can
-# surface in files nobody touched; the fix is the same.
+# surface in files nobody touched; the fix is the same. Files listed here do
+# not count in the batches, so a new area's files may also be listed to
+# leave the other batches as they were.
 option(VC_UNITY "Compile each target's sources in batches (unity build)" ON)
 if(VC_UNITY)
   set(CMAKE_UNITY_BUILD ON)
@@ -37,6 +39,12 @@ set(VC_UNITY_ALONE
     src/engine/storage/streams/vellumcrest_data_streams_aes_reconstructor.cpp
     src/engine/storage/streams/vellumcrest_data_streams_file_output.cpp
     src/platform/zelt/zelt_api_hash_repeat.cpp
+    src/ui/backup/jobs/backup_job.cpp
+    src/ui/backup/jobs/backup_job_metadata.cpp
+    src/ui/backup/jobs/backup_job_run_report.cpp
+    src/ui/backup/jobs/backup_job_run_report_texts.cpp
+    src/ui/backup/jobs/backup_job_schedule.cpp
+    src/ui/backup/jobs/backup_schedule_calendar.cpp
     src/ui/components/treelist/sec_list_tip_wnd.cpp
     src/ui/components/users_tree/users_tree_ctrl.cpp
     src/ui/shell/central/new_user_mail.cpp
@@ -99,6 +107,10 @@ set(VC_UNITY_ALONE
     tests/server/session_objects_test.cpp
     tests/server/session_versions_test.cpp
     tests/support/known_packages.cpp
+    tests/ui/backup/jobs/backup_job_due_test.cpp
+    tests/ui/backup/jobs/backup_job_run_report_test.cpp
+    tests/ui/backup/jobs/backup_job_texts_test.cpp
+    tests/ui/backup/jobs/backup_job_vectors_test.cpp
     tests/ui/components/hyperlink/hyperlink_test.cpp
     tests/ui/components/notifier/taskbar_notifier_test.cpp
     tests/ui/components/rich_edit/secure_rich_edit_test.cpp

@@ -1,21 +1,28 @@
 // Reads arbitrary bytes as one of the user interface's own objects the way
-// the engine reads them from the server and the office data: through the
-// front-end object builder and the try-form of the serializer. Nothing may
-// crash, hang or end the process; an object that reads (other than the
-// options) must write bytes that read back to an object writing the same
-// bytes (the options are only read: their writing saves the local part to the
-// profile, which a fuzzer must not touch). A document's metadata that reads
-// must also survive walking and removing its reply threads, and a header
-// must answer its tasks status.
+// the engine reads them from the server, the office data and this computer's
+// stored state: through the front-end object builder and the try-form of the
+// serializer. Nothing may crash, hang or end the process; an object that reads
+// (other than the options) must write bytes that read back to an object
+// writing the same bytes (the options are only read: their writing saves the
+// local part to the profile, which a fuzzer must not touch). A document's
+// metadata that reads must also survive walking and removing its reply
+// threads, a header must answer its tasks status, a backup job must describe
+// itself and answer whether it is due, and a run report must give its texts.
 //
-// Input: bits 1 to 3 of the first byte pick the class (0 the options, 1 the
-// policy, 2 to 7 the document header, metadata, note, task, version metadata
-// and private data); a first byte with the low bit set is taken as a whole
-// envelope as it stands, otherwise the rest is wrapped in an envelope with a
-// correct checksum.
+// Input: bit 4 of the first byte picks the backup classes, and then bits 1
+// and 2 which one (job, metadata, run metadata, run report); otherwise bits 1
+// to 3 pick the class (0 the options, 1 the policy, 2 to 7 the document
+// header, metadata, note, task, version metadata and private data). A first
+// byte with the low bit set is taken as a whole envelope as it stands,
+// otherwise the rest is wrapped in an envelope with a correct checksum.
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "fatal_input_capture.h"
 #include "support/serializable_test_objects.h"
+#include "support/ui/manual_clock.h"
+#include "ui/backup/jobs/backup_job.h"
+#include "ui/backup/jobs/backup_job_metadata.h"
+#include "ui/backup/jobs/backup_job_run_metadata.h"
+#include "ui/backup/jobs/backup_job_run_report.h"
 #include "ui/components/ports/clock.h"
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/document_note.h"
@@ -54,6 +61,13 @@ class FixedClock : public Clock
 public:
     std::uint32_t TickCount() const override { return 0; }
     std::int64_t Now() const override { return 1'200'000'000; }
+};
+
+constexpr std::uint32_t kBackupClassTags[] = {
+    VellumcrestBackupJob::kClassTag,
+    VellumcrestBackupJobMetadata::kClassTag,
+    VellumcrestBackupJobRunMetadata::kClassTag,
+    VellumcrestBackupJobRunReport::kClassTag,
 };
 
 [[noreturn]] void Fail(const char* what)
@@ -110,6 +124,29 @@ void Use(vellumcrest_serialized_object& object)
     }
 }
 
+// What the backup pane, the one-minute check and the report dialogs ask.
+void UseBackupObject(const vellumcrest_serialized_object& object)
+{
+    if (const auto* job = dynamic_cast<const VellumcrestBackupJob*>(&object)) {
+        vc::test::ManualClock clock;
+        clock.SetNow(1'200'000'000);
+        (void)job->GetJobScheduleDescription();
+        (void)job->GetLastStatus();
+        (void)job->GetJobDue(0, clock);
+        (void)job->GetJobDue(clock.Now(), clock);
+        return;
+    }
+    if (const auto* report = dynamic_cast<const VellumcrestBackupJobRunReport*>(&object)) {
+        (void)report->GetJobReport();
+        if (report->GetFileFailureReportCount() > report->GetFileReportCount())
+            Fail("a run report counts more failures than files");
+        const int shown = report->GetFileReportCount() < 64 ? report->GetFileReportCount() : 64;
+        for (int i = 0; i < shown; ++i)
+            (void)report->GetFileReport(i);
+        (void)TakeRebuiltRunReport(std::make_unique<VellumcrestBackupJobRunReport>(*report));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -117,12 +154,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     fuzz::FatalInputCapture capture(data, size);
-    const std::uint32_t tag = kClassTags[(data[0] >> 1) & 7];
+    const bool backup = (data[0] & 0x10) != 0;
+    const std::uint32_t tag =
+        backup ? kBackupClassTags[(data[0] >> 1) & 3] : kClassTags[(data[0] >> 1) & 7];
     const std::vector<std::uint8_t> stored = vc::test::enveloped_unless_flagged(data, size);
     const auto object = Read(stored, tag);
     if (!object || tag == COptions::kClassTag)
         return 0;
     Use(*object);
+    UseBackupObject(*object);
 
     const std::vector<std::uint8_t> written = vc::test::serialize_to_bytes(*object);
     const auto again = Read(written, tag);

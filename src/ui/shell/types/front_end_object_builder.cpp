@@ -11,6 +11,12 @@
 #include "ui/security/office_options.h"
 #include "ui/shell/options/user_options.h"
 
+// The backup area.
+#include "ui/backup/jobs/backup_job.h"
+#include "ui/backup/jobs/backup_job_metadata.h"
+#include "ui/backup/jobs/backup_job_run_metadata.h"
+#include "ui/backup/jobs/backup_job_run_report.h"
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -52,6 +58,10 @@ void RegisterFrontEndClasses(FrontEndRegistry& registry)
     registry.Register<VellumcrestDocumentVersionMetadata>(front_end_area::documents);
     registry.Register<VellumcrestDocumentPrivateData>(front_end_area::documents);
     registry.Register<COfficeOptions>(front_end_area::security);
+    registry.Register<VellumcrestBackupJob>(front_end_area::backup);
+    registry.Register<VellumcrestBackupJobMetadata>(front_end_area::backup);
+    registry.Register<VellumcrestBackupJobRunMetadata>(front_end_area::backup);
+    registry.Register<VellumcrestBackupJobRunReport>(front_end_area::backup);
 }
 
 const FrontEndRegistry& Registry()
