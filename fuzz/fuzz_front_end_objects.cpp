@@ -155,8 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     fuzz::FatalInputCapture capture(data, size);
     const bool backup = (data[0] & 0x10) != 0;
-    const std::uint32_t tag =
-        backup ? kBackupClassTags[(data[0] >> 1) & 3] : kClassTags[(data[0] >> 1) & 7];
+    const std::uint32_t tag = backup ? kBackupClassTags[(data[0] >> 1) & 3] : kClassTags[(data[0] >> 1) & 7];
     const std::vector<std::uint8_t> stored = vc::test::enveloped_unless_flagged(data, size);
     const auto object = Read(stored, tag);
     if (!object || tag == COptions::kClassTag)
