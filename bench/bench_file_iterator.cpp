@@ -127,10 +127,10 @@ int main()
                              serialize_object_to_array(copy.get(), stored);
                              stored_bytes = stored.GetSize();
                              std::unique_ptr<vellumcrest_serialized_object> read;
-                             vc::bench::require(try_serialize_object_from_array(
+                             vc::bench::require(static_cast<bool>(try_serialize_object_from_array(
                                                     static_cast<std::uint32_t>(stored.GetSize()),
                                                     stored.GetData(), &VellumcrestFrontEndObjectBuilder,
-                                                    VellumcrestFileIterator::kClassTag, read),
+                                                    VellumcrestFileIterator::kClassTag, read)),
                                                 "the iterator did not read back");
                          });
     const std::string list = std::string(base) + "/paths.txt";
