@@ -503,6 +503,11 @@ bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, ve
         info.timestamp = timestamp->second;
     if (const auto kind = script.object_kinds.find(object_id); kind != script.object_kinds.end())
         info.object_type = kind->second;
+    if (const auto header = script.header_objects.find(object_id);
+        (flags & vellumcrest_object_info::kHeaderObject) != 0 && header != script.header_objects.end()) {
+        info.header_object = header->second();
+        info.presence_flags |= vellumcrest_object_info::kHeaderObject;
+    }
     if ((flags & vellumcrest_object_info::kVersionSummary) != 0) {
         info.presence_flags |= vellumcrest_object_info::kVersionSummary;
         info.is_synchronizing = script.synchronizing_objects.count(object_id) != 0;

@@ -54,6 +54,9 @@ struct FakeEngineScript
     std::set<std::int64_t> synchronizing_objects;
     // The object kind get_object_info reports of known objects (0 unless set).
     std::map<std::int64_t, std::uint32_t> object_kinds;
+    // The header objects get_object_info hands out with the header flag;
+    // a known object without one answers without its header.
+    std::map<std::int64_t, std::function<std::unique_ptr<vellumcrest_serialized_object>()>> header_objects;
     // The security level get_local_office_data reports for stored office
     // data; unset leaves the caller's value (no office data stored).
     std::optional<std::int32_t> local_office_security_level;

@@ -18,8 +18,8 @@ namespace {
 
 TEST(FrontEndObjectBuilder, EachRegisteredTagGivesAnObjectOfThatTag)
 {
-    const std::uint32_t registered[] = {0xFFFF,  0x10000, 0x10001, 0x10002, 0x10003,
-                                        0x10004, 0x10005, 0x10014, 0x10015, 0x10016};
+    const std::uint32_t registered[] = {0xFFFF,  0x10000, 0x10001, 0x10002, 0x10003, 0x10004,
+                                        0x10005, 0x10010, 0x10011, 0x10014, 0x10015, 0x10016};
     for (const std::uint32_t tag : registered) {
         EXPECT_TRUE(IsFrontEndClassRegistered(tag)) << std::hex << tag;
         const auto object = VellumcrestFrontEndObjectBuilder(tag);

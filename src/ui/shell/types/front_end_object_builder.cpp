@@ -14,10 +14,12 @@
 #include "ui/shell/options/user_options.h"
 
 // The backup area.
+#include "ui/backup/iterator/vellumcrest_file_iterator.h"
 #include "ui/backup/jobs/backup_job.h"
 #include "ui/backup/jobs/backup_job_metadata.h"
 #include "ui/backup/jobs/backup_job_run_metadata.h"
 #include "ui/backup/jobs/backup_job_run_report.h"
+#include "ui/backup/state/backup_state.h"
 
 #include <array>
 #include <cstdio>
@@ -64,6 +66,8 @@ void RegisterFrontEndClasses(FrontEndRegistry& registry)
     registry.Register<VellumcrestBackupJobMetadata>(front_end_area::backup);
     registry.Register<VellumcrestBackupJobRunMetadata>(front_end_area::backup);
     registry.Register<VellumcrestBackupJobRunReport>(front_end_area::backup);
+    registry.Register<CBackupState>(front_end_area::backup);
+    registry.Register<VellumcrestFileIterator>(front_end_area::backup);
     registry.Register<VellumcrestInterOfficeDocument>(front_end_area::inter_office);
     registry.Register<VellumcrestInterOfficeDocuments>(front_end_area::inter_office);
 }
