@@ -45,6 +45,10 @@ set(VC_UNITY_ALONE
     src/ui/backup/jobs/backup_job_run_report_texts.cpp
     src/ui/backup/jobs/backup_job_schedule.cpp
     src/ui/backup/jobs/backup_schedule_calendar.cpp
+    src/ui/backup/iterator/file_walk.cpp
+    src/ui/backup/iterator/path_block.cpp
+    src/ui/backup/iterator/vellumcrest_file_iterator.cpp
+    src/ui/backup/state/backup_state.cpp
     src/ui/components/treelist/sec_list_tip_wnd.cpp
     src/ui/components/users_tree/users_tree_ctrl.cpp
     src/ui/shell/central/new_user_mail.cpp
@@ -111,6 +115,10 @@ set(VC_UNITY_ALONE
     tests/ui/backup/jobs/backup_job_run_report_test.cpp
     tests/ui/backup/jobs/backup_job_texts_test.cpp
     tests/ui/backup/jobs/backup_job_vectors_test.cpp
+    tests/ui/backup/iterator/file_iterator_store_path_test.cpp
+    tests/ui/backup/iterator/file_iterator_stored_test.cpp
+    tests/ui/backup/iterator/file_iterator_walk_test.cpp
+    tests/ui/backup/state/backup_state_test.cpp
     tests/ui/components/hyperlink/hyperlink_test.cpp
     tests/ui/components/notifier/taskbar_notifier_test.cpp
     tests/ui/components/rich_edit/secure_rich_edit_test.cpp

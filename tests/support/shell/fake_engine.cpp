@@ -503,6 +503,11 @@ bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, ve
         info.timestamp = timestamp->second;
     if (const auto kind = script.object_kinds.find(object_id); kind != script.object_kinds.end())
         info.object_type = kind->second;
+    if (const auto header = script.header_objects.find(object_id);
+        (flags & vellumcrest_object_info::kHeaderObject) != 0 && header != script.header_objects.end()) {
+        info.header_object = header->second();
+        info.presence_flags |= vellumcrest_object_info::kHeaderObject;
+    }
     if ((flags & vellumcrest_object_info::kVersionSummary) != 0) {
         info.presence_flags |= vellumcrest_object_info::kVersionSummary;
         info.is_synchronizing = script.synchronizing_objects.count(object_id) != 0;
@@ -779,11 +784,24 @@ bool FakeEngine::desynchronize_object_versions(std::int64_t object_id)
     return Answer("desynchronize_object_versions", object_id);
 }
 
-bool FakeEngine::reconstruct_version(std::int64_t object_id, std::uint32_t, bool,
-                                     std::unique_ptr<OutputStreamArray>, vellumcrest_notification_callback,
-                                     std::uintptr_t, const std::atomic<bool>*, bool&)
+bool FakeEngine::reconstruct_version(std::int64_t object_id, std::uint32_t version_id, bool as_full_version,
+                                     std::unique_ptr<OutputStreamArray> outputs,
+                                     vellumcrest_notification_callback callback, std::uintptr_t data,
+                                     const std::atomic<bool>* cancel, bool& download_needed)
 {
-    return Answer("reconstruct_version", object_id);
+    download_needed = false;
+    calls_.push_back("reconstruct_version");
+    bool result = false;
+    if (is_session_ready() && script.reconstruct && outputs)
+        result = script.reconstruct(object_id, version_id, as_full_version, *outputs, callback, data, cancel,
+                                    download_needed);
+    if (!result && outputs)
+        for (const auto& output : *outputs)
+            output->Abort();
+    outputs.reset();
+    if (callback != nullptr)
+        callback(0x20, data, -1, -1);
+    return result;
 }
 
 bool FakeEngine::request_open_chat(const std::vector<std::string>&, std::int64_t, std::int32_t& request_id)

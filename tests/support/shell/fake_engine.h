@@ -54,6 +54,9 @@ struct FakeEngineScript
     std::set<std::int64_t> synchronizing_objects;
     // The object kind get_object_info reports of known objects (0 unless set).
     std::map<std::int64_t, std::uint32_t> object_kinds;
+    // The header objects get_object_info hands out with the header flag;
+    // a known object without one answers without its header.
+    std::map<std::int64_t, std::function<std::unique_ptr<vellumcrest_serialized_object>()>> header_objects;
     // The security level get_local_office_data reports for stored office
     // data; unset leaves the caller's value (no office data stored).
     std::optional<std::int32_t> local_office_security_level;
@@ -65,6 +68,15 @@ struct FakeEngineScript
     std::function<bool(const std::atomic<bool>* cancel, vellumcrest_notification_callback progress,
                        std::uintptr_t data, std::string& error_text)>
         local_state_work;
+    // The work of reconstruct_version, run on the caller's thread while a
+    // session is ready: it may write to the outputs and report progress, and
+    // answers the result. The fake then ends the outputs as the engine does
+    // (Abort for those not ended, whatever the result) and reports (0x20,
+    // -1, -1). Without it the call answers false.
+    std::function<bool(std::int64_t object_id, std::uint32_t version_id, bool as_full_version,
+                       OutputStreamArray& outputs, vellumcrest_notification_callback progress,
+                       std::uintptr_t data, const std::atomic<bool>* cancel, bool& download_needed)>
+        reconstruct;
     // Queries, user questions and operations on user records that fail by
     // name although a session is ready ("user_has_expired_key" ...).
     std::set<std::string> failing_calls;

@@ -6,8 +6,6 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/messages/window_message.h"
 #include "ui/components/ports/prompter.h"
-#include "ui/components/ports/wait_cursor.h"
-#include "ui/shell/dialogs/input_blocker.h"
 #include "ui/shell/ports/engine_port.h"
 
 #include <QHBoxLayout>
@@ -15,10 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <pthread.h>
-
-#include <system_error>
 
 namespace {
 
@@ -30,28 +24,12 @@ Prompter& ProgramPrompter()
     return prompter;
 }
 
-// The system keeps 15 characters of a thread's name.
-void NameThisThread(const std::string& name)
-{
-    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-}
-
 } // namespace
 
-void CLocalStateDialog::Registration::Kill()
-{
-    dialog_.StopWorker();
-    if (dialog_.IsWindowOpen() || dialog_.hidden_loop_running_)
-        dialog_.EndDialog(kKilledResult);
-    MarkKilled();
-}
-
 CLocalStateDialog::CLocalStateDialog(Template layout, QWidget* parent)
-    : Dialog(parent), registration_(*this), target_(this), prompter_(&ProgramPrompter()),
-      waits_(&DefaultWaitIndicator()), delay_(&own_delay_), progress_(new QProgressBar(this)),
+    : CWorkerProgressDialog(parent), prompter_(&ProgramPrompter()), progress_(new QProgressBar(this)),
       cancel_button_(new QPushButton(this))
 {
-    SetRegistration(&registration_);
     const bool storing = layout == Template::StoreWorkFiles;
     setWindowTitle(storing ? tr("Vellumcrest - Store Work Files") : tr("Vellumcrest - Restore Work Files"));
     auto* column = new QVBoxLayout(this);
@@ -74,7 +52,6 @@ CLocalStateDialog::CLocalStateDialog(Template layout, QWidget* parent)
 
 CLocalStateDialog::~CLocalStateDialog()
 {
-    delay_->Stop();
     StopWorker();
 }
 
@@ -104,8 +81,7 @@ void CLocalStateDialog::PrepareLoad(vc::shell::EnginePort& engine, std::int32_t 
 void CLocalStateDialog::SetServices(Prompter& prompter, WaitIndicator& waits, DelayTimer& delay)
 {
     prompter_ = &prompter;
-    waits_ = &waits;
-    delay_ = &delay;
+    SetWorkerServices(waits, delay);
 }
 
 void CLocalStateDialog::OnInitDialog()
@@ -118,18 +94,12 @@ void CLocalStateDialog::OnInitDialog()
         cancel_button_->setEnabled(false);
         cancel_button_->setVisible(false);
     }
-    try {
-        thread_ = std::thread([this] { Work(); });
-    } catch (const std::system_error&) {
-        VC_FATAL_TEXT("CLocalStateDialog::OnInitDialog", "the worker thread could not start");
-    }
-    delay_->Start(kLocalStateShowDelayMilliseconds, [this] { OnDelayPassed(); });
+    StartWorker(kLocalStateThreadName, "CLocalStateDialog::OnInitDialog");
 }
 
 void CLocalStateDialog::Work()
 {
-    NameThisThread(kLocalStateThreadName);
-    const std::uintptr_t window = engine_notification_user_data(&target_);
+    const std::uintptr_t window = engine_notification_target();
     bool null_key = false;
     std::string error_text;
     bool result = false;
@@ -141,7 +111,7 @@ void CLocalStateDialog::Work()
         bool dropped = false;
         result = engine_->set_local_persistent_state(
             slot_, *store_arguments_.state, store_arguments_.stream_mode, std::move(store_arguments_.source),
-            &cancel_, &PostEngineNotification, window,
+            &cancel_flag(), &PostEngineNotification, window,
             store_arguments_.stream_dropped != nullptr ? *store_arguments_.stream_dropped : dropped,
             error_text);
     } else {
@@ -151,50 +121,8 @@ void CLocalStateDialog::Work()
     }
     result_ = result;
     error_text_ = std::move(error_text);
-    ThrottledPostMessage(&target_, kLocalStateProgressMessage, static_cast<std::uintptr_t>(kEndOfWork), 0);
-}
-
-int CLocalStateDialog::exec()
-{
-    // Until the first second has passed the dialog runs its loop unseen.
-    if (!may_show_ && !ended_) {
-        // Modal already: the other windows take no input meanwhile.
-        input_blocker_ = std::make_unique<InputBlocker>();
-        hidden_loop_running_ = true;
-        hidden_loop_.exec();
-        hidden_loop_running_ = false;
-        input_blocker_.reset();
-        // Closing a window that never showed does not keep its result.
-        if (ended_)
-            return end_result_;
-    }
-    return Dialog::exec();
-}
-
-void CLocalStateDialog::done(int result)
-{
-    ended_ = true;
-    end_result_ = result;
-    delay_->Stop();
-    Dialog::done(result);
-    if (hidden_loop_running_)
-        hidden_loop_.exit();
-}
-
-void CLocalStateDialog::showEvent(QShowEvent* event)
-{
-    was_shown_ = true;
-    Dialog::showEvent(event);
-}
-
-void CLocalStateDialog::OnDelayPassed()
-{
-    delay_->Stop();
-    if (ended_)
-        return;
-    may_show_ = true;
-    if (hidden_loop_running_)
-        hidden_loop_.exit();
+    ThrottledPostMessage(message_target(), kLocalStateProgressMessage,
+                         static_cast<std::uintptr_t>(kEndOfWork), 0);
 }
 
 void CLocalStateDialog::customEvent(QEvent* event)
@@ -213,11 +141,8 @@ void CLocalStateDialog::customEvent(QEvent* event)
 
 void CLocalStateDialog::OnEndOfWork()
 {
-    // Skip or the end of the session may have ended the work first.
-    if (!thread_.joinable() || ended_)
+    if (!FinishWorker())
         return;
-    thread_.join();
-    input_blocker_.reset();
     if (!error_text_.empty())
         prompter_->Prompt(this, QString::fromStdString(error_text_), QStringLiteral("Vellumcrest"),
                           PromptIcon::Error, PromptButtons::Ok);
@@ -226,17 +151,7 @@ void CLocalStateDialog::OnEndOfWork()
 
 void CLocalStateDialog::OnCancel()
 {
-    if (!store_ || !cancellable_ || !thread_.joinable())
+    if (!store_ || !cancellable_ || !worker_running())
         return;
-    WaitCursor wait(*waits_);
-    StopWorker();
-    EndDialog(kIdCancel);
-}
-
-void CLocalStateDialog::StopWorker()
-{
-    if (!thread_.joinable())
-        return;
-    cancel_ = true;
-    thread_.join();
+    CancelWork();
 }

@@ -22,20 +22,12 @@
 // reports to the dialog through posted messages only (3058: the engine's
 // progress code, -1 at the end), and always ends before the dialog does.
 #include "engine/storage/streams/vellumcrest_data_streams.h"
-#include "ui/components/dialogs/dialog.h"
-#include "ui/components/messages/window_message_target.h"
-#include "ui/components/popups/registered_popup.h"
-#include "ui/shell/dialogs/delay_timer.h"
+#include "ui/shell/dialogs/worker_progress_dialog.h"
 
-#include <QEventLoop>
-
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
-class InputBlocker;
 class Prompter;
 class QProgressBar;
 class QPushButton;
@@ -50,10 +42,10 @@ inline constexpr int kIdLocalStateProgress = 1077;
 inline constexpr int kLocalStateProgressRange = 1000;
 // The engine's progress code, as a window message (3025 + 0x21).
 inline constexpr std::uint32_t kLocalStateProgressMessage = 3058;
-inline constexpr int kLocalStateShowDelayMilliseconds = 1000;
+inline constexpr int kLocalStateShowDelayMilliseconds = kWorkerDialogShowDelayMilliseconds;
 inline constexpr const char* kLocalStateThreadName = "local_state_thread";
 
-class CLocalStateDialog : public Dialog
+class CLocalStateDialog : public CWorkerProgressDialog
 {
     Q_OBJECT
 
@@ -95,62 +87,28 @@ public:
 
     bool result() const { return result_; }
     const std::string& error_text() const { return error_text_; }
-    bool cancel_requested() const { return cancel_.load(); }
-    // Whether the window has ever been shown.
-    bool was_shown() const { return was_shown_; }
     QProgressBar& ProgressControl() const { return *progress_; }
-
-    int exec() override;
-    void done(int result) override;
 
 protected:
     void OnInitDialog() override;
     void OnCancel() override;
     void customEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void Work() override;
 
 private:
-    class Registration : public RegisteredPopup
-    {
-    public:
-        explicit Registration(CLocalStateDialog& dialog) : dialog_(dialog) {}
-        void Kill() override;
-
-    private:
-        CLocalStateDialog& dialog_;
-    };
-
-    void Work();
-    void OnDelayPassed();
     void OnEndOfWork();
-    void StopWorker();
 
-    Registration registration_;
-    WindowMessageTarget target_;
-    QtDelayTimer own_delay_;
     Prompter* prompter_;
-    WaitIndicator* waits_;
-    DelayTimer* delay_;
 
     bool prepared_ = false;
-    bool may_show_ = false;
     vc::shell::EnginePort* engine_ = nullptr;
     bool cancellable_ = false;
     bool store_ = false;
     std::int32_t slot_ = 0;
     StoreArguments store_arguments_;
     LoadArguments load_arguments_;
-    std::atomic<bool> cancel_{false};
     bool result_ = false;
     std::string error_text_;
-    std::thread thread_;
     QProgressBar* progress_;
     QPushButton* cancel_button_;
-
-    QEventLoop hidden_loop_;
-    std::unique_ptr<InputBlocker> input_blocker_;
-    bool hidden_loop_running_ = false;
-    bool ended_ = false;
-    int end_result_ = 0;
-    bool was_shown_ = false;
 };

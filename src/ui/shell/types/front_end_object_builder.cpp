@@ -2,6 +2,8 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "ui/documents/inter_office/vellumcrest_inter_office_document.h"
+#include "ui/documents/inter_office/vellumcrest_inter_office_documents.h"
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/document_note.h"
 #include "ui/documents/model/document_private_data.h"
@@ -12,10 +14,12 @@
 #include "ui/shell/options/user_options.h"
 
 // The backup area.
+#include "ui/backup/iterator/vellumcrest_file_iterator.h"
 #include "ui/backup/jobs/backup_job.h"
 #include "ui/backup/jobs/backup_job_metadata.h"
 #include "ui/backup/jobs/backup_job_run_metadata.h"
 #include "ui/backup/jobs/backup_job_run_report.h"
+#include "ui/backup/state/backup_state.h"
 
 // The users area.
 #include "ui/users/export/export_share_group.h"
@@ -68,6 +72,10 @@ void RegisterFrontEndClasses(FrontEndRegistry& registry)
     registry.Register<VellumcrestBackupJobMetadata>(front_end_area::backup);
     registry.Register<VellumcrestBackupJobRunMetadata>(front_end_area::backup);
     registry.Register<VellumcrestBackupJobRunReport>(front_end_area::backup);
+    registry.Register<CBackupState>(front_end_area::backup);
+    registry.Register<VellumcrestFileIterator>(front_end_area::backup);
+    registry.Register<VellumcrestInterOfficeDocument>(front_end_area::inter_office);
+    registry.Register<VellumcrestInterOfficeDocuments>(front_end_area::inter_office);
     registry.Register<VellumcrestExportUser>(front_end_area::users);
     registry.Register<VellumcrestExportUsers>(front_end_area::users);
     registry.Register<VellumcrestExportShareGroup>(front_end_area::users);

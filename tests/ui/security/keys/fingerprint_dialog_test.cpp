@@ -24,7 +24,7 @@ namespace {
 using vc::security::CFingerprintDialog;
 using vc::security::DoFingerprintDialog;
 
-const QString kTitle = QStringLiteral("Vellumcrest - Key Fingerprint for ");
+const QString kFingerprintTitle = QStringLiteral("Vellumcrest - Key Fingerprint for ");
 
 struct KeyPageText
 {
@@ -42,7 +42,7 @@ KeyPageText KeyPageOf(const QWidget* sheet)
 KeyPageText RunKeyPage(KeysBench& b, const vellumcrest_user& user, std::int32_t key_index)
 {
     KeyPageText read;
-    b.modal.Expect(kTitle + QString::fromStdString(user.get_username()))
+    b.modal.Expect(kFingerprintTitle + QString::fromStdString(user.get_username()))
         .Run([&](QWidget* sheet) { read = KeyPageOf(sheet); })
         .Press(QStringLiteral("OK"));
     EXPECT_EQ(DoFingerprintDialog(b.session, nullptr, user, key_index), kIdCancel);
@@ -133,7 +133,7 @@ TEST(FingerprintDialog, WithoutAFingerprintTheSixKeyFieldsStayEmptyAndOneOkButto
     KeysBench b;
     vellumcrest_user& bob = b.AddUser("bob");
     b.engine.script.failing_calls.insert("get_key_set_fingerprint");
-    b.modal.Expect(kTitle + QStringLiteral("bob"))
+    b.modal.Expect(kFingerprintTitle + QStringLiteral("bob"))
         .Run([&](QWidget* sheet) {
             EXPECT_EQ(FieldText(sheet, kIdFingerprintUserName), QStringLiteral("bob"));
             EXPECT_EQ(FieldText(sheet, kIdFingerprintFullName), QStringLiteral("bob full"));
@@ -161,7 +161,7 @@ TEST(FingerprintDialog, TheTrustPathRunsFromTheLastEntryWithEachSignerSigningThe
     dave.trust_path.add_entry("alice", true, 0, 100);
     dave.trust_path.add_entry("bob", true, 2, 200);
     dave.trust_path.add_entry("carol", false, 1, 300);
-    b.modal.Expect(kTitle + QStringLiteral("dave"))
+    b.modal.Expect(kFingerprintTitle + QStringLiteral("dave"))
         .Run([&](QWidget* sheet) {
             ShowPage(sheet, 1);
             EXPECT_EQ(FindControl(sheet, kIdTrustIcon)->property("imageIndex").toInt(), kTrustImageIndirect);
@@ -283,7 +283,7 @@ TEST(FingerprintDialog, ASignatureRowOpensItsSignerOnlyWhenTheSignerHoldsThatKey
         if (c.tells_no_key)
             b.prompter.Answer(PromptAnswer::Ok);
         bool nested = false;
-        b.modal.Expect(kTitle + QStringLiteral("bob"))
+        b.modal.Expect(kFingerprintTitle + QStringLiteral("bob"))
             .Run([&](QWidget* sheet) {
                 ShowPage(sheet, 1);
                 CszListCtrl* list = ListOf(sheet, kIdSignatureList);
@@ -297,7 +297,7 @@ TEST(FingerprintDialog, ASignatureRowOpensItsSignerOnlyWhenTheSignerHoldsThatKey
             })
             .Press(QStringLiteral("OK"));
         if (c.opens)
-            b.modal.Expect(kTitle + QString::fromLatin1(c.signer))
+            b.modal.Expect(kFingerprintTitle + QString::fromLatin1(c.signer))
                 .Run([&](QWidget* sheet) {
                     nested = true;
                     EXPECT_EQ(FieldText(sheet, kIdKeyNumber), QString::number(c.key_index + 1));
@@ -317,7 +317,7 @@ TEST(FingerprintDialog, TheUsersTreesFingerprintOpensTheSheetForTheNewestKeySet)
     KeysBench b;
     vellumcrest_user& bob = b.AddUser("bob", 2);
     vc::security::SecurityUsersTreeDialogs dialogs(b.session);
-    b.modal.Expect(kTitle + QStringLiteral("bob"))
+    b.modal.Expect(kFingerprintTitle + QStringLiteral("bob"))
         .Run([&](QWidget* sheet) { EXPECT_EQ(FieldText(sheet, kIdKeyNumber), QStringLiteral("2")); })
         .Press(QStringLiteral("OK"));
     dialogs.DoFingerprintDialog(nullptr, bob);

@@ -64,6 +64,9 @@ TEST(CentralCallbacks, ClassTagsByKindAndNoneForKindsNotServed)
     ASSERT_NE(documents, nullptr);
     EXPECT_EQ(documents->get_class_tag(), 0x10005u);
     EXPECT_EQ(GetPrivateDataDefaultObjectCallback(3), nullptr);
+    const auto backup_state = GetPersistentStateDefaultObjectCallback(3);
+    ASSERT_NE(backup_state, nullptr);
+    EXPECT_EQ(backup_state->get_class_tag(), 0x10010u);
     EXPECT_EQ(GetPersistentStateDefaultObjectCallback(4), nullptr);
     EXPECT_EQ(GetPersistentStateDefaultObjectCallback(0), nullptr);
 }

@@ -1,5 +1,6 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "support/shell/shell_harness.h"
+#include "support/ui/manual_delay_timer.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/shell/dialogs/local_state_dialog.h"
@@ -23,39 +24,6 @@ namespace {
 const QString kRestoreTitle = QStringLiteral("Vellumcrest - Restore Work Files");
 const QString kStoreTitle = QStringLiteral("Vellumcrest - Store Work Files");
 constexpr std::int32_t kEngineProgressCode = 0x21;
-
-// The first second as the test lets it pass: fires when the clock reaches
-// the deadline, never by itself.
-class ManualDelayTimer : public DelayTimer
-{
-public:
-    explicit ManualDelayTimer(ManualClock& clock) : clock_(clock) {}
-
-    void Start(int milliseconds, std::function<void()> fired) override
-    {
-        deadline_ = clock_.TickCount() + static_cast<std::uint32_t>(milliseconds);
-        fired_ = std::move(fired);
-        running_ = true;
-    }
-    void Stop() override { running_ = false; }
-
-    void Advance(std::uint32_t milliseconds)
-    {
-        clock_.Advance(milliseconds);
-        if (running_ && clock_.TickCount() >= deadline_) {
-            running_ = false;
-            const std::function<void()> fired = fired_;
-            fired();
-        }
-    }
-    bool running() const { return running_; }
-
-private:
-    ManualClock& clock_;
-    std::uint32_t deadline_ = 0;
-    std::function<void()> fired_;
-    bool running_ = false;
-};
 
 // Blocks the engine's worker until the flag is set (bounded, so a broken
 // dialog fails instead of hanging).

@@ -1,0 +1,174 @@
+// Building file iterators over a temporary tree: regular files (hidden ones
+// too) are listed with their sizes in the walk's order; links met in a walk
+// are never followed and FIFOs never opened, while a file the user chose by
+// a link is read. A backup iterator lists its single files first and keeps
+// aside what it could not list, with the run report's codes; imports leave
+// those files out.
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+#include "ui/backup/iterator/vellumcrest_file_iterator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Iterator = VellumcrestFileIterator;
+using Strings = std::vector<std::string>;
+
+void WriteFile(const fs::path& path, std::size_t size)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+}
+
+std::string Str(const fs::path& path)
+{
+    return path.string();
+}
+
+Strings Sorted(Strings values)
+{
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+TEST(FileIteratorWalk, ListsRegularFilesAndNeverFollowsLinksOrOpensFifos)
+{
+    vc::test::TempDir tree;
+    const fs::path root = tree / "root";
+    WriteFile(root / "a.txt", 3);
+    WriteFile(root / ".hidden", 5);
+    WriteFile(root / "sub" / "b.txt", 7);
+    fs::create_directories(root / "sub" / "empty");
+    fs::create_directory_symlink(root, root / "sub" / "loop");
+    fs::create_symlink(root / "a.txt", root / "link.txt");
+    ASSERT_EQ(mkfifo(Str(root / "pipe").c_str(), 0600), 0);
+
+    const Iterator folder(Str(root), true, Strings{"Imports"});
+    EXPECT_EQ(Sorted(folder.GetPaths()),
+              Sorted({Str(root / ".hidden"), Str(root / "a.txt"), Str(root / "sub" / "b.txt")}));
+    EXPECT_EQ(folder.GetTotalSize(), 15u);
+    // Depth first: the subfolder's file comes right where the subfolder was met.
+    const Strings& paths = folder.GetPaths();
+    ASSERT_EQ(paths.size(), folder.GetSizes().size());
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(folder.GetSizes()[i], fs::file_size(paths[i])) << paths[i];
+
+    const Iterator flat(Str(root), false, Strings{"Imports"});
+    EXPECT_EQ(Sorted(flat.GetPaths()), Sorted({Str(root / ".hidden"), Str(root / "a.txt")}));
+
+    // Chosen: a link to a file is read; a FIFO is not listed (and does not block).
+    const Iterator chosen(Strings{}, 1, "Daily", Strings{Str(root / "link.txt"), Str(root / "pipe")}, "D");
+    EXPECT_EQ(chosen.GetPaths(), Strings{Str(root / "link.txt")});
+    EXPECT_EQ(chosen.GetSizes(), std::vector<std::uint64_t>{3});
+    ASSERT_EQ(chosen.GetUnlistedFiles().size(), 1u);
+    EXPECT_EQ(chosen.GetUnlistedFiles()[0].path, Str(root / "pipe"));
+    EXPECT_EQ(chosen.GetUnlistedFiles()[0].code, 3u);
+}
+
+TEST(FileIteratorWalk, ABackupJobListsItsFilesFirstThenEachFolder)
+{
+    vc::test::TempDir tree;
+    WriteFile(tree / "one" / "x.txt", 1);
+    WriteFile(tree / "two" / "y.txt", 2);
+    WriteFile(tree / "single.txt", 4);
+
+    const Iterator job(Strings{Str(tree / "two"), Str(tree / "one")}, 42, "Daily",
+                       Strings{Str(tree / "single.txt")}, "D");
+    EXPECT_EQ(job.GetKind(), Iterator::kBackupJob);
+    EXPECT_TRUE(job.IsRecursive());
+    EXPECT_EQ(job.GetPaths(),
+              (Strings{Str(tree / "single.txt"), Str(tree / "two" / "y.txt"), Str(tree / "one" / "x.txt")}));
+    EXPECT_EQ(job.GetSizes(), (std::vector<std::uint64_t>{4, 2, 1}));
+    EXPECT_TRUE(job.GetUnlistedFiles().empty());
+}
+
+TEST(FileIteratorWalk, AnEmptyFolderGivesNoPathsAndNoSize)
+{
+    vc::test::TempDir tree;
+    fs::create_directories(tree / "empty");
+    Iterator folder(Str(tree / "empty"), true, Strings{"D"});
+    EXPECT_EQ(folder.GetPathCount(), 0);
+    EXPECT_EQ(folder.GetTotalSize(), 0u);
+    EXPECT_EQ(folder.GetProcessedSize(), 0u);
+    folder.AdvanceIndex();
+    EXPECT_EQ(folder.GetIndex(), 0);
+    EXPECT_EQ(folder.GetProcessedSize(), 0u);
+}
+
+TEST(FileIteratorWalk, TheIndexMovesThroughTheFilesAndTheirSizes)
+{
+    vc::test::TempDir tree;
+    WriteFile(tree / "a", 10);
+    WriteFile(tree / "b", 20);
+    Iterator files(Strings{Str(tree / "a"), Str(tree / "b")}, Strings{"D"});
+    EXPECT_EQ(files.GetIndex(), -1);
+    files.AdvanceIndex();
+    EXPECT_EQ(files.GetCurrentFileLocalPath(), Str(tree / "a"));
+    EXPECT_EQ(files.GetCurrentFileUntranslatedPath(), Str(tree / "a"));
+    EXPECT_EQ(files.GetProcessedSize(), 0u);
+    files.AdvanceIndex();
+    Strings folders;
+    std::string name;
+    files.GetCurrentFileVellumcrestPath(folders, name);
+    EXPECT_EQ(folders, Strings{"D"});
+    EXPECT_EQ(name, "b");
+    EXPECT_EQ(files.GetProcessedSize(), 10u);
+    files.AdvanceIndex();
+    EXPECT_EQ(files.GetProcessedSize(), 30u);
+    EXPECT_EQ(files.GetTotalSize(), 30u);
+}
+
+TEST(FileIteratorWalk, ABackupKeepsAsideWhatItCannotListAndImportsLeaveItOut)
+{
+    vc::test::TempDir tree;
+    WriteFile(tree / "ok.txt", 1);
+    WriteFile(tree / "locked.txt", 1);
+    WriteFile(tree / "folder" / "name\\with backslash.txt", 1);
+    WriteFile(tree / "folder" / "fine.txt", 2);
+    ASSERT_EQ(chmod(Str(tree / "locked.txt").c_str(), 0), 0);
+    const bool privileged = geteuid() == 0; // opens whatever the mode says
+
+    const Iterator job(Strings{Str(tree / "folder")}, 7, "Daily",
+                       Strings{Str(tree / "ok.txt"), Str(tree / "locked.txt"), Str(tree / "gone.txt")}, "D");
+    struct Unlisted
+    {
+        std::string path;
+        std::uint32_t code;
+    };
+    std::vector<Unlisted> expected;
+    if (!privileged)
+        expected.push_back({Str(tree / "locked.txt"), 1});
+    expected.push_back({Str(tree / "gone.txt"), 2});
+    expected.push_back({Str(tree / "folder" / "name\\with backslash.txt"), 3});
+    ASSERT_EQ(job.GetUnlistedFiles().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(job.GetUnlistedFiles()[i].path, expected[i].path);
+        EXPECT_EQ(job.GetUnlistedFiles()[i].code, expected[i].code) << expected[i].path;
+    }
+    Strings listed{Str(tree / "ok.txt")};
+    if (privileged)
+        listed.push_back(Str(tree / "locked.txt"));
+    listed.push_back(Str(tree / "folder" / "fine.txt"));
+    EXPECT_EQ(job.GetPaths(), listed);
+
+    vc::test::LogCapture log;
+    const Iterator folder(Str(tree / "folder"), true, Strings{"D"});
+    EXPECT_EQ(folder.GetPaths(), Strings{Str(tree / "folder" / "fine.txt")});
+    EXPECT_TRUE(folder.GetUnlistedFiles().empty());
+    EXPECT_TRUE(log.contains("VellumcrestFileIterator: " + Str(tree / "folder" / "name\\with backslash.txt") +
+                             " left out: its name holds \"\\\""));
+    const Iterator files(Strings{Str(tree / "gone.txt"), Str(tree / "ok.txt")}, Strings{"D"});
+    EXPECT_EQ(files.GetPaths(), Strings{Str(tree / "ok.txt")});
+}
+
+} // namespace
