@@ -1,7 +1,7 @@
 #pragma once
 // The dialogs the users trees open, as the security dialogs provide them:
-// Fingerprint shows the sheet for the user's newest key set. The user details
-// dialog is not built yet: it opens nothing and answers unchanged.
+// Fingerprint shows the sheet for the user's newest key set; details open the
+// user details dialog (CUserManagerDetailsDlg) on the tree's record.
 #include "ui/components/users_tree/ports/users_tree_dialogs.h"
 
 namespace vc::security {

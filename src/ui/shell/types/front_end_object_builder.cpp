@@ -21,6 +21,12 @@
 #include "ui/backup/jobs/backup_job_run_report.h"
 #include "ui/backup/state/backup_state.h"
 
+// The users area.
+#include "ui/users/export/export_share_group.h"
+#include "ui/users/export/export_share_groups.h"
+#include "ui/users/export/export_user.h"
+#include "ui/users/export/export_users.h"
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -70,6 +76,10 @@ void RegisterFrontEndClasses(FrontEndRegistry& registry)
     registry.Register<VellumcrestFileIterator>(front_end_area::backup);
     registry.Register<VellumcrestInterOfficeDocument>(front_end_area::inter_office);
     registry.Register<VellumcrestInterOfficeDocuments>(front_end_area::inter_office);
+    registry.Register<VellumcrestExportUser>(front_end_area::users);
+    registry.Register<VellumcrestExportUsers>(front_end_area::users);
+    registry.Register<VellumcrestExportShareGroup>(front_end_area::users);
+    registry.Register<VellumcrestExportShareGroups>(front_end_area::users);
 }
 
 const FrontEndRegistry& Registry()

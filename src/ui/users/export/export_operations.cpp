@@ -1,0 +1,210 @@
+#include "ui/users/export/export_operations.h"
+
+#include "engine/objects/keys/vellumcrest_share_group.h"
+#include "engine/objects/keys/vellumcrest_share_groups.h"
+#include "engine/objects/users/vellumcrest_user_info.h"
+#include "ui/components/ports/prompter.h"
+#include "ui/components/ports/wait_cursor.h"
+#include "ui/components/shell/file_chooser.h"
+#include "ui/users/export/export_share_groups.h"
+#include "ui/users/export/export_users.h"
+#include "ui/users/manager/user_details_checks.h"
+
+#include <QFile>
+#include <QStringList>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Vellumcrest");
+const QString kExtension = QStringLiteral("dat");
+const QString kExportTitle = QStringLiteral("Choose export file");
+const QString kImportTitle = QStringLiteral("Choose a file to import");
+
+void Tell(const UsersExportPorts& ports, const QString& text, PromptIcon icon)
+{
+    ports.prompter->Prompt(ports.parent, text, kCaption, icon, PromptButtons::Ok);
+}
+
+std::string FileSystemPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+bool ChooseExportFile(const UsersExportPorts& ports, const QString& office_name, const QString& suffix,
+                      QString& path)
+{
+    path = ProposedExportFileName(office_name, suffix);
+    return ports.choose_file(path, kExportTitle, true);
+}
+
+// The record as the user details dialog would accept it for a new user; the
+// trimmed names are written back. False when a check fails.
+bool AcceptImportedUser(VellumcrestExportUser& record)
+{
+    const UserDetailsInput input{QString::fromStdString(record.UserName).trimmed(),
+                                 QString::fromStdString(record.FullName).trimmed(),
+                                 QString::fromStdString(record.Email)};
+    if (CheckUserDetails(input, std::string(), UserNameTaken()))
+        return false;
+    record.UserName = input.user_name.toStdString();
+    record.FullName = input.full_name.toStdString();
+    return true;
+}
+
+} // namespace
+
+UsersExportPorts ProgramUsersExportPorts(QWidget* parent, Prompter& prompter)
+{
+    UsersExportPorts ports;
+    ports.parent = parent;
+    ports.prompter = &prompter;
+    ports.wait = &DefaultWaitIndicator();
+    ports.choose_file = [parent](QString& path, const QString& title, bool save) {
+        return save ? GetSavePathFilename(path, title, kExtension, parent)
+                    : GetOpenPathFilename(path, title, kExtension, parent);
+    };
+    return ports;
+}
+
+QString ProposedExportFileName(const QString& office_name, const QString& suffix)
+{
+    QString name = office_name;
+    for (QChar& c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    return name + suffix;
+}
+
+void ExportUsers(const UsersExportPorts& ports, const vellumcrest_user_info& users,
+                 const QString& office_name)
+{
+    if (users.get_count() == 0) {
+        Tell(ports, QStringLiteral("There are no users to export."), PromptIcon::Warning);
+        return;
+    }
+    QString path;
+    if (!ChooseExportFile(ports, office_name, QStringLiteral(" users.dat"), path))
+        return;
+    bool stored = false;
+    {
+        WaitCursor wait(*ports.wait);
+        VellumcrestExportUsers file;
+        for (const auto& user : users.get_users()) {
+            if (user->management_state == vellumcrest_user::kCreatedThenDeleted)
+                continue;
+            auto record = std::make_unique<VellumcrestExportUser>();
+            record->CopyFrom(*user);
+            file.Users.push_back(std::move(record));
+        }
+        stored = file.StoreToFile(FileSystemPath(path));
+    }
+    if (stored)
+        Tell(ports, QStringLiteral("Users exported to %1").arg(path), PromptIcon::Information);
+    else
+        Tell(ports, QStringLiteral("Error writing to %1").arg(path), PromptIcon::Warning);
+}
+
+void ImportUsers(const UsersExportPorts& ports, vellumcrest_user_info& users, const QString& office_name,
+                 const std::function<void()>& users_added)
+{
+    QString path;
+    if (!ports.choose_file(path, kImportTitle, false))
+        return;
+    bool added = false;
+    QStringList refused;
+    {
+        WaitCursor wait(*ports.wait);
+        std::unique_ptr<VellumcrestExportUsers> file;
+        if (!VellumcrestExportUsers::LoadFromFile(FileSystemPath(path), file)) {
+            Tell(ports, QStringLiteral("Error reading %1").arg(path), PromptIcon::Warning);
+            return;
+        }
+        for (const auto& record : file->Users) {
+            if (!record)
+                continue;
+            if (users.lookup(QString::fromStdString(record->UserName).trimmed().toStdString()) != nullptr)
+                continue;
+            if (!AcceptImportedUser(*record)) {
+                refused.append(QString::fromStdString(record->UserName));
+                continue;
+            }
+            std::unique_ptr<vellumcrest_user> user = record->MakeUser();
+            user->set_officename(office_name.toStdString());
+            user->management_state = vellumcrest_user::kCreated;
+            users.add(std::move(user));
+            added = true;
+        }
+    }
+    if (added && users_added)
+        users_added();
+    QString report = QStringLiteral("Users imported from %1").arg(path);
+    if (!refused.isEmpty())
+        report += QStringLiteral("\n\nNot imported: ") + refused.join(QStringLiteral(", "));
+    Tell(ports, report, PromptIcon::Information);
+}
+
+void ExportShareGroups(const UsersExportPorts& ports, const vellumcrest_share_groups& groups,
+                       const QString& office_name, const std::function<void()>& commit_selected)
+{
+    if (commit_selected)
+        commit_selected();
+    if (groups.get_share_group_count() == 0) {
+        Tell(ports, QStringLiteral("There are no share groups to export."), PromptIcon::Warning);
+        return;
+    }
+    QString path;
+    if (!ChooseExportFile(ports, office_name, QStringLiteral(" share groups.dat"), path))
+        return;
+    bool stored = false;
+    {
+        WaitCursor wait(*ports.wait);
+        VellumcrestExportShareGroups file;
+        for (const auto& group : groups.get_share_groups()) {
+            auto record = std::make_unique<VellumcrestExportShareGroup>();
+            record->CopyFrom(*group);
+            file.ShareGroups.push_back(std::move(record));
+        }
+        stored = file.StoreToFile(FileSystemPath(path));
+    }
+    if (stored)
+        Tell(ports, QStringLiteral("Share groups exported to %1").arg(path), PromptIcon::Information);
+    else
+        Tell(ports, QStringLiteral("Error writing to %1").arg(path), PromptIcon::Warning);
+}
+
+void ImportShareGroups(const UsersExportPorts& ports, vellumcrest_share_groups& groups,
+                       const vellumcrest_user_info& users, std::int32_t key_expiry_months,
+                       const std::function<void()>& commit_selected,
+                       const std::function<void()>& groups_added)
+{
+    QString path;
+    if (!ports.choose_file(path, kImportTitle, false))
+        return;
+    if (commit_selected)
+        commit_selected();
+    bool added = false;
+    {
+        WaitCursor wait(*ports.wait);
+        std::unique_ptr<VellumcrestExportShareGroups> file;
+        if (!VellumcrestExportShareGroups::LoadFromFile(users, key_expiry_months, FileSystemPath(path),
+                                                        file)) {
+            Tell(ports, QStringLiteral("Error reading %1").arg(path), PromptIcon::Warning);
+            return;
+        }
+        for (const auto& record : file->ShareGroups) {
+            if (!record)
+                continue;
+            bool present = false;
+            for (const auto& group : groups.get_share_groups())
+                present = present || group->get_name() == record->Name;
+            if (present)
+                continue;
+            groups.add_share_group(record->MakeShareGroup());
+            groups.set_valid(true);
+            added = true;
+        }
+    }
+    if (added && groups_added)
+        groups_added();
+    Tell(ports, QStringLiteral("Share groups imported from %1").arg(path), PromptIcon::Information);
+}

@@ -1,0 +1,64 @@
+#include "ui/users/manager/user_details_checks.h"
+
+#include "ui/components/shell/shell_text.h"
+
+namespace {
+
+constexpr char kInvalidUserNameCharacters[] = {'\\', '/', ':', ';', ',', '*', '?', '"', '<', '>', '|'};
+
+const QString kInvalidUserNameTitle = QStringLiteral("Invalid User Name");
+
+} // namespace
+
+QString InvalidUserNameCharactersText()
+{
+    QString text;
+    for (const char c : kInvalidUserNameCharacters) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text += QLatin1Char(c);
+    }
+    return text;
+}
+
+bool ContainsInvalidUserNameCharacter(const QString& name)
+{
+    for (const char c : kInvalidUserNameCharacters)
+        if (name.contains(QLatin1Char(c)))
+            return true;
+    return false;
+}
+
+bool IsValidUserEmailAddress(std::string_view address)
+{
+    if (!IsValidEmailAddress(address))
+        return false;
+    const std::size_t dot = address.find('.', address.find('@'));
+    return dot + 3 <= address.size();
+}
+
+std::optional<UserDetailsRefusal> CheckUserDetails(const UserDetailsInput& input, const std::string& own_name,
+                                                   const UserNameTaken& name_taken)
+{
+    if (input.user_name.isEmpty())
+        return UserDetailsRefusal{UserDetailsField::UserName, kInvalidUserNameTitle,
+                                  QStringLiteral("The user name cannot be empty")};
+    if (ContainsInvalidUserNameCharacter(input.user_name))
+        return UserDetailsRefusal{
+            UserDetailsField::UserName, kInvalidUserNameTitle,
+            QStringLiteral("A folder name cannot contain the following characters:\n\n    %1")
+                .arg(InvalidUserNameCharactersText())};
+    const std::string name = input.user_name.toStdString();
+    if (name != own_name && name_taken && name_taken(name))
+        return UserDetailsRefusal{
+            UserDetailsField::UserName, kInvalidUserNameTitle,
+            QStringLiteral("The user name is already in use\nNote that usernames cannot "
+                           "be re-used even if a user is deleted")};
+    if (input.full_name.isEmpty())
+        return UserDetailsRefusal{UserDetailsField::FullName, QStringLiteral("Invalid Full Name"),
+                                  QStringLiteral("The user's full name cannot be empty")};
+    if (!IsValidUserEmailAddress(input.email.toStdString()))
+        return UserDetailsRefusal{UserDetailsField::Email, QStringLiteral("Invalid Email"),
+                                  QStringLiteral("The email address must be valid")};
+    return std::nullopt;
+}

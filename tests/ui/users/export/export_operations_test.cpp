@@ -1,0 +1,216 @@
+// The export and import buttons of the user manager and the share-groups
+// dialog over their working data: what is written, what is added, and what
+// the user is told.
+#include "export_bench.h"
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+namespace vc::test::exports {
+namespace {
+
+std::vector<std::string> Names(const vellumcrest_user_info& users)
+{
+    std::vector<std::string> names;
+    for (const auto& user : users.get_users())
+        names.push_back(user->get_username());
+    return names;
+}
+
+std::vector<std::string> GroupNames(const vellumcrest_share_groups& groups)
+{
+    std::vector<std::string> names;
+    for (const auto& group : groups.get_share_groups())
+        names.push_back(group->get_name());
+    return names;
+}
+
+TEST(UsersExport, EmptyDataIsRefusedAndACancelledChoiceWritesNothing)
+{
+    ExportBench b;
+    vellumcrest_user_info nobody;
+    vellumcrest_share_groups no_groups;
+    b.prompter.Answer(PromptAnswer::Ok).Answer(PromptAnswer::Ok);
+    ExportUsers(b.ports, nobody, "Acme");
+    ExportShareGroups(b.ports, no_groups, "Acme", {});
+    ASSERT_EQ(b.prompter.asked().size(), 2u);
+    EXPECT_EQ(b.prompter.asked()[0].text, "There are no users to export.");
+    EXPECT_EQ(b.prompter.asked()[1].text, "There are no share groups to export.");
+    EXPECT_EQ(b.prompter.asked()[1].caption, "Vellumcrest");
+    EXPECT_EQ(b.prompter.asked()[1].icon, PromptIcon::Warning);
+    EXPECT_TRUE(b.asked_titles.empty());
+
+    ExportUsers(b.ports, *b.users, "Acme"); // the chooser is cancelled
+    EXPECT_EQ(b.prompter.asked().size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_empty(b.dir.path()));
+}
+
+TEST(UsersExport, WritesTheUsersAndReportsWhere)
+{
+    ExportBench b;
+    b.users->lookup("zoe", true)->management_state = vellumcrest_user::kCreatedThenDeleted;
+    b.chosen = b.PathOf("out.dat");
+    b.prompter.Answer(PromptAnswer::Ok);
+    ExportUsers(b.ports, *b.users, "A/B\\C");
+    ASSERT_EQ(b.proposed.size(), 1u);
+    EXPECT_EQ(b.proposed[0], "A_B_C users.dat");
+    EXPECT_EQ(b.asked_titles[0], "Choose export file");
+    EXPECT_EQ(b.LastPrompt().text, "Users exported to " + b.chosen);
+    EXPECT_EQ(b.LastPrompt().icon, PromptIcon::Information);
+    EXPECT_EQ(b.wait.waits, 1);
+
+    std::unique_ptr<VellumcrestExportUsers> read;
+    ASSERT_TRUE(VellumcrestExportUsers::LoadFromFile(b.chosen.toStdString(), read));
+    std::vector<std::string> names;
+    for (const auto& user : read->Users)
+        names.push_back(user->UserName);
+    std::vector<std::string> expected = Names(*b.users);
+    expected.erase(expected.begin()); // zoe was removed again
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(read->Users[1]->SectionPath, (std::vector<std::string>{"Sales"}));
+
+    b.chosen = b.PathOf("no folder/out.dat");
+    b.prompter.Answer(PromptAnswer::Ok);
+    LogCapture log;
+    ExportUsers(b.ports, *b.users, "Acme");
+    EXPECT_EQ(b.LastPrompt().text, "Error writing to " + b.chosen);
+    EXPECT_EQ(b.LastPrompt().icon, PromptIcon::Warning);
+    EXPECT_TRUE(log.contains_prefix("VellumcrestExportUsers::StoreToFile: open file failed - "));
+}
+
+TEST(UsersImport, AddsNewValidUsersInFileOrderUnderThisOffice)
+{
+    ExportBench b;
+    VellumcrestExportUsers file;
+    file.Users.push_back(ExportUser("  nina ", "Other office", " Nina N ", "nina@x.org"));
+    file.Users.push_back(ExportUser("carol", "Other office", "Someone Else", "c@x.org")); // present: dropped
+    file.Users.push_back(ExportUser("nina", "Other office", "Second Nina", "n2@x.org"));  // twice: first kept
+    file.Users.push_back(nullptr);                                                        // absent record
+    file.Users.push_back(ExportUser("bad;name", "Other office"));
+    file.Users.push_back(ExportUser("nofull", "Other office", "  "));
+    file.Users.push_back(ExportUser("nomail", "Other office", "No Mail", "a@bc.d"));
+    file.Users.push_back(ExportUser("omar", "Other office", "Omar O", "omar@x.org"));
+    file.Users.back()->SecurityOfficer = true;
+    file.Users.back()->Enabled = false;
+    ASSERT_TRUE(file.StoreToFile(b.PathOf("in.dat").toStdString()));
+
+    const std::vector<std::string> before = Names(*b.users);
+    int added_calls = 0;
+    b.chosen = b.PathOf("in.dat");
+    b.prompter.Answer(PromptAnswer::Ok);
+    ImportUsers(b.ports, *b.users, "Acme", [&] { ++added_calls; });
+    EXPECT_EQ(b.asked_titles[0], "Choose a file to import");
+    EXPECT_EQ(added_calls, 1);
+    std::vector<std::string> expected = before;
+    expected.push_back("nina");
+    expected.push_back("omar");
+    EXPECT_EQ(Names(*b.users), expected);
+    const vellumcrest_user& nina = *b.users->lookup("nina", true);
+    EXPECT_EQ(nina.get_full_name(), "Nina N");
+    EXPECT_EQ(nina.get_officename(), "Acme");
+    EXPECT_EQ(nina.management_state, vellumcrest_user::kCreated);
+    const vellumcrest_user& omar = *b.users->lookup("omar", true);
+    EXPECT_TRUE(omar.is_security_officer());
+    EXPECT_FALSE(omar.is_enabled());
+    EXPECT_EQ(b.users->lookup("carol", true)->get_full_name(), "Carol C");
+    EXPECT_EQ(b.LastPrompt().text,
+              "Users imported from " + b.chosen + "\n\nNot imported: bad;name, nofull, nomail");
+    EXPECT_EQ(b.LastPrompt().icon, PromptIcon::Information);
+
+    // The same file again adds nothing new and still reports.
+    b.prompter.Answer(PromptAnswer::Ok);
+    ImportUsers(b.ports, *b.users, "Acme", [&] { ++added_calls; });
+    EXPECT_EQ(added_calls, 1);
+    EXPECT_EQ(Names(*b.users), expected);
+}
+
+TEST(UsersImport, AFileThatCannotBeReadLeavesEverythingAsItWas)
+{
+    ExportBench b;
+    VellumcrestExportShareGroups groups_file;
+    groups_file.ShareGroups.push_back(ExportGroup("Team", true, {}));
+    ASSERT_TRUE(groups_file.StoreToFile(b.PathOf("groups.dat").toStdString()));
+    VellumcrestExportUsers users_file;
+    users_file.Users.push_back(ExportUser("nina", "Acme"));
+    ASSERT_TRUE(users_file.StoreToFile(b.PathOf("users.dat").toStdString()));
+    WriteBytes(b.dir.path() / "empty.dat", {});
+
+    const std::vector<std::string> users_before = Names(*b.users);
+    const std::vector<std::string> groups_before = GroupNames(b.groups);
+    int added_calls = 0;
+    for (const char* name : {"groups.dat", "empty.dat", "missing.dat"}) {
+        SCOPED_TRACE(name);
+        b.chosen = b.PathOf(name);
+        b.prompter.Answer(PromptAnswer::Ok);
+        ImportUsers(b.ports, *b.users, "Acme", [&] { ++added_calls; });
+        EXPECT_EQ(b.LastPrompt().text, "Error reading " + b.chosen);
+        EXPECT_EQ(b.LastPrompt().icon, PromptIcon::Warning);
+    }
+    for (const char* name : {"users.dat", "empty.dat"}) {
+        SCOPED_TRACE(name);
+        b.chosen = b.PathOf(name);
+        b.prompter.Answer(PromptAnswer::Ok);
+        ImportShareGroups(b.ports, b.groups, *b.users, 24, {}, [&] { ++added_calls; });
+        EXPECT_EQ(b.LastPrompt().text, "Error reading " + b.chosen);
+    }
+    EXPECT_EQ(added_calls, 0);
+    EXPECT_EQ(Names(*b.users), users_before);
+    EXPECT_EQ(GroupNames(b.groups), groups_before);
+    EXPECT_FALSE(b.groups.is_valid());
+}
+
+TEST(ShareGroupsExport, WritesEveryGroupAfterTakingTheSelectedGroupsEdits)
+{
+    ExportBench b;
+    b.chosen = b.PathOf("groups.dat");
+    b.prompter.Answer(PromptAnswer::Ok);
+    bool committed = false;
+    ExportShareGroups(b.ports, b.groups, "Acme", [&] {
+        committed = true;
+        b.groups.get_share_groups()[0]->set_covered(true);
+        b.groups.get_share_groups()[0]->get_members().set_share("alice", 499);
+    });
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(b.proposed[0], "Acme share groups.dat");
+    EXPECT_EQ(b.LastPrompt().text, "Share groups exported to " + b.chosen);
+    std::unique_ptr<VellumcrestExportShareGroups> read;
+    ASSERT_TRUE(VellumcrestExportShareGroups::LoadFromFile(*b.users, 24, b.chosen.toStdString(), read));
+    ASSERT_EQ(read->ShareGroups.size(), 1u);
+    EXPECT_EQ(read->ShareGroups[0]->Name, "Existing");
+    EXPECT_TRUE(read->ShareGroups[0]->Public);
+    EXPECT_TRUE(read->ShareGroups[0]->Members.is_equal(utree::Shares({{"alice", 499}})));
+}
+
+TEST(ShareGroupsImport, AddsNewNamesUnsignedAsStoredAndMarksTheRecordValid)
+{
+    ExportBench b;
+    VellumcrestExportShareGroups file;
+    file.ShareGroups.push_back(ExportGroup("Existing", true, {{"alice", 1}}));    // present: skipped
+    file.ShareGroups.push_back(ExportGroup("existing", false, {{"alice", 499}})); // differs in case: added
+    file.ShareGroups.push_back(ExportGroup("Ghosts", true, {{"ghost", 1}, {"ivan", 1}})); // no member left
+    file.ShareGroups.push_back(ExportGroup("Ghosts", false, {{"zoe", 1}}));               // twice: first kept
+    file.ShareGroups.push_back(nullptr);
+    ASSERT_TRUE(file.StoreToFile(b.PathOf("in.dat").toStdString()));
+
+    int added_calls = 0;
+    int commits = 0;
+    b.chosen = b.PathOf("in.dat");
+    b.prompter.Answer(PromptAnswer::Ok);
+    ImportShareGroups(
+        b.ports, b.groups, *b.users, 24, [&] { ++commits; }, [&] { ++added_calls; });
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(added_calls, 1);
+    EXPECT_EQ(GroupNames(b.groups), (std::vector<std::string>{"Existing", "existing", "Ghosts"}));
+    EXPECT_TRUE(b.groups.is_valid());
+    const vellumcrest_share_group& lower = *b.groups.get_share_groups()[1];
+    EXPECT_FALSE(lower.is_covered());
+    EXPECT_TRUE(lower.get_members().is_equal(utree::Shares({{"alice", 499}})));
+    EXPECT_EQ(lower.get_signature().signer_user_name, "");
+    const vellumcrest_share_group& ghosts = *b.groups.get_share_groups()[2];
+    EXPECT_TRUE(ghosts.is_covered());
+    EXPECT_EQ(ghosts.get_members().get_entry_count(), 0);
+    EXPECT_EQ(b.LastPrompt().text, "Share groups imported from " + b.chosen);
+}
+
+} // namespace
+} // namespace vc::test::exports
