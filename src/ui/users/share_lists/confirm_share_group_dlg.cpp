@@ -163,7 +163,9 @@ void CConfirmShareGroupDlg::AddMemberRow(const vellumcrest_user& user, std::int3
     auto* row = new QTreeWidgetItem({QString::fromStdString(user.get_username()),
                                      QString::fromStdString(user.get_full_name()), PermissionText(word)});
     row->setData(kNameColumn, kDataRole, members_->topLevelItemCount());
-    row->setData(kPermissionColumn, kDataRole, word);
+    // A level is confirmed with its own word; any other word as it stands.
+    const auto level = LevelOfWord(word);
+    row->setData(kPermissionColumn, kDataRole, level ? level->word : word);
     if (const auto image = TrustImageOfLevel(user.trust_path.level))
         row->setIcon(kNameColumn, TrustPixmap(*image));
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
