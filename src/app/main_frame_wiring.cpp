@@ -45,7 +45,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
       engine_(*client_), secure_delete_dialogs_(&window), data_(engine_, central_, prompter, Hooks()),
       folders_({folder_session_, documents_, secure_deleter_, secure_delete_dialogs_, prompter, waits_}),
       central_(CentralPorts()), security_session_(central_, engine_, prompter, waits_),
-      security_dialogs_(security_session_, &window), account_dialogs_(prompter, &window),
+      security_dialogs_(security_session_, &window), account_dialogs_(security_session_, &window),
       login_checks_({data_, engine_, security_dialogs_, central_.Pump(), prompter, waits_}),
       session_dialogs_(&window, engine_, central_,
                        shell::ConnectDlgServices{secrets_.get(), &prompter, {}, {}, {}, {}, {}}),

@@ -46,6 +46,7 @@
 #include "ui/shell/secure_delete/local_file_probe.h"
 #include "ui/shell/secure_delete/secure_delete_dialogs_qt.h"
 #include "ui/shell/secure_delete/secure_delete_queue.h"
+#include "ui/users/qt_account_dialogs.h"
 
 #include <QObject>
 
@@ -160,7 +161,7 @@ private:
     shell::CentralInterface central_;
     vc::security::CentralSecuritySession security_session_;
     vc::security::QtSecurityDialogs security_dialogs_;
-    shell::UnavailableAccountDialogs account_dialogs_;
+    vc::users::QtAccountDialogs account_dialogs_;
     shell::LoginTimeChecks login_checks_;
     shell::QtFrameSessionDialogs session_dialogs_;
     NamingSessionDialogs naming_dialogs_{session_dialogs_, data_};

@@ -1,5 +1,5 @@
 // The user snapshot handed to the user interface: copies indexed by name,
-// the newest user timestamp, merges, extraction by management state and the
+// the newest user timestamp, borrowed records, merges, extraction by management state and the
 // trust queries.
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
@@ -108,6 +108,25 @@ TEST(UserInfo, UsersAreFoundByNameAcrossARegrownIndex)
     snapshot.remove_all();
     EXPECT_EQ(snapshot.get_count(), 0);
     EXPECT_EQ(snapshot.lookup("user 1"), nullptr);
+}
+
+TEST(UserInfo, ASnapshotThatBorrowedRecordsForgetsThemWithoutDeleting)
+{
+    vellumcrest_user_info owner;
+    owner.add(user("a", 3));
+    owner.add(user("b", 5));
+    vellumcrest_user* b = owner.lookup("b");
+    {
+        vellumcrest_user_info borrower;
+        borrower.add(std::unique_ptr<vellumcrest_user>(b));
+        EXPECT_EQ(borrower.lookup("b"), b);
+        borrower.forget_all();
+        EXPECT_EQ(borrower.get_count(), 0);
+        EXPECT_EQ(borrower.lookup("b"), nullptr);
+        EXPECT_EQ(borrower.get_newest_user_timestamp(), 0);
+    }
+    EXPECT_EQ(owner.lookup("b")->get_username(), "b");
+    EXPECT_EQ(owner.get_count(), 2);
 }
 
 TEST(UserInfo, ASnapshotOfAnArrayHoldsClonesInOrder)

@@ -155,6 +155,25 @@ public:
         Record("UserManager");
         return NextResult("UserManager");
     }
+    int ShareList(const QString&, const QString&, vellumcrest_object_share_list&, vellumcrest_user_info&,
+                  const vellumcrest_share_groups&, const std::vector<std::string>*, int,
+                  const QString&) override
+    {
+        Record("ShareList");
+        return NextResult("ShareList");
+    }
+    int ConfirmShareGroup(const vellumcrest_share_groups&, std::int32_t, vellumcrest_user_info&,
+                          vellumcrest_object_share_list&) override
+    {
+        Record("ConfirmShareGroup");
+        return NextResult("ConfirmShareGroup");
+    }
+    int ConfirmShareGroup(const vellumcrest_object_share_list&, vellumcrest_user_info&,
+                          vellumcrest_object_share_list&) override
+    {
+        Record("ConfirmShareGroup");
+        return NextResult("ConfirmShareGroup");
+    }
 };
 
 class FakeSecureDeleteFlushDialog : public vc::shell::SecureDeleteFlushDialog

@@ -19,6 +19,15 @@ void vellumcrest_user_info::remove_all()
     name_index_.RemoveAll();
 }
 
+void vellumcrest_user_info::forget_all()
+{
+    for (auto& user : users_)
+        static_cast<void>(user.release());
+    users_.clear();
+    name_index_.RemoveAll();
+    newest_user_timestamp_ = 0;
+}
+
 void vellumcrest_user_info::index_name(std::int32_t index)
 {
     const vellumcrest_user& user = *users_[static_cast<std::size_t>(index)];

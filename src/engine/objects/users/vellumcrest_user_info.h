@@ -33,6 +33,9 @@ public:
     static std::unique_ptr<vellumcrest_user_info> create_from_users(const users_type& users);
 
     void remove_all();
+    // Empties the snapshot without deleting its users: for a snapshot that
+    // borrowed the records another snapshot owns, which keeps them.
+    void forget_all();
     // Takes the user (required), indexes its name and raises the newest user
     // timestamp when the user's is larger (signed comparison).
     void add(std::unique_ptr<vellumcrest_user> user);

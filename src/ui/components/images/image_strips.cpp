@@ -47,6 +47,24 @@ void DrawTrustPictogram(QPainter& painter, int index)
     }
 }
 
+// Three heads side by side, the middle one in front.
+void DrawShareGroupPictogram(QPainter& painter)
+{
+    const int left = kShareGroupImage * kImageSide;
+    const QColor back(70, 110, 190);
+    const QColor front(40, 80, 170);
+    painter.setPen(back.darker(150));
+    painter.setBrush(back);
+    for (const int x : {left + 1, left + 9}) {
+        painter.drawEllipse(QRect(x + 1, 2, 5, 5));
+        painter.drawRoundedRect(QRect(x, 8, 6, 6), 2, 2);
+    }
+    painter.setPen(front.darker(150));
+    painter.setBrush(front);
+    painter.drawEllipse(QRect(left + 5, 3, 6, 6));
+    painter.drawRoundedRect(QRect(left + 4, 9, 8, 6), 2, 2);
+}
+
 void DrawPictogram(QPainter& painter, int index, int strip)
 {
     const QRect square(index * kImageSide, 0, kImageSide, kImageSide);
@@ -84,7 +102,9 @@ QImage DrawImageStrip(int strip)
     image.fill(QColor::fromRgb(kTransparentColour));
     QPainter painter(&image);
     for (int index = 0; index < count; ++index) {
-        if (strip == kTrustStrip)
+        if (strip == kTrustStrip && index == kShareGroupImage)
+            DrawShareGroupPictogram(painter);
+        else if (strip == kTrustStrip)
             DrawTrustPictogram(painter, index);
         else
             DrawPictogram(painter, index, strip);

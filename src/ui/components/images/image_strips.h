@@ -4,7 +4,7 @@
 // transparent. Strip 23 holds the general icons (document states, flags,
 // folders, users), strip 61 the small set of the folder controls, strip 31
 // the trust levels of keys (0 fully trusted, 3 indirectly trusted, 4
-// untrusted; 1 and 2 are left empty).
+// untrusted) and a share group (2); 1 is left empty.
 #include <QColor>
 #include <QImage>
 
@@ -17,6 +17,7 @@ inline constexpr int kTrustStrip = 31;
 inline constexpr int kTrustImageFull = 0;
 inline constexpr int kTrustImageIndirect = 3;
 inline constexpr int kTrustImageUntrusted = 4;
+inline constexpr int kShareGroupImage = 2;
 
 // The strip as one image of `count` squares side by side; an unknown strip is empty.
 QImage DrawImageStrip(int strip);

@@ -114,4 +114,23 @@ int UnavailableAccountDialogs::UserManager(const QString&, vellumcrest_user_info
     return ShowUnavailable(prompter_, parent_);
 }
 
+int UnavailableAccountDialogs::ShareList(const QString&, const QString&, vellumcrest_object_share_list&,
+                                         vellumcrest_user_info&, const vellumcrest_share_groups&,
+                                         const std::vector<std::string>*, int, const QString&)
+{
+    return ShowUnavailable(prompter_, parent_);
+}
+
+int UnavailableAccountDialogs::ConfirmShareGroup(const vellumcrest_share_groups&, std::int32_t,
+                                                 vellumcrest_user_info&, vellumcrest_object_share_list&)
+{
+    return ShowUnavailable(prompter_, parent_);
+}
+
+int UnavailableAccountDialogs::ConfirmShareGroup(const vellumcrest_object_share_list&, vellumcrest_user_info&,
+                                                 vellumcrest_object_share_list&)
+{
+    return ShowUnavailable(prompter_, parent_);
+}
+
 } // namespace vc::shell

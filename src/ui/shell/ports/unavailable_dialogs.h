@@ -66,6 +66,17 @@ public:
                     const QString&) override;
     int UserManager(const QString&, vellumcrest_user_info&, const QString&, NewUserEmailMode&, bool,
                     const QString&) override;
+    int ShareList(const QString&, const QString&, vellumcrest_object_share_list&, vellumcrest_user_info&,
+                  const vellumcrest_share_groups&, const std::vector<std::string>*, int,
+                  const QString&) override;
+    int ConfirmShareGroup(const vellumcrest_share_groups&, std::int32_t, vellumcrest_user_info&,
+                          vellumcrest_object_share_list&) override;
+    int ConfirmShareGroup(const vellumcrest_object_share_list&, vellumcrest_user_info&,
+                          vellumcrest_object_share_list&) override;
+
+protected:
+    Prompter& prompter() const { return prompter_; }
+    QWidget* parent() const { return parent_; }
 
 private:
     Prompter& prompter_;

@@ -307,8 +307,9 @@ TEST(FingerprintDialog, ASignatureRowOpensItsSignerOnlyWhenTheSignerHoldsThatKey
         DoFingerprintDialog(b.session, nullptr, bob, -1);
         EXPECT_EQ(nested, c.opens);
         EXPECT_EQ(b.prompter.asked().size(), c.tells_no_key ? 1u : 0u);
-        if (c.tells_no_key)
+        if (c.tells_no_key) {
             EXPECT_EQ(b.prompter.asked().front().text, QStringLiteral("This user does not have a key."));
+        }
     }
 }
 

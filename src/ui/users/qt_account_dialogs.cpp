@@ -1,0 +1,58 @@
+#include "ui/users/qt_account_dialogs.h"
+
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/objects/keys/vellumcrest_share_groups.h"
+#include "ui/security/security_session.h"
+#include "ui/shell/ports/port_results.h"
+#include "ui/users/share_lists/confirm_share_group_dlg.h"
+#include "ui/users/share_lists/share_list_dlg.h"
+
+namespace vc::users {
+
+namespace {
+
+int ConfirmedResult(const CConfirmShareGroupDlg& dialog, int result, vellumcrest_object_share_list& confirmed)
+{
+    if (result == vc::shell::kResultOk)
+        dialog.GetConfirmedList().copy(confirmed);
+    return result;
+}
+
+} // namespace
+
+QtAccountDialogs::QtAccountDialogs(vc::security::SecuritySession& session, QWidget* parent)
+    : UnavailableAccountDialogs(session.GetPrompter(), parent), session_(session)
+{}
+
+int QtAccountDialogs::ShareList(const QString& caption, const QString& prompt,
+                                vellumcrest_object_share_list& share_list, vellumcrest_user_info& users,
+                                const vellumcrest_share_groups& groups,
+                                const std::vector<std::string>* selectable_names, int minimum_count,
+                                const QString& user_name)
+{
+    CShareListDlg dialog(parent(), caption, prompt, share_list, users, groups, session_, selectable_names,
+                         minimum_count, user_name);
+    return dialog.DoModal();
+}
+
+int QtAccountDialogs::ConfirmShareGroup(const vellumcrest_share_groups& groups, std::int32_t group_index,
+                                        vellumcrest_user_info& users,
+                                        vellumcrest_object_share_list& confirmed)
+{
+    if (group_index < 0 || group_index >= groups.get_share_group_count()) {
+        LogMessageFormat("QtAccountDialogs::ConfirmShareGroup: no share group %d", group_index);
+        return vc::shell::kResultCancel;
+    }
+    CConfirmShareGroupDlg dialog(groups, group_index, users, session_, parent());
+    return ConfirmedResult(dialog, dialog.DoModal(), confirmed);
+}
+
+int QtAccountDialogs::ConfirmShareGroup(const vellumcrest_object_share_list& share_list,
+                                        vellumcrest_user_info& users,
+                                        vellumcrest_object_share_list& confirmed)
+{
+    CConfirmShareGroupDlg dialog(share_list, users, session_, parent());
+    return ConfirmedResult(dialog, dialog.DoModal(), confirmed);
+}
+
+} // namespace vc::users
