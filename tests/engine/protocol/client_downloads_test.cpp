@@ -205,6 +205,9 @@ vellumcrest_client* g_queued_client = nullptr;
 
 TEST_F(ClientDownloads, DroppingOrRebuildingTheContentsOfAnObjectBeingDownloadedIsFatal)
 {
+    // The client's network thread may hold the engine's lock when a forked
+    // child starts; the child must start afresh instead of inheriting it held.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<std::unique_ptr<vellumcrest_object>> objects;
     objects.push_back(sized_object(1, {40 * kKiB}));
     login_with(std::move(objects));
