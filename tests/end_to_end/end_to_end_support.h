@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vc::test {
@@ -146,6 +147,26 @@ struct Engine
 class EndToEnd : public ::testing::Test
 {
 protected:
+    // The record parked with the first event of the code and request id (an
+    // empty record for an event that parked none); null, with a failure, when
+    // no such event came within the rounds of 10 ms.
+    static std::unique_ptr<vellumcrest_client_request_data>
+    wait_request_event(Engine& engine, std::int32_t code, std::int32_t request_id, int rounds = 1000)
+    {
+        for (int i = 0; i < rounds; ++i) {
+            for (const front::Event& e : engine.target.events())
+                if (e.code == code && e.a == request_id) {
+                    std::unique_ptr<vellumcrest_client_request_data> data;
+                    if (e.b >= 0)
+                        engine.client.pop_request_data(e.b, data);
+                    return data ? std::move(data) : std::make_unique<vellumcrest_client_request_data>();
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "no event " << code << " for request " << request_id;
+        return nullptr;
+    }
+
     void SetUp() override
     {
         front::reset_session_ends();

@@ -21,24 +21,6 @@ constexpr std::uint64_t kSeed = 5;
 class VersionRoundTrip : public EndToEnd
 {
 protected:
-    // The record parked with the first event of the code and request id.
-    static std::unique_ptr<vellumcrest_client_request_data> wait_event(Engine& engine, std::int32_t code,
-                                                                       std::int32_t request_id)
-    {
-        for (int i = 0; i < 1000; ++i) {
-            for (const front::Event& e : engine.target.events())
-                if (e.code == code && e.a == request_id) {
-                    std::unique_ptr<vellumcrest_client_request_data> data;
-                    if (e.b >= 0)
-                        engine.client.pop_request_data(e.b, data);
-                    return data ? std::move(data) : std::make_unique<vellumcrest_client_request_data>();
-                }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ADD_FAILURE() << "no event " << code << " for request " << request_id;
-        return nullptr;
-    }
-
     // A locked message of alice's that bob may read; its id.
     std::int64_t create_object(Engine& alice)
     {
@@ -57,7 +39,7 @@ protected:
         p.first_version_value = kMessage;
         std::int32_t id = -1;
         EXPECT_TRUE(alice.client.enqueue_create_objects(parameters, id));
-        const auto created = wait_event(alice, 0x11, id);
+        const auto created = wait_request_event(alice, 0x11, id);
         return created && !created->object_ids.empty() ? created->object_ids[0] : 0;
     }
 
@@ -71,11 +53,11 @@ protected:
         std::int32_t id = -1;
         EXPECT_TRUE(alice.client.request_create_object_version(object_id, true, kMessage, parent, &metadata,
                                                                nullptr, version, id));
-        EXPECT_NE(wait_event(alice, 0x11, id), nullptr);
+        EXPECT_NE(wait_request_event(alice, 0x11, id), nullptr);
         EXPECT_TRUE(alice.client.request_upload_object_version(
             object_id, true, version, parent == 0,
             std::make_unique<GeneratedContentStream>(64 * 1024, size, kSeed, edits), id));
-        EXPECT_NE(wait_event(alice, 0x16, id), nullptr);
+        EXPECT_NE(wait_request_event(alice, 0x16, id), nullptr);
         return version;
     }
 
@@ -116,7 +98,7 @@ TEST_F(VersionRoundTrip, ADeltaUploadedByOneMemberIsDownloadedAndRebuiltByAnothe
     bob.client.unblock_notifications();
     std::int32_t id = -1;
     ASSERT_TRUE(bob.client.request_download_object_versions(object_id, id));
-    const auto finished = wait_event(bob, 0x1d, id);
+    const auto finished = wait_request_event(bob, 0x1d, id);
     ASSERT_NE(finished, nullptr);
     EXPECT_EQ(finished->object_id, object_id);
 

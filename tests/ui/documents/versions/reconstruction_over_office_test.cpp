@@ -44,23 +44,6 @@ public:
 class ReconstructionOverOffice : public EndToEnd
 {
 protected:
-    static std::unique_ptr<vellumcrest_client_request_data> WaitEvent(Engine& engine, std::int32_t code,
-                                                                      std::int32_t request_id)
-    {
-        for (int i = 0; i < 3000; ++i) {
-            for (const front::Event& e : engine.target.events())
-                if (e.code == code && e.a == request_id) {
-                    std::unique_ptr<vellumcrest_client_request_data> data;
-                    if (e.b >= 0)
-                        engine.client.pop_request_data(e.b, data);
-                    return data ? std::move(data) : std::make_unique<vellumcrest_client_request_data>();
-                }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ADD_FAILURE() << "no event " << code << " for request " << request_id;
-        return nullptr;
-    }
-
     std::int64_t CreateDocument(Engine& alice)
     {
         front::Header header("report");
@@ -77,7 +60,7 @@ protected:
         p.first_version_value = kDocument;
         std::int32_t id = -1;
         EXPECT_TRUE(alice.client.enqueue_create_objects(parameters, id));
-        const auto created = WaitEvent(alice, 0x11, id);
+        const auto created = wait_request_event(alice, 0x11, id, 3000);
         return created && !created->object_ids.empty() ? created->object_ids[0] : 0;
     }
 
@@ -89,11 +72,11 @@ protected:
         std::int32_t id = -1;
         EXPECT_TRUE(alice.client.request_create_object_version(object_id, true, kDocument, parent, &metadata,
                                                                nullptr, version, id));
-        EXPECT_NE(WaitEvent(alice, 0x11, id), nullptr);
+        EXPECT_NE(wait_request_event(alice, 0x11, id, 3000), nullptr);
         EXPECT_TRUE(alice.client.request_upload_object_version(
             object_id, true, version, parent == 0,
             std::make_unique<GeneratedContentStream>(64 * 1024, kSize, kSeed, edits), id));
-        EXPECT_NE(WaitEvent(alice, 0x16, id), nullptr);
+        EXPECT_NE(wait_request_event(alice, 0x16, id, 3000), nullptr);
         return version;
     }
 
@@ -179,7 +162,7 @@ TEST_F(ReconstructionOverOffice, RebuildsInFullAndWritesRawVersionsAsAPackage)
     const std::uint32_t third = UploadVersion(alice, object_id, second, third_edits);
     std::int32_t id = -1;
     ASSERT_TRUE(alice.client.request_download_object_versions(object_id, id));
-    ASSERT_NE(WaitEvent(alice, 0x1d, id), nullptr);
+    ASSERT_NE(wait_request_event(alice, 0x1d, id, 3000), nullptr);
 
     vc::shell::ClientEngine client(alice.client);
     TempDir folder;
