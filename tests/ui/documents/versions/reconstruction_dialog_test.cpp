@@ -226,11 +226,13 @@ TEST_F(ReconstructionDialogTest, ShowsAfterTheFirstSecondWithTheEnginesProgress)
     };
     shell.modal.Expect(kTitle).Run([&](QWidget* window) {
         EXPECT_TRUE(WaitFor(reported));
-        // Let the posted progress arrive before looking.
-        QCoreApplication::processEvents();
         auto* step = qobject_cast<QLabel*>(FindControl(window, kIdReconstructionStepText));
         ASSERT_NE(step, nullptr);
-        EXPECT_EQ(step->text(), QStringLiteral("Reconstructing version 2 of 3..."));
+        // The progress is posted from the worker; one pass of the event loop
+        // need not deliver it on a busy machine.
+        const QString expected_step = QStringLiteral("Reconstructing version 2 of 3...");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return step->text() == expected_step; }, 10000))
+            << step->text().toStdString();
         auto* steps = qobject_cast<QProgressBar*>(FindControl(window, kIdReconstructionStepProgress));
         auto* per_mille = qobject_cast<QProgressBar*>(FindControl(window, kIdReconstructionPerMilleProgress));
         ASSERT_NE(steps, nullptr);
@@ -254,16 +256,19 @@ TEST_F(ReconstructionDialogTest, ShowsAfterTheFirstSecondWithTheEnginesProgress)
 TEST_F(ReconstructionDialogTest, CancelDuringTheFirstOutputAnswersCancelAfterTheWorkerEnded)
 {
     Outputs(2);
+    std::atomic<bool> entered{false};
     std::atomic<bool> worker_ended{false};
     shell.engine.script.reconstruct = [&](std::int64_t, std::uint32_t, bool, OutputStreamArray&,
                                           vellumcrest_notification_callback, std::uintptr_t,
                                           const std::atomic<bool>* cancel, bool&) {
+        entered = true;
         const bool cancelled = cancel != nullptr && WaitFor(*cancel);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         worker_ended = true;
         return !cancelled;
     };
-    shell.modal.Expect(kTitle).Press("Cancel");
+    // The cancel must come while the first output is being rebuilt.
+    shell.modal.Expect(kTitle).Run([&](QWidget*) { EXPECT_TRUE(WaitFor(entered)); }).Press("Cancel");
     auto dialog = MakeDialog();
     PassTheFirstSecondOnceRunning();
     EXPECT_EQ(dialog->DoModal(), kIdCancel);
