@@ -51,8 +51,10 @@ public:
     // By object id; files not named are unchanged (and no delta candidate).
     std::vector<std::int64_t> changed_ids;
     std::vector<std::int64_t> delta_ids;
-    // Set: the outcome's lists get this many flags instead of one per file.
-    int flag_count = -1;
+    // Set: the outcome's changed or delta list gets this many flags instead
+    // of one per file.
+    int changed_flag_count = -1;
+    int delta_flag_count = -1;
 
     int runs = 0;
     bool asked_for_delta = false;
@@ -76,10 +78,10 @@ public:
             if (test_delta)
                 outcome.delta_candidates.push_back(named(delta_ids, file.object_id));
         }
-        if (flag_count >= 0) {
-            outcome.changed.resize(static_cast<std::size_t>(flag_count));
-            outcome.delta_candidates.resize(static_cast<std::size_t>(flag_count));
-        }
+        if (changed_flag_count >= 0)
+            outcome.changed.resize(static_cast<std::size_t>(changed_flag_count));
+        if (delta_flag_count >= 0)
+            outcome.delta_candidates.resize(static_cast<std::size_t>(delta_flag_count));
         return result;
     }
 
