@@ -15,6 +15,7 @@
 #include "bench_support.h"
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
+#include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/vellumcrest_engine.h"
@@ -57,6 +58,8 @@ struct Figures
     std::uint64_t writes = 0;
     std::uint64_t bytes = 0;
     double seconds = 0;
+    // The serialized state with the iterator at its last file.
+    std::uint64_t state_bytes = 0;
 };
 
 // Bytes this process has handed to write() so far.
@@ -163,6 +166,9 @@ Figures run_state(vc::shell::EnginePort& engine, PlainFolders& folders, const st
     figures.writes = state.GetWriteCount() - writes_before;
     figures.bytes = written_bytes() - bytes_before;
     require(!state.IsWritePending(), "every write accepted");
+    ClearBuffer serialized;
+    serialize_object_to_array(&state, serialized);
+    figures.state_bytes = serialized.GetSize();
 
     state.RemoveFileIteratorInfo(id);
     state.FlushStore();
@@ -245,9 +251,10 @@ Figures run_sqlite(const std::string& path, const std::vector<std::string>& file
 void print(const char* way, std::size_t files, const Figures& f)
 {
     const double n = static_cast<double>(files);
-    std::printf("%-13s %7zu %9llu %9.2f %12.1f %12.1f\n", way, files, static_cast<unsigned long long>(f.writes),
-                static_cast<double>(f.writes) / n, static_cast<double>(f.bytes) / n / 1024.0,
-                f.seconds / n * 1e6);
+    std::printf("%-13s %7zu %9llu %9.2f %12.1f %12.1f %10.1f\n", way, files,
+                static_cast<unsigned long long>(f.writes), static_cast<double>(f.writes) / n,
+                static_cast<double>(f.bytes) / n / 1024.0, f.seconds / n * 1e6,
+                static_cast<double>(f.state_bytes) / 1024.0);
 }
 
 double per_file(const Figures& f, std::size_t files)
@@ -289,7 +296,8 @@ int main(int argc, char** argv)
 
     std::printf("document state bookkeeping of an import (per file: iterator advance, upload added, "
                 "upload removed)\n");
-    std::printf("%-13s %7s %9s %9s %12s %12s\n", "", "files", "writes", "per file", "KiB/file", "us/file");
+    std::printf("%-13s %7s %9s %9s %12s %12s %10s\n", "", "files", "writes", "per file", "KiB/file", "us/file",
+                "state KiB");
     const Figures every_small = run_state(engine, folders, small_files, false);
     print("every change", small, every_small);
     const Figures every_large = run_state(engine, folders, all_files, false);
