@@ -111,7 +111,8 @@ void write_office(const std::string& base)
 {
     vc::test::KeySession session;
     vellumcrest_database database;
-    require(static_cast<bool>(database.create_database(base, 1, kOffice, kOwner)), "create the local database");
+    require(static_cast<bool>(database.create_database(base, 1, kOffice, kOwner)),
+            "create the local database");
     auto owner = vc::test::make_user_with_keys(session.crypto, kOwner, kPassphrase);
     require(static_cast<bool>(owner->change_passphrase(session.crypto, -1, 0, ObfuscatedString(kPassphrase))),
             "pass phrase");
@@ -206,11 +207,12 @@ Figures run_sqlite(const std::string& path, const std::vector<std::string>& file
     std::filesystem::remove(path);
     sqlite3* db = nullptr;
     require(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "sqlite open");
-    exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-             "CREATE TABLE iterator_paths(iterator INTEGER, position INTEGER, path TEXT,"
-             " PRIMARY KEY(iterator, position));"
-             "CREATE TABLE iterators(id INTEGER PRIMARY KEY, current INTEGER);"
-             "CREATE TABLE uploads(document INTEGER PRIMARY KEY, version INTEGER, path TEXT, iterator INTEGER);");
+    exec(db,
+         "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+         "CREATE TABLE iterator_paths(iterator INTEGER, position INTEGER, path TEXT,"
+         " PRIMARY KEY(iterator, position));"
+         "CREATE TABLE iterators(id INTEGER PRIMARY KEY, current INTEGER);"
+         "CREATE TABLE uploads(document INTEGER PRIMARY KEY, version INTEGER, path TEXT, iterator INTEGER);");
     sqlite3_stmt* add_path = prepare(db, "INSERT INTO iterator_paths VALUES(1, ?, ?)");
     sqlite3_stmt* advance = prepare(db, "UPDATE iterators SET current = ? WHERE id = 1");
     sqlite3_stmt* add_upload = prepare(db, "INSERT INTO uploads VALUES(?, 1, ?, 1)");
@@ -283,7 +285,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(base);
     write_office(base);
     const std::vector<std::string> all_files = make_files(base + "import/", large);
-    const std::vector<std::string> small_files(all_files.begin(), all_files.begin() + static_cast<long>(small));
+    const std::vector<std::string> small_files(all_files.begin(),
+                                               all_files.begin() + static_cast<long>(small));
 
     vellumcrest_client client;
     vc::shell::ClientEngine engine(client);
@@ -296,8 +299,8 @@ int main(int argc, char** argv)
 
     std::printf("document state bookkeeping of an import (per file: iterator advance, upload added, "
                 "upload removed)\n");
-    std::printf("%-13s %7s %9s %9s %12s %12s %10s\n", "", "files", "writes", "per file", "KiB/file", "us/file",
-                "state KiB");
+    std::printf("%-13s %7s %9s %9s %12s %12s %10s\n", "", "files", "writes", "per file", "KiB/file",
+                "us/file", "state KiB");
     const Figures every_small = run_state(engine, folders, small_files, false);
     print("every change", small, every_small);
     const Figures every_large = run_state(engine, folders, all_files, false);

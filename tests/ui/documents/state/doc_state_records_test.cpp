@@ -26,8 +26,8 @@ TEST(DocStateTokens, PathsInsideTheFoldersAreStoredWithTheirToken)
         {"/home/x/work/sub/a.doc", "$*work*$\\sub/a.doc"},
         {"/home/x/temp/TEMP0001/a.doc", "$*temp*$\\TEMP0001/a.doc"},
         {"/home/x/work/a\\b.doc", "$*work*$\\a\\b.doc"},
-        {"/home/x/work/", "/home/x/work/"},             // the folder itself
-        {"/home/X/work/a.doc", "/home/X/work/a.doc"},   // names are case-sensitive
+        {"/home/x/work/", "/home/x/work/"},           // the folder itself
+        {"/home/X/work/a.doc", "/home/X/work/a.doc"}, // names are case-sensitive
         {"/home/x/workshop/a.doc", "/home/x/workshop/a.doc"},
         {"/elsewhere/a.doc", "/elsewhere/a.doc"},
         {"a\\b.doc", "a\\b.doc"},
