@@ -39,8 +39,9 @@ TEST(DocStateTokens, PathsInsideTheFoldersAreStoredWithTheirToken)
         const bool in_work = bench.state.TokenizeWorkPath(c.path, token);
         EXPECT_EQ(in_temp || in_work, std::string(c.path) != c.stored) << c.path;
         EXPECT_EQ(bench.state.IsInWorkFolder(c.path), in_work) << c.path;
-        if (in_temp || in_work)
+        if (in_temp || in_work) {
             EXPECT_EQ(token, c.stored) << c.path;
+        }
 
         bench.state.AddWork(0x42, 1, true, c.path, {});
         std::string file;
