@@ -150,7 +150,7 @@ void CKeySigningDialog::OnSignKey()
                         PromptButtons::Ok);
         return;
     }
-    const vellumcrest_user& current = CurrentUserOf(users_, session_, "CKeySigningDialog::OnSignKey");
+    const vellumcrest_user& current = CurrentUserOf(users_, user_name_, "CKeySigningDialog::OnSignKey");
     if (!SignSelectedUser(session_, this, current, *selected, users_, *tree_, signatures_))
         return;
     if (!changed_) {

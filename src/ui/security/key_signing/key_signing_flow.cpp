@@ -30,10 +30,10 @@ void StoreKeySignature(vc::shell::KeySignatures& signatures,
     signatures.push_back(std::move(signature));
 }
 
-const vellumcrest_user& CurrentUserOf(const vellumcrest_user_info& snapshot, const SecuritySession& session,
+const vellumcrest_user& CurrentUserOf(const vellumcrest_user_info& snapshot, const QString& user_name,
                                       const char* function)
 {
-    const vellumcrest_user* current = snapshot.lookup(session.GetCurrentUserName().toStdString());
+    const vellumcrest_user* current = snapshot.lookup(user_name.toStdString());
     if (current == nullptr)
         VC_FATAL_TEXT(function, "the signed-in user is missing from the snapshot");
     return *current;

@@ -5,6 +5,8 @@
 // users tree's folders and its flat list.
 #include "ui/shell/ports/security_dialogs.h"
 
+#include <QString>
+
 #include <string>
 
 class CUsersTreeCtrl;
@@ -24,7 +26,7 @@ void StoreKeySignature(vc::shell::KeySignatures& signatures,
 
 // The snapshot's record of the signed-in user; its absence is a broken
 // invariant of the session (fatal, naming the function).
-const vellumcrest_user& CurrentUserOf(const vellumcrest_user_info& snapshot, const SecuritySession& session,
+const vellumcrest_user& CurrentUserOf(const vellumcrest_user_info& snapshot, const QString& user_name,
                                       const char* function);
 
 // Asks for the confirmation of the selected user's key, then has the engine

@@ -219,7 +219,8 @@ void CKeySigningOnDemandDialog::OnSignKey()
                                       PromptButtons::Ok);
         return;
     }
-    const vellumcrest_user& current = CurrentUserOf(users_, session_, "CKeySigningOnDemandDialog::OnSignKey");
+    const vellumcrest_user& current =
+        CurrentUserOf(users_, session_.GetCurrentUserName(), "CKeySigningOnDemandDialog::OnSignKey");
     if (!SignSelectedUser(session_, this, current, *selected, *working_users_, *tree_, own_signatures_))
         return;
     if (!StillUntrusted())
