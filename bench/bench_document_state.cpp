@@ -253,10 +253,13 @@ Figures run_sqlite(const std::string& path, const std::vector<std::string>& file
 void print(const char* way, std::size_t files, const Figures& f)
 {
     const double n = static_cast<double>(files);
-    std::printf("%-13s %7zu %9llu %9.2f %12.1f %12.1f %10.1f\n", way, files,
-                static_cast<unsigned long long>(f.writes), static_cast<double>(f.writes) / n,
-                static_cast<double>(f.bytes) / n / 1024.0, f.seconds / n * 1e6,
-                static_cast<double>(f.state_bytes) / 1024.0);
+    std::printf("%-13s %7zu %9llu %9.2f %12.1f %12.1f", way, files, static_cast<unsigned long long>(f.writes),
+                static_cast<double>(f.writes) / n, static_cast<double>(f.bytes) / n / 1024.0,
+                f.seconds / n * 1e6);
+    if (f.state_bytes != 0)
+        std::printf(" %10.1f\n", static_cast<double>(f.state_bytes) / 1024.0);
+    else
+        std::printf(" %10s\n", "-");
 }
 
 double per_file(const Figures& f, std::size_t files)
