@@ -7,7 +7,8 @@
 //   SQLite        beside it, a WAL database with synchronous=FULL committing
 //                 one row change per step (when SQLite is installed).
 // Prints the writes, the bytes written (the process's write() bytes) and the
-// time per file, and the two ratios the state is held to: coalesced per-file
+// time per file, the size of the serialized state at the end of the import,
+// and the two ratios the state is held to: coalesced per-file
 // cost at the larger N within 1.5 times that at the smaller, and within 2
 // times SQLite's per file.
 // Options: --dir PATH (default the temporary folder), --small N (1000),
