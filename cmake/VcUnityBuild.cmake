@@ -52,9 +52,11 @@ set(VC_UNITY_ALONE
     src/ui/components/treelist/sec_list_tip_wnd.cpp
     src/ui/components/users_tree/users_tree_ctrl.cpp
     src/ui/documents/checksum/checksum_dialog.cpp
+    src/ui/documents/checksum/dialog_work_file_checker.cpp
     src/ui/documents/controller/doc_interface.cpp
     src/ui/documents/controller/open_file_checks.cpp
     src/ui/documents/controller/share_list_from_users.cpp
+    src/ui/documents/controller/upload_files.cpp
     src/ui/documents/controller/write_to_disk.cpp
     src/ui/documents/ports/qt_document_dialogs.cpp
     src/ui/documents/ports/unavailable_document_dialogs.cpp

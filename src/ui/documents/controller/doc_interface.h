@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class CDocState;
 class CFolderTree;
 class Clock;
 class NativeAppLauncher;
@@ -30,6 +31,10 @@ class Prompter;
 class QWidget;
 class WaitIndicator;
 class vellumcrest_object_share_list;
+
+namespace vc::documents {
+class WorkFileChecker;
+}
 
 namespace vc::shell {
 class CentralInterface;
@@ -49,6 +54,8 @@ struct DocInterfacePorts
     const Clock& clock;
     NativeAppLauncher& launcher;
     DocumentDialogs& dialogs;
+    // The change check of work files, handed to the session's document state.
+    vc::documents::WorkFileChecker& work_file_checker;
     // The live folder tree of the filter tree view, or null while there is none.
     std::function<const CFolderTree*()> folder_tree;
 };
@@ -99,6 +106,15 @@ public:
     bool CanOpenFile(int mode, const QString& path, const QString* reason, bool* cancelled,
                      QWidget* parent = nullptr);
 
+    // --- uploads ---
+    // The session's document state (owned by the session, null between
+    // sessions).
+    void SetDocState(CDocState* state) { state_ = state; }
+    // Removes from the list the first path equal to each active upload's
+    // file (paths compare exactly; queued uploads are kept); the other paths
+    // keep their order. Nothing without a state.
+    void ExcludeActiveUploadFiles(QStringList& paths);
+
     // --- share lists ---
     // The engine's union of the share lists of the documents directly in the
     // folder (none for a folder that does not exist).
@@ -106,4 +122,5 @@ public:
 
 private:
     DocInterfacePorts ports_;
+    CDocState* state_ = nullptr;
 };

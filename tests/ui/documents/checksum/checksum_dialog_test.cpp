@@ -8,6 +8,7 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/documents/checksum/checksum_dialog.h"
+#include "ui/documents/checksum/dialog_work_file_checker.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -365,6 +366,31 @@ TEST_F(ChecksumDialogTest, NoFilesEndsAtOnceUnseen)
     EXPECT_EQ(dialog->DoModal(), kIdOk);
     EXPECT_TRUE(dialog->completed());
     EXPECT_FALSE(dialog->was_shown());
+}
+
+TEST_F(ChecksumDialogTest, AsTheDocumentStatesCheckerItReportsTheFlagsAndLeavesTheListsAlone)
+{
+    const auto content = Bytes(2 * kMiB + 5, 4);
+    AddFile(content, RecordedList(content));
+    auto edited = content;
+    edited.back() ^= 1;
+    AddFile(edited, RecordedList(content));
+    std::vector<vc::documents::WorkFileToCheck> files;
+    for (std::size_t i = 0; i < fds.size(); ++i)
+        files.push_back({ids[i], names[i], fds[i], *lists[i]});
+    shell.engine.script.test_delta = [](std::int64_t, int, bool& worthwhile) { return worthwhile = true; };
+    DialogWorkFileChecker checker(shell.engine, shell.waits, nullptr, &delay);
+    for (const bool test_delta : {false, true}) {
+        SCOPED_TRACE(test_delta);
+        vc::documents::WorkFileCheckOutcome outcome;
+        EXPECT_EQ(checker.CheckWorkFiles(files, test_delta, outcome), vc::documents::WorkFileChecker::kRan);
+        EXPECT_TRUE(outcome.completed);
+        EXPECT_FALSE(outcome.cancelled);
+        EXPECT_EQ(outcome.changed, (std::vector<bool>{false, true}));
+        const std::vector<bool> candidates = test_delta ? std::vector<bool>{false, true} : std::vector<bool>{};
+        EXPECT_EQ(outcome.delta_candidates, candidates);
+        EXPECT_EQ(files[1].checksums, RecordedList(content));
+    }
 }
 
 TEST(ChecksumDialogItemName, IsThePartAfterTheLastSlash)

@@ -2,6 +2,7 @@
 
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "support/fatal_cases.h"
+#include "ui/documents/state/doc_state.h"
 #include "ui/components/dialogs/control_ids.h"
 
 #include <QDir>
@@ -275,6 +276,23 @@ TEST_F(DocInterfaceTest, ShareListFromUsersUnitesTheDocumentsDirectlyInTheFolder
     harness.engine.script.failing_calls.insert("get_united_share_list");
     vellumcrest_object_share_list list;
     EXPECT_FALSE(doc.SetShareListFromUsers(list, {"Reports"}));
+}
+
+TEST_F(DocInterfaceTest, ActiveUploadFilesLeaveTheListQueuedOnesStay)
+{
+    QStringList paths{"/w/queued.doc", "/w/active.doc", "/w/other.doc", "/w/active.doc", "/w/ACTIVE.doc"};
+    const QStringList all = paths;
+    doc.ExcludeActiveUploadFiles(paths);
+    EXPECT_EQ(paths, all) << "no state, nothing excluded";
+
+    CDocState state;
+    state.AddUpload(1, 1, "/w/active.doc", false, false, false, 0, 0, 0);
+    state.AddUpload(2, 1, "/w/queued.doc", false, false, false, 0, 0, 0);
+    state.SetUploadActive(2, false);
+    doc.SetDocState(&state);
+    doc.ExcludeActiveUploadFiles(paths);
+    EXPECT_EQ(paths, (QStringList{"/w/queued.doc", "/w/other.doc", "/w/active.doc", "/w/ACTIVE.doc"}));
+    doc.SetDocState(nullptr);
 }
 
 TEST(DocInterfaceMisuse, BrokenInvariantsAreFatal)
