@@ -53,6 +53,7 @@ set(VC_UNITY_ALONE
     src/ui/components/users_tree/users_tree_ctrl.cpp
     src/ui/documents/checksum/checksum_dialog.cpp
     src/ui/documents/checksum/dialog_work_file_checker.cpp
+    src/ui/documents/checksum/progress_throttle.cpp
     src/ui/documents/controller/doc_interface.cpp
     src/ui/documents/controller/open_file_checks.cpp
     src/ui/documents/controller/share_list_from_users.cpp

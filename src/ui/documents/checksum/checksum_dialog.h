@@ -21,6 +21,7 @@
 // Fatal, for our own callers: arrays of different counts, GetChanged of a
 // dialog that computes, GetDeltaCandidate of a dialog without the delta
 // flag, an index out of range.
+#include "ui/documents/checksum/progress_throttle.h"
 #include "ui/shell/dialogs/worker_progress_dialog.h"
 
 #include <atomic>
@@ -78,8 +79,9 @@ protected:
     void OnCancel() override;
     void customEvent(QEvent* event) override;
     void Work() override;
-    // Where the worker posts its item and block messages: the dialog.
-    virtual MessageTarget& WorkerTarget() { return *message_target(); }
+    // Where the worker posts its item and block messages: the dialog, the
+    // block progress thinned out.
+    virtual MessageTarget& WorkerTarget() { return progress_throttle_; }
 
 private:
     void OnDisplayItem(std::size_t index);
@@ -98,6 +100,7 @@ private:
     // Written by the worker only, read once it has ended.
     std::vector<std::uint8_t> changed_;
     std::vector<std::uint8_t> delta_candidates_;
+    ProgressThrottle progress_throttle_{*message_target()};
 
     QLabel* file_counter_;
     QLabel* item_text_;

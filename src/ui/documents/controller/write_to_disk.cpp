@@ -45,10 +45,11 @@ std::vector<std::string> ToStrings(const QStringList& texts)
 } // namespace
 
 bool CDocInterface::WriteDocumentToDisk(bool& aborted, const std::vector<std::uint32_t>& version_ids,
-                                        const std::vector<std::int64_t>& object_ids, const QStringList& file_paths,
-                                        const QStringList* display_names, bool with_metadata,
-                                        bool secure_folders, std::vector<ChecksumList>* checksums,
-                                        bool& needs_download, QWidget* parent)
+                                        const std::vector<std::int64_t>& object_ids,
+                                        const QStringList& file_paths, const QStringList* display_names,
+                                        bool with_metadata, bool secure_folders,
+                                        std::vector<ChecksumList>* checksums, bool& needs_download,
+                                        QWidget* parent)
 {
     const std::size_t count = object_ids.size();
     if (version_ids.size() != count || static_cast<std::size_t>(file_paths.size()) != count ||
@@ -69,11 +70,11 @@ bool CDocInterface::WriteDocumentToDisk(bool& aborted, const std::vector<std::ui
         before.push_back(IdentityOf(path));
 
     const std::vector<std::string> paths = ToStrings(file_paths);
-    const std::vector<std::string> names = display_names ? ToStrings(*display_names) : std::vector<std::string>{};
-    const ReconstructionRequest request{object_ids,    version_ids,           paths,
-                                        display_names ? &names : nullptr,     with_metadata,
-                                        checksums != nullptr,                 secure_folders,
-                                        parent};
+    const std::vector<std::string> names =
+        display_names ? ToStrings(*display_names) : std::vector<std::string>{};
+    const ReconstructionRequest request{
+        object_ids,    version_ids,          paths,          display_names ? &names : nullptr,
+        with_metadata, checksums != nullptr, secure_folders, parent};
     ReconstructionOutcome outcome;
     if (ports_.dialogs.RunReconstruction(request, outcome) == kKilledResult)
         return false;
@@ -103,14 +104,15 @@ bool CDocInterface::WriteDocumentToDisk(bool& aborted, const std::vector<std::ui
     return false;
 }
 
-bool CDocInterface::WriteVersionsToDisk(ChecksumList* checksum, std::int64_t object_id, std::uint32_t version_id,
-                                        const QString& file_path, bool with_metadata, bool secure_folders,
-                                        bool& aborted, bool& needs_download, QWidget* parent)
+bool CDocInterface::WriteVersionsToDisk(ChecksumList* checksum, std::int64_t object_id,
+                                        std::uint32_t version_id, const QString& file_path,
+                                        bool with_metadata, bool secure_folders, bool& aborted,
+                                        bool& needs_download, QWidget* parent)
 {
     std::vector<ChecksumList> checksums;
-    const bool written =
-        WriteDocumentToDisk(aborted, {version_id}, {object_id}, QStringList{file_path}, nullptr, with_metadata,
-                            secure_folders, checksum != nullptr ? &checksums : nullptr, needs_download, parent);
+    const bool written = WriteDocumentToDisk(
+        aborted, {version_id}, {object_id}, QStringList{file_path}, nullptr, with_metadata, secure_folders,
+        checksum != nullptr ? &checksums : nullptr, needs_download, parent);
     if (checksum != nullptr && !checksums.empty())
         *checksum = checksums.front();
     return written;

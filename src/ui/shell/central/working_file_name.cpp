@@ -19,7 +19,8 @@ constexpr const char* kPathTooLongText =
     "document, you must shorten one of those elements.";
 constexpr const char* kUnusableNameText =
     "The name or a folder of this document cannot be used as a file name on this computer:\n    %1";
-constexpr const char* kFolderFailedText = "Fatal error: Unable to create temporary folder.\nGetLastError = %1";
+constexpr const char* kFolderFailedText =
+    "Fatal error: Unable to create temporary folder.\nGetLastError = %1";
 
 bool IsSafeName(const QString& name)
 {
@@ -80,9 +81,10 @@ bool CentralInterface::CreateWorkingFileName(QString& path, const QString& docum
         // The disk or the permissions refused it: this document cannot be
         // worked with, the program goes on.
         ShowMessageBox(QString::fromLatin1(kFolderFailedText).arg(error), PromptIcon::Error);
-        LogMessageFormat("CCentralInterface::CreateWorkingFileName - BuildDirectoryStructure returned false - "
-                         "GetLastError = %d",
-                         error);
+        LogMessageFormat(
+            "CCentralInterface::CreateWorkingFileName - BuildDirectoryStructure returned false - "
+            "GetLastError = %d",
+            error);
         return false;
     }
     // The full path can pass the limit though each folder did not.

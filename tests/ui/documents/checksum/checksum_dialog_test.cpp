@@ -9,6 +9,7 @@
 #include "ui/components/popups/popup_registry.h"
 #include "ui/documents/checksum/checksum_dialog.h"
 #include "ui/documents/checksum/dialog_work_file_checker.h"
+#include "ui/documents/checksum/progress_throttle.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -125,7 +126,8 @@ protected:
     {
         const std::string path = (folder / ("work" + std::to_string(fds.size()) + ".doc")).string();
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+            .write(reinterpret_cast<const char*>(content.data()),
+                   static_cast<std::streamsize>(content.size()));
         ids.push_back(static_cast<std::int64_t>(100 + fds.size()));
         names.push_back(path);
         fds.push_back(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -146,8 +148,8 @@ protected:
 
     std::unique_ptr<TappedChecksumDialog> MakeDialog(bool compare = true, bool delta = false)
     {
-        auto dialog = std::make_unique<TappedChecksumDialog>(shell.engine, ids, names, fds, list_pointers, compare,
-                                                             delta, nullptr);
+        auto dialog = std::make_unique<TappedChecksumDialog>(shell.engine, ids, names, fds, list_pointers,
+                                                             compare, delta, nullptr);
         dialog->SetWorkerServices(shell.waits, delay);
         return dialog;
     }
@@ -173,8 +175,8 @@ TEST_F(ChecksumDialogTest, RecordedListsMatchOnlyTheContentTheyWereRecordedFor)
         bool reads_blocks;
     };
     std::vector<Case> cases;
-    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, 256 * kKiB, kMiB, kMiB + 256 * kKiB,
-                                   kMiB + 256 * kKiB + 1}) {
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{1}, 256 * kKiB, kMiB, kMiB + 256 * kKiB, kMiB + 256 * kKiB + 1}) {
         cases.push_back({size, "unchanged", false, size != 0});
         if (size != 0) {
             cases.push_back({size, "first byte flipped", true, true});
@@ -213,7 +215,8 @@ TEST_F(ChecksumDialogTest, RecordedListsMatchOnlyTheContentTheyWereRecordedFor)
             EXPECT_EQ(position, 0);
         } else if (!cases[i].changed) {
             // Read to the end, then back at the start.
-            EXPECT_EQ(blocks, static_cast<int>((cases[i].size + kChecksumChunkSize - 1) / kChecksumChunkSize));
+            EXPECT_EQ(blocks,
+                      static_cast<int>((cases[i].size + kChecksumChunkSize - 1) / kChecksumChunkSize));
             EXPECT_EQ(position, 0);
         } else {
             EXPECT_GT(position, 0);
@@ -387,10 +390,48 @@ TEST_F(ChecksumDialogTest, AsTheDocumentStatesCheckerItReportsTheFlagsAndLeavesT
         EXPECT_TRUE(outcome.completed);
         EXPECT_FALSE(outcome.cancelled);
         EXPECT_EQ(outcome.changed, (std::vector<bool>{false, true}));
-        const std::vector<bool> candidates = test_delta ? std::vector<bool>{false, true} : std::vector<bool>{};
+        const std::vector<bool> candidates =
+            test_delta ? std::vector<bool>{false, true} : std::vector<bool>{};
         EXPECT_EQ(outcome.delta_candidates, candidates);
         EXPECT_EQ(files[1].checksums, RecordedList(content));
     }
+}
+
+TEST(ChecksumProgressThrottle, PassesBlocksAtMostOncePerIntervalAndEverythingElse)
+{
+    struct Recorder : MessageTarget
+    {
+        bool post_message(std::uint32_t message, std::uintptr_t first, std::intptr_t) override
+        {
+            passed.emplace_back(message, static_cast<std::intptr_t>(first));
+            return true;
+        }
+        std::vector<std::pair<std::uint32_t, std::intptr_t>> passed;
+    } recorder;
+    int now_ms = 0;
+    ProgressThrottle throttle(recorder, std::chrono::milliseconds(16),
+                              [&] { return ProgressThrottle::TimePoint(std::chrono::milliseconds(now_ms)); });
+    const struct
+    {
+        int at_ms;
+        std::uint32_t message;
+        std::intptr_t first;
+        bool passes;
+    } posts[] = {
+        {0, kChecksumItemMessage, 0, true},       {1, kChecksumProgressMessage, 0, true},
+        {5, kChecksumProgressMessage, 1, false},  {17, kChecksumProgressMessage, 2, true},
+        {20, kChecksumProgressMessage, 3, false}, {21, kChecksumProgressMessage, -1, true},
+        {22, kChecksumItemMessage, 1, true},      {23, kChecksumProgressMessage, 0, true},
+        {24, kChecksumItemMessage, -1, true},
+    };
+    std::vector<std::pair<std::uint32_t, std::intptr_t>> expected;
+    for (const auto& post : posts) {
+        now_ms = post.at_ms;
+        EXPECT_TRUE(throttle.post_message(post.message, static_cast<std::uintptr_t>(post.first), 0));
+        if (post.passes)
+            expected.emplace_back(post.message, post.first);
+    }
+    EXPECT_EQ(recorder.passed, expected);
 }
 
 TEST(ChecksumDialogItemName, IsThePartAfterTheLastSlash)

@@ -42,8 +42,8 @@ public:
     DocInterfaceFixture() { harness.frame.data_directory = harness.data_folder.path() + "/data/"; }
 
     vc::shell::MainFrameFolderSession session{harness.frame};
-    vc::shell::LocalFolders folders{{session, documents, harness.secure_deleter, harness.secure_delete_dialogs,
-                                     harness.prompter, harness.waits}};
+    vc::shell::LocalFolders folders{{session, documents, harness.secure_deleter,
+                                     harness.secure_delete_dialogs, harness.prompter, harness.waits}};
     ScriptedDocumentDialogs dialogs;
     ScriptedWorkFileChecker checker;
     CFolderTree folder_tree;

@@ -2,8 +2,8 @@
 
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "support/fatal_cases.h"
-#include "ui/documents/state/doc_state.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/documents/state/doc_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,7 +131,8 @@ TEST_F(DocInterfaceTest, AWrittenVersionHandsBackItsChecksumList)
     CDocInterface::ChecksumList checksum;
     bool aborted = true;
     bool needs_download = true;
-    EXPECT_TRUE(doc.WriteVersionsToDisk(&checksum, 7, 3, target, true, false, aborted, needs_download, nullptr));
+    EXPECT_TRUE(
+        doc.WriteVersionsToDisk(&checksum, 7, 3, target, true, false, aborted, needs_download, nullptr));
     EXPECT_EQ(checksum, (CDocInterface::ChecksumList{0, 5, 42}));
     EXPECT_FALSE(aborted);
     EXPECT_FALSE(needs_download);
@@ -140,7 +141,8 @@ TEST_F(DocInterfaceTest, AWrittenVersionHandsBackItsChecksumList)
 
 TEST_F(DocInterfaceTest, AFailedWriteWipesWhatItWroteAndKeepsUntouchedExistingFiles)
 {
-    const QStringList targets{targets_folder + "one.doc", targets_folder + "two.doc", targets_folder + "three.doc"};
+    const QStringList targets{targets_folder + "one.doc", targets_folder + "two.doc",
+                              targets_folder + "three.doc"};
     // The user's files at the first and third targets (an export after "Yes to All").
     WriteText(targets[0], "the user's first");
     WriteText(targets[2], "the user's third");
@@ -182,7 +184,9 @@ TEST_F(DocInterfaceTest, AFailedWriteWipesWhatItWroteAndKeepsUntouchedExistingFi
 
 TEST_F(DocInterfaceTest, AKilledWriteLeavesTheFlagsAsTheyWere)
 {
-    dialogs.reconstruction = [](const ReconstructionRequest&, ReconstructionOutcome&) { return kKilledResult; };
+    dialogs.reconstruction = [](const ReconstructionRequest&, ReconstructionOutcome&) {
+        return kKilledResult;
+    };
     bool aborted = true;
     bool needs_download = true;
     EXPECT_FALSE(doc.WriteDocumentToDisk(aborted, {1}, {10}, {targets_folder + "x.doc"}, nullptr, false, true,
@@ -199,7 +203,8 @@ TEST_F(DocInterfaceTest, CanOpenFileProbesAndAsksOnlyForAHeldFile)
     WriteText(held_file, "x");
     FlockHolder holder(held_file);
     ASSERT_TRUE(holder.holding());
-    const QString reason = QStringLiteral("It must be closed in order to check the status of the file on disk.");
+    const QString reason =
+        QStringLiteral("It must be closed in order to check the status of the file on disk.");
     using State = vc::shell::FrameSessionState;
 
     struct Case
@@ -215,16 +220,47 @@ TEST_F(DocInterfaceTest, CanOpenFileProbesAndAsksOnlyForAHeldFile)
     };
     const Case cases[] = {
         {"a free file", free_file, true, true, {}, State::Online, true, false},
-        {"a missing file, without a prompt", targets_folder + "missing.doc", true, true, {}, State::Online, false,
+        {"a missing file, without a prompt",
+         targets_folder + "missing.doc",
+         true,
+         true,
+         {},
+         State::Online,
+         false,
          false},
-        {"a missing folder, without a prompt", targets_folder + "none/missing.doc", true, false, {}, State::Online,
-         false, false},
+        {"a missing folder, without a prompt",
+         targets_folder + "none/missing.doc",
+         true,
+         false,
+         {},
+         State::Online,
+         false,
+         false},
         {"a held file without a reason, one probe", held_file, false, true, {}, State::Online, false, false},
-        {"held: Yes retries, No leaves it", held_file, true, true, {PromptAnswer::Yes, PromptAnswer::No},
-         State::Offline, false, false},
-        {"held: Cancel sets cancelled", held_file, true, true, {PromptAnswer::Cancel}, State::Online, false, true},
-        {"held: Yes after the session ended", held_file, true, true, {PromptAnswer::Yes}, State::Disconnected,
-         false, false},
+        {"held: Yes retries, No leaves it",
+         held_file,
+         true,
+         true,
+         {PromptAnswer::Yes, PromptAnswer::No},
+         State::Offline,
+         false,
+         false},
+        {"held: Cancel sets cancelled",
+         held_file,
+         true,
+         true,
+         {PromptAnswer::Cancel},
+         State::Online,
+         false,
+         true},
+        {"held: Yes after the session ended",
+         held_file,
+         true,
+         true,
+         {PromptAnswer::Yes},
+         State::Disconnected,
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

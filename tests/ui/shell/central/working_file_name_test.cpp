@@ -11,12 +11,13 @@
 namespace vc::test {
 namespace working_file_name_test {
 
-const QString kTooLongText = QStringLiteral(
-    "The directory path for this document is too long:\n    %1\n\nThe directory for a given document is made up "
-    "a combination of\nthe database path and the document folders.\n\nIn order to view or edit this document, "
-    "you must shorten one of those elements.");
-const QString kUnusableText =
-    QStringLiteral("The name or a folder of this document cannot be used as a file name on this computer:\n    %1");
+const QString kTooLongText = QStringLiteral("The directory path for this document is too long:\n    "
+                                            "%1\n\nThe directory for a given document is made up "
+                                            "a combination of\nthe database path and the document "
+                                            "folders.\n\nIn order to view or edit this document, "
+                                            "you must shorten one of those elements.");
+const QString kUnusableText = QStringLiteral(
+    "The name or a folder of this document cannot be used as a file name on this computer:\n    %1");
 
 mode_t ModeOf(const QString& path)
 {
@@ -77,11 +78,17 @@ TEST(WorkingFileName, RefusalsShowTheirMessageAndLeaveNoPath)
         {"a folder \"..\"", "plan.doc", {"Users", ".."}, kUnusableText.arg("plan.doc")},
         {"an empty name", "", {"Users"}, kUnusableText.arg("")},
         {"an over-long folder", "plan.doc", {long_folder}, kTooLongText.arg("plan.doc")},
-        {"a file where a folder must go", "plan.doc", {"Reports"},
+        {"a file where a folder must go",
+         "plan.doc",
+         {"Reports"},
          QStringLiteral("Fatal error: Unable to create temporary folder.\nGetLastError = %1").arg(ENOTDIR)},
-        {"a file above a folder", "plan.doc", {"Reports", "2024"},
+        {"a file above a folder",
+         "plan.doc",
+         {"Reports", "2024"},
          QStringLiteral("Fatal error: Unable to create temporary folder.\nGetLastError = %1").arg(ENOTDIR)},
-        {"a link out of the working folder", "plan.doc", {"Linked"},
+        {"a link out of the working folder",
+         "plan.doc",
+         {"Linked"},
          QStringLiteral("Fatal error: Unable to create temporary folder.\nGetLastError = %1").arg(ENOTDIR)},
     };
     for (const auto& c : cases) {
