@@ -132,8 +132,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const std::size_t size = SizeFromEnvironment();
     const char* dir = std::getenv("VC_BENCH_DIR");
-    const RemovedAtEnd file(std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) /
-                            ("vc-bench-checksum-dialog-" + std::to_string(::getpid())));
+    const RemovedAtEnd file(
+        std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) /
+        ("vc-bench-checksum-dialog-" + std::to_string(::getpid())));
     WriteFile(file.path().string(), size);
     const int fd = ::open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
     vc::bench::require(fd >= 0, "open the work file");
@@ -206,9 +207,10 @@ int main(int argc, char** argv)
     vc::test::print_rate("file_checksum alone (no dialog, no progress)", total, alone_seconds);
     vc::test::print_rate("zlib adler32 in 256 KiB reads", total, adler_seconds);
     vc::test::print_rate("sha256sum (child process)", total, sha_seconds);
-    std::printf("    dialog / adler32 time %.3f (goal at most 1.15); dialog / sha256sum time %.3f (goal below 1)\n",
-                dialog_seconds / adler_seconds, dialog_seconds / sha_seconds);
-    std::printf("    peak resident size grew by %.1f MiB over the checks; file %s\n", peak_after - peak_before,
-                all_unchanged ? "unchanged" : "CHANGED");
+    std::printf(
+        "    dialog / adler32 time %.3f (goal at most 1.15); dialog / sha256sum time %.3f (goal below 1)\n",
+        dialog_seconds / adler_seconds, dialog_seconds / sha_seconds);
+    std::printf("    peak resident size grew by %.1f MiB over the checks; file %s\n",
+                peak_after - peak_before, all_unchanged ? "unchanged" : "CHANGED");
     return all_unchanged ? 0 : 1;
 }
