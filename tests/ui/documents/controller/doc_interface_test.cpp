@@ -272,8 +272,9 @@ TEST_F(DocInterfaceTest, CanOpenFileProbesAndAsksOnlyForAHeldFile)
         EXPECT_EQ(doc.CanOpenFile(CDocInterface::kOpenExclusive, c.path, c.with_reason ? &reason : nullptr,
                                   c.with_cancelled ? &cancelled : nullptr),
                   c.result);
-        if (c.with_cancelled)
+        if (c.with_cancelled) {
             EXPECT_EQ(cancelled, c.cancelled);
+        }
         const auto& asked = harness.prompter.asked();
         ASSERT_EQ(asked.size(), asked_before + c.answers.size());
         for (std::size_t i = asked_before; i < asked.size(); ++i) {
