@@ -92,6 +92,7 @@ public:
     MainFrameBackground& Background() { return *background_; }
     MainFrameHandover& Handover() { return handover_; }
     shell::SecureDeleteQueue& SecureDeleter() { return secure_deleter_; }
+    vc::security::SecuritySession& SecuritySession() { return security_session_; }
 
 protected:
     void customEvent(QEvent* event) override;
