@@ -33,12 +33,13 @@ inline constexpr std::uint32_t kChecksumProgressMessage = 1025;
 
 // Computes (verify false: the list must be empty, anything else is fatal) or
 // verifies (verify true) the block checksum list of an open file, reading it
-// from the start and leaving it positioned at the start after a completed
-// pass. Returns true when the pass completed; in verify mode mismatch then
-// says whether the file differs from the list (a list of fewer than three
-// entries never matches). Returns false, with a log line, on a seek or read
-// error, and false when cancel was set before a chunk. The list keeps what
-// was appended before a failure. A null progress window posts nothing.
-// Runs on a worker thread; the user interface sets cancel.
+// from the start and leaving it positioned at the start after a pass that
+// read to the end (a mismatch found early leaves it where reading stopped).
+// Returns true when the pass completed; in verify mode mismatch then says
+// whether the file differs from the list (a list of fewer than three entries
+// never matches). Returns false, with a log line, on a seek or read error,
+// and false when cancel was set before a chunk. The list keeps what was
+// appended before a failure. A null progress window posts nothing. Runs on a
+// worker thread; the user interface sets cancel.
 bool file_checksum(int handle, std::vector<std::uint32_t>& list, bool verify, MessageTarget* progress_window,
                    const std::atomic<bool>& cancel, bool& mismatch);
