@@ -7,7 +7,8 @@
 //   SQLite        beside it, a WAL database with synchronous=FULL committing
 //                 one row change per step (when SQLite is installed).
 // Prints the writes, the bytes written (the process's write() bytes) and the
-// time per file, and the two ratios the state is held to: coalesced per-file
+// time per file, the size of the serialized state at the end of the import,
+// and the two ratios the state is held to: coalesced per-file
 // cost at the larger N within 1.5 times that at the smaller, and within 2
 // times SQLite's per file.
 // Options: --dir PATH (default the temporary folder), --small N (1000),
@@ -15,6 +16,7 @@
 #include "bench_support.h"
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
+#include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/vellumcrest_engine.h"
@@ -57,6 +59,8 @@ struct Figures
     std::uint64_t writes = 0;
     std::uint64_t bytes = 0;
     double seconds = 0;
+    // The serialized state with the iterator at its last file.
+    std::uint64_t state_bytes = 0;
 };
 
 // Bytes this process has handed to write() so far.
@@ -108,7 +112,8 @@ void write_office(const std::string& base)
 {
     vc::test::KeySession session;
     vellumcrest_database database;
-    require(static_cast<bool>(database.create_database(base, 1, kOffice, kOwner)), "create the local database");
+    require(static_cast<bool>(database.create_database(base, 1, kOffice, kOwner)),
+            "create the local database");
     auto owner = vc::test::make_user_with_keys(session.crypto, kOwner, kPassphrase);
     require(static_cast<bool>(owner->change_passphrase(session.crypto, -1, 0, ObfuscatedString(kPassphrase))),
             "pass phrase");
@@ -163,6 +168,9 @@ Figures run_state(vc::shell::EnginePort& engine, PlainFolders& folders, const st
     figures.writes = state.GetWriteCount() - writes_before;
     figures.bytes = written_bytes() - bytes_before;
     require(!state.IsWritePending(), "every write accepted");
+    ClearBuffer serialized;
+    serialize_object_to_array(&state, serialized);
+    figures.state_bytes = serialized.GetSize();
 
     state.RemoveFileIteratorInfo(id);
     state.FlushStore();
@@ -200,11 +208,12 @@ Figures run_sqlite(const std::string& path, const std::vector<std::string>& file
     std::filesystem::remove(path);
     sqlite3* db = nullptr;
     require(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "sqlite open");
-    exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-             "CREATE TABLE iterator_paths(iterator INTEGER, position INTEGER, path TEXT,"
-             " PRIMARY KEY(iterator, position));"
-             "CREATE TABLE iterators(id INTEGER PRIMARY KEY, current INTEGER);"
-             "CREATE TABLE uploads(document INTEGER PRIMARY KEY, version INTEGER, path TEXT, iterator INTEGER);");
+    exec(db,
+         "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+         "CREATE TABLE iterator_paths(iterator INTEGER, position INTEGER, path TEXT,"
+         " PRIMARY KEY(iterator, position));"
+         "CREATE TABLE iterators(id INTEGER PRIMARY KEY, current INTEGER);"
+         "CREATE TABLE uploads(document INTEGER PRIMARY KEY, version INTEGER, path TEXT, iterator INTEGER);");
     sqlite3_stmt* add_path = prepare(db, "INSERT INTO iterator_paths VALUES(1, ?, ?)");
     sqlite3_stmt* advance = prepare(db, "UPDATE iterators SET current = ? WHERE id = 1");
     sqlite3_stmt* add_upload = prepare(db, "INSERT INTO uploads VALUES(?, 1, ?, 1)");
@@ -245,9 +254,13 @@ Figures run_sqlite(const std::string& path, const std::vector<std::string>& file
 void print(const char* way, std::size_t files, const Figures& f)
 {
     const double n = static_cast<double>(files);
-    std::printf("%-13s %7zu %9llu %9.2f %12.1f %12.1f\n", way, files, static_cast<unsigned long long>(f.writes),
+    std::printf("%-13s %7zu %9llu %9.2f %12.1f %12.1f", way, files, static_cast<unsigned long long>(f.writes),
                 static_cast<double>(f.writes) / n, static_cast<double>(f.bytes) / n / 1024.0,
                 f.seconds / n * 1e6);
+    if (f.state_bytes != 0)
+        std::printf(" %10.1f\n", static_cast<double>(f.state_bytes) / 1024.0);
+    else
+        std::printf(" %10s\n", "-");
 }
 
 double per_file(const Figures& f, std::size_t files)
@@ -276,7 +289,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(base);
     write_office(base);
     const std::vector<std::string> all_files = make_files(base + "import/", large);
-    const std::vector<std::string> small_files(all_files.begin(), all_files.begin() + static_cast<long>(small));
+    const std::vector<std::string> small_files(all_files.begin(),
+                                               all_files.begin() + static_cast<long>(small));
 
     vellumcrest_client client;
     vc::shell::ClientEngine engine(client);
@@ -289,7 +303,8 @@ int main(int argc, char** argv)
 
     std::printf("document state bookkeeping of an import (per file: iterator advance, upload added, "
                 "upload removed)\n");
-    std::printf("%-13s %7s %9s %9s %12s %12s\n", "", "files", "writes", "per file", "KiB/file", "us/file");
+    std::printf("%-13s %7s %9s %9s %12s %12s %10s\n", "", "files", "writes", "per file", "KiB/file",
+                "us/file", "state KiB");
     const Figures every_small = run_state(engine, folders, small_files, false);
     print("every change", small, every_small);
     const Figures every_large = run_state(engine, folders, all_files, false);

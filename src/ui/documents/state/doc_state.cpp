@@ -29,7 +29,11 @@ void CDocState::SetSessionInfo(const vc::documents::DocStateSession& session)
     for (auto getter : {&Folders::GetUserRootFolder, &Folders::GetTempFolder, &Folders::GetWorkingFolder,
                         &Folders::GetCopyFolder}) {
         const std::string folder = (folders_->*getter)();
-        if (folder.empty() || folder.back() != '/')
+        // A folder that could not be made was reported to the user already;
+        // paths in it are then stored as they are.
+        if (folder.empty())
+            LogMessageFormat("%s: a folder of the session is not available", kFunction);
+        else if (folder.back() != '/')
             VC_FATAL(kFunction);
     }
 }
@@ -126,8 +130,8 @@ CDocState::DocStateInfo& CDocState::Work(std::int64_t object_id, const char* fun
     return *found;
 }
 
-void CDocState::AddWork(std::int64_t object_id, std::uint32_t version, bool locked, const std::string& file_name,
-                        const std::vector<std::uint32_t>& checksums)
+void CDocState::AddWork(std::int64_t object_id, std::uint32_t version, bool locked,
+                        const std::string& file_name, const std::vector<std::uint32_t>& checksums)
 {
     DocStateInfo& work = works_.FindOrAdd(object_id);
     work.object_id = object_id;
@@ -500,7 +504,8 @@ bool CDocState::LoadCopyJobMasterObjects()
         // The folder comes from the stored state, which can be damaged: a job
         // without one fails its load rather than the process.
         if (job->master_folder.empty()) {
-            LogMessageFormat("%s: copy job %lld has no package folder", kFunction, static_cast<long long>(id));
+            LogMessageFormat("%s: copy job %lld has no package folder", kFunction,
+                             static_cast<long long>(id));
             all_loaded = false;
             return;
         }

@@ -71,8 +71,6 @@
 #include "ui/documents/state/owned_records.h"
 #include "ui/shell/actions/pending_store_writer.h"
 
-#include <QObject>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -214,7 +212,8 @@ public:
 
     // --- life cycle and storing ---
     // Remembers the session's ports, then checks that the user root,
-    // temporary, working and copy folders each end in "/" (fatal otherwise).
+    // temporary, working and copy folders each end in "/" (fatal otherwise;
+    // one that could not be made, answered empty, is only logged).
     void SetSessionInfo(const vc::documents::DocStateSession& session);
     // Asks for a store: marks it pending while storing is suspended, else
     // writes it when the event loop resumes (or now, without coalescing).
@@ -244,7 +243,8 @@ public:
     // --- work records ---
     void AddWork(std::int64_t object_id, std::uint32_t version, bool locked, const std::string& file_name,
                  const std::vector<std::uint32_t>& checksums);
-    bool GetWorkInfo(std::int64_t object_id, std::uint32_t& version, bool& locked, std::string& file_name) const;
+    bool GetWorkInfo(std::int64_t object_id, std::uint32_t& version, bool& locked,
+                     std::string& file_name) const;
     bool GetWorkLocked(std::int64_t object_id, bool& locked) const;
     bool GetWorkFilename(std::int64_t object_id, std::string& file_name) const;
     bool HasWork(std::int64_t object_id) const;
@@ -381,7 +381,8 @@ private:
     bool write_scheduled_ = false;
     bool refusal_shown_ = false;
     std::uint64_t write_count_ = 0;
-    // Receives the queued write; destroyed with the state, so a write queued
-    // for a state that is gone never runs.
-    QObject write_context_;
+    // Watched by a queued write: a state gone before the event loop resumes
+    // is not written. (The state may be built on a reading thread, so the
+    // write is queued to the application object, not to an object of its own.)
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

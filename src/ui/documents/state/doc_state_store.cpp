@@ -7,6 +7,7 @@
 #include "ui/components/ports/prompter.h"
 #include "ui/shell/ports/engine_port.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QString>
 
@@ -35,10 +36,19 @@ void CDocState::ScheduleWrite()
 {
     if (write_scheduled_)
         return;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr) {
+        // No event loop to resume: nothing can gather the stores.
+        WriteNow();
+        return;
+    }
     write_scheduled_ = true;
+    const std::weak_ptr<bool> alive = alive_;
     QMetaObject::invokeMethod(
-        &write_context_,
-        [this] {
+        application,
+        [this, alive] {
+            if (alive.expired())
+                return;
             write_scheduled_ = false;
             // A batch that began after the request owns the write now.
             if (storing_suspended_) {

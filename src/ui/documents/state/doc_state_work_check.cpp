@@ -20,7 +20,8 @@ vc::platform::File OpenForCheck(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        LogMessageFormat("%s: open file failed - %s: %s", kIsWorkFileChanged, path.c_str(), std::strerror(errno));
+        LogMessageFormat("%s: open file failed - %s: %s", kIsWorkFileChanged, path.c_str(),
+                         std::strerror(errno));
         return vc::platform::File();
     }
     static_cast<void>(::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL));
@@ -86,7 +87,8 @@ void CDocState::CheckWorkFilesChanged(const std::vector<std::int64_t>& object_id
         if (!outcome.changed[k])
             continue;
         // The modal check ran the event loop: the record may have gone meanwhile.
-        if (DocStateInfo* work = works_.Find(to_check[k].object_id); work != nullptr && !work->checksums.empty()) {
+        if (DocStateInfo* work = works_.Find(to_check[k].object_id);
+            work != nullptr && !work->checksums.empty()) {
             // From now on the file counts as changed without reading it.
             work->checksums.clear();
             emptied = true;

@@ -70,9 +70,9 @@ void FillEveryKind(CDocState& state, const FakeDocStateFolders& folders, int wor
                                                                     std::vector<std::string>{"Imports"}),
                           ImportSettings(""));
     state.AddDownloadIterator({5, 6, 7});
-    const std::int64_t job = state.AddCopyJob(folders.copy + "COPY0001/",
-                                              std::make_unique<VellumcrestInterOfficeDocuments>(),
-                                              ImportSettings("Copied"));
+    const std::int64_t job =
+        state.AddCopyJob(folders.copy + "COPY0001/", std::make_unique<VellumcrestInterOfficeDocuments>(),
+                         ImportSettings("Copied"));
     state.UpdateCopyJobInfo(job, 2, 1);
     state.SetCopyJobDocID(job, 0x1234567890);
 
@@ -115,9 +115,7 @@ void ExpectEqualStates(CDocState& expected, CDocState& actual)
             EXPECT_EQ(actual_version, expected_version) << id;
             EXPECT_EQ(actual_locked, expected_locked) << id;
             EXPECT_EQ(actual_file, expected_file) << id;
-            EXPECT_EQ(actual.GetWorkChecksum(id),
-                      expected.GetWorkChecksum(id))
-                << id;
+            EXPECT_EQ(actual.GetWorkChecksum(id), expected.GetWorkChecksum(id)) << id;
         }
     }
 
@@ -168,8 +166,7 @@ void ExpectEqualStates(CDocState& expected, CDocState& actual)
     std::sort(actual_ids.begin(), actual_ids.end());
     ASSERT_EQ(actual_ids, expected_ids);
     for (const std::int64_t id : expected_ids)
-        EXPECT_EQ(actual.GetDownloadIteratorInfo(id),
-                  expected.GetDownloadIteratorInfo(id));
+        EXPECT_EQ(actual.GetDownloadIteratorInfo(id), expected.GetDownloadIteratorInfo(id));
 
     expected.GetCopyJobIDs(expected_ids);
     actual.GetCopyJobIDs(actual_ids);

@@ -32,7 +32,8 @@ TEST_F(DocStateOverOffice, AStoredStateIsRetrievedEqualAfterTheSessionIsOpenedAg
 
     ShellHarness harness;
     vc::shell::ClientEngine client(alice.client);
-    client.set_callbacks(vc::shell::MakeEngineCallbacks(engine_notification_user_data(harness.window.target())));
+    client.set_callbacks(
+        vc::shell::MakeEngineCallbacks(engine_notification_user_data(harness.window.target())));
     const auto start_offline = [&] {
         return client.open(0, "", 0, "", "", "127.0.0.1", port(), 30, alice.folder.path().string(), false,
                            "alice", "office", ObfuscatedString(passphrase_of("alice").c_str())) &&
@@ -53,11 +54,27 @@ TEST_F(DocStateOverOffice, AStoredStateIsRetrievedEqualAfterTheSessionIsOpenedAg
     ASSERT_TRUE(start_offline());
     FakeAreaViews views;
     FakeDocumentSteps steps;
-    vc::shell::CentralInterface central({client, harness.frame, harness.panes, views, harness.folders,
-                                         harness.documents, harness.messages, harness.backup, harness.users,
-                                         harness.chat, steps, harness.prompter, harness.waits,
-                                         harness.secure_deleter, harness.mail, harness.window.target(),
-                                         QString(), QString(), {}, {}, {}});
+    vc::shell::CentralInterface central({client,
+                                         harness.frame,
+                                         harness.panes,
+                                         views,
+                                         harness.folders,
+                                         harness.documents,
+                                         harness.messages,
+                                         harness.backup,
+                                         harness.users,
+                                         harness.chat,
+                                         steps,
+                                         harness.prompter,
+                                         harness.waits,
+                                         harness.secure_deleter,
+                                         harness.mail,
+                                         harness.window.target(),
+                                         QString(),
+                                         QString(),
+                                         {},
+                                         {},
+                                         {}});
     std::unique_ptr<vellumcrest_serialized_object> retrieved = central.RetrieveState(CDocState::kStateKind);
     auto* read = dynamic_cast<CDocState*>(retrieved.get());
     ASSERT_NE(read, nullptr);

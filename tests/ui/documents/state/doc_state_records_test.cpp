@@ -26,8 +26,8 @@ TEST(DocStateTokens, PathsInsideTheFoldersAreStoredWithTheirToken)
         {"/home/x/work/sub/a.doc", "$*work*$\\sub/a.doc"},
         {"/home/x/temp/TEMP0001/a.doc", "$*temp*$\\TEMP0001/a.doc"},
         {"/home/x/work/a\\b.doc", "$*work*$\\a\\b.doc"},
-        {"/home/x/work/", "/home/x/work/"},             // the folder itself
-        {"/home/X/work/a.doc", "/home/X/work/a.doc"},   // names are case-sensitive
+        {"/home/x/work/", "/home/x/work/"},           // the folder itself
+        {"/home/X/work/a.doc", "/home/X/work/a.doc"}, // names are case-sensitive
         {"/home/x/workshop/a.doc", "/home/x/workshop/a.doc"},
         {"/elsewhere/a.doc", "/elsewhere/a.doc"},
         {"a\\b.doc", "a\\b.doc"},
@@ -39,8 +39,9 @@ TEST(DocStateTokens, PathsInsideTheFoldersAreStoredWithTheirToken)
         const bool in_work = bench.state.TokenizeWorkPath(c.path, token);
         EXPECT_EQ(in_temp || in_work, std::string(c.path) != c.stored) << c.path;
         EXPECT_EQ(bench.state.IsInWorkFolder(c.path), in_work) << c.path;
-        if (in_temp || in_work)
+        if (in_temp || in_work) {
             EXPECT_EQ(token, c.stored) << c.path;
+        }
 
         bench.state.AddWork(0x42, 1, true, c.path, {});
         std::string file;

@@ -73,17 +73,16 @@ TEST(DocStateStorage, TheCacheIsWrittenOnlyWhileValid)
     state.GetCachedEnableWords().enable_words = {9};
     EXPECT_EQ(to_hex(object_bytes(state)), kEmptyState);
     state.SetCacheValid(true);
-    EXPECT_EQ(to_hex(object_bytes(state)), std::string("86800406000000000000") +
-                                               "01"   // cache present
-                                               "05"   // first marker
-                                               "00"   // second marker
-                                               "00"   // no folder paths
-                                               "00"   // no folder filter ids
-                                               "00"   // no filter entries
-                                               "0103" // cached document ids
-                                               "0109" // cached enable words
-                                               "00"   // no copy jobs
-                                               "65");
+    EXPECT_EQ(to_hex(object_bytes(state)), std::string("86800406000000000000") + "01" // cache present
+                                                                                 "05" // first marker
+                                                                                 "00" // second marker
+                                                                                 "00" // no folder paths
+                                                                                 "00" // no folder filter ids
+                                                                                 "00" // no filter entries
+                                                                                 "0103" // cached document ids
+                                                                                 "0109" // cached enable words
+                                                                                 "00"   // no copy jobs
+                                                                                 "65");
 }
 
 TEST(DocStateStorage, FileNamesAreStoredWithTheirTokenAndTheRestAsSpelt)
@@ -91,8 +90,9 @@ TEST(DocStateStorage, FileNamesAreStoredWithTheirTokenAndTheRestAsSpelt)
     DocStateBench bench;
     bench.state.AddWork(0x55, 1, true, "/home/x/work/a\\b.doc", {});
     const std::string stored = "$*work*$\\a\\b.doc";
-    EXPECT_NE(Hex(bench.state).find(to_hex(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size())),
-              std::string::npos);
+    EXPECT_NE(
+        Hex(bench.state).find(to_hex(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size())),
+        std::string::npos);
 }
 
 // --- known-answer vectors ---------------------------------------------------------
@@ -108,8 +108,9 @@ std::map<std::string, std::function<void(DocStateBench&)>> NamedStates()
 
 void WriteVectors()
 {
-    VectorWriter writer("The document state (class tag 0x10006, version 6) as stored: `stored` is one envelope.\n"
-                        "Made by doc_state_storage_test.cpp (VC_WRITE_VECTORS=1).");
+    VectorWriter writer(
+        "The document state (class tag 0x10006, version 6) as stored: `stored` is one envelope.\n"
+        "Made by doc_state_storage_test.cpp (VC_WRITE_VECTORS=1).");
     for (const auto& [name, fill] : NamedStates()) {
         DocStateBench bench;
         fill(bench);
@@ -297,7 +298,11 @@ TEST(DocStateStorage, DamagedStatesAreRefusedAndTheProcessLives)
          },
          "a download iterator of id 0"},
         {"a copy job of id 0", [](ScriptedState& s) { s.jobs = CopyJobs({0}); }, "a copy job of id 0"},
-        {"a copy job twice", [](ScriptedState& s) { s.jobs = CopyJobs({3, 3}); }, "a copy job stored twice"},
+        {"a copy job twice",
+         [](ScriptedState& s) {
+             s.jobs = CopyJobs({3, 3});
+         },
+         "a copy job stored twice"},
         {"a folder-id list shorter than the folder paths",
          [](ScriptedState& s) { s.cache = CacheWithPaths(2, {1100}); },
          "folder filter ids and folder paths differ in number"},
@@ -309,8 +314,8 @@ TEST(DocStateStorage, DamagedStatesAreRefusedAndTheProcessLives)
              });
          },
          "invalid class tag"},
-        {"a record count beyond the stored bytes", [](ScriptedState& s) { s.works = ScriptedState::Count(5000); },
-         "more records than stored bytes"},
+        {"a record count beyond the stored bytes",
+         [](ScriptedState& s) { s.works = ScriptedState::Count(5000); }, "more records than stored bytes"},
     };
     for (const Case& c : cases) {
         ScriptedState scripted;
@@ -321,9 +326,9 @@ TEST(DocStateStorage, DamagedStatesAreRefusedAndTheProcessLives)
         if (c.reason == nullptr)
             continue;
         const std::vector<std::string> lines = log.messages();
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                [&](const std::string& line) { return line.find(c.reason) != std::string::npos; }))
-            << c.what;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(c.reason) != std::string::npos;
+        })) << c.what;
     }
 }
 

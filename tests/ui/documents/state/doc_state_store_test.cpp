@@ -5,11 +5,14 @@
 #include "../../shell/actions/action_pump_bench.h"
 #include "doc_state_fixture.h"
 #include "support/log_capture.h"
+#include "support/ui/front_end_objects.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTest>
+
+#include <thread>
 
 namespace vc::test::doc_state_store_test {
 namespace {
@@ -47,6 +50,22 @@ TEST(DocStateStore, ChangesOfOneTurnAreWrittenOnceWhenTheLoopResumes)
     EXPECT_EQ(bench.Stores(), 3);
     bench.state.SetUploadProgress(101, 0.5);
     EXPECT_EQ(bench.Stores(), 3) << "progress is never stored";
+}
+
+TEST(DocStateStore, AStateReadOnAnotherThreadStillGathersItsStoresOnThisOne)
+{
+    DocStateBench bench;
+    const std::vector<std::uint8_t> stored = write_front_end_object(bench.state);
+    std::unique_ptr<CDocState> read;
+    // The session start reads the state on the local-state dialog's worker.
+    std::thread reader([&] { read = read_front_end_object<CDocState>(stored); });
+    reader.join();
+    ASSERT_TRUE(read);
+    read->SetSessionInfo({bench.harness.engine, bench.folders, bench.checker, bench.harness.prompter});
+    Change(*read, 1);
+    Change(*read, 2);
+    ASSERT_TRUE(WaitForStores(bench, 1));
+    EXPECT_FALSE(read->IsWritePending());
 }
 
 TEST(DocStateStore, ANullKeyStoresNothing)
@@ -178,6 +197,8 @@ TEST(DocStateStore, TheDestructorWritesWhatIsOwed)
         Change(state, 1);
     }
     EXPECT_EQ(bench.Stores(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bench.Stores(), 1) << "the write queued for the state that is gone is dropped";
 }
 
 } // namespace

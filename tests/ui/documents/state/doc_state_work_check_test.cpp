@@ -62,25 +62,37 @@ TEST(DocStateWorkCheck, TheCheckersOutcomeDecidesOnlyWhenItCompletedUncancelled)
              c.changed_ids = {1};
              c.delta_ids = {1};
          },
-         {true, false, false}, {true, false, false}, false, true},
+         {true, false, false},
+         {true, false, false},
+         false,
+         true},
         {"cancelled: every work file changed, the lists kept",
          [](FakeWorkFileChecker& c) {
              c.cancelled = true;
              c.changed_ids = {1};
          },
-         {true, true, false}, {true, true, false}, true, false},
+         {true, true, false},
+         {true, true, false},
+         true,
+         false},
         {"failed: every work file changed",
          [](FakeWorkFileChecker& c) {
              c.completed = false;
              c.changed_ids = {1};
          },
-         {true, true, false}, {true, true, false}, false, false},
+         {true, true, false},
+         {true, true, false},
+         false,
+         false},
         {"killed (-2): the first answers stand, cancelled untouched",
          [](FakeWorkFileChecker& c) {
              c.result = FakeWorkFileChecker::kKilled;
              c.changed_ids = {1};
          },
-         {true, true, false}, {true, true, false}, true, false},
+         {true, true, false},
+         {true, true, false},
+         true,
+         false},
     };
     for (const Case& c : cases) {
         WorkFilesBench bench;
