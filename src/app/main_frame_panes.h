@@ -9,8 +9,8 @@
 // their own views, show placeholders. Each area keeps its current filter
 // here; the documents and messages filters are shown as the tree's
 // selection. Until the documents controller lands, the documents pane talks
-// to a null host that knows only the tree, the window and the menu default. Before Place every question gets a quiet answer and log lines
-// are dropped, so nothing asked early can fail.
+// to a null host that knows only the tree, the window and the menu default. Before Place every question gets
+// a quiet answer and log lines are dropped, so nothing asked early can fail.
 #include "ui/shell/central/area_views.h"
 #include "ui/shell/filter_tree/central_filter_tree_host.h"
 #include "ui/shell/filter_tree/client_window_probe.h"

@@ -281,8 +281,20 @@ void CVellumListCtrl::Redisplay()
 void CVellumListCtrl::SetRowUserData(int row, std::uint64_t value)
 {
     CheckRow(row, "CVellumListCtrl::SetRowUserData");
-    model_->Store().SetUserData(row, value);
-    id_map_stale_ = true;
+    ListRowStore& rows = model_->Store();
+    const std::uint64_t old_value = rows.UserData(row);
+    rows.SetUserData(row, value);
+    if (id_map_stale_ || old_value == value)
+        return;
+    // Keep a fresh map fresh while rows are added one by one: the new value
+    // maps to this row unless a later row holds it too (the later row wins).
+    int mapped = -1;
+    if (old_value != 0 && id_map_.Lookup(old_value, mapped) && mapped == row) {
+        id_map_stale_ = true; // an earlier row with the old value may now be the one found
+        return;
+    }
+    if (value != 0 && (!id_map_.Lookup(value, mapped) || mapped < row))
+        id_map_.SetAt(value, row);
 }
 
 std::uint64_t CVellumListCtrl::GetRowUserData(int row) const
@@ -396,6 +408,12 @@ std::string CVellumListCtrl::GetItemText(int row, int column) const
 {
     CheckTypedCell(row, column, ColumnText, ColumnSubject, "CVellumListCtrl::GetItemText");
     return model_->Store().Text(row, column);
+}
+
+bool CVellumListCtrl::ItemTextEquals(int row, int column, std::string_view text) const
+{
+    CheckTypedCell(row, column, ColumnText, ColumnSubject, "CVellumListCtrl::ItemTextEquals");
+    return model_->Store().TextEquals(row, column, text);
 }
 
 std::int64_t CVellumListCtrl::GetItemDate(int row, int column) const

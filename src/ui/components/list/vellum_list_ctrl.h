@@ -107,6 +107,8 @@ public:
     void SetInteger(int row, int column, std::int64_t value, bool quiet = false);
 
     std::string GetItemText(int row, int column) const;
+    // Whether SetText with the text would leave the cell as it is.
+    bool ItemTextEquals(int row, int column, std::string_view text) const;
     std::int64_t GetItemDate(int row, int column) const;
     std::int64_t GetItemSize(int row, int column) const;
     std::pair<double, double> GetItemProgress(int row, int column) const;

@@ -75,7 +75,8 @@ std::unique_ptr<OwMenu> CDocListView::MakeDocumentMenu()
     menu->LoadMenu(kDocumentMenu);
     // Without the main window's strip (a list on its own) the items show no pictures.
     menu->LoadToolbar(kDocumentMenuToolbar);
-    if (OwMenu* popup = menu->actions().isEmpty() ? nullptr : qobject_cast<OwMenu*>(menu->actions().first()->menu());
+    if (OwMenu* popup =
+            menu->actions().isEmpty() ? nullptr : qobject_cast<OwMenu*>(menu->actions().first()->menu());
         popup != nullptr && host_ != nullptr)
         host_->SetDocumentMenuDefault(*popup);
     return menu;
@@ -123,7 +124,8 @@ bool CDocListView::OnContextMenu(QObject* watched, QEvent* event)
         ShowDocumentMenu(KeyboardMenuPoint());
         return true;
     }
-    const QPoint local = watched == list.viewport() ? menu_event->pos() : list.viewport()->mapFrom(&list, menu_event->pos());
+    const QPoint local =
+        watched == list.viewport() ? menu_event->pos() : list.viewport()->mapFrom(&list, menu_event->pos());
     if (list.indexAt(local).isValid())
         ShowDocumentMenu(menu_event->globalPos());
     return true; // beside the rows nothing happens
@@ -145,12 +147,14 @@ bool CDocListView::OnDragInput(QEvent* event)
     CVellumListCtrl& list = GetListCtrl();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        press_on_row_ = mouse->button() == Qt::LeftButton && list.indexAt(mouse->position().toPoint()).isValid();
+        press_on_row_ =
+            mouse->button() == Qt::LeftButton && list.indexAt(mouse->position().toPoint()).isValid();
         press_point_ = mouse->position().toPoint();
         return false;
     case QEvent::MouseMove:
         if (press_on_row_ && (mouse->buttons() & Qt::LeftButton) &&
-            (mouse->position().toPoint() - press_point_).manhattanLength() >= QApplication::startDragDistance()) {
+            (mouse->position().toPoint() - press_point_).manhattanLength() >=
+                QApplication::startDragDistance()) {
             press_on_row_ = false;
             if (BeginDrag())
                 return true;
@@ -247,9 +251,9 @@ void CDocListView::DragMoveTo(const QPoint& screen_point)
     shell::CHostTreeView* tree = host_ != nullptr ? host_->FilterTree() : nullptr;
     // The tree counts every point above or below its rows as its scrolling
     // band; only points over the tree itself are its business.
-    const bool over_tree = tree != nullptr && tree->isVisible() &&
-                           QRect(tree->viewport()->mapToGlobal(QPoint(0, 0)), tree->viewport()->size())
-                               .contains(screen_point);
+    const bool over_tree =
+        tree != nullptr && tree->isVisible() &&
+        QRect(tree->viewport()->mapToGlobal(QPoint(0, 0)), tree->viewport()->size()).contains(screen_point);
     if (over_tree && tree->OnDragOver(screen_point)) {
         if (drag_image_ != nullptr)
             drag_image_->hide();

@@ -58,7 +58,8 @@ QString Title(int column)
 
 bool ReadTimestampFlag()
 {
-    return Profile().GetProfileString(QStringLiteral("Main Window Settings"), QStringLiteral("Show Timestamp Column"),
+    return Profile().GetProfileString(QStringLiteral("Main Window Settings"),
+                                      QStringLiteral("Show Timestamp Column"),
                                       QStringLiteral("false")) == QStringLiteral("true");
 }
 
@@ -129,6 +130,16 @@ void CDocListView::SyncImageList()
     images_in_list_ = images_.Count();
 }
 
+const std::string& CDocListView::TypeText(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
+    auto found = type_texts_.find(extension);
+    if (found == type_texts_.end())
+        found = type_texts_.insert(extension, DocumentTypeText(name, &GetFileTypeName).toStdString());
+    return *found;
+}
+
 int CDocListView::NameImage(const QString& name)
 {
     const int index = images_.GetFileIconIndex(name, true, false);
@@ -174,7 +185,7 @@ void CDocListView::FillRow(const DocumentRowData& data)
 
     const DocRowImages images = ComputeRowImages(data);
     const std::string name = data.name.toStdString();
-    const std::string type = DocumentTypeText(data.name, &GetFileTypeName).toStdString();
+    const std::string& type = TypeText(data.name);
     const std::string folder = DocumentFolderText(data.folders).toStdString();
     const std::string access = data.access_level.toStdString();
     const std::string modifier = data.modifier.toStdString();
@@ -184,18 +195,21 @@ void CDocListView::FillRow(const DocumentRowData& data)
     if (!new_row) {
         const bool same =
             list.GetRowBold(row) == data.bold && list.GetItemImage(row, kColTasks) == images.tasks &&
-            list.GetItemImage(row, kColNotes) == images.notes && list.GetItemImage(row, kColFlag) == images.flag &&
+            list.GetItemImage(row, kColNotes) == images.notes &&
+            list.GetItemImage(row, kColFlag) == images.flag &&
             list.GetItemImage(row, kColWorkingFile) == images.working_file &&
             list.GetItemImage(row, kColUnreadShareList) == images.unread_share_list &&
             list.GetItemImage(row, kColLockedBy) == images.locked_by &&
-            list.GetItemImage(row, kColName) == name_image && list.GetItemText(row, kColName) == name &&
-            list.GetItemText(row, kColType) == type && list.GetItemText(row, kColAccessLevel) == access &&
-            list.GetItemText(row, kColFolder) == folder && list.GetItemText(row, kColModifiedBy) == modifier &&
+            list.GetItemImage(row, kColName) == name_image && list.ItemTextEquals(row, kColName, name) &&
+            list.ItemTextEquals(row, kColType, type) && list.ItemTextEquals(row, kColAccessLevel, access) &&
+            list.ItemTextEquals(row, kColFolder, folder) &&
+            list.ItemTextEquals(row, kColModifiedBy, modifier) &&
             list.GetItemSize(row, kColTotalSize) == data.total_size &&
             list.GetItemImage(row, kColTotalSize) == images.total_size &&
             list.GetItemSize(row, kColDownloadSize) == download_size &&
             list.GetItemImage(row, kColDownloadSize) == images.download_size &&
-            SameProgress(list.GetItemProgress(row, kColUpload), data.upload_progress, data.upload_resumed_from) &&
+            SameProgress(list.GetItemProgress(row, kColUpload), data.upload_progress,
+                         data.upload_resumed_from) &&
             SameProgress(list.GetItemProgress(row, kColDownload), data.download_progress, -1.0) &&
             list.GetItemDate(row, kColLastModified) == data.last_modified;
         if (same)
@@ -291,7 +305,9 @@ void CDocListView::GetToolTipText(int row, int /*column*/, QString& text)
     if (row < 0 || row >= list.GetRowCount())
         return;
     QStringList lines;
-    auto line = [&lines](int column, const QString& value) { lines.append(Title(column) + QStringLiteral(": ") + value); };
+    auto line = [&lines](int column, const QString& value) {
+        lines.append(Title(column) + QStringLiteral(": ") + value);
+    };
     auto cell = [&list, row](int column) { return QString::fromStdString(list.GetItemText(row, column)); };
 
     line(kColName, cell(kColName));

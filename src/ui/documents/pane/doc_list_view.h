@@ -26,12 +26,14 @@
 #include "ui/documents/ports/document_row_data.h"
 
 #include <QCursor>
+#include <QHash>
 #include <QPointer>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class OwMenu;
@@ -110,10 +112,13 @@ private:
     void SetDragCursor(Qt::CursorShape shape);
     void SyncImageList();
     int NameImage(const QString& name);
+    // The type text of the name's extension, worked out once per extension.
+    const std::string& TypeText(const QString& name);
 
     DocumentsPaneHost* host_ = nullptr;
     VellumcrestImageList images_{0};
     int images_in_list_ = 0;
+    QHash<QString, std::string> type_texts_;
     const bool timestamp_column_;
     bool columns_defined_ = false;
     MenuTracker menu_tracker_;

@@ -91,9 +91,9 @@ void DocDatePicker::ClearDate()
 
 const std::array<int, CDocSearchView::kControlCount>& CDocSearchView::ControlIds()
 {
-    static const std::array<int, kControlCount> ids = {1313, 1027, 1410, 1035, 1022, 1006, 1312, 1069, 1004, 1079,
-                                                       1380, 1412, 1429, 1309, 1311, 1308, 1317, 1318, 1498, 1503,
-                                                       1213, 1215, 1218, 1501, 1208, 1495, 1002, 1078, 1319};
+    static const std::array<int, kControlCount> ids = {
+        1313, 1027, 1410, 1035, 1022, 1006, 1312, 1069, 1004, 1079, 1380, 1412, 1429, 1309, 1311,
+        1308, 1317, 1318, 1498, 1503, 1213, 1215, 1218, 1501, 1208, 1495, 1002, 1078, 1319};
     return ids;
 }
 
@@ -189,10 +189,35 @@ void CDocSearchView::BuildForm()
     grid->addWidget(size_, 3, 2);
     grid->addWidget(kb_label, 3, 3);
 
-    controls_ = {advanced_group_, user_label, role_,    user_,        status_label, status_,   date_label, which_date_,
-                 from_,           to_,        size_label, size_bound_, size_,       text_group, find_label, find_,
-                 in_name_,        in_folder_, in_description_, in_content_, in_notes_, in_tasks_, in_flags_,
-                 in_version_descriptions_, include_deleted_, case_sensitive_, search, reset, advanced_button_};
+    controls_ = {advanced_group_,
+                 user_label,
+                 role_,
+                 user_,
+                 status_label,
+                 status_,
+                 date_label,
+                 which_date_,
+                 from_,
+                 to_,
+                 size_label,
+                 size_bound_,
+                 size_,
+                 text_group,
+                 find_label,
+                 find_,
+                 in_name_,
+                 in_folder_,
+                 in_description_,
+                 in_content_,
+                 in_notes_,
+                 in_tasks_,
+                 in_flags_,
+                 in_version_descriptions_,
+                 include_deleted_,
+                 case_sensitive_,
+                 search,
+                 reset,
+                 advanced_button_};
 
     // The basic layout must hold the text criteria and the buttons: the
     // advanced group takes at least the rest of the full height.
@@ -376,8 +401,9 @@ DocSearchCriteria CDocSearchView::BuildCriteria() const
     const QString user_text = user_->currentText();
     if (!user_text.isEmpty()) {
         criteria.user_filter = true;
-        bool* const roles[] = {&criteria.role_shared_with, &criteria.role_reader,  &criteria.role_author,
-                               &criteria.role_manager,     &criteria.role_creator, &criteria.role_last_modifier,
+        bool* const roles[] = {&criteria.role_shared_with, &criteria.role_reader,
+                               &criteria.role_author,      &criteria.role_manager,
+                               &criteria.role_creator,     &criteria.role_last_modifier,
                                &criteria.role_locked_by};
         const int role = std::clamp(role_->currentIndex(), 0, 6);
         *roles[role] = true;

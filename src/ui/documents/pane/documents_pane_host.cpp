@@ -10,7 +10,8 @@ namespace vc::documents {
 NullDocumentsPaneHost::NullDocumentsPaneHost(shell::CHostTreeView* tree, QWidget* command_owner,
                                              std::function<void(QMenu&)> set_menu_default,
                                              const shell::ClientWindowProbe* probe)
-    : tree_(tree), command_owner_(command_owner), set_menu_default_(std::move(set_menu_default)), probe_(probe)
+    : tree_(tree), command_owner_(command_owner), set_menu_default_(std::move(set_menu_default)),
+      probe_(probe)
 {}
 
 bool NullDocumentsPaneHost::IsClientWindowAtPoint(const QPoint& screen_point)

@@ -42,7 +42,8 @@ TEST(DocListDrag, TwoRowsDroppedOnAFolderAreMoved)
     f.pane.pane.SelectRows({7, 9});
     ASSERT_TRUE(f.pane.List().BeginDrag());
     ASSERT_NE(f.pane.List().DragImage(), nullptr);
-    EXPECT_EQ(f.pane.List().DragImage()->pixmap().height(), 3 * f.pane.Ctrl().visualRect(f.pane.Ctrl().model()->index(0, 0)).height())
+    EXPECT_EQ(f.pane.List().DragImage()->pixmap().height(),
+              3 * f.pane.Ctrl().visualRect(f.pane.Ctrl().model()->index(0, 0)).height())
         << "rows 7 to 9 of the page, united";
     EXPECT_FALSE(f.pane.List().BeginDrag()) << "one drag at a time";
 

@@ -110,7 +110,8 @@ TEST(DocListFillRow, CellsFollowTheRecord)
              r.download_size = 10;
          },
          cols::kColDownloadSize, 40, nullptr},
-        {"working file", [](DocumentRowData& r) { r.working_file = true; }, cols::kColWorkingFile, 30, nullptr},
+        {"working file", [](DocumentRowData& r) { r.working_file = true; }, cols::kColWorkingFile, 30,
+         nullptr},
     };
     for (const Case& c : cases) {
         DocPaneFixture f;
@@ -227,9 +228,8 @@ TEST(DocListToolTip, ProgressBelowOneNeverReadsAHundred)
         f.Fill({row});
         QString tip;
         f.List().GetToolTipText(0, 0, tip);
-        EXPECT_TRUE(tip.split(QLatin1Char('\n')).contains(QString::fromUtf8(c.text)))
-            << c.progress << "\n"
-            << tip.toStdString();
+        EXPECT_TRUE(tip.split(QLatin1Char('\n')).contains(QString::fromUtf8(c.text))) << c.progress << "\n"
+                                                                                      << tip.toStdString();
     }
 }
 
@@ -243,11 +243,16 @@ TEST(DocListDoubleClick, TheCellDecidesTheCommand)
         bool with_image;
         const char* call;
     } cases[] = {
-        {cols::kColTasks, true, "tasks"},          {cols::kColTasks, false, "default"},
-        {cols::kColNotes, true, "notes"},          {cols::kColNotes, false, "default"},
-        {cols::kColFlag, true, "flag"},            {cols::kColFlag, false, "default"},
-        {cols::kColUnreadShareList, true, "sharelist"}, {cols::kColLockedBy, true, "lock"},
-        {cols::kColLockedBy, false, "default"},    {cols::kColName, true, "default"},
+        {cols::kColTasks, true, "tasks"},
+        {cols::kColTasks, false, "default"},
+        {cols::kColNotes, true, "notes"},
+        {cols::kColNotes, false, "default"},
+        {cols::kColFlag, true, "flag"},
+        {cols::kColFlag, false, "default"},
+        {cols::kColUnreadShareList, true, "sharelist"},
+        {cols::kColLockedBy, true, "lock"},
+        {cols::kColLockedBy, false, "default"},
+        {cols::kColName, true, "default"},
         {cols::kColStatus, false, "default"},
     };
     for (const auto& c : cases) {
@@ -379,7 +384,8 @@ TEST(DocListFilterStateDeathTest, AnotherAreasStateIsFatal)
 
 TEST(DocListKeys, TabMovesToTheFilterTree)
 {
-    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
         DocPaneFixture f;
         f.Fill({SampleRow(7)});
         QTest::keyClick(&f.Ctrl(), Qt::Key_Tab, modifiers);
@@ -397,11 +403,37 @@ TEST(DocListMenu, ItemsInOrderWithTheirCommandsAndTheDefault)
     QStringList items;
     for (const QAction* action : popup->actions())
         items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    const QStringList expected = {"&Edit", "&View", "&Work with Latest Version", "-", "Check &Out", "Check &In",
-                                  "&Undo Check Out", "-", "&Jump to Folder", "-", "Send Email Notifi&cation...",
-                                  "-", "&Properties...", "&Sharing...", "Ve&rsions...", "&Audit...", "-",
-                                  "&Notes...", "&Tasks...", "-", "&Flag...", "Mar&k as Read", "-", "Down&load",
-                                  "-", "&Move...", "Cop&y...", "-", "&Delete", "-", "More"};
+    const QStringList expected = {"&Edit",
+                                  "&View",
+                                  "&Work with Latest Version",
+                                  "-",
+                                  "Check &Out",
+                                  "Check &In",
+                                  "&Undo Check Out",
+                                  "-",
+                                  "&Jump to Folder",
+                                  "-",
+                                  "Send Email Notifi&cation...",
+                                  "-",
+                                  "&Properties...",
+                                  "&Sharing...",
+                                  "Ve&rsions...",
+                                  "&Audit...",
+                                  "-",
+                                  "&Notes...",
+                                  "&Tasks...",
+                                  "-",
+                                  "&Flag...",
+                                  "Mar&k as Read",
+                                  "-",
+                                  "Down&load",
+                                  "-",
+                                  "&Move...",
+                                  "Cop&y...",
+                                  "-",
+                                  "&Delete",
+                                  "-",
+                                  "More"};
     EXPECT_EQ(items, expected);
     EXPECT_EQ(OwMenu::CommandIdOf(popup->actions().at(0)), 32788u);
     EXPECT_EQ(OwMenu::CommandIdOf(popup->actions().at(1)), 32785u);

@@ -30,9 +30,15 @@ public:
         return may_modify;
     }
     void EditBasicProperties(const QString& name) override { renames.push_back(name); }
-    void MoveDocuments(const Ids& ids, const QStringList& folders) override { moves.emplace_back(ids, folders); }
+    void MoveDocuments(const Ids& ids, const QStringList& folders) override
+    {
+        moves.emplace_back(ids, folders);
+    }
     void OnDropDocumentsOnWindow(const QPoint& point) override { window_drops.push_back(point); }
-    void SearchClick(const vc::documents::DocSearchCriteria& criteria) override { searches.push_back(criteria); }
+    void SearchClick(const vc::documents::DocSearchCriteria& criteria) override
+    {
+        searches.push_back(criteria);
+    }
     void UpdateDocumentRows() override { calls.emplace_back("rows"); }
     void FillStatusCombo(QComboBox& combo) override { combo.addItems(statuses); }
     QStringList GetUserNames() override { return user_names; }

@@ -5,8 +5,8 @@
 #include "support/fatal_cases.h"
 #include "support/ui/scoped_time_zone.h"
 
-#include "ui/documents/pane/doc_search_view.h"
 #include "ui/components/splitter/flat_splitter.h"
+#include "ui/documents/pane/doc_search_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,13 +51,14 @@ TEST(DocSearchForm, HasItsControlsByIdWithTheirDefaults)
     QStringList entries;
     for (int i = 0; i < user->count(); ++i)
         entries.append(user->itemText(i));
-    EXPECT_EQ(entries, (QStringList{"(any user)", "(any other user)", "(only me)", "(no user)", "Bob", "carol"}));
+    EXPECT_EQ(entries,
+              (QStringList{"(any user)", "(any other user)", "(only me)", "(no user)", "Bob", "carol"}));
     EXPECT_EQ(f.Control<QComboBox>(1069)->currentIndex(), 1);
     EXPECT_EQ(f.Control<QComboBox>(1006)->count(), 1);
 
     const DocSearchCriteria defaults = f.Search();
-    EXPECT_FALSE(defaults.user_filter || defaults.status_filter || defaults.date_filter || defaults.size_filter ||
-                 defaults.text_filter);
+    EXPECT_FALSE(defaults.user_filter || defaults.status_filter || defaults.date_filter ||
+                 defaults.size_filter || defaults.text_filter);
     EXPECT_TRUE(defaults.date_is_last_modified);
 }
 
@@ -75,7 +76,9 @@ TEST(DocSearchForm, BuildsTheCriteriaFromTheControls)
              f.Control<QComboBox>(1410)->setCurrentIndex(6);
              f.Control<QComboBox>(1035)->setCurrentIndex(2);
          },
-         [](const DocSearchCriteria& c) { return c.user_filter && c.role_locked_by && !c.role_shared_with && c.user == "/"; }},
+         [](const DocSearchCriteria& c) {
+             return c.user_filter && c.role_locked_by && !c.role_shared_with && c.user == "/";
+         }},
         {"typed user",
          [](FormFixture& f) { f.Control<QComboBox>(1035)->setEditText(QStringLiteral("carol")); },
          [](const DocSearchCriteria& c) { return c.user_filter && c.role_shared_with && c.user == "carol"; }},
@@ -90,7 +93,9 @@ TEST(DocSearchForm, BuildsTheCriteriaFromTheControls)
              f.Control<QCheckBox>(1503)->setChecked(true);
              f.Control<QCheckBox>(1213)->setChecked(true);
          },
-         [](const DocSearchCriteria& c) { return !c.text_filter && !c.in_name && !c.in_content && c.text.isEmpty(); }},
+         [](const DocSearchCriteria& c) {
+             return !c.text_filter && !c.in_name && !c.in_content && c.text.isEmpty();
+         }},
         {"find text",
          [](FormFixture& f) {
              f.Control<QLineEdit>(1308)->setText(QStringLiteral("budget"));
@@ -121,7 +126,9 @@ TEST(DocSearchForm, BuildsTheCriteriaFromTheControls)
              f.Control<QCheckBox>(1208)->setChecked(true);
              f.Control<QCheckBox>(1495)->setChecked(true);
          },
-         [](const DocSearchCriteria& c) { return !c.text_filter && c.include_marked_for_delete && c.case_sensitive; }},
+         [](const DocSearchCriteria& c) {
+             return !c.text_filter && c.include_marked_for_delete && c.case_sensitive;
+         }},
     };
     for (const Case& c : cases) {
         FormFixture f;
@@ -150,9 +157,15 @@ TEST(DocSearchForm, SizeTextIsReadAsAtoiWithSaturation)
     {
         const char* text;
         std::int32_t value;
-    } cases[] = {{"12abc", 12},         {"abc", 0},          {"-5", -5},           {"  +7", 7},
-                 {"", 0},               {"--3", 0},          {"2147483647", 2147483647},
-                 {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+    } cases[] = {{"12abc", 12},
+                 {"abc", 0},
+                 {"-5", -5},
+                 {"  +7", 7},
+                 {"", 0},
+                 {"--3", 0},
+                 {"2147483647", 2147483647},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483647 - 1}};
     for (const auto& c : cases)
         EXPECT_EQ(CDocSearchView::ReadSizeText(QString::fromUtf8(c.text)), c.value) << c.text;
 }
