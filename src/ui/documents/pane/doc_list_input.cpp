@@ -236,6 +236,11 @@ bool CDocListView::BeginDrag()
     return true;
 }
 
+QLabel* CDocListView::DragImage() const
+{
+    return drag_image_.data();
+}
+
 void CDocListView::SetDragCursor(Qt::CursorShape shape)
 {
     drag_cursor_ = shape;

@@ -91,7 +91,7 @@ public:
     bool IsDragging() const { return dragging_; }
     Qt::CursorShape DragCursor() const { return drag_cursor_; }
     // The drag image's window while dragging, else null.
-    QLabel* DragImage() const { return drag_image_; }
+    QLabel* DragImage() const;
     // The image of the selected rows of the page, clipped to the first
     // column; null with no selected row there.
     QPixmap BuildDragImage() const;

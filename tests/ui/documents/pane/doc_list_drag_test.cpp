@@ -5,6 +5,7 @@
 #include "doc_pane_fixture.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QTest>
 

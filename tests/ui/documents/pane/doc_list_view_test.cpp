@@ -167,8 +167,9 @@ TEST(DocListFillRow, UnchangedValuesLeaveTheRowAlone)
         f.pane.FillRow(again);
         EXPECT_EQ(f.Ctrl().GetChangedRowMark() != CVellumListCtrl::kNoRowChanged, c.writes) << c.what;
         EXPECT_EQ(f.Ctrl().IsRedrawSuspended(), c.writes) << c.what;
-        if (!c.writes)
+        if (!c.writes) {
             EXPECT_EQ(f.Ctrl().GetItemText(f.pane.FindRow(7), cols::kColStatus), "") << c.what;
+        }
         f.pane.Redisplay();
         EXPECT_EQ(f.Ctrl().GetRowCount(), 2) << c.what;
     }
@@ -298,8 +299,9 @@ TEST(DocListRename, BeginNeedsPropertiesAndPermission)
         EXPECT_EQ(OpenEditor(f) != nullptr, c.opens) << c.properties << c.permission;
         EXPECT_EQ(f.pane.IsLabelEditing(), c.opens);
         EXPECT_EQ(f.pane.HasFocus(), c.opens);
-        if (c.properties)
+        if (c.properties) {
             EXPECT_EQ(f.host.metadata_asked, std::vector<std::int64_t>{7});
+        }
     }
 }
 
