@@ -116,6 +116,9 @@ CDocListView::~CDocListView()
         OnCaptureLost();
     if (columns_defined_)
         GetListCtrl().SaveColumnSettings(QString::fromUtf8(kLayoutSection), QString::fromUtf8(kLayoutEntry));
+    // The list outlives this part of the view while its base goes.
+    GetListCtrl().viewport()->removeEventFilter(this);
+    GetListCtrl().removeEventFilter(this);
 }
 
 void CDocListView::SyncImageList()
