@@ -284,20 +284,22 @@ void CDocListView::SelectRows(const Ids& ids)
 {
     CVellumListCtrl& list = GetListCtrl();
     QItemSelectionModel* selection = list.selectionModel();
-    selection->clearSelection();
-    bool first = true;
+    std::vector<int> rows;
     for (const std::int64_t id : ids) {
-        const int row = FindRowOf(id);
-        if (row == -1)
-            continue;
-        const QModelIndex index = list.model()->index(row, 0);
-        selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        if (first) {
-            // The focused row is also where a Shift range starts.
-            selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-            first = false;
-        }
+        if (const int row = FindRowOf(id); row != -1)
+            rows.push_back(row);
     }
+    if (rows.empty()) {
+        selection->clearSelection();
+        return;
+    }
+    // The view's own current row is also where a Shift range starts.
+    list.setCurrentIndex(list.model()->index(rows.front(), 0));
+    selection->select(list.model()->index(rows.front(), 0),
+                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        selection->select(list.model()->index(rows[i], 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 // ---- tool tip ----

@@ -357,6 +357,24 @@ TEST(DocListFilterState, RoundTripSkipsVanishedRows)
     }
 }
 
+TEST(DocListFilterState, SelectedRowsAnchorShiftRangesAtTheFirst)
+{
+    DocPaneFixture f;
+    f.pane.show();
+    f.Fill({SampleRow(7, "a.txt"), SampleRow(8, "b.txt"), SampleRow(9, "c.txt")});
+    f.Ctrl().setFocus();
+    f.pane.SelectRows({8, 404});
+    QTest::keyClick(&f.Ctrl(), Qt::Key_Down, Qt::ShiftModifier);
+    std::vector<std::int64_t> selected;
+    f.pane.GetSelectedObjectIDs(selected);
+    EXPECT_EQ(selected, (std::vector<std::int64_t>{8, 9}));
+    QTest::keyClick(&f.Ctrl(), Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(&f.Ctrl(), Qt::Key_Up, Qt::ShiftModifier);
+    f.pane.GetSelectedObjectIDs(selected);
+    EXPECT_EQ(selected, (std::vector<std::int64_t>{7, 8}));
+    EXPECT_EQ(f.pane.SelectedCount(), 2);
+}
+
 void RestoreMessageState()
 {
     DocPaneFixture f;
