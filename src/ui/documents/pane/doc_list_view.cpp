@@ -83,6 +83,38 @@ QString PercentText(double value)
     return text;
 }
 
+// The text as UTF-8 into a reused buffer (plain ASCII without a copy of its own).
+void AssignUtf8(std::string& out, QStringView text)
+{
+    out.clear();
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            out = text.toString().toStdString();
+            return;
+        }
+        out.push_back(static_cast<char>(c.unicode()));
+    }
+}
+
+void AssignFolderText(std::string& out, const QStringList& folders)
+{
+    bool ascii = true;
+    out.clear();
+    for (qsizetype i = 0; i < folders.size() && ascii; ++i) {
+        if (i > 0)
+            out.push_back('\\');
+        for (const QChar c : folders[i]) {
+            if (c.unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+            out.push_back(static_cast<char>(c.unicode()));
+        }
+    }
+    if (!ascii)
+        out = DocumentFolderText(folders).toStdString();
+}
+
 std::int64_t Now()
 {
     return static_cast<std::int64_t>(std::time(nullptr));
@@ -145,6 +177,23 @@ const std::string& CDocListView::TypeText(const QString& name)
 
 int CDocListView::NameImage(const QString& name)
 {
+    // The image list keys its icons by the extension of the trimmed name
+    // (the whole name when it has no '.'); names with an extension share one
+    // lookup here.
+    const QString trimmed = name.trimmed();
+    const qsizetype dot = trimmed.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return NewNameImage(trimmed);
+    const QString extension = trimmed.mid(dot + 1);
+    if (const auto found = name_images_.constFind(extension); found != name_images_.constEnd())
+        return *found;
+    const int index = NewNameImage(trimmed);
+    name_images_.insert(extension, index);
+    return index;
+}
+
+int CDocListView::NewNameImage(const QString& name)
+{
     const int index = images_.GetFileIconIndex(name, true, false);
     SyncImageList();
     return index;
@@ -187,11 +236,16 @@ void CDocListView::FillRow(const DocumentRowData& data)
     }
 
     const DocRowImages images = ComputeRowImages(data);
-    const std::string name = data.name.toStdString();
+    // Reused buffers: an unchanged row costs no allocation for its texts.
+    std::string& name = name_text_;
+    AssignUtf8(name, data.name);
     const std::string& type = TypeText(data.name);
-    const std::string folder = DocumentFolderText(data.folders).toStdString();
-    const std::string access = data.access_level.toStdString();
-    const std::string modifier = data.modifier.toStdString();
+    std::string& folder = folder_text_;
+    AssignFolderText(folder, data.folders);
+    std::string& access = access_text_;
+    AssignUtf8(access, data.access_level);
+    std::string& modifier = modifier_text_;
+    AssignUtf8(modifier, data.modifier);
     const std::int32_t name_image = NameImage(data.name);
     const std::int64_t download_size = data.download_size == 0 ? -1 : data.download_size;
 

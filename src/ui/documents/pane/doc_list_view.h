@@ -112,6 +112,7 @@ private:
     void SetDragCursor(Qt::CursorShape shape);
     void SyncImageList();
     int NameImage(const QString& name);
+    int NewNameImage(const QString& name);
     // The type text of the name's extension, worked out once per extension.
     const std::string& TypeText(const QString& name);
 
@@ -119,6 +120,11 @@ private:
     VellumcrestImageList images_{0};
     int images_in_list_ = 0;
     QHash<QString, std::string> type_texts_;
+    QHash<QString, int> name_images_;
+    std::string name_text_;
+    std::string folder_text_;
+    std::string access_text_;
+    std::string modifier_text_;
     const bool timestamp_column_;
     bool columns_defined_ = false;
     MenuTracker menu_tracker_;
