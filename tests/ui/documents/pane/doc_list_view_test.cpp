@@ -175,6 +175,20 @@ TEST(DocListFillRow, UnchangedValuesLeaveTheRowAlone)
     }
 }
 
+TEST(DocListFillRow, TextsBeyondAsciiAreKeptAndComparedAlike)
+{
+    DocPaneFixture f;
+    DocumentRowData row = SampleRow(7, QStringLiteral("Übersicht é.txt"));
+    row.folders = {QStringLiteral("Größe"), QStringLiteral("2024")};
+    row.modifier = QStringLiteral("zoë");
+    f.Fill({row});
+    EXPECT_EQ(f.Ctrl().GetItemText(0, cols::kColName), "Übersicht é.txt");
+    EXPECT_EQ(f.Ctrl().GetItemText(0, cols::kColFolder), "Größe\\2024");
+    EXPECT_EQ(f.Ctrl().GetItemText(0, cols::kColModifiedBy), "zoë");
+    f.pane.FillRow(row);
+    EXPECT_EQ(f.Ctrl().GetChangedRowMark(), CVellumListCtrl::kNoRowChanged);
+}
+
 // ---- tool tip ----
 
 TEST(DocListToolTip, ShowsEveryLineOfTheRow)
