@@ -14,8 +14,8 @@
 //
 // What is not composed yet stands in quietly: the list views of the
 // messages, backup and users areas (the list host shows placeholders), the
-// documents controller behind the documents pane, no mail transport. Pass phrases are
-// kept in the desktop keychain when it answers at start.
+// documents controller behind the documents pane, no mail transport. Pass
+// phrases are kept in the desktop keychain when it answers at start.
 #include "app/main_frame_background.h"
 #include "app/main_frame_commanding.h"
 #include "app/main_frame_data.h"
@@ -88,6 +88,7 @@ public:
     MainFrameBackground& Background() { return *background_; }
     MainFrameHandover& Handover() { return handover_; }
     shell::SecureDeleteQueue& SecureDeleter() { return secure_deleter_; }
+    vc::security::SecuritySession& SecuritySession() { return security_session_; }
 
 protected:
     void customEvent(QEvent* event) override;

@@ -10,7 +10,6 @@
 #include "app/client_app.h"
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
-#include "end_to_end/end_to_end_support.h"
 #include "server/store/office_provisioning.h"
 #include "support/log_capture.h"
 #include "support/ui/first_login_script.h"
@@ -18,6 +17,7 @@
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
 #include "support/ui/wait_until.h"
+#include "support/ui/window_over_office.h"
 #include "ui/components/popups/registered_popup.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/connect/connect_settings.h"
@@ -55,43 +55,7 @@ protected:
     }
 };
 
-class WindowOverOffice : public test::EndToEnd
-{
-protected:
-    // The last profile names the office on loopback and a data folder of the test's.
-    void WriteOfficeProfile(const std::string& user, const char* office = "office", std::uint16_t on_port = 0)
-    {
-        shell::connection_parameters profile;
-        profile.user_name = QString::fromStdString(user);
-        profile.office_name = QString::fromLatin1(office);
-        profile.data_directory = QString::fromStdString(data_.path().string());
-        profile.intranet_server_host = QStringLiteral("127.0.0.1");
-        profile.internet_server_host = QStringLiteral("127.0.0.1");
-        profile.server_port = QString::number(on_port != 0 ? on_port : port());
-        profile.keep_alive_timeout = QStringLiteral("30");
-        shell::WriteProfileValues(QStringLiteral("Local office"), profile);
-    }
-    static QString ConnectionPane(const CClientApp& app)
-    {
-        return static_cast<CMainFrame*>(app.MainWindow())
-            ->StatusBar()
-            ->PaneText(shell::CClientStatusBar::kConnectionPane);
-    }
-    static void Run(const CClientApp& app, int command_id)
-    {
-        QAction* action = static_cast<CMainFrame*>(app.MainWindow())->CommandAction(command_id);
-        ASSERT_NE(action, nullptr);
-        action->trigger();
-    }
-
-    // The connect dialog: the user's pass phrase typed, then OK.
-    static void ConnectAs(test::ModalScript& script, const std::string& user)
-    {
-        test::AnswerConnectDialog(script, QString::fromStdString(test::passphrase_of(user)));
-    }
-
-    test::TempDir data_;
-};
+using test::WindowOverOffice;
 
 // The office in memory has no security policy while its users hold key
 // sets: the login completes in the engine, the window's login-time checks
@@ -142,64 +106,28 @@ TEST_F(WindowOverOffice, ALoginTheChecksRefuseEndsDisconnectedWithTheUserTold)
 
 // A freshly provisioned office served from its folder: its first officer
 // configures the security policy and chooses her pass phrase at her first login.
-class WindowOverNewOffice : public WindowOverOffice
+class WindowOverNewOffice : public test::WindowOverProvisionedOffice
 {
 protected:
     void SetUp() override
     {
-        WindowOverOffice::SetUp();
-        Provision({"init", "--store", store_, "--office", "solo"}, "");
-        Provision({"add-user", "--store", store_, "--user", "alice", "--officer"},
-                  test::passphrase_of("alice"));
-        ASSERT_TRUE(test::IsOk(office::office_server::start_on_folder(store_, {}, solo_)));
-        office::office_session_settings settings = solo_->settings();
-        settings.greeting.transport_security_level = 0;
-        ASSERT_TRUE(test::IsOk(solo_->set_settings(settings)));
-    }
-    void TearDown() override
-    {
-        if (solo_)
-            solo_->stop();
-        WindowOverOffice::TearDown();
-    }
-
-    void Provision(const std::vector<std::string>& args, const std::string& passphrase)
-    {
-        std::istringstream in(passphrase + "\n");
-        std::ostringstream out;
-        std::ostringstream err;
-        ASSERT_EQ(office::run_office_command(args, {in, out, err}, &keys_.crypto), 0) << err.str();
+        WindowOverProvisionedOffice::SetUp();
+        ProvisionOffice("solo", {{"alice", true}});
     }
 
     // Alice's first login from the menu: the connect dialog, then the
     // policy and security forms; true once the checks' update is answered.
     bool FirstLoginSettles(CClientApp& app, test::ModalScript& script)
     {
-        MainFrameWiring& wiring = *app.Wiring();
-        wiring.Client().get_crypto_manager().set_passphrase_hash_clock(&test::FakeClock::tick);
-        ConnectAs(script, "alice");
-        test::AnswerSecurityPolicy(script, 0);
-        test::AnswerSecurityWizard(script, QStringLiteral("alice chose this one"));
-        Run(app, shell::CMainFrameSession::kConnectCommand);
-        const shell::ActionPump& pump = wiring.Central().Pump();
-        return test::WaitUntil(
-            [&] {
-                return wiring.Data().AreLoginChecksDone() && pump.Queue().IsEmpty() &&
-                       pump.Queue().CurrentAction() == nullptr;
-            },
-            kLoginWait);
+        return LoginThroughWindow(app, script, "alice");
     }
-
-    test::TempDir folder_;
-    std::string store_ = (folder_.path() / "solo").string();
-    std::unique_ptr<office::office_server> solo_;
 };
 
 // The checks queue the policy and key update while the window is online;
 // nothing is refused on the way to the user's "Online" status.
 TEST_F(WindowOverNewOffice, TheFirstOfficersFirstLoginGoesOnlineWithNoRefusedRequest)
 {
-    WriteOfficeProfile("alice", "solo", solo_->port());
+    WriteOfficeProfile("alice", "solo", office_->port());
     test::ScriptedPrompter prompter;
     CClientApp app(prompter);
     ASSERT_TRUE(app.InitInstance());
@@ -234,7 +162,7 @@ public:
 TEST_F(WindowOverNewOffice, AnOnlineWindowIsReadyForAnotherClientOnlyWhenNothingHoldsIt)
 {
     test::HandoverRuntimeFolder runtime;
-    WriteOfficeProfile("alice", "solo", solo_->port());
+    WriteOfficeProfile("alice", "solo", office_->port());
     test::ScriptedPrompter prompter;
     CClientApp app(prompter);
     ASSERT_TRUE(app.InitInstance());

@@ -1,12 +1,14 @@
 #include "ui/security/qt_security_dialogs.h"
 
+#include "ui/security/key_signing/key_signing_dialog.h"
+#include "ui/security/key_signing/key_signing_on_demand_dialog.h"
 #include "ui/security/passphrase/passphrase_rules.h"
 #include "ui/security/security_session.h"
 
 namespace vc::security {
 
 QtSecurityDialogs::QtSecurityDialogs(SecuritySession& session, QWidget* parent)
-    : UnavailableSecurityDialogs(session.GetPrompter(), parent), session_(session),
+    : UnavailableSecurityDialogs(session.GetPrompter(), parent), session_(session), parent_(parent),
       interim_(session.GetPrompter(), parent)
 {}
 
@@ -18,6 +20,22 @@ std::uint32_t QtSecurityDialogs::CheckPassphraseValidity(const COfficeOptions& p
                                      context.full_name.toStdString(), context.office_name.toStdString(),
                                      context.email.toStdString(), context.description.toStdString(),
                                      context.telephone.toStdString(), session_.GetSpellChecker());
+}
+
+int QtSecurityDialogs::KeySigning(vellumcrest_user_info& users, const QString& user_name,
+                                  const QString& office_name, vc::shell::KeySignatures& signatures)
+{
+    CKeySigningDialog dialog(users, session_, user_name, office_name, signatures, parent_);
+    return dialog.DoModal();
+}
+
+int QtSecurityDialogs::KeySigningOnDemand(const vellumcrest_user_info& users,
+                                          vellumcrest_object_share_list& share_list, bool removal_allowed,
+                                          vc::shell::KeySignatures& signatures, QWidget* parent)
+{
+    CKeySigningOnDemandDialog dialog(session_, users, removal_allowed, share_list, signatures,
+                                     parent != nullptr ? parent : parent_);
+    return dialog.DoModal();
 }
 
 int QtSecurityDialogs::EditOfficeOptions(COfficeOptions& policy, int wizard_mode)

@@ -3,8 +3,9 @@
 // rules with the session's spell checker (no history: the login-time checks
 // examine the pass phrase in use). The policy wizard of a first
 // configuration and the user security wizard are still the interim forms of
-// first_login/; every other dialog tells the user it is not available and
-// answers Cancel until its own form is built.
+// first_login/; key signing, on demand too, is built (key_signing/); every
+// other dialog tells the user it is not available and answers Cancel until
+// its own form is built.
 #include "ui/security/first_login/first_login_security_dialogs.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
@@ -22,6 +23,11 @@ public:
 
     std::uint32_t CheckPassphraseValidity(const COfficeOptions& policy, const ObfuscatedString& passphrase,
                                           const vc::shell::PassphraseContext& context) override;
+    int KeySigning(vellumcrest_user_info& users, const QString& user_name, const QString& office_name,
+                   vc::shell::KeySignatures& signatures) override;
+    int KeySigningOnDemand(const vellumcrest_user_info& users, vellumcrest_object_share_list& share_list,
+                           bool removal_allowed, vc::shell::KeySignatures& signatures,
+                           QWidget* parent) override;
     int EditOfficeOptions(COfficeOptions& policy, int wizard_mode) override;
     int UserSecurityWizard(bool key_recovered, vellumcrest_user& user, COfficeOptions& policy,
                            vellumcrest_digital_signature& signature, ObfuscatedString& new_passphrase,
@@ -30,6 +36,7 @@ public:
 
 private:
     SecuritySession& session_;
+    QWidget* parent_;
     FirstLoginSecurityDialogs interim_;
 };
 

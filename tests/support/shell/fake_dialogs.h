@@ -50,18 +50,20 @@ public:
         Record("ManageKeys");
         return NextResult("ManageKeys");
     }
-    int KeySigning(const vellumcrest_user_info&, const QString&, const QString&,
-                   vc::shell::KeySignatures&) override
+    int KeySigning(vellumcrest_user_info&, const QString&, const QString&, vc::shell::KeySignatures&) override
     {
         Record("KeySigning");
         return NextResult("KeySigning");
     }
-    int KeySigningOnDemand(const vellumcrest_user_info&, const vellumcrest_object_share_list&,
-                           vc::shell::KeySignatures&) override
+    int KeySigningOnDemand(const vellumcrest_user_info&, vellumcrest_object_share_list&, bool removal_allowed,
+                           vc::shell::KeySignatures&, QWidget*) override
     {
+        on_demand_removal_allowed = removal_allowed;
         Record("KeySigningOnDemand");
         return NextResult("KeySigningOnDemand");
     }
+    // Whether the last on-demand key signing offered removal.
+    bool on_demand_removal_allowed = false;
     int PasswordResetEnrollment(int mode, vellumcrest_user&, ObfuscatedString&) override
     {
         Opened("PasswordResetEnrollment", mode);

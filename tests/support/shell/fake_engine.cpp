@@ -4,6 +4,7 @@
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
+#include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "engine/storage/streams/vellumcrest_data_streams.h"
 
@@ -473,6 +474,24 @@ bool FakeEngine::verify_share_group_signature(const std::string& group_name, boo
     if (!Answer("verify_share_group_signature"))
         return false;
     verified = script.verified_share_groups.count(group_name) != 0;
+    return true;
+}
+
+bool FakeEngine::sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
+                                   std::unique_ptr<vellumcrest_user_key_signature>& signature)
+{
+    if (!Answer("sign_user_key_set") || !script.sign_key_set)
+        return false;
+    signature = script.sign_key_set(user, kind);
+    return signature != nullptr;
+}
+
+bool FakeEngine::calculate_trust(vellumcrest_user_info& users, bool verify)
+{
+    if (!Answer("calculate_trust"))
+        return false;
+    if (script.trust)
+        script.trust(users, verify);
     return true;
 }
 

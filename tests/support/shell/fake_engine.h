@@ -102,6 +102,14 @@ struct FakeEngineScript
     // group name (others: not verified).
     bool office_data_signature_verifies = false;
     std::set<std::string> verified_share_groups;
+    // The signature sign_user_key_set makes (unset: the call answers false,
+    // as an engine that cannot sign); it adds the signature to the user's
+    // newest key set as the engine does.
+    std::function<std::unique_ptr<vellumcrest_user_key_signature>(vellumcrest_user& user, std::int32_t kind)>
+        sign_key_set;
+    // The trust calculation over a snapshot (unset: answers true, the
+    // snapshot unchanged).
+    std::function<void(vellumcrest_user_info& users, bool verify)> trust;
 };
 
 // What the last open was given.
@@ -194,6 +202,9 @@ public:
     bool verify_office_data_signature(bool& verified) override;
     bool verify_share_group_signature(const std::string& group_name, bool& verified) override;
     bool get_local_users_info(std::unique_ptr<vellumcrest_user_info>& users) override;
+    bool sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
+                           std::unique_ptr<vellumcrest_user_key_signature>& signature) override;
+    bool calculate_trust(vellumcrest_user_info& users, bool verify) override;
     bool get_local_share_groups(std::unique_ptr<vellumcrest_share_groups>& groups) override;
     bool get_usernames(std::vector<std::string>& names) override;
     bool get_online_usernames(std::vector<std::string>& names) override;

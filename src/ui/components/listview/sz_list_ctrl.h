@@ -3,11 +3,13 @@
 // remembers its column widths in the profile: one binary value of 4 bytes per
 // column, each width a 32-bit little-endian integer, in column order. A
 // stored value of another size (the dialog's columns changed) is ignored.
+#include "ui/components/resize/window_placement.h"
+
 #include <QString>
 #include <QTreeWidget>
 
-// The section and entries under which the dialogs keep their lists' widths.
-inline const QString kDialogSettingsSection = QStringLiteral("Dialog Settings");
+// The dialogs keep their lists' widths in the section of their placements
+// (kDialogSettingsSection), under these entries.
 inline const QString kConfirmShareListEntry = QStringLiteral("Confirm Share List");
 inline const QString kAuditRemovalsListEntry =
     QStringLiteral("Modify Share List Audit Details Removals List");

@@ -238,7 +238,8 @@ bool CMainFrameAccount::DoAccountRecoveryDisclose(Action& done)
     share_list.set_full_share(account.toStdString());
     KeySignatures signatures;
     if (users->get_share_list_trust_level(share_list) == kUntrusted) {
-        const int result = ports_.security.KeySigningOnDemand(*users, share_list, signatures);
+        // The recipients of a disclosure are fixed: none may be removed.
+        const int result = ports_.security.KeySigningOnDemand(*users, share_list, false, signatures, nullptr);
         if (result != kResultOk)
             return false;
     }

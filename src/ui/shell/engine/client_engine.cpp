@@ -583,4 +583,15 @@ bool ClientEngine::verify_share_group_signature(const std::string& group_name, b
 {
     return client_.verify_share_group_signature(group_name, verified);
 }
+
+bool ClientEngine::sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
+                                     std::unique_ptr<vellumcrest_user_key_signature>& signature)
+{
+    return client_.sign_user_key_set(user, kind, signature);
+}
+
+bool ClientEngine::calculate_trust(vellumcrest_user_info& users, bool verify)
+{
+    return client_.calculate_trust(users, verify);
+}
 } // namespace vc::shell

@@ -295,6 +295,18 @@ public:
     // names: the office data's, and the one covering the named share group.
     virtual bool verify_office_data_signature(bool& verified) = 0;
     virtual bool verify_share_group_signature(const std::string& group_name, bool& verified) = 0;
+
+    // --- key signing ---
+    // The signed-in user's signature of kind 1 (plain) or 2 (transitive) on
+    // the user's newest key set (which must exist); also added to that key
+    // set in the record, so that a trust calculation over the snapshot
+    // holding it counts it.
+    virtual bool sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
+                                   std::unique_ptr<vellumcrest_user_key_signature>& signature) = 0;
+    // Trust levels and paths of every user of the snapshot, seen from the
+    // signed-in user. Without verify the signatures count as they stand (a
+    // preview over the dialogs' own snapshots).
+    virtual bool calculate_trust(vellumcrest_user_info& users, bool verify) = 0;
 };
 
 } // namespace vc::shell

@@ -13,6 +13,7 @@
 #include <vector>
 
 class COfficeOptions;
+class QWidget;
 class vellumcrest_digital_signature;
 class vellumcrest_object_share_list;
 class vellumcrest_user;
@@ -49,11 +50,18 @@ public:
                                vellumcrest_digital_signature& signature) = 0;
     // Mode 0 command, 1 at login.
     virtual int ManageKeys(int mode, ObfuscatedString& passphrase, vellumcrest_user& user) = 0;
-    virtual int KeySigning(const vellumcrest_user_info& users, const QString& user_name,
-                           const QString& office_name, KeySignatures& signatures) = 0;
+    // Signatures change the snapshot's records and trust; they are added to
+    // the list whatever the result.
+    virtual int KeySigning(vellumcrest_user_info& users, const QString& user_name, const QString& office_name,
+                           KeySignatures& signatures) = 0;
+    // Before sharing with, sending to or disclosing to the share list's users
+    // when one of them is untrusted over the snapshot. Only kResultOk adds
+    // the signatures made and replaces the share list with the one the user
+    // left (without removed users); removal is offered when allowed. A null
+    // parent stands for the main window.
     virtual int KeySigningOnDemand(const vellumcrest_user_info& users,
-                                   const vellumcrest_object_share_list& share_list,
-                                   KeySignatures& signatures) = 0;
+                                   vellumcrest_object_share_list& share_list, bool removal_allowed,
+                                   KeySignatures& signatures, QWidget* parent) = 0;
     // Mode 0 command, 1 at login.
     virtual int PasswordResetEnrollment(int mode, vellumcrest_user& user, ObfuscatedString& passphrase) = 0;
     virtual int AccountRecoveryEnrollment(int mode, vellumcrest_user& user,

@@ -30,16 +30,17 @@ int UnavailableSecurityDialogs::ManageKeys(int, ObfuscatedString&, vellumcrest_u
     return ShowUnavailable(prompter_, parent_);
 }
 
-int UnavailableSecurityDialogs::KeySigning(const vellumcrest_user_info&, const QString&, const QString&,
+int UnavailableSecurityDialogs::KeySigning(vellumcrest_user_info&, const QString&, const QString&,
                                            KeySignatures&)
 {
     return ShowUnavailable(prompter_, parent_);
 }
 
 int UnavailableSecurityDialogs::KeySigningOnDemand(const vellumcrest_user_info&,
-                                                   const vellumcrest_object_share_list&, KeySignatures&)
+                                                   vellumcrest_object_share_list&, bool, KeySignatures&,
+                                                   QWidget* parent)
 {
-    return ShowUnavailable(prompter_, parent_);
+    return ShowUnavailable(prompter_, parent != nullptr ? parent : parent_);
 }
 
 int UnavailableSecurityDialogs::PasswordResetEnrollment(int, vellumcrest_user&, ObfuscatedString&)

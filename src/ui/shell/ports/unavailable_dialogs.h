@@ -30,9 +30,9 @@ public:
                                           const PassphraseContext&) override;
     int ChangePassword(int, vellumcrest_user&, COfficeOptions&, vellumcrest_digital_signature&) override;
     int ManageKeys(int, ObfuscatedString&, vellumcrest_user&) override;
-    int KeySigning(const vellumcrest_user_info&, const QString&, const QString&, KeySignatures&) override;
-    int KeySigningOnDemand(const vellumcrest_user_info&, const vellumcrest_object_share_list&,
-                           KeySignatures&) override;
+    int KeySigning(vellumcrest_user_info&, const QString&, const QString&, KeySignatures&) override;
+    int KeySigningOnDemand(const vellumcrest_user_info&, vellumcrest_object_share_list&, bool, KeySignatures&,
+                           QWidget*) override;
     int PasswordResetEnrollment(int, vellumcrest_user&, ObfuscatedString&) override;
     int AccountRecoveryEnrollment(int, vellumcrest_user&, const vellumcrest_user_info&,
                                   KeySignatures&) override;

@@ -62,7 +62,7 @@ public:
             signatures.push_back(std::make_unique<vellumcrest_user_key_signature>());
         return FakeSecurityDialogs::AccountRecoveryAgentWizard(names, users, name, second_names, signatures);
     }
-    int KeySigning(const vellumcrest_user_info& users, const QString& user, const QString& office,
+    int KeySigning(vellumcrest_user_info& users, const QString& user, const QString& office,
                    vc::shell::KeySignatures& signatures) override
     {
         if (while_open)
@@ -75,12 +75,13 @@ public:
         policy.SetModified(true);
         return FakeSecurityDialogs::EditOfficeOptions(policy, wizard_mode);
     }
-    int KeySigningOnDemand(const vellumcrest_user_info& users, const vellumcrest_object_share_list& list,
-                           vc::shell::KeySignatures& signatures) override
+    int KeySigningOnDemand(const vellumcrest_user_info& users, vellumcrest_object_share_list& list,
+                           bool removal_allowed, vc::shell::KeySignatures& signatures,
+                           QWidget* parent) override
     {
         for (int i = 0; i < on_demand_signatures; ++i)
             signatures.push_back(std::make_unique<vellumcrest_user_key_signature>());
-        return FakeSecurityDialogs::KeySigningOnDemand(users, list, signatures);
+        return FakeSecurityDialogs::KeySigningOnDemand(users, list, removal_allowed, signatures, parent);
     }
 };
 

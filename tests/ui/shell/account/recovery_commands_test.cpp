@@ -213,6 +213,8 @@ TEST(RecoveryCommands, AgentParticipationAndDisclosure)
         const bool disclosed = f.account.ContinueAccountRecovery(28, done);
         EXPECT_EQ(disclosed, !c.disclosed.empty());
         EXPECT_EQ(f.security.Called("KeySigningOnDemand"), c.on_demand_answer != 0);
+        // The agents of a disclosure are fixed: the dialog offers no removal.
+        EXPECT_FALSE(f.security.on_demand_removal_allowed);
         EXPECT_EQ(f.harness.engine.Called("disclose_account_recovery_split"), disclosed);
         std::vector<std::string> types = f.AddedTypes();
         types.erase(types.begin(), types.begin() + static_cast<std::ptrdiff_t>(expected_first.size()));

@@ -1,0 +1,195 @@
+#pragma once
+// The program's window over the stand-in office, in process over loopback:
+// the profile that names the office, the menu commands, the connection pane,
+// and (WindowOverProvisionedOffice) an office provisioned in a folder whose
+// users log in through the window one after another, each first login
+// answering the first-login forms. For the window tests of every area that
+// needs users to act in turn (key signing, documents shared between users).
+// Tests that include it link the program's application library.
+#include "app/client_app.h"
+#include "app/main_frame.h"
+#include "app/main_frame_wiring.h"
+#include "end_to_end/end_to_end_support.h"
+#include "server/store/office_provisioning.h"
+#include "support/ui/first_login_script.h"
+#include "support/ui/modal_script.h"
+#include "support/ui/scripted_prompter.h"
+#include "support/ui/wait_until.h"
+#include "ui/shell/actions/action_pump.h"
+#include "ui/shell/connect/connect_settings.h"
+#include "ui/shell/frame/main_frame_session.h"
+#include "ui/shell/frame_parts/client_status_bar.h"
+
+#include <QAction>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vc::test {
+
+inline constexpr int kWindowLoginWait = 30000;
+
+class WindowOverOffice : public EndToEnd
+{
+public:
+    // A menu command of the window.
+    static void RunCommand(const app::CClientApp& app, int command_id) { Run(app, command_id); }
+    // The login-time checks are done and no action waits or runs.
+    static bool SettlesAfterLogin(app::CClientApp& app) { return Settles(app); }
+
+protected:
+    // The last profile names the office on loopback and a data folder of the test's.
+    void WriteOfficeProfile(const std::string& user, const char* office = "office", std::uint16_t on_port = 0)
+    {
+        shell::connection_parameters profile;
+        profile.user_name = QString::fromStdString(user);
+        profile.office_name = QString::fromLatin1(office);
+        profile.data_directory = QString::fromStdString(data_.path().string());
+        profile.intranet_server_host = QStringLiteral("127.0.0.1");
+        profile.internet_server_host = QStringLiteral("127.0.0.1");
+        profile.server_port = QString::number(on_port != 0 ? on_port : port());
+        profile.keep_alive_timeout = QStringLiteral("30");
+        shell::WriteProfileValues(QStringLiteral("Local office"), profile);
+    }
+    static QString ConnectionPane(const app::CClientApp& app)
+    {
+        return static_cast<app::CMainFrame*>(app.MainWindow())
+            ->StatusBar()
+            ->PaneText(shell::CClientStatusBar::kConnectionPane);
+    }
+    static void Run(const app::CClientApp& app, int command_id)
+    {
+        QAction* action = static_cast<app::CMainFrame*>(app.MainWindow())->CommandAction(command_id);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+    }
+    // The connect dialog: the user's pass phrase typed, then OK.
+    static void ConnectAs(ModalScript& script, const std::string& user)
+    {
+        AnswerConnectDialog(script, QString::fromStdString(passphrase_of(user)));
+    }
+    // The login-time checks are done and no action waits or runs.
+    static bool Settles(app::CClientApp& app)
+    {
+        app::MainFrameWiring& wiring = *app.Wiring();
+        const shell::ActionPump& pump = wiring.Central().Pump();
+        return WaitUntil(
+            [&] {
+                return wiring.Data().AreLoginChecksDone() && pump.Queue().IsEmpty() &&
+                       pump.Queue().CurrentAction() == nullptr;
+            },
+            kWindowLoginWait);
+    }
+    // The Disconnect command, waiting for "Disconnected".
+    static bool Disconnect(const app::CClientApp& app)
+    {
+        Run(app, shell::CMainFrameSession::kDisconnectCommand);
+        return WaitUntil([&] { return ConnectionPane(app) == "Disconnected"; }, kWindowLoginWait);
+    }
+
+    TempDir data_;
+};
+
+// An office provisioned in a folder and served from it; its first officer
+// configures the security policy at her first login, and every user chooses
+// a new pass phrase at the first login ("<name> chose this one").
+class WindowOverProvisionedOffice : public WindowOverOffice
+{
+protected:
+    struct OfficeUser
+    {
+        std::string name;
+        bool officer = false;
+    };
+
+    void TearDown() override
+    {
+        if (office_)
+            office_->stop();
+        WindowOverOffice::TearDown();
+    }
+
+    void ProvisionOffice(const std::string& office, const std::vector<OfficeUser>& users)
+    {
+        office_name_ = office;
+        Provision({"init", "--store", store_, "--office", office}, "");
+        for (const OfficeUser& user : users) {
+            std::vector<std::string> args{"add-user", "--store", store_, "--user", user.name};
+            if (user.officer)
+                args.emplace_back("--officer");
+            Provision(args, passphrase_of(user.name));
+        }
+        ASSERT_TRUE(IsOk(office::office_server::start_on_folder(store_, {}, office_)));
+        office::office_session_settings settings = office_->settings();
+        settings.greeting.transport_security_level = 0;
+        ASSERT_TRUE(IsOk(office_->set_settings(settings)));
+    }
+
+    void Provision(const std::vector<std::string>& args, const std::string& passphrase)
+    {
+        std::istringstream in(passphrase + "\n");
+        std::ostringstream out;
+        std::ostringstream err;
+        ASSERT_EQ(office::run_office_command(args, {in, out, err}, &keys_.crypto), 0) << err.str();
+    }
+
+    static std::string ChosenPassphrase(const std::string& user) { return user + " chose this one"; }
+
+    // Logs the user in from the menu: the connect dialog, and at the user's
+    // first login the first-login forms (the policy only for the office's
+    // first login). True once the login settled online.
+    bool LoginThroughWindow(app::CClientApp& app, ModalScript& script, const std::string& user)
+    {
+        WriteOfficeProfile(user, office_name_.c_str(), office_->port());
+        app::MainFrameWiring& wiring = *app.Wiring();
+        wiring.Client().get_crypto_manager().set_passphrase_hash_clock(&FakeClock::tick);
+        const bool first = logged_in_.count(user) == 0;
+        AnswerConnectDialog(script,
+                            QString::fromStdString(first ? passphrase_of(user) : ChosenPassphrase(user)));
+        if (first) {
+            if (logged_in_.empty())
+                AnswerSecurityPolicy(script, 0);
+            AnswerSecurityWizard(script, QString::fromStdString(ChosenPassphrase(user)));
+        }
+        Run(app, shell::CMainFrameSession::kConnectCommand);
+        if (!Settles(app) || !wiring.Data().IsOnline(true))
+            return false;
+        logged_in_.insert(user);
+        return true;
+    }
+
+    // One session of the window for the user: a new program window logs in,
+    // the body acts while online, then the window disconnects and closes.
+    // The prompter answers what the body scripts; no other question may come.
+    void WindowSession(const std::string& user,
+                       const std::function<void(app::CClientApp&, ModalScript&, ScriptedPrompter&)>& body)
+    {
+        SCOPED_TRACE(user + "'s session");
+        ScriptedPrompter prompter;
+        app::CClientApp app(prompter);
+        ASSERT_TRUE(app.InitInstance());
+        {
+            ModalScript script;
+            ASSERT_TRUE(LoginThroughWindow(app, script, user));
+            EXPECT_TRUE(script.finished());
+        }
+        {
+            ModalScript script;
+            body(app, script, prompter);
+        }
+        EXPECT_TRUE(Disconnect(app)) << ConnectionPane(app).toStdString();
+        app.ExitInstance(0);
+    }
+
+    TempDir folder_;
+    std::string store_ = (folder_.path() / "store").string();
+    std::string office_name_ = "office";
+    std::unique_ptr<office::office_server> office_;
+    std::set<std::string> logged_in_;
+};
+
+} // namespace vc::test
