@@ -51,6 +51,13 @@ set(VC_UNITY_ALONE
     src/ui/backup/state/backup_state.cpp
     src/ui/components/treelist/sec_list_tip_wnd.cpp
     src/ui/components/users_tree/users_tree_ctrl.cpp
+    src/ui/documents/pane/doc_list_input.cpp
+    src/ui/documents/pane/doc_list_view.cpp
+    src/ui/documents/pane/doc_menu.cpp
+    src/ui/documents/pane/doc_row_cells.cpp
+    src/ui/documents/pane/doc_search_view.cpp
+    src/ui/documents/pane/doc_view.cpp
+    src/ui/documents/pane/documents_pane_host.cpp
     src/ui/shell/central/new_user_mail.cpp
     src/ui/shell/central/response_dispatch.cpp
     src/ui/shell/central/response_outcomes.cpp

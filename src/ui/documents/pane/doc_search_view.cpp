@@ -283,9 +283,21 @@ void CDocSearchView::SetAdvanced(bool advanced)
     advanced_button_->setText(AdvancedText(advanced));
     for (int i = 0; i < kAdvancedControlCount; ++i)
         controls_[static_cast<std::size_t>(i)]->setEnabled(advanced && isEnabled());
-    const int layout_height = LayoutHeight(advanced);
+    ResizeForm();
+}
+
+void CDocSearchView::ResizeForm()
+{
+    const int layout_height = LayoutHeight(advanced_);
     const int height = this->height() <= 0 ? 0 : layout_height;
     form_->resize(std::max(viewport()->width(), form_->minimumWidth()), height);
+}
+
+void CDocSearchView::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    if (full_height_ > 0 && basic_ratio_ > 0.0)
+        ResizeForm();
 }
 
 void CDocSearchView::OnAdvanced()

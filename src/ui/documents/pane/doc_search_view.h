@@ -101,8 +101,13 @@ public:
     // Seconds since 1970 of local midnight at the start of the day.
     static std::int64_t LocalMidnight(const QDate& date);
 
+protected:
+    // The row may open or close while the pane is hidden: the form follows.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void BuildForm();
+    void ResizeForm();
     void OnSearch();
     void OnReset();
     void OnAdvanced();

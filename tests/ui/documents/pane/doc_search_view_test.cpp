@@ -8,6 +8,7 @@
 #include "ui/components/splitter/flat_splitter.h"
 #include "ui/documents/pane/doc_search_view.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -229,6 +230,21 @@ TEST(DocSearchForm, BasicAndAdvancedHeights)
 
     f.pane.HideSearchPanel();
     EXPECT_EQ(f.pane.SearchRowHeight(), 0);
+}
+
+TEST(DocSearchForm, ARowOpenedWhileThePaneIsHiddenShowsTheFormWhenShown)
+{
+    DocPaneFixture f;
+    f.pane.ShowSearchPanel(); // the pane is hidden until the area is chosen
+    f.pane.show();
+    QApplication::processEvents();
+    EXPECT_EQ(f.pane.SearchRowHeight(), f.pane.SearchPanelHeight());
+    EXPECT_EQ(f.pane.SearchView().Form()->height(), f.pane.SearchPanelHeight());
+    f.pane.hide();
+    f.pane.HideSearchPanel();
+    f.pane.show();
+    QApplication::processEvents();
+    EXPECT_EQ(f.pane.SearchView().Form()->height(), 0);
 }
 
 TEST(DocSearchForm, TheBasicShareHoldsTheTextCriteriaAndButtons)
