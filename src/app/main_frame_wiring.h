@@ -130,6 +130,8 @@ private:
     MainFrameBackgroundPorts BackgroundPorts();
     // The filter tree view's folders, once the panes are placed.
     const CFolderTree* LiveFolderTree() const;
+    // The filter tree view, once the panes are placed.
+    shell::CHostTreeView* LiveFilterTree() const;
     // The unread counter: the filter tree's count of the unread messages filter.
     std::size_t UnreadMessages() const;
 
