@@ -17,6 +17,7 @@
 #include "support/shell/shell_harness.h"
 #include "support/stopwatch.h"
 #include "support/test_users.h"
+#include "ui/components/popups/popup_registry.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/ports/unavailable_document_dialogs.h"
 #include "ui/documents/state/work_file_checker.h"
@@ -128,6 +129,8 @@ struct Bench
     vellumcrest_client engine_client;
     vc::shell::ClientEngine client{engine_client};
     vc::test::ShellHarness harness;
+    // The session's dialogs register as its pop-ups.
+    ScopedPopupRegistry installed_popups{harness.frame.popups};
     QuietAreaViews views;
     vc::shell::NullDocumentSteps steps;
     vc::shell::MainFrameFolderSession session{harness.frame};

@@ -20,6 +20,7 @@
 #include "ui/shell/options/user_options.h"
 #include "ui/shell/ports/engine_port.h"
 #include "ui/shell/ports/main_frame_port.h"
+#include "ui/shell/secure_delete/open_file_probe.h"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -60,10 +61,14 @@ Candidates OpenCandidates(const std::vector<std::string>& paths)
     options.access = vc::platform::Access::read_only;
     options.disposition = vc::platform::Disposition::open_existing;
     options.no_follow = true;
+    // What the exclusive open probe asks, with one look at the other
+    // processes' open files for the whole batch.
+    const vc::shell::OpenFilesSnapshot others = vc::shell::OpenFilesSnapshot::Take();
     // From the last to the first, as a program that still writes one tends
     // to have finished with the ones listed before.
     for (std::size_t i = paths.size(); i-- > 0;) {
-        if (!vc::shell::LocalFolders::CanOpenFileExclusive(QString::fromStdString(paths[i])))
+        if (vc::shell::ProbeOpenFile(paths[i], vc::shell::ProbeMode::Exclusive, others).outcome !=
+            vc::shell::ProbeOutcome::Free)
             continue;
         if (vc::platform::real_file_system().open(paths[i], options, files[i]) != 0)
             continue;
