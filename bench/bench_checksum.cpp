@@ -2,10 +2,12 @@
 // the computed list), beside zlib's adler32 over the same bytes in memory and
 // over the same file read in the same 256 KiB chunks. The file is written
 // just before, so it is read from the page cache; the figures are the best of
-// three. The temporary file is removed at the end.
+// three. The computed list must equal the one ChecksumOutputStream records
+// while the same bytes are written. The temporary file is removed at the end.
 // Environment: VC_BENCH_CHECKSUM_MIB (file size in MiB, default 1024) for a
 // machine short of disk or memory; VC_BENCH_DIR (default the temporary folder).
 #include "engine/foundation/utilities/vellumcrest_file_checksum.h"
+#include "engine/storage/streams/vellumcrest_data_streams_checksum.h"
 #include "support/log_to_stderr.h"
 #include "support/stopwatch.h"
 
@@ -157,8 +159,16 @@ int main()
                 vc::test::ratio(total / compute_seconds / 1e6, memory_rate));
 
     ::close(fd);
-    const bool agrees =
-        completed && in_memory == from_file && list.back() == static_cast<std::uint32_t>(from_file);
+    // The list a written version records, in the writer's 256 KiB chunks.
+    std::vector<std::uint32_t> recorded;
+    ChecksumOutputStream recorder(&recorded);
+    for (std::size_t done = 0; done < size; done += kChecksumChunkSize) {
+        const std::size_t chunk = std::min<std::size_t>(kChecksumChunkSize, size - done);
+        recorder.AppendData(bytes.data() + done, static_cast<std::uint32_t>(chunk), done + chunk == size);
+    }
+    recorder.SetEndOfData();
+    const bool agrees = completed && in_memory == from_file &&
+                        list.back() == static_cast<std::uint32_t>(from_file) && list == recorded;
     std::printf("    %zu list entries, %ld progress messages, checksums %s\n", list.size(), window.count,
                 agrees ? "agree" : "DISAGREE");
     return agrees ? 0 : 1;

@@ -9,6 +9,11 @@ option(VC_LIBFUZZER "Link fuzz targets with -fsanitize=fuzzer (clang only)" OFF)
 # corpora (all that CTest does) needs none, so a build that only replays them
 # can leave the instrumentation out.
 option(VC_FUZZ_COVERAGE "With VC_LIBFUZZER, instrument all code for coverage feedback" ON)
+# An unoptimised sanitizer build runs its tests several times slower than one
+# at -O1, which keeps every check and still gives usable stack traces. Test
+# code itself stays at -O0: it is most of what there is to compile and runs
+# little.
+option(VC_SANITIZE_OPTIMIZE "In a sanitizer build, compile the code under test at -O1" OFF)
 
 # Debug information: "lines" keeps line tables and function names, which is
 # what a failing test's backtrace and a sanitizer's report print, at a
@@ -60,5 +65,8 @@ if(VC_SANITIZE)
   # large share of an unoptimised sanitizer build's code.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 13)
     add_compile_options(-fsanitize-address-use-after-return=never)
+  endif()
+  if(VC_SANITIZE_OPTIMIZE)
+    add_compile_options($<$<CONFIG:Debug>:-O1>)
   endif()
 endif()

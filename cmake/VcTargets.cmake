@@ -15,9 +15,12 @@ endfunction()
 # Test code builds for speed: its bodies gain little from optimisation, which
 # takes most of an optimised build's time. GCC compiles them fastest at -Og
 # (less code to emit than -O0), clang at -O0. The code under test keeps its
-# configuration's flags.
+# configuration's flags (in an optimised sanitizer build too).
 function(vc_quick_test_build target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:$<IF:$<CXX_COMPILER_ID:GNU>,-Og,-O0>>)
+  if(VC_SANITIZE AND VC_SANITIZE_OPTIMIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
   set_target_properties(${target} PROPERTIES VC_QUICK_TEST_BUILD ON)
 endfunction()
 

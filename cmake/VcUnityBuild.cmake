@@ -51,6 +51,14 @@ set(VC_UNITY_ALONE
     src/ui/backup/state/backup_state.cpp
     src/ui/components/treelist/sec_list_tip_wnd.cpp
     src/ui/components/users_tree/users_tree_ctrl.cpp
+    src/ui/documents/checksum/checksum_dialog.cpp
+    src/ui/documents/checksum/dialog_work_file_checker.cpp
+    src/ui/documents/checksum/progress_throttle.cpp
+    src/ui/documents/controller/doc_interface.cpp
+    src/ui/documents/controller/open_file_checks.cpp
+    src/ui/documents/controller/share_list_from_users.cpp
+    src/ui/documents/controller/upload_files.cpp
+    src/ui/documents/controller/write_to_disk.cpp
     src/ui/documents/pane/doc_list_input.cpp
     src/ui/documents/pane/doc_list_view.cpp
     src/ui/documents/pane/doc_menu.cpp
@@ -58,9 +66,12 @@ set(VC_UNITY_ALONE
     src/ui/documents/pane/doc_search_view.cpp
     src/ui/documents/pane/doc_view.cpp
     src/ui/documents/pane/documents_pane_host.cpp
+    src/ui/documents/ports/qt_document_dialogs.cpp
+    src/ui/documents/ports/unavailable_document_dialogs.cpp
     src/ui/shell/central/new_user_mail.cpp
     src/ui/shell/central/response_dispatch.cpp
     src/ui/shell/central/response_outcomes.cpp
+    src/ui/shell/central/working_file_name.cpp
     src/ui/shell/dialogs/version_dialog_base.cpp
     src/ui/shell/secure_delete/secure_remove_directory.cpp
     tests/app/trace_log_file_test.cpp
@@ -135,7 +146,10 @@ set(VC_UNITY_ALONE
     tests/ui/components/treelist/list_scrolling_test.cpp
     tests/ui/components/treelist/tree_styles_test.cpp
     tests/ui/components/warnings/custom_text_test.cpp
+    tests/ui/documents/checksum/checksum_dialog_test.cpp
+    tests/ui/documents/controller/doc_interface_test.cpp
     tests/ui/security/office_options_vectors_test.cpp
+    tests/ui/shell/central/working_file_name_test.cpp
     tests/ui/shell/connect/connect_validation_test.cpp)
 
 # Every folder of the build below (and with) the given one.

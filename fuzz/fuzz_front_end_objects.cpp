@@ -9,7 +9,10 @@
 // answer its tasks status, a backup job must describe itself and answer
 // whether it is due, and a run report must give its texts.
 //
-// Input: bit 4 of the first byte picks the backup classes, and then bits 1
+// A document state that reads must answer its lookups and list its paths.
+//
+// Input: bit 5 of the first byte picks the document state; else bit 4 picks
+// the backup classes, and then bits 1
 // and 2 which one (job, metadata, run metadata, run report); otherwise bits 1
 // to 3 pick the class (0 the options, 1 the policy, 2 to 7 the document
 // header, metadata, note, task, version metadata and private data). A first
@@ -31,6 +34,7 @@
 #include "ui/documents/model/document_task.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
+#include "ui/documents/state/doc_state.h"
 #include "ui/security/office_options.h"
 #include "ui/shell/options/user_options.h"
 #include "ui/shell/types/front_end_object_builder.h"
@@ -41,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -133,9 +138,31 @@ void UseThreads(const VellumcrestDocumentMetadata& read)
     }
 }
 
+// What the documents controller asks of a state it read at session start.
+void UseDocState(const CDocState& state)
+{
+    std::vector<std::int64_t> ids;
+    std::vector<std::string> files;
+    state.GetWorkFiles(true, ids, &files);
+    state.GetUploads(ids, files);
+    state.GetFileIteratorIDs(ids);
+    state.GetFileIteratorPaths(files);
+    state.GetDownloadIteratorIDs(ids);
+    for (const std::int64_t id : ids)
+        (void)state.IsInDownloadIterator(id, true);
+    state.GetCopyJobIDs(ids);
+    const CDocState::CachedFilters& cache = state.GetFilterCache();
+    if (cache.folder_filter_ids.size() != cache.folder_paths.size())
+        Fail("a cache read with folder ids and paths of different numbers");
+    if (state.IsCacheValid())
+        Fail("a state read with its cache marked valid");
+}
+
 void Use(vellumcrest_serialized_object& object)
 {
     UseBackupObject(object);
+    if (const auto* state = dynamic_cast<const CDocState*>(&object))
+        UseDocState(*state);
     if (auto* metadata = dynamic_cast<VellumcrestDocumentMetadata*>(&object))
         UseThreads(*metadata);
     else if (auto* header = dynamic_cast<VellumcrestDocument*>(&object))
@@ -155,8 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     fuzz::FatalInputCapture capture(data, size);
-    const std::uint32_t tag =
-        (data[0] & 0x10) != 0 ? kBackupClassTags[(data[0] >> 1) & 3] : kClassTags[(data[0] >> 1) & 7];
+    const std::uint32_t tag = (data[0] & 0x20) != 0   ? CDocState::kClassTag
+                              : (data[0] & 0x10) != 0 ? kBackupClassTags[(data[0] >> 1) & 3]
+                                                      : kClassTags[(data[0] >> 1) & 7];
     const std::vector<std::uint8_t> stored = vc::test::enveloped_unless_flagged(data, size);
     const auto object = Read(stored, tag);
     if (!object || tag == COptions::kClassTag)

@@ -10,6 +10,8 @@ if [ "${CI:-}" = "true" ]; then werror=ON; fi
 # VC_TEST_SHARDS=N runs each test program as N processes instead of one per
 # test case (CI sets it: starting thousands of processes costs most of the
 # test time there).
+# VC_BUILD_FUZZ=OFF leaves out the fuzz targets and their corpus replays (CI
+# replays every corpus in its sanitizer pass instead).
 vc_stage "build" vc_configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVC_WERROR="$werror" \
-  -DVC_TEST_SHARDS="${VC_TEST_SHARDS:-0}"
+  -DVC_TEST_SHARDS="${VC_TEST_SHARDS:-0}" -DVC_BUILD_FUZZ="${VC_BUILD_FUZZ:-ON}"
 vc_stage "tests" ctest --test-dir "$build_dir" --output-on-failure -j "$VC_JOBS"

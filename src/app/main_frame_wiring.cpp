@@ -44,14 +44,18 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
     : window_(window), prompter_(prompter), client_(std::make_unique<vellumcrest_client>()),
       engine_(*client_), secure_delete_dialogs_(&window), data_(engine_, central_, prompter, Hooks()),
       folders_({folder_session_, documents_, secure_deleter_, secure_delete_dialogs_, prompter, waits_}),
-      central_(CentralPorts()), security_session_(central_, engine_, prompter, waits_),
-      security_dialogs_(security_session_, &window), account_dialogs_(security_session_, &window),
+      central_(CentralPorts()), doc_interface_({engine_, central_, data_, folders_, prompter, waits_, clock_,
+                                                DefaultNativeAppLauncher(), document_dialogs_,
+                                                work_file_checker_, [this] { return LiveFolderTree(); }}),
+      security_session_(central_, engine_, prompter, waits_), security_dialogs_(security_session_, &window),
+      account_dialogs_(security_session_, &window),
       login_checks_({data_, engine_, security_dialogs_, central_.Pump(), prompter, waits_}),
       session_dialogs_(&window, engine_, central_,
                        shell::ConnectDlgServices{secrets_.get(), &prompter, {}, {}, {}, {}, {}}),
       session_(SessionPorts()), commanding_(CommandingPorts())
 {
     InstallNotifier();
+    documents_.Attach(&doc_interface_);
     panes_.Place(central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); });
     commanding_.SetPaneWidgets(panes_.HostView()->TreeView(), panes_.HostView()->ListView());
     engine_.set_callbacks(shell::MakeEngineCallbacks(engine_notification_user_data(&target_)));
@@ -63,6 +67,12 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
                             [&lockout] { return lockout.GetLockoutDialog() != nullptr; },
                             [&lockout] { lockout.RestoreLockoutDialog(); }});
     InstallCloseHandling();
+}
+
+const CFolderTree* MainFrameWiring::LiveFolderTree() const
+{
+    const shell::CHostView* host = panes_.HostView();
+    return host != nullptr && host->TreeView() != nullptr ? &host->TreeView()->FolderTree() : nullptr;
 }
 
 MainFrameWiring::~MainFrameWiring()

@@ -14,7 +14,7 @@
 //
 // What is not composed yet stands in quietly: the list views of the
 // messages, backup and users areas (the list host shows placeholders), the
-// documents controller behind the documents pane, no mail transport. Pass
+// documents controller's side of the documents pane, no mail transport. Pass
 // phrases are kept in the desktop keychain when it answers at start.
 #include "app/main_frame_background.h"
 #include "app/main_frame_commanding.h"
@@ -26,6 +26,11 @@
 #include "ui/components/notifier/taskbar_notifier.h"
 #include "ui/components/ports/clock.h"
 #include "ui/components/ports/wait_cursor.h"
+#include "ui/components/shell/native_app_launcher.h"
+#include "ui/documents/checksum/dialog_work_file_checker.h"
+#include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/controller/doc_interface_area.h"
+#include "ui/documents/ports/qt_document_dialogs.h"
 #include "ui/security/central_security_session.h"
 #include "ui/security/qt_security_dialogs.h"
 #include "ui/shell/actions/document_steps.h"
@@ -123,6 +128,8 @@ private:
     shell::MainFrameSessionPorts SessionPorts();
     MainFrameCommandingPorts CommandingPorts();
     MainFrameBackgroundPorts BackgroundPorts();
+    // The filter tree view's folders, once the panes are placed.
+    const CFolderTree* LiveFolderTree() const;
     // The unread counter: the filter tree's count of the unread messages filter.
     std::size_t UnreadMessages() const;
 
@@ -139,7 +146,8 @@ private:
     OverrideCursorIndicator waits_;
     SystemClock clock_;
     std::unique_ptr<shell::SecretStore> secrets_{shell::MakeProgramSecretStore()};
-    shell::NullDocumentsArea documents_;
+    // Answers through the documents controller once it is made.
+    DocInterfaceArea documents_;
     shell::NullMessagesArea messages_;
     shell::NullBackupArea backup_;
     shell::NullUserDirectoryArea users_;
@@ -161,6 +169,9 @@ private:
     shell::MainFrameFolderSession folder_session_{data_};
     shell::LocalFolders folders_;
     shell::CentralInterface central_;
+    QtDocumentDialogs document_dialogs_{engine_, prompter_, waits_};
+    DialogWorkFileChecker work_file_checker_{engine_, waits_, &window_};
+    CDocInterface doc_interface_;
     vc::security::CentralSecuritySession security_session_;
     vc::security::QtSecurityDialogs security_dialogs_;
     vc::users::QtAccountDialogs account_dialogs_;

@@ -99,7 +99,7 @@ protected:
     int fd_ = -1;
 };
 
-TEST_F(FileChecksum, ComputesLengthAndACheckpointPerMebibyteAndAfterAShortEnd)
+TEST_F(FileChecksum, ComputesLengthAndACheckpointPerMebibyteAndAtAnEndBetweenThem)
 {
     struct Case
     {
@@ -107,13 +107,14 @@ TEST_F(FileChecksum, ComputesLengthAndACheckpointPerMebibyteAndAfterAShortEnd)
         std::vector<std::uint64_t> checkpoints;
     };
     const Case cases[] = {
-        {0, {}},
+        {0, {0}}, // the start value alone: 0, 0, 1
         {1, {1}},
-        {256 * kKiB, {}},
-        {768 * kKiB, {}},
+        {256 * kKiB, {256 * kKiB}},
+        {768 * kKiB, {768 * kKiB}},
         {kMiB, {kMiB}},
         {1'300'000, {kMiB, 1'300'000}},
-        {1'310'720, {kMiB}}, // its last 256 KiB are covered by no checkpoint
+        {1'310'720, {kMiB, 1'310'720}},
+        {2 * kMiB, {kMiB, 2 * kMiB}},
         {2 * kMiB + 5, {kMiB, 2 * kMiB, 2 * kMiB + 5}},
     };
     for (const Case& c : cases) {
@@ -192,25 +193,32 @@ TEST_F(FileChecksum, VerifiesAgainstAStoredList)
     }
 }
 
-TEST_F(FileChecksum, VerifyingSeesOnlyWhatTheCheckpointsCover)
+TEST_F(FileChecksum, VerifyingSeesEveryByteOfItsOwnList)
 {
-    // A list of two entries never matches, not even the file's own.
-    const int empty = open_with({});
-    std::vector<std::uint32_t> list;
-    bool mismatch = true;
     const std::atomic<bool> no_cancel{false};
-    ASSERT_TRUE(file_checksum(empty, list, false, nullptr, no_cancel, mismatch));
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_TRUE(file_checksum(empty, list, true, nullptr, no_cancel, mismatch));
-    EXPECT_TRUE(mismatch);
+    bool mismatch = true;
 
-    // 1.25 MiB: a change in the last 256 KiB goes unseen.
-    auto bytes = sample_bytes(1'310'720);
-    list.clear();
-    ASSERT_TRUE(file_checksum(open_with(bytes), list, false, nullptr, no_cancel, mismatch));
-    bytes[1'310'000] ^= 0xFF;
-    EXPECT_TRUE(file_checksum(open_with(bytes), list, true, nullptr, no_cancel, mismatch));
+    // An empty file matches its own list 0, 0, 1.
+    std::vector<std::uint32_t> list;
+    const int empty = open_with({});
+    ASSERT_TRUE(file_checksum(empty, list, false, nullptr, no_cancel, mismatch));
+    ASSERT_EQ(list, (std::vector<std::uint32_t>{0, 0, 1}));
+    EXPECT_TRUE(file_checksum(empty, list, true, nullptr, no_cancel, mismatch));
     EXPECT_FALSE(mismatch);
+
+    // A same-length edit after the last whole MiB, at lengths that are a
+    // multiple of 256 KiB and not of 1 MiB, is seen.
+    for (const std::uint64_t size : {256 * kKiB, std::uint64_t{1'310'720}, 2 * kMiB + 768 * kKiB}) {
+        SCOPED_TRACE(size);
+        auto bytes = sample_bytes(size);
+        list.clear();
+        ASSERT_TRUE(file_checksum(open_with(bytes), list, false, nullptr, no_cancel, mismatch));
+        EXPECT_TRUE(file_checksum(open_with(bytes), list, true, nullptr, no_cancel, mismatch));
+        EXPECT_FALSE(mismatch);
+        bytes[size - 1] ^= 0xFF;
+        EXPECT_TRUE(file_checksum(open_with(bytes), list, true, nullptr, no_cancel, mismatch));
+        EXPECT_TRUE(mismatch);
+    }
 }
 
 TEST_F(FileChecksum, CancelStopsBetweenChunksAndStillPostsTheEnd)

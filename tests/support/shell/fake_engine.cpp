@@ -1,5 +1,7 @@
 #include "support/shell/fake_engine.h"
 
+#include "platform/vc_file.h"
+
 #include "engine/objects/audits/vellumcrest_object_unique_id.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
@@ -539,8 +541,10 @@ bool FakeEngine::get_combined_share_list(const std::vector<std::int64_t>&, vellu
     return Answer("get_combined_share_list");
 }
 
-bool FakeEngine::get_united_share_list(const std::vector<std::int64_t>&, vellumcrest_object_share_list&)
+bool FakeEngine::get_united_share_list(const std::vector<std::int64_t>& object_ids,
+                                       vellumcrest_object_share_list&)
 {
+    united_share_list_ids = object_ids;
     return Answer("get_united_share_list");
 }
 
@@ -559,9 +563,12 @@ bool FakeEngine::fetch_matching_object_unique_id(const vellumcrest_object_unique
     return Answer("fetch_matching_object_unique_id", object_id);
 }
 
-bool FakeEngine::test_delta(std::int64_t object_id, const vc::platform::File&, bool&)
+bool FakeEngine::test_delta(std::int64_t object_id, const vc::platform::File& file, bool& worthwhile)
 {
-    return Answer("test_delta", object_id);
+    if (!script.test_delta)
+        return Answer("test_delta", object_id);
+    calls_.push_back("test_delta");
+    return is_session_ready() && script.test_delta(object_id, file.fd(), worthwhile);
 }
 
 bool FakeEngine::set_security_level()

@@ -77,6 +77,10 @@ struct FakeEngineScript
                        OutputStreamArray& outputs, vellumcrest_notification_callback progress,
                        std::uintptr_t data, const std::atomic<bool>* cancel, bool& download_needed)>
         reconstruct;
+    // The work of test_delta, run on the caller's thread while a session is
+    // ready, with the file's descriptor. Without it the call answers as for
+    // a known object, worthwhile left false.
+    std::function<bool(std::int64_t object_id, int fd, bool& worthwhile)> test_delta;
     // Queries, user questions and operations on user records that fail by
     // name although a session is ready ("user_has_expired_key" ...).
     std::set<std::string> failing_calls;
@@ -136,6 +140,8 @@ class FakeEngine : public vc::shell::EnginePort
 {
 public:
     FakeEngineScript script;
+    // The object ids of the last get_united_share_list.
+    std::vector<std::int64_t> united_share_list_ids;
 
     const std::vector<std::string>& calls() const { return calls_; }
     // The text parts of the last make_object_unique_id; an id it answers

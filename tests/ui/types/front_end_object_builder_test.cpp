@@ -19,8 +19,8 @@ namespace {
 TEST(FrontEndObjectBuilder, EachRegisteredTagGivesAnObjectOfThatTag)
 {
     const std::uint32_t registered[] = {0xFFFF,  0x10000, 0x10001, 0x10002, 0x10003, 0x10004,
-                                        0x10005, 0x10010, 0x10011, 0x10014, 0x10015, 0x10016,
-                                        0x10017, 0x10018, 0x10019, 0x1001A};
+                                        0x10005, 0x10006, 0x10010, 0x10011, 0x10014, 0x10015,
+                                        0x10016, 0x10017, 0x10018, 0x10019, 0x1001A};
     for (const std::uint32_t tag : registered) {
         EXPECT_TRUE(IsFrontEndClassRegistered(tag)) << std::hex << tag;
         const auto object = VellumcrestFrontEndObjectBuilder(tag);
@@ -51,8 +51,6 @@ TEST(FrontEndObjectBuilder, TagsItCannotBuildAreRefusedWithTheirReason)
         {0xFFFE, "VellumcrestFrontEndObjectBuilder: unknown class tag 0xFFFE"},
         {0x1001B, "VellumcrestFrontEndObjectBuilder: unknown class tag 0x1001B"},
         {0, "VellumcrestFrontEndObjectBuilder: unknown class tag 0x0"},
-        {0x10006, "VellumcrestFrontEndObjectBuilder: class tag 0x10006 (CDocState) is not "
-                  "available in this program"},
         {0x10013, "VellumcrestFrontEndObjectBuilder: class tag 0x10013 (CChatState) is not "
                   "available in this program"},
     };

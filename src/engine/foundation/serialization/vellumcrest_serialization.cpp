@@ -305,8 +305,30 @@ template <class Element> void vellumcrest_serializer::bufferize_element_array(st
 {
     if (writing_) {
         write_count(values.size());
-        for (auto& value : values)
-            bufferize(value);
+        if constexpr (std::is_integral_v<Element>) {
+            // The same varints as one bufferize per element, gathered in blocks:
+            // large lists (file sizes, object ids) are written on every store of
+            // a session state.
+            using Unsigned = std::make_unsigned_t<Element>;
+            std::uint8_t block[1024];
+            std::size_t used = 0;
+            for (const Element value : values) {
+                if (used > sizeof block - 10) {
+                    buffer_->append(block, static_cast<std::uint32_t>(used));
+                    used = 0;
+                }
+                std::uint64_t bits = static_cast<Unsigned>(value);
+                while (bits >= 0x80) {
+                    block[used++] = static_cast<std::uint8_t>(bits | 0x80);
+                    bits >>= 7;
+                }
+                block[used++] = static_cast<std::uint8_t>(bits);
+            }
+            buffer_->append(block, static_cast<std::uint32_t>(used));
+        } else {
+            for (auto& value : values)
+                bufferize(value);
+        }
     } else {
         bufferize_plain_array(*this, values, read_array_count());
     }

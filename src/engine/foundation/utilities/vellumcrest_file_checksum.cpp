@@ -88,7 +88,7 @@ bool file_checksum(int handle, std::vector<std::uint32_t>& list, bool verify, Me
         running = adler32(running, buffer.get(), static_cast<uInt>(wanted));
         bytes_done += wanted;
 
-        const bool checkpoint = bytes_done % kChecksumCheckpointSpan == 0 || wanted < kChecksumChunkSize;
+        const bool checkpoint = bytes_done % kChecksumCheckpointSpan == 0 || bytes_done == length;
         if (checkpoint) {
             const auto value = static_cast<std::uint32_t>(running);
             if (!verify) {
@@ -104,5 +104,9 @@ bool file_checksum(int handle, std::vector<std::uint32_t>& list, bool verify, Me
             ThrottledPostMessage(progress_window, kChecksumProgressMessage,
                                  static_cast<std::uintptr_t>(chunk), static_cast<std::intptr_t>(chunk_count));
     }
+    // Empty content has no checkpoint; its list still carries the start
+    // value, as the recorded lists do.
+    if (!verify && length == 0)
+        list.push_back(static_cast<std::uint32_t>(running));
     return seek_to_start(handle);
 }

@@ -8,11 +8,14 @@
 //   [1]   file length, low 32 bits
 //   [2..] the running Adler-32 (start value 1, continued across chunks) at
 //         each checkpoint, in file order
-// The file is read in chunks of kChecksumChunkSize bytes. A checkpoint follows
-// a chunk when the bytes read so far are a multiple of kChecksumCheckpointSpan,
-// and follows a final chunk shorter than kChecksumChunkSize. So a file whose
-// length is a multiple of 256 KiB but not of 1 MiB ends without a checkpoint,
-// and an empty file or one of 256, 512 or 768 KiB has a list of two entries.
+//   [last] the running Adler-32 over the whole file, present when the length
+//         is not a multiple of kChecksumCheckpointSpan
+// The checkpoints are every multiple of kChecksumCheckpointSpan, then the end
+// of the file when it does not fall on one. An empty file gives 0, 0, 1, so
+// every list has at least three entries: the lists the written versions
+// record (ChecksumOutputStream) are the same, and a verify pass compares
+// every byte of the file, also those after the last whole MiB. The file is
+// read in chunks of kChecksumChunkSize bytes.
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
 
 #include <atomic>
@@ -30,12 +33,13 @@ inline constexpr std::uint32_t kChecksumProgressMessage = 1025;
 
 // Computes (verify false: the list must be empty, anything else is fatal) or
 // verifies (verify true) the block checksum list of an open file, reading it
-// from the start and leaving it positioned at the start after a completed
-// pass. Returns true when the pass completed; in verify mode mismatch then
-// says whether the file differs from the list (a list of fewer than three
-// entries never matches). Returns false, with a log line, on a seek or read
-// error, and false when cancel was set before a chunk. The list keeps what
-// was appended before a failure. A null progress window posts nothing.
-// Runs on a worker thread; the user interface sets cancel.
+// from the start and leaving it positioned at the start after a pass that
+// read to the end (a mismatch found early leaves it where reading stopped).
+// Returns true when the pass completed; in verify mode mismatch then says
+// whether the file differs from the list (a list of fewer than three entries
+// never matches). Returns false, with a log line, on a seek or read error,
+// and false when cancel was set before a chunk. The list keeps what was
+// appended before a failure. A null progress window posts nothing. Runs on a
+// worker thread; the user interface sets cancel.
 bool file_checksum(int handle, std::vector<std::uint32_t>& list, bool verify, MessageTarget* progress_window,
                    const std::atomic<bool>& cancel, bool& mismatch);

@@ -49,6 +49,18 @@ ActionPump::~ActionPump()
     transfers_.clear();
 }
 
+void ActionPump::AddPendingStoreWriter(PendingStoreWriter& writer)
+{
+    if (std::find(store_writers_.begin(), store_writers_.end(), &writer) == store_writers_.end())
+        store_writers_.push_back(&writer);
+}
+
+void ActionPump::RemovePendingStoreWriter(PendingStoreWriter& writer)
+{
+    store_writers_.erase(std::remove(store_writers_.begin(), store_writers_.end(), &writer),
+                         store_writers_.end());
+}
+
 void ActionPump::Start()
 {
     started_ = true;

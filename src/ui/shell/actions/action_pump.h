@@ -27,6 +27,7 @@
 #include "ui/components/ports/prompter.h"
 #include "ui/shell/actions/action_queue.h"
 #include "ui/shell/actions/document_steps.h"
+#include "ui/shell/actions/pending_store_writer.h"
 #include "ui/shell/ports/documents_area.h"
 #include "ui/shell/ports/engine_port.h"
 #include "ui/shell/ports/main_frame_port.h"
@@ -96,6 +97,11 @@ public:
     // new one for 0); posts nothing.
     void QueueDisconnect(bool close_after, std::uint32_t owner_id);
 
+    // States whose pending stores are written before each request is sent;
+    // each stays registered until removed (before it is destroyed).
+    void AddPendingStoreWriter(PendingStoreWriter& writer);
+    void RemovePendingStoreWriter(PendingStoreWriter& writer);
+
     ActionQueue& Queue() { return queue_; }
     const ActionQueue& Queue() const { return queue_; }
     // Upload and download records by request id while their transfer runs.
@@ -117,6 +123,7 @@ private:
     ActionQueue queue_;
     std::map<std::uint32_t, std::unique_ptr<Action>> transfers_;
     std::vector<std::uint32_t> running_owners_;
+    std::vector<PendingStoreWriter*> store_writers_;
     bool started_ = false;
     bool shutting_down_ = false;
 };

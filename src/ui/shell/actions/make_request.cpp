@@ -54,6 +54,10 @@ bool ActionPump::MakeRequest(std::unique_ptr<Action>& action)
     if (!HasRequiredPayload(*action))
         FatalError(kCentralInterfaceFile, kMakeRequest, __LINE__);
 
+    // A request may resume a walk whose last advance is still owed to disk.
+    for (PendingStoreWriter* writer : std::vector<PendingStoreWriter*>(store_writers_))
+        writer->WritePendingStore();
+
     if (NeedsBusyState(*action))
         ports_.frame.BeginTransaction(QStringLiteral("Transaction in progress..."));
 

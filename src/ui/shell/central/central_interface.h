@@ -112,6 +112,16 @@ public:
     // the request traffic and stores the areas' states. From any thread.
     void StoreStateCallback(bool flag);
 
+    // --- working files ---
+    // The working path of a document: the working folder, each folder name
+    // and "/", then the document's name. Makes the missing folders (0700),
+    // never the file. Names come from other users: each must be a single
+    // safe path component, and no folder below the working folder may be a
+    // link. Every refusal (an unusable name, a path too long for the file
+    // system, a folder that cannot be made) shows its message box, empties
+    // the path and answers false.
+    bool CreateWorkingFileName(QString& path, const QString& document_name, const QStringList& folder_names);
+
     // --- areas and filters ---
     void SetActiveType(AreaType type, std::uint32_t filter);
     std::int32_t GetActiveType() const { return active_type_; }

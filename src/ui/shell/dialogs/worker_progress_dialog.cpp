@@ -6,6 +6,8 @@
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/shell/dialogs/input_blocker.h"
 
+#include <QMainWindow>
+
 #include <pthread.h>
 
 #include <string>
@@ -19,7 +21,29 @@ void NameThisThread(const std::string& name)
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
 }
 
+void BringMainWindowOfForward(QWidget* widget)
+{
+    for (QWidget* parent = widget->parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
+        if (auto* main_window = qobject_cast<QMainWindow*>(parent)) {
+            if (main_window->isMinimized())
+                main_window->setWindowState(main_window->windowState() & ~Qt::WindowMinimized);
+            main_window->raise();
+            main_window->activateWindow();
+            return;
+        }
+    }
+}
+
 } // namespace
+
+bool CWorkerProgressDialog::Registration::GetKilled()
+{
+    if (killed())
+        return true;
+    if (dialog_.brings_main_window_forward_)
+        BringMainWindowOfForward(&dialog_);
+    return false;
+}
 
 void CWorkerProgressDialog::Registration::Kill()
 {

@@ -54,6 +54,9 @@ protected:
     // Runs on the worker thread.
     virtual void Work() = 0;
 
+    // Opening the dialog then raises the main window it belongs to (and
+    // restores it when minimised), so the user sees what the check is for.
+    void SetBringsMainWindowForward() { brings_main_window_forward_ = true; }
     // Starts Work on a thread of that name (the system keeps 15 characters)
     // and the first second's delay; `function` names a failure to start.
     void StartWorker(const char* thread_name, const char* function);
@@ -80,6 +83,7 @@ private:
     {
     public:
         explicit Registration(CWorkerProgressDialog& dialog) : dialog_(dialog) {}
+        bool GetKilled() override;
         void Kill() override;
 
     private:
@@ -104,4 +108,5 @@ private:
     bool ended_ = false;
     int end_result_ = 0;
     bool was_shown_ = false;
+    bool brings_main_window_forward_ = false;
 };

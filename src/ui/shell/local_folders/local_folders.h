@@ -78,9 +78,11 @@ public:
                                const QString& prefix = {});
 
     // --- probes: can the file be opened so right now; closed at once ---
-    static bool CanOpenFileExclusive(const QString& path);
-    static bool CanOpenFileRead(const QString& path);
-    static bool CanOpenFileWrite(const QString& path);
+    // On false, error (when given) receives the errno value of the failing
+    // step, 0 when another process holds the file.
+    static bool CanOpenFileExclusive(const QString& path, int* error = nullptr);
+    static bool CanOpenFileRead(const QString& path, int* error = nullptr);
+    static bool CanOpenFileWrite(const QString& path, int* error = nullptr);
     // Every file below the folder, but those of active uploads, can be
     // opened exclusively (one look at the other processes' files).
     bool AllTempFilesDeletable(const QString& folder);

@@ -59,9 +59,11 @@ std::string AsFolder(const QString& path)
     return folder;
 }
 
-bool ProbeLogged(const QString& path, ProbeMode mode, const char* function)
+bool ProbeLogged(const QString& path, ProbeMode mode, const char* function, int* error)
 {
     const ProbeResult result = ProbeOpenFile(path.toStdString(), mode, OpenFilesSnapshot::Take());
+    if (error != nullptr)
+        *error = result.error;
     if (result.outcome == ProbeOutcome::Free)
         return true;
     const bool unexpected = mode == ProbeMode::Exclusive ? result.outcome == ProbeOutcome::Other
@@ -73,19 +75,19 @@ bool ProbeLogged(const QString& path, ProbeMode mode, const char* function)
 
 } // namespace
 
-bool LocalFolders::CanOpenFileExclusive(const QString& path)
+bool LocalFolders::CanOpenFileExclusive(const QString& path, int* error)
 {
-    return ProbeLogged(path, ProbeMode::Exclusive, "CCentralInterface::CanOpenFileExclusive");
+    return ProbeLogged(path, ProbeMode::Exclusive, "CCentralInterface::CanOpenFileExclusive", error);
 }
 
-bool LocalFolders::CanOpenFileRead(const QString& path)
+bool LocalFolders::CanOpenFileRead(const QString& path, int* error)
 {
-    return ProbeLogged(path, ProbeMode::Read, "CCentralInterface::CanOpenFileRead");
+    return ProbeLogged(path, ProbeMode::Read, "CCentralInterface::CanOpenFileRead", error);
 }
 
-bool LocalFolders::CanOpenFileWrite(const QString& path)
+bool LocalFolders::CanOpenFileWrite(const QString& path, int* error)
 {
-    return ProbeLogged(path, ProbeMode::Write, "CCentralInterface::CanOpenFileWrite");
+    return ProbeLogged(path, ProbeMode::Write, "CCentralInterface::CanOpenFileWrite", error);
 }
 
 bool LocalFolders::AllDeletable(const QString& folder, const OpenFilesSnapshot& others)

@@ -10,6 +10,7 @@
 #include "ui/documents/model/document_task.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
+#include "ui/documents/state/doc_state.h"
 #include "ui/security/office_options.h"
 #include "ui/shell/options/user_options.h"
 
@@ -67,6 +68,7 @@ void RegisterFrontEndClasses(FrontEndRegistry& registry)
     registry.Register<CTask>(front_end_area::documents);
     registry.Register<VellumcrestDocumentVersionMetadata>(front_end_area::documents);
     registry.Register<VellumcrestDocumentPrivateData>(front_end_area::documents);
+    registry.Register<CDocState>(front_end_area::documents);
     registry.Register<COfficeOptions>(front_end_area::security);
     registry.Register<VellumcrestBackupJob>(front_end_area::backup);
     registry.Register<VellumcrestBackupJobMetadata>(front_end_area::backup);

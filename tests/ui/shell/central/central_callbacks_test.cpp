@@ -67,6 +67,9 @@ TEST(CentralCallbacks, ClassTagsByKindAndNoneForKindsNotServed)
     const auto backup_state = GetPersistentStateDefaultObjectCallback(3);
     ASSERT_NE(backup_state, nullptr);
     EXPECT_EQ(backup_state->get_class_tag(), 0x10010u);
+    const auto document_state = GetPersistentStateDefaultObjectCallback(1);
+    ASSERT_NE(document_state, nullptr);
+    EXPECT_EQ(document_state->get_class_tag(), 0x10006u);
     EXPECT_EQ(GetPersistentStateDefaultObjectCallback(4), nullptr);
     EXPECT_EQ(GetPersistentStateDefaultObjectCallback(0), nullptr);
 }

@@ -175,13 +175,19 @@ TEST(LocalFoldersDeletion, AFileHeldOpenElsewhereIsReportedAndTheUserIsAskedToCl
     const struct
     {
         const char* probe;
-        bool (*can_open)(const QString&);
+        bool (*can_open)(const QString&, int*);
     } probes[] = {{"exclusive", LocalFolders::CanOpenFileExclusive},
                   {"read", LocalFolders::CanOpenFileRead},
                   {"write", LocalFolders::CanOpenFileWrite}};
     for (const auto& p : probes) {
-        EXPECT_FALSE(p.can_open(held)) << p.probe;
-        EXPECT_TRUE(p.can_open(work + "free.doc")) << p.probe;
+        int error = -1;
+        EXPECT_FALSE(p.can_open(held, &error)) << p.probe;
+        EXPECT_EQ(error, 0) << p.probe << ": held elsewhere";
+        EXPECT_TRUE(p.can_open(work + "free.doc", nullptr)) << p.probe;
+        EXPECT_FALSE(p.can_open(work + "missing.doc", &error)) << p.probe;
+        EXPECT_EQ(error, ENOENT) << p.probe;
+        EXPECT_FALSE(p.can_open(work + "missing/file.doc", &error)) << p.probe;
+        EXPECT_EQ(error, ENOENT) << p.probe;
     }
     EXPECT_FALSE(f.folders.AllTempFilesDeletable(work));
     EXPECT_FALSE(f.folders.AreLocalFilesDeletable());

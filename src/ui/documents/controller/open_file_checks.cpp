@@ -1,0 +1,62 @@
+// Whether a file can be opened now, asking the user to close it elsewhere.
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "ui/components/ports/prompter.h"
+#include "ui/documents/controller/doc_interface.h"
+#include "ui/shell/local_folders/local_folders.h"
+#include "ui/shell/ports/main_frame_port.h"
+
+#include <cerrno>
+
+namespace {
+
+constexpr const char* kFileOpenElsewhereText =
+    "The following document is currently open in a native application:\n\n%1\n\n%2\n\nDo you wish to retry?";
+
+bool Probe(int mode, const QString& path, int* error)
+{
+    switch (mode) {
+    case CDocInterface::kOpenRead:
+        return vc::shell::LocalFolders::CanOpenFileRead(path, error);
+    case CDocInterface::kOpenWrite:
+        return vc::shell::LocalFolders::CanOpenFileWrite(path, error);
+    case CDocInterface::kOpenExclusive:
+        return vc::shell::LocalFolders::CanOpenFileExclusive(path, error);
+    default:
+        VC_FATAL_TEXT("CDocInterface::CanOpenFile", "unknown open mode");
+    }
+}
+
+} // namespace
+
+bool CDocInterface::CanOpenFile(int mode, const QString& path, const QString* reason, bool* cancelled,
+                                QWidget* parent)
+{
+    if (path.isEmpty())
+        VC_FATAL_TEXT("CDocInterface::CanOpenFile", "no path");
+    if (cancelled != nullptr)
+        *cancelled = false;
+    int error = 0;
+    if (reason == nullptr)
+        return Probe(mode, path, &error);
+
+    const PromptButtons buttons = cancelled != nullptr ? PromptButtons::YesNoCancel : PromptButtons::YesNo;
+    for (;;) {
+        if (Probe(mode, path, &error))
+            return true;
+        // Nothing holds a file that is not there.
+        if (error == ENOENT || error == ENOTDIR)
+            return false;
+        const PromptAnswer answer =
+            ports_.prompter.Prompt(parent, QString::fromLatin1(kFileOpenElsewhereText).arg(path, *reason),
+                                   QStringLiteral("Vellumcrest"), PromptIcon::Warning, buttons);
+        const vc::shell::FrameSessionState state = ports_.frame.GetSessionState();
+        if (state != vc::shell::FrameSessionState::Online && state != vc::shell::FrameSessionState::Offline)
+            return false;
+        if (answer == PromptAnswer::Cancel && cancelled != nullptr) {
+            *cancelled = true;
+            return false;
+        }
+        if (answer != PromptAnswer::Yes)
+            return false;
+    }
+}

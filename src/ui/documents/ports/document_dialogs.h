@@ -1,0 +1,51 @@
+#pragma once
+// The dialogs of the document views that the documents controller opens,
+// one entry each, with their arguments and results. The program answers
+// with the real dialogs (QtDocumentDialogs); an entry whose dialog has not
+// landed yet tells the user so and answers as a cancel
+// (UnavailableDocumentDialogs); tests script the port.
+//
+// Every entry answers -2 when the session ended under its dialog; the
+// caller then abandons its operation and reads nothing of the results.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+// What a run of the version reconstruction dialog writes: one element per
+// file in each array (display_names may be null: the paths are shown).
+struct ReconstructionRequest
+{
+    const std::vector<std::int64_t>& object_ids;
+    const std::vector<std::uint32_t>& version_ids;
+    const std::vector<std::string>& file_paths;
+    const std::vector<std::string>* display_names;
+    // The file also receives the version's metadata trailer.
+    bool with_metadata;
+    bool checksums_wanted;
+    // Missing folders are made 0700.
+    bool secure_folders;
+    QWidget* parent;
+};
+
+// What it reports, filled unless the run was killed.
+struct ReconstructionOutcome
+{
+    bool cancelled = false;
+    // Every file was written.
+    bool success = false;
+    // Per file: its version must be downloaded before it can be written.
+    std::vector<bool> needs_download;
+    // Per file, with checksums wanted and success: its block checksum list.
+    std::vector<std::vector<std::uint32_t>> checksums;
+};
+
+class DocumentDialogs
+{
+public:
+    virtual ~DocumentDialogs() = default;
+
+    // The version reconstruction dialog (CReconstructionDialog).
+    virtual int RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome) = 0;
+};

@@ -1,0 +1,30 @@
+#include "ui/documents/ports/qt_document_dialogs.h"
+
+#include "ui/components/dialogs/control_ids.h"
+#include "ui/documents/versions/reconstruction_dialog.h"
+
+int QtDocumentDialogs::RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome)
+{
+    // Outlives the dialog, which stops it as it goes.
+    QtDelayTimer delay;
+    CReconstructionDialog dialog(engine_, request.object_ids, request.version_ids, request.file_paths,
+                                 request.display_names, request.with_metadata, request.checksums_wanted,
+                                 request.secure_folders, request.parent);
+    dialog.SetWorkerServices(waits_, delay);
+    const int result = dialog.DoModal();
+    if (result == kKilledResult)
+        return result;
+    const std::size_t count = request.object_ids.size();
+    outcome = ReconstructionOutcome{};
+    outcome.cancelled = dialog.cancel_requested();
+    outcome.success = dialog.success();
+    outcome.needs_download.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        outcome.needs_download[i] = dialog.not_downloaded(i);
+    if (request.checksums_wanted && outcome.success) {
+        outcome.checksums.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            dialog.GetChecksum(i, outcome.checksums[i]);
+    }
+    return result;
+}

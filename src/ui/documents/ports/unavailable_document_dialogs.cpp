@@ -1,0 +1,12 @@
+#include "ui/documents/ports/unavailable_document_dialogs.h"
+
+#include "ui/shell/ports/unavailable_dialogs.h"
+
+int UnavailableDocumentDialogs::RunReconstruction(const ReconstructionRequest& request,
+                                                  ReconstructionOutcome& outcome)
+{
+    outcome = ReconstructionOutcome{};
+    outcome.cancelled = true;
+    outcome.needs_download.assign(request.object_ids.size(), false);
+    return vc::shell::ShowUnavailable(prompter_, request.parent);
+}

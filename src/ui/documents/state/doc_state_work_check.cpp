@@ -1,0 +1,108 @@
+// The change check of work files: each file is opened here and compared by
+// the work-file checker with the checksum list recorded when it was written.
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "platform/vc_file.h"
+#include "ui/documents/state/doc_state.h"
+#include "ui/documents/state/work_file_checker.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+namespace {
+
+constexpr const char* kIsWorkFileChanged = "CDocState::IsWorkFileChanged";
+
+// A file that cannot be opened (deleted, permissions changed) is outside the
+// program's control: it is reported changed without being read.
+vc::platform::File OpenForCheck(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        LogMessageFormat("%s: open file failed - %s: %s", kIsWorkFileChanged, path.c_str(),
+                         std::strerror(errno));
+        return vc::platform::File();
+    }
+    static_cast<void>(::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL));
+    return vc::platform::File(fd);
+}
+
+} // namespace
+
+void CDocState::CheckWorkFilesChanged(const std::vector<std::int64_t>& object_ids, std::vector<bool>& changed,
+                                      bool& cancelled, std::vector<bool>* delta_candidates)
+{
+    if (checker_ == nullptr)
+        VC_FATAL("CDocState::CheckWorkFilesChanged");
+    changed.clear();
+    if (delta_candidates != nullptr)
+        delta_candidates->clear();
+
+    std::vector<vc::platform::File> open_files;
+    std::vector<vc::documents::WorkFileToCheck> to_check;
+    // The output index of each file handed to the checker.
+    std::vector<std::size_t> positions;
+    for (const std::int64_t id : object_ids) {
+        const DocStateInfo* work = works_.Find(id);
+        changed.push_back(work != nullptr);
+        if (delta_candidates != nullptr)
+            delta_candidates->push_back(work != nullptr);
+        if (work == nullptr)
+            continue;
+        const std::string path = Expanded(work->file_name);
+        vc::platform::File file = OpenForCheck(path);
+        if (!file.is_open())
+            continue;
+        vc::documents::WorkFileToCheck item;
+        item.object_id = id;
+        item.path = path;
+        item.descriptor = file.fd();
+        item.checksums = work->checksums;
+        to_check.push_back(std::move(item));
+        open_files.push_back(std::move(file));
+        positions.push_back(changed.size() - 1);
+    }
+
+    vc::documents::WorkFileCheckOutcome outcome;
+    const int result = checker_->CheckWorkFiles(to_check, delta_candidates != nullptr, outcome);
+    open_files.clear();
+    if (result == vc::documents::WorkFileChecker::kKilled)
+        return;
+
+    cancelled = outcome.cancelled;
+    if (!outcome.completed || outcome.cancelled)
+        return;
+    if (outcome.changed.size() != to_check.size())
+        VC_FATAL("CChecksumDialog::GetChanged");
+    if (delta_candidates != nullptr && outcome.delta_candidates.size() != to_check.size())
+        VC_FATAL("CChecksumDialog::GetDeltaCandidate");
+
+    bool emptied = false;
+    for (std::size_t k = 0; k < to_check.size(); ++k) {
+        const std::size_t position = positions[k];
+        changed[position] = outcome.changed[k];
+        if (delta_candidates != nullptr)
+            (*delta_candidates)[position] = outcome.delta_candidates[k];
+        if (!outcome.changed[k])
+            continue;
+        // The modal check ran the event loop: the record may have gone meanwhile.
+        if (DocStateInfo* work = works_.Find(to_check[k].object_id);
+            work != nullptr && !work->checksums.empty()) {
+            // From now on the file counts as changed without reading it.
+            work->checksums.clear();
+            emptied = true;
+        }
+    }
+    if (emptied)
+        Store();
+}
+
+bool CDocState::IsWorkFileChanged(std::int64_t object_id, bool& cancelled)
+{
+    std::vector<bool> changed;
+    CheckWorkFilesChanged({object_id}, changed, cancelled);
+    if (changed.size() != 1)
+        VC_FATAL(kIsWorkFileChanged);
+    return changed.front();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The documents controller on the shell harness: the real central interface
+// and local folders over the harness's fakes (the secure deleter records
+// what it is given), and a scripted document dialogs port.
+#include "../../shell/central/central_fixture.h"
+#include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/state/work_file_checker.h"
+#include "ui/shell/filter_tree/folder_tree.h"
+#include "ui/shell/local_folders/folder_session.h"
+#include "ui/shell/local_folders/local_folders.h"
+
+#include <functional>
+
+namespace vc::test {
+
+class ScriptedDocumentDialogs : public DocumentDialogs
+{
+public:
+    int RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome) override
+    {
+        ++reconstructions;
+        return reconstruction ? reconstruction(request, outcome) : vc::shell::kResultCancel;
+    }
+    std::function<int(const ReconstructionRequest&, ReconstructionOutcome&)> reconstruction;
+    int reconstructions = 0;
+};
+
+// The controller only hands it on.
+class ScriptedWorkFileChecker : public vc::documents::WorkFileChecker
+{
+public:
+    int CheckWorkFiles(const std::vector<vc::documents::WorkFileToCheck>&, bool,
+                       vc::documents::WorkFileCheckOutcome&) override
+    {
+        return kKilled;
+    }
+};
+
+class DocInterfaceFixture : public CentralFixture
+{
+public:
+    DocInterfaceFixture() { harness.frame.data_directory = harness.data_folder.path() + "/data/"; }
+
+    vc::shell::MainFrameFolderSession session{harness.frame};
+    vc::shell::LocalFolders folders{{session, documents, harness.secure_deleter,
+                                     harness.secure_delete_dialogs, harness.prompter, harness.waits}};
+    ScriptedDocumentDialogs dialogs;
+    ScriptedWorkFileChecker checker;
+    CFolderTree folder_tree;
+    CDocInterface doc{{harness.engine, *central, harness.frame, folders, harness.prompter, harness.waits,
+                       harness.clock, harness.launcher, dialogs, checker, [this] { return &folder_tree; }}};
+};
+
+} // namespace vc::test
