@@ -1,6 +1,9 @@
 #include "app/main_frame_panes.h"
 
 #include "app/main_frame.h"
+#include "ui/documents/pane/doc_search_view.h"
+#include "ui/documents/pane/doc_view.h"
+#include "ui/documents/pane/documents_pane_host.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/filter_tree/filter_info.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
@@ -41,7 +44,8 @@ MainFramePanes::~MainFramePanes()
     delete host_view_.data();
 }
 
-void MainFramePanes::Place(shell::CentralInterface& central, shell::DocumentsArea& documents)
+void MainFramePanes::Place(shell::CentralInterface& central, shell::DocumentsArea& documents,
+                           std::function<void(QMenu&)> set_document_menu_default)
 {
     if (host_view_ != nullptr)
         return;
@@ -49,7 +53,18 @@ void MainFramePanes::Place(shell::CentralInterface& central, shell::DocumentsAre
     auto* host = new shell::CHostView(&window_);
     auto* tree = new shell::CHostTreeView(*tree_host_, probe_, &window_);
     tree->Initialize();
-    host->InitializeViews(tree, new shell::CHostListView());
+    documents_host_ = std::make_unique<documents::NullDocumentsPaneHost>(
+        tree, &window_, std::move(set_document_menu_default), &probe_);
+    const auto make_pane = [this](shell::AreaType area) -> std::unique_ptr<shell::AreaPane> {
+        if (area != shell::AreaType::Documents)
+            return shell::MakePlaceholderAreaPane(area);
+        auto pane = std::make_unique<documents::CDocView>();
+        pane->InitializeView();
+        pane->Initialize(documents_host_.get());
+        documents_pane_ = pane.get();
+        return pane;
+    };
+    host->InitializeViews(tree, new shell::CHostListView(make_pane));
     // The proportions are taken from the size the view starts with; the
     // window's size keeps them close to what the user sees.
     host->resize(window_.size());
@@ -62,6 +77,11 @@ void MainFramePanes::Place(shell::CentralInterface& central, shell::DocumentsAre
 shell::CHostView* MainFramePanes::HostView() const
 {
     return host_view_;
+}
+
+documents::CDocView* MainFramePanes::DocumentsPane() const
+{
+    return documents_pane_;
 }
 
 // --- PaneHostPort ---
@@ -142,6 +162,12 @@ void MainFramePanes::EnableAll(bool enable)
         return;
     host_view_->TreeView()->setEnabled(enable);
     host_view_->ListView()->setEnabled(enable);
+    if (documents_pane_ != nullptr) {
+        if (enable)
+            documents_pane_->SearchView().EnableControls();
+        else
+            documents_pane_->SearchView().DisableControls();
+    }
 }
 
 } // namespace vc::app

@@ -5,10 +5,12 @@
 // the host view to the window as its session view, and answers for them as
 // the central interface's pane host and area views.
 //
-// Until the areas have their own views, each area keeps just its current
-// filter here; the documents and messages filters are shown as the tree's
-// selection. Before Place every question gets a quiet answer and log lines
-// are dropped, so nothing asked early can fail.
+// The list host shows the documents pane; the other areas, until they have
+// their own views, show placeholders. Each area keeps its current filter
+// here; the documents and messages filters are shown as the tree's
+// selection. Until the documents controller lands, the documents pane talks
+// to a null host that knows only the tree, the window and the menu default. Before Place every question gets
+// a quiet answer and log lines are dropped, so nothing asked early can fail.
 #include "ui/shell/central/area_views.h"
 #include "ui/shell/filter_tree/central_filter_tree_host.h"
 #include "ui/shell/filter_tree/client_window_probe.h"
@@ -30,6 +32,13 @@ class CHostView;
 class CentralInterface;
 class DocumentsArea;
 } // namespace vc::shell
+
+namespace vc::documents {
+class CDocView;
+class DocumentsPaneHost;
+} // namespace vc::documents
+
+class QMenu;
 
 namespace vc::app {
 
@@ -54,10 +63,15 @@ public:
     // its session view and restores the proportions and the log pane's
     // visibility. Once only, on the user-interface thread, before the engine
     // posts log lines.
-    void Place(shell::CentralInterface& central, shell::DocumentsArea& documents);
+    // set_document_menu_default marks the default item of the documents'
+    // row menu.
+    void Place(shell::CentralInterface& central, shell::DocumentsArea& documents,
+               std::function<void(QMenu&)> set_document_menu_default = {});
 
     // Null before Place.
     shell::CHostView* HostView() const;
+    // The documents pane; null before Place.
+    documents::CDocView* DocumentsPane() const;
 
     // --- PaneHostPort ---
     void OnSessionStart() override;
@@ -79,6 +93,8 @@ private:
     CMainFrame& window_;
     shell::PlatformClientWindowProbe probe_;
     std::optional<shell::CentralFilterTreeHost> tree_host_;
+    std::unique_ptr<documents::DocumentsPaneHost> documents_host_;
+    QPointer<documents::CDocView> documents_pane_;
     QPointer<shell::CHostView> host_view_;
     // Read by other threads' PostLogLine; set once by Place.
     std::atomic<shell::CHostLogView*> log_view_{nullptr};

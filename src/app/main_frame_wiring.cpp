@@ -56,7 +56,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
 {
     InstallNotifier();
     documents_.Attach(&doc_interface_);
-    panes_.Place(central_, documents_);
+    panes_.Place(central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); });
     commanding_.SetPaneWidgets(panes_.HostView()->TreeView(), panes_.HostView()->ListView());
     engine_.set_callbacks(shell::MakeEngineCallbacks(engine_notification_user_data(&target_)));
     background_ = std::make_unique<MainFrameBackground>(BackgroundPorts());

@@ -12,9 +12,10 @@
 // The hand-over channel answers the user's other running clients and lists
 // them for the filter tree (MainFrameHandover).
 //
-// What is not composed yet stands in quietly: the areas' own list views
-// (the list host shows placeholders), no mail transport. Pass phrases are
-// kept in the desktop keychain when it answers at start.
+// What is not composed yet stands in quietly: the list views of the
+// messages, backup and users areas (the list host shows placeholders), the
+// documents controller's side of the documents pane, no mail transport. Pass
+// phrases are kept in the desktop keychain when it answers at start.
 #include "app/main_frame_background.h"
 #include "app/main_frame_commanding.h"
 #include "app/main_frame_data.h"

@@ -8,6 +8,11 @@
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
 #include "support/ui/wait_until.h"
+#include "ui/components/list/vellum_list_model.h"
+#include "ui/components/menus/ow_menu.h"
+#include "ui/documents/pane/doc_filter_state_data.h"
+#include "ui/documents/pane/doc_list_view.h"
+#include "ui/documents/pane/doc_view.h"
 #include "ui/shell/commands/command_table.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
 #include "ui/shell/frame_parts/host_list_view.h"
@@ -97,6 +102,32 @@ TEST_F(WindowWithPanes, StatusWindowIsIgnoredWhileAnotherCommandRuns)
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(status_window->isChecked());
     EXPECT_TRUE(host_->IsStatusWindowVisible());
+}
+
+TEST_F(WindowWithPanes, TheListHostShowsTheDocumentsPaneAndPlaceholdersElsewhere)
+{
+    shell::CHostListView* list_host = host_->ListView();
+    documents::CDocView* documents = app_.Wiring()->Panes().DocumentsPane();
+    ASSERT_NE(documents, nullptr);
+    EXPECT_EQ(&list_host->Pane(shell::AreaType::Documents), documents);
+    EXPECT_EQ(documents->ListView().GetListCtrl().ListModel()->columnCount(), 17);
+    EXPECT_EQ(documents->SearchRowHeight(), 0);
+    EXPECT_EQ(list_host->Pane(shell::AreaType::Messages).objectName(), QStringLiteral("Messages"));
+
+    // The list host's questions reach the list: its state, restored for a folder filter.
+    list_host->SetActiveType(static_cast<std::int32_t>(shell::AreaType::Documents));
+    EXPECT_FALSE(list_host->IsLabelEditing());
+    std::unique_ptr<shell::FilterStateData> state = list_host->GetFilterStateData();
+    ASSERT_NE(dynamic_cast<documents::DocFilterStateData*>(state.get()), nullptr);
+    state->filter_id = 1100;
+    list_host->SetFilterStateData(*state);
+
+    // Until the controller lands nothing may be renamed, and the row menu
+    // takes its pictures from the window's toolbar strip.
+    const std::unique_ptr<OwMenu> menu = documents->ListView().MakeDocumentMenu();
+    const QMenu* popup = menu->actions().first()->menu();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->actions().first()->icon().isNull()) << "Edit has a toolbar picture";
 }
 
 } // namespace

@@ -23,6 +23,8 @@ public:
     bool label_editing = false;
     vc::shell::AreaType active_type = vc::shell::AreaType::Documents;
     std::string filter_state = "initial";
+    // The filter the last restored state was stamped with.
+    std::uint32_t restored_filter_id = 0;
 
     void OnSessionStart() override { Record("OnSessionStart"); }
     void OnSessionEnd() override { Record("OnSessionEnd"); }
@@ -43,6 +45,7 @@ public:
         const auto* named = dynamic_cast<const NamedFilterState*>(&state);
         ASSERT_NE(named, nullptr) << "a filter state the fake did not make";
         filter_state = named->name;
+        restored_filter_id = state.filter_id;
     }
     // From any thread.
     void PostLogLine(const QString& text, const QStringList& details) override

@@ -206,6 +206,20 @@ std::string ListRowStore::Text(int row, int column) const
     return text;
 }
 
+bool ListRowStore::TextEquals(int row, int column, std::string_view text) const
+{
+    const std::size_t length = Utf8CutLength(text, kListTextMaxBytes);
+    const unsigned char* buffer = TextBuffer(Cell(row, column));
+    const std::size_t stored = buffer != nullptr ? buffer[0] : 0;
+    if (stored != length)
+        return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(buffer[1 + i] ^ mask_) != static_cast<unsigned char>(text[i]))
+            return false;
+    }
+    return true;
+}
+
 bool ListRowStore::SetText(int row, int column, std::string_view text)
 {
     const std::size_t length = Utf8CutLength(text, kListTextMaxBytes);

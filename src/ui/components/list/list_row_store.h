@@ -89,6 +89,9 @@ public:
     void SetImage(int row, int column, std::int32_t image) { Cell(row, column)->image = image; }
 
     std::string Text(int row, int column) const;
+    // Whether the cell holds the text as SetText would store it (cut to
+    // 255 bytes); reads no copy.
+    bool TextEquals(int row, int column, std::string_view text) const;
     // Stores the text (cut to 255 bytes); true when the stored bytes changed.
     bool SetText(int row, int column, std::string_view text);
     std::int64_t Value(int row, int column) const;

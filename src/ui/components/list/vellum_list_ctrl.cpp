@@ -14,6 +14,7 @@
 #include <QFocusEvent>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -280,8 +281,20 @@ void CVellumListCtrl::Redisplay()
 void CVellumListCtrl::SetRowUserData(int row, std::uint64_t value)
 {
     CheckRow(row, "CVellumListCtrl::SetRowUserData");
-    model_->Store().SetUserData(row, value);
-    id_map_stale_ = true;
+    ListRowStore& rows = model_->Store();
+    const std::uint64_t old_value = rows.UserData(row);
+    rows.SetUserData(row, value);
+    if (id_map_stale_ || old_value == value)
+        return;
+    // Keep a fresh map fresh while rows are added one by one: the new value
+    // maps to this row unless a later row holds it too (the later row wins).
+    int mapped = -1;
+    if (old_value != 0 && id_map_.Lookup(old_value, mapped) && mapped == row) {
+        id_map_stale_ = true; // an earlier row with the old value may now be the one found
+        return;
+    }
+    if (value != 0 && (!id_map_.Lookup(value, mapped) || mapped < row))
+        id_map_.SetAt(value, row);
 }
 
 std::uint64_t CVellumListCtrl::GetRowUserData(int row) const
@@ -395,6 +408,12 @@ std::string CVellumListCtrl::GetItemText(int row, int column) const
 {
     CheckTypedCell(row, column, ColumnText, ColumnSubject, "CVellumListCtrl::GetItemText");
     return model_->Store().Text(row, column);
+}
+
+bool CVellumListCtrl::ItemTextEquals(int row, int column, std::string_view text) const
+{
+    CheckTypedCell(row, column, ColumnText, ColumnSubject, "CVellumListCtrl::ItemTextEquals");
+    return model_->Store().TextEquals(row, column, text);
 }
 
 std::int64_t CVellumListCtrl::GetItemDate(int row, int column) const
@@ -549,6 +568,68 @@ bool CVellumListCtrl::viewportEvent(QEvent* event)
     if (event->type() == QEvent::Leave)
         row_tip_->MouseLeft();
     return QTreeView::viewportEvent(event);
+}
+
+// ---- labels ----
+
+void CVellumListCtrl::SetLabelEditing(bool enabled)
+{
+    label_editing_ = enabled;
+    model_->SetLabelEditing(enabled);
+}
+
+void CVellumListCtrl::SetLabelEditCallbacks(LabelEditBegin begin, LabelEditEnd end)
+{
+    label_edit_begin_ = std::move(begin);
+    label_edit_end_ = std::move(end);
+}
+
+bool CVellumListCtrl::EditLabel(int row)
+{
+    if (row < 0 || row >= GetRowCount())
+        return false;
+    return edit(model_->index(row, 0), QAbstractItemView::AllEditTriggers, nullptr);
+}
+
+bool CVellumListCtrl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (!label_editing_ || !index.isValid() || state() == QAbstractItemView::EditingState)
+        return QTreeView::edit(index, trigger, event);
+    // A click edits only on the label itself; the edit key edits the
+    // current row's label whatever cell is current.
+    if (trigger == QAbstractItemView::SelectedClicked && index.column() != 0)
+        return false;
+    if (!(editTriggers() & trigger) && trigger != QAbstractItemView::AllEditTriggers)
+        return QTreeView::edit(index, trigger, event);
+    const QModelIndex label = index.siblingAtColumn(0);
+    if (label_edit_begin_ && !label_edit_begin_(label.row()))
+        return false;
+    label_edit_index_ = label;
+    label_edit_text_.reset();
+    if (QTreeView::edit(label, QAbstractItemView::AllEditTriggers, event))
+        return true;
+    label_edit_index_ = QPersistentModelIndex();
+    return false;
+}
+
+void CVellumListCtrl::commitData(QWidget* editor)
+{
+    // The typed text goes to the owner, never into the cell.
+    const QMetaProperty text = editor->metaObject()->userProperty();
+    label_edit_text_ = text.isValid() ? text.read(editor).toString() : QString();
+}
+
+void CVellumListCtrl::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const int row = label_edit_index_.isValid() ? label_edit_index_.row() : -1;
+    std::optional<QString> text;
+    if (hint != QAbstractItemDelegate::RevertModelCache)
+        text = label_edit_text_;
+    label_edit_index_ = QPersistentModelIndex();
+    label_edit_text_.reset();
+    QTreeView::closeEditor(editor, hint);
+    if (label_edit_end_ && row != -1)
+        label_edit_end_(row, text);
 }
 
 // ---- owners' helpers ----

@@ -22,6 +22,12 @@
 // 0 becomes current without being selected. Row tooltips come from the tip
 // source (the list's view).
 //
+// Labels: with label editing on (the list view's edit-labels style) the
+// first cell of a row is edited in place. The begin callback may refuse an
+// edit; the end callback gets the typed text, or nothing when the edit was
+// cancelled. The cell keeps its text either way: its owner renames through
+// its own path and writes the row again.
+//
 // Misuse is fatal (FatalError naming the method): InitColumns twice or with a
 // bad count, tie-break or sort column; rows or columns out of range; a setter
 // on a column of another type; row work before InitColumns. A stored layout
@@ -32,11 +38,14 @@
 #include "engine/foundation/containers/vellumcrest_rehash_map.h"
 
 #include <QIcon>
+#include <QPersistentModelIndex>
 #include <QSize>
 #include <QString>
 #include <QTreeView>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,6 +107,8 @@ public:
     void SetInteger(int row, int column, std::int64_t value, bool quiet = false);
 
     std::string GetItemText(int row, int column) const;
+    // Whether SetText with the text would leave the cell as it is.
+    bool ItemTextEquals(int row, int column, std::string_view text) const;
     std::int64_t GetItemDate(int row, int column) const;
     std::int64_t GetItemSize(int row, int column) const;
     std::pair<double, double> GetItemProgress(int row, int column) const;
@@ -112,6 +123,16 @@ public:
     void GetSelectedObjectIDs(std::vector<std::uint64_t>& ids) const;
     std::uint64_t GetSelectedRowUserData() const;
     void EnsureObjectVisible(std::uint64_t value);
+
+    using LabelEditBegin = std::function<bool(int row)>;
+    using LabelEditEnd = std::function<void(int row, const std::optional<QString>& text)>;
+    void SetLabelEditing(bool enabled);
+    bool IsLabelEditingEnabled() const { return label_editing_; }
+    void SetLabelEditCallbacks(LabelEditBegin begin, LabelEditEnd end);
+    // Opens the editor on the row's first cell; false when label editing is
+    // off, the row is out of range or the begin callback refuses.
+    bool EditLabel(int row);
+    bool IsLabelEditing() const { return state() == QAbstractItemView::EditingState; }
 
     int GetSortColumn() const { return sort_column_; }
     bool GetSortAscending() const { return ascending_; }
@@ -133,6 +154,9 @@ protected:
     void changeEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void OnColumnClicked(int column);
@@ -162,6 +186,11 @@ private:
     RowRefreshCallback refresh_callback_ = nullptr;
     void* refresh_context_ = nullptr;
     QSize header_image_size_;
+    bool label_editing_ = false;
+    LabelEditBegin label_edit_begin_;
+    LabelEditEnd label_edit_end_;
+    QPersistentModelIndex label_edit_index_;
+    std::optional<QString> label_edit_text_;
 
     mutable CRehashMap<std::uint64_t, std::uint64_t, int, int> id_map_;
     mutable bool id_map_stale_ = true;

@@ -75,6 +75,8 @@ QVariant VellumListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         RefreshIfStale(row);
         return DisplayText(row, column);
+    case Qt::EditRole:
+        return label_editing_ && column == 0 ? DisplayText(row, column) : QVariant();
     case Qt::DecorationRole:
         RefreshIfStale(row);
         return ImageIcon(cell_images_, store_->Image(row, column));
@@ -94,6 +96,14 @@ QVariant VellumListModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+Qt::ItemFlags VellumListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (label_editing_ && index.isValid() && index.column() == 0)
+        flags |= Qt::ItemIsEditable;
+    return flags;
 }
 
 QVariant VellumListModel::headerData(int section, Qt::Orientation orientation, int role) const

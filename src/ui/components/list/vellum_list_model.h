@@ -30,6 +30,11 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Lets the view edit the first cell of a row in place (its text only;
+    // the edit never writes into the model).
+    void SetLabelEditing(bool enabled) { label_editing_ = enabled; }
 
     // Defines the columns (once) with the store's mask.
     void DefineColumns(std::uint8_t mask, const ListColumnDesc* columns, int count);
@@ -74,4 +79,5 @@ private:
     std::function<void(int row)> stale_row_handler_;
     QFont bold_font_;
     const Clock* clock_ = nullptr;
+    bool label_editing_ = false;
 };

@@ -30,10 +30,12 @@ void CVellumListView::ApplyStyles()
 
     if (extra_styles_ & ListStyleSingleSelection)
         list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    if (extra_styles_ & ListStyleEditLabels)
+    if (extra_styles_ & ListStyleEditLabels) {
         list_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    else
+        list_->SetLabelEditing(true);
+    } else {
         list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
     if (extra_styles_ & ListStyleNoSortHeader)
         list_->FlatHeader()->setSectionsClickable(false);
 

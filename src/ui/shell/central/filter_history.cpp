@@ -10,6 +10,7 @@ void FilterHistory::Save(std::uint32_t filter, std::unique_ptr<FilterStateData> 
         VC_FATAL_TEXT("CCentralInterface::PreUpdateFilterHistory", "no history entry to save the view in");
     Entry& entry = entries_[static_cast<std::size_t>(position_)];
     entry.filter = filter;
+    state->filter_id = filter;
     entry.state = std::move(state);
 }
 

@@ -11,11 +11,14 @@
 namespace vc::shell {
 
 // The active area's filter and selection, made and applied by its pane;
-// each area derives its own.
+// each area derives its own. The history stamps it with the filter it was
+// taken from; a pane checks that it restores a state of its own area.
 class FilterStateData
 {
 public:
     virtual ~FilterStateData() = default;
+
+    std::uint32_t filter_id = 0;
 };
 
 // The areas the list host shows, by their type numbers.

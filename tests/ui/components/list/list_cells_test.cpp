@@ -144,6 +144,44 @@ TEST(ListCells, FindRowSkipsZeroAndPrefersTheLaterRow)
     EXPECT_EQ(list->FindRow(7), 2);
 }
 
+TEST(ListCells, FindRowStaysRightWhileRowsAreAddedOneByOne)
+{
+    // Rows added one at a time keep the map fresh; every step must still
+    // find what a rebuilt map would.
+    auto list = MakeList({{ColumnInteger}});
+    list->InitRows(0);
+    const std::uint64_t values[] = {5, 6, 5, 9};
+    for (const std::uint64_t value : values) {
+        ASSERT_EQ(list->FindRow(999), -1); // the map is fresh before each row
+        list->SetRowUserData(list->AddRow(), value);
+    }
+    EXPECT_EQ(list->FindRow(5), 2) << "the later row wins";
+    EXPECT_EQ(list->FindRow(6), 1);
+    list->SetRowUserData(2, 7);
+    EXPECT_EQ(list->FindRow(5), 0) << "the earlier row holds it again";
+    EXPECT_EQ(list->FindRow(7), 2);
+    list->SetRowUserData(0, 9);
+    EXPECT_EQ(list->FindRow(9), 3) << "a later row keeps the value";
+    list->SetRowUserData(3, 0);
+    EXPECT_EQ(list->FindRow(9), 0);
+    EXPECT_EQ(list->FindRow(0), -1);
+}
+
+TEST(ListCells, TextEqualsComparesWhatTheCellWouldKeep)
+{
+    auto list = MakeList({{ColumnText}});
+    list->InitRows(1);
+    const std::string long_text(300, 'x');
+    list->SetText(0, 0, long_text);
+    EXPECT_TRUE(list->ItemTextEquals(0, 0, long_text)) << "cut to 255 bytes on both sides";
+    EXPECT_TRUE(list->ItemTextEquals(0, 0, std::string(255, 'x') + "y")) << "past the cut";
+    EXPECT_FALSE(list->ItemTextEquals(0, 0, "y" + std::string(299, 'x')));
+    EXPECT_TRUE(list->ItemTextEquals(0, 0, std::string(255, 'x')));
+    EXPECT_FALSE(list->ItemTextEquals(0, 0, ""));
+    list->SetText(0, 0, "");
+    EXPECT_TRUE(list->ItemTextEquals(0, 0, ""));
+}
+
 TEST(ListCells, ManyRowsAreFoundAfterTheMapGrows)
 {
     auto list = MakeList({{ColumnInteger}});

@@ -11,11 +11,15 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -238,6 +242,64 @@ TEST(ListFocus, GainingTheFocusMakesRow0CurrentWhenNothingIs)
         if (c.rows > 0) {
             EXPECT_EQ(selection->isRowSelected(0, QModelIndex()), c.row_0_selected_after) << c.what;
         }
+    }
+}
+
+TEST(ListViewLabels, TheFirstCellIsEditedInPlaceAndKeepsItsText)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned styles;
+        bool allow;
+        int column; // the cell the edit key is pressed on
+        int key;
+        bool opens;
+        std::vector<std::optional<QString>> ends;
+    };
+    const Case cases[] = {
+        {"typed and confirmed",
+         ListStyleEditLabels,
+         true,
+         0,
+         Qt::Key_Return,
+         true,
+         {QStringLiteral("typed")}},
+        {"from another cell", ListStyleEditLabels, true, 1, Qt::Key_Return, true, {QStringLiteral("typed")}},
+        {"cancelled", ListStyleEditLabels, true, 0, Qt::Key_Escape, true, {std::nullopt}},
+        {"refused", ListStyleEditLabels, false, 0, Qt::Key_Return, false, {}},
+        {"without the style", 0, true, 0, Qt::Key_Return, false, {}},
+    };
+    for (const Case& c : cases) {
+        TipView view(c.styles);
+        view.show();
+        CVellumListCtrl& list = view.GetListCtrl();
+        std::vector<int> begun;
+        std::vector<std::optional<QString>> ends;
+        list.SetLabelEditCallbacks(
+            [&](int row) {
+                begun.push_back(row);
+                return c.allow;
+            },
+            [&](int row, const std::optional<QString>& text) {
+                EXPECT_EQ(row, 1);
+                ends.push_back(text);
+            });
+        list.setFocus();
+        list.setCurrentIndex(list.ListModel()->index(1, c.column));
+        QTest::keyClick(&list, Qt::Key_F2);
+        auto* editor = list.viewport()->findChild<QLineEdit*>();
+        EXPECT_EQ(editor != nullptr && editor->isVisible(), c.opens) << c.what;
+        EXPECT_EQ(list.IsLabelEditing(), c.opens) << c.what;
+        if (editor != nullptr && c.opens) {
+            EXPECT_EQ(editor->text(), QStringLiteral("b")) << c.what;
+            editor->setText(QStringLiteral("typed"));
+            QTest::keyClick(editor, static_cast<Qt::Key>(c.key));
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(ends, c.ends) << c.what;
+        EXPECT_EQ(list.GetItemText(1, 0), "b") << c.what;
+        EXPECT_FALSE(list.IsLabelEditing()) << c.what;
     }
 }
 

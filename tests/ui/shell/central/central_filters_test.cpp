@@ -88,6 +88,7 @@ TEST(CentralFilters, HistoryKeepsOneSlotPerChangeAndNavigationAddsNone)
     EXPECT_EQ(history.Position(), 2);
     EXPECT_EQ(f.central->GetFilter(), 301u);
     EXPECT_EQ(f.harness.panes.filter_state, "backup view");
+    EXPECT_EQ(f.harness.panes.restored_filter_id, 301u) << "the history stamps the state with its filter";
     f.central->GoBack();
     EXPECT_EQ(history.Position(), 1);
     EXPECT_EQ(f.harness.panes.filter_state, "messages view");

@@ -1,0 +1,85 @@
+#pragma once
+// The documents pane of the list host: a splitter with the search form in
+// its first row and the documents list in its second. The first row starts
+// collapsed (height 0, its handle hidden while it is 0); the controller
+// shows it for the Search filter. The pane writes rows and reads the
+// selection for the controller (DocumentPaneView) and answers the list
+// host's questions (label editing, filter state) through the list.
+//
+// A missing host, or sizes that are not positive, are our own misuse (fatal).
+#include "ui/documents/ports/document_pane_view.h"
+#include "ui/shell/frame_parts/area_pane.h"
+
+class CFlatSplitterWnd;
+
+namespace vc::documents {
+
+class CDocListView;
+class CDocSearchView;
+class DocumentsPaneHost;
+
+class CDocView : public shell::AreaPane, public DocumentPaneView
+{
+    Q_OBJECT
+
+public:
+    static constexpr double kBasicRatio = 0.546;
+
+    explicit CDocView(QWidget* parent = nullptr);
+    ~CDocView() override;
+
+    // Builds the rows: the form (sizes, fixed choices) and the list's columns.
+    void InitializeView();
+    // The host outlives the pane. Hides the pane, collapses the search row
+    // and lays the form out basic; the shell shows the pane later.
+    void Initialize(DocumentsPaneHost* host);
+    // A rename is open in the list, or the keyboard focus is in the form.
+    bool HasFocus() const;
+
+    CFlatSplitterWnd& Splitter() const { return *splitter_; }
+    CDocSearchView& SearchView() const { return *search_; }
+    CDocListView& ListView() const { return *list_; }
+    // The search row's height now (0 while collapsed).
+    int SearchRowHeight() const;
+
+    // --- AreaPane ---
+    bool IsLabelEditing() const override;
+    std::unique_ptr<shell::FilterStateData> GetFilterStateData() const override;
+    void SetFilterStateData(const shell::FilterStateData& state) override;
+
+    // --- DocumentPaneView ---
+    void EmptyList() override;
+    void FillRow(const DocumentRowData& row) override;
+    void DeleteRow(std::int64_t id) override;
+    int FindRow(std::int64_t id) const override;
+    int RowCount() const override;
+    void Redisplay() override;
+    void EnsureObjectVisible(std::int64_t id) override;
+    void GetSelectedObjectIDs(Ids& ids) const override;
+    std::int64_t GetSelectedRowUserData() const override;
+    int SelectedCount() const override;
+    void SelectRows(const Ids& ids) override;
+    void FillUserChoiceCombo() override;
+    int SearchPanelHeight() const override;
+    void ShowSearchPanel() override;
+    void HideSearchPanel() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void SetSearchRowHeight(int height);
+    // Gives the search row its height and the list the rest.
+    void ApplySearchRowHeight();
+    void SyncHandle();
+
+    CFlatSplitterWnd* splitter_;
+    CDocSearchView* search_;
+    CDocListView* list_;
+    DocumentsPaneHost* host_ = nullptr;
+    // What the search row keeps through resizes (the splitter would share
+    // new room out between the rows).
+    int search_row_height_ = 0;
+};
+
+} // namespace vc::documents

@@ -1,0 +1,39 @@
+#include "ui/documents/pane/documents_pane_host.h"
+
+#include "ui/shell/filter_tree/client_window_probe.h"
+#include "ui/shell/filter_tree/host_tree_view.h"
+
+#include <QMenu>
+
+namespace vc::documents {
+
+NullDocumentsPaneHost::NullDocumentsPaneHost(shell::CHostTreeView* tree, QWidget* command_owner,
+                                             std::function<void(QMenu&)> set_menu_default,
+                                             const shell::ClientWindowProbe* probe)
+    : tree_(tree), command_owner_(command_owner), set_menu_default_(std::move(set_menu_default)),
+      probe_(probe)
+{}
+
+bool NullDocumentsPaneHost::IsClientWindowAtPoint(const QPoint& screen_point)
+{
+    return probe_ != nullptr && probe_->IsClientWindowAtPoint(screen_point);
+}
+
+void NullDocumentsPaneHost::FocusFilterTree()
+{
+    if (tree_ != nullptr)
+        tree_->setFocus(Qt::TabFocusReason);
+}
+
+shell::CHostTreeView* NullDocumentsPaneHost::FilterTree()
+{
+    return static_cast<shell::CHostTreeView*>(tree_.data());
+}
+
+void NullDocumentsPaneHost::SetDocumentMenuDefault(QMenu& menu)
+{
+    if (set_menu_default_)
+        set_menu_default_(menu);
+}
+
+} // namespace vc::documents

@@ -1,0 +1,70 @@
+#pragma once
+// The documents pane as the documents controller writes it: the rows of the
+// list (filled one document at a time, redrawn once per batch), the
+// selection, and the search panel above the list with its remembered height.
+// The pane implements it; NullDocumentPaneView answers for a controller
+// without a pane (nothing listed, nothing selected).
+#include "ui/documents/ports/document_row_data.h"
+
+#include <cstdint>
+#include <vector>
+
+class DocumentPaneView
+{
+public:
+    using Ids = std::vector<std::int64_t>;
+
+    virtual ~DocumentPaneView() = default;
+
+    // --- rows ---
+    virtual void EmptyList() = 0;
+    // Adds the document's row or updates it; an unchanged row is left alone.
+    virtual void FillRow(const DocumentRowData& row) = 0;
+    // Removes the document's row, when it has one.
+    virtual void DeleteRow(std::int64_t id) = 0;
+    // The row of the document, -1 none.
+    virtual int FindRow(std::int64_t id) const = 0;
+    virtual int RowCount() const = 0;
+    // Ends a batch of FillRow and DeleteRow: sorts and redraws once.
+    virtual void Redisplay() = 0;
+    virtual void EnsureObjectVisible(std::int64_t id) = 0;
+
+    // --- selection ---
+    virtual void GetSelectedObjectIDs(Ids& ids) const = 0;
+    // The first selected row's document, 0 none.
+    virtual std::int64_t GetSelectedRowUserData() const = 0;
+    virtual int SelectedCount() const = 0;
+    // Selects the rows of the ids that are listed (others are skipped), the
+    // first of them focused and taken as the mark of later range selections;
+    // the rows selected before are cleared.
+    virtual void SelectRows(const Ids& ids) = 0;
+
+    // --- search panel ---
+    // Resets the search criteria and refills the choice of users.
+    virtual void FillUserChoiceCombo() = 0;
+    // The height the panel takes when shown: the form's full height in its
+    // advanced layout, its basic share of it otherwise.
+    virtual int SearchPanelHeight() const = 0;
+    virtual void ShowSearchPanel() = 0;
+    virtual void HideSearchPanel() = 0;
+};
+
+class NullDocumentPaneView final : public DocumentPaneView
+{
+public:
+    void EmptyList() override {}
+    void FillRow(const DocumentRowData& /*row*/) override {}
+    void DeleteRow(std::int64_t /*id*/) override {}
+    int FindRow(std::int64_t /*id*/) const override { return -1; }
+    int RowCount() const override { return 0; }
+    void Redisplay() override {}
+    void EnsureObjectVisible(std::int64_t /*id*/) override {}
+    void GetSelectedObjectIDs(Ids& ids) const override { ids.clear(); }
+    std::int64_t GetSelectedRowUserData() const override { return 0; }
+    int SelectedCount() const override { return 0; }
+    void SelectRows(const Ids& /*ids*/) override {}
+    void FillUserChoiceCombo() override {}
+    int SearchPanelHeight() const override { return 0; }
+    void ShowSearchPanel() override {}
+    void HideSearchPanel() override {}
+};
