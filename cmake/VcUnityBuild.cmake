@@ -62,8 +62,6 @@ set(VC_UNITY_ALONE
     src/ui/documents/controller/share_list_from_users.cpp
     src/ui/documents/controller/upload_files.cpp
     src/ui/documents/controller/write_to_disk.cpp
-    src/ui/documents/ports/qt_document_dialogs.cpp
-    src/ui/documents/ports/unavailable_document_dialogs.cpp
     src/ui/documents/pane/doc_list_input.cpp
     src/ui/documents/pane/doc_list_view.cpp
     src/ui/documents/pane/doc_menu.cpp
@@ -71,6 +69,8 @@ set(VC_UNITY_ALONE
     src/ui/documents/pane/doc_search_view.cpp
     src/ui/documents/pane/doc_view.cpp
     src/ui/documents/pane/documents_pane_host.cpp
+    src/ui/documents/ports/qt_document_dialogs.cpp
+    src/ui/documents/ports/unavailable_document_dialogs.cpp
     src/ui/shell/central/new_user_mail.cpp
     src/ui/shell/central/response_dispatch.cpp
     src/ui/shell/central/response_outcomes.cpp

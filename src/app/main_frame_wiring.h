@@ -14,7 +14,7 @@
 //
 // What is not composed yet stands in quietly: the list views of the
 // messages, backup and users areas (the list host shows placeholders), the
-// documents controller behind the documents pane, no mail transport. Pass
+// documents controller's side of the documents pane, no mail transport. Pass
 // phrases are kept in the desktop keychain when it answers at start.
 #include "app/main_frame_background.h"
 #include "app/main_frame_commanding.h"

@@ -73,7 +73,9 @@ void SignThroughKeySigning(CClientApp& app, test::ModalScript& script, const std
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(transitive_offered, expect_transitive);
     ASSERT_TRUE(test::WindowOverOffice::SettlesAfterLogin(app));
-    EXPECT_TRUE(log.lines().contains("Key signatures update complete"))
+    // The queue can be empty a moment before the completion reaches the log.
+    EXPECT_TRUE(test::WaitUntil([&] { return log.lines().contains("Key signatures update complete"); },
+                                test::kWindowLoginWait))
         << log.lines().join('|').toStdString();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/security/keys/fingerprint_page_recovery.h"
 
 #include "engine/objects/users/vellumcrest_user.h"
+#include "ui/components/dialogs/control_ids.h"
 #include "ui/components/listview/sz_list_ctrl.h"
 #include "ui/security/keys/fingerprint_controls.h"
 #include "ui/security/keys/fingerprint_ids.h"
