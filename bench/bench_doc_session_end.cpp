@@ -110,6 +110,30 @@ int run(const std::string& command)
     return std::system(("bash -o pipefail -c '" + command + "'").c_str());
 }
 
+// The shell's fakes the session needs, without the test bench's modal
+// script: the store dialog shows after its first second and runs to its end.
+struct Shell
+{
+    vc::test::ScriptedPrompter prompter;
+    vc::test::ManualClock clock;
+    vc::test::WaitCounter waits;
+    vc::test::LaunchRecorder launcher;
+    vc::test::MessageRecorder window;
+    QTemporaryDir data_folder;
+    vc::test::FakeEngine engine;
+    vc::test::FakeMainFrame frame{engine};
+    vc::test::FakePaneHost panes;
+    vc::test::FakeLocalFolders folders{data_folder.path()};
+    vc::test::FakeDocumentsArea documents;
+    vc::test::FakeMessagesArea messages;
+    vc::test::FakeChatArea chat;
+    vc::test::FakeBackupArea backup;
+    vc::test::FakeUserDirectoryArea users;
+    vc::test::FakeSecureDeleteDialogs secure_delete_dialogs;
+    vc::test::FakeSecureDeleter secure_deleter;
+    vc::test::FakeMailSender mail;
+};
+
 struct Bench
 {
     explicit Bench(const std::string& base)
@@ -128,7 +152,7 @@ struct Bench
 
     vellumcrest_client engine_client;
     vc::shell::ClientEngine client{engine_client};
-    vc::test::ShellHarness harness;
+    Shell harness;
     // The session's dialogs register as its pop-ups.
     ScopedPopupRegistry installed_popups{harness.frame.popups};
     QuietAreaViews views;
