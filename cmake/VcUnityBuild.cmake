@@ -83,6 +83,7 @@ set(VC_UNITY_ALONE
     src/ui/shell/dialogs/version_dialog_base.cpp
     src/ui/shell/secure_delete/secure_remove_directory.cpp
     tests/app/trace_log_file_test.cpp
+    tests/ui/documents/controller/doc_document_queries_test.cpp
     tests/ui/documents/controller/doc_enable_word_test.cpp
     tests/ui/documents/controller/doc_enabling_test.cpp
     tests/ui/documents/controller/doc_session_over_office_test.cpp
