@@ -75,10 +75,6 @@ public:
     {
         return controller_ != nullptr && controller_->IsDocumentTreeSelection(true);
     }
-    bool GetPrivateDataHiddenFlag(std::int64_t id) const override
-    {
-        return controller_ != nullptr && controller_->GetPrivateDataHiddenFlag(nullptr, id);
-    }
 
 private:
     CDocInterface* controller_ = nullptr;
