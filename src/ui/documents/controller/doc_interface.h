@@ -13,8 +13,9 @@
 // Fatal, for our own callers: arrays of different counts or a checksum
 // output that is not empty (WriteDocumentToDisk), an empty path or an
 // unknown open mode (CanOpenFile).
-#include "engine/foundation/containers/vellumcrest_rehash_map.h"
 #include "ui/components/ports/prompter.h"
+#include "ui/documents/controller/enable_word_map.h"
+#include "ui/documents/controller/selection_words.h"
 #include "ui/documents/ports/document_dialogs.h"
 #include "ui/documents/ports/document_pane_view.h"
 #include "ui/documents/state/doc_state.h"
@@ -258,6 +259,10 @@ private:
     bool IsOfflineStrict() const;
     // The words' map entry, or null.
     const std::uint64_t* FindEnableWord(std::int64_t id) const;
+    // The view's selected documents' words combined, worked out again only
+    // when the view, its selection or a word changed. Fatal for a selected
+    // document without a word.
+    const SelectionWords& CombinedSelectionWords(const DocumentPaneView& view) const;
     void RemoveFromAllFilters(std::int64_t object_id);
     // The state and the work files the last session end stored.
     bool LoadStateWithWorkFiles(std::unique_ptr<vellumcrest_serialized_object>& loaded);
@@ -284,6 +289,7 @@ private:
     // Wiped when the session is reset.
     QStringList wipe_list_;
     std::uint64_t list_change_stamp_ = 0;
-    CRehashMap<std::int64_t, std::int64_t, std::uint64_t, std::uint64_t> enable_words_{17, 10};
+    EnableWordMap enable_words_{17, 10};
+    mutable SelectionWordsCache selection_words_;
     const CDocState::CachedFilters* initial_filter_cache_ = nullptr;
 };
