@@ -147,12 +147,9 @@ bool CDocInterface::IsCommandEnabled(int code)
     };
     // Folder focus, or rows selected of which one at least has the bit.
     const auto folder_or_any = [&] {
-        return IsDocumentTreeSelection(true) ||
-               (count > 0 && selected_have(false));
+        return IsDocumentTreeSelection(true) || (count > 0 && selected_have(false));
     };
-    const auto single_with_bit = [&] {
-        return active_ && count == 1 && selected_have(true);
-    };
+    const auto single_with_bit = [&] { return active_ && count == 1 && selected_have(true); };
     const COfficeOptions& policy = PolicyOrDefaults(ports_.central.GetLoadedOfficeOptions());
 
     switch (static_cast<DocCommand>(code)) {
