@@ -50,7 +50,11 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
                       DefaultNativeAppLauncher(), document_dialogs_, work_file_checker_,
                       [this] { return LiveFolderTree(); },
                       [this]() -> DocumentPaneView* { return panes_.DocumentsPane(); },
-                      [this] { return LiveFilterTree(); }, &window}),
+                      [this] { return LiveFilterTree(); }, &window,
+                      [this] {
+                          if (background_ != nullptr)
+                              background_->UpdateUnreadIndicator();
+                      }}),
       security_session_(central_, engine_, prompter, waits_), security_dialogs_(security_session_, &window),
       account_dialogs_(security_session_, &window),
       login_checks_({data_, engine_, security_dialogs_, central_.Pump(), prompter, waits_}),

@@ -22,8 +22,15 @@ public:
         ++reconstructions;
         return reconstruction ? reconstruction(request, outcome) : vc::shell::kResultCancel;
     }
+    int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override
+    {
+        ++searches;
+        return search ? search(request, outcome) : vc::shell::kResultCancel;
+    }
     std::function<int(const ReconstructionRequest&, ReconstructionOutcome&)> reconstruction;
     int reconstructions = 0;
+    std::function<int(const DocSearchRequest&, DocSearchOutcome&)> search;
+    int searches = 0;
 };
 
 // The controller only hands it on.
@@ -87,7 +94,8 @@ public:
                        [this] { return &folder_tree; },
                        [this]() -> DocumentPaneView* { return &pane; },
                        {},
-                       nullptr}};
+                       nullptr,
+                       {}}};
 };
 
 } // namespace vc::test
