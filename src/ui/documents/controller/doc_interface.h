@@ -39,6 +39,7 @@ class NativeAppLauncher;
 class Prompter;
 class QWidget;
 class WaitIndicator;
+class vellumcrest_object_info;
 class vellumcrest_object_share_list;
 
 namespace vc::documents {
@@ -235,12 +236,98 @@ public:
     // folder (none for a folder that does not exist).
     bool SetShareListFromUsers(vellumcrest_object_share_list& share_list, const QStringList& folder_names);
 
+    // --- command enabling ---
+    using Ids = std::vector<std::int64_t>;
+    // Whether the document command (15 to 61) may run now for the current
+    // selection, by the session, the office policy and the selected
+    // documents' enable words. Fatal for a code outside 15..61.
+    bool IsCommandEnabled(int code);
+    // False for no ids. all: every document's word has the code's bit; else
+    // at least one. Fatal for an id without a word (the list shows only
+    // documents whose word was computed).
+    bool IsCommandEnabledForSelection(const Ids& ids, int code, bool all) const;
+    bool IsCommandEnabledForDocument(std::int64_t id, int code) const;
+    // Computes the word of the document the information describes (lock
+    // information, version summary and private data present; the header
+    // for the text-document test) and stores it under the document's id.
+    void ComputeCommandEnableWord(const vellumcrest_object_info& info);
+    // Reduces the word to what an offline session allows. info may be null:
+    // the document is then fetched quietly (a vanished one leaves every
+    // filter and its word unchanged). Fatal unless the session is offline
+    // and the engine ready and offline.
+    void ConvertOnlineToOfflineEnabledStatus(std::int64_t id, const vellumcrest_object_info* info,
+                                             std::uint64_t& word);
+    // Not shutting down and the window online; strict: the engine's session
+    // ready and online too.
+    bool CanStartTransaction(bool strict) const;
+    // Whether the documents area is the window's active area.
+    void SetActive(bool active) { active_ = active; }
+    bool IsActive() const { return active_; }
+    // The filter tree has the keyboard focus (when check_focus) and its
+    // selected item is a documents folder.
+    bool IsDocumentTreeSelection(bool check_focus) const;
+
+    // --- per-document predicates (lock information and version summary present) ---
+    // Those with wanted answer whether the condition's truth equals wanted.
+    bool CanEdit(const vellumcrest_object_info& info, bool wanted) const;
+    bool CanCheckIn(const vellumcrest_object_info& info, bool wanted) const;
+    bool CanDownload(const vellumcrest_object_info& info, bool wanted) const;
+    bool CanRemoveLocalCopy(const vellumcrest_object_info& info, bool wanted) const;
+    bool CanCheckOut(const vellumcrest_object_info& info) const;
+    // Also needs the private data.
+    bool CanDelete(const vellumcrest_object_info& info);
+    bool CanMove(const vellumcrest_object_info& info) const;
+    // Also needs the header.
+    bool IsTextDocument(const vellumcrest_object_info& info) const;
+
+    // --- selection filters: out receives the ids of in whose test equals wanted ---
+    // (first_only: the first of them). Vanished documents leave every filter
+    // and are skipped.
+    void SelectCheckInDocuments(const Ids& in, Ids& out, bool wanted, bool first_only);
+    void SelectCompleteDocuments(const Ids& in, Ids& out, bool wanted, bool first_only);
+    void SelectDownloadDocuments(const Ids& in, Ids& out, bool wanted, bool first_only);
+    void SelectRemoveLocalCopyDocuments(const Ids& in, Ids& out, bool wanted, bool first_only);
+
+    // --- documents ---
+    // The engine's information with the flag mask; the wait cursor shows
+    // unless quiet. The metadata is linked to the header when both came. A
+    // document that no longer exists leaves every filter: false.
+    bool FetchObjectInfo(vellumcrest_object_info& info, bool quiet, std::int64_t id, std::uint32_t mask);
+    // The private data's hidden flag; info may be null or lack the private
+    // data (it is fetched then). A vanished document counts as hidden.
+    bool GetPrivateDataHiddenFlag(const vellumcrest_object_info* info, std::int64_t id);
+    // Whether the document belongs in the ordinary filters: not in the
+    // user's backups folder and not hidden. info must hold the header.
+    bool IsListedDocument(const vellumcrest_object_info& info, std::int64_t id);
+    // The documents of the truly-unread filter.
+    std::int32_t GetNumDocumentsInFilter() const;
+    // "1 document", "%d documents" or "%d selected" for the list.
+    QString GetStatusText() const;
+    // Sets the window's status text while the list is active.
+    void UpdateStatusText() const;
+    // "<user>'s backups".
+    QString GetBackupsFolderName() const;
+    // Whether the session holds a checked-out work record for the document;
+    // work_file (when given) receives its expanded path. Fatal without a
+    // session state.
+    bool IsOpenForEditing(std::int64_t id) const;
+    bool IsOpenForEditing(std::int64_t id, std::string& work_file) const;
+
 private:
     // Whether the main window still runs a session (online or offline).
     bool IsSessionUp() const;
     bool IsOnlineNow() const;
     PromptAnswer Ask(const QString& text, PromptIcon icon, PromptButtons buttons);
     DocumentPaneView& View() const;
+    // The live filter tree, or null.
+    vc::shell::CHostTreeView* FilterTree() const;
+    // Whether the session is online, not shutting down, and the engine's
+    // session ready and online.
+    bool IsOnlineStrict() const;
+    // The session offline and the engine's session ready and offline.
+    bool IsOfflineStrict() const;
+    // The words' map entry, or null.
+    const std::uint64_t* FindEnableWord(std::int64_t id) const;
     void RemoveFromAllFilters(std::int64_t object_id);
     // The live filter tree, or null.
     vc::shell::CHostTreeView* Tree() const;

@@ -3,7 +3,8 @@
 // is being built up: the operations the controller already has answer
 // through it (the session's start, restoration, end and reset, the question
 // before a disconnect, the open-file checks the secure deletion asks, the
-// files of active uploads), everything else as the null area does. Until a
+// files of active uploads, the enabling of the document commands and the
+// list's status line), everything else as the null area does. Until a
 // controller is attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
@@ -50,6 +51,33 @@ public:
     {
         return controller_ != nullptr &&
                controller_->CanOpenFile(CDocInterface::kOpenExclusive, path, &reason, nullptr);
+    }
+
+    // --- enabling and status ---
+    bool IsCommandEnabled(int code) override
+    {
+        return controller_ != nullptr && controller_->IsCommandEnabled(code);
+    }
+    void SetActive(bool active) override
+    {
+        if (controller_ != nullptr)
+            controller_->SetActive(active);
+    }
+    QString GetStatusText() const override
+    {
+        return controller_ != nullptr ? controller_->GetStatusText() : QString();
+    }
+    std::int32_t GetNumDocumentsInFilter() const override
+    {
+        return controller_ != nullptr ? controller_->GetNumDocumentsInFilter() : 0;
+    }
+    bool IsDocumentTreeSelection() const override
+    {
+        return controller_ != nullptr && controller_->IsDocumentTreeSelection(true);
+    }
+    bool GetPrivateDataHiddenFlag(std::int64_t id) const override
+    {
+        return controller_ != nullptr && controller_->GetPrivateDataHiddenFlag(nullptr, id);
     }
 
 private:

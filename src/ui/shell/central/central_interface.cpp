@@ -60,6 +60,7 @@ void CentralInterface::SetActiveType(AreaType type, std::uint32_t filter)
     if (!IsAreaType(number))
         VC_FATAL_TEXT("CCentralInterface::SetActiveType", "no such area");
     active_type_ = number;
+    ports_.documents.SetActive(type == AreaType::Documents);
     ports_.panes.SetActiveType(type);
     ports_.views.Activate(type, filter);
     PostUpdateFilterHistory();

@@ -47,6 +47,9 @@ public:
 
     // --- commands ---
     virtual bool IsCommandEnabled(int code) = 0;
+    // Whether the documents area is now the window's active area (the
+    // enabling of the commands that act on the list follows it).
+    virtual void SetActive(bool /*active*/) {}
     virtual void CheckOutCommand(bool flag) = 0;
     virtual void CheckInCommand(bool flag) = 0;
     virtual void CheckInAll(bool flag) = 0;
