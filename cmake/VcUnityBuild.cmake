@@ -78,6 +78,8 @@ set(VC_UNITY_ALONE
     src/ui/shell/dialogs/version_dialog_base.cpp
     src/ui/shell/secure_delete/secure_remove_directory.cpp
     tests/app/trace_log_file_test.cpp
+    tests/ui/documents/controller/doc_filters_test.cpp
+    tests/ui/documents/controller/doc_rows_test.cpp
     tests/ui/documents/controller/doc_session_over_office_test.cpp
     tests/ui/documents/controller/doc_session_test.cpp
     tests/end_to_end/version_uploads_test.cpp

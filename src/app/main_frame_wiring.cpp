@@ -64,6 +64,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
 {
     InstallNotifier();
     documents_.Attach(&doc_interface_);
+    panes_.AttachDocumentsController(&doc_interface_);
     panes_.Place(central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); });
     commanding_.SetPaneWidgets(panes_.HostView()->TreeView(), panes_.HostView()->ListView());
     engine_.set_callbacks(shell::MakeEngineCallbacks(engine_notification_user_data(&target_)));

@@ -14,8 +14,8 @@
 // output that is not empty (WriteDocumentToDisk), an empty path or an
 // unknown open mode (CanOpenFile).
 #include "engine/foundation/containers/vellumcrest_rehash_map.h"
-#include "ui/components/ports/prompter.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "ui/components/ports/prompter.h"
 #include "ui/documents/controller/doc_filter_params.h"
 #include "ui/documents/pane/doc_search_criteria.h"
 #include "ui/documents/ports/document_dialogs.h"
@@ -203,9 +203,6 @@ public:
     // Makes the filter current and refills the list (ids other than 101 to
     // 111 and 1100 upwards are ignored).
     void SetFilter(std::uint32_t filter, bool refresh, std::uint32_t previous);
-    // The documents area became the active area, or another one did.
-    void SetActive(bool active) { active_ = active; }
-    bool IsActive() const { return active_; }
     // The first fill after login: from the cache when all three are given
     // and the login's first stamp is not 0, else from every document.
     void DoInitialFilterAndDisplaySequence(const CDocState::CachedFilters* filters,
@@ -214,7 +211,8 @@ public:
     // Re-evaluates the documents' filters and rewrites their rows.
     void DisplayDocument(const std::vector<std::int64_t>& ids, bool ensure_visible = false,
                          const double* upload_progress = nullptr);
-    void DisplayDocument(std::int64_t id, bool ensure_visible = false, const double* upload_progress = nullptr);
+    void DisplayDocument(std::int64_t id, bool ensure_visible = false,
+                         const double* upload_progress = nullptr);
     // The access level a permission word grants: all of 4095 "Manager",
     // all of 499 "Author", anything else "Reader".
     static QString AccessLevelText(std::uint32_t permissions);
@@ -329,10 +327,6 @@ private:
     // The words' map entry, or null.
     const std::uint64_t* FindEnableWord(std::int64_t id) const;
     void RemoveFromAllFilters(std::int64_t object_id);
-    // The live filter tree, or null.
-    vc::shell::CHostTreeView* Tree() const;
-    // The document's information; a vanished one leaves every filter and the list.
-    bool FetchDocument(std::int64_t id, std::uint32_t mask, vellumcrest_object_info& info);
     // Whether the document lies in the user's backups folder.
     bool IsInBackupsFolder(const vellumcrest_object_info& info) const;
     bool IsDocumentUnread(const vellumcrest_object_info& info) const;
@@ -341,8 +335,6 @@ private:
     void EnterRecent(const vellumcrest_object_info& info);
     // The tree's decorations and the indicator after the memberships changed.
     void AfterFilterChanges();
-    // The session is offline and so is the engine.
-    bool IsOfflineSession() const;
     void FillFromCache(const CDocState::CachedFilters& filters, const CDocState::CachedEnableWords& words,
                        const vc::shell::DocumentsLoginSummary& login, int& changed, int& deleted);
     void FillFromScratch(int& changed, int& deleted);
