@@ -101,6 +101,12 @@ public:
         if (controller_ != nullptr)
             controller_->RefreshDocumentRow(id);
     }
+    // Documents other users deleted: each vanished one leaves every filter and the list.
+    void ServerNotificationUploadProgress(const Ids& ids, const QString& /*user_name*/) override
+    {
+        if (controller_ != nullptr)
+            controller_->DisplayDocument(ids);
+    }
     void GetLocallyLockedDocumentIDs(Ids& ids) override
     {
         ids.clear();
