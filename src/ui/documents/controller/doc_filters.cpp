@@ -223,8 +223,10 @@ void CDocInterface::PruneUnreadFilter()
     tree->GetObjIDsInFilter(DocFilters::kUnread, ids, false);
     for (const std::int64_t id : ids) {
         vellumcrest_object_info info;
-        if (!FetchObjectInfo(info, true, id, vellumcrest_object_info::kVersionSummary | vellumcrest_object_info::kHeaderObject |
-                               vellumcrest_object_info::kShareListChange | vellumcrest_object_info::kPrivateData))
+        if (!FetchObjectInfo(
+                info, true, id,
+                vellumcrest_object_info::kVersionSummary | vellumcrest_object_info::kHeaderObject |
+                    vellumcrest_object_info::kShareListChange | vellumcrest_object_info::kPrivateData))
             continue;
         if (!DocumentMatchesFilter(info, unread, true))
             tree->RemoveObjIDfromFilter(DocFilters::kUnread, id);
