@@ -78,8 +78,8 @@ void CreateSharedDocuments(MainFrameWiring& wiring, const std::vector<std::strin
     for (const std::string& name : names)
         create->file_paths.append(work + QString::fromStdString(name));
     RunAction(wiring, std::move(create));
-    EXPECT_TRUE(test::WaitUntil([&] { return DocumentIds(wiring).size() == names.size(); },
-                                test::kWindowLoginWait))
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return DocumentIds(wiring).size() == names.size(); }, test::kWindowLoginWait))
         << "the office created the documents";
 }
 
@@ -145,8 +145,8 @@ void DeleteDocument(MainFrameWiring& wiring, std::int64_t id)
     remove->object_kind = kDocumentKind;
     remove->object_ids = {id};
     RunAction(wiring, std::move(remove));
-    EXPECT_TRUE(test::WaitUntil([&] { return DocumentIds(wiring).size() + 1 == before; },
-                                test::kWindowLoginWait))
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return DocumentIds(wiring).size() + 1 == before; }, test::kWindowLoginWait))
         << "the office deleted the document";
 }
 
