@@ -87,6 +87,8 @@ set(VC_UNITY_ALONE
     tests/ui/documents/controller/doc_enable_word_test.cpp
     tests/ui/documents/controller/doc_enabling_over_office_test.cpp
     tests/ui/documents/controller/doc_enabling_test.cpp
+    tests/ui/documents/controller/doc_filters_test.cpp
+    tests/ui/documents/controller/doc_rows_test.cpp
     tests/ui/documents/controller/doc_session_over_office_test.cpp
     tests/ui/documents/controller/doc_session_test.cpp
     tests/end_to_end/version_uploads_test.cpp

@@ -10,3 +10,9 @@ int UnavailableDocumentDialogs::RunReconstruction(const ReconstructionRequest& r
     outcome.needs_download.assign(request.object_ids.size(), false);
     return vc::shell::ShowUnavailable(prompter_, request.parent);
 }
+
+int UnavailableDocumentDialogs::RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome)
+{
+    outcome = DocSearchOutcome{};
+    return vc::shell::ShowUnavailable(prompter_, request.parent);
+}
