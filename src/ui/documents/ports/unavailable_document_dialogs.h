@@ -11,6 +11,7 @@ public:
     explicit UnavailableDocumentDialogs(Prompter& prompter) : prompter_(prompter) {}
 
     int RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome) override;
+    int CreateWizard(CreateWizInfo& info) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }
