@@ -57,6 +57,7 @@ void CCreateWizPageFolder::OnInitDialog()
             AddControl(label, {0, 1, 0, 1});
     }
     AddControl(description_, {0, 1, 1, 1});
+    ArrangeControls();
 }
 
 bool CCreateWizPageFolder::OnSetActive()

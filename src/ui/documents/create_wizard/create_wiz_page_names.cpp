@@ -69,27 +69,33 @@ void CCreateWizPageNames::BuildControls()
     new_folder->setAutoDefault(false);
     new_folder_ = new_folder;
 
-    PlaceControl(new QLabel(QStringLiteral("Document Status:"), this), 0, QRect(kLeft, 260, 150, 18));
-    status_ = PlaceControl(new QComboBox(this), kIdNamesStatus, QRect(kLeft + 150, 258, kWidth - 150, 22));
+    // The labels stand left of their fields; the boxes one a row.
+    constexpr int kFieldLeft = kLeft + 160;
+    const struct
+    {
+        const char* text;
+        int top;
+    } labels[] = {
+        {"Document Status:", 260}, {"Document Description:", 288}, {"First Version Description:", 316}};
+    for (const auto& label : labels)
+        PlaceControl(new QLabel(QString::fromLatin1(label.text), this), 0, QRect(kLeft, label.top, 158, 18));
+    status_ = PlaceControl(new QComboBox(this), kIdNamesStatus, QRect(kFieldLeft, 258, kWidth - 160, 22));
     status_->setEditable(true);
     status_->setInsertPolicy(QComboBox::InsertAlphabetically);
-    PlaceControl(new QLabel(QStringLiteral("Document Description:"), this), 0, QRect(kLeft, 286, kWidth, 18));
-    description_ = PlaceControl(new QLineEdit(this), kIdNamesDescription, QRect(kLeft, 304, kWidth, 22));
-    PlaceControl(new QLabel(QStringLiteral("First Version Description:"), this), 0,
-                 QRect(kLeft, 332, kWidth, 18));
-    version_description_ =
-        PlaceControl(new QLineEdit(this), kIdNamesVersionDescription, QRect(kLeft, 350, kWidth, 22));
+    description_ =
+        PlaceControl(new QLineEdit(this), kIdNamesDescription, QRect(kFieldLeft, 286, kWidth - 160, 22));
+    version_description_ = PlaceControl(new QLineEdit(this), kIdNamesVersionDescription,
+                                        QRect(kFieldLeft, 314, kWidth - 160, 22));
 
-    const int half = kWidth / 2;
     recursive_ = PlaceControl(new QCheckBox(QStringLiteral("Import Directories Recursively"), this),
-                              kIdNamesRecursive, QRect(kLeft, 382, half, 20));
+                              kIdNamesRecursive, QRect(kLeft, 346, kWidth, 20));
     read_receipt_ =
         PlaceControl(new QCheckBox(QStringLiteral("Request read receipt for first version"), this),
-                     kIdNamesReadReceipt, QRect(kLeft + half, 382, half, 20));
+                     kIdNamesReadReceipt, QRect(kLeft, 368, kWidth, 20));
     keep_locked_ = PlaceControl(new QCheckBox(QStringLiteral("Keep locked after upload"), this),
-                                kIdNamesKeepLocked, QRect(kLeft, 408, half, 20));
+                                kIdNamesKeepLocked, QRect(kLeft, 390, kWidth, 20));
     secure_delete_ = PlaceControl(new QCheckBox(QStringLiteral("Securely delete original file(s)"), this),
-                                  kIdNamesSecureDelete, QRect(kLeft + half, 408, half, 20));
+                                  kIdNamesSecureDelete, QRect(kLeft, 412, kWidth, 20));
 
     connect(new_folder, &QPushButton::clicked, this, [this] { OnNewFolder(); });
     connect(secure_delete_, &QCheckBox::clicked, this,
@@ -134,6 +140,7 @@ void CCreateWizPageNames::OnInitDialog()
         AddControl(field, {0, 1, 1, 1});
     for (QCheckBox* box : {recursive_, read_receipt_, keep_locked_, secure_delete_})
         AddControl(box, {0, 1, 0, 1});
+    ArrangeControls();
 }
 
 void CCreateWizPageNames::SetUpForMode()

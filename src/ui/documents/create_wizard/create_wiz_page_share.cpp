@@ -32,6 +32,7 @@ void CCreateWizPageShare::OnInitDialog()
     editor_->Initialize(settings().share_list);
     AddControl(FindControl(this, kIdSharePagePrompt), {0, 0, 1, 0});
     AddControl(editor_, {0, 0, 1, 1});
+    ArrangeControls();
 }
 
 bool CCreateWizPageShare::OnSetActive()

@@ -33,7 +33,7 @@ namespace {
 // The editor's design size; the page gives it more room as it grows.
 constexpr int kEditorWidth = 444;
 constexpr int kEditorHeight = 272;
-constexpr int kButtonWidth = 105;
+constexpr int kButtonWidth = 122;
 constexpr int kColumnGap = 8;
 constexpr int kLeftWidth = kEditorWidth - kButtonWidth - kColumnGap;
 constexpr int kButtonLeft = kLeftWidth + kColumnGap;
@@ -192,6 +192,8 @@ void ShareListEditor::AnchorControls()
             AddControl(child, {1, 1, 1, 1});
     }
     InitResize(QSize(kEditorWidth, kEditorHeight));
+    // The page may have given the editor more room than its design already.
+    ArrangeControls();
 }
 
 void ShareListEditor::resizeEvent(QResizeEvent* event)

@@ -2,9 +2,13 @@
 // question at Cancel and the end of the session under it.
 #include "create_wiz_bench.h"
 #include "support/log_capture.h"
+#include "support/ui/grab.h"
+#include "support/ui/wait_until.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/popups/popup_registry.h"
+#include "ui/documents/create_wizard/create_wiz_banner.h"
 #include "ui/documents/create_wizard/create_wiz_dlg.h"
+#include "ui/documents/create_wizard/create_wiz_page_folder.h"
 #include "ui/documents/create_wizard/create_wiz_page_names.h"
 
 #include <QLineEdit>
@@ -196,6 +200,24 @@ TEST(CreateWizDlg, FinishEndsWithTheFinishResultAndTheCompleteSettings)
     EXPECT_EQ(EntriesOf(bench.settings.share_list),
               (std::vector<std::pair<std::string, std::int32_t>>{{"alice", 4095}}));
     EXPECT_EQ(bench.info.key_signatures, nullptr);
+}
+
+TEST(CreateWizDlg, TheBannersBlackBandRunsAcrossTheWholePage)
+{
+    CreateWizBench bench(kCreateWizNewFolder);
+    QColor beyond_banner;
+    bool wider = false;
+    auto& step = bench.office.modal.Expect().Run([&](QWidget* modal) {
+        CreateWizPage* page = Wizard(modal).FolderPage();
+        modal->resize(modal->width() + 150, modal->height());
+        wider = WaitUntil([&] { return page->width() > kCreateWizBannerWidth + 100; });
+        beyond_banner = PixelAt(page, QPoint(page->width() - 3, kCreateWizBannerHeight / 2));
+    });
+    CancelWizard(bench, step);
+    CCreateWizDlg wizard(bench.info);
+    wizard.DoModal();
+    EXPECT_TRUE(wider);
+    EXPECT_EQ(beyond_banner, QColor(Qt::black));
 }
 
 } // namespace
