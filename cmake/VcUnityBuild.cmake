@@ -142,6 +142,7 @@ set(VC_UNITY_ALONE
     tests/ui/documents/create_wizard/create_wiz_dlg_death_test.cpp
     tests/ui/documents/create_wizard/create_wiz_dlg_test.cpp
     tests/ui/documents/create_wizard/create_wiz_names_test.cpp
+    tests/ui/documents/create_wizard/create_wiz_port_test.cpp
     tests/ui/documents/create_wizard/create_wiz_share_test.cpp
     tests/ui/components/notifier/taskbar_notifier_test.cpp
     tests/ui/components/rich_edit/secure_rich_edit_test.cpp

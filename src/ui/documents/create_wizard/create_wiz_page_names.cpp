@@ -153,6 +153,7 @@ void CCreateWizPageNames::SetUpForMode()
         secure_delete_->setChecked(true);
         secure_delete_->hide();
         name_->setText(QString::fromStdString(settings().name));
+        original_name_ = name_->text();
         ShowIconFor(name_->text());
         break;
     case kCreateWizImportFiles:
@@ -162,6 +163,7 @@ void CCreateWizPageNames::SetUpForMode()
             const QString name = settings().name.empty() ? QFileInfo(info().files->front()).fileName()
                                                          : QString::fromStdString(settings().name);
             name_->setText(name);
+            original_name_ = name;
             ShowIconFor(name);
         } else {
             name_->setText(QStringLiteral("Multiple documents selected"));
@@ -239,7 +241,9 @@ bool CCreateWizPageNames::ValidateName(const QString& name)
                         ListOfCharacters(kDocumentNameForbidden));
         return false;
     }
-    const QString old_extension = ExtensionOf(QString::fromStdString(settings().name));
+    // The name the page started with: the settings' name, or the file's own
+    // when the caller named none.
+    const QString old_extension = ExtensionOf(original_name_);
     if (ExtensionOf(name).compare(old_extension, Qt::CaseInsensitive) != 0) {
         const PromptAnswer answer = services().GetPrompter().Prompt(
             this,

@@ -62,6 +62,7 @@ private:
     int FileCount() const;
 
     CSystemImageList system_images_;
+    QString original_name_;
     // The folders shown when the caller gave none.
     CFolderTree no_folders_;
     QLabel* icon_ = nullptr;

@@ -242,6 +242,18 @@ TEST(CreateWizPageNames, LeavingStoresWhatTheModeAsksFor)
     EXPECT_FALSE(bench.info.recursive);
 }
 
+TEST(CreateWizPageNames, AnImportedFileUnnamedByTheCallerKeepsItsOwnNameWithoutAQuestion)
+{
+    CreateWizBench bench(kCreateWizImportFiles);
+    bench.files.append(bench.Root() + QStringLiteral("/plan.odt"));
+    bench.settings.name.clear();
+    bench.office.modal.Expect().Press(QStringLiteral("Next >")).Press(QStringLiteral("Finish"));
+    CCreateWizDlg wizard(bench.info);
+    EXPECT_EQ(wizard.DoModal(), kIdWizFinish);
+    EXPECT_TRUE(bench.office.prompter.asked().empty());
+    EXPECT_EQ(bench.settings.name, "plan.odt");
+}
+
 TEST(CreateWizPageNames, ADirectoryInOurTemporaryFolderIsAlwaysDeletedAfterUpload)
 {
     const struct
