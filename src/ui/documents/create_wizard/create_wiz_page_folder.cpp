@@ -1,6 +1,7 @@
 #include "ui/documents/create_wizard/create_wiz_page_folder.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "ui/components/dialogs/control_ids.h"
 #include "ui/components/dialogs/property_sheet.h"
 #include "ui/components/store_path/path_edit_ctrl.h"
 #include "ui/components/store_path/path_tree_ctrl.h"

@@ -5,6 +5,8 @@
 // session test, the warning dialogs and the key signing on demand.
 #include "ui/documents/sharing/share_list_editor_services.h"
 
+class QWidget;
+
 namespace vc::shell {
 class SecurityDialogs;
 }

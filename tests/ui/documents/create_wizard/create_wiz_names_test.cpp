@@ -204,12 +204,14 @@ TEST(CreateWizPageNames, LeavingChecksTheNameAndTheFolder)
         EXPECT_EQ(warning.text, c.text);
         const auto& asked = bench.office.prompter.asked();
         ASSERT_EQ(asked.size(), c.answers.size() + 1);
-        if (!c.answers.empty())
+        if (!c.answers.empty()) {
             EXPECT_EQ(asked[0].caption, QStringLiteral("Vellumcrest - Rename"));
-        if (c.field == 0)
+        }
+        if (c.field == 0) {
             EXPECT_EQ(bench.settings.name, c.name);
-        else
+        } else {
             EXPECT_EQ(bench.settings.name, "memo.txt");
+        }
     }
 }
 
@@ -323,8 +325,9 @@ TEST(CreateWizPageNames, TickingSecureDeleteWarnsAndAsksWhileTheSessionIsReady)
         EXPECT_EQ(ticked, c.stays_ticked);
         const auto& asked = bench.office.prompter.asked();
         ASSERT_EQ(asked.size(), c.question != nullptr ? 2u : 1u);
-        if (c.question != nullptr)
+        if (c.question != nullptr) {
             EXPECT_EQ(asked[0].text, QString::fromLatin1(c.question));
+        }
     }
 }
 

@@ -239,8 +239,9 @@ TEST(CreateWizPageShare, FinishWithAnUntrustedUserNeedsTheKeysSigned)
         EXPECT_EQ(bench.services.security.calls().size(), c.signing_results.size());
         EXPECT_TRUE(bench.services.security.on_demand_removal_allowed);
         EXPECT_EQ(bench.info.key_signatures != nullptr, c.signatures >= 0);
-        if (bench.info.key_signatures != nullptr && c.signatures >= 0)
+        if (bench.info.key_signatures != nullptr && c.signatures >= 0) {
             EXPECT_EQ(bench.info.key_signatures->size(), static_cast<std::size_t>(c.signatures));
+        }
         // Every refused Finish left the share page open.
         for (const int page : pages)
             EXPECT_EQ(page, 1);
