@@ -55,6 +55,9 @@ set(VC_UNITY_ALONE
     src/ui/documents/checksum/dialog_work_file_checker.cpp
     src/ui/documents/checksum/progress_throttle.cpp
     src/ui/documents/controller/doc_interface.cpp
+    src/ui/documents/controller/doc_session.cpp
+    src/ui/documents/controller/doc_session_end.cpp
+    src/ui/documents/controller/doc_session_restore.cpp
     src/ui/documents/controller/open_file_checks.cpp
     src/ui/documents/controller/share_list_from_users.cpp
     src/ui/documents/controller/upload_files.cpp
@@ -75,6 +78,8 @@ set(VC_UNITY_ALONE
     src/ui/shell/dialogs/version_dialog_base.cpp
     src/ui/shell/secure_delete/secure_remove_directory.cpp
     tests/app/trace_log_file_test.cpp
+    tests/ui/documents/controller/doc_session_over_office_test.cpp
+    tests/ui/documents/controller/doc_session_test.cpp
     tests/end_to_end/version_uploads_test.cpp
     tests/engine/crypto/master_key_splits_test.cpp
     tests/engine/crypto/master_keys_recovery_test.cpp

@@ -7,6 +7,7 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/messages/window_message.h"
 #include "ui/components/shell/native_app_launcher.h"
+#include "ui/documents/pane/doc_view.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/engine_callbacks.h"
 #include "ui/shell/commands/access_control.h"
@@ -44,9 +45,12 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
     : window_(window), prompter_(prompter), client_(std::make_unique<vellumcrest_client>()),
       engine_(*client_), secure_delete_dialogs_(&window), data_(engine_, central_, prompter, Hooks()),
       folders_({folder_session_, documents_, secure_deleter_, secure_delete_dialogs_, prompter, waits_}),
-      central_(CentralPorts()), doc_interface_({engine_, central_, data_, folders_, prompter, waits_, clock_,
-                                                DefaultNativeAppLauncher(), document_dialogs_,
-                                                work_file_checker_, [this] { return LiveFolderTree(); }}),
+      central_(CentralPorts()),
+      doc_interface_({engine_, central_, data_, folders_, prompter, waits_, clock_,
+                      DefaultNativeAppLauncher(), document_dialogs_, work_file_checker_,
+                      [this] { return LiveFolderTree(); },
+                      [this]() -> DocumentPaneView* { return panes_.DocumentsPane(); },
+                      [this] { return LiveFilterTree(); }, &window}),
       security_session_(central_, engine_, prompter, waits_), security_dialogs_(security_session_, &window),
       account_dialogs_(security_session_, &window),
       login_checks_({data_, engine_, security_dialogs_, central_.Pump(), prompter, waits_}),
@@ -74,6 +78,12 @@ const CFolderTree* MainFrameWiring::LiveFolderTree() const
 {
     const shell::CHostView* host = panes_.HostView();
     return host != nullptr && host->TreeView() != nullptr ? &host->TreeView()->FolderTree() : nullptr;
+}
+
+shell::CHostTreeView* MainFrameWiring::LiveFilterTree() const
+{
+    shell::CHostView* host = panes_.HostView();
+    return host != nullptr ? host->TreeView() : nullptr;
 }
 
 MainFrameWiring::~MainFrameWiring()
@@ -118,8 +128,8 @@ MainFrameHooks MainFrameWiring::Hooks()
         [this](const QString& text, const QStringList& details) { panes_.PostLogLine(text, details); });
     // An offline session starts from what the local database holds: no
     // objects changed since.
-    hooks.start_central = [this](std::uint64_t, std::uint64_t) {
-        return central_.Start(shell::LoginSummaryText(0));
+    hooks.start_central = [this](std::uint64_t object_timestamp, std::uint64_t private_data_timestamp) {
+        return central_.Start(shell::LoginSummaryText(0), {{}, object_timestamp, private_data_timestamp});
     };
     hooks.stop_central = [this] { central_.Stop(); };
     hooks.clear_requests = [this] { central_.Pump().Queue().RemoveAll(); };

@@ -95,6 +95,9 @@ public:
     MainFrameHandover& Handover() { return handover_; }
     shell::SecureDeleteQueue& SecureDeleter() { return secure_deleter_; }
     vc::security::SecuritySession& SecuritySession() { return security_session_; }
+    // The documents controller and the user's local folders of the session.
+    CDocInterface& DocInterface() { return doc_interface_; }
+    shell::LocalFolders& Folders() { return folders_; }
 
 protected:
     void customEvent(QEvent* event) override;
@@ -131,6 +134,8 @@ private:
     MainFrameBackgroundPorts BackgroundPorts();
     // The filter tree view's folders, once the panes are placed.
     const CFolderTree* LiveFolderTree() const;
+    // The filter tree view, once the panes are placed.
+    shell::CHostTreeView* LiveFilterTree() const;
     // The unread counter: the filter tree's count of the unread messages filter.
     std::size_t UnreadMessages() const;
 

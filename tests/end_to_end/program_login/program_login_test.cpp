@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -275,15 +276,19 @@ TEST_F(ProgramLogin, WorkingOfflineStartsTheSessionAndItsEndWipesTheClearCopies)
     Run(app, shell::CMainFrameSession::kDisconnectCommand);
     ASSERT_TRUE(test::WaitUntil([&] { return ConnectionPane(app) == "Disconnected"; }, kLoginWait));
     EXPECT_TRUE(flush.finished());
-    const std::vector<test::RecordingWiper::Wiped> wiped = wiper.wiped();
-    ASSERT_EQ(wiped.size(), 1u);
-    EXPECT_EQ(wiped[0].outcome, shell::WipeOutcome::Wiped);
-    EXPECT_EQ(wiped[0].before, clear);
-    EXPECT_EQ(wiped[0].after.size(), clear.size());
-    EXPECT_FALSE(wiped[0].after.contains("the clear copy")) << "overwritten, not only unlinked";
+    // The working copy went into the encrypted local state first, then to
+    // the wipe with the temporary copy.
+    std::vector<test::RecordingWiper::Wiped> wiped = wiper.wiped();
+    ASSERT_EQ(wiped.size(), 2u);
+    std::sort(wiped.begin(), wiped.end(), [](const auto& a, const auto& b) { return a.before < b.before; });
+    EXPECT_EQ(wiped[0].before, QByteArray("draft"));
+    EXPECT_EQ(wiped[1].outcome, shell::WipeOutcome::Wiped);
+    EXPECT_EQ(wiped[1].before, clear);
+    EXPECT_EQ(wiped[1].after.size(), clear.size());
+    EXPECT_FALSE(wiped[1].after.contains("the clear copy")) << "overwritten, not only unlinked";
     EXPECT_FALSE(QFile::exists(root + "temp/version.txt"));
     EXPECT_TRUE(QDir(root + "wipe").isEmpty());
-    EXPECT_TRUE(QFile::exists(root + "work/report.txt")) << "working copies stay";
+    EXPECT_FALSE(QFile::exists(root + "work/report.txt")) << "no working copy stays in clear";
     EXPECT_FALSE(wiring.Central().IsLoggedIn());
 
     window.close();

@@ -219,6 +219,38 @@ TEST(CompoundStreams, ExistingTargetStopsTheRestoreAndIsKept)
     EXPECT_EQ(vc::test::compound::tree_of(dir / "dst"), std::vector<std::string>{"second"});
 }
 
+TEST(CompoundStreams, ReplacingExistingTargetsWipesFilesAndLinksButAFolderStillStops)
+{
+    vc::test::TempDir dir;
+    write_file(dir / "src/first", text_bytes("new first"));
+    write_file(dir / "src/second", text_bytes("new second"));
+    const auto run = vc::test::compound::run_compound(
+        {(dir / "src/first").string(), (dir / "src/second").string()}, (dir / "src").string(), 64);
+    ASSERT_TRUE(run.ok);
+
+    // A stale file and a link to a file outside: each goes, the target outside stays.
+    write_file(dir / "dst/first", text_bytes("stale"));
+    write_file(dir / "outside", text_bytes("not mine"));
+    fs::create_symlink(dir / "outside", dir / "dst/second");
+    {
+        CompoundFileOutputStream output(false, {}, (dir / "dst").string());
+        output.SetReplaceExisting(true);
+        EXPECT_TRUE(vc::test::compound::restore(output, run.metadata, run.record.bytes, 64));
+    }
+    EXPECT_EQ(read_file(dir / "dst/first"), text_bytes("new first"));
+    EXPECT_FALSE(fs::is_symlink(dir / "dst/second"));
+    EXPECT_EQ(read_file(dir / "dst/second"), text_bytes("new second"));
+    EXPECT_EQ(read_file(dir / "outside"), text_bytes("not mine"));
+
+    fs::remove(dir / "dst/second");
+    fs::create_directory(dir / "dst/second");
+    fs::remove(dir / "dst/first");
+    CompoundFileOutputStream output(false, {}, (dir / "dst").string());
+    output.SetReplaceExisting(true);
+    EXPECT_FALSE(vc::test::compound::restore(output, run.metadata, run.record.bytes, 64));
+    EXPECT_TRUE(fs::is_directory(dir / "dst/second"));
+}
+
 TEST(CompoundStreams, LocalNameThatCannotTravelFailsTheConstructor)
 {
     vc::test::TempDir dir;

@@ -28,14 +28,22 @@ public:
     // The share of each upload progress check, in order.
     std::vector<double> upload_shares;
     int double_click_command = 0;
+    // What the last Start and SessionStateInit were given.
+    vc::shell::DocumentsLoginSummary last_login;
+    bool last_connection_lost = false;
 
-    bool Start() override
+    bool Start(const vc::shell::DocumentsLoginSummary& login) override
     {
         Record("Start");
+        last_login = login;
         return Answer(answers, "Start", true);
     }
     void ResetSession() override { Record("ResetSession"); }
-    void SessionStateInit() override { Record("SessionStateInit"); }
+    void SessionStateInit(bool connection_lost) override
+    {
+        Record("SessionStateInit");
+        last_connection_lost = connection_lost;
+    }
     bool CanDisconnect() override
     {
         Record("CanDisconnect");

@@ -532,6 +532,14 @@ bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, ve
     if ((flags & vellumcrest_object_info::kVersionSummary) != 0) {
         info.presence_flags |= vellumcrest_object_info::kVersionSummary;
         info.is_synchronizing = script.synchronizing_objects.count(object_id) != 0;
+        if (const auto last = script.last_complete_versions.find(object_id);
+            last != script.last_complete_versions.end())
+            info.last_complete_version_id = last->second;
+        info.has_incomplete_version = script.incomplete_version_objects.count(object_id) != 0;
+    }
+    if ((flags & vellumcrest_object_info::kLock) != 0) {
+        info.presence_flags |= vellumcrest_object_info::kLock;
+        info.is_locked = info.is_locked_locally = script.locally_locked_objects.count(object_id) != 0;
     }
     return true;
 }
@@ -646,30 +654,46 @@ bool FakeEngine::recover_user_encryption_master_key_by_account_recovery(vellumcr
     return Answer("recover_user_encryption_master_key_by_account_recovery");
 }
 
-bool FakeEngine::store_local_persistent_state(std::int32_t, vellumcrest_serialized_object&)
+bool FakeEngine::store_local_persistent_state(std::int32_t, vellumcrest_serialized_object& state)
 {
-    return Answer("store_local_persistent_state");
+    if (!Answer("store_local_persistent_state"))
+        return false;
+    bool dropped = false;
+    return !script.store_local_state || script.store_local_state(state, nullptr, dropped);
 }
 
-bool FakeEngine::set_local_persistent_state(std::int32_t, vellumcrest_serialized_object&, bool,
-                                            std::unique_ptr<ConstructorInputStream>,
+bool FakeEngine::set_local_persistent_state(std::int32_t, vellumcrest_serialized_object& state,
+                                            bool stream_mode, std::unique_ptr<ConstructorInputStream> source,
                                             const std::atomic<bool>* cancel,
                                             vellumcrest_notification_callback progress, std::uintptr_t data,
-                                            bool&, std::string& error_text)
+                                            bool& stream_dropped, std::string& error_text)
 {
+    stream_dropped = false;
     if (!Answer("set_local_persistent_state"))
         return false;
-    return !script.local_state_work || script.local_state_work(cancel, progress, data, error_text);
+    if (script.local_state_work && !script.local_state_work(cancel, progress, data, error_text))
+        return false;
+    if (!script.store_local_state)
+        return true;
+    // A store skipped by the user keeps the state alone.
+    if (cancel != nullptr && cancel->load()) {
+        stream_dropped = true;
+        return script.store_local_state(state, nullptr, stream_dropped);
+    }
+    return script.store_local_state(state, stream_mode ? source.get() : nullptr, stream_dropped);
 }
 
-bool FakeEngine::get_local_persistent_state(std::int32_t, std::unique_ptr<vellumcrest_serialized_object>&,
-                                            std::unique_ptr<OutputStream>,
+bool FakeEngine::get_local_persistent_state(std::int32_t,
+                                            std::unique_ptr<vellumcrest_serialized_object>& state,
+                                            std::unique_ptr<OutputStream> destination,
                                             vellumcrest_notification_callback progress, std::uintptr_t data,
                                             std::string& error_text)
 {
     if (!Answer("get_local_persistent_state"))
         return false;
-    return !script.local_state_work || script.local_state_work(nullptr, progress, data, error_text);
+    if (script.local_state_work && !script.local_state_work(nullptr, progress, data, error_text))
+        return false;
+    return !script.load_local_state || script.load_local_state(state, destination.get());
 }
 
 bool FakeEngine::request_modify_current_user(const vellumcrest_user&, std::int32_t& request_id)

@@ -68,6 +68,20 @@ struct FakeEngineScript
     std::function<bool(const std::atomic<bool>* cancel, vellumcrest_notification_callback progress,
                        std::uintptr_t data, std::string& error_text)>
         local_state_work;
+    // The local persistent state as an engine keeps it, after that work:
+    // store gets the state and, in stream mode, the stream to read (null
+    // otherwise); load hands out the stored state and writes the stored
+    // stream to the destination (which may be null). Unset: nothing kept.
+    std::function<bool(vellumcrest_serialized_object& state, ConstructorInputStream* source,
+                       bool& stream_dropped)>
+        store_local_state;
+    std::function<bool(std::unique_ptr<vellumcrest_serialized_object>& state, OutputStream* destination)>
+        load_local_state;
+    // Lock and versions get_object_info reports of known objects: locked by
+    // this client, the last complete version, an incomplete version there.
+    std::set<std::int64_t> locally_locked_objects;
+    std::map<std::int64_t, std::uint32_t> last_complete_versions;
+    std::set<std::int64_t> incomplete_version_objects;
     // The work of reconstruct_version, run on the caller's thread while a
     // session is ready: it may write to the outputs and report progress, and
     // answers the result. The fake then ends the outputs as the engine does

@@ -27,7 +27,7 @@ TEST(NullAreas, StartAndAnswerEveryCommandDisabled)
     NullBackupArea backup;
     NullUserDirectoryArea users;
 
-    EXPECT_TRUE(documents.Start());
+    EXPECT_TRUE(documents.Start({}));
     EXPECT_TRUE(documents.CanDisconnect());
     EXPECT_TRUE(messages.Start("summary"));
     EXPECT_TRUE(messages.RestoreComposeMessages());

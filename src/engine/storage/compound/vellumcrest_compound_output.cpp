@@ -8,6 +8,7 @@
 #include "platform/vc_secure_memory.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -96,7 +97,19 @@ bool CompoundFileOutputStream::CreateTargetFile(Target& target)
     options.disposition = vc::platform::Disposition::create_new;
     options.no_follow = true;
     options.create_mode = 0600;
-    if (const int error = file_system_.open_beneath(root_, target.components, options, target.file)) {
+    int error = file_system_.open_beneath(root_, target.components, options, target.file);
+    if (error == EEXIST && replace_existing_) {
+        vc::platform::EntryStatus status;
+        // Every folder on the way was entered without following a link, so
+        // the path names the entry below the root.
+        if (file_system_.status(target.path, status) == 0 &&
+            status.kind != vc::platform::EntryKind::directory && EnqueueFileForSecureDelete(target.path)) {
+            LogMessage(std::string(kInitialize) + ": a file in the way went to secure deletion - " +
+                       target.path);
+            error = file_system_.open_beneath(root_, target.components, options, target.file);
+        }
+    }
+    if (error != 0) {
         LogMessage(std::string(kInitialize) + ": open file failed - " + target.path + ": " +
                    GetErrorText(error));
         failure_ = vc::Status::refused(CreationMessage(target.path, GetErrorText(error)));

@@ -35,6 +35,11 @@ public:
     // Closes every open file, applying its read-only state; wipes the paths.
     ~CompoundFileOutputStream() override;
 
+    // Restoring the user's own secured files: a file (or link) already at a
+    // target's place is handed to secure deletion and the target made anew
+    // instead of stopping the restore. Folders in the way still stop it.
+    void SetReplaceExisting(bool replace) { replace_existing_ = replace; }
+
     bool AppendData(const std::uint8_t* data, std::uint32_t size, bool is_last_chunk) override;
     bool SetEndOfData() override;
     void Abort() override;
@@ -57,6 +62,7 @@ private:
     void CloseAll(bool apply_read_only);
 
     bool secure_folder_;
+    bool replace_existing_ = false;
     vc::platform::FileSystem& file_system_;
     std::vector<std::uint32_t> selection_;
     std::string root_;

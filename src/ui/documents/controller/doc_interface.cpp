@@ -2,8 +2,6 @@
 
 #include "ui/shell/ports/main_frame_port.h"
 
-CDocInterface::CDocInterface(const DocInterfacePorts& ports) : ports_(ports) {}
-
 void CDocInterface::GetUsersDocumentsFolder(QStringList& folder_names) const
 {
     folder_names.clear();

@@ -132,7 +132,7 @@ void CentralInterface::FlushAndStopSecureDelete()
     secure_delete_running_ = false;
 }
 
-bool CentralInterface::Start(const QString& login_summary)
+bool CentralInterface::Start(const QString& login_summary, const DocumentsLoginSummary& documents_login)
 {
     // Answers still on their way from the last session are stale now.
     AdvanceSessionStamp();
@@ -167,8 +167,9 @@ bool CentralInterface::Start(const QString& login_summary)
     pump_.Start();
     ports_.users.SetFilter(static_cast<std::int32_t>(ports_.views.CurrentFilter(AreaType::Users)), true);
 
-    const bool areas_started = ports_.documents.Start() && ports_.messages.Start(login_summary) &&
-                               ports_.backup.LoadStateObject() && ports_.chat.Start();
+    const bool areas_started = ports_.documents.Start(documents_login) &&
+                               ports_.messages.Start(login_summary) && ports_.backup.LoadStateObject() &&
+                               ports_.chat.Start();
     if (!areas_started) {
         // Stop skips a session that never started, so release here what
         // this start made.
@@ -244,7 +245,7 @@ void CentralInterface::StoreStateCallback(bool flag)
     StoreStateOnThisThread(flag);
 }
 
-void CentralInterface::StoreStateOnThisThread(bool)
+void CentralInterface::StoreStateOnThisThread(bool flag)
 {
     shutting_down_ = true;
     pump_.EndSession();
@@ -253,7 +254,7 @@ void CentralInterface::StoreStateOnThisThread(bool)
     ports_.chat.StoreState();
     ports_.messages.StoreState();
     ports_.backup.StoreState();
-    ports_.documents.SessionStateInit();
+    ports_.documents.SessionStateInit(flag);
 }
 
 } // namespace vc::shell

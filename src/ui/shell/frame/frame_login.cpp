@@ -87,9 +87,15 @@ void CMainFrameSession::OnLoginComplete(std::uint32_t summary_id)
     bool started = false;
     {
         std::unique_ptr<vellumcrest_client_notification_data> summary;
-        if (engine.pop_notification_data(static_cast<std::int32_t>(summary_id), summary) && summary)
-            started = central.Start(LoginSummaryText(summary->object_ids.size()));
-        else
+        if (engine.pop_notification_data(static_cast<std::int32_t>(summary_id), summary) && summary) {
+            DocumentsLoginSummary documents_login;
+            documents_login.changed_ids = summary->object_ids;
+            documents_login.object_timestamp =
+                static_cast<std::uint64_t>(summary->last_known_object_timestamp);
+            documents_login.private_data_timestamp =
+                static_cast<std::uint64_t>(summary->last_known_private_data_timestamp);
+            started = central.Start(LoginSummaryText(summary->object_ids.size()), documents_login);
+        } else
             LogMessage("CMainFrame::OnLoginComplete: the login summary is missing");
     }
     // Whatever the start answered, the engine stops holding back.

@@ -4,6 +4,8 @@
 // command operations the main window runs after that test, the steps of
 // queued actions, and the reactions to responses and notifications.
 // Records handed in stay the caller's.
+#include "ui/shell/ports/documents_login_summary.h"
+
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -27,9 +29,10 @@ public:
     virtual ~DocumentsArea() = default;
 
     // --- session life ---
-    virtual bool Start() = 0;
+    virtual bool Start(const DocumentsLoginSummary& login) = 0;
     virtual void ResetSession() = 0;
-    virtual void SessionStateInit() = 0;
+    // connection_lost: the engine's remote-disconnect flag.
+    virtual void SessionStateInit(bool connection_lost) = 0;
     virtual bool CanDisconnect() = 0;
     virtual void ClearAllWorkFiles() = 0;
     virtual void ReloadDocuments() = 0;

@@ -12,9 +12,9 @@ namespace vc::shell {
 class NullDocumentsArea : public DocumentsArea
 {
 public:
-    bool Start() override { return true; }
+    bool Start(const DocumentsLoginSummary&) override { return true; }
     void ResetSession() override {}
-    void SessionStateInit() override {}
+    void SessionStateInit(bool) override {}
     bool CanDisconnect() override { return true; }
     void ClearAllWorkFiles() override {}
     void ReloadDocuments() override {}

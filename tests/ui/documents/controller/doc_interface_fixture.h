@@ -4,6 +4,7 @@
 // what it is given), and a scripted document dialogs port.
 #include "../../shell/central/central_fixture.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/ports/document_pane_view.h"
 #include "ui/documents/state/work_file_checker.h"
 #include "ui/shell/filter_tree/folder_tree.h"
 #include "ui/shell/local_folders/folder_session.h"
@@ -36,6 +37,31 @@ public:
     }
 };
 
+// The documents pane as the controller writes it: what was emptied and removed.
+class RecordingPaneView final : public DocumentPaneView
+{
+public:
+    void EmptyList() override { ++emptied; }
+    void FillRow(const DocumentRowData& /*row*/) override {}
+    void DeleteRow(std::int64_t id) override { deleted_rows.push_back(id); }
+    int FindRow(std::int64_t /*id*/) const override { return -1; }
+    int RowCount() const override { return 0; }
+    void Redisplay() override {}
+    void EnsureObjectVisible(std::int64_t /*id*/) override {}
+    void GetSelectedObjectIDs(Ids& ids) const override { ids.clear(); }
+    std::int64_t GetSelectedRowUserData() const override { return 0; }
+    int SelectedCount() const override { return 0; }
+    void SelectRows(const Ids& /*ids*/) override {}
+    void FillUserChoiceCombo() override { ++user_choices_filled; }
+    int SearchPanelHeight() const override { return 0; }
+    void ShowSearchPanel() override {}
+    void HideSearchPanel() override {}
+
+    int emptied = 0;
+    int user_choices_filled = 0;
+    std::vector<std::int64_t> deleted_rows;
+};
+
 class DocInterfaceFixture : public CentralFixture
 {
 public:
@@ -47,8 +73,21 @@ public:
     ScriptedDocumentDialogs dialogs;
     ScriptedWorkFileChecker checker;
     CFolderTree folder_tree;
-    CDocInterface doc{{harness.engine, *central, harness.frame, folders, harness.prompter, harness.waits,
-                       harness.clock, harness.launcher, dialogs, checker, [this] { return &folder_tree; }}};
+    RecordingPaneView pane;
+    CDocInterface doc{{harness.engine,
+                       *central,
+                       harness.frame,
+                       folders,
+                       harness.prompter,
+                       harness.waits,
+                       harness.clock,
+                       harness.launcher,
+                       dialogs,
+                       checker,
+                       [this] { return &folder_tree; },
+                       [this]() -> DocumentPaneView* { return &pane; },
+                       {},
+                       nullptr}};
 };
 
 } // namespace vc::test

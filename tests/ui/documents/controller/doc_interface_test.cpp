@@ -366,6 +366,19 @@ TEST(DocInterfaceMisuse, BrokenInvariantsAreFatal)
              fixture.doc.CanOpenFile(4, QStringLiteral("/tmp/a"), nullptr, nullptr);
          },
          "CDocInterface::CanOpenFile"},
+        {"the state asked for before the session started",
+         [] {
+             DocInterfaceFixture fixture;
+             fixture.doc.GetStateObject();
+         },
+         "CDocInterface::GetStateObject"},
+        {"a restoration without a state",
+         [] {
+             DocInterfaceFixture fixture;
+             std::vector<std::int64_t> changed;
+             fixture.doc.SessionStateRestore(changed);
+         },
+         "CDocInterface::SessionStateInit"},
     };
     expect_fatal_cases(cases);
 }

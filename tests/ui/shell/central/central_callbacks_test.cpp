@@ -198,6 +198,7 @@ TEST(CentralCallbacks, SessionEndOnTheUserInterfaceThreadStoresTheStatesInOrder)
     const std::vector<std::string> calls = f.order.calls();
     EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(started), calls.end()),
               kStoredInOrder);
+    EXPECT_FALSE(f.documents.last_connection_lost);
     EXPECT_TRUE(f.central->Pump().Queue().IsEmpty());
     EXPECT_TRUE(f.central->IsShuttingDown());
     EXPECT_FALSE(f.central->IsOnline(false));
@@ -232,6 +233,8 @@ TEST(CentralCallbacks, SessionEndFromTheTransportThreadRunsOnTheUserInterfaceThr
     const std::vector<std::string> calls = f.order.calls();
     EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(started), calls.end()),
               kStoredInOrder);
+    EXPECT_TRUE(f.documents.last_connection_lost)
+        << "the engine's remote-disconnect flag reaches the documents";
     EXPECT_TRUE(f.central->Pump().Queue().IsEmpty());
     EXPECT_TRUE(f.central->IsShuttingDown());
 }

@@ -43,8 +43,15 @@ private:
 struct OrderedDocuments : FakeDocumentsArea
 {
     explicit OrderedDocuments(SharedOrder& order) : order(order) {}
-    bool Start() override { return order.Add("documents.Start"), FakeDocumentsArea::Start(); }
-    void SessionStateInit() override { order.Add("documents.SessionStateInit"); }
+    bool Start(const vc::shell::DocumentsLoginSummary& login) override
+    {
+        return order.Add("documents.Start"), FakeDocumentsArea::Start(login);
+    }
+    void SessionStateInit(bool connection_lost) override
+    {
+        order.Add("documents.SessionStateInit");
+        FakeDocumentsArea::SessionStateInit(connection_lost);
+    }
     QString GetHeaderName(std::int64_t id) const override
     {
         FakeDocumentsArea::GetHeaderName(id);

@@ -37,10 +37,17 @@ TEST(FrameLogin, AFirstLoginShowsItsStagesThenGoesOnline)
                                     "Synchronizing Document and Message Changes...",
                                     "Synchronizing Private Data...", "Connected to Vellumcrest"}));
     f.harness.frame.AddDeferredAction(Deferred("welcome"));
-    const std::int32_t summary =
-        f.harness.engine.ParkNotificationData(std::make_unique<vellumcrest_client_notification_data>());
+    auto summary_data = std::make_unique<vellumcrest_client_notification_data>();
+    summary_data->object_ids = {4, 9};
+    summary_data->last_known_object_timestamp = 70;
+    summary_data->last_known_private_data_timestamp = 80;
+    const std::int32_t summary = f.harness.engine.ParkNotificationData(std::move(summary_data));
     f.Code(15, 0xFFFFFFFF, static_cast<std::uint32_t>(summary));
 
+    // The documents hear which documents the synchronisation changed, and its stamps.
+    EXPECT_EQ(f.documents.last_login.changed_ids, (std::vector<std::int64_t>{4, 9}));
+    EXPECT_EQ(f.documents.last_login.object_timestamp, 70u);
+    EXPECT_EQ(f.documents.last_login.private_data_timestamp, 80u);
     EXPECT_EQ(f.harness.frame.session_state, FrameSessionState::Online);
     EXPECT_TRUE(f.central->IsLoggedIn());
     EXPECT_TRUE(f.harness.engine.Called("unblock_notifications"));

@@ -1,0 +1,217 @@
+// The documents controller's session: its start (the state and the work
+// files secured at the last session end restored below the user's folder),
+// its reset between sessions and the question before a disconnect.
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/storage/compound/vellumcrest_compound_output.h"
+#include "ui/documents/controller/doc_interface.h"
+#include "ui/shell/central/central_interface.h"
+#include "ui/shell/dialogs/delay_timer.h"
+#include "ui/shell/dialogs/local_state_dialog.h"
+#include "ui/shell/filter_tree/host_tree_view.h"
+#include "ui/shell/local_folders/local_folders.h"
+#include "ui/shell/ports/engine_port.h"
+#include "ui/shell/ports/main_frame_port.h"
+
+namespace {
+
+constexpr std::uint32_t kFirstDocumentFilter = 101;
+constexpr std::uint32_t kLastDocumentFilter = 111;
+constexpr std::uint32_t kFirstFolderFilter = 1100;
+
+DocumentPaneView& NoPaneView()
+{
+    static NullDocumentPaneView view;
+    return view;
+}
+
+} // namespace
+
+CDocInterface::CDocInterface(const DocInterfacePorts& ports) : ports_(ports), state_folders_(ports.folders) {}
+
+CDocInterface::~CDocInterface()
+{
+    if (owned_state_ != nullptr)
+        ports_.central.Pump().RemovePendingStoreWriter(*owned_state_);
+}
+
+CDocState& CDocInterface::GetStateObject() const
+{
+    if (state_ == nullptr)
+        VC_FATAL("CDocInterface::GetStateObject");
+    return *state_;
+}
+
+QString CDocInterface::GetCurrentUserName() const
+{
+    return ports_.central.GetCurrentUserName();
+}
+
+QString CDocInterface::GetOfficeName() const
+{
+    return ports_.central.GetOfficeName();
+}
+
+std::uint32_t CDocInterface::CheckedFilter(std::uint32_t filter)
+{
+    const bool document_filter = filter >= kFirstDocumentFilter && filter <= kLastDocumentFilter;
+    return document_filter || filter >= kFirstFolderFilter ? filter : CDocState::kDefaultFilter;
+}
+
+bool CDocInterface::IsSessionUp() const
+{
+    const vc::shell::FrameSessionState state = ports_.frame.GetSessionState();
+    return state == vc::shell::FrameSessionState::Online || state == vc::shell::FrameSessionState::Offline;
+}
+
+bool CDocInterface::IsOnlineNow() const
+{
+    return ports_.central.IsOnline(false) && ports_.engine.get_state() == vc::shell::EnginePort::kOnline;
+}
+
+PromptAnswer CDocInterface::Ask(const QString& text, PromptIcon icon, PromptButtons buttons)
+{
+    return ports_.prompter.Prompt(ports_.dialog_parent, text, QStringLiteral("Vellumcrest"), icon, buttons);
+}
+
+DocumentPaneView& CDocInterface::View() const
+{
+    DocumentPaneView* view = ports_.view ? ports_.view() : nullptr;
+    return view != nullptr ? *view : NoPaneView();
+}
+
+void CDocInterface::RemoveFromAllFilters(std::int64_t object_id)
+{
+    if (ports_.filter_tree)
+        if (vc::shell::CHostTreeView* tree = ports_.filter_tree(); tree != nullptr)
+            tree->RemoveObjIDfromAllFilters(object_id, true);
+    View().DeleteRow(object_id);
+}
+
+bool CDocInterface::LoadStateWithWorkFiles(std::unique_ptr<vellumcrest_serialized_object>& loaded)
+{
+    const QString root = ports_.folders.GetUserRootFolder(true);
+    if (root.isEmpty())
+        return false;
+    // The files come back where they were; a file in the way is the user's
+    // own leftover clear copy and goes to secure deletion first.
+    auto output =
+        std::make_unique<CompoundFileOutputStream>(true, std::vector<std::uint32_t>{}, root.toStdString());
+    output->SetReplaceExisting(true);
+    // Outlives the dialog, which stops it when it goes.
+    QtDelayTimer delay;
+    CLocalStateDialog dialog(CLocalStateDialog::Template::RestoreWorkFiles, ports_.dialog_parent);
+    dialog.SetServices(ports_.prompter, ports_.waits, delay);
+    CLocalStateDialog::LoadArguments arguments;
+    arguments.state = &loaded;
+    arguments.destination = std::move(output);
+    dialog.PrepareLoad(ports_.engine, CDocState::kStateKind, std::move(arguments));
+    if (dialog.DoModal() == -2) {
+        // The session ended under the restore. A load that still completed
+        // has taken the stored state and its files out of the local state:
+        // the state goes back, so that its entries still describe the files
+        // now on disk.
+        if (dialog.result() && loaded != nullptr &&
+            !ports_.engine.store_local_persistent_state(CDocState::kStateKind, *loaded))
+            LogMessage("CDocInterface::Start: the restored state could not be stored again after the session "
+                       "ended");
+        return false;
+    }
+    return dialog.result();
+}
+
+bool CDocInterface::Start(const vc::shell::DocumentsLoginSummary& login)
+{
+    const std::uint32_t start_tick = ports_.clock.TickCount();
+    if (owned_state_ != nullptr)
+        ports_.central.Pump().RemovePendingStoreWriter(*owned_state_);
+    owned_state_.reset();
+    state_ = nullptr;
+    initial_filter_cache_ = nullptr;
+
+    bool null_key = false;
+    if (!ports_.engine.user_has_null_key(null_key))
+        return false;
+    std::unique_ptr<CDocState> state;
+    if (null_key) {
+        state = std::make_unique<CDocState>();
+    } else {
+        std::unique_ptr<vellumcrest_serialized_object> loaded;
+        if (!LoadStateWithWorkFiles(loaded))
+            return false;
+        if (loaded != nullptr && dynamic_cast<CDocState*>(loaded.get()) != nullptr)
+            state.reset(static_cast<CDocState*>(loaded.release()));
+        else if (loaded != nullptr)
+            LogMessage(
+                "CDocInterface::Start: the stored document state is of another kind; a new one is used");
+        if (state == nullptr)
+            state = std::make_unique<CDocState>();
+    }
+
+    state->SetSessionInfo({ports_.engine, state_folders_, ports_.work_file_checker, ports_.prompter});
+    // The stored work files are back on disk: the state that lists them
+    // replaces the stored one (and its secured files) at once.
+    if (!null_key && !ports_.engine.store_local_persistent_state(CDocState::kStateKind, *state)) {
+        LogMessage("CDocInterface::Start: state object storage failed; the session does not start");
+        return false;
+    }
+    owned_state_ = std::move(state);
+    state_ = owned_state_.get();
+    ports_.central.Pump().AddPendingStoreWriter(*owned_state_);
+
+    View().EmptyList();
+    View().FillUserChoiceCombo();
+    current_filter_ = CheckedFilter(state_->GetCurrentFilter());
+
+    const CDocState::CachedFilters& cache = state_->GetFilterCache();
+    const bool cache_matches = cache.first_marker == static_cast<std::int64_t>(login.object_timestamp) &&
+                               cache.second_marker == static_cast<std::int64_t>(login.private_data_timestamp);
+    initial_filter_cache_ = cache_matches ? &cache : nullptr;
+    // The filters and the list are filled from here once the document list lands.
+
+    started_ = true;
+    ports_.central.ShowDebugMessage(QString::asprintf(
+        "CDocInterface::Start: %d ms", static_cast<int>(ports_.clock.TickCount() - start_tick)));
+    return true;
+}
+
+bool CDocInterface::ReloadDocuments()
+{
+    std::vector<std::int64_t> changed_ids;
+    return SessionStateRestore(changed_ids);
+    // Each changed document is redisplayed once the document list lands.
+}
+
+void CDocInterface::ResetSession()
+{
+    if (owned_state_ != nullptr)
+        ports_.central.Pump().RemovePendingStoreWriter(*owned_state_);
+    owned_state_.reset();
+    state_ = nullptr;
+    initial_filter_cache_ = nullptr;
+    if (!wipe_list_.isEmpty()) {
+        ports_.folders.DeleteFilesSecurely(wipe_list_, false);
+        wipe_list_.clear();
+    }
+    enable_words_.RemoveAll();
+    status_texts_.clear();
+    list_change_stamp_ = 0;
+    View().EmptyList();
+    View().FillUserChoiceCombo();
+    active_ = false;
+    started_ = false;
+}
+
+bool CDocInterface::CanDisconnect()
+{
+    // New work files are offered for import once that command lands; the
+    // documents checked out here are listed once the document list lands.
+    const std::vector<std::int64_t> locked_ids;
+    if (locked_ids.empty())
+        return true;
+    const int count = static_cast<int>(locked_ids.size());
+    const QString text = QString::asprintf(
+        "You currently have %d document%s still locked.\n\nAre you sure you want to disconnect?", count,
+        count > 1 ? "s" : "");
+    return Ask(text, PromptIcon::Question, PromptButtons::YesNo) == PromptAnswer::Yes;
+}
