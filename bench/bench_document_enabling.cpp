@@ -254,7 +254,8 @@ struct Bench
                        {},
                        [this]() -> DocumentPaneView* { return &pane; },
                        {},
-                       nullptr}};
+                       nullptr,
+                       {}}};
 };
 
 // The reference: the same codes answered from a vector of the words, by the

@@ -4,8 +4,8 @@
 // through it (the session's start, restoration, end and reset, the question
 // before a disconnect, the open-file checks the secure deletion asks, the
 // files of active uploads, the enabling of the document commands and the
-// list's status line), everything else as the null area does. Until a
-// controller is attached it is the null area.
+// list's status line, the rows and filters of changed documents), everything else as the null area does.
+// Until a controller is attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
 
@@ -74,6 +74,40 @@ public:
     bool IsDocumentTreeSelection() const override
     {
         return controller_ != nullptr && controller_->IsDocumentTreeSelection(true);
+    }
+
+    // --- the document list ---
+    void DisplayDocument(std::int64_t id) override
+    {
+        if (controller_ != nullptr)
+            controller_->DisplayDocument(id);
+    }
+    // No ids: the whole list again; else the rows of those documents.
+    void UpdateDocumentRows(const Ids& ids) override
+    {
+        if (controller_ == nullptr)
+            return;
+        if (ids.empty())
+            controller_->UpdateDocumentRows();
+        for (const std::int64_t id : ids)
+            controller_->RefreshDocumentRow(id);
+    }
+    void RefreshDocumentRow(std::int64_t id) override
+    {
+        if (controller_ != nullptr)
+            controller_->RefreshDocumentRow(id);
+    }
+    // Documents other users deleted: each vanished one leaves every filter and the list.
+    void ServerNotificationUploadProgress(const Ids& ids, const QString& /*user_name*/) override
+    {
+        if (controller_ != nullptr)
+            controller_->DisplayDocument(ids);
+    }
+    void GetLocallyLockedDocumentIDs(Ids& ids) override
+    {
+        ids.clear();
+        if (controller_ != nullptr)
+            controller_->GetLocallyLockedDocumentIDs(ids);
     }
 
 private:

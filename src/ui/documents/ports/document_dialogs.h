@@ -7,11 +7,14 @@
 //
 // Every entry answers -2 when the session ended under its dialog; the
 // caller then abandons its operation and reads nothing of the results.
+#include "ui/documents/pane/doc_search_criteria.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class QWidget;
+struct CreateWizInfo;
 
 // What a run of the version reconstruction dialog writes: one element per
 // file in each array (display_names may be null: the paths are shown).
@@ -41,6 +44,26 @@ struct ReconstructionOutcome
     std::vector<std::vector<std::uint32_t>> checksums;
 };
 
+// What the document search runs with.
+struct DocSearchRequest
+{
+    const vc::documents::DocSearchCriteria& criteria;
+    std::string user_name;
+    QWidget* parent;
+};
+
+// What it found, filled unless the run was killed.
+struct DocSearchOutcome
+{
+    std::vector<std::int64_t> found_ids;
+    // The search ran to its end (not stopped).
+    bool completed = false;
+    // Documents left unsearched because the search was stopped, and because
+    // their content is not downloaded.
+    std::uint64_t skipped_by_stop = 0;
+    std::uint64_t skipped_not_downloaded = 0;
+};
+
 class DocumentDialogs
 {
 public:
@@ -48,4 +71,12 @@ public:
 
     // The version reconstruction dialog (CReconstructionDialog).
     virtual int RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome) = 0;
+    // The document search over the local documents (CDocSearchDialog).
+    virtual int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) = 0;
+
+    // The create wizard (CCreateWizDlg) over the record: kIdWizFinish when
+    // the creation settings are complete, -2 when killed, anything else a
+    // cancel. The program's services are used where the record names none.
+    // A port that does not show it answers as a cancel (2).
+    virtual int CreateWizard(CreateWizInfo& info);
 };

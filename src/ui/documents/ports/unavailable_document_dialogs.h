@@ -11,6 +11,8 @@ public:
     explicit UnavailableDocumentDialogs(Prompter& prompter) : prompter_(prompter) {}
 
     int RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome) override;
+    int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override;
+    int CreateWizard(CreateWizInfo& info) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }

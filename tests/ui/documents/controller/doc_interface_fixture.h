@@ -11,6 +11,8 @@
 #include "ui/shell/local_folders/local_folders.h"
 
 #include <functional>
+#include <iterator>
+#include <map>
 
 namespace vc::test {
 
@@ -22,8 +24,15 @@ public:
         ++reconstructions;
         return reconstruction ? reconstruction(request, outcome) : vc::shell::kResultCancel;
     }
+    int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override
+    {
+        ++searches;
+        return search ? search(request, outcome) : vc::shell::kResultCancel;
+    }
     std::function<int(const ReconstructionRequest&, ReconstructionOutcome&)> reconstruction;
     int reconstructions = 0;
+    std::function<int(const DocSearchRequest&, DocSearchOutcome&)> search;
+    int searches = 0;
 };
 
 // The controller only hands it on.
@@ -37,26 +46,50 @@ public:
     }
 };
 
-// The documents pane as the controller writes it: what was emptied and removed.
+// The documents pane as the controller writes it: its rows, and what was
+// emptied, removed, shown and scrolled to.
 class RecordingPaneView final : public DocumentPaneView
 {
 public:
-    void EmptyList() override { ++emptied; }
-    void FillRow(const DocumentRowData& /*row*/) override {}
-    void DeleteRow(std::int64_t id) override { deleted_rows.push_back(id); }
-    int FindRow(std::int64_t /*id*/) const override { return -1; }
-    int RowCount() const override { return 0; }
+    void EmptyList() override
+    {
+        ++emptied;
+        rows.clear();
+    }
+    void FillRow(const DocumentRowData& row) override { rows[row.object_id] = row; }
+    void DeleteRow(std::int64_t id) override
+    {
+        deleted_rows.push_back(id);
+        rows.erase(id);
+    }
+    int FindRow(std::int64_t id) const override
+    {
+        const auto found = rows.find(id);
+        return found == rows.end() ? -1 : static_cast<int>(std::distance(rows.begin(), found));
+    }
+    int RowCount() const override { return static_cast<int>(rows.size()); }
     void Redisplay() override {}
-    void EnsureObjectVisible(std::int64_t /*id*/) override {}
+    void EnsureObjectVisible(std::int64_t id) override { made_visible.push_back(id); }
     void GetSelectedObjectIDs(Ids& ids) const override { ids.clear(); }
     std::int64_t GetSelectedRowUserData() const override { return 0; }
     int SelectedCount() const override { return 0; }
     void SelectRows(const Ids& /*ids*/) override {}
     void FillUserChoiceCombo() override { ++user_choices_filled; }
     int SearchPanelHeight() const override { return 0; }
-    void ShowSearchPanel() override {}
-    void HideSearchPanel() override {}
+    void ShowSearchPanel() override { search_panel_shown = true; }
+    void HideSearchPanel() override { search_panel_shown = false; }
 
+    std::vector<std::int64_t> RowIds() const
+    {
+        std::vector<std::int64_t> ids;
+        for (const auto& row : rows)
+            ids.push_back(row.first);
+        return ids;
+    }
+
+    std::map<std::int64_t, DocumentRowData> rows;
+    std::vector<std::int64_t> made_visible;
+    bool search_panel_shown = false;
     int emptied = 0;
     int user_choices_filled = 0;
     std::vector<std::int64_t> deleted_rows;
@@ -74,20 +107,13 @@ public:
     ScriptedWorkFileChecker checker;
     CFolderTree folder_tree;
     RecordingPaneView pane;
-    CDocInterface doc{{harness.engine,
-                       *central,
-                       harness.frame,
-                       folders,
-                       harness.prompter,
-                       harness.waits,
-                       harness.clock,
-                       harness.launcher,
-                       dialogs,
-                       checker,
-                       [this] { return &folder_tree; },
-                       [this]() -> DocumentPaneView* { return &pane; },
-                       {},
-                       nullptr}};
+    // The filter tree the controller writes; none unless a test gives one.
+    vc::shell::CHostTreeView* filter_tree = nullptr;
+    int unread_indicator_updates = 0;
+    CDocInterface doc{{harness.engine, *central, harness.frame, folders, harness.prompter, harness.waits,
+                       harness.clock, harness.launcher, dialogs, checker, [this] { return &folder_tree; },
+                       [this]() -> DocumentPaneView* { return &pane; }, [this] { return filter_tree; },
+                       nullptr, [this] { ++unread_indicator_updates; }}};
 };
 
 } // namespace vc::test
