@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -71,23 +72,31 @@ const std::uint64_t* CDocInterface::FindEnableWord(std::int64_t id) const
 
 const SelectionWords& CDocInterface::CombinedSelectionWords(const DocumentPaneView& view) const
 {
+    SelectionWordsCache& cache = selection_words_;
     const std::optional<std::uint64_t> selection = view.SelectionGeneration();
-    if (selection_words_.Holds(&view, selection, enable_words_.Generation()))
-        return selection_words_.words;
-    Ids ids;
-    view.GetSelectedObjectIDs(ids);
-    SelectionWords words;
-    words.all = ids.empty() ? 0 : ~std::uint64_t{0};
-    words.count = ids.size();
-    for (const std::int64_t id : ids) {
-        const std::uint64_t* word = FindEnableWord(id);
-        if (word == nullptr)
-            VC_FATAL("CDocInterface::IsCommandEnabled");
-        words.any |= *word;
-        words.all &= *word;
+    const std::uint64_t word_generation = enable_words_.Generation();
+    if (cache.Holds(&view, selection, word_generation))
+        return cache.words;
+    view.GetSelectedObjectIDs(cache.read_ids);
+    if (!cache.HoldsFor(cache.read_ids, word_generation)) {
+        SelectionWords words;
+        words.all = cache.read_ids.empty() ? 0 : ~std::uint64_t{0};
+        words.count = cache.read_ids.size();
+        for (const std::int64_t id : cache.read_ids) {
+            const std::uint64_t* word = FindEnableWord(id);
+            if (word == nullptr)
+                VC_FATAL("CDocInterface::IsCommandEnabled");
+            words.any |= *word;
+            words.all &= *word;
+        }
+        cache.words = words;
+        cache.word_generation = word_generation;
+        cache.combined = true;
+        std::swap(cache.ids, cache.read_ids);
     }
-    selection_words_ = {words, &view, selection, enable_words_.Generation()};
-    return selection_words_.words;
+    cache.view = &view;
+    cache.selection_generation = selection;
+    return cache.words;
 }
 
 bool CDocInterface::IsCommandEnabledForSelection(const Ids& ids, int code, bool all) const

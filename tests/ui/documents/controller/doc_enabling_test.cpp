@@ -165,12 +165,15 @@ TEST_F(EnablingRules, KeptSelectionWordsFollowWordSelectionAndRowChanges)
     ASSERT_EQ(pane.selected, (std::vector<std::int64_t>{kHidden}));
     EXPECT_TRUE(Enabled(C::RestoreDeletedDocument)) << "the row not hidden was removed";
 
-    // A view that cannot tell its selection's changes is read every time.
+    // A view that cannot tell its selection's changes is read every time;
+    // the same rows read again keep their words only while no word changed.
     pane.generation.reset();
     pane.selected = {kUndeletable};
     EXPECT_FALSE(Enabled(C::Edit));
     pane.selected = {kPlain};
     EXPECT_TRUE(Enabled(C::Edit));
+    WordOf(kPlain, locked_elsewhere);
+    EXPECT_FALSE(Enabled(C::Edit)) << "the same row, its word changed";
 }
 
 TEST_F(EnablingRules, TheListMustBeActiveForTheCommandsOnRows)
