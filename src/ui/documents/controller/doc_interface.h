@@ -325,12 +325,12 @@ private:
     bool IsOnlineStrict() const;
     // The session offline and the engine's session ready and offline.
     bool IsOfflineStrict() const;
-    // The words' map entry, or null.
-    const std::uint64_t* FindEnableWord(std::int64_t id) const;
     // The view's selected documents' words combined, worked out again only
-    // when the view, its selection or a word changed. Fatal for a selected
+    // when the selected documents or a word changed. Fatal for a selected
     // document without a word.
     const SelectionWords& CombinedSelectionWords(const DocumentPaneView& view) const;
+    // The words' map entry, or null.
+    const std::uint64_t* FindEnableWord(std::int64_t id) const;
     void RemoveFromAllFilters(std::int64_t object_id);
     // Whether the document lies in the user's backups folder.
     bool IsInBackupsFolder(const vellumcrest_object_info& info) const;
