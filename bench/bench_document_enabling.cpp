@@ -43,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,8 @@ public:
     void EnableAll(bool) override {}
 };
 
-// Every row listed; the selection as Select All leaves it.
+// Every row listed; the selection as Select All leaves it. Like the real
+// pane it tells when the selection may have changed: on every SelectRows.
 class ListedPane final : public DocumentPaneView
 {
 public:
@@ -95,7 +97,12 @@ public:
     void GetSelectedObjectIDs(Ids& ids) const override { ids = selected; }
     std::int64_t GetSelectedRowUserData() const override { return selected.empty() ? 0 : selected.front(); }
     int SelectedCount() const override { return static_cast<int>(selected.size()); }
-    void SelectRows(const Ids& ids) override { selected = ids; }
+    void SelectRows(const Ids& ids) override
+    {
+        selected = ids;
+        ++generation;
+    }
+    std::optional<std::uint64_t> SelectionGeneration() const override { return generation; }
     void FillUserChoiceCombo() override {}
     int SearchPanelHeight() const override { return 0; }
     void ShowSearchPanel() override {}
@@ -103,6 +110,7 @@ public:
 
     Ids rows;
     Ids selected;
+    std::uint64_t generation = 0;
 };
 
 void store_object(vellumcrest_database& database, vellumcrest_crypto_manager& crypto, vellumcrest_user& owner,

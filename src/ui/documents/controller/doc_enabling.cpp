@@ -12,6 +12,8 @@
 #include "ui/shell/ports/main_frame_port.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -68,6 +70,35 @@ const std::uint64_t* CDocInterface::FindEnableWord(std::int64_t id) const
     return enable_words_.PLookup(id);
 }
 
+const SelectionWords& CDocInterface::CombinedSelectionWords(const DocumentPaneView& view) const
+{
+    SelectionWordsCache& cache = selection_words_;
+    const std::optional<std::uint64_t> selection = view.SelectionGeneration();
+    const std::uint64_t word_generation = enable_words_.Generation();
+    if (cache.Holds(&view, selection, word_generation))
+        return cache.words;
+    view.GetSelectedObjectIDs(cache.read_ids);
+    if (!cache.HoldsFor(cache.read_ids, word_generation)) {
+        SelectionWords words;
+        words.all = cache.read_ids.empty() ? 0 : ~std::uint64_t{0};
+        words.count = cache.read_ids.size();
+        for (const std::int64_t id : cache.read_ids) {
+            const std::uint64_t* word = FindEnableWord(id);
+            if (word == nullptr)
+                VC_FATAL("CDocInterface::IsCommandEnabled");
+            words.any |= *word;
+            words.all &= *word;
+        }
+        cache.words = words;
+        cache.word_generation = word_generation;
+        cache.combined = true;
+        std::swap(cache.ids, cache.read_ids);
+    }
+    cache.view = &view;
+    cache.selection_generation = selection;
+    return cache.words;
+}
+
 bool CDocInterface::IsCommandEnabledForSelection(const Ids& ids, int code, bool all) const
 {
     if (ids.empty())
@@ -103,18 +134,17 @@ bool CDocInterface::IsCommandEnabled(int code)
     if (!online && session != vc::shell::FrameSessionState::Offline)
         return false;
 
-    // The selection's ids are collected once, and only for a rule that reads
-    // the words: with every row selected they are the whole list.
+    // The selection's words are combined only for a rule that reads them,
+    // and once per selection: with every row selected they are the whole
+    // list, and the menus and the toolbar ask again on every idle pass.
     const DocumentPaneView& view = View();
     const auto count = static_cast<std::size_t>(std::max(view.SelectedCount(), 0));
-    Ids selection;
-    bool collected = false;
-    const auto selected = [&]() -> const Ids& {
-        if (!collected) {
-            view.GetSelectedObjectIDs(selection);
-            collected = true;
-        }
-        return selection;
+    const SelectionWords* combined = nullptr;
+    const auto selected_have = [&](bool all) {
+        if (combined == nullptr)
+            combined = &CombinedSelectionWords(view);
+        const std::uint64_t bit = std::uint64_t{1} << CommandToShiftCount(code);
+        return ((all ? combined->all : combined->any) & bit) != 0;
     };
 
     if (code < kFirstDocCommand || code > kLastDocCommand)
@@ -126,12 +156,9 @@ bool CDocInterface::IsCommandEnabled(int code)
     };
     // Folder focus, or rows selected of which one at least has the bit.
     const auto folder_or_any = [&] {
-        return IsDocumentTreeSelection(true) ||
-               (count > 0 && IsCommandEnabledForSelection(selected(), code, false));
+        return IsDocumentTreeSelection(true) || (count > 0 && selected_have(false));
     };
-    const auto single_with_bit = [&] {
-        return active_ && count == 1 && IsCommandEnabledForSelection(selected(), code, true);
-    };
+    const auto single_with_bit = [&] { return active_ && count == 1 && selected_have(true); };
     const COfficeOptions& policy = PolicyOrDefaults(ports_.central.GetLoadedOfficeOptions());
 
     switch (static_cast<DocCommand>(code)) {
@@ -193,8 +220,7 @@ bool CDocInterface::IsCommandEnabled(int code)
     case DocCommand::EmptyDeletedFilter:
         return CanStartTransaction(false) && filter_non_empty(kDeletedFilter);
     case DocCommand::RestoreDeletedDocument:
-        return CanStartTransaction(false) && active_ && count > 0 &&
-               IsCommandEnabledForSelection(selected(), code, true);
+        return CanStartTransaction(false) && active_ && count > 0 && selected_have(true);
     case DocCommand::SelectAll:
         return active_;
     case DocCommand::Email:

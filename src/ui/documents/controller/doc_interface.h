@@ -13,10 +13,11 @@
 // Fatal, for our own callers: arrays of different counts or a checksum
 // output that is not empty (WriteDocumentToDisk), an empty path or an
 // unknown open mode (CanOpenFile).
-#include "engine/foundation/containers/vellumcrest_rehash_map.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/documents/controller/doc_filter_params.h"
+#include "ui/documents/controller/enable_word_map.h"
+#include "ui/documents/controller/selection_words.h"
 #include "ui/documents/pane/doc_search_criteria.h"
 #include "ui/documents/ports/document_dialogs.h"
 #include "ui/documents/ports/document_pane_view.h"
@@ -324,6 +325,10 @@ private:
     bool IsOnlineStrict() const;
     // The session offline and the engine's session ready and offline.
     bool IsOfflineStrict() const;
+    // The view's selected documents' words combined, worked out again only
+    // when the selected documents or a word changed. Fatal for a selected
+    // document without a word.
+    const SelectionWords& CombinedSelectionWords(const DocumentPaneView& view) const;
     // The words' map entry, or null.
     const std::uint64_t* FindEnableWord(std::int64_t id) const;
     void RemoveFromAllFilters(std::int64_t object_id);
@@ -378,6 +383,7 @@ private:
     QStringList wipe_list_;
     // The Recent threshold: the change stamp of the oldest document Recent keeps.
     std::int64_t list_change_stamp_ = 0;
-    CRehashMap<std::int64_t, std::int64_t, std::uint64_t, std::uint64_t> enable_words_{17, 10};
+    EnableWordMap enable_words_{17, 10};
+    mutable SelectionWordsCache selection_words_;
     const CDocState::CachedFilters* initial_filter_cache_ = nullptr;
 };

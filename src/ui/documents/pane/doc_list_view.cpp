@@ -120,6 +120,14 @@ std::int64_t Now()
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
+// Shared by every list, so that a list made where another was never repeats
+// a generation the controller still holds.
+std::uint64_t NextSelectionGeneration()
+{
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 } // namespace
 
 CDocListView::CDocListView(QWidget* parent)
@@ -134,10 +142,21 @@ CDocListView::CDocListView(QWidget* parent)
     list.SetLabelEditCallbacks([this](int row) { return OnBeginLabelEdit(row); },
                                [this](int, const std::optional<QString>& text) { OnEndLabelEdit(text); });
     connect(&list, &QAbstractItemView::doubleClicked, this, &CDocListView::OnDoubleClick);
+    NoteSelectionChange();
     connect(list.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        NoteSelectionChange();
         if (host_ != nullptr)
             host_->GetStatusText();
     });
+    // Rows going, coming or moving change the selected documents without a
+    // selection signal.
+    const QAbstractItemModel* model = list.model();
+    const auto note = [this] { NoteSelectionChange(); };
+    connect(model, &QAbstractItemModel::modelReset, this, note);
+    connect(model, &QAbstractItemModel::rowsInserted, this, note);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, note);
+    connect(model, &QAbstractItemModel::rowsMoved, this, note);
+    connect(model, &QAbstractItemModel::layoutChanged, this, note);
     list.installEventFilter(this);
     list.viewport()->installEventFilter(this);
 }
@@ -151,6 +170,11 @@ CDocListView::~CDocListView()
     // The list outlives this part of the view while its base goes.
     GetListCtrl().viewport()->removeEventFilter(this);
     GetListCtrl().removeEventFilter(this);
+}
+
+void CDocListView::NoteSelectionChange()
+{
+    selection_generation_ = NextSelectionGeneration();
 }
 
 void CDocListView::SyncImageList()
@@ -233,6 +257,7 @@ void CDocListView::FillRow(const DocumentRowData& data)
     if (new_row) {
         row = list.AddRow();
         list.SetRowUserData(row, user_data);
+        NoteSelectionChange();
     }
 
     const DocRowImages images = ComputeRowImages(data);
@@ -302,13 +327,16 @@ void CDocListView::FillRow(const DocumentRowData& data)
 void CDocListView::EmptyList()
 {
     GetListCtrl().InitRows(0);
+    NoteSelectionChange();
 }
 
 void CDocListView::DeleteRowOf(std::int64_t id)
 {
     const int row = FindRowOf(id);
-    if (row != -1)
+    if (row != -1) {
         GetListCtrl().DeleteRow(row);
+        NoteSelectionChange();
+    }
 }
 
 int CDocListView::FindRowOf(std::int64_t id) const
@@ -336,6 +364,7 @@ int CDocListView::SelectedCount() const
 
 void CDocListView::SelectRows(const Ids& ids)
 {
+    NoteSelectionChange();
     CVellumListCtrl& list = GetListCtrl();
     QItemSelectionModel* selection = list.selectionModel();
     std::vector<int> rows;

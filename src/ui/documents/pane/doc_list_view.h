@@ -69,6 +69,9 @@ public:
     std::int64_t GetSelectedRowUserData() const;
     int SelectedCount() const;
     void SelectRows(const Ids& ids);
+    // Changes on every change of the selection or of the rows (filled,
+    // deleted, emptied, moved); no two lists share a value.
+    std::uint64_t SelectionGeneration() const { return selection_generation_; }
 
     void GetToolTipText(int row, int column, QString& text) override;
     std::unique_ptr<DocFilterStateData> GetFilterStateData() const;
@@ -115,6 +118,7 @@ private:
     int NewNameImage(const QString& name);
     // The type text of the name's extension, worked out once per extension.
     const std::string& TypeText(const QString& name);
+    void NoteSelectionChange();
 
     DocumentsPaneHost* host_ = nullptr;
     VellumcrestImageList images_{0};
@@ -134,6 +138,7 @@ private:
     Qt::CursorShape drag_cursor_ = Qt::ArrowCursor;
     QPoint press_point_;
     bool press_on_row_ = false;
+    std::uint64_t selection_generation_ = 0;
 };
 
 } // namespace vc::documents

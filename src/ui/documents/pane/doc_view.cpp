@@ -170,6 +170,11 @@ void CDocView::SelectRows(const Ids& ids)
     list_->SelectRows(ids);
 }
 
+std::optional<std::uint64_t> CDocView::SelectionGeneration() const
+{
+    return list_->SelectionGeneration();
+}
+
 void CDocView::FillUserChoiceCombo()
 {
     search_->FillUserChoiceCombo();

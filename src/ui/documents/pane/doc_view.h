@@ -59,6 +59,7 @@ public:
     std::int64_t GetSelectedRowUserData() const override;
     int SelectedCount() const override;
     void SelectRows(const Ids& ids) override;
+    std::optional<std::uint64_t> SelectionGeneration() const override;
     void FillUserChoiceCombo() override;
     int SearchPanelHeight() const override;
     void ShowSearchPanel() override;

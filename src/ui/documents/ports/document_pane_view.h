@@ -7,6 +7,7 @@
 #include "ui/documents/ports/document_row_data.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class DocumentPaneView
@@ -38,6 +39,11 @@ public:
     // first of them focused and taken as the mark of later range selections;
     // the rows selected before are cleared.
     virtual void SelectRows(const Ids& ids) = 0;
+    // A number that changes whenever the selected documents may have
+    // changed: the selection, or the rows under it (filled, deleted,
+    // emptied). None when the view cannot tell; nothing worked out from the
+    // selection is then kept from one question to the next.
+    virtual std::optional<std::uint64_t> SelectionGeneration() const { return std::nullopt; }
 
     // --- search panel ---
     // Resets the search criteria and refills the choice of users.

@@ -13,35 +13,61 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vc::test::doc_enabling_fixture {
 
-// A list whose rows and selection the test sets.
+// A list whose rows and selection the test sets. It tells no selection
+// generation unless the test gives it one; SelectRows and DeleteRow then
+// change it, as the real list does.
 class SelectionPaneView final : public DocumentPaneView
 {
 public:
     void EmptyList() override {}
     void FillRow(const DocumentRowData& /*row*/) override {}
-    void DeleteRow(std::int64_t id) override { deleted_rows.push_back(id); }
+    void DeleteRow(std::int64_t id) override
+    {
+        deleted_rows.push_back(id);
+        selected.erase(std::remove(selected.begin(), selected.end(), id), selected.end());
+        NoteSelectionChange();
+    }
     int FindRow(std::int64_t /*id*/) const override { return -1; }
     int RowCount() const override { return rows; }
     void Redisplay() override {}
     void EnsureObjectVisible(std::int64_t /*id*/) override {}
-    void GetSelectedObjectIDs(Ids& ids) const override { ids = selected; }
+    void GetSelectedObjectIDs(Ids& ids) const override
+    {
+        ids = selected;
+        ++selection_reads;
+    }
     std::int64_t GetSelectedRowUserData() const override { return selected.empty() ? 0 : selected.front(); }
     int SelectedCount() const override { return static_cast<int>(selected.size()); }
-    void SelectRows(const Ids& ids) override { selected = ids; }
+    void SelectRows(const Ids& ids) override
+    {
+        selected = ids;
+        NoteSelectionChange();
+    }
+    std::optional<std::uint64_t> SelectionGeneration() const override { return generation; }
     void FillUserChoiceCombo() override {}
     int SearchPanelHeight() const override { return 0; }
     void ShowSearchPanel() override {}
     void HideSearchPanel() override {}
 
+    void NoteSelectionChange()
+    {
+        if (generation)
+            ++*generation;
+    }
+
     int rows = 0;
     Ids selected;
     std::vector<std::int64_t> deleted_rows;
+    std::optional<std::uint64_t> generation;
+    mutable int selection_reads = 0;
 };
 
 // One document as the engine describes it; the permissions are granted by

@@ -52,7 +52,11 @@ public:
         }
     }
     bool Enabled(C code) { return doc.IsCommandEnabled(static_cast<int>(code)); }
-    void Select(std::vector<std::int64_t> ids) { pane.selected = std::move(ids); }
+    void Select(std::vector<std::int64_t> ids)
+    {
+        pane.selected = std::move(ids);
+        pane.NoteSelectionChange();
+    }
 };
 
 TEST_F(EnablingRules, ATransactionLeavesSelectAllAloneEnabled)
@@ -130,6 +134,46 @@ TEST_F(EnablingRules, SelectionSizesAndWords)
         Select(c.selection);
         EXPECT_EQ(Enabled(c.code), c.enabled) << c.what;
     }
+}
+
+TEST_F(EnablingRules, KeptSelectionWordsFollowWordSelectionAndRowChanges)
+{
+    StartWithWords();
+    pane.generation = 1;
+    Select({kPlain});
+    const int reads_before = pane.selection_reads;
+    ASSERT_TRUE(Enabled(C::Edit));
+    ASSERT_TRUE(Enabled(C::CheckOut));
+    ASSERT_TRUE(Enabled(C::Edit));
+    EXPECT_EQ(pane.selection_reads, reads_before + 1) << "one selection, its words combined once";
+
+    DocumentFacts locked_elsewhere{};
+    locked_elsewhere.locked_remotely = true;
+    WordOf(kPlain, locked_elsewhere);
+    EXPECT_FALSE(Enabled(C::Edit)) << "the document's word changed";
+    WordOf(kPlain, {});
+    EXPECT_TRUE(Enabled(C::Edit)) << "and changed back";
+
+    Select({kUndeletable});
+    EXPECT_FALSE(Enabled(C::Edit)) << "another row selected";
+
+    Select({kHidden, kPlain});
+    ASSERT_FALSE(Enabled(C::RestoreDeletedDocument));
+    harness.engine.script.known_objects.erase(kPlain);
+    vellumcrest_object_info info;
+    ASSERT_FALSE(doc.FetchObjectInfo(info, true, kPlain, vellumcrest_object_info::kLock));
+    ASSERT_EQ(pane.selected, (std::vector<std::int64_t>{kHidden}));
+    EXPECT_TRUE(Enabled(C::RestoreDeletedDocument)) << "the row not hidden was removed";
+
+    // A view that cannot tell its selection's changes is read every time;
+    // the same rows read again keep their words only while no word changed.
+    pane.generation.reset();
+    pane.selected = {kUndeletable};
+    EXPECT_FALSE(Enabled(C::Edit));
+    pane.selected = {kPlain};
+    EXPECT_TRUE(Enabled(C::Edit));
+    WordOf(kPlain, locked_elsewhere);
+    EXPECT_FALSE(Enabled(C::Edit)) << "the same row, its word changed";
 }
 
 TEST_F(EnablingRules, TheListMustBeActiveForTheCommandsOnRows)

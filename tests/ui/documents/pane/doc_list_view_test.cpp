@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 namespace doc_list_view_test {
 
 using vc::documents::CDocListView;
@@ -387,6 +390,49 @@ TEST(DocListFilterState, SelectedRowsAnchorShiftRangesAtTheFirst)
     f.pane.GetSelectedObjectIDs(selected);
     EXPECT_EQ(selected, (std::vector<std::int64_t>{7, 8}));
     EXPECT_EQ(f.pane.SelectedCount(), 2);
+}
+
+TEST(DocListSelectionGeneration, ChangesWithTheSelectionAndTheRowsOnly)
+{
+    DocPaneFixture f;
+    f.pane.show();
+    f.Fill({SampleRow(7, "a.txt"), SampleRow(8, "b.txt"), SampleRow(9, "c.txt")});
+    f.Ctrl().setFocus();
+    const auto generation = [&f] {
+        const std::optional<std::uint64_t> told = f.pane.SelectionGeneration();
+        EXPECT_TRUE(told.has_value());
+        return told.value_or(0);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        bool changes;
+    } cases[] = {
+        {"selecting rows", [&f] { f.pane.SelectRows({8}); }, true},
+        {"reading the selection",
+         [&f] {
+             std::vector<std::int64_t> ids;
+             f.pane.GetSelectedObjectIDs(ids);
+             f.pane.SelectedCount();
+         },
+         false},
+        {"an unchanged row filled again", [&f] { f.Fill({SampleRow(8, "b.txt")}); }, false},
+        {"the user extends the selection",
+         [&f] { QTest::keyClick(&f.Ctrl(), Qt::Key_Down, Qt::ShiftModifier); }, true},
+        {"a new row", [&f] { f.Fill({SampleRow(10, "d.txt")}); }, true},
+        {"a row deleted", [&f] { f.pane.DeleteRow(9); }, true},
+        {"a row removed by the list itself", [&f] { f.Ctrl().DeleteRow(0); }, true},
+        {"the list emptied", [&f] { f.pane.EmptyList(); }, true},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t before = generation();
+        c.act();
+        EXPECT_EQ(generation() != before, c.changes) << c.what;
+    }
+
+    DocPaneFixture other;
+    EXPECT_NE(other.pane.SelectionGeneration(), f.pane.SelectionGeneration()) << "two lists never share one";
 }
 
 void RestoreMessageState()
