@@ -149,7 +149,8 @@ struct Bench
                        [this] { return &tree.FolderTree(); },
                        {},
                        [this] { return &tree; },
-                       nullptr}};
+                       nullptr,
+                       {}}};
     std::vector<std::int64_t> ids;
 };
 

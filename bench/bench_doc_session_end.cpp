@@ -196,7 +196,8 @@ struct Bench
                        {},
                        {},
                        {},
-                       nullptr}};
+                       nullptr,
+                       {}}};
 };
 
 // Work files in the work folder, every second one a read-only copy; the

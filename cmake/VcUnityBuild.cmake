@@ -58,7 +58,12 @@ set(VC_UNITY_ALONE
     src/ui/documents/checksum/checksum_dialog.cpp
     src/ui/documents/checksum/dialog_work_file_checker.cpp
     src/ui/documents/checksum/progress_throttle.cpp
+    src/ui/documents/controller/doc_command.cpp
+    src/ui/documents/controller/doc_enable_word.cpp
+    src/ui/documents/controller/doc_enabling.cpp
     src/ui/documents/controller/doc_interface.cpp
+    src/ui/documents/controller/doc_object_queries.cpp
+    src/ui/documents/controller/doc_predicates.cpp
     src/ui/documents/controller/doc_session.cpp
     src/ui/documents/controller/doc_session_end.cpp
     src/ui/documents/controller/doc_session_restore.cpp
@@ -82,6 +87,11 @@ set(VC_UNITY_ALONE
     src/ui/shell/dialogs/version_dialog_base.cpp
     src/ui/shell/secure_delete/secure_remove_directory.cpp
     tests/app/trace_log_file_test.cpp
+    tests/ui/documents/controller/doc_document_queries_test.cpp
+    tests/ui/documents/controller/doc_enable_word_test.cpp
+    tests/ui/documents/controller/doc_enabling_test.cpp
+    tests/ui/documents/controller/doc_filters_test.cpp
+    tests/ui/documents/controller/doc_rows_test.cpp
     tests/ui/documents/controller/doc_session_over_office_test.cpp
     tests/ui/documents/controller/doc_session_test.cpp
     tests/end_to_end/version_uploads_test.cpp

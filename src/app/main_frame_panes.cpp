@@ -1,6 +1,8 @@
 #include "app/main_frame_panes.h"
 
+#include "app/documents_pane_controller_host.h"
 #include "app/main_frame.h"
+#include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/pane/doc_search_view.h"
 #include "ui/documents/pane/doc_view.h"
 #include "ui/documents/pane/documents_pane_host.h"
@@ -53,8 +55,12 @@ void MainFramePanes::Place(shell::CentralInterface& central, shell::DocumentsAre
     auto* host = new shell::CHostView(&window_);
     auto* tree = new shell::CHostTreeView(*tree_host_, probe_, &window_);
     tree->Initialize();
-    documents_host_ = std::make_unique<documents::NullDocumentsPaneHost>(
-        tree, &window_, std::move(set_document_menu_default), &probe_);
+    if (documents_controller_ != nullptr)
+        documents_host_ = std::make_unique<DocumentsPaneControllerHost>(
+            *documents_controller_, tree, &window_, std::move(set_document_menu_default), &probe_);
+    else
+        documents_host_ = std::make_unique<documents::NullDocumentsPaneHost>(
+            tree, &window_, std::move(set_document_menu_default), &probe_);
     const auto make_pane = [this](shell::AreaType area) -> std::unique_ptr<shell::AreaPane> {
         if (area != shell::AreaType::Documents)
             return shell::MakePlaceholderAreaPane(area);
@@ -144,14 +150,22 @@ void MainFramePanes::PostLogLine(const QString& text, const QStringList& details
 
 std::uint32_t MainFramePanes::CurrentFilter(shell::AreaType area) const
 {
+    if (area == shell::AreaType::Documents && documents_controller_ != nullptr)
+        return documents_controller_->GetCurrentFilter();
     return current_filters_[IndexOf(area)];
 }
 
 void MainFramePanes::Activate(shell::AreaType area, std::uint32_t filter)
 {
-    if (filter != 0)
+    if (area == shell::AreaType::Documents && documents_controller_ != nullptr) {
+        // The controller lists the filter (and falls back to Recent for one
+        // that is hidden or gone).
+        const std::uint32_t previous = documents_controller_->GetCurrentFilter();
+        documents_controller_->SetFilter(filter != 0 ? filter : previous, true, previous);
+    } else if (filter != 0) {
         current_filters_[IndexOf(area)] = filter;
-    const std::uint32_t shown = current_filters_[IndexOf(area)];
+    }
+    const std::uint32_t shown = CurrentFilter(area);
     if (host_view_ != nullptr && IsTreeFilter(area, shown))
         host_view_->TreeView()->SetFilter(shown);
 }

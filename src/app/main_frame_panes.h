@@ -6,8 +6,9 @@
 // the central interface's pane host and area views.
 //
 // The list host shows the documents pane; the other areas, until they have
-// their own views, show placeholders. Each area keeps its current filter
-// here; the documents and messages filters are shown as the tree's
+// their own views, show placeholders. The documents controller keeps the
+// documents' current filter and switches the list; the other areas keep
+// theirs here. The documents and messages filters are shown as the tree's
 // selection. Until the documents controller lands, the documents pane talks
 // to a null host that knows only the tree, the window and the menu default. Before Place every question gets
 // a quiet answer and log lines are dropped, so nothing asked early can fail.
@@ -38,6 +39,7 @@ class CDocView;
 class DocumentsPaneHost;
 } // namespace vc::documents
 
+class CDocInterface;
 class QMenu;
 
 namespace vc::app {
@@ -67,6 +69,10 @@ public:
     // row menu.
     void Place(shell::CentralInterface& central, shell::DocumentsArea& documents,
                std::function<void(QMenu&)> set_document_menu_default = {});
+
+    // The documents controller that keeps the documents area's filter (none:
+    // this object keeps it).
+    void AttachDocumentsController(CDocInterface* controller) { documents_controller_ = controller; }
 
     // Null before Place.
     shell::CHostView* HostView() const;
@@ -99,7 +105,8 @@ private:
     // Read by other threads' PostLogLine; set once by Place.
     std::atomic<shell::CHostLogView*> log_view_{nullptr};
     const std::function<void(const QString&, const QStringList&)> copy_line_;
-    // Indexed by area type - 1.
+    CDocInterface* documents_controller_ = nullptr;
+    // Indexed by area type - 1 (the documents' is the controller's once attached).
     std::array<std::uint32_t, 4> current_filters_;
 };
 

@@ -50,7 +50,11 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
                       DefaultNativeAppLauncher(), document_dialogs_, work_file_checker_,
                       [this] { return LiveFolderTree(); },
                       [this]() -> DocumentPaneView* { return panes_.DocumentsPane(); },
-                      [this] { return LiveFilterTree(); }, &window}),
+                      [this] { return LiveFilterTree(); }, &window,
+                      [this] {
+                          if (background_ != nullptr)
+                              background_->UpdateUnreadIndicator();
+                      }}),
       security_session_(central_, engine_, prompter, waits_), security_dialogs_(security_session_, &window),
       account_dialogs_(security_session_, &window),
       login_checks_({data_, engine_, security_dialogs_, central_.Pump(), prompter, waits_}),
@@ -60,6 +64,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
 {
     InstallNotifier();
     documents_.Attach(&doc_interface_);
+    panes_.AttachDocumentsController(&doc_interface_);
     panes_.Place(central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); });
     commanding_.SetPaneWidgets(panes_.HostView()->TreeView(), panes_.HostView()->ListView());
     engine_.set_callbacks(shell::MakeEngineCallbacks(engine_notification_user_data(&target_)));

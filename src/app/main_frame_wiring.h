@@ -95,6 +95,9 @@ public:
     MainFrameHandover& Handover() { return handover_; }
     shell::SecureDeleteQueue& SecureDeleter() { return secure_deleter_; }
     vc::security::SecuritySession& SecuritySession() { return security_session_; }
+    // The documents controller and the user's local folders of the session.
+    CDocInterface& DocInterface() { return doc_interface_; }
+    shell::LocalFolders& Folders() { return folders_; }
 
 protected:
     void customEvent(QEvent* event) override;

@@ -117,6 +117,42 @@ TEST_F(EndToEnd, StoppingTheOnlineSessionDuringAStreamGivesFalseAndKeepsTheStore
     EXPECT_TRUE(received.bytes == before);
 }
 
+// The session's end, when the user stops the online session: the user
+// interface packs its work files into the stored state from the session-end
+// callback, after the stop.
+Engine* g_storing_at_end = nullptr;
+const Bytes* g_bytes_at_end = nullptr;
+bool g_stored_at_end = false;
+
+void store_at_session_end(bool)
+{
+    bool dropped = true;
+    g_stored_at_end = store(*g_storing_at_end, "at the end", *g_bytes_at_end, false, dropped) && !dropped;
+}
+
+TEST_F(EndToEnd, AStreamStoredFromTheSessionEndOfAStoppedOnlineSessionIsKept)
+{
+    Engine& alice = engine();
+    ASSERT_TRUE(alice.login(port(), "alice"));
+    const Bytes bytes = noise(800 * 1024, 6);
+    g_storing_at_end = &alice;
+    g_bytes_at_end = &bytes;
+    g_stored_at_end = false;
+    front::set_session_end_work(&store_at_session_end);
+    alice.client.stop_online();
+    const bool ended = alice.wait_for_end();
+    front::set_session_end_work(nullptr);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(g_stored_at_end) << "the stop is done; the end's store runs to its end";
+
+    ASSERT_TRUE(alice.login(port(), "alice"));
+    Received received;
+    std::string text;
+    ASSERT_TRUE(read(alice, received, text, false));
+    EXPECT_EQ(text, "at the end");
+    EXPECT_TRUE(received.bytes == bytes);
+}
+
 // Offices with alice alone: one provisioned as an administrator does it
 // (her record without keys yet), one whose alice holds a key set; either way
 // her record reaches the client by the synchronisation of her first login.

@@ -181,27 +181,14 @@ protected:
         return WaitUntil([&] { return LockOf(window, id) == expected; }, kDocumentWait);
     }
 
-    // The rows of the documents list, selected as the user would. A row
-    // listed here has its command-enable word, as the list requires.
+    // The rows of the documents list, selected as the user would.
     static void SelectRows(UserWindow& window, const std::vector<std::int64_t>& ids)
     {
         documents::CDocView* view = window.wiring().Panes().DocumentsPane();
         ASSERT_NE(view, nullptr);
+        window.documents().DisplayDocument(ids);
         for (const std::int64_t id : ids)
-            if (view->FindRow(id) < 0) {
-                vellumcrest_object_info info;
-                ASSERT_TRUE(window.client().get_object_info(
-                    id,
-                    vellumcrest_object_info::kLock | vellumcrest_object_info::kVersionSummary |
-                        vellumcrest_object_info::kPrivateData | vellumcrest_object_info::kHeaderObject,
-                    info));
-                window.documents().ComputeCommandEnableWord(info);
-                DocumentRowData row;
-                row.object_id = id;
-                row.name = QStringLiteral("document %1").arg(id);
-                view->FillRow(row);
-            }
-        view->Redisplay();
+            ASSERT_GE(view->FindRow(id), 0) << "no row for " << id;
         view->SelectRows(ids);
     }
 

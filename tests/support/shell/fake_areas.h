@@ -77,6 +77,9 @@ public:
         Record("GetPrivateDataHiddenFlag");
         return Answer(answers, "GetPrivateDataHiddenFlag", false);
     }
+    // Not recorded: the central interface tells it at every change of area.
+    void SetActive(bool is_active) override { active = is_active; }
+    bool active = false;
     bool IsCommandEnabled(int code) override
     {
         Record("IsCommandEnabled");

@@ -517,6 +517,15 @@ bool FakeEngine::get_local_share_groups(std::unique_ptr<vellumcrest_share_groups
 
 bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info)
 {
+    if (script.object_info) {
+        calls_.push_back("get_object_info");
+        if (!is_session_ready())
+            return false;
+        info.clear();
+        info.object_id = static_cast<std::uint64_t>(object_id);
+        info.presence_flags = flags;
+        return script.object_info(object_id, flags, info);
+    }
     if (!Answer("get_object_info", object_id))
         return false;
     const auto timestamp = script.object_timestamps.find(object_id);

@@ -54,6 +54,10 @@ struct FakeEngineScript
     std::set<std::int64_t> synchronizing_objects;
     // The object kind get_object_info reports of known objects (0 unless set).
     std::map<std::int64_t, std::uint32_t> object_kinds;
+    // Answers get_object_info in place of the maps above while a session is
+    // ready (the test fills what the flags ask for; false: the object is gone).
+    std::function<bool(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info)>
+        object_info;
     // The header objects get_object_info hands out with the header flag;
     // a known object without one answers without its header.
     std::map<std::int64_t, std::function<std::unique_ptr<vellumcrest_serialized_object>()>> header_objects;

@@ -205,7 +205,9 @@ void vellumcrest_client::on_client_disconnect(bool remote)
             VC_FATAL("vellumcrest_client::on_client_disconnect");
         clear_transfers();
     }
+    storing_at_session_end_.store(true);
     get_callbacks().session_end(remote);
+    storing_at_session_end_.store(false);
     CriticalSectionLock guard(&client_lock());
     zero_counters();
     reset_session(false);

@@ -705,6 +705,9 @@ private:
     std::string server_text_;
     // Set when the session was asked to end; later messages are dropped.
     bool disconnect_requested_ = false;
+    // While the user interface stores its state at the end of an online
+    // session: the stop is done, so its event no longer ends a state stream.
+    std::atomic<bool> storing_at_session_end_{false};
     bool move_database_aside_ = false;
     std::string moved_database_folder_;
 

@@ -54,8 +54,12 @@ bool vellumcrest_client::is_session_still_ready(const vellumcrest_database& data
 {
     // A stop of the online session ends it on the transport thread, which
     // needs the lock a stream takes chunk by chunk: the stream sees the
-    // stop at once instead and gives up as if the session had ended.
-    return is_session_ready() && database_.get() == &database && !online_stop_event().load();
+    // stop at once instead and gives up as if the session had ended. Once
+    // the transport thread hands the session's end to the user interface,
+    // it waits without the lock for the state (and the work files packed
+    // into it) to be stored.
+    return is_session_ready() && database_.get() == &database &&
+           (!online_stop_event().load() || storing_at_session_end_.load());
 }
 
 bool vellumcrest_client::store_local_persistent_state(std::int32_t kind, vellumcrest_serialized_object& state)

@@ -96,12 +96,7 @@ bool CChecksumDialog::GetDeltaCandidate(std::size_t index) const
 
 std::string CChecksumDialog::ItemName(const std::string& path)
 {
-    const std::size_t end = path.find_last_not_of('/');
-    if (end == std::string::npos)
-        return {};
-    const std::string trimmed = path.substr(0, end + 1);
-    const std::size_t separator = trimmed.find_last_of('/');
-    return separator == std::string::npos ? trimmed : trimmed.substr(separator + 1);
+    return LastNamePart(path, "/");
 }
 
 void CChecksumDialog::OnInitDialog()

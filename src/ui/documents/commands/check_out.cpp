@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kCheckOutCode = 43;
-constexpr std::int64_t kDocumentKind = 1;
+constexpr std::int64_t kLockedDocumentKind = 1;
 
 const char* const kNoneCanBeCheckedOut = "You cannot check out any of the selected documents because either\n"
                                          "you do not have sufficient permissions or because they are\n"
@@ -144,7 +144,7 @@ bool CDocInterface::QueueCheckOut(const std::vector<std::int64_t>& ids,
 
     vc::documents::CommandOwner owner(ports_.central.Pump(), owner_id);
     auto action = std::make_unique<Action>();
-    action->SetLock(owner.id(), kDocumentKind, to_lock);
+    action->SetLock(owner.id(), kLockedDocumentKind, to_lock);
     action->start_text = vc::documents::DocumentCountText("Locking %d document%s...", to_lock.size());
     action->completion_text = QStringLiteral("Check-out complete");
     if (!owner.Enqueue(std::move(action), true))

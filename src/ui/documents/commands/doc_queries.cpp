@@ -1,11 +1,10 @@
 // Small questions about documents that the commands and dialogs share:
-// viewing copies, a document's name, the status texts met, a row's redraw.
+// viewing copies, a document's name, the status texts met.
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/shell/filter_tree/folder_name_order.h"
-#include "ui/shell/ports/documents_area.h"
 
 bool CDocInterface::IsOpenForViewing(std::int64_t id) const
 {
@@ -41,10 +40,4 @@ void CDocInterface::AddStatusString(const QString& status)
         if (CompareFolderNames(known, status) == 0)
             return;
     status_texts_.append(status);
-}
-
-void CDocInterface::RefreshDocumentRow(std::int64_t id)
-{
-    if (documents_area_ != nullptr)
-        documents_area_->DisplayDocument(id);
 }

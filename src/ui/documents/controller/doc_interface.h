@@ -14,7 +14,10 @@
 // output that is not empty (WriteDocumentToDisk), an empty path or an
 // unknown open mode (CanOpenFile).
 #include "engine/foundation/containers/vellumcrest_rehash_map.h"
+#include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/components/ports/prompter.h"
+#include "ui/documents/controller/doc_filter_params.h"
+#include "ui/documents/pane/doc_search_criteria.h"
 #include "ui/documents/ports/document_dialogs.h"
 #include "ui/documents/ports/document_pane_view.h"
 #include "ui/documents/state/doc_state.h"
@@ -46,7 +49,6 @@ class WorkFileChecker;
 namespace vc::shell {
 class CHostTreeView;
 class CentralInterface;
-class DocumentsArea;
 class EnginePort;
 class LocalFolders;
 class MainFramePort;
@@ -73,6 +75,8 @@ struct DocInterfacePorts
     std::function<vc::shell::CHostTreeView*()> filter_tree;
     // The parent of the session's dialogs.
     QWidget* dialog_parent = nullptr;
+    // The main window's unread indicator follows the unread documents.
+    std::function<void()> update_unread_indicator;
 };
 
 class CDocInterface
@@ -185,13 +189,6 @@ public:
     // Remembers a status text met on a document: not an empty one, nor one
     // already listed (ASCII letters compared without case).
     void AddStatusString(const QString& status);
-    // The status texts in the order first met.
-    const QStringList& GetStatusStrings() const { return status_texts_; }
-    // Redraws the document's row after a request changed its state.
-    void RefreshDocumentRow(std::int64_t id);
-    // The documents area the shell calls this controller through; rows are
-    // redrawn through it.
-    void SetDocumentsArea(vc::shell::DocumentsArea* area) { documents_area_ = area; }
 
     // --- check-out ---
     // The Check Out command over the selection: documents the user may not
@@ -208,6 +205,69 @@ public:
     // only if the user keeps the changes; an outdated one is wiped). Locks
     // taken for a property change touch no file.
     void ServerResponseObjectsLocked(const std::vector<std::int64_t>& ids, bool property_change);
+
+    // --- filters and the document list ---
+    // What a document's row and its filters are fetched with.
+    static constexpr std::uint32_t kFilterFetchMask =
+        vellumcrest_object_info::kVersionSummary | vellumcrest_object_info::kHeaderObject |
+        vellumcrest_object_info::kLock | vellumcrest_object_info::kCreation |
+        vellumcrest_object_info::kLastModification | vellumcrest_object_info::kShareListChange |
+        vellumcrest_object_info::kPrivateData;
+    static constexpr std::uint32_t kRowFetchMask =
+        kFilterFetchMask | vellumcrest_object_info::kCurrentUserPermissions;
+
+    // The tests of a fixed filter; ids below 100 and above 112 give the
+    // defaults (every document matches). 100, 101 and 112 are fatal.
+    static DocFilterParams GetFilterParams(std::uint32_t filter);
+    // Whether the document (header, private data, version summary, lock and
+    // share-list change information fetched) passes the tests.
+    bool DocumentMatchesFilter(const vellumcrest_object_info& info, const DocFilterParams& params,
+                               bool check_backups) const;
+    // Adds the document to the fixed filter when it matches; answers whether it did.
+    bool ApplyFilterToDocument(std::uint32_t filter, const vellumcrest_object_info& info);
+    // Re-evaluates the document's folder and filters 102 to 111 (Recent is
+    // the callers'). A document read while Unread is shown stays there.
+    void UpdateDocumentFilters(const vellumcrest_object_info& info);
+    // Drops from Unread the documents that are read by now.
+    void PruneUnreadFilter();
+    // One candidate of the Recent selection: a document and its change stamp.
+    struct RecentCandidate
+    {
+        std::int64_t id = 0;
+        std::int64_t stamp = 0;
+    };
+    // Refills Recent with the newest N of the candidates (newest first,
+    // equal stamps in arrival order) and moves the Recent threshold.
+    void SelectRecentDocuments(const std::vector<RecentCandidate>& candidates);
+    std::int64_t GetRecentThreshold() const { return list_change_stamp_; }
+    // Makes the filter current and refills the list (ids other than 101 to
+    // 111 and 1100 upwards are ignored).
+    void SetFilter(std::uint32_t filter, bool refresh, std::uint32_t previous);
+    // The first fill after login: from the cache when all three are given
+    // and the login's first stamp is not 0, else from every document.
+    void DoInitialFilterAndDisplaySequence(const CDocState::CachedFilters* filters,
+                                           const CDocState::CachedEnableWords* words,
+                                           const vc::shell::DocumentsLoginSummary* login);
+    // Re-evaluates the documents' filters and rewrites their rows.
+    void DisplayDocument(const std::vector<std::int64_t>& ids, bool ensure_visible = false,
+                         const double* upload_progress = nullptr);
+    void DisplayDocument(std::int64_t id, bool ensure_visible = false,
+                         const double* upload_progress = nullptr);
+    // The access level a permission word grants: all of 4095 "Manager",
+    // all of 499 "Author", anything else "Reader".
+    static QString AccessLevelText(std::uint32_t permissions);
+    // Writes the document's row.
+    void DisplayDocumentRow(const vellumcrest_object_info& info, const double* upload_progress);
+    // Rewrites the row of a document the list shows (a transfer moved on).
+    void RefreshDocumentRow(std::int64_t id);
+    // Rewrites the whole list from the current filter.
+    void UpdateDocumentRows();
+    // Runs a search into filter 103.
+    void SearchClick(const vc::documents::DocSearchCriteria& criteria);
+    // The documents this user holds checked out on this machine.
+    void GetLocallyLockedDocumentIDs(std::vector<std::int64_t>& ids);
+    // The distinct status texts met so far, in the order first met.
+    const QStringList& GetStatusTexts() const { return status_texts_; }
 
     // --- share lists ---
     // The engine's union of the share lists of the documents directly in the
@@ -337,6 +397,17 @@ private:
     // The copy is wiped and its record forgotten.
     void DropViewingCopy(std::int64_t id, const std::string& path);
     void RemoveFromAllFilters(std::int64_t object_id);
+    // Whether the document lies in the user's backups folder.
+    bool IsInBackupsFolder(const vellumcrest_object_info& info) const;
+    bool IsDocumentUnread(const vellumcrest_object_info& info) const;
+    // Not hidden and not in the backups folder: Recent, All and the rest may list it.
+    bool IsRecentEligible(const vellumcrest_object_info& info) const;
+    void EnterRecent(const vellumcrest_object_info& info);
+    // The tree's decorations and the indicator after the memberships changed.
+    void AfterFilterChanges();
+    void FillFromCache(const CDocState::CachedFilters& filters, const CDocState::CachedEnableWords& words,
+                       const vc::shell::DocumentsLoginSummary& login, int& changed, int& deleted);
+    void FillFromScratch(int& changed, int& deleted);
     // The state and the work files the last session end stored.
     bool LoadStateWithWorkFiles(std::unique_ptr<vellumcrest_serialized_object>& loaded);
     // The parts of the restoration.
@@ -361,8 +432,8 @@ private:
     QStringList status_texts_;
     // Wiped when the session is reset.
     QStringList wipe_list_;
-    std::uint64_t list_change_stamp_ = 0;
+    // The Recent threshold: the change stamp of the oldest document Recent keeps.
+    std::int64_t list_change_stamp_ = 0;
     CRehashMap<std::int64_t, std::int64_t, std::uint64_t, std::uint64_t> enable_words_{17, 10};
     const CDocState::CachedFilters* initial_filter_cache_ = nullptr;
-    vc::shell::DocumentsArea* documents_area_ = nullptr;
 };

@@ -4,21 +4,16 @@
 // through it (the session's start, restoration, end and reset, the question
 // before a disconnect, the open-file checks the secure deletion asks, the
 // files of active uploads, the enabling of the document commands and the
-// list's status line, Check Out and its granted locks, document names and
-// row refreshes), everything else as the null area does. Until a
-// controller is attached it is the null area.
+// list's status line, the rows and filters of changed documents, Check Out
+// and its granted locks, document names), everything else as the null area
+// does. Until a controller is attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
 
 class DocInterfaceArea final : public vc::shell::NullDocumentsArea
 {
 public:
-    void Attach(CDocInterface* controller)
-    {
-        controller_ = controller;
-        if (controller_ != nullptr)
-            controller_->SetDocumentsArea(this);
-    }
+    void Attach(CDocInterface* controller) { controller_ = controller; }
 
     // --- session life ---
     bool Start(const vc::shell::DocumentsLoginSummary& login) override
@@ -46,11 +41,6 @@ public:
     QString GetHeaderName(std::int64_t id) const override
     {
         return controller_ != nullptr ? controller_->GetHeaderName(id) : QString();
-    }
-    void RefreshDocumentRow(std::int64_t id) override
-    {
-        if (controller_ != nullptr && controller_->HasStateObject())
-            controller_->RefreshDocumentRow(id);
     }
 
     // --- check-out ---
@@ -108,6 +98,40 @@ public:
     bool GetPrivateDataHiddenFlag(std::int64_t id) const override
     {
         return controller_ != nullptr && controller_->GetPrivateDataHiddenFlag(nullptr, id);
+    }
+
+    // --- the document list ---
+    void DisplayDocument(std::int64_t id) override
+    {
+        if (controller_ != nullptr)
+            controller_->DisplayDocument(id);
+    }
+    // No ids: the whole list again; else the rows of those documents.
+    void UpdateDocumentRows(const Ids& ids) override
+    {
+        if (controller_ == nullptr)
+            return;
+        if (ids.empty())
+            controller_->UpdateDocumentRows();
+        for (const std::int64_t id : ids)
+            controller_->RefreshDocumentRow(id);
+    }
+    void RefreshDocumentRow(std::int64_t id) override
+    {
+        if (controller_ != nullptr)
+            controller_->RefreshDocumentRow(id);
+    }
+    // Documents other users deleted: each vanished one leaves every filter and the list.
+    void ServerNotificationUploadProgress(const Ids& ids, const QString& /*user_name*/) override
+    {
+        if (controller_ != nullptr)
+            controller_->DisplayDocument(ids);
+    }
+    void GetLocallyLockedDocumentIDs(Ids& ids) override
+    {
+        ids.clear();
+        if (controller_ != nullptr)
+            controller_->GetLocallyLockedDocumentIDs(ids);
     }
 
 private:

@@ -167,9 +167,10 @@ bool CDocInterface::Start(const vc::shell::DocumentsLoginSummary& login)
     const bool cache_matches = cache.first_marker == static_cast<std::int64_t>(login.object_timestamp) &&
                                cache.second_marker == static_cast<std::int64_t>(login.private_data_timestamp);
     initial_filter_cache_ = cache_matches ? &cache : nullptr;
-    // The filters and the list are filled from here once the document list lands.
+    DoInitialFilterAndDisplaySequence(initial_filter_cache_, &state_->GetCachedEnableWords(), &login);
 
     started_ = true;
+    SetFilter(current_filter_, false, current_filter_);
     ports_.central.ShowDebugMessage(QString::asprintf(
         "CDocInterface::Start: %d ms", static_cast<int>(ports_.clock.TickCount() - start_tick)));
     return true;
@@ -178,8 +179,9 @@ bool CDocInterface::Start(const vc::shell::DocumentsLoginSummary& login)
 bool CDocInterface::ReloadDocuments()
 {
     std::vector<std::int64_t> changed_ids;
-    return SessionStateRestore(changed_ids);
-    // Each changed document is redisplayed once the document list lands.
+    const bool restored = SessionStateRestore(changed_ids);
+    DisplayDocument(changed_ids);
+    return restored;
 }
 
 void CDocInterface::ResetSession()
@@ -204,9 +206,9 @@ void CDocInterface::ResetSession()
 
 bool CDocInterface::CanDisconnect()
 {
-    // New work files are offered for import once that command lands; the
-    // documents checked out here are listed once the document list lands.
-    const std::vector<std::int64_t> locked_ids;
+    // New work files are offered for import once that command lands.
+    std::vector<std::int64_t> locked_ids;
+    GetLocallyLockedDocumentIDs(locked_ids);
     if (locked_ids.empty())
         return true;
     const int count = static_cast<int>(locked_ids.size());

@@ -78,7 +78,7 @@ public:
     virtual void SetDocumentMenuDefault(QMenu& menu) = 0;
 };
 
-class NullDocumentsPaneHost final : public DocumentsPaneHost
+class NullDocumentsPaneHost : public DocumentsPaneHost
 {
 public:
     NullDocumentsPaneHost() = default;

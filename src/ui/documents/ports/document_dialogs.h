@@ -7,6 +7,8 @@
 //
 // Every entry answers -2 when the session ended under its dialog; the
 // caller then abandons its operation and reads nothing of the results.
+#include "ui/documents/pane/doc_search_criteria.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -43,6 +45,26 @@ struct ReconstructionOutcome
     std::vector<std::vector<std::uint32_t>> checksums;
 };
 
+// What the document search runs with.
+struct DocSearchRequest
+{
+    const vc::documents::DocSearchCriteria& criteria;
+    std::string user_name;
+    QWidget* parent;
+};
+
+// What it found, filled unless the run was killed.
+struct DocSearchOutcome
+{
+    std::vector<std::int64_t> found_ids;
+    // The search ran to its end (not stopped).
+    bool completed = false;
+    // Documents left unsearched because the search was stopped, and because
+    // their content is not downloaded.
+    std::uint64_t skipped_by_stop = 0;
+    std::uint64_t skipped_not_downloaded = 0;
+};
+
 class DocumentDialogs
 {
 public:
@@ -56,4 +78,6 @@ public:
     // Changes All (1508), Cancel (2, only when allowed) or -2.
     virtual int EditDocViewFileChanged(const QString& document_name, bool version_differs, bool allow_cancel,
                                        bool several, bool is_view_copy, QWidget* parent) = 0;
+    // The document search over the local documents (CDocSearchDialog).
+    virtual int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) = 0;
 };

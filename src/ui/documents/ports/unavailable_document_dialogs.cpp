@@ -21,3 +21,9 @@ int UnavailableDocumentDialogs::EditDocViewFileChanged(const QString& document_n
     prompt.SetPrompter(prompter_);
     return prompt.DoModal();
 }
+
+int UnavailableDocumentDialogs::RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome)
+{
+    outcome = DocSearchOutcome{};
+    return vc::shell::ShowUnavailable(prompter_, request.parent);
+}

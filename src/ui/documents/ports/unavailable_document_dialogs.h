@@ -15,6 +15,7 @@ public:
     // The prompt itself: it needs nothing but its texts.
     int EditDocViewFileChanged(const QString& document_name, bool version_differs, bool allow_cancel,
                                bool several, bool is_view_copy, QWidget* parent) override;
+    int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }

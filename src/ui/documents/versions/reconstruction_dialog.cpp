@@ -90,14 +90,7 @@ void CReconstructionDialog::GetChecksum(std::size_t index, std::vector<std::uint
 
 std::string CReconstructionDialog::ItemName(const std::string& name)
 {
-    // Names come from other users' documents: a trailing separator is theirs
-    // to write, not a reason to stop.
-    const std::size_t end = name.find_last_not_of("\\/");
-    if (end == std::string::npos)
-        return {};
-    const std::string trimmed = name.substr(0, end + 1);
-    const std::size_t separator = trimmed.find_last_of("\\/");
-    return separator == std::string::npos ? trimmed : trimmed.substr(separator + 1);
+    return LastNamePart(name, "\\/");
 }
 
 void CReconstructionDialog::OnInitDialog()

@@ -155,6 +155,8 @@ public:
 
     // A log-pane line when "Show Debug Messages" is exactly "true".
     void ShowDebugMessage(const QString& text);
+    // A line of the log pane.
+    void PostLogLine(const QString& text) { ports_.panes.PostLogLine(text, {}); }
     // Runs the warning unless the user or the policy turned it off.
     void DoWarning(int warning_kind, QWidget* parent = nullptr);
     // Tells each new user their account details by e-mail.

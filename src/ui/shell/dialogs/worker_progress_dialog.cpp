@@ -75,6 +75,16 @@ void CWorkerProgressDialog::SetWorkerServices(WaitIndicator& waits, DelayTimer& 
     delay_ = &delay;
 }
 
+std::string CWorkerProgressDialog::LastNamePart(const std::string& name, const char* separators)
+{
+    const std::size_t end = name.find_last_not_of(separators);
+    if (end == std::string::npos)
+        return {};
+    const std::size_t separator = name.find_last_of(separators, end);
+    const std::size_t start = separator == std::string::npos ? 0 : separator + 1;
+    return name.substr(start, end - start + 1);
+}
+
 std::uintptr_t CWorkerProgressDialog::engine_notification_target()
 {
     return engine_notification_user_data(&target_);

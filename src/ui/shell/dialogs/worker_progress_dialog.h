@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 
 class InputBlocker;
@@ -51,6 +52,10 @@ public:
     void done(int result) override;
 
 protected:
+    // The last part of a name or path for the item line: what follows the
+    // last of the separators, trailing separators dropped (names from other
+    // users may end with one).
+    static std::string LastNamePart(const std::string& name, const char* separators);
     // Runs on the worker thread.
     virtual void Work() = 0;
 

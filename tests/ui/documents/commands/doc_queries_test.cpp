@@ -31,7 +31,7 @@ TEST(DocQueries, StatusTextsAreKeptOnceInTheOrderMetIgnoringAsciiCase)
     for (const char* status : {"Draft", "", "draft", "Final", "DRAFT", "Überprüft", "überprüft"})
         f.doc.AddStatusString(QString::fromUtf8(status));
     // Only ASCII letters fold: the two spellings of the last stay apart.
-    EXPECT_EQ(f.doc.GetStatusStrings(), (QStringList{"Draft", "Final", QString::fromUtf8("Überprüft"),
+    EXPECT_EQ(f.doc.GetStatusTexts(), (QStringList{"Draft", "Final", QString::fromUtf8("Überprüft"),
                                                      QString::fromUtf8("überprüft")}));
 }
 

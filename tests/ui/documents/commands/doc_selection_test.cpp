@@ -27,9 +27,9 @@ public:
         tree.view.AddPath(2, false, {"Projects"});
         tree.view.AddPath(3, false, {"Projects", "Drafts"});
         tree.view.RegisterFolderPath({"Empty"});
-        filter_tree_view = &tree.view;
+        filter_tree = &tree.view;
     }
-    ~SelectionFixture() { filter_tree_view = nullptr; }
+    ~SelectionFixture() { filter_tree = nullptr; }
     SelectionFixture(const SelectionFixture&) = delete;
     SelectionFixture& operator=(const SelectionFixture&) = delete;
 

@@ -3,9 +3,9 @@
 // and local folders over the harness's fakes (the secure deleter records
 // what it is given), and a scripted document dialogs port.
 #include "../../shell/central/central_fixture.h"
-#include "ui/components/dialogs/control_ids.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/ports/document_pane_view.h"
+#include "ui/components/dialogs/control_ids.h"
 #include "ui/documents/state/work_file_checker.h"
 #include "ui/shell/filter_tree/folder_tree.h"
 #include "ui/shell/local_folders/folder_session.h"
@@ -15,6 +15,8 @@
 
 #include <deque>
 #include <functional>
+#include <iterator>
+#include <map>
 
 namespace vc::test {
 
@@ -25,6 +27,11 @@ public:
     {
         ++reconstructions;
         return reconstruction ? reconstruction(request, outcome) : vc::shell::kResultCancel;
+    }
+    int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override
+    {
+        ++searches;
+        return search ? search(request, outcome) : vc::shell::kResultCancel;
     }
     int EditDocViewFileChanged(const QString& document_name, bool version_differs, bool allow_cancel,
                                bool several, bool is_view_copy, QWidget* /*parent*/) override
@@ -40,6 +47,8 @@ public:
     }
     std::function<int(const ReconstructionRequest&, ReconstructionOutcome&)> reconstruction;
     int reconstructions = 0;
+    std::function<int(const DocSearchRequest&, DocSearchOutcome&)> search;
+    int searches = 0;
     // The changed-file prompts asked, and their answers in order.
     struct ChangedFilePrompt
     {
@@ -68,28 +77,52 @@ public:
         check;
 };
 
-// The documents pane as the controller writes it: what was emptied and removed.
+// The documents pane as the controller writes it: its rows, and what was
+// emptied, removed, shown and scrolled to.
 class RecordingPaneView final : public DocumentPaneView
 {
 public:
-    void EmptyList() override { ++emptied; }
-    void FillRow(const DocumentRowData& /*row*/) override {}
-    void DeleteRow(std::int64_t id) override { deleted_rows.push_back(id); }
-    int FindRow(std::int64_t /*id*/) const override { return -1; }
-    int RowCount() const override { return 0; }
+    void EmptyList() override
+    {
+        ++emptied;
+        rows.clear();
+    }
+    void FillRow(const DocumentRowData& row) override { rows[row.object_id] = row; }
+    void DeleteRow(std::int64_t id) override
+    {
+        deleted_rows.push_back(id);
+        rows.erase(id);
+    }
+    int FindRow(std::int64_t id) const override
+    {
+        const auto found = rows.find(id);
+        return found == rows.end() ? -1 : static_cast<int>(std::distance(rows.begin(), found));
+    }
+    int RowCount() const override { return static_cast<int>(rows.size()); }
     void Redisplay() override {}
-    void EnsureObjectVisible(std::int64_t /*id*/) override {}
+    void EnsureObjectVisible(std::int64_t id) override { made_visible.push_back(id); }
     void GetSelectedObjectIDs(Ids& ids) const override { ids = selected; }
     std::int64_t GetSelectedRowUserData() const override { return selected.empty() ? 0 : selected.front(); }
     int SelectedCount() const override { return static_cast<int>(selected.size()); }
     void SelectRows(const Ids& /*ids*/) override {}
     void FillUserChoiceCombo() override { ++user_choices_filled; }
     int SearchPanelHeight() const override { return 0; }
-    void ShowSearchPanel() override {}
-    void HideSearchPanel() override {}
+    void ShowSearchPanel() override { search_panel_shown = true; }
+    void HideSearchPanel() override { search_panel_shown = false; }
 
+    std::vector<std::int64_t> RowIds() const
+    {
+        std::vector<std::int64_t> ids;
+        for (const auto& row : rows)
+            ids.push_back(row.first);
+        return ids;
+    }
+
+    std::map<std::int64_t, DocumentRowData> rows;
     // The rows the user selected.
     Ids selected;
+    std::vector<std::int64_t> made_visible;
+    bool search_panel_shown = false;
     int emptied = 0;
     int user_choices_filled = 0;
     std::vector<std::int64_t> deleted_rows;
@@ -107,12 +140,13 @@ public:
     ScriptedWorkFileChecker checker;
     CFolderTree folder_tree;
     RecordingPaneView pane;
-    // The filter tree view the controller sees, when a test makes one.
-    vc::shell::CHostTreeView* filter_tree_view = nullptr;
+    // The filter tree the controller writes; none unless a test gives one.
+    vc::shell::CHostTreeView* filter_tree = nullptr;
+    int unread_indicator_updates = 0;
     CDocInterface doc{{harness.engine, *central, harness.frame, folders, harness.prompter, harness.waits,
                        harness.clock, harness.launcher, dialogs, checker, [this] { return &folder_tree; },
-                       [this]() -> DocumentPaneView* { return &pane; }, [this] { return filter_tree_view; },
-                       nullptr}};
+                       [this]() -> DocumentPaneView* { return &pane; }, [this] { return filter_tree; },
+                       nullptr, [this] { ++unread_indicator_updates; }}};
 };
 
 } // namespace vc::test

@@ -53,7 +53,8 @@ TEST_F(DocSessionOverOffice, WorkFilesLeaveTheDiskEncryptedAndComeBackIdentical)
                        {},
                        {},
                        {},
-                       nullptr}};
+                       nullptr,
+                       {}}};
 
     ASSERT_TRUE(start_offline());
     ASSERT_TRUE(doc.Start({}));

@@ -1,0 +1,31 @@
+#pragma once
+// What the documents pane asks of the documents controller while the
+// controller serves only part of the pane: the searches, the rewritten list,
+// the status line, the current user and the enabling of the row menu's
+// commands go to the controller; the rest answers as the null host does.
+#include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/pane/documents_pane_host.h"
+
+namespace vc::app {
+
+class DocumentsPaneControllerHost final : public documents::NullDocumentsPaneHost
+{
+public:
+    // The controller outlives the host.
+    DocumentsPaneControllerHost(CDocInterface& controller, shell::CHostTreeView* tree, QWidget* command_owner,
+                                std::function<void(QMenu&)> set_menu_default,
+                                const shell::ClientWindowProbe* probe)
+        : NullDocumentsPaneHost(tree, command_owner, std::move(set_menu_default), probe), controller_(controller)
+    {}
+
+    void SearchClick(const documents::DocSearchCriteria& criteria) override { controller_.SearchClick(criteria); }
+    void UpdateDocumentRows() override { controller_.UpdateDocumentRows(); }
+    void GetStatusText() override { controller_.UpdateStatusText(); }
+    bool IsCommandEnabled(int code) override { return controller_.IsCommandEnabled(code); }
+    QString GetCurrentUserName() override { return controller_.GetCurrentUserName(); }
+
+private:
+    CDocInterface& controller_;
+};
+
+} // namespace vc::app
