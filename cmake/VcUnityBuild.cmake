@@ -89,6 +89,7 @@ set(VC_UNITY_ALONE
     tests/app/trace_log_file_test.cpp
     tests/ui/documents/controller/doc_document_queries_test.cpp
     tests/ui/documents/controller/doc_enable_word_test.cpp
+    tests/ui/documents/controller/doc_enabling_over_office_test.cpp
     tests/ui/documents/controller/doc_enabling_test.cpp
     tests/ui/documents/controller/doc_filters_test.cpp
     tests/ui/documents/controller/doc_rows_test.cpp

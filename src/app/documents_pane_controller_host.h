@@ -15,10 +15,14 @@ public:
     DocumentsPaneControllerHost(CDocInterface& controller, shell::CHostTreeView* tree, QWidget* command_owner,
                                 std::function<void(QMenu&)> set_menu_default,
                                 const shell::ClientWindowProbe* probe)
-        : NullDocumentsPaneHost(tree, command_owner, std::move(set_menu_default), probe), controller_(controller)
+        : NullDocumentsPaneHost(tree, command_owner, std::move(set_menu_default), probe),
+          controller_(controller)
     {}
 
-    void SearchClick(const documents::DocSearchCriteria& criteria) override { controller_.SearchClick(criteria); }
+    void SearchClick(const documents::DocSearchCriteria& criteria) override
+    {
+        controller_.SearchClick(criteria);
+    }
     void UpdateDocumentRows() override { controller_.UpdateDocumentRows(); }
     void GetStatusText() override { controller_.UpdateStatusText(); }
     bool IsCommandEnabled(int code) override { return controller_.IsCommandEnabled(code); }

@@ -9,11 +9,11 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "support/share_list_samples.h"
 #include "support/ui/window_over_office.h"
-#include "ui/shell/actions/action.h"
-#include "ui/shell/actions/action_pump.h"
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/state/doc_state.h"
+#include "ui/shell/actions/action.h"
+#include "ui/shell/actions/action_pump.h"
 
 #include <QFile>
 
@@ -46,8 +46,7 @@ struct MadeDocuments
 // Creates two documents shared with the user alone, the first locked by the
 // creation, through the request pump as the program's commands do; waits
 // until the engine stores both and holds the first's lock.
-MadeDocuments CreateDocuments(MainFrameWiring& wiring, const std::string& user,
-                              const QStringList& work_files)
+MadeDocuments CreateDocuments(MainFrameWiring& wiring, const std::string& user, const QStringList& work_files)
 {
     // The share list is encrypted for the user's newest key the office stamped.
     std::unique_ptr<vellumcrest_user> current;

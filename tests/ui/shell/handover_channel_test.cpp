@@ -415,7 +415,9 @@ TEST_F(HandoverChannelTest, RefusesAPeerOfAnotherUserBeforeReadingIt)
         std::strncpy(address.sun_path, socket_path.constData(), sizeof address.sun_path - 1);
         if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             ::_exit(2);
-        if (::write(fd, request.constData(), static_cast<size_t>(request.size())) < 0) {
+        // Without MSG_NOSIGNAL a server that already closed would end the
+        // child by SIGPIPE instead of the exit codes above.
+        if (::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) < 0) {
             // Already closed by the server: no answer.
         }
         char answer[64];

@@ -11,6 +11,8 @@
 #include "ui/shell/ports/engine_port.h"
 #include "ui/shell/ports/main_frame_port.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::uint32_t kAllDocumentsFilter = 102;
@@ -101,9 +103,19 @@ bool CDocInterface::IsCommandEnabled(int code)
     if (!online && session != vc::shell::FrameSessionState::Offline)
         return false;
 
+    // The selection's ids are collected once, and only for a rule that reads
+    // the words: with every row selected they are the whole list.
+    const DocumentPaneView& view = View();
+    const auto count = static_cast<std::size_t>(std::max(view.SelectedCount(), 0));
     Ids selection;
-    View().GetSelectedObjectIDs(selection);
-    const std::size_t count = selection.size();
+    bool collected = false;
+    const auto selected = [&]() -> const Ids& {
+        if (!collected) {
+            view.GetSelectedObjectIDs(selection);
+            collected = true;
+        }
+        return selection;
+    };
 
     if (code < kFirstDocCommand || code > kLastDocCommand)
         VC_FATAL_TEXT("CDocInterface::IsCommandEnabled", "illegal/unknown command");
@@ -115,10 +127,10 @@ bool CDocInterface::IsCommandEnabled(int code)
     // Folder focus, or rows selected of which one at least has the bit.
     const auto folder_or_any = [&] {
         return IsDocumentTreeSelection(true) ||
-               (count > 0 && IsCommandEnabledForSelection(selection, code, false));
+               (count > 0 && IsCommandEnabledForSelection(selected(), code, false));
     };
     const auto single_with_bit = [&] {
-        return active_ && count == 1 && IsCommandEnabledForSelection(selection, code, true);
+        return active_ && count == 1 && IsCommandEnabledForSelection(selected(), code, true);
     };
     const COfficeOptions& policy = PolicyOrDefaults(ports_.central.GetLoadedOfficeOptions());
 
@@ -182,7 +194,7 @@ bool CDocInterface::IsCommandEnabled(int code)
         return CanStartTransaction(false) && filter_non_empty(kDeletedFilter);
     case DocCommand::RestoreDeletedDocument:
         return CanStartTransaction(false) && active_ && count > 0 &&
-               IsCommandEnabledForSelection(selection, code, true);
+               IsCommandEnabledForSelection(selected(), code, true);
     case DocCommand::SelectAll:
         return active_;
     case DocCommand::Email:

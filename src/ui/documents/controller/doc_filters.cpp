@@ -132,45 +132,52 @@ bool CDocInterface::IsRecentEligible(const vellumcrest_object_info& info) const
 bool CDocInterface::DocumentMatchesFilter(const vellumcrest_object_info& info, const DocFilterParams& params,
                                           bool check_backups) const
 {
+    return MatchesFacts(FactsOf(info, check_backups), params);
+}
+
+CDocInterface::DocumentFacts CDocInterface::FactsOf(const vellumcrest_object_info& info,
+                                                    bool check_backups) const
+{
+    const VellumcrestDocument& header = FilterHeaderOf(info);
+    const VellumcrestDocument::TasksStatus tasks = header.GetTasksStatus(ports_.clock);
+    DocumentFacts facts;
+    facts.hidden = FilterPrivateDataOf(info).Hidden;
+    facts.in_backups = check_backups && IsInBackupsFolder(info);
+    facts.tasks_incomplete =
+        tasks == VellumcrestDocument::kTasksOpen || tasks == VellumcrestDocument::kTasksOverdue;
+    facts.locked_by_me =
+        info.is_locked && QString::fromStdString(info.lock_user_name) == GetCurrentUserName();
+    facts.flagged = FilterPrivateDataOf(info).FlagColour != 0;
+    facts.unread = IsDocumentUnread(info);
+    facts.needs_download = info.is_unsynchronized;
+    facts.transferring = info.is_synchronizing || info.is_uploading;
+    return facts;
+}
+
+bool CDocInterface::MatchesFacts(const DocumentFacts& facts, const DocFilterParams& params)
+{
     const std::uint32_t tests = params.tests;
-    const bool in_backups = check_backups && IsInBackupsFolder(info);
-    const VellumcrestDocumentPrivateData& data = FilterPrivateDataOf(info);
-    if ((tests & DocFilterParams::kHidden) != 0 && data.Hidden != params.hidden)
+    if ((tests & DocFilterParams::kHidden) != 0 && facts.hidden != params.hidden)
         return false;
     if ((tests & DocFilterParams::kNever) != 0)
         return false;
     if ((tests & DocFilterParams::kOutsideBackups) != 0)
-        return !in_backups;
-    if ((tests & DocFilterParams::kTasks) != 0) {
-        const VellumcrestDocument::TasksStatus tasks = FilterHeaderOf(info).GetTasksStatus(ports_.clock);
-        const bool incomplete =
-            tasks == VellumcrestDocument::kTasksOpen || tasks == VellumcrestDocument::kTasksOverdue;
-        if (incomplete != params.tasks_incomplete)
-            return false;
-    }
-    if ((tests & DocFilterParams::kLockedByMe) != 0) {
-        if (in_backups)
-            return false;
-        if (params.locked_by_me &&
-            !(info.is_locked && QString::fromStdString(info.lock_user_name) == GetCurrentUserName()))
-            return false;
-    }
-    if ((tests & DocFilterParams::kFlagged) != 0 && (data.FlagColour != 0) != params.flagged)
+        return !facts.in_backups;
+    if ((tests & DocFilterParams::kTasks) != 0 && facts.tasks_incomplete != params.tasks_incomplete)
         return false;
-    if ((tests & DocFilterParams::kUnread) != 0 && IsDocumentUnread(info) != params.unread)
+    if ((tests & DocFilterParams::kLockedByMe) != 0 &&
+        (facts.in_backups || (params.locked_by_me && !facts.locked_by_me)))
         return false;
-    if ((tests & DocFilterParams::kNeedsDownload) != 0) {
-        if (in_backups)
-            return false;
-        if (params.needs_download && !info.is_unsynchronized)
-            return false;
-    }
-    if ((tests & DocFilterParams::kTransferring) != 0) {
-        if (in_backups)
-            return false;
-        if (params.transferring && !info.is_synchronizing && !info.is_uploading)
-            return false;
-    }
+    if ((tests & DocFilterParams::kFlagged) != 0 && facts.flagged != params.flagged)
+        return false;
+    if ((tests & DocFilterParams::kUnread) != 0 && facts.unread != params.unread)
+        return false;
+    if ((tests & DocFilterParams::kNeedsDownload) != 0 &&
+        (facts.in_backups || (params.needs_download && !facts.needs_download)))
+        return false;
+    if ((tests & DocFilterParams::kTransferring) != 0 &&
+        (facts.in_backups || (params.transferring && !facts.transferring)))
+        return false;
     return true;
 }
 
@@ -207,8 +214,11 @@ void CDocInterface::UpdateDocumentFilters(const vellumcrest_object_info& info)
         if (!status.isEmpty() && !status_texts_.contains(status, Qt::CaseInsensitive))
             status_texts_.append(status);
     }
+    // The document's facts once, then the tests of every filter on them.
+    const DocumentFacts facts = FactsOf(info, true);
     for (std::uint32_t filter = DocFilters::kAll; filter <= DocFilters::kTrulyUnread; ++filter)
-        ApplyFilterToDocument(filter, info);
+        if (MatchesFacts(facts, GetFilterParams(filter)))
+            tree->AddObjIDtoFilter(filter, id);
 }
 
 void CDocInterface::PruneUnreadFilter()
@@ -223,8 +233,10 @@ void CDocInterface::PruneUnreadFilter()
     tree->GetObjIDsInFilter(DocFilters::kUnread, ids, false);
     for (const std::int64_t id : ids) {
         vellumcrest_object_info info;
-        if (!FetchObjectInfo(info, true, id, vellumcrest_object_info::kVersionSummary | vellumcrest_object_info::kHeaderObject |
-                               vellumcrest_object_info::kShareListChange | vellumcrest_object_info::kPrivateData))
+        if (!FetchObjectInfo(
+                info, true, id,
+                vellumcrest_object_info::kVersionSummary | vellumcrest_object_info::kHeaderObject |
+                    vellumcrest_object_info::kShareListChange | vellumcrest_object_info::kPrivateData))
             continue;
         if (!DocumentMatchesFilter(info, unread, true))
             tree->RemoveObjIDfromFilter(DocFilters::kUnread, id);

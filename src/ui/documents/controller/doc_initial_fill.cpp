@@ -49,15 +49,16 @@ void CDocInterface::DoInitialFilterAndDisplaySequence(const CDocState::CachedFil
     else
         FillFromScratch(changed, deleted);
 
-    ports_.central.ShowDebugMessage(
-        QString::asprintf("CDocInterface::DoInitialFilterAndDisplaySequence: %d changed, %d deleted documents",
-                          changed, deleted));
+    ports_.central.ShowDebugMessage(QString::asprintf(
+        "CDocInterface::DoInitialFilterAndDisplaySequence: %d changed, %d deleted documents", changed,
+        deleted));
     UpdateDocumentRows();
     UpdateStatusText();
     AfterFilterChanges();
 }
 
-void CDocInterface::FillFromCache(const CDocState::CachedFilters& filters, const CDocState::CachedEnableWords& words,
+void CDocInterface::FillFromCache(const CDocState::CachedFilters& filters,
+                                  const CDocState::CachedEnableWords& words,
                                   const vc::shell::DocumentsLoginSummary& login, int& changed, int& deleted)
 {
     vc::shell::CHostTreeView& tree = *FilterTree();
@@ -77,8 +78,8 @@ void CDocInterface::FillFromCache(const CDocState::CachedFilters& filters, const
         std::uint32_t filter = entry->filter_id;
         if (!IsFixedShellFilter(filter)) {
             if (!tree.IsFolderRegistered(filter))
-                LogMessageFormat("CDocInterface::DoInitialFilterAndDisplaySequence - filter does not exist: %u",
-                                 filter);
+                LogMessageFormat(
+                    "CDocInterface::DoInitialFilterAndDisplaySequence - filter does not exist: %u", filter);
             if (const auto moved = moved_folders.find(filter); moved != moved_folders.end())
                 filter = moved->second;
             if (filter < DocFilters::kFirstFolder || !tree.IsFolderRegistered(filter))

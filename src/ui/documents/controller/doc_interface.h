@@ -400,6 +400,20 @@ private:
     // Whether the document lies in the user's backups folder.
     bool IsInBackupsFolder(const vellumcrest_object_info& info) const;
     bool IsDocumentUnread(const vellumcrest_object_info& info) const;
+    // What the filter tests ask of one document, found once.
+    struct DocumentFacts
+    {
+        bool hidden = false;
+        bool in_backups = false;
+        bool tasks_incomplete = false;
+        bool locked_by_me = false;
+        bool flagged = false;
+        bool unread = false;
+        bool needs_download = false;
+        bool transferring = false;
+    };
+    DocumentFacts FactsOf(const vellumcrest_object_info& info, bool check_backups) const;
+    static bool MatchesFacts(const DocumentFacts& facts, const DocFilterParams& params);
     // Not hidden and not in the backups folder: Recent, All and the rest may list it.
     bool IsRecentEligible(const vellumcrest_object_info& info) const;
     void EnterRecent(const vellumcrest_object_info& info);

@@ -95,10 +95,6 @@ public:
     {
         return controller_ != nullptr && controller_->IsDocumentTreeSelection(true);
     }
-    bool GetPrivateDataHiddenFlag(std::int64_t id) const override
-    {
-        return controller_ != nullptr && controller_->GetPrivateDataHiddenFlag(nullptr, id);
-    }
 
     // --- the document list ---
     void DisplayDocument(std::int64_t id) override

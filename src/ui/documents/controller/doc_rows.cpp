@@ -41,7 +41,8 @@ void CDocInterface::DisplayDocumentRow(const vellumcrest_object_info& info, cons
     static const VellumcrestDocumentPrivateData kNoPrivateData;
     const auto* found_header = dynamic_cast<const VellumcrestDocument*>(info.header_object.get());
     const VellumcrestDocument& header = found_header != nullptr ? *found_header : kNoHeader;
-    const auto* found_data = dynamic_cast<const VellumcrestDocumentPrivateData*>(info.private_data_object.get());
+    const auto* found_data =
+        dynamic_cast<const VellumcrestDocumentPrivateData*>(info.private_data_object.get());
     const VellumcrestDocumentPrivateData& data = found_data != nullptr ? *found_data : kNoPrivateData;
     const std::string user = GetCurrentUserName().toStdString();
     const auto id = static_cast<std::int64_t>(info.object_id);

@@ -15,8 +15,8 @@ void CDocInterface::SearchClick(const vc::documents::DocSearchCriteria& criteria
 
     const std::uint32_t start_tick = ports_.clock.TickCount();
     DocSearchOutcome outcome;
-    const int result =
-        ports_.dialogs.RunDocSearch({criteria, GetCurrentUserName().toStdString(), ports_.dialog_parent}, outcome);
+    const int result = ports_.dialogs.RunDocSearch(
+        {criteria, GetCurrentUserName().toStdString(), ports_.dialog_parent}, outcome);
     if (result == -2 || !IsSessionUp() || FilterTree() != tree)
         return;
     ports_.central.ShowDebugMessage(QString::asprintf(
@@ -33,6 +33,6 @@ void CDocInterface::SearchClick(const vc::documents::DocSearchCriteria& criteria
     ports_.central.PostLogLine(QString::asprintf("Search: %d skipped due to non-downloaded content",
                                                  static_cast<int>(outcome.skipped_not_downloaded)));
     const int found = static_cast<int>(outcome.found_ids.size());
-    ports_.frame.SetStatusText(QString::asprintf("Search %s: %d result%s", outcome.completed ? "complete" : "stopped",
-                                                 found, found == 1 ? "" : "s"));
+    ports_.frame.SetStatusText(QString::asprintf(
+        "Search %s: %d result%s", outcome.completed ? "complete" : "stopped", found, found == 1 ? "" : "s"));
 }

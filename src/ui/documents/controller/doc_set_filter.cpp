@@ -1,6 +1,7 @@
 // Switching the documents list to a filter, and the Recent selection that
 // keeps "Recent Documents" to the N newest documents.
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "ui/components/ports/clock.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/central/central_interface.h"
@@ -8,7 +9,6 @@
 #include "ui/shell/options/user_options.h"
 #include "ui/shell/ports/engine_port.h"
 #include "ui/shell/ports/main_frame_port.h"
-#include "ui/components/ports/clock.h"
 
 #include <algorithm>
 
@@ -64,8 +64,8 @@ void CDocInterface::SetFilter(std::uint32_t filter, bool refresh, std::uint32_t 
 {
     if (CheckedFilter(filter) != filter || !IsSessionUp())
         return;
-    const bool unread_involved =
-        current_filter_ == DocFilters::kUnread || filter == DocFilters::kUnread || previous == DocFilters::kUnread;
+    const bool unread_involved = current_filter_ == DocFilters::kUnread || filter == DocFilters::kUnread ||
+                                 previous == DocFilters::kUnread;
     current_filter_ = filter;
     vc::shell::CHostTreeView* tree = FilterTree();
     if (!active_ || !started_ || tree == nullptr)
@@ -81,14 +81,17 @@ void CDocInterface::SetFilter(std::uint32_t filter, bool refresh, std::uint32_t 
     }
     if (refresh) {
         const std::size_t limit = ports_.central.GetUserOptions().Items().recent_documents;
-        if (current_filter_ == DocFilters::kRecent && limit < tree->GetNumObjIDsInFilter(DocFilters::kRecent)) {
+        if (current_filter_ == DocFilters::kRecent &&
+            limit < tree->GetNumObjIDsInFilter(DocFilters::kRecent)) {
             ObjectIds ids;
             tree->GetObjIDsInFilter(DocFilters::kRecent, ids, false);
             std::vector<RecentCandidate> candidates;
             candidates.reserve(ids.size());
             for (const std::int64_t id : ids) {
                 vellumcrest_object_info info;
-                if (!FetchObjectInfo(info, true, id, vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kPrivateData))
+                if (!FetchObjectInfo(info, true, id,
+                                     vellumcrest_object_info::kHeaderObject |
+                                         vellumcrest_object_info::kPrivateData))
                     continue;
                 if (IsRecentEligible(info))
                     candidates.push_back({id, static_cast<std::int64_t>(info.timestamp)});
@@ -97,9 +100,9 @@ void CDocInterface::SetFilter(std::uint32_t filter, bool refresh, std::uint32_t 
         }
         UpdateDocumentRows();
         tree->UpdateObjectCounts();
-        ports_.central.ShowDebugMessage(QString::asprintf("CDocInterface::SetFilter: %d documents: %d ms",
-                                                          View().RowCount(),
-                                                          static_cast<int>(ports_.clock.TickCount() - start_tick)));
+        ports_.central.ShowDebugMessage(
+            QString::asprintf("CDocInterface::SetFilter: %d documents: %d ms", View().RowCount(),
+                              static_cast<int>(ports_.clock.TickCount() - start_tick)));
     }
     // The search form shows above the list only with the search results.
     if (current_filter_ == DocFilters::kSearch)

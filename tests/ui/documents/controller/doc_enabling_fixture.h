@@ -157,10 +157,21 @@ public:
     ScriptedWorkFileChecker checker;
     SelectionPaneView pane;
     CDocState state;
-    CDocInterface doc{
-        {harness.engine, *central, harness.frame, folders, harness.prompter, harness.waits, harness.clock,
-         harness.launcher, dialogs, checker, [this] { return &tree.view.FolderTree(); },
-         [this]() -> DocumentPaneView* { return &pane; }, [this] { return &tree.view; }, nullptr}};
+    CDocInterface doc{{harness.engine,
+                       *central,
+                       harness.frame,
+                       folders,
+                       harness.prompter,
+                       harness.waits,
+                       harness.clock,
+                       harness.launcher,
+                       dialogs,
+                       checker,
+                       [this] { return &tree.view.FolderTree(); },
+                       [this]() -> DocumentPaneView* { return &pane; },
+                       [this] { return &tree.view; },
+                       nullptr,
+                       {}}};
 };
 
 } // namespace vc::test::doc_enabling_fixture

@@ -61,7 +61,8 @@ TEST(DocFiltersTest, EachDocumentLandsInTheFiltersItsStateAsksFor)
          {104, 106, 107, 111},
          true,
          false},
-        {"hidden, locked by alice", with([](DocSpec& s) {
+        {"hidden, locked by alice",
+         with([](DocSpec& s) {
              s.hidden = true;
              s.lock_user = "alice";
              s.flag = 1;
@@ -70,10 +71,20 @@ TEST(DocFiltersTest, EachDocumentLandsInTheFiltersItsStateAsksFor)
          {105, 108},
          false,
          false},
-        {"open tasks", with([](DocSpec& s) { s.tasks = VellumcrestDocument::kTasksOpen; }), {102, 104}, true, true},
-        {"overdue tasks", with([](DocSpec& s) { s.tasks = VellumcrestDocument::kTasksOverdue; }), {102, 104}, true,
+        {"open tasks",
+         with([](DocSpec& s) { s.tasks = VellumcrestDocument::kTasksOpen; }),
+         {102, 104},
+         true,
          true},
-        {"complete tasks", with([](DocSpec& s) { s.tasks = VellumcrestDocument::kTasksComplete; }), {102}, true,
+        {"overdue tasks",
+         with([](DocSpec& s) { s.tasks = VellumcrestDocument::kTasksOverdue; }),
+         {102, 104},
+         true,
+         true},
+        {"complete tasks",
+         with([](DocSpec& s) { s.tasks = VellumcrestDocument::kTasksComplete; }),
+         {102},
+         true,
          true},
         {"locked by alice", with([](DocSpec& s) { s.lock_user = "alice"; }), {102, 105}, true, true},
         {"locked by bob", with([](DocSpec& s) { s.lock_user = "bob"; }), {102}, true, true},
@@ -81,14 +92,19 @@ TEST(DocFiltersTest, EachDocumentLandsInTheFiltersItsStateAsksFor)
         {"unread version", with([](DocSpec& s) { s.unread_version = true; }), {102, 107, 111}, true, true},
         {"unread notes", with([](DocSpec& s) { s.notes = Notes::Unread; }), {102, 107, 111}, true, true},
         {"read notes", with([](DocSpec& s) { s.notes = Notes::Read; }), {102}, true, true},
-        {"unread tasks", with([](DocSpec& s) {
+        {"unread tasks",
+         with([](DocSpec& s) {
              s.tasks = VellumcrestDocument::kTasksComplete;
              s.unread_tasks = true;
          }),
          {102, 107, 111},
          true,
          true},
-        {"unread share list", with([](DocSpec& s) { s.unread_share_list = true; }), {102, 107, 111}, true, true},
+        {"unread share list",
+         with([](DocSpec& s) { s.unread_share_list = true; }),
+         {102, 107, 111},
+         true,
+         true},
         {"not downloaded", with([](DocSpec& s) { s.unsynchronized = true; }), {102, 109}, true, true},
         {"downloading", with([](DocSpec& s) { s.synchronizing = true; }), {102, 110}, true, true},
         {"uploading", with([](DocSpec& s) { s.uploading = true; }), {102, 110}, true, true},

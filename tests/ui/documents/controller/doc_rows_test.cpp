@@ -26,9 +26,9 @@ TEST(DocRowsTest, RowValuesFollowTheDocument)
         std::uint32_t permissions;
         QString access;
     };
-    for (const Case& c : {Case{"reader", 1, "Reader"}, Case{"author", 499, "Author"},
-                          Case{"manager", 4095, "Manager"}, Case{"odd word", 0x0FF, "Reader"},
-                          Case{"manager with more bits", 0x1FFF, "Manager"}}) {
+    for (const Case& c :
+         {Case{"reader", 1, "Reader"}, Case{"author", 499, "Author"}, Case{"manager", 4095, "Manager"},
+          Case{"odd word", 0x0FF, "Reader"}, Case{"manager with more bits", 0x1FFF, "Manager"}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(CDocInterface::AccessLevelText(c.permissions), c.access);
     }
@@ -173,8 +173,8 @@ TEST(DocRowsTest, TheCachePathGivesTheMembershipsOfTheFullPath)
 
     // The full path over the documents as they are now.
     std::map<std::int64_t, DocSpec> now = docs;
-    now[3].hidden = true;  // changed while away
-    now.erase(5);          // deleted while away
+    now[3].hidden = true; // changed while away
+    now.erase(5);         // deleted while away
     DocListFixture full;
     ASSERT_TRUE(full.StartWith(now));
 
