@@ -32,7 +32,7 @@ TEST(DocQueries, StatusTextsAreKeptOnceInTheOrderMetIgnoringAsciiCase)
         f.doc.AddStatusString(QString::fromUtf8(status));
     // Only ASCII letters fold: the two spellings of the last stay apart.
     EXPECT_EQ(f.doc.GetStatusTexts(), (QStringList{"Draft", "Final", QString::fromUtf8("Überprüft"),
-                                                     QString::fromUtf8("überprüft")}));
+                                                   QString::fromUtf8("überprüft")}));
 }
 
 TEST(DocQueries, ViewingAndEditingCopiesFollowTheWorkRecordsLock)
@@ -58,8 +58,9 @@ TEST(DocQueries, ViewingAndEditingCopiesFollowTheWorkRecordsLock)
         EXPECT_EQ(f.doc.IsOpenForEditing(c.id), c.editing);
         std::string work_file;
         EXPECT_EQ(f.doc.IsOpenForEditing(c.id, work_file), c.editing);
-        if (c.editing)
+        if (c.editing) {
             EXPECT_EQ(work_file, c.work_file);
+        }
     }
 }
 

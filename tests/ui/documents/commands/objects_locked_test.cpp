@@ -115,8 +115,9 @@ TEST(LocksGranted, ChangedCopiesAreKeptOrWipedAsTheUserSays)
         EXPECT_FALSE(prompt.allow_cancel);
         EXPECT_TRUE(prompt.several);
         EXPECT_TRUE(prompt.is_view_copy);
-        if (c.answers.size() > 1)
+        if (c.answers.size() > 1) {
             EXPECT_TRUE(f.dialogs.changed_file_prompts[1].version_differs);
+        }
         // A kept copy stays where it is, now writable.
         EXPECT_EQ(f.CheckedOutAt(1, first), c.first_kept);
         EXPECT_EQ(f.Wiped(first), !c.first_kept);

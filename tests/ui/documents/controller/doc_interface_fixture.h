@@ -3,9 +3,9 @@
 // and local folders over the harness's fakes (the secure deleter records
 // what it is given), and a scripted document dialogs port.
 #include "../../shell/central/central_fixture.h"
+#include "ui/components/dialogs/control_ids.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/ports/document_pane_view.h"
-#include "ui/components/dialogs/control_ids.h"
 #include "ui/documents/state/work_file_checker.h"
 #include "ui/shell/filter_tree/folder_tree.h"
 #include "ui/shell/local_folders/folder_session.h"
