@@ -60,6 +60,14 @@ TEST_F(CheckOutOverOffice, AlicesLockIsHeldByTheOfficeAndBobCanOnlyLockWhatIsFre
 
     EXPECT_TRUE(alice->documents().CheckOutDocuments({plan}, 0));
     EXPECT_TRUE(WaitUntil([&] { return LockOf(*alice, plan).here; }, kDocumentWait));
+    // The granted lock puts the plan among her checked-out documents.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::vector<std::int64_t> locked;
+            alice->documents().GetLocallyLockedDocumentIDs(locked);
+            return locked == std::vector<std::int64_t>{plan};
+        },
+        kDocumentWait));
     // The granted lock makes the viewing copy the work file at the working path.
     const QString working = WorkFolder("alice") + "Projects/Plan.txt";
     EXPECT_TRUE(WaitUntil([&] { return alice->documents().IsOpenForEditing(plan); }, kDocumentWait));

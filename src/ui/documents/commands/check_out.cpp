@@ -84,17 +84,19 @@ bool CDocInterface::CheckOutCommand(std::uint32_t owner_id)
     if (answer != PromptAnswer::Ok || !IsSessionUp())
         return false;
     // The answers may have changed while the question was up.
+    std::vector<std::int64_t> lockable;
+    states.clear();
     {
         const WaitCursor wait(ports_.waits);
-        states.clear();
-        for (std::size_t i = ids.size(); i-- > 0;) {
-            const CheckOutState state = GetCheckOutState(ids[i]);
-            if (blocked(state))
-                ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
-            else
-                states.insert(states.begin(), state);
+        for (const std::int64_t id : ids) {
+            const CheckOutState state = GetCheckOutState(id);
+            if (!blocked(state)) {
+                lockable.push_back(id);
+                states.push_back(state);
+            }
         }
     }
+    ids = std::move(lockable);
     return QueueCheckOut(ids, states, owner_id);
 }
 
@@ -116,8 +118,9 @@ bool CDocInterface::QueueCheckOut(const std::vector<std::int64_t>& ids,
 {
     if (IsLockedOut())
         return false;
-    std::vector<std::int64_t> to_lock = ids;
-    for (std::size_t i = to_lock.size(); i-- > 0;) {
+    // The last document refused names the reason; nothing is queued then.
+    std::vector<bool> dropped(ids.size(), false);
+    for (std::size_t i = ids.size(); i-- > 0;) {
         switch (states[i]) {
         case CheckOutState::Unanswered:
         case CheckOutState::Free:
@@ -132,13 +135,18 @@ bool CDocInterface::QueueCheckOut(const std::vector<std::int64_t>& ids,
             // It left every filter; a lock asked for it would fail the
             // request for all the others.
             LogMessageFormat("CDocInterface::CheckOutDocuments: document %lld no longer exists",
-                             static_cast<long long>(to_lock[i]));
-            [[fallthrough]];
+                             static_cast<long long>(ids[i]));
+            dropped[i] = true;
+            break;
         case CheckOutState::LockedHere:
-            to_lock.erase(to_lock.begin() + static_cast<std::ptrdiff_t>(i));
+            dropped[i] = true;
             break;
         }
     }
+    std::vector<std::int64_t> to_lock;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (!dropped[i])
+            to_lock.push_back(ids[i]);
     if (to_lock.empty())
         return false;
 

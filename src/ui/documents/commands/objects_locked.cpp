@@ -56,8 +56,8 @@ void CDocInterface::DropViewingCopy(std::int64_t id, const std::string& path)
 
 void CDocInterface::ServerResponseObjectsLocked(const std::vector<std::int64_t>& ids, bool property_change)
 {
-    for (const std::int64_t id : ids)
-        RefreshDocumentRow(id);
+    // The rows and filters (Locked By Me among them) follow the locks.
+    DisplayDocument(ids);
     // Locks of the property commands are short-lived: no work file changes.
     if (property_change)
         return;
@@ -74,7 +74,7 @@ void CDocInterface::ServerResponseObjectsLocked(const std::vector<std::int64_t>&
             VC_FATAL_TEXT(kObjectsLocked, "the work file is checked out already");
         if (!FileExists(path)) {
             state.RemoveWork(id);
-            RefreshDocumentRow(id);
+            DisplayDocument(id);
             continue;
         }
         vellumcrest_object_info info;
@@ -173,7 +173,7 @@ bool CDocInterface::TakeOverViewingCopies(const std::vector<ViewingCopy>& copies
                 DropViewingCopy(copy.id, path);
             }
         }
-        RefreshDocumentRow(copy.id);
+        DisplayDocument(copy.id);
     }
     return true;
 }
