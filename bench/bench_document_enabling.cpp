@@ -246,7 +246,8 @@ struct Bench
                        {},
                        [this]() -> DocumentPaneView* { return &pane; },
                        {},
-                       nullptr}};
+                       nullptr,
+                       {}}};
 };
 
 // The reference: the same codes answered from a vector of the words, by the

@@ -138,7 +138,8 @@ TEST_F(DocEnablingOverOffice, RightsLocksAndTheOfflineSessionDecideAlicesCommand
                        {},
                        {},
                        {},
-                       nullptr}};
+                       nullptr,
+                       {}}};
     CDocState state;
     doc.SetDocState(&state);
     f.harness.frame.SetOnline();
@@ -173,7 +174,8 @@ TEST_F(DocEnablingOverOffice, RightsLocksAndTheOfflineSessionDecideAlicesCommand
                              {},
                              {},
                              {},
-                             nullptr}};
+                             nullptr,
+                             {}}};
     doc_again.SetDocState(&state);
     f.harness.frame.SetOnline();
     ASSERT_TRUE(Lock(alice_again, alices));
