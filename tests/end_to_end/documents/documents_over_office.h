@@ -92,6 +92,11 @@ protected:
         EXPECT_TRUE(Settles(window->app));
         EXPECT_TRUE(
             WaitUntil([&] { return !window->wiring().Data().IsTransactionRunning(); }, kDocumentWait));
+        // Documents still checked out here: the user disconnects all the same.
+        std::vector<std::int64_t> locked;
+        window->documents().GetLocallyLockedDocumentIDs(locked);
+        if (!locked.empty())
+            window->prompter.Answer(PromptAnswer::Yes);
         EXPECT_TRUE(Disconnect(window->app)) << ConnectionPane(window->app).toStdString();
         window->app.ExitInstance(0);
         window.reset();
