@@ -1,5 +1,6 @@
 #include "ui/documents/ports/unavailable_document_dialogs.h"
 
+#include "ui/documents/create_wizard/create_wiz_info.h"
 #include "ui/documents/prompts/edit_doc_view_file_changed_dialog.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
@@ -26,4 +27,9 @@ int UnavailableDocumentDialogs::RunDocSearch(const DocSearchRequest& request, Do
 {
     outcome = DocSearchOutcome{};
     return vc::shell::ShowUnavailable(prompter_, request.parent);
+}
+
+int UnavailableDocumentDialogs::CreateWizard(CreateWizInfo& info)
+{
+    return vc::shell::ShowUnavailable(prompter_, info.parent);
 }

@@ -16,6 +16,7 @@ public:
     int EditDocViewFileChanged(const QString& document_name, bool version_differs, bool allow_cancel,
                                bool several, bool is_view_copy, QWidget* parent) override;
     int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override;
+    int CreateWizard(CreateWizInfo& info) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }
