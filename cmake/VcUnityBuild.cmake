@@ -17,6 +17,10 @@ if(VC_UNITY)
 endif()
 
 set(VC_UNITY_ALONE
+    tests/ui/documents/commands/check_out_test.cpp
+    tests/ui/documents/commands/doc_queries_test.cpp
+    tests/ui/documents/commands/doc_selection_test.cpp
+    tests/ui/documents/commands/objects_locked_test.cpp
     server/session/office_session_users.cpp
     server/store/office_store_users.cpp
     src/app/main_frame.cpp

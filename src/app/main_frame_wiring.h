@@ -90,6 +90,7 @@ public:
     shell::connection_parameters& Profile() { return profile_; }
     MainFramePanes& Panes() { return panes_; }
     MainFrameCommanding& Commanding() { return commanding_; }
+    CDocInterface& Documents() { return doc_interface_; }
     CTaskbarNotifier& Notifier() { return notifier_; }
     MainFrameBackground& Background() { return *background_; }
     MainFrameHandover& Handover() { return handover_; }

@@ -549,6 +549,11 @@ bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, ve
     if ((flags & vellumcrest_object_info::kLock) != 0) {
         info.presence_flags |= vellumcrest_object_info::kLock;
         info.is_locked = info.is_locked_locally = script.locally_locked_objects.count(object_id) != 0;
+        if (const auto remote = script.remote_lock_users.find(object_id);
+            remote != script.remote_lock_users.end()) {
+            info.is_locked = info.is_locked_remotely = true;
+            info.lock_user_name = remote->second;
+        }
     }
     return true;
 }

@@ -84,6 +84,8 @@ struct FakeEngineScript
     // Lock and versions get_object_info reports of known objects: locked by
     // this client, the last complete version, an incomplete version there.
     std::set<std::int64_t> locally_locked_objects;
+    // Objects locked by another client, with the name of the user who holds the lock.
+    std::map<std::int64_t, std::string> remote_lock_users;
     std::map<std::int64_t, std::uint32_t> last_complete_versions;
     std::set<std::int64_t> incomplete_version_objects;
     // The work of reconstruct_version, run on the caller's thread while a

@@ -167,6 +167,46 @@ public:
     // keep their order. Nothing without a state.
     void ExcludeActiveUploadFiles(QStringList& paths);
 
+    // --- the document command pattern ---
+    // The documents a command acts on. With a documents folder selected in
+    // the focused filter tree: its documents, and with the user's Yes to the
+    // command's sub-folder question (asked only when the folder has
+    // sub-folders) those below it too; otherwise the rows selected in the
+    // list. False, with ids empty, when the user cancels, the session ends
+    // during the question or nothing is selected. command_code is a code with
+    // a sub-folder question (Download, Remove Local Copy, Delete, Mark as
+    // Read, Flag, E-mail, Check Out, Check In, Undo Check Out, Override Check
+    // Out, Send Email Notification); another is fatal.
+    bool SelectDocumentsForCommand(int command_code, std::vector<std::int64_t>& ids);
+    // While the idle lockout is up no command queues anything.
+    bool IsLockedOut() const;
+
+    // --- document queries ---
+    // A work record not marked locked: a read-only viewing copy.
+    bool IsOpenForViewing(std::int64_t id) const;
+    // The document's name; empty when the document vanished (it then leaves
+    // every filter) or its header cannot be read.
+    QString GetHeaderName(std::int64_t id);
+    // Remembers a status text met on a document: not an empty one, nor one
+    // already listed (ASCII letters compared without case).
+    void AddStatusString(const QString& status);
+
+    // --- check-out ---
+    // The Check Out command over the selection: documents the user may not
+    // lock or that another user holds are refused (all of them: a message;
+    // some: the question whether to go on without them). True when the lock
+    // request was queued. owner_id 0 takes a new owner and pumps.
+    bool CheckOutCommand(std::uint32_t owner_id);
+    // Queues one lock request for the documents not yet locked by this
+    // client; a document that cannot be locked refuses the whole list with a
+    // message. False when nothing was queued.
+    bool CheckOutDocuments(const std::vector<std::int64_t>& ids, std::uint32_t owner_id);
+    // The locks are granted: each read-only viewing copy becomes the
+    // writable work file under the document's working name (a changed one
+    // only if the user keeps the changes; an outdated one is wiped). Locks
+    // taken for a property change touch no file.
+    void ServerResponseObjectsLocked(const std::vector<std::int64_t>& ids, bool property_change);
+
     // --- filters and the document list ---
     // What a document's row and its filters are fetched with.
     static constexpr std::uint32_t kFilterFetchMask =
@@ -331,6 +371,36 @@ private:
     const SelectionWords& CombinedSelectionWords(const DocumentPaneView& view) const;
     // The words' map entry, or null.
     const std::uint64_t* FindEnableWord(std::int64_t id) const;
+    // Whether this user can check the document out now.
+    enum class CheckOutState {
+        // The engine could not answer (its session is not ready).
+        Unanswered,
+        // Gone from the engine (it left every filter).
+        Vanished,
+        NotPermitted,
+        LockedElsewhere,
+        LockedHere,
+        Free,
+    };
+    CheckOutState GetCheckOutState(std::int64_t id);
+    // Queues the lock for the documents by their states (one per id, judged
+    // just before): any one refused refuses them all with its message.
+    bool QueueCheckOut(const std::vector<std::int64_t>& ids, const std::vector<CheckOutState>& states,
+                       std::uint32_t owner_id);
+    // A viewing copy of a document whose lock was granted, to become its work file.
+    struct ViewingCopy
+    {
+        std::int64_t id = 0;
+        bool outdated = false;
+        QString working_name;
+    };
+    // Makes the copies work files (or wipes them) after the change check;
+    // false when the session ended under a question.
+    bool TakeOverViewingCopies(const std::vector<ViewingCopy>& copies);
+    // The copy becomes the checked-out work file where it is.
+    void MakeWorkFileWritable(std::int64_t id, const std::string& path);
+    // The copy is wiped and its record forgotten.
+    void DropViewingCopy(std::int64_t id, const std::string& path);
     void RemoveFromAllFilters(std::int64_t object_id);
     // Whether the document lies in the user's backups folder.
     bool IsInBackupsFolder(const vellumcrest_object_info& info) const;

@@ -4,8 +4,9 @@
 // through it (the session's start, restoration, end and reset, the question
 // before a disconnect, the open-file checks the secure deletion asks, the
 // files of active uploads, the enabling of the document commands and the
-// list's status line, the rows and filters of changed documents), everything else as the null area does.
-// Until a controller is attached it is the null area.
+// list's status line, the rows and filters of changed documents, Check Out
+// and its granted locks, document names), everything else as the null area
+// does. Until a controller is attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
 
@@ -35,6 +36,25 @@ public:
             controller_->ResetSession();
     }
     bool CanDisconnect() override { return controller_ == nullptr || controller_->CanDisconnect(); }
+
+    // --- documents ---
+    QString GetHeaderName(std::int64_t id) const override
+    {
+        return controller_ != nullptr ? controller_->GetHeaderName(id) : QString();
+    }
+
+    // --- check-out ---
+    // The menu's command: a new owner, pumped by the command.
+    void CheckOutCommand(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CheckOutCommand(0);
+    }
+    void ServerResponseObjectsLocked(const Ids& ids, bool lock_flag) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseObjectsLocked(ids, lock_flag);
+    }
 
     void ExcludeActiveUploadFiles(QStringList& paths) override
     {

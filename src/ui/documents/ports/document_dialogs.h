@@ -9,6 +9,8 @@
 // caller then abandons its operation and reads nothing of the results.
 #include "ui/documents/pane/doc_search_criteria.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,6 +73,12 @@ public:
 
     // The version reconstruction dialog (CReconstructionDialog).
     virtual int RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome) = 0;
+    // The question about an earlier viewing copy that changed on disk, or a
+    // file of the document's name (CEditDocViewFileChangedDialog): Abort
+    // Changes (1221), Abort Changes All (1507), Keep Changes (1220), Keep
+    // Changes All (1508), Cancel (2, only when allowed) or -2.
+    virtual int EditDocViewFileChanged(const QString& document_name, bool version_differs, bool allow_cancel,
+                                       bool several, bool is_view_copy, QWidget* parent) = 0;
     // The document search over the local documents (CDocSearchDialog).
     virtual int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) = 0;
 

@@ -1,6 +1,7 @@
 #include "ui/documents/ports/unavailable_document_dialogs.h"
 
 #include "ui/documents/create_wizard/create_wiz_info.h"
+#include "ui/documents/prompts/edit_doc_view_file_changed_dialog.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
 int UnavailableDocumentDialogs::RunReconstruction(const ReconstructionRequest& request,
@@ -10,6 +11,16 @@ int UnavailableDocumentDialogs::RunReconstruction(const ReconstructionRequest& r
     outcome.cancelled = true;
     outcome.needs_download.assign(request.object_ids.size(), false);
     return vc::shell::ShowUnavailable(prompter_, request.parent);
+}
+
+int UnavailableDocumentDialogs::EditDocViewFileChanged(const QString& document_name, bool version_differs,
+                                                       bool allow_cancel, bool several, bool is_view_copy,
+                                                       QWidget* parent)
+{
+    CEditDocViewFileChangedDialog prompt(document_name, version_differs, allow_cancel, several, is_view_copy,
+                                         parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
 }
 
 int UnavailableDocumentDialogs::RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome)

@@ -1,6 +1,7 @@
 #pragma once
 // The document dialogs whose parts have not landed: each shows "This
-// command is not available in this version." and answers as a cancel.
+// command is not available in this version." and answers as a cancel. The
+// document prompts, which need nothing but their texts, are the real ones.
 #include "ui/documents/ports/document_dialogs.h"
 
 class Prompter;
@@ -11,6 +12,9 @@ public:
     explicit UnavailableDocumentDialogs(Prompter& prompter) : prompter_(prompter) {}
 
     int RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome) override;
+    // The prompt itself: it needs nothing but its texts.
+    int EditDocViewFileChanged(const QString& document_name, bool version_differs, bool allow_cancel,
+                               bool several, bool is_view_copy, QWidget* parent) override;
     int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override;
     int CreateWizard(CreateWizInfo& info) override;
 

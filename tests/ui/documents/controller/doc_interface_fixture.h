@@ -3,6 +3,7 @@
 // and local folders over the harness's fakes (the secure deleter records
 // what it is given), and a scripted document dialogs port.
 #include "../../shell/central/central_fixture.h"
+#include "ui/components/dialogs/control_ids.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/ports/document_pane_view.h"
 #include "ui/documents/state/work_file_checker.h"
@@ -10,6 +11,9 @@
 #include "ui/shell/local_folders/folder_session.h"
 #include "ui/shell/local_folders/local_folders.h"
 
+#include <gtest/gtest.h>
+
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -29,21 +33,48 @@ public:
         ++searches;
         return search ? search(request, outcome) : vc::shell::kResultCancel;
     }
+    int EditDocViewFileChanged(const QString& document_name, bool version_differs, bool allow_cancel,
+                               bool several, bool is_view_copy, QWidget* /*parent*/) override
+    {
+        changed_file_prompts.push_back({document_name, version_differs, allow_cancel, several, is_view_copy});
+        if (changed_file_answers.empty()) {
+            ADD_FAILURE() << "unexpected changed-file prompt for " << document_name.toStdString();
+            return kKilledResult;
+        }
+        const int answer = changed_file_answers.front();
+        changed_file_answers.pop_front();
+        return answer;
+    }
     std::function<int(const ReconstructionRequest&, ReconstructionOutcome&)> reconstruction;
     int reconstructions = 0;
     std::function<int(const DocSearchRequest&, DocSearchOutcome&)> search;
     int searches = 0;
+    // The changed-file prompts asked, and their answers in order.
+    struct ChangedFilePrompt
+    {
+        QString document_name;
+        bool version_differs;
+        bool allow_cancel;
+        bool several;
+        bool is_view_copy;
+    };
+    std::vector<ChangedFilePrompt> changed_file_prompts;
+    std::deque<int> changed_file_answers;
 };
 
-// The controller only hands it on.
+// Answers as the test scripts it; without a script as a check killed by
+// the session's end.
 class ScriptedWorkFileChecker : public vc::documents::WorkFileChecker
 {
 public:
-    int CheckWorkFiles(const std::vector<vc::documents::WorkFileToCheck>&, bool,
-                       vc::documents::WorkFileCheckOutcome&) override
+    int CheckWorkFiles(const std::vector<vc::documents::WorkFileToCheck>& files, bool test_delta,
+                       vc::documents::WorkFileCheckOutcome& outcome) override
     {
-        return kKilled;
+        return check ? check(files, test_delta, outcome) : kKilled;
     }
+    std::function<int(const std::vector<vc::documents::WorkFileToCheck>&, bool,
+                      vc::documents::WorkFileCheckOutcome&)>
+        check;
 };
 
 // The documents pane as the controller writes it: its rows, and what was
@@ -70,9 +101,9 @@ public:
     int RowCount() const override { return static_cast<int>(rows.size()); }
     void Redisplay() override {}
     void EnsureObjectVisible(std::int64_t id) override { made_visible.push_back(id); }
-    void GetSelectedObjectIDs(Ids& ids) const override { ids.clear(); }
-    std::int64_t GetSelectedRowUserData() const override { return 0; }
-    int SelectedCount() const override { return 0; }
+    void GetSelectedObjectIDs(Ids& ids) const override { ids = selected; }
+    std::int64_t GetSelectedRowUserData() const override { return selected.empty() ? 0 : selected.front(); }
+    int SelectedCount() const override { return static_cast<int>(selected.size()); }
     void SelectRows(const Ids& /*ids*/) override {}
     void FillUserChoiceCombo() override { ++user_choices_filled; }
     int SearchPanelHeight() const override { return 0; }
@@ -88,6 +119,8 @@ public:
     }
 
     std::map<std::int64_t, DocumentRowData> rows;
+    // The rows the user selected.
+    Ids selected;
     std::vector<std::int64_t> made_visible;
     bool search_panel_shown = false;
     int emptied = 0;

@@ -1,0 +1,219 @@
+#pragma once
+// Two users' program windows at once over the stand-in office in process,
+// the bench of the document commands between users. The office is
+// provisioned with alice (its officer), bob and carol, and each of them has
+// logged in once through a window (the first-login forms make their keys,
+// the officer's sets the office's policy, without which the window's
+// login-time checks refuse the session). Then the windows a test opens stay
+// logged in side by side: each is the program's window composed by its
+// wiring, with its own prompter and its own data folder; modal windows are
+// answered by a modal script per step. Documents are real document objects
+// (header and metadata) made by one user's window with the share list the
+// test chooses. Every wait goes through WaitUntil.
+#include "app/client_app.h"
+#include "app/main_frame.h"
+#include "app/main_frame_wiring.h"
+#include "engine/objects/sharing/vellumcrest_share_permissions.h"
+#include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/users/vellumcrest_user_info.h"
+#include "engine/storage/streams/vellumcrest_data_streams_checksum.h"
+#include "support/share_list_samples.h"
+#include "support/ui/window_over_office.h"
+#include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/model/document_metadata.h"
+#include "ui/documents/model/vellumcrest_document.h"
+#include "ui/documents/pane/doc_view.h"
+#include "ui/shell/actions/action.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vc::test {
+
+inline constexpr int kDocumentWait = 30000;
+
+class DocumentsOverOffice : public WindowOverProvisionedOffice
+{
+protected:
+    // One user's program window, logged in from OpenWindow until CloseWindow.
+    class UserWindow
+    {
+    public:
+        explicit UserWindow(std::string name) : user(std::move(name)) {}
+        app::MainFrameWiring& wiring() { return *app.Wiring(); }
+        CDocInterface& documents() { return wiring().Documents(); }
+        vellumcrest_client& client() { return wiring().Client(); }
+        shell::ActionPump& pump() { return wiring().Central().Pump(); }
+
+        const std::string user;
+        ScriptedPrompter prompter;
+        app::CClientApp app{prompter};
+    };
+
+    // A document to make: its name and folders, and who may do what.
+    struct DocumentSpec
+    {
+        std::string name;
+        std::vector<std::string> folders;
+        share_entries share;
+    };
+
+    static constexpr std::int32_t kReader = vc::share_permission::kReader;
+    static constexpr std::int32_t kAuthor = vc::share_permission::kAuthor;
+    static constexpr std::int32_t kManager = vc::share_permission::kManager;
+
+    void SetUp() override
+    {
+        WindowOverProvisionedOffice::SetUp();
+        ProvisionOffice("office", {{"alice", true}, {"bob", false}, {"carol", false}});
+        for (const char* user : {"alice", "bob", "carol"})
+            WindowSession(user, [](app::CClientApp&, ModalScript&, ScriptedPrompter&) {});
+    }
+
+    std::unique_ptr<UserWindow> OpenWindow(const std::string& user)
+    {
+        auto window = std::make_unique<UserWindow>(user);
+        EXPECT_TRUE(window->app.InitInstance());
+        if (std::getenv("VC_E2E_LOG"))
+            SetLogHook([](const char* line) { std::fprintf(stderr, "%s\n", line); });
+        ModalScript script;
+        EXPECT_TRUE(LoginThroughWindow(window->app, script, user)) << user;
+        EXPECT_TRUE(script.finished());
+        return window;
+    }
+
+    void CloseWindow(std::unique_ptr<UserWindow>& window)
+    {
+        // A request still on its way would make the disconnect ask.
+        EXPECT_TRUE(Settles(window->app));
+        EXPECT_TRUE(
+            WaitUntil([&] { return !window->wiring().Data().IsTransactionRunning(); }, kDocumentWait));
+        // Documents still checked out here: the user disconnects all the same.
+        std::vector<std::int64_t> locked;
+        window->documents().GetLocallyLockedDocumentIDs(locked);
+        if (!locked.empty())
+            window->prompter.Answer(PromptAnswer::Yes);
+        EXPECT_TRUE(Disconnect(window->app)) << ConnectionPane(window->app).toStdString();
+        window->app.ExitInstance(0);
+        window.reset();
+    }
+
+    // The author's window queues one creation of the documents and waits
+    // until its engine holds them all; their ids in the order given.
+    std::vector<std::int64_t> MakeDocuments(UserWindow& author, const std::vector<DocumentSpec>& specs)
+    {
+        vellumcrest_client& client = author.client();
+        std::unique_ptr<vellumcrest_user_info> users;
+        EXPECT_TRUE(client.get_local_users_info(users));
+        std::vector<CreateObjectEntry> entries;
+        for (const DocumentSpec& spec : specs) {
+            CreateObjectEntry entry;
+            auto header = std::make_unique<VellumcrestDocument>();
+            header->SetDocumentName(spec.name);
+            header->SetPathFolders(spec.folders);
+            std::vector<std::string> key;
+            VellumcrestDocument::BuildUniqueIDFolders(spec.name, spec.folders, key);
+            EXPECT_TRUE(client.make_object_unique_id(entry.fields.unique_id, key));
+            entry.fields.object_kind = 1;
+            entry.fields.user_directory_timestamp = users ? users->get_newest_user_timestamp() : 0;
+            entry.fields.share_list = make_share_list(spec.share);
+            entry.header = std::move(header);
+            entry.metadata = std::make_unique<VellumcrestDocumentMetadata>();
+            entries.push_back(std::move(entry));
+        }
+        auto action = std::make_unique<Action>();
+        action->SetCreateObjects(author.pump().NewOwnerID(), 1, std::move(entries), false);
+        // A document is made from a file; these get no first version.
+        for (const DocumentSpec& spec : specs)
+            action->file_paths.append(QString::fromStdString(spec.name));
+        action->start_text = QStringLiteral("Creating documents...");
+        action->completion_text = QStringLiteral("Documents created");
+        EXPECT_TRUE(author.pump().EnqueueAction(std::move(action), true));
+        author.pump().PostPumpActions();
+        std::vector<std::int64_t> ids;
+        for (const DocumentSpec& spec : specs)
+            ids.push_back(FindDocument(author, spec.name));
+        EXPECT_TRUE(Settles(author.app));
+        return ids;
+    }
+
+    // The id of the document of that name in the window's engine, once it
+    // is there (0 when it never came).
+    static std::int64_t FindDocument(UserWindow& window, const std::string& name)
+    {
+        std::int64_t found = 0;
+        WaitUntil(
+            [&] {
+                std::vector<std::int64_t> ids;
+                if (!window.client().get_object_ids(1, ids))
+                    return false;
+                for (const std::int64_t id : ids) {
+                    vellumcrest_object_info info;
+                    if (!window.client().get_object_info(id, vellumcrest_object_info::kHeaderObject, info) ||
+                        !info.has(vellumcrest_object_info::kHeaderObject))
+                        continue;
+                    const auto* document = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
+                    if (document != nullptr && document->GetDocumentName() == name)
+                        found = id;
+                }
+                return found != 0;
+            },
+            kDocumentWait);
+        return found;
+    }
+
+    // The document's lock as the window's engine sees it.
+    struct LockSeen
+    {
+        bool here = false;
+        bool elsewhere = false;
+        std::string holder;
+        bool operator==(const LockSeen&) const = default;
+    };
+    static LockSeen LockOf(UserWindow& window, std::int64_t id)
+    {
+        vellumcrest_object_info info;
+        if (!window.client().get_object_info(id, vellumcrest_object_info::kLock, info))
+            return {};
+        return {info.is_locked_locally, info.is_locked_remotely, info.lock_user_name};
+    }
+    static bool WaitForLock(UserWindow& window, std::int64_t id, const LockSeen& expected)
+    {
+        return WaitUntil([&] { return LockOf(window, id) == expected; }, kDocumentWait);
+    }
+
+    // The rows of the documents list, selected as the user would.
+    static void SelectRows(UserWindow& window, const std::vector<std::int64_t>& ids)
+    {
+        documents::CDocView* view = window.wiring().Panes().DocumentsPane();
+        ASSERT_NE(view, nullptr);
+        window.documents().DisplayDocument(ids);
+        for (const std::int64_t id : ids)
+            ASSERT_GE(view->FindRow(id), 0) << "no row for " << id;
+        view->SelectRows(ids);
+    }
+
+    // The user's working folder.
+    QString WorkFolder(const std::string& user) const
+    {
+        return QString::fromStdString(data_.path().string()) + "/" + QString::fromStdString(user) +
+               " - office/work/";
+    }
+
+    // The checksum list of the file's content, as written with a work file.
+    static std::vector<std::uint32_t> ChecksumsOf(const QByteArray& content)
+    {
+        std::vector<std::uint32_t> checksums;
+        ChecksumOutputStream stream(&checksums);
+        stream.AppendData(reinterpret_cast<const std::uint8_t*>(content.constData()),
+                          static_cast<std::uint32_t>(content.size()), true);
+        stream.SetEndOfData();
+        return checksums;
+    }
+};
+
+} // namespace vc::test
