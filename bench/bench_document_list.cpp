@@ -94,8 +94,8 @@ struct Library
         data->LastReadVersion = 1;
         data->ShareListSeen = 5;
         // Every 100th document is flagged: 200 of 20,000.
-        data->FlagColour = n % 100 == 0 ? VellumcrestDocumentPrivateData::kRed
-                                        : VellumcrestDocumentPrivateData::kNoFlag;
+        data->FlagColour =
+            n % 100 == 0 ? VellumcrestDocumentPrivateData::kRed : VellumcrestDocumentPrivateData::kNoFlag;
         parts.private_data = std::move(data);
         if (changed)
             parts.timestamp = id + static_cast<std::uint64_t>(documents);
@@ -217,10 +217,12 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(base);
     Stopwatch setup;
     LocalDocumentStore store(base);
-    store.Write(1, documents, [&](std::uint64_t id, DocumentParts& parts) { library.Make(id, false, parts); });
-    std::printf("%lld documents in %lld folders written to a local database in %.1f s\n%-58s %12s  %12s  ratio\n",
-                static_cast<long long>(library.documents), static_cast<long long>(library.folders),
-                setup.seconds(), "", "measured", "reference");
+    store.Write(1, documents,
+                [&](std::uint64_t id, DocumentParts& parts) { library.Make(id, false, parts); });
+    std::printf(
+        "%lld documents in %lld folders written to a local database in %.1f s\n%-58s %12s  %12s  ratio\n",
+        static_cast<long long>(library.documents), static_cast<long long>(library.folders), setup.seconds(),
+        "", "measured", "reference");
 
     double full_ms = 0;
     CDocState::CachedFilters cache;
@@ -233,7 +235,8 @@ int main(int argc, char** argv)
         FetchPass(engine, library.documents, CDocInterface::kFilterFetchMask);
         double floor_ms = 1e300;
         for (int round = 0; round < kRounds; ++round)
-            floor_ms = std::min(floor_ms, FetchPass(engine, library.documents, CDocInterface::kFilterFetchMask));
+            floor_ms =
+                std::min(floor_ms, FetchPass(engine, library.documents, CDocInterface::kFilterFetchMask));
         full_ms = BestFill(offline, [](ListSession& session) {
             session.doc.DoInitialFilterAndDisplaySequence(nullptr, nullptr, nullptr);
         });
@@ -243,7 +246,8 @@ int main(int argc, char** argv)
         ListSession full(offline);
         Stopwatch watch;
         require(full.doc.Start({}), "the controller's start");
-        std::printf("%-58s %9.1f ms\n", "  (the controller's whole start, for reference)", watch.milliseconds());
+        std::printf("%-58s %9.1f ms\n", "  (the controller's whole start, for reference)",
+                    watch.milliseconds());
         CacheOf(full.tree, cache);
         WordsOf(full.doc, library.documents, words);
 
@@ -271,9 +275,11 @@ int main(int argc, char** argv)
                 const auto* header = static_cast<const VellumcrestDocument*>(info.header_object.get());
                 model.setItem(row, 0, new QStandardItem(QString::fromStdString(header->GetDocumentName())));
                 model.setItem(row, 1, new QStandardItem(QString::fromStdString(header->GetStatus())));
-                model.setItem(row, 2, new QStandardItem(QString::fromStdString(header->GetFullPathText("\\"))));
+                model.setItem(row, 2,
+                              new QStandardItem(QString::fromStdString(header->GetFullPathText("\\"))));
                 for (int column = 3; column < 17; ++column)
-                    model.setItem(row, column, new QStandardItem(QString::number(info.versions_size + column)));
+                    model.setItem(row, column,
+                                  new QStandardItem(QString::number(info.versions_size + column)));
                 ++row;
             }
             model_ms = std::min(model_ms, watch.milliseconds());
@@ -298,7 +304,8 @@ int main(int argc, char** argv)
         double few_us = 1e300;
         for (int round = 0; round < kRounds; ++round)
             few_us = std::min(few_us, display_pass());
-        Figure("one DisplayDocument, 20,000 listed / 200 listed", many_us, few_us, "us", "target within 1.2x");
+        Figure("one DisplayDocument, 20,000 listed / 200 listed", many_us, few_us, "us",
+               "target within 1.2x");
     }
 
     // 100 documents change in the database while no session runs.

@@ -8,8 +8,8 @@
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/audits/vellumcrest_object_audit.h"
-#include "engine/objects/stored/vellumcrest_object_private_data.h"
 #include "engine/objects/stored/vellumcrest_object.h"
+#include "engine/objects/stored/vellumcrest_object_private_data.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "support/key_session.h"
@@ -62,7 +62,8 @@ public:
         require(static_cast<bool>(database.create_database(base_, 1, kOffice, kOwner)),
                 "create the local database");
         owner_ = vc::test::make_user_with_keys(session_.crypto, kOwner, kPassphrase);
-        require(static_cast<bool>(owner_->change_passphrase(session_.crypto, -1, 0, ObfuscatedString(kPassphrase))),
+        require(static_cast<bool>(
+                    owner_->change_passphrase(session_.crypto, -1, 0, ObfuscatedString(kPassphrase))),
                 "pass phrase");
         owner_->set_timestamp(10);
         database.begin_transaction();
@@ -118,8 +119,8 @@ private:
         object.sign_share_list(crypto, *owner_);
         object.sign_header_metadata_unique_id(crypto, *owner_);
         auto audit = std::make_unique<vellumcrest_object_audit>();
-        audit->set(vellumcrest_audit_action::create, owner_->get_username(), vellumcrest_object_audit::kNoVersion,
-                   object.get_next_audit_sequence());
+        audit->set(vellumcrest_audit_action::create, owner_->get_username(),
+                   vellumcrest_object_audit::kNoVersion, object.get_next_audit_sequence());
         audit->set_time(1000);
         audit->sign(crypto, *owner_);
         object.set_next_audit_sequence(object.get_next_audit_sequence() + 1);
@@ -205,9 +206,21 @@ struct OfflineDocumentSession
     DocInterfacePorts Ports(std::function<DocumentPaneView*()> view,
                             std::function<vc::shell::CHostTreeView*()> filter_tree)
     {
-        return {client,  central, harness.frame, folders, harness.prompter,   harness.waits,
-                harness.clock, harness.launcher, dialogs, checker, {}, std::move(view), std::move(filter_tree),
-                nullptr, {}};
+        return {client,
+                central,
+                harness.frame,
+                folders,
+                harness.prompter,
+                harness.waits,
+                harness.clock,
+                harness.launcher,
+                dialogs,
+                checker,
+                {},
+                std::move(view),
+                std::move(filter_tree),
+                nullptr,
+                {}};
     }
 
     vellumcrest_client engine_client;
