@@ -9,8 +9,9 @@
 // - SetFilter(102) into the documents pane (its CVellumListCtrl list),
 //   beside the same fetches filling a plain QStandardItemModel of 17 columns;
 // - one DisplayDocument while 20,000 rows are listed, beside the same while
-//   200 are listed (the same tree): once for a document that did not change
-//   and once for one whose listed name changes every time.
+//   200 are listed (the same tree), for a document that did not change; and
+//   one renamed row written into the pane the same way (the row moves to its
+//   sorted place).
 // Both fills run on fresh controllers after a pass over every document has
 // warmed the database's caches; each figure is the best of three.
 // Options: --documents N (default 20000), --folders N (default 500).
@@ -24,6 +25,7 @@
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/pane/doc_view.h"
 #include "ui/documents/pane/documents_pane_host.h"
+#include "ui/documents/ports/document_row_data.h"
 #include "ui/documents/state/doc_state.h"
 #include "ui/shell/filter_tree/client_window_probe.h"
 #include "ui/shell/filter_tree/filter_tree_host.h"
@@ -306,6 +308,30 @@ int main(int argc, char** argv)
             few_us = std::min(few_us, display_pass());
         Figure("one DisplayDocument, 20,000 listed / 200 listed", many_us, few_us, "us",
                "target within 1.2x");
+
+        // One renamed row written into the pane (FillRow and Redisplay, as
+        // DisplayDocument does after its fetch), 200 listed, then 20,000.
+        const auto rename_pass = [&] {
+            DocumentRowData renamed;
+            renamed.object_id = flagged;
+            Stopwatch pass;
+            for (int i = 0; i < calls; ++i) {
+                renamed.name =
+                    i % 2 == 0 ? QStringLiteral("document 100 (2).txt") : QStringLiteral("document 100.txt");
+                full.pane.FillRow(renamed);
+                full.pane.Redisplay();
+            }
+            return pass.milliseconds() * 1000.0 / calls;
+        };
+        double renamed_few_us = 1e300;
+        for (int round = 0; round < kRounds; ++round)
+            renamed_few_us = std::min(renamed_few_us, rename_pass());
+        full.doc.SetFilter(kAllDocuments, true, kFlagged);
+        double renamed_many_us = 1e300;
+        for (int round = 0; round < kRounds; ++round)
+            renamed_many_us = std::min(renamed_many_us, rename_pass());
+        Figure("one renamed row into the pane, 20,000 listed / 200 listed", renamed_many_us, renamed_few_us,
+               "us", "no target; the same as far as it can be");
     }
 
     // 100 documents change in the database while no session runs.
