@@ -153,7 +153,13 @@ set(VC_UNITY_ALONE
     tests/ui/backup/iterator/file_iterator_stored_test.cpp
     tests/ui/backup/iterator/file_iterator_walk_test.cpp
     tests/ui/backup/state/backup_state_test.cpp
+    tests/ui/components/dialogs/wizard_sheet_test.cpp
     tests/ui/components/hyperlink/hyperlink_test.cpp
+    tests/ui/documents/create_wizard/create_wiz_dlg_death_test.cpp
+    tests/ui/documents/create_wizard/create_wiz_dlg_test.cpp
+    tests/ui/documents/create_wizard/create_wiz_names_test.cpp
+    tests/ui/documents/create_wizard/create_wiz_port_test.cpp
+    tests/ui/documents/create_wizard/create_wiz_share_test.cpp
     tests/ui/components/notifier/taskbar_notifier_test.cpp
     tests/ui/components/rich_edit/secure_rich_edit_test.cpp
     tests/ui/components/secure_input/obfuscated_edit_test.cpp

@@ -63,6 +63,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
       session_(SessionPorts()), commanding_(CommandingPorts())
 {
     InstallNotifier();
+    document_dialogs_.SetCreateWizServices(&create_wiz_services_);
     documents_.Attach(&doc_interface_);
     panes_.AttachDocumentsController(&doc_interface_);
     panes_.Place(central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); });

@@ -30,6 +30,7 @@
 #include "ui/documents/checksum/dialog_work_file_checker.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/controller/doc_interface_area.h"
+#include "ui/documents/create_wizard/program_create_wiz_services.h"
 #include "ui/documents/ports/qt_document_dialogs.h"
 #include "ui/security/central_security_session.h"
 #include "ui/security/qt_security_dialogs.h"
@@ -180,6 +181,9 @@ private:
     vc::security::CentralSecuritySession security_session_;
     vc::security::QtSecurityDialogs security_dialogs_;
     vc::users::QtAccountDialogs account_dialogs_;
+    // What the create wizard behind document_dialogs_ uses of the program.
+    ProgramCreateWizServices create_wiz_services_{
+        {doc_interface_, security_session_, account_dialogs_, security_dialogs_, folders_, central_, data_}};
     shell::LoginTimeChecks login_checks_;
     shell::QtFrameSessionDialogs session_dialogs_;
     NamingSessionDialogs naming_dialogs_{session_dialogs_, data_};

@@ -11,6 +11,11 @@ inline constexpr int kIdCancel = 2;
 inline constexpr int kIdHelp = 9;
 inline constexpr int kIdTabControl = 0x3020;
 inline constexpr int kIdApplyNow = 0x3021;
+// A wizard sheet's buttons and the line above them; Finish is also its result.
+inline constexpr int kIdWizBack = 0x3023;
+inline constexpr int kIdWizNext = 0x3024;
+inline constexpr int kIdWizFinish = 0x3025;
+inline constexpr int kIdWizSeparator = 0x3026;
 inline constexpr int kIdSizeGrip = 0x7FFF;
 
 // The result of a dialog closed because the session ended under it.

@@ -1,15 +1,24 @@
 #pragma once
 // One page of a property sheet. A page is designed at a fixed size (its size
 // when the sheet takes it); the sheet makes its page area fit the largest
-// design. OnInitDialog runs the first time the page is shown, when the sheet
-// has already given it its place.
+// design. OnInitDialog runs once, before the page is first activated or
+// shown, when the sheet has already given it its place.
+//
+// A page of a wizard sheet answers the navigation: OnSetActive when it
+// becomes current; OnWizardNext and OnWizardBack answer kStayOnPage to keep
+// the page, anything else lets the sheet move; OnWizardFinish answers
+// whether the sheet may end.
 #include <QWidget>
+
+class PropertySheet;
 
 class PropertyPage : public QWidget
 {
     Q_OBJECT
 
 public:
+    static constexpr int kStayOnPage = -1;
+
     PropertyPage(const QString& caption, QWidget* parent = nullptr);
 
     QString caption() const { return caption_; }
@@ -17,6 +26,14 @@ public:
     void KeepDesignedSize() { designed_size_ = size(); }
     QSize sizeHint() const override { return designed_size_; }
     bool initialised() const { return initialised_; }
+    void EnsureInitialised();
+    // The sheet that holds the page, or null before it was added to one.
+    PropertySheet* Sheet() const;
+
+    virtual bool OnSetActive() { return true; }
+    virtual int OnWizardNext() { return 0; }
+    virtual int OnWizardBack() { return 0; }
+    virtual bool OnWizardFinish() { return true; }
 
 protected:
     virtual void OnInitDialog() {}

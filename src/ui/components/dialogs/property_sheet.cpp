@@ -3,7 +3,9 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/dialogs/property_page.h"
 
+#include <QFrame>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -18,24 +20,27 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int start_
 {
     setWindowTitle(caption);
     SetControlId(tabs_, kIdTabControl);
-    const struct
-    {
-        const char* text;
-        int id;
-    } buttons[] = {{"OK", kIdOk}, {"Cancel", kIdCancel}, {"&Apply", kIdApplyNow}, {"Help", kIdHelp}};
-    for (const auto& spec : buttons) {
-        auto* button = new QPushButton(tr(spec.text), this);
-        SetControlId(button, spec.id);
-        button->setAutoDefault(false);
-        buttons_.push_back(button);
-    }
-    buttons_[0]->setDefault(true);
-    buttons_[2]->setEnabled(false);
-    buttons_[3]->hide();
-    connect(buttons_[0], &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(buttons_[1], &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(buttons_[2], &QPushButton::clicked, this, [this] { OnApply(); });
-    connect(buttons_[3], &QPushButton::clicked, this, [this] { OnHelp(); });
+    QPushButton* ok = AddButton("OK", kIdOk);
+    QPushButton* cancel = AddButton("Cancel", kIdCancel);
+    QPushButton* apply = AddButton("&Apply", kIdApplyNow);
+    QPushButton* help = AddButton("Help", kIdHelp);
+    ok->setDefault(true);
+    apply->setEnabled(false);
+    help->hide();
+    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    connect(apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { Activate(index); });
+}
+
+QPushButton* PropertySheet::AddButton(const char* text, int id)
+{
+    auto* button = new QPushButton(tr(text), this);
+    SetControlId(button, id);
+    button->setAutoDefault(false);
+    buttons_.push_back(button);
+    return button;
 }
 
 void PropertySheet::AddPage(PropertyPage* page)
@@ -54,9 +59,107 @@ PropertyPage* PropertySheet::GetPage(int index) const
     return qobject_cast<PropertyPage*>(tabs_->widget(index));
 }
 
+PropertyPage* PropertySheet::GetActivePage() const
+{
+    return GetPage(tabs_->currentIndex());
+}
+
+int PropertySheet::GetActiveIndex() const
+{
+    return tabs_->currentIndex();
+}
+
 void PropertySheet::ShowHelpButton(bool show)
 {
-    buttons_[3]->setVisible(show);
+    if (auto* help = static_cast<QPushButton*>(FindControl(this, kIdHelp)))
+        help->setVisible(show);
+}
+
+void PropertySheet::SetWizardMode()
+{
+    if (wizard_)
+        return;
+    wizard_ = true;
+    tabs_->tabBar()->hide();
+    tabs_->setDocumentMode(true);
+    for (const int id : {kIdOk, kIdApplyNow})
+        static_cast<QPushButton*>(FindControl(this, id))->hide();
+    static_cast<QPushButton*>(FindControl(this, kIdOk))->setDefault(false);
+    separator_ = new QFrame(this);
+    separator_->setFrameShape(QFrame::HLine);
+    separator_->setFrameShadow(QFrame::Sunken);
+    SetControlId(separator_, kIdWizSeparator);
+    // Back, Next and Finish go before Cancel and Help.
+    QPushButton* back = AddButton("< &Back", kIdWizBack);
+    QPushButton* next = AddButton("&Next >", kIdWizNext);
+    QPushButton* finish = AddButton("Finish", kIdWizFinish);
+    std::rotate(buttons_.begin() + 1, buttons_.end() - 3, buttons_.end());
+    connect(back, &QPushButton::clicked, this, [this] { PressBack(); });
+    connect(next, &QPushButton::clicked, this, [this] { PressNext(); });
+    connect(finish, &QPushButton::clicked, this, [this] { PressFinish(); });
+    SetWizardButtons(0);
+}
+
+void PropertySheet::SetWizardButtons(std::uint32_t flags)
+{
+    if (!wizard_)
+        return;
+    FindControl(this, kIdWizBack)->setEnabled((flags & kWizBack) != 0);
+    FindControl(this, kIdWizNext)->setEnabled((flags & kWizNext) != 0);
+    FindControl(this, kIdWizFinish)->setEnabled((flags & kWizFinish) != 0);
+}
+
+void PropertySheet::PressBack()
+{
+    PropertyPage* page = GetActivePage();
+    if (!wizard_ || page == nullptr || !FindControl(this, kIdWizBack)->isEnabled())
+        return;
+    if (page->OnWizardBack() == PropertyPage::kStayOnPage || tabs_->currentIndex() == 0)
+        return;
+    tabs_->setCurrentIndex(tabs_->currentIndex() - 1);
+}
+
+void PropertySheet::PressNext()
+{
+    PropertyPage* page = GetActivePage();
+    if (!wizard_ || page == nullptr || !FindControl(this, kIdWizNext)->isEnabled())
+        return;
+    if (page->OnWizardNext() == PropertyPage::kStayOnPage || tabs_->currentIndex() + 1 >= tabs_->count())
+        return;
+    tabs_->setCurrentIndex(tabs_->currentIndex() + 1);
+}
+
+void PropertySheet::PressFinish()
+{
+    PropertyPage* page = GetActivePage();
+    if (!wizard_ || page == nullptr || !FindControl(this, kIdWizFinish)->isEnabled())
+        return;
+    if (page->OnWizardFinish())
+        EndDialog(kIdWizFinish);
+}
+
+void PropertySheet::OnOK()
+{
+    if (!wizard_) {
+        Dialog::OnOK();
+        return;
+    }
+    if (FindControl(this, kIdWizNext)->isEnabled())
+        PressNext();
+    else if (FindControl(this, kIdWizFinish)->isEnabled())
+        PressFinish();
+}
+
+void PropertySheet::Activate(int index)
+{
+    // Pages become current while they are added; a wizard's are activated
+    // once it has opened. Tabbed pages prepare themselves when first shown.
+    if (!opened_ || !wizard_)
+        return;
+    if (PropertyPage* page = GetPage(index)) {
+        page->EnsureInitialised();
+        page->OnSetActive();
+    }
 }
 
 void PropertySheet::OnInitDialog()
@@ -64,6 +167,8 @@ void PropertySheet::OnInitDialog()
     if (start_page_ >= 0 && start_page_ < tabs_->count())
         tabs_->setCurrentIndex(start_page_);
     LayOut();
+    opened_ = true;
+    Activate(tabs_->currentIndex());
 }
 
 void PropertySheet::LayOut()
@@ -74,7 +179,11 @@ void PropertySheet::LayOut()
     int button_height = 0;
     for (const QPushButton* button : buttons_)
         button_height = std::max(button_height, button->sizeHint().height());
-    const int button_top = tabs_->geometry().bottom() + 1 + kMargin;
+    int button_top = tabs_->geometry().bottom() + 1 + kMargin;
+    if (separator_ != nullptr) {
+        separator_->setGeometry(kMargin, button_top, tabs_->width(), 2);
+        button_top += 2 + kMargin;
+    }
     int right = tabs_->geometry().right() + 1;
     for (auto button = buttons_.rbegin(); button != buttons_.rend(); ++button) {
         if ((*button)->isHidden())

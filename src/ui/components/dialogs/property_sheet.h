@@ -4,11 +4,21 @@
 // the pages and keeps them at its own page area; the buttons carry their
 // standard control ids. The layout is made when the sheet opens: the page
 // area fits the largest page design, the buttons sit right-aligned below.
+//
+// In wizard mode (SetWizardMode before the sheet opens) the pages are stacked
+// without tabs and shown one at a time; the buttons are Back, Next, Finish,
+// Cancel and Help below a separator line, enabled by SetWizardButtons. Next
+// and Back ask the current page first (OnWizardNext, OnWizardBack), Finish
+// asks it too (OnWizardFinish) and then ends the sheet with kIdWizFinish;
+// every page becoming current is prepared (once) and gets OnSetActive. Enter presses Next, or
+// Finish where Next is disabled.
 #include "ui/components/dialogs/dialog.h"
 
+#include <cstdint>
 #include <vector>
 
 class PropertyPage;
+class QFrame;
 class QPushButton;
 class QTabWidget;
 
@@ -17,24 +27,45 @@ class PropertySheet : public Dialog
     Q_OBJECT
 
 public:
+    // SetWizardButtons flags.
+    static constexpr std::uint32_t kWizBack = 0x1;
+    static constexpr std::uint32_t kWizNext = 0x2;
+    static constexpr std::uint32_t kWizFinish = 0x4;
+
     PropertySheet(const QString& caption, QWidget* parent = nullptr, int start_page = 0);
 
     // The sheet takes the page as its child.
     void AddPage(PropertyPage* page);
     int GetPageCount() const;
     PropertyPage* GetPage(int index) const;
+    PropertyPage* GetActivePage() const;
+    int GetActiveIndex() const;
     QTabWidget* GetTabControl() const { return tabs_; }
     void ShowHelpButton(bool show);
 
+    void SetWizardMode();
+    bool IsWizard() const { return wizard_; }
+    void SetWizardButtons(std::uint32_t flags);
+    // The wizard's navigation, as its buttons do it.
+    void PressBack();
+    void PressNext();
+    void PressFinish();
+
 protected:
     void OnInitDialog() override;
+    void OnOK() override;
     virtual void OnApply() {}
     virtual void OnHelp() {}
 
 private:
+    QPushButton* AddButton(const char* text, int id);
     void LayOut();
+    void Activate(int index);
 
     QTabWidget* tabs_;
     std::vector<QPushButton*> buttons_;
+    QFrame* separator_ = nullptr;
     int start_page_;
+    bool wizard_ = false;
+    bool opened_ = false;
 };

@@ -17,6 +17,11 @@ void CResizePropertySheet::OnInitDialog()
     InitResize();
     for (const int button : {kIdOk, kIdCancel, kIdHelp, kIdApplyNow})
         AddControl(button, Factors{1, 1, 1, 1});
+    if (IsWizard()) {
+        for (const int button : {kIdWizBack, kIdWizNext, kIdWizFinish})
+            AddControl(button, Factors{1, 1, 1, 1});
+        AddControl(kIdWizSeparator, Factors{0, 1, 1, 1});
+    }
     AddControl(kIdTabControl, Factors{0, 0, 1, 1});
 }
 

@@ -2,7 +2,8 @@
 // A property sheet that can be resized: its buttons keep to the bottom-right
 // corner, the tab widget grows with the sheet (and sizes its pages to its
 // page area, which gives the pages the same anchoring), and the title bar
-// offers minimise and maximise.
+// offers minimise and maximise. A wizard sheet's Back, Next and Finish keep
+// to the corner too, and the line above them stretches in width.
 #include "ui/components/dialogs/property_sheet.h"
 #include "ui/components/resize/resize.h"
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QWidget;
+struct CreateWizInfo;
 
 // What a run of the version reconstruction dialog writes: one element per
 // file in each array (display_names may be null: the paths are shown).
@@ -72,4 +73,10 @@ public:
     virtual int RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome) = 0;
     // The document search over the local documents (CDocSearchDialog).
     virtual int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) = 0;
+
+    // The create wizard (CCreateWizDlg) over the record: kIdWizFinish when
+    // the creation settings are complete, -2 when killed, anything else a
+    // cancel. The program's services are used where the record names none.
+    // A port that does not show it answers as a cancel (2).
+    virtual int CreateWizard(CreateWizInfo& info);
 };

@@ -1,6 +1,8 @@
 #include "ui/documents/ports/qt_document_dialogs.h"
 
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/documents/create_wizard/create_wiz_dlg.h"
+#include "ui/documents/create_wizard/create_wiz_info.h"
 #include "ui/documents/versions/reconstruction_dialog.h"
 
 int QtDocumentDialogs::RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome)
@@ -27,4 +29,14 @@ int QtDocumentDialogs::RunReconstruction(const ReconstructionRequest& request, R
             dialog.GetChecksum(i, outcome.checksums[i]);
     }
     return result;
+}
+
+int QtDocumentDialogs::CreateWizard(CreateWizInfo& info)
+{
+    if (info.services == nullptr)
+        info.services = create_wiz_services_;
+    if (info.services == nullptr)
+        return UnavailableDocumentDialogs::CreateWizard(info);
+    CCreateWizDlg wizard(info);
+    return wizard.DoModal();
 }

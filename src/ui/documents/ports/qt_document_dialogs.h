@@ -3,6 +3,7 @@
 // that has landed, the unavailable answer for the others.
 #include "ui/documents/ports/unavailable_document_dialogs.h"
 
+class CreateWizServices;
 class WaitIndicator;
 
 namespace vc::shell {
@@ -17,8 +18,14 @@ public:
     {}
 
     int RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome) override;
+    int CreateWizard(CreateWizInfo& info) override;
+
+    // The program's services for the create wizard, made after the dialogs;
+    // without them the wizard is unavailable.
+    void SetCreateWizServices(CreateWizServices* services) { create_wiz_services_ = services; }
 
 private:
     vc::shell::EnginePort& engine_;
     WaitIndicator& waits_;
+    CreateWizServices* create_wiz_services_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/documents/ports/unavailable_document_dialogs.h"
 
+#include "ui/documents/create_wizard/create_wiz_info.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
 int UnavailableDocumentDialogs::RunReconstruction(const ReconstructionRequest& request,
@@ -15,4 +16,9 @@ int UnavailableDocumentDialogs::RunDocSearch(const DocSearchRequest& request, Do
 {
     outcome = DocSearchOutcome{};
     return vc::shell::ShowUnavailable(prompter_, request.parent);
+}
+
+int UnavailableDocumentDialogs::CreateWizard(CreateWizInfo& info)
+{
+    return vc::shell::ShowUnavailable(prompter_, info.parent);
 }

@@ -12,6 +12,7 @@ public:
 
     int RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome) override;
     int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override;
+    int CreateWizard(CreateWizInfo& info) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }
