@@ -351,6 +351,14 @@ int main(int argc, char** argv)
         });
         Figure("first fill from the cache, 100 changed / full fill", cached_ms, full_ms, "ms",
                "target under 0.05x");
+        // Offline, each cached enable word is reduced with a fetch of its
+        // document's lock; the same fill without cached words shows that share.
+        const CDocState::CachedEnableWords no_words;
+        const double without_words_ms = BestFill(offline, [&](ListSession& session) {
+            session.doc.DoInitialFilterAndDisplaySequence(&cache, &no_words, &login);
+        });
+        Figure("  the same without cached enable words / full fill", without_words_ms, full_ms, "ms",
+               "for reference");
     }
     std::printf("peak memory: %.1f MiB\n", vc::bench::peak_rss_mb());
     std::filesystem::remove_all(base);
