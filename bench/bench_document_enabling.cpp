@@ -7,32 +7,14 @@
 // 15 to 61), beside a plain loop answering the same codes from a vector of
 // the same words. Prints the best of three and the ratios.
 // Options: --documents N.
-#include "bench_support.h"
-#include "engine/database/core/vellumcrest_database.h"
-#include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
-#include "engine/objects/audits/vellumcrest_object_audit.h"
+#include "bench_local_documents.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
-#include "engine/objects/stored/vellumcrest_object.h"
-#include "engine/objects/users/vellumcrest_user.h"
-#include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/vellumcrest_engine.h"
-#include "support/key_session.h"
-#include "support/shell/shell_harness.h"
 #include "support/stopwatch.h"
 #include "support/test_front_end.h"
-#include "support/test_users.h"
-#include "ui/components/popups/popup_registry.h"
 #include "ui/documents/controller/doc_command.h"
 #include "ui/documents/controller/doc_interface.h"
-#include "ui/documents/ports/unavailable_document_dialogs.h"
 #include "ui/documents/state/doc_state.h"
-#include "ui/documents/state/work_file_checker.h"
-#include "ui/shell/actions/document_steps.h"
-#include "ui/shell/central/central_interface.h"
-#include "ui/shell/central/engine_callbacks.h"
-#include "ui/shell/engine/client_engine.h"
-#include "ui/shell/local_folders/folder_session.h"
-#include "ui/shell/local_folders/local_folders.h"
 
 #include <QApplication>
 
@@ -53,9 +35,6 @@ using vc::bench::require;
 using vc::test::Stopwatch;
 namespace front = vc::test::front;
 
-constexpr const char* kOffice = "office";
-constexpr const char* kOwner = "owner";
-constexpr const char* kPassphrase = "owner pass phrase";
 // What the list's fill asks for each row's word.
 constexpr std::uint32_t kWordMask = vellumcrest_object_info::kLock |
                                     vellumcrest_object_info::kVersionSummary |
@@ -63,24 +42,6 @@ constexpr std::uint32_t kWordMask = vellumcrest_object_info::kLock |
 // The document buttons of the main toolbar: Import, Edit, View, Work with
 // Latest, Check Out, Check In, Explore Work Folder, Search.
 constexpr int kToolbarCodes[] = {17, 23, 30, 19, 43, 44, 58, 61};
-
-class NoChecker final : public vc::documents::WorkFileChecker
-{
-public:
-    int CheckWorkFiles(const std::vector<vc::documents::WorkFileToCheck>&, bool,
-                       vc::documents::WorkFileCheckOutcome&) override
-    {
-        return kKilled;
-    }
-};
-
-class QuietAreaViews final : public vc::shell::AreaViews
-{
-public:
-    std::uint32_t CurrentFilter(vc::shell::AreaType) const override { return 0; }
-    void Activate(vc::shell::AreaType, std::uint32_t) override {}
-    void EnableAll(bool) override {}
-};
 
 // Every row listed; the selection as Select All leaves it. Like the real
 // pane it tells when the selection may have changed: on every SelectRows.
@@ -113,149 +74,31 @@ public:
     std::uint64_t generation = 0;
 };
 
-void store_object(vellumcrest_database& database, vellumcrest_crypto_manager& crypto, vellumcrest_user& owner,
-                  std::uint64_t object_id)
+// The documents as the enabling bench has always stored them: a one-text
+// header and metadata, no private data.
+void write_documents(vc::bench::local_documents::LocalDocumentStore& store, int documents)
 {
-    vellumcrest_object object;
-    object.set_object_id(object_id);
-    object.set_object_type(1);
-    object.set_timestamp(object_id);
-    object.share_list().set_full_share(owner.get_username());
-    const auto& local_key = owner.get_local_database_symmetric_key(crypto, owner.get_key_index());
-    vellumcrest_object::symmetric_key object_key;
-    crypto.make_symmetric_key(local_key, object_key);
-    crypto.encrypt_symmetric_key_with_symmetric_key(local_key, object_key, object.local_object_key());
-    object.set_local_key_index(owner.get_key_index());
-    front::Header header("document " + std::to_string(object_id));
-    front::Metadata metadata("summary");
-    object.set_header_metadata(crypto, object_key, &header, &metadata);
-    object.sign_share_list(crypto, owner);
-    object.sign_header_metadata_unique_id(crypto, owner);
-    auto audit = std::make_unique<vellumcrest_object_audit>();
-    audit->set(vellumcrest_audit_action::create, owner.get_username(), vellumcrest_object_audit::kNoVersion,
-               object.get_next_audit_sequence());
-    audit->set_time(1000);
-    audit->sign(crypto, owner);
-    object.set_next_audit_sequence(object.get_next_audit_sequence() + 1);
-    object.audits().push_back(std::move(audit));
-    database.write_object(object);
+    store.Write(1, static_cast<std::uint64_t>(documents),
+                [](std::uint64_t id, vc::bench::local_documents::DocumentParts& parts) {
+                    parts.header = std::make_unique<front::Header>("document " + std::to_string(id));
+                    parts.metadata = std::make_unique<front::Metadata>("summary");
+                });
 }
-
-void write_office(const std::string& base, int documents)
-{
-    vc::test::KeySession session;
-    vellumcrest_database database;
-    require(static_cast<bool>(database.create_database(base, 1, kOffice, kOwner)),
-            "create the local database");
-    auto owner = vc::test::make_user_with_keys(session.crypto, kOwner, kPassphrase);
-    require(static_cast<bool>(owner->change_passphrase(session.crypto, -1, 0, ObfuscatedString(kPassphrase))),
-            "pass phrase");
-    owner->set_timestamp(10);
-    database.begin_transaction();
-    database.write_user(*owner);
-    database.commit_transaction();
-    for (int first = 1; first <= documents; first += 1000) {
-        database.begin_transaction();
-        for (int id = first; id < first + 1000 && id <= documents; ++id)
-            store_object(database, session.crypto, *owner, static_cast<std::uint64_t>(id));
-        database.commit_transaction();
-    }
-    database.close();
-}
-
-struct Shell
-{
-    vc::test::ScriptedPrompter prompter;
-    vc::test::ManualClock clock;
-    vc::test::WaitCounter waits;
-    vc::test::LaunchRecorder launcher;
-    vc::test::MessageRecorder window;
-    QTemporaryDir data_folder;
-    vc::test::FakeEngine engine;
-    vc::test::FakeMainFrame frame{engine};
-    vc::test::FakePaneHost panes;
-    vc::test::FakeLocalFolders folders{data_folder.path()};
-    vc::test::FakeDocumentsArea documents;
-    vc::test::FakeMessagesArea messages;
-    vc::test::FakeChatArea chat;
-    vc::test::FakeBackupArea backup;
-    vc::test::FakeUserDirectoryArea users;
-    vc::test::FakeSecureDeleteDialogs secure_delete_dialogs;
-    vc::test::FakeSecureDeleter secure_deleter;
-    vc::test::FakeMailSender mail;
-};
 
 struct Bench
 {
-    explicit Bench(const std::string& base)
+    explicit Bench(const std::string& base) : session(base)
     {
-        harness.frame.data_directory = QString::fromStdString(base + "data/");
-        harness.frame.user_name = QString::fromLatin1(kOwner);
-        harness.frame.office_name = QString::fromLatin1(kOffice);
-        client.set_callbacks(vc::shell::MakeEngineCallbacks(0));
-        require(client.open(0, "", 0, "", "", "127.0.0.1", 1, 30, base, false, kOwner, kOffice,
-                            ObfuscatedString(kPassphrase)) &&
-                    client.start_offline(),
-                "offline session");
-        harness.frame.SetOffline();
         doc.SetDocState(&state);
         doc.SetActive(true);
     }
-    ~Bench()
-    {
-        doc.SetDocState(nullptr);
-        client.stop_offline();
-    }
+    ~Bench() { doc.SetDocState(nullptr); }
 
-    vellumcrest_client engine_client;
-    vc::shell::ClientEngine client{engine_client};
-    Shell harness;
-    ScopedPopupRegistry installed_popups{harness.frame.popups};
-    QuietAreaViews views;
-    vc::shell::NullDocumentSteps steps;
-    vc::shell::MainFrameFolderSession session{harness.frame};
-    vc::shell::LocalFolders folders{{session, harness.documents, harness.secure_deleter,
-                                     harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{{client,
-                                         harness.frame,
-                                         harness.panes,
-                                         views,
-                                         harness.folders,
-                                         harness.documents,
-                                         harness.messages,
-                                         harness.backup,
-                                         harness.users,
-                                         harness.chat,
-                                         steps,
-                                         harness.prompter,
-                                         harness.waits,
-                                         harness.secure_deleter,
-                                         harness.mail,
-                                         harness.window.target(),
-                                         QString(),
-                                         QString(),
-                                         {},
-                                         {},
-                                         {}}};
-    UnavailableDocumentDialogs dialogs{harness.prompter};
-    NoChecker checker;
+    vc::bench::local_documents::OfflineDocumentSession session;
+    vc::shell::ClientEngine& client = session.client;
     ListedPane pane;
     CDocState state;
-    CDocInterface doc{{client,
-                       central,
-                       harness.frame,
-                       folders,
-                       harness.prompter,
-                       harness.waits,
-                       harness.clock,
-                       harness.launcher,
-                       dialogs,
-                       checker,
-                       {},
-                       [this]() -> DocumentPaneView* { return &pane; },
-                       {},
-                       nullptr,
-                       {}}};
+    CDocInterface doc{session.Ports([this]() -> DocumentPaneView* { return &pane; }, {})};
 };
 
 // The reference: the same codes answered from a vector of the words, by the
@@ -324,7 +167,10 @@ int main(int argc, char** argv)
                              std::to_string(getpid()) + "/";
     std::filesystem::create_directories(base);
     Stopwatch setup;
-    write_office(base, documents);
+    {
+        vc::bench::local_documents::LocalDocumentStore store(base);
+        write_documents(store, documents);
+    }
     std::printf("%d documents written in %.1f s\n", documents, setup.seconds());
 
     {

@@ -195,6 +195,19 @@ void ListRowStore::Permute(const std::vector<int>& order)
     words_.swap(moved);
 }
 
+void ListRowStore::MoveRow(int from, int to)
+{
+    if (from == to)
+        return;
+    std::vector<unsigned char> held(RowBytes(from), RowBytes(from) + stride_);
+    if (from < to)
+        std::memmove(RowBytes(from), RowBytes(from + 1), static_cast<std::size_t>(to - from) * stride_);
+    else
+        std::memmove(RowBytes(to + 1), RowBytes(to), static_cast<std::size_t>(from - to) * stride_);
+    // The row's text buffers travel with its bytes.
+    std::memcpy(RowBytes(to), held.data(), stride_);
+}
+
 std::string ListRowStore::Text(int row, int column) const
 {
     const unsigned char* buffer = TextBuffer(Cell(row, column));

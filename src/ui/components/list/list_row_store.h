@@ -79,6 +79,8 @@ public:
     void RemoveRow(int row);
     // Row i becomes the row that was at order[i]; order is a permutation.
     void Permute(const std::vector<int>& order);
+    // The row at from goes to to; the rows between close up behind it.
+    void MoveRow(int from, int to);
 
     std::uint64_t UserData(int row) const { return Record(row)->user_data; }
     void SetUserData(int row, std::uint64_t value) { Record(row)->user_data = value; }

@@ -188,6 +188,7 @@ void CVellumListCtrl::LoadColumnSettings(const QString& section, const QString& 
         return; // the refusal is in the trace log; the list keeps its own layout
     sort_column_ = layout.sort_column;
     ascending_ = layout.ascending;
+    order_known_ = false; // the rows were sorted by another key
     for (int position = 0; position < static_cast<int>(layout.order.size()); ++position) {
         const int now = header_->visualIndex(layout.order[static_cast<std::size_t>(position)]);
         if (now != position)
@@ -222,6 +223,22 @@ void CVellumListCtrl::NoteChange(int row, bool changed_value, int column)
         resort_pending_ = true;
 }
 
+void CVellumListCtrl::NoteOrderChange(int row)
+{
+    if (!order_known_)
+        return;
+    if (unplaced_row_ == -1 || unplaced_row_ == row)
+        unplaced_row_ = row;
+    else
+        order_known_ = false; // two rows out of place: the next sort takes every row
+}
+
+void CVellumListCtrl::NoteOrderChangeOf(int row, bool changed_value, int column)
+{
+    if (changed_value && (column == sort_column_ || column == tie_break_column_))
+        NoteOrderChange(row);
+}
+
 void CVellumListCtrl::InitRows(int count)
 {
     constexpr const char* kFunction = "CVellumListCtrl::InitRows";
@@ -230,6 +247,8 @@ void CVellumListCtrl::InitRows(int count)
     SuspendRedraw();
     resort_pending_ = true;
     changed_row_ = kNoRowChanged;
+    order_known_ = false;
+    unplaced_row_ = -1;
     model_->ResetRows(count);
     id_map_stale_ = true;
 }
@@ -240,6 +259,7 @@ int CVellumListCtrl::AddRow()
     SuspendRedraw();
     const int row = model_->AppendRow();
     resort_pending_ = true;
+    NoteOrderChange(row);
     return row;
 }
 
@@ -250,6 +270,11 @@ void CVellumListCtrl::DeleteRow(int row)
     model_->RemoveRow(row);
     id_map_stale_ = true;
     changed_row_ = kSeveralRowsChanged;
+    // The other rows keep their order.
+    if (unplaced_row_ == row)
+        unplaced_row_ = -1;
+    else if (unplaced_row_ > row)
+        --unplaced_row_;
 }
 
 int CVellumListCtrl::GetRowCount() const
@@ -263,16 +288,38 @@ void CVellumListCtrl::Redisplay()
     VC_CHECK(changed_row_ == kNoRowChanged || changed_row_ == kSeveralRowsChanged ||
                  (changed_row_ >= 0 && changed_row_ < rows),
              "CVellumListCtrl::Redisplay");
-    if (resort_pending_) {
+    if (resort_pending_ && (!order_known_ || (unplaced_row_ != -1 && !CanPlaceUnplacedRow()))) {
         SortAndDisplay(sort_column_, ascending_);
-    } else if (changed_row_ == kSeveralRowsChanged) {
+        row_tip_->RowsChanged(changed_row_, kSeveralRowsChanged);
+        changed_row_ = kNoRowChanged;
+        return;
+    }
+    bool moved = false;
+    if (resort_pending_) {
+        resort_pending_ = false;
+        header_->SetSortColumn(sort_column_, ascending_);
+        ResumeRedraw();
+        if (unplaced_row_ != -1) {
+            const int from = unplaced_row_;
+            const int to = PlaceUnplacedRow();
+            if (from != to) {
+                // The layout change repaints the rows, as after a sort.
+                moved = true;
+                changed_row_ = kNoRowChanged;
+                viewport()->update();
+            } else if (changed_row_ == kNoRowChanged) {
+                changed_row_ = to; // a new row that stays last
+            }
+        }
+    }
+    if (changed_row_ == kSeveralRowsChanged) {
         ResumeRedraw();
         model_->SignalRowsChanged(0, rows - 1);
     } else if (changed_row_ != kNoRowChanged) {
         ResumeRedraw();
         model_->SignalRowsChanged(changed_row_, changed_row_);
     }
-    row_tip_->RowsChanged(changed_row_, kSeveralRowsChanged);
+    row_tip_->RowsChanged(moved ? kSeveralRowsChanged : changed_row_, kSeveralRowsChanged);
     changed_row_ = kNoRowChanged;
 }
 
@@ -284,6 +331,8 @@ void CVellumListCtrl::SetRowUserData(int row, std::uint64_t value)
     ListRowStore& rows = model_->Store();
     const std::uint64_t old_value = rows.UserData(row);
     rows.SetUserData(row, value);
+    if (old_value != value)
+        NoteOrderChange(row); // the last key of the order
     if (id_map_stale_ || old_value == value)
         return;
     // Keep a fresh map fresh while rows are added one by one: the new value
@@ -347,6 +396,7 @@ void CVellumListCtrl::SetText(int row, int column, std::string_view text, bool q
     if (!quiet)
         SuspendRedraw();
     const bool changed = model_->Store().SetText(row, column, text);
+    NoteOrderChangeOf(row, changed, column);
     if (!quiet)
         NoteChange(row, changed, column);
 }
@@ -357,6 +407,7 @@ void CVellumListCtrl::SetDate(int row, int column, std::int64_t time, bool quiet
     if (!quiet)
         SuspendRedraw();
     const bool changed = model_->Store().SetValue(row, column, time);
+    NoteOrderChangeOf(row, changed, column);
     if (!quiet)
         NoteChange(row, changed, column);
 }
@@ -367,6 +418,7 @@ void CVellumListCtrl::SetSize(int row, int column, std::int64_t size, bool quiet
     if (!quiet)
         SuspendRedraw();
     const bool changed = model_->Store().SetValue(row, column, size);
+    NoteOrderChangeOf(row, changed, column);
     if (!quiet)
         NoteChange(row, changed, column);
 }
@@ -378,6 +430,7 @@ void CVellumListCtrl::SetProgress(int row, int column, double first, double seco
         SuspendRedraw();
     const bool changed =
         model_->Store().SetProgress(row, column, static_cast<float>(first), static_cast<float>(second));
+    NoteOrderChangeOf(row, changed, column);
     if (!quiet)
         NoteChange(row, changed, column);
 }
@@ -390,6 +443,7 @@ void CVellumListCtrl::SetImage(int row, int column, std::int32_t image, bool qui
     ListRowStore& rows = model_->Store();
     const bool changed = rows.Image(row, column) != image;
     rows.SetImage(row, column, image);
+    NoteOrderChangeOf(row, changed, column);
     if (!quiet)
         NoteChange(row, changed, column);
 }
@@ -400,6 +454,7 @@ void CVellumListCtrl::SetInteger(int row, int column, std::int64_t value, bool q
     if (!quiet)
         SuspendRedraw();
     const bool changed = model_->Store().SetValue(row, column, value);
+    NoteOrderChangeOf(row, changed, column);
     if (!quiet)
         NoteChange(row, changed, column);
 }
@@ -469,6 +524,75 @@ int CVellumListCtrl::CompareRows(int row_a, int row_b) const
     return model_->Store().CompareRows(row_a, row_b, CurrentSortKey());
 }
 
+bool CVellumListCtrl::CanPlaceUnplacedRow() const
+{
+    const ListColumnInfo& column = model_->Columns()[static_cast<std::size_t>(sort_column_)];
+    // A refresh-before-sort column may change every row before the sort;
+    // unordered progress values make the order inconsistent, so only the
+    // full (stable) sort knows where rows go.
+    return !column.refresh_before_sort && column.type != ColumnProgress;
+}
+
+int CVellumListCtrl::PlaceUnplacedRow()
+{
+    ListRowStore& rows = model_->Store();
+    const ListSortKey key = CurrentSortKey();
+    const int row = unplaced_row_;
+    const int others = rows.RowCount() - 1;
+    const auto other = [row](int position) { return position < row ? position : position + 1; };
+    // The first of the other rows that does not sort before the row, and the
+    // first that sorts after it.
+    const auto partition = [&](bool include_equal) {
+        int low = 0;
+        int high = others;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            const int order = rows.CompareRows(other(middle), row, key);
+            if (order < 0 || (include_equal && order == 0))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    };
+    const int lower = partition(false);
+    const int upper = partition(true);
+    // Among equal rows a stable sort keeps the row where it stood.
+    const int target = std::clamp(row, lower, upper);
+    if (target != row) {
+        model_->MoveRow(row, target);
+        RemapMovedRows(row, target);
+    }
+    unplaced_row_ = -1;
+    return target;
+}
+
+void CVellumListCtrl::RemapMovedRows(int from, int to)
+{
+    if (id_map_stale_)
+        return;
+    const ListRowStore& rows = model_->Store();
+    const int first = std::min(from, to);
+    const int last = std::max(from, to);
+    const auto old_position = [&](int row) {
+        if (row == to)
+            return from;
+        return from < to ? row + 1 : row - 1;
+    };
+    for (int row = first; row <= last; ++row) {
+        const std::uint64_t value = rows.UserData(row);
+        if (value == 0)
+            continue;
+        int mapped = -1;
+        // A value held by another row too: which one wins is worked out afresh.
+        if (!id_map_.Lookup(value, mapped) || mapped != old_position(row)) {
+            id_map_stale_ = true;
+            return;
+        }
+        id_map_.SetAt(value, row);
+    }
+}
+
 void CVellumListCtrl::SortAndDisplay(int column, bool ascending)
 {
     constexpr const char* kFunction = "CVellumListCtrl::SortAndDisplay";
@@ -501,6 +625,8 @@ void CVellumListCtrl::SortAndDisplay(int column, bool ascending)
     }
     id_map_stale_ = true;
     resort_pending_ = false;
+    order_known_ = true;
+    unplaced_row_ = -1;
     ResumeRedraw();
     viewport()->update();
 }

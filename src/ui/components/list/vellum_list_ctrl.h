@@ -12,6 +12,9 @@
 // Redisplay ends the batch. It sorts again when a re-sort is pending (after
 // InitRows, AddRow, or a changed value in the sort column of a column marked
 // resort-on-change), and otherwise repaints the one changed row or all rows.
+// When the rows stood in sorted order but for one added or changed row, that
+// row alone moves to its place (a binary search and one model move), which
+// leaves the order a full sort would give; anything else sorts every row.
 // Quiet setters change the cell and nothing else. While a batch is open the
 // view does not repaint.
 //
@@ -170,6 +173,15 @@ private:
     void SuspendRedraw();
     void ResumeRedraw();
     void NoteChange(int row, bool changed_value, int column);
+    // A value the order reads (sort or tie-break column, user data) of the
+    // row changed, or the row is new.
+    void NoteOrderChange(int row);
+    void NoteOrderChangeOf(int row, bool changed_value, int column);
+    // Whether the one unplaced row can move to its place instead of a sort.
+    bool CanPlaceUnplacedRow() const;
+    // Moves the unplaced row where a full sort would put it; its new index.
+    int PlaceUnplacedRow();
+    void RemapMovedRows(int from, int to);
     int ItemsPerPage() const;
     ListSortKey CurrentSortKey() const;
 
@@ -183,6 +195,10 @@ private:
     bool ascending_ = true;
     bool resort_pending_ = false;
     int changed_row_ = kNoRowChanged;
+    // The rows stand in the order of the last full sort, but for
+    // unplaced_row_ (-1: none) when there is one.
+    bool order_known_ = false;
+    int unplaced_row_ = -1;
     RowRefreshCallback refresh_callback_ = nullptr;
     void* refresh_context_ = nullptr;
     QSize header_image_size_;

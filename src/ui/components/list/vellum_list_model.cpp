@@ -3,6 +3,8 @@
 #include "ui/components/list/list_display.h"
 #include "ui/components/ports/clock.h"
 
+#include <algorithm>
+
 VellumListModel::VellumListModel(QObject* parent) : QAbstractTableModel(parent)
 {
     bold_font_.setBold(true);
@@ -167,6 +169,36 @@ void VellumListModel::ApplyOrder(const std::vector<int>& order)
         to.append(this->index(new_position[static_cast<std::size_t>(index.row())], index.column()));
     store_->Permute(order);
     changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void VellumListModel::MoveRow(int from, int to)
+{
+    if (from == to)
+        return;
+    // Told as a sort is (a layout change), only the moved rows' persistent
+    // indexes are touched.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const int first = std::min(from, to);
+    const int last = std::max(from, to);
+    const auto new_row = [&](int row) {
+        if (row < first || row > last)
+            return row;
+        if (row == from)
+            return to;
+        return from < to ? row - 1 : row + 1;
+    };
+    const QModelIndexList all = persistentIndexList();
+    QModelIndexList moved_from;
+    QModelIndexList moved_to;
+    for (const QModelIndex& index : all) {
+        if (index.row() < first || index.row() > last)
+            continue;
+        moved_from.append(index);
+        moved_to.append(this->index(new_row(index.row()), index.column()));
+    }
+    store_->MoveRow(from, to);
+    changePersistentIndexList(moved_from, moved_to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

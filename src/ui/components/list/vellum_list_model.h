@@ -60,6 +60,9 @@ public:
     // Row i becomes the row that was at order[i]; persistent indexes (the
     // selection and the current row) move with their rows.
     void ApplyOrder(const std::vector<int>& order);
+    // The row at from goes to to, the rows between closing up (persistent
+    // indexes follow, as for ApplyOrder).
+    void MoveRow(int from, int to);
     // Tells the view that the cells of rows first to last changed.
     void SignalRowsChanged(int first, int last);
 

@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -269,3 +271,149 @@ TEST(ListSort, EnsureObjectVisibleStaysNearTheFocusedRow)
 }
 
 } // namespace
+
+namespace list_sort_placement {
+
+// Columns: 0 text (resort-on-change), 1 text (the tie-break column), 2
+// integer (resort-on-change), 3 progress.
+std::unique_ptr<CVellumListCtrl> MakePlacementList()
+{
+    return MakeList({{ColumnText, true}, {ColumnText}, {ColumnInteger, true}, {ColumnProgress, true}}, 1, 0);
+}
+
+// What Redisplay did before single rows were placed: every re-sort sorts all rows.
+void RedisplayBySorting(CVellumListCtrl& list)
+{
+    if (list.IsResortPending())
+        list.SortAndDisplay(list.GetSortColumn(), list.GetSortAscending());
+    else
+        list.Redisplay();
+}
+
+std::vector<std::uint64_t> SelectedIds(const CVellumListCtrl& list)
+{
+    std::vector<std::uint64_t> ids;
+    list.GetSelectedObjectIDs(ids);
+    return ids;
+}
+
+TEST(ListSort, RowsPlacedOneByOneKeepTheOrderOfAFullSort)
+{
+    std::mt19937 random(81);
+    const auto pick = [&random](int count) {
+        return std::uniform_int_distribution<int>(0, count - 1)(random);
+    };
+    // Few distinct values, so that ties and duplicate user data are common.
+    const auto text = [&] { return std::string(1, static_cast<char>('a' + pick(5))); };
+    auto placed = MakePlacementList();
+    auto sorted = MakePlacementList();
+    const auto both = [&](const auto& change) {
+        change(*placed);
+        change(*sorted);
+    };
+    both([](CVellumListCtrl& list) { list.InitRows(0); });
+    for (int step = 0; step < 3000; ++step) {
+        const int rows = placed->GetRowCount();
+        const int changes = 1 + pick(2);
+        for (int i = 0; i < changes; ++i) {
+            const int row = rows > 0 ? pick(rows) : -1;
+            const int kind = rows < 8 ? 0 : pick(9);
+            const std::string value = text();
+            const std::string second = text();
+            const std::int64_t number = pick(4);
+            const auto user_data = static_cast<std::uint64_t>(pick(40));
+            switch (kind) {
+            case 0:
+                both([&](CVellumListCtrl& list) {
+                    const int added = list.AddRow();
+                    list.SetRowUserData(added, user_data);
+                    list.SetText(added, 0, value);
+                    list.SetText(added, 1, second);
+                });
+                break;
+            case 1:
+                both([&](CVellumListCtrl& list) { list.SetText(row, 0, value); });
+                break;
+            case 2:
+                both([&](CVellumListCtrl& list) { list.SetText(row, 1, value); });
+                break;
+            case 3:
+                both([&](CVellumListCtrl& list) { list.SetInteger(row, 2, number); });
+                break;
+            case 4:
+                both([&](CVellumListCtrl& list) { list.SetRowUserData(row, user_data); });
+                break;
+            case 5:
+                both([&](CVellumListCtrl& list) { list.SetText(row, 0, value, true); });
+                break;
+            case 6:
+                if (rows > 12)
+                    both([&](CVellumListCtrl& list) { list.DeleteRow(row); });
+                break;
+            case 7:
+                both([&](CVellumListCtrl& list) {
+                    list.SetProgress(row, 3, number == 0 ? std::nan("") : number / 4.0, -1.0);
+                });
+                break;
+            default:
+                if (pick(10) == 0) {
+                    const int column = pick(4);
+                    const bool ascending = number < 2;
+                    both([&](CVellumListCtrl& list) { list.SortAndDisplay(column, ascending); });
+                } else {
+                    both([&](CVellumListCtrl& list) {
+                        list.selectionModel()->select(list.ListModel()->index(row, 0),
+                                                      QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+                    });
+                }
+                break;
+            }
+            if (placed->GetRowCount() != rows)
+                break; // a row index of this batch may no longer exist
+        }
+        placed->Redisplay();
+        RedisplayBySorting(*sorted);
+        ASSERT_EQ(UserDataInOrder(*placed), UserDataInOrder(*sorted)) << "step " << step;
+        for (int row = 0; row < placed->GetRowCount(); ++row) {
+            ASSERT_EQ(placed->GetItemText(row, 0), sorted->GetItemText(row, 0)) << "step " << step;
+            ASSERT_EQ(placed->GetItemText(row, 1), sorted->GetItemText(row, 1)) << "step " << step;
+            const std::uint64_t id = placed->GetRowUserData(row);
+            ASSERT_EQ(placed->FindRow(id), sorted->FindRow(id)) << "step " << step << ", id " << id;
+        }
+        ASSERT_EQ(SelectedIds(*placed), SelectedIds(*sorted)) << "step " << step;
+        ASSERT_FALSE(placed->IsResortPending());
+        ASSERT_FALSE(placed->IsRedrawSuspended());
+    }
+}
+
+TEST(ListSort, AChangedRowMovesAloneWithItsSelection)
+{
+    auto list = MakeTextList({"a", "b", "c", "d", "e"});
+    list->selectionModel()->select(list->ListModel()->index(list->FindRow(2), 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->selectionModel()->setCurrentIndex(list->ListModel()->index(list->FindRow(2), 0),
+                                            QItemSelectionModel::NoUpdate);
+    QSignalSpy relaid(list->ListModel(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy changed(list->ListModel(), &QAbstractItemModel::dataChanged);
+
+    // Stays in place: its row alone repaints, nothing is laid out again.
+    list->SetText(list->FindRow(2), 0, "bb");
+    list->Redisplay();
+    EXPECT_EQ(UserDataInOrder(*list), (std::vector<std::uint64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(relaid.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
+
+    // Moves past the others: the selection and the current row go with it.
+    list->SetText(list->FindRow(2), 0, "zz");
+    list->Redisplay();
+    EXPECT_EQ(UserDataInOrder(*list), (std::vector<std::uint64_t>{1, 3, 4, 5, 2}));
+    EXPECT_EQ(relaid.count(), 1);
+    EXPECT_EQ(SelectedIds(*list), (std::vector<std::uint64_t>{2}));
+    EXPECT_EQ(list->currentIndex().row(), 4);
+    EXPECT_EQ(list->FindRow(2), 4);
+    EXPECT_EQ(list->FindRow(3), 1) << "the rows between moved up in the id map";
+}
+
+} // namespace list_sort_placement
