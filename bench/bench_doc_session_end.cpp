@@ -7,6 +7,7 @@
 // -pbkdf2` and back. Also the session end with 4,000 and 16,000 empty files:
 // the matching costs the same per file.
 // Options: --dir PATH (default the temporary folder), --files N, --mib N.
+#include "bench_shell_fakes.h"
 #include "bench_support.h"
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
@@ -112,27 +113,7 @@ int run(const std::string& command)
 
 // The shell's fakes the session needs, without the test bench's modal
 // script: the store dialog shows after its first second and runs to its end.
-struct Shell
-{
-    vc::test::ScriptedPrompter prompter;
-    vc::test::ManualClock clock;
-    vc::test::WaitCounter waits;
-    vc::test::LaunchRecorder launcher;
-    vc::test::MessageRecorder window;
-    QTemporaryDir data_folder;
-    vc::test::FakeEngine engine;
-    vc::test::FakeMainFrame frame{engine};
-    vc::test::FakePaneHost panes;
-    vc::test::FakeLocalFolders folders{data_folder.path()};
-    vc::test::FakeDocumentsArea documents;
-    vc::test::FakeMessagesArea messages;
-    vc::test::FakeChatArea chat;
-    vc::test::FakeBackupArea backup;
-    vc::test::FakeUserDirectoryArea users;
-    vc::test::FakeSecureDeleteDialogs secure_delete_dialogs;
-    vc::test::FakeSecureDeleter secure_deleter;
-    vc::test::FakeMailSender mail;
-};
+using Shell = vc::bench::ShellFakes;
 
 struct Bench
 {

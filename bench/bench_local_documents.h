@@ -4,6 +4,7 @@
 // documents: the owner with keys, documents written in transactions of
 // 1,000 (each with its own key, signed share list and a create audit), and
 // the shell's fakes around the offline client.
+#include "bench_shell_fakes.h"
 #include "bench_support.h"
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
@@ -160,27 +161,7 @@ public:
 };
 
 // The shell's fakes the controller needs beside the engine.
-struct ShellFakes
-{
-    vc::test::ScriptedPrompter prompter;
-    vc::test::ManualClock clock;
-    vc::test::WaitCounter waits;
-    vc::test::LaunchRecorder launcher;
-    vc::test::MessageRecorder window;
-    QTemporaryDir data_folder;
-    vc::test::FakeEngine engine;
-    vc::test::FakeMainFrame frame{engine};
-    vc::test::FakePaneHost panes;
-    vc::test::FakeLocalFolders folders{data_folder.path()};
-    vc::test::FakeDocumentsArea documents;
-    vc::test::FakeMessagesArea messages;
-    vc::test::FakeChatArea chat;
-    vc::test::FakeBackupArea backup;
-    vc::test::FakeUserDirectoryArea users;
-    vc::test::FakeSecureDeleteDialogs secure_delete_dialogs;
-    vc::test::FakeSecureDeleter secure_deleter;
-    vc::test::FakeMailSender mail;
-};
+using ShellFakes = vc::bench::ShellFakes;
 
 // The owner's offline session over the store's database, with the program's
 // engine callbacks, and the shell parts a documents controller is built on.
