@@ -71,6 +71,7 @@ public:
     void RefreshDocumentRow(std::int64_t) override {}
     void EmailDocuments(const Ids&) override {}
     void CopyNextFile(std::int64_t, bool) override {}
+    void ImportNextFile(std::int64_t, std::uint32_t) override {}
     void CreateWelcomeDocument() override {}
     void CreateFolderDocument(Action&) override {}
     int ConvertActionTypeToPropertiesMode(int) const override { return 0; }
