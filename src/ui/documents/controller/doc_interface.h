@@ -260,6 +260,14 @@ public:
     bool DownloadNextDocument(std::int64_t iterator, std::int32_t total, bool transfer, bool force_busy,
                               FollowUps& follow_ups, bool skip_head);
 
+    // --- the backup upload step ---
+    // Takes the running job's next files until one can be stored: a file
+    // whose document this user holds checked out here gets a new version, a
+    // file without a document a new document; every other file is written
+    // to the run report with its reason. The walk is stored after each
+    // call; with no file left the run report is uploaded, which ends the run.
+    void UploadNextFile(std::int64_t job);
+
     // --- filters and the document list ---
     // What a document's row and its filters are fetched with.
     static constexpr std::uint32_t kFilterFetchMask =

@@ -186,6 +186,12 @@ public:
     void ServerResponseRefreshJob(std::int64_t) override {}
     void ServerResponseUploadProgress(std::int64_t, std::uint32_t, double) override {}
     void ServerResponseUploadDequeue(Action&) override {}
+    // No job runs, so the upload step is never called.
+    bool GetBackupIteratorID(std::int64_t, std::int64_t&) override { return false; }
+    void ReportFileFailure(std::int64_t, const std::string&, std::uint32_t) override {}
+    void ReportFileSuccess(std::int64_t, const std::string&) override {}
+    void UploadRunReport(std::int64_t) override {}
+    void RefreshJob(std::int64_t) override {}
 };
 
 class NullUserDirectoryArea : public UserDirectoryArea
