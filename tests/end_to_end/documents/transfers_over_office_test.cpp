@@ -28,7 +28,8 @@ const QString kLockedByOthers = QStringLiteral(
     "In order to complete this action, you must be able to obtain locks on all of the selected documents.\n\n"
     "Currently one or more of the selected documents is checked out by someone else.\n\n"
     "Please try again when the documents are unlocked.");
-const QString kResumeUploads = QStringLiteral("Do you wish to resume your uploads from the previous session?");
+const QString kResumeUploads =
+    QStringLiteral("Do you wish to resume your uploads from the previous session?");
 const QString kStillLocked =
     QStringLiteral("You currently have 1 document still locked.\n\nAre you sure you want to disconnect?");
 
@@ -279,7 +280,8 @@ TEST_F(TransfersOverOffice, AnUploadWhoseAnswerTheOfficeLostResumesAtTheNextLogi
         CreateFromFile(*alice, "Minutes.bin", path, false);
         id = FindDocument(*alice, "Minutes.bin");
         ASSERT_NE(id, 0);
-        ASSERT_TRUE(WaitUntil([&] { return ConnectionPane(alice->app) == "Disconnected"; }, kDocumentWait * 2));
+        ASSERT_TRUE(
+            WaitUntil([&] { return ConnectionPane(alice->app) == "Disconnected"; }, kDocumentWait * 2));
         office_->set_fault(office::office_fault::none);
         ASSERT_EQ(alice->prompter.asked().size(), 1u);
         EXPECT_EQ(alice->prompter.asked()[0].text, QStringLiteral("Disconnected from Vellumcrest server."));
