@@ -139,6 +139,10 @@ public:
     void RefreshDocumentRow(std::int64_t) override { Record("RefreshDocumentRow"); }
     void EmailDocuments(const Ids&) override { Record("EmailDocuments"); }
     void CopyNextFile(std::int64_t, bool) override { Record("CopyNextFile"); }
+    void ImportNextFile(std::int64_t iterator_id, std::uint32_t owner_id) override
+    {
+        Record("ImportNextFile(" + std::to_string(iterator_id) + "," + std::to_string(owner_id) + ")");
+    }
     void CreateWelcomeDocument() override { Record("CreateWelcomeDocument"); }
     void CreateFolderDocument(Action&) override { Record("CreateFolderDocument"); }
     int ConvertActionTypeToPropertiesMode(int) const override
@@ -174,9 +178,9 @@ public:
     {
         Record("ServerNotificationLockOverridden");
     }
-    void ServerNotificationUploadProgress(const Ids&, const QString&) override
+    void ServerNotificationObjectsDeleted(const Ids&, const QString&) override
     {
-        Record("ServerNotificationUploadProgress");
+        Record("ServerNotificationObjectsDeleted");
     }
     void ServerNotificationUploadProgressCheck(std::int64_t, double progress) override
     {
