@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+class Action;
 class CFolderTree;
 class Clock;
 class NativeAppLauncher;
@@ -206,6 +207,18 @@ public:
     // only if the user keeps the changes; an outdated one is wiped). Locks
     // taken for a property change touch no file.
     void ServerResponseObjectsLocked(const std::vector<std::int64_t>& ids, bool property_change);
+
+    // --- requests: the welcome document, private-data changes ---
+    // At a new user's first login: "Welcome to Vellumcrest.rtf" in the
+    // user's documents folder from the policy's welcome text, shared with
+    // the user alone as Manager. True when the create request was queued
+    // (and the pump told); every failure is logged and leaves no file.
+    bool CreateWelcomeDocument();
+    // Just before a private-data request (type 8) is sent: each change
+    // record is merged into the document's newest private data, so the
+    // request carries complete objects. Vanished documents leave the request
+    // (their ids and records). True when any object is left to send.
+    bool ApplyPrivateDataChanges(Action& action);
 
     // --- filters and the document list ---
     // What a document's row and its filters are fetched with.
