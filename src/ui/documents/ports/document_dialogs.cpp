@@ -1,8 +1,14 @@
 #include "ui/documents/ports/document_dialogs.h"
 
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/shell/file_chooser.h"
 
 int DocumentDialogs::CreateWizard(CreateWizInfo& /*info*/)
 {
     return kIdCancel;
+}
+
+int DocumentDialogs::ChooseResumeFile(QString& path, const QString& title, QWidget* parent)
+{
+    return GetOpenPathFilename(path, title, QStringLiteral("*"), parent) ? kIdOk : kIdCancel;
 }

@@ -87,4 +87,8 @@ public:
     // cancel. The program's services are used where the record names none.
     // A port that does not show it answers as a cancel (2).
     virtual int CreateWizard(CreateWizInfo& info);
+    // The single-file open dialog (all files) that finds an upload's source
+    // again: path in, the initial file name; out, the chosen file. 1 when a
+    // file was chosen, 2 when none, -2 when killed.
+    virtual int ChooseResumeFile(QString& path, const QString& title, QWidget* parent);
 };
