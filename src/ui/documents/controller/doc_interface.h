@@ -232,6 +232,18 @@ public:
     // taken for a property change touch no file.
     void ServerResponseObjectsLocked(const std::vector<std::int64_t>& ids, bool property_change);
 
+    // --- requests: the welcome document, private-data changes ---
+    // At a new user's first login: "Welcome to Vellumcrest.rtf" in the
+    // user's documents folder from the policy's welcome text, shared with
+    // the user alone as Manager. True when the create request was queued
+    // (and the pump told); every failure is logged and leaves no file.
+    bool CreateWelcomeDocument();
+    // Just before a private-data request (type 8) is sent: each change
+    // record is merged into the document's newest private data, so the
+    // request carries complete objects. Vanished documents leave the request
+    // (their ids and records). True when any object is left to send.
+    bool ApplyPrivateDataChanges(Action& action);
+
     // --- downloading document content ---
     using FollowUps = std::vector<std::unique_ptr<Action>>;
     // The Download command over the selection: the documents that need
