@@ -56,6 +56,28 @@ public:
             controller_->ServerResponseObjectsLocked(ids, lock_flag);
     }
 
+    // --- read marks, flags and lock information (the menu's commands) ---
+    void MarkAsReadCommand(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->MarkAsReadCommand(0);
+    }
+    void MarkAsReadAll(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->MarkAsReadAll(0);
+    }
+    void FlagDocumentsCommand(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->FlagDocumentsCommand(0);
+    }
+    void ShowLockInformation() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ShowLockInformation();
+    }
+
     void ExcludeActiveUploadFiles(QStringList& paths) override
     {
         if (controller_ != nullptr)
