@@ -93,7 +93,8 @@ private:
             if (spec.notes_and_tasks)
                 *header = DocumentWithNotesAndTasks().header;
             header->SetDocumentName(spec.name);
-            header->SetPathFolders(spec.folders);
+            if (!spec.folders.empty())
+                header->SetPathFolders(spec.folders);
             info.header_object = std::move(header);
         }
         info.last_complete_version_id = spec.last_complete_version;
