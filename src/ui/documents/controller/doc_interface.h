@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+class Action;
 class CFolderTree;
 class Clock;
 class NativeAppLauncher;
@@ -239,6 +240,18 @@ public:
                              QWidget* message_context, std::uint32_t owner_id);
     // Who holds the selected document's lock and since when.
     void ShowLockInformation();
+
+    // --- requests: the welcome document, private-data changes ---
+    // At a new user's first login: "Welcome to Vellumcrest.rtf" in the
+    // user's documents folder from the policy's welcome text, shared with
+    // the user alone as Manager. True when the create request was queued
+    // (and the pump told); every failure is logged and leaves no file.
+    bool CreateWelcomeDocument();
+    // Just before a private-data request (type 8) is sent: each change
+    // record is merged into the document's newest private data, so the
+    // request carries complete objects. Vanished documents leave the request
+    // (their ids and records). True when any object is left to send.
+    bool ApplyPrivateDataChanges(Action& action);
 
     // --- filters and the document list ---
     // What a document's row and its filters are fetched with.

@@ -5,7 +5,8 @@
 // before a disconnect, the open-file checks the secure deletion asks, the
 // files of active uploads, the enabling of the document commands and the
 // list's status line, the rows and filters of changed documents, Check Out
-// and its granted locks, document names), everything else as the null area
+// and its granted locks, document names, the welcome document and the
+// merge of private-data changes), everything else as the null area
 // does. Until a controller is attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
@@ -76,6 +77,19 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->ShowLockInformation();
+    }
+
+    // --- requests ---
+    // Step 49 of a first login; a failure is only logged, the login goes on.
+    void CreateWelcomeDocument() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CreateWelcomeDocument();
+    }
+    // Without a controller nothing is left to send.
+    bool ApplyPrivateDataChanges(Action& action) override
+    {
+        return controller_ != nullptr && controller_->ApplyPrivateDataChanges(action);
     }
 
     void ExcludeActiveUploadFiles(QStringList& paths) override
