@@ -168,6 +168,30 @@ public:
     // keep their order. Nothing without a state.
     void ExcludeActiveUploadFiles(QStringList& paths);
 
+    // --- transfers ---
+    // A creation completed: each new document's first upload is queued at
+    // the head, the first document's first; a source in the work folder
+    // becomes the document's locked work file.
+    void ServerResponseCreateSuccess(Action& action);
+    // Resumes the uploads of the documents that still need one (locked here,
+    // an incomplete newest version, none running), asking for a source that
+    // moved. cancelled: the user called it off or the source could not be
+    // used; the owner's queued requests are then withdrawn. True when
+    // anything was queued; owner_id 0 takes a new owner and pumps.
+    bool ResumeTransfers(const std::vector<std::int64_t>& ids, bool& cancelled, std::uint32_t owner_id);
+    void ServerResponseUploadProgress(std::int64_t id, std::uint32_t version, double progress);
+    // Another report of this user's upload (the engine's notification).
+    void ServerNotificationUploadProgress(std::int64_t id, double progress);
+    // The record stays, inactive, for a later resume.
+    void ServerResponseUploadAborted(std::int64_t id);
+    // The upload finished: its record is forgotten, its batch continues and
+    // the work file follows the new version.
+    void ServerResponseUploadDequeue(Action& action);
+    // A download ended; true when the walk queued its next download (the
+    // follow-ups then travel with it and the request's list is emptied).
+    bool ServerResponseDownloadAbort(Action& action);
+    bool ServerResponseDownloadDequeue(Action& action);
+
     // --- the document command pattern ---
     // The documents a command acts on. With a documents folder selected in
     // the focused filter tree: its documents, and with the user's Yes to the
@@ -252,6 +276,42 @@ public:
     // request carries complete objects. Vanished documents leave the request
     // (their ids and records). True when any object is left to send.
     bool ApplyPrivateDataChanges(Action& action);
+
+    // --- downloading document content ---
+    using FollowUps = std::vector<std::unique_ptr<Action>>;
+    // The Download command over the selection: the documents that need
+    // their content downloaded, without a question. True when a download
+    // was queued.
+    bool DownloadCommand();
+    // Download All: every document of the Download filter, after the
+    // question naming how many will be downloaded.
+    bool DownloadAll();
+    // Keeps the ids whose content must still be downloaded (vanished ones
+    // leave every filter), asks when ask is set, and starts a stored walk
+    // over them that downloads one document after another. transfer and
+    // force_busy travel with every download of the walk; the follow-ups move
+    // to the walk's download (the caller's list is emptied) only when one
+    // was queued, and arrive with the last download. True when a download
+    // was queued (the pump message is posted).
+    bool ConfirmDownloadContent(const std::vector<std::int64_t>& ids, bool ask, bool transfer,
+                                bool force_busy, FollowUps& follow_ups);
+    // Continues the stored walk: queues the download of the first document
+    // that still needs one (passing over the head when skip_head), dropping
+    // the documents passed over and forgetting the walk once it is empty.
+    // The caller pumps. While the session is neither fully online nor fully
+    // offline the walk stays as stored, to be resumed at the next session
+    // start. follow_ups move into the queued download only when one was
+    // queued. Iterator 0 answers false.
+    bool DownloadNextDocument(std::int64_t iterator, std::int32_t total, bool transfer, bool force_busy,
+                              FollowUps& follow_ups, bool skip_head);
+
+    // --- the backup upload step ---
+    // Takes the running job's next files until one can be stored: a file
+    // whose document this user holds checked out here gets a new version, a
+    // file without a document a new document; every other file is written
+    // to the run report with its reason. The walk is stored after each
+    // call; with no file left the run report is uploaded, which ends the run.
+    void UploadNextFile(std::int64_t job);
 
     // --- filters and the document list ---
     // What a document's row and its filters are fetched with.
@@ -399,6 +459,11 @@ public:
     bool IsOpenForEditing(std::int64_t id, std::string& work_file) const;
 
 private:
+    // The transfers' continuations: a download walk after one of its
+    // downloads ended (aborted: its head is passed over), and a backup run
+    // after one of its uploads.
+    bool ContinueDownloadWalk(Action& action, bool aborted);
+    void ContinueBackupUpload(std::int64_t job_id, const std::string& source_file);
     // Whether the main window still runs a session (online or offline).
     bool IsSessionUp() const;
     bool IsOnlineNow() const;
@@ -483,6 +548,16 @@ private:
     // The parts of the session end.
     void BuildCaches();
     void DropVanishedEntries();
+
+    // A download may start now: the session fully online and not ending.
+    bool CanStartDownloads() const;
+    // The document's content must still come and nothing fetches it yet
+    // (version summary present); false whenever downloads cannot start.
+    bool NeedsDownload(const vellumcrest_object_info& info) const;
+    // Queues the download of the walk's head document (info: its header).
+    bool QueueWalkDownload(std::int64_t id, const vellumcrest_object_info& info, std::int64_t iterator,
+                           std::int32_t total, std::size_t left, bool transfer, bool force_busy,
+                           FollowUps& follow_ups);
 
     DocInterfacePorts ports_;
     vc::documents::LocalDocStateFolders state_folders_;
