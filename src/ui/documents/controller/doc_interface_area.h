@@ -58,6 +58,28 @@ public:
             controller_->ServerResponseObjectsLocked(ids, lock_flag);
     }
 
+    // --- read marks, flags and lock information (the menu's commands) ---
+    void MarkAsReadCommand(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->MarkAsReadCommand(0);
+    }
+    void MarkAsReadAll(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->MarkAsReadAll(0);
+    }
+    void FlagDocumentsCommand(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->FlagDocumentsCommand(0);
+    }
+    void ShowLockInformation() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ShowLockInformation();
+    }
+
     // --- requests ---
     // Step 49 of a first login; a failure is only logged, the login goes on.
     void CreateWelcomeDocument() override

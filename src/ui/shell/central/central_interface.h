@@ -165,6 +165,8 @@ public:
                           const std::vector<ObfuscatedString>* passphrases);
 
     ActionPump& Pump() { return pump_; }
+    // The messages area (the documents area sends document receipts through it).
+    MessagesArea& Messages() { return ports_.messages; }
     // The areas, for the steps of one that continue in another.
     DocumentsArea& Documents() { return ports_.documents; }
     // The session's engine (the unique-id callback computes document ids with it).
