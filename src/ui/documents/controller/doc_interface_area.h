@@ -5,7 +5,7 @@
 // before a disconnect, the open-file checks the secure deletion asks, the
 // files of active uploads, the enabling of the document commands and the
 // list's status line, the rows and filters of changed documents, Check Out
-// and its granted locks, document names), everything else as the null area
+// and its granted locks, document names, the work-file commands), everything else as the null area
 // does. Until a controller is attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
@@ -54,6 +54,28 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->ServerResponseObjectsLocked(ids, lock_flag);
+    }
+
+    // --- work files ---
+    void WorkWithLatestCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->WorkWithLatestCommand();
+    }
+    void ClearWorkFilesCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ClearWorkFilesCommand();
+    }
+    void ClearAllWorkFiles() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ClearAllWorkFiles();
+    }
+    void ExploreWorkFiles() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ExploreWorkFiles();
     }
 
     void ExcludeActiveUploadFiles(QStringList& paths) override
