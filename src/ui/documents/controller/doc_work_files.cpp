@@ -42,12 +42,14 @@ QString PlaceBelow(const QString& root, const QStringList& folders)
     for (const QString& folder : folders) {
         if (!IsPlainFolderName(folder))
             return {};
-        place += folder + QLatin1Char('/');
+        place += folder;
+        // Without a trailing "/", which would follow a link.
         struct stat status
         {
         };
         if (::lstat(place.toStdString().c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
             return {};
+        place += QLatin1Char('/');
     }
     return place;
 }
