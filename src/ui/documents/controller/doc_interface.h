@@ -237,6 +237,51 @@ public:
     // manager; false when nothing was opened.
     bool ExploreWorkFiles();
 
+    // --- read marks, flags, receipts and lock information ---
+    // The parts of a document MarkAsRead may mark read (a mask).
+    enum ReadPart : std::uint32_t {
+        kReadContent = 1,
+        kReadNotes = 2,
+        kReadTasks = 4,
+        kReadShareList = 8,
+        kReadAllParts = 255,
+    };
+    // The commands over the selection, and Mark All as Read over the unread
+    // documents or the list's rows. owner_id 0 takes a new owner and pumps.
+    bool MarkAsReadCommand(std::uint32_t owner_id);
+    bool MarkAsReadAll(std::uint32_t owner_id);
+    // Queues one private-data change per document with an unread part among
+    // the parts asked for (in id order). True when a request was queued.
+    bool MarkAsRead(const std::vector<std::int64_t>& ids, std::uint32_t parts, std::uint32_t owner_id);
+    bool MarkDocumentAsRead(std::int64_t id, std::uint32_t parts, std::uint32_t owner_id);
+    bool FlagDocumentsCommand(std::uint32_t owner_id);
+    // The flag dialog over the documents' common flag; read-only unless
+    // fully online. True when the new flag was queued.
+    bool FlagDocuments(const std::vector<std::int64_t>& ids, std::uint32_t owner_id);
+    // The receipts owed for the versions up to each viewed version (one per
+    // document, same order): the receipt messages through the messages
+    // area, then the versions recorded as sent. message_context is handed
+    // on to the messages area unchanged. True when receipts went out and
+    // the record was queued.
+    bool SendReceipts(const std::vector<std::int64_t>& ids, const std::vector<std::uint32_t>& viewed_versions,
+                      bool ask, QWidget* message_context, std::uint32_t owner_id);
+    bool SendDocumentReceipt(std::int64_t id, std::uint32_t viewed_version, bool ask,
+                             QWidget* message_context, std::uint32_t owner_id);
+    // Who holds the selected document's lock and since when.
+    void ShowLockInformation();
+
+    // --- requests: the welcome document, private-data changes ---
+    // At a new user's first login: "Welcome to Vellumcrest.rtf" in the
+    // user's documents folder from the policy's welcome text, shared with
+    // the user alone as Manager. True when the create request was queued
+    // (and the pump told); every failure is logged and leaves no file.
+    bool CreateWelcomeDocument();
+    // Just before a private-data request (type 8) is sent: each change
+    // record is merged into the document's newest private data, so the
+    // request carries complete objects. Vanished documents leave the request
+    // (their ids and records). True when any object is left to send.
+    bool ApplyPrivateDataChanges(Action& action);
+
     // --- filters and the document list ---
     // What a document's row and its filters are fetched with.
     static constexpr std::uint32_t kFilterFetchMask =

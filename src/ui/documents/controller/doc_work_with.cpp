@@ -605,4 +605,8 @@ bool CDocInterface::WorkWithBatch::QueueDownloads(const std::vector<std::int64_t
     return false;
 }
 
-void CDocInterface::WorkWithBatch::MarkWrittenAsRead(const std::vector<std::uint32_t>& /*versions*/) {}
+void CDocInterface::WorkWithBatch::MarkWrittenAsRead(const std::vector<std::uint32_t>& versions)
+{
+    doc_.MarkAsRead(to_write_, kReadContent, 0);
+    doc_.SendReceipts(to_write_, versions, true, doc_.ports_.dialog_parent, 0);
+}

@@ -96,4 +96,12 @@ public:
     // cancel. The program's services are used where the record names none.
     // A port that does not show it answers as a cancel (2).
     virtual int CreateWizard(CreateWizInfo& info);
+
+    // Mark All as Read (MarkAllReadDialog): All (1174), Current Folder
+    // (1175), Cancel (2) or -2. A port that does not show it answers Cancel.
+    virtual int MarkAllRead(QWidget* parent);
+    // The flag prompt (DocumentFlagDialog) over the documents' common flag:
+    // Set Flag (1200) with flag and note set to the choice, Clear Flag
+    // (1241), Cancel (2) or -2. A port that does not show it answers Cancel.
+    virtual int DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only, QWidget* parent);
 };

@@ -1,8 +1,11 @@
 #include "ui/documents/ports/unavailable_document_dialogs.h"
 
 #include "ui/documents/create_wizard/create_wiz_info.h"
+#include "ui/documents/prompts/document_flag_dialog.h"
 #include "ui/documents/prompts/download_and_command_prompt_dialog.h"
 #include "ui/documents/prompts/edit_doc_view_file_changed_dialog.h"
+#include "ui/documents/prompts/mark_all_read_dialog.h"
+#include "ui/documents/prompts/prompt_results.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
 int UnavailableDocumentDialogs::RunReconstruction(const ReconstructionRequest& request,
@@ -43,4 +46,24 @@ int UnavailableDocumentDialogs::RunDocSearch(const DocSearchRequest& request, Do
 int UnavailableDocumentDialogs::CreateWizard(CreateWizInfo& info)
 {
     return vc::shell::ShowUnavailable(prompter_, info.parent);
+}
+
+int UnavailableDocumentDialogs::MarkAllRead(QWidget* parent)
+{
+    MarkAllReadDialog prompt(parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only,
+                                             QWidget* parent)
+{
+    DocumentFlagDialog prompt(parent, flag, note, mixed, read_only);
+    prompt.SetPrompter(prompter_);
+    const int result = prompt.DoModal();
+    if (result == kIdSetFlag) {
+        flag = prompt.GetFlag();
+        note = prompt.GetFlagText();
+    }
+    return result;
 }

@@ -21,6 +21,10 @@ public:
                                  QWidget* parent) override;
     int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override;
     int CreateWizard(CreateWizInfo& info) override;
+    // The prompts themselves: they need nothing but their texts.
+    int MarkAllRead(QWidget* parent) override;
+    int DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only,
+                     QWidget* parent) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }

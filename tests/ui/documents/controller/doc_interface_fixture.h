@@ -58,6 +58,30 @@ public:
         download_answers.pop_front();
         return answer;
     }
+    // Mark All as Read answers its answer; the flag prompt records what it
+    // showed and answers through flag_answer (Cancel without one).
+    int MarkAllRead(QWidget* /*parent*/) override
+    {
+        ++mark_all_read_prompts;
+        return mark_all_read_answer;
+    }
+    struct FlagPrompt
+    {
+        std::uint32_t flag = 0;
+        QString note;
+        bool mixed = false;
+        bool read_only = false;
+    };
+    int DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only,
+                     QWidget* /*parent*/) override
+    {
+        flag_prompts.push_back({flag, note, mixed, read_only});
+        return flag_answer ? flag_answer(flag, note) : vc::shell::kResultCancel;
+    }
+    int mark_all_read_answer = vc::shell::kResultCancel;
+    int mark_all_read_prompts = 0;
+    std::vector<FlagPrompt> flag_prompts;
+    std::function<int(std::uint32_t& flag, QString& note)> flag_answer;
     std::function<int(const ReconstructionRequest&, ReconstructionOutcome&)> reconstruction;
     int reconstructions = 0;
     std::function<int(const DocSearchRequest&, DocSearchOutcome&)> search;
@@ -123,6 +147,7 @@ public:
         return found == rows.end() ? -1 : static_cast<int>(std::distance(rows.begin(), found));
     }
     int RowCount() const override { return static_cast<int>(rows.size()); }
+    void GetRowObjectIDs(Ids& ids) const override { ids = RowIds(); }
     void Redisplay() override {}
     void EnsureObjectVisible(std::int64_t id) override { made_visible.push_back(id); }
     void GetSelectedObjectIDs(Ids& ids) const override { ids = selected; }

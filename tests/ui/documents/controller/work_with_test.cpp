@@ -331,6 +331,8 @@ TEST(WorkWithDocuments, OfflineTheNewestDownloadedVersionIsWritten)
     EXPECT_EQ(ReadBytes(f.WorkingName()), WrittenContent(1, 2));
     EXPECT_TRUE(f.dialogs.download_prompts.empty());
     EXPECT_TRUE(f.StatusShown("Work preparation complete"));
+    // Nothing can be marked as read offline.
+    EXPECT_EQ(f.Queue().Count(), 0u);
 }
 
 TEST(WorkWithDocuments, OnlineMissingContentAsksToDownloadAndCancelQueuesNothing)
@@ -433,6 +435,10 @@ TEST(WorkWithDocuments, ABatchIsWrittenOnceAndStoredOnce)
     }
     EXPECT_TRUE(f.StatusShown("Preparing documents for working..."));
     EXPECT_TRUE(f.StatusShown("Work preparation complete"));
+    // Online, the written versions are marked as read.
+    ASSERT_EQ(f.Queue().Count(), 1u);
+    EXPECT_EQ(f.Queue().At(0).type, 8);
+    EXPECT_EQ(f.QueuedIds(), (std::vector<std::int64_t>{1, 2, 3}));
 }
 
 TEST(WorkWithDocuments, TheCommandTakesTheSelectedRows)
