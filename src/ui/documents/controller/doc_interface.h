@@ -282,6 +282,34 @@ public:
     // (their ids and records). True when any object is left to send.
     bool ApplyPrivateDataChanges(Action& action);
 
+    // --- downloading document content ---
+    using FollowUps = std::vector<std::unique_ptr<Action>>;
+    // The Download command over the selection: the documents that need
+    // their content downloaded, without a question. True when a download
+    // was queued.
+    bool DownloadCommand();
+    // Download All: every document of the Download filter, after the
+    // question naming how many will be downloaded.
+    bool DownloadAll();
+    // Keeps the ids whose content must still be downloaded (vanished ones
+    // leave every filter), asks when ask is set, and starts a stored walk
+    // over them that downloads one document after another. transfer and
+    // force_busy travel with every download of the walk; the follow-ups move
+    // to the walk's download (the caller's list is emptied) only when one
+    // was queued, and arrive with the last download. True when a download
+    // was queued (the pump message is posted).
+    bool ConfirmDownloadContent(const std::vector<std::int64_t>& ids, bool ask, bool transfer,
+                                bool force_busy, FollowUps& follow_ups);
+    // Continues the stored walk: queues the download of the first document
+    // that still needs one (passing over the head when skip_head), dropping
+    // the documents passed over and forgetting the walk once it is empty.
+    // The caller pumps. While the session is neither fully online nor fully
+    // offline the walk stays as stored, to be resumed at the next session
+    // start. follow_ups move into the queued download only when one was
+    // queued. Iterator 0 answers false.
+    bool DownloadNextDocument(std::int64_t iterator, std::int32_t total, bool transfer, bool force_busy,
+                              FollowUps& follow_ups, bool skip_head);
+
     // --- filters and the document list ---
     // What a document's row and its filters are fetched with.
     static constexpr std::uint32_t kFilterFetchMask =
@@ -515,6 +543,16 @@ private:
     // The parts of the session end.
     void BuildCaches();
     void DropVanishedEntries();
+
+    // A download may start now: the session fully online and not ending.
+    bool CanStartDownloads() const;
+    // The document's content must still come and nothing fetches it yet
+    // (version summary present); false whenever downloads cannot start.
+    bool NeedsDownload(const vellumcrest_object_info& info) const;
+    // Queues the download of the walk's head document (info: its header).
+    bool QueueWalkDownload(std::int64_t id, const vellumcrest_object_info& info, std::int64_t iterator,
+                           std::int32_t total, std::size_t left, bool transfer, bool force_busy,
+                           FollowUps& follow_ups);
 
     DocInterfacePorts ports_;
     vc::documents::LocalDocStateFolders state_folders_;

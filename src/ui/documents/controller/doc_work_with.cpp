@@ -598,11 +598,10 @@ bool CDocInterface::WorkWithBatch::Write()
     return true;
 }
 
-bool CDocInterface::WorkWithBatch::QueueDownloads(const std::vector<std::int64_t>& /*ids*/,
-                                                  bool /*force_busy*/,
-                                                  std::vector<std::unique_ptr<Action>> /*continuations*/)
+bool CDocInterface::WorkWithBatch::QueueDownloads(const std::vector<std::int64_t>& ids, bool force_busy,
+                                                  std::vector<std::unique_ptr<Action>> continuations)
 {
-    return false;
+    return doc_.ConfirmDownloadContent(ids, false, true, force_busy, continuations);
 }
 
 void CDocInterface::WorkWithBatch::MarkWrittenAsRead(const std::vector<std::uint32_t>& versions)
