@@ -201,7 +201,8 @@ public:
     // during the question or nothing is selected. command_code is a code with
     // a sub-folder question (Download, Remove Local Copy, Delete, Mark as
     // Read, Flag, E-mail, Check Out, Check In, Undo Check Out, Override Check
-    // Out, Send Email Notification); another is fatal.
+    // Out, Send Email Notification, Work with Latest Version, Clear Work
+    // Files); another is fatal.
     bool SelectDocumentsForCommand(int command_code, std::vector<std::int64_t>& ids);
     // While the idle lockout is up no command queues anything.
     bool IsLockedOut() const;
@@ -231,6 +232,34 @@ public:
     // only if the user keeps the changes; an outdated one is wiped). Locks
     // taken for a property change touch no file.
     void ServerResponseObjectsLocked(const std::vector<std::int64_t>& ids, bool property_change);
+
+    // --- work files ---
+    // Work with Latest Version over the selection (a folder of the focused
+    // filter tree, with its sub-folders when the user says so, or the
+    // selected rows): WorkWithDocuments with no follow-up.
+    bool WorkWithLatestCommand();
+    // Writes or refreshes the read-only work files of the documents; a
+    // checked-out copy is never touched. True only when it queued downloads
+    // instead of writing: the follow-up (may be null) is then this
+    // operation's, run after the work step for the download-and-work choice
+    // and dropped for "Download Only". Otherwise false, and the follow-up is
+    // dropped here.
+    bool WorkWithDocuments(const std::vector<std::int64_t>& ids, std::unique_ptr<Action> follow_up);
+    // Clear Work Files over the selection (the folder question, or the
+    // question about the selected rows); false when nothing was cleared.
+    bool ClearWorkFilesCommand();
+    // Clears every read-only work file after one question; nothing to ask
+    // about when there is none.
+    bool ClearAllWorkFiles();
+    // Wipes the read-only work files of the documents and forgets their
+    // entries; checked-out copies stay. False when the user cancelled the
+    // question to close a file, else whether every listed file went to the
+    // secure deletion (true when there was nothing to clear).
+    bool ClearWorkFiles(const std::vector<std::int64_t>& ids);
+    // Opens the work folder (or the selected folder's place in it, when a
+    // document below that folder has a work file) in the desktop's file
+    // manager; false when nothing was opened.
+    bool ExploreWorkFiles();
 
     // --- read marks, flags, receipts and lock information ---
     // The parts of a document MarkAsRead may mark read (a mask).
@@ -513,6 +542,9 @@ private:
     // The copy is wiped and its record forgotten.
     void DropViewingCopy(std::int64_t id, const std::string& path);
     void RemoveFromAllFilters(std::int64_t object_id);
+    // One run of WorkWithDocuments.
+    class WorkWithBatch;
+    friend class WorkWithBatch;
     // Whether the document lies in the user's backups folder.
     bool IsInBackupsFolder(const vellumcrest_object_info& info) const;
     bool IsDocumentUnread(const vellumcrest_object_info& info) const;

@@ -7,8 +7,8 @@
 // list's status line, the rows and filters of changed documents, Check Out
 // and its granted locks, Download and Download All, document names, the
 // responses of uploads and downloads, the welcome document and the merge of
-// private-data changes), everything else as the null area does. Until a
-// controller is attached it is the null area.
+// private-data changes, the work-file commands), everything else as the
+// null area does. Until a controller is attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
 
@@ -56,6 +56,28 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->ServerResponseObjectsLocked(ids, lock_flag);
+    }
+
+    // --- work files ---
+    void WorkWithLatestCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->WorkWithLatestCommand();
+    }
+    void ClearWorkFilesCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ClearWorkFilesCommand();
+    }
+    void ClearAllWorkFiles() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ClearAllWorkFiles();
+    }
+    void ExploreWorkFiles() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ExploreWorkFiles();
     }
 
     // --- read marks, flags and lock information (the menu's commands) ---

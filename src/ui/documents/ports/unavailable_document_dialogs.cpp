@@ -2,6 +2,7 @@
 
 #include "ui/documents/create_wizard/create_wiz_info.h"
 #include "ui/documents/prompts/document_flag_dialog.h"
+#include "ui/documents/prompts/download_and_command_prompt_dialog.h"
 #include "ui/documents/prompts/edit_doc_view_file_changed_dialog.h"
 #include "ui/documents/prompts/mark_all_read_dialog.h"
 #include "ui/documents/prompts/prompt_results.h"
@@ -22,6 +23,16 @@ int UnavailableDocumentDialogs::EditDocViewFileChanged(const QString& document_n
 {
     CEditDocViewFileChangedDialog prompt(document_name, version_differs, allow_cancel, several, is_view_copy,
                                          parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::DownloadAndCommandPrompt(bool several, const QString& participle,
+                                                         const QString& verb, bool command_possible,
+                                                         CCentralInterface& central, std::uint64_t size,
+                                                         QWidget* parent)
+{
+    DownloadAndCommandPromptDialog prompt(several, participle, verb, command_possible, central, size, parent);
     prompt.SetPrompter(prompter_);
     return prompt.DoModal();
 }

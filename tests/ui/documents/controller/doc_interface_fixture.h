@@ -45,6 +45,19 @@ public:
         changed_file_answers.pop_front();
         return answer;
     }
+    int DownloadAndCommandPrompt(bool several, const QString& participle, const QString& verb,
+                                 bool command_possible, CCentralInterface& /*central*/, std::uint64_t size,
+                                 QWidget* /*parent*/) override
+    {
+        download_prompts.push_back({several, participle, verb, command_possible, size});
+        if (download_answers.empty()) {
+            ADD_FAILURE() << "unexpected download prompt";
+            return kKilledResult;
+        }
+        const int answer = download_answers.front();
+        download_answers.pop_front();
+        return answer;
+    }
     // Mark All as Read answers its answer; the flag prompt records what it
     // showed and answers through flag_answer (Cancel without one).
     int MarkAllRead(QWidget* /*parent*/) override
@@ -84,6 +97,17 @@ public:
     };
     std::vector<ChangedFilePrompt> changed_file_prompts;
     std::deque<int> changed_file_answers;
+    // The download prompts asked, and their answers in order.
+    struct DownloadPrompt
+    {
+        bool several;
+        QString participle;
+        QString verb;
+        bool command_possible;
+        std::uint64_t size;
+    };
+    std::vector<DownloadPrompt> download_prompts;
+    std::deque<int> download_answers;
 
     // The resume file chooser: what it was asked, and the script's answer
     // (unset: the user cancels).
