@@ -6,3 +6,14 @@ int DocumentDialogs::CreateWizard(CreateWizInfo& /*info*/)
 {
     return kIdCancel;
 }
+
+int DocumentDialogs::CheckInProblem(const QString& /*work_file_path*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::CheckInOptions(bool /*several*/, bool /*shift_only*/, CheckInChoices& /*choices*/,
+                                    QWidget* /*parent*/)
+{
+    return kIdCancel;
+}

@@ -1,7 +1,10 @@
 #include "ui/documents/ports/unavailable_document_dialogs.h"
 
 #include "ui/documents/create_wizard/create_wiz_info.h"
+#include "ui/documents/prompts/check_in_options_dialog.h"
+#include "ui/documents/prompts/check_in_problem_dialog.h"
 #include "ui/documents/prompts/edit_doc_view_file_changed_dialog.h"
+#include "ui/documents/prompts/prompt_results.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
 int UnavailableDocumentDialogs::RunReconstruction(const ReconstructionRequest& request,
@@ -32,4 +35,22 @@ int UnavailableDocumentDialogs::RunDocSearch(const DocSearchRequest& request, Do
 int UnavailableDocumentDialogs::CreateWizard(CreateWizInfo& info)
 {
     return vc::shell::ShowUnavailable(prompter_, info.parent);
+}
+
+int UnavailableDocumentDialogs::CheckInProblem(const QString& work_file_path, QWidget* parent)
+{
+    CheckInProblemDialog prompt(work_file_path, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::CheckInOptions(bool several, bool shift_only, CheckInChoices& choices,
+                                               QWidget* parent)
+{
+    CheckInOptionsDialog prompt(several, shift_only, parent);
+    prompt.SetPrompter(prompter_);
+    const int result = prompt.DoModal();
+    if (result == kPromptOk)
+        choices = prompt.GetChoices();
+    return result;
 }

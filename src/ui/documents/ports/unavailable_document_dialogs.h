@@ -17,6 +17,9 @@ public:
                                bool several, bool is_view_copy, QWidget* parent) override;
     int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override;
     int CreateWizard(CreateWizInfo& info) override;
+    // The check-in prompts themselves: they need nothing but their texts.
+    int CheckInProblem(const QString& work_file_path, QWidget* parent) override;
+    int CheckInOptions(bool several, bool shift_only, CheckInChoices& choices, QWidget* parent) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }
