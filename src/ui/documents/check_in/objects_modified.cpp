@@ -59,4 +59,6 @@ void CDocInterface::RollBackWorkFile(std::int64_t id)
     if (!free)
         return;
     ports_.folders.DeleteFilesSecurely(QStringList{shown}, false);
+    // A fresh read-only copy of the version the document now stands on.
+    WorkWithDocuments({id}, nullptr);
 }

@@ -3,7 +3,10 @@
 #include "ui/documents/create_wizard/create_wiz_info.h"
 #include "ui/documents/prompts/check_in_options_dialog.h"
 #include "ui/documents/prompts/check_in_problem_dialog.h"
+#include "ui/documents/prompts/document_flag_dialog.h"
+#include "ui/documents/prompts/download_and_command_prompt_dialog.h"
 #include "ui/documents/prompts/edit_doc_view_file_changed_dialog.h"
+#include "ui/documents/prompts/mark_all_read_dialog.h"
 #include "ui/documents/prompts/prompt_results.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
@@ -26,6 +29,16 @@ int UnavailableDocumentDialogs::EditDocViewFileChanged(const QString& document_n
     return prompt.DoModal();
 }
 
+int UnavailableDocumentDialogs::DownloadAndCommandPrompt(bool several, const QString& participle,
+                                                         const QString& verb, bool command_possible,
+                                                         CCentralInterface& central, std::uint64_t size,
+                                                         QWidget* parent)
+{
+    DownloadAndCommandPromptDialog prompt(several, participle, verb, command_possible, central, size, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
 int UnavailableDocumentDialogs::RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome)
 {
     outcome = DocSearchOutcome{};
@@ -35,6 +48,26 @@ int UnavailableDocumentDialogs::RunDocSearch(const DocSearchRequest& request, Do
 int UnavailableDocumentDialogs::CreateWizard(CreateWizInfo& info)
 {
     return vc::shell::ShowUnavailable(prompter_, info.parent);
+}
+
+int UnavailableDocumentDialogs::MarkAllRead(QWidget* parent)
+{
+    MarkAllReadDialog prompt(parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only,
+                                             QWidget* parent)
+{
+    DocumentFlagDialog prompt(parent, flag, note, mixed, read_only);
+    prompt.SetPrompter(prompter_);
+    const int result = prompt.DoModal();
+    if (result == kIdSetFlag) {
+        flag = prompt.GetFlag();
+        note = prompt.GetFlagText();
+    }
+    return result;
 }
 
 int UnavailableDocumentDialogs::CheckInProblem(const QString& work_file_path, QWidget* parent)

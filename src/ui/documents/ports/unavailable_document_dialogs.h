@@ -15,11 +15,19 @@ public:
     // The prompt itself: it needs nothing but its texts.
     int EditDocViewFileChanged(const QString& document_name, bool version_differs, bool allow_cancel,
                                bool several, bool is_view_copy, QWidget* parent) override;
+    // The prompt itself: it needs nothing but its texts and the options.
+    int DownloadAndCommandPrompt(bool several, const QString& participle, const QString& verb,
+                                 bool command_possible, CCentralInterface& central, std::uint64_t size,
+                                 QWidget* parent) override;
     int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override;
     int CreateWizard(CreateWizInfo& info) override;
     // The check-in prompts themselves: they need nothing but their texts.
     int CheckInProblem(const QString& work_file_path, QWidget* parent) override;
     int CheckInOptions(bool several, bool shift_only, CheckInChoices& choices, QWidget* parent) override;
+    // The prompts themselves: they need nothing but their texts.
+    int MarkAllRead(QWidget* parent) override;
+    int DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only,
+                     QWidget* parent) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }
