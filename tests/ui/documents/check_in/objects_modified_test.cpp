@@ -1,5 +1,6 @@
 // Completed version changes: a created version registers the pending upload
 // of the check-in from its request, a roll-back replaces the read-only copy.
+#include "../controller/work_with_fixture.h"
 #include "check_in_fixture.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,49 @@ TEST(ObjectsModified, ACreatedVersionRegistersThePendingUploadWithTheRequestsFla
         // The work file stays checked out while it uploads.
         EXPECT_TRUE(f.HasLockedWork(2));
     }
+}
+
+TEST(ObjectsModified, ARollBackReplacesTheReadOnlyCopyByTheRolledBackVersion)
+{
+    work_with_fixture::WorkWithFixture f;
+    ASSERT_TRUE(f.Begin());
+    // The office rolled version 3 back: version 2 is the newest again.
+    f.Know(4, {.complete = 2});
+    const QString copy = f.WorkFile(4, f.WorkingName(), 3);
+    f.harness.secure_deleter.moves_files = true;
+    Action rolled_back;
+    rolled_back.SetRollbackVersion(7, 1, 4, false, 3, nullptr);
+    f.doc.ServerResponseObjectsModified(rolled_back);
+
+    EXPECT_TRUE(f.Wiped(copy));
+    EXPECT_EQ(f.WritesOf(4), 1u);
+    work_with_fixture::WorkWithFixture::Entry entry;
+    ASSERT_TRUE(f.GetEntry(4, entry));
+    EXPECT_EQ(entry.version, 2u);
+    EXPECT_FALSE(entry.locked);
+    EXPECT_EQ(doc_session_fixture::ReadBytes(QString::fromStdString(entry.file)),
+              work_with_fixture::WrittenContent(4, 2));
+    EXPECT_TRUE(commands_fixture::IsReadOnlyPath(QString::fromStdString(entry.file)));
+}
+
+TEST(ObjectsModified, ARollBackOfACopyHeldOpenKeepsTheFileAndForgetsItsRecord)
+{
+    work_with_fixture::WorkWithFixture f;
+    ASSERT_TRUE(f.Begin());
+    f.Know(4, {.complete = 2});
+    const QString copy = f.WorkFile(4, f.WorkingName(), 3);
+    const work_with_fixture::WorkFileHolder holder(copy);
+    ASSERT_TRUE(holder.holding());
+    // The user is asked to close it and leaves it open.
+    f.harness.prompter.Answer(PromptAnswer::No);
+    Action rolled_back;
+    rolled_back.SetRollbackVersion(7, 1, 4, false, 3, nullptr);
+    f.doc.ServerResponseObjectsModified(rolled_back);
+
+    EXPECT_FALSE(f.Wiped(copy));
+    EXPECT_EQ(f.WritesOf(4), 0u);
+    EXPECT_FALSE(f.doc.GetStateObject().HasWork(4));
+    EXPECT_EQ(doc_session_fixture::ReadBytes(copy), work_with_fixture::WrittenContent(4, 3));
 }
 
 } // namespace
