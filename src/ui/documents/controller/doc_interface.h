@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ class vellumcrest_object_share_list;
 
 namespace vc::documents {
 class CommandOwner;
+class SharedChecksumList;
 class WorkFileChecker;
 } // namespace vc::documents
 
@@ -605,4 +607,7 @@ private:
     EnableWordMap enable_words_{17, 10};
     mutable SelectionWordsCache selection_words_;
     const CDocState::CachedFilters* initial_filter_cache_ = nullptr;
+    // The checksum lists the queued check-in uploads rebuild, by document,
+    // until the created version's pending upload takes its own.
+    std::map<std::int64_t, std::shared_ptr<vc::documents::SharedChecksumList>> check_in_checksums_;
 };
