@@ -114,4 +114,8 @@ public:
     // Set Flag (1200) with flag and note set to the choice, Clear Flag
     // (1241), Cancel (2) or -2. A port that does not show it answers Cancel.
     virtual int DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only, QWidget* parent);
+    // The single-file open dialog (all files) that finds an upload's source
+    // again: path in, the initial file name; out, the chosen file. 1 when a
+    // file was chosen, 2 when none, -2 when killed.
+    virtual int ChooseResumeFile(QString& path, const QString& title, QWidget* parent);
 };
