@@ -6,9 +6,9 @@
 // files of active uploads, the enabling of the document commands and the
 // list's status line, the rows and filters of changed documents, Check Out
 // and its granted locks, document names, the welcome document, the
-// merge of private-data changes, the work-file commands, the responses
-// of uploads and downloads), everything else as the null area does.
-// Until a controller is attached it is the null area.
+// merge of private-data changes, the work-file commands, the responses of
+// uploads and downloads), everything else as the null area does. Until a
+// controller is attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
 
