@@ -213,6 +213,18 @@ TEST_F(CheckInOverOffice, AnEditedDocumentTravelsAsADeltaAndBobRebuildsTheSameBy
     // Stored as a delta against the first version.
     EXPECT_LE(StoredBytes(design, v2), static_cast<std::uint64_t>(second.size() / 10));
     EXPECT_TRUE(WaitForLock(*alice, design, {}));
+    // Her work file stays as a read-only copy of the new version.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::uint32_t version = 0;
+            bool locked = true;
+            std::string file;
+            return alice->documents().GetStateObject().GetWorkInfo(design, version, locked, file) &&
+                   version == v2 && !locked && QString::fromStdString(file) == work;
+        },
+        kDocumentWait));
+    EXPECT_FALSE(IsWritable(work));
+    EXPECT_TRUE(ReadWholeFile(work) == second);
 
     // Bob is told, downloads and rebuilds alice's bytes.
     const QString told = QStringLiteral("Document modified by alice: Design.bin");
