@@ -5,6 +5,8 @@
 // what the first left.
 #include "documents_over_office.h"
 
+#include "support/office_versions.h"
+#include "ui/components/warnings/load_rtf.h"
 #include "ui/documents/model/document_private_data.h"
 #include "ui/documents/model/document_private_data_changes.h"
 
@@ -36,6 +38,29 @@ protected:
         return found;
     }
 
+    // The content of the document's newest complete version, once the
+    // window's engine has one, as the window rebuilds it.
+    static std::string NewestContent(UserWindow& window, std::int64_t id)
+    {
+        vellumcrest_object_info info;
+        const bool complete = WaitUntil(
+            [&] {
+                info.clear();
+                return window.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info) &&
+                       info.last_complete_version_id != 0 && !info.is_uploading;
+            },
+            kDocumentWait);
+        EXPECT_TRUE(complete);
+        if (!complete)
+            return {};
+        CollectingOutputStream::record output;
+        bool download_needed = true;
+        EXPECT_TRUE(window.client().reconstruct_version(id, info.last_complete_version_id, false,
+                                                        collecting_outputs(&output), nullptr, 0, nullptr,
+                                                        download_needed));
+        return std::string(output.bytes.begin(), output.bytes.end());
+    }
+
     // Queues one private-data request of the window for the document.
     static void QueuePrivateDataChange(UserWindow& window, std::int64_t id,
                                        const VellumcrestDocumentPrivateDataChanges& change)
@@ -65,6 +90,11 @@ TEST_F(WelcomeOverOffice, EveryFirstLoginLeavesTheUsersOwnWelcomeDocument)
     std::int32_t permissions = 0;
     EXPECT_TRUE(share_list.get_permissions("alice", permissions));
     EXPECT_EQ(permissions, kManager);
+    // The create response uploaded the file as the first version: the
+    // built-in welcome, as the bench's policy sets no text of its own.
+    std::string built_in;
+    LoadRTF(208, built_in);
+    EXPECT_EQ(NewestContent(*alice, welcome), built_in);
     // Made once: the later logins of the bench's set-up made no second one.
     EXPECT_EQ(FoldersOfDocumentsNamed(*alice, kWelcomeName).size(), 1u);
     CloseWindow(alice);
