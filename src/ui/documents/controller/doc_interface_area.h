@@ -8,8 +8,8 @@
 // and its granted locks, Download and Download All, document names, the
 // responses of uploads and downloads, the welcome document, the merge of
 // private-data changes, the work-file commands and Check In), everything
-// else as the null area does. Until a
-// controller is attached it is the null area.
+// else as the null area does. Until a controller is attached it is the null
+// area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
 
