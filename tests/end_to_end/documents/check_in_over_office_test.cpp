@@ -160,39 +160,67 @@ protected:
         return held;
     }
 
-    // Checks the document out in alice's window and makes its work file
-    // hold the content, as if she had written it there: known to be changed
-    // without checksums, unchanged with those of the content.
-    QString CheckOutWithContent(UserWindow& alice, std::int64_t id, const QString& name,
-                                const QByteArray& content, const std::vector<std::uint32_t>& checksums = {})
+    // Alice makes the document from a file she wrote in her working folder,
+    // as the create wizard hands it over with "keep locked": the file becomes
+    // her checked-out work file, its first version uploaded whole, and the
+    // upload records its checksum list. The document's id once that is done.
+    std::int64_t CreateCheckedOut(UserWindow& alice, const std::string& name, const QByteArray& content,
+                                  QString& work)
     {
-        EXPECT_TRUE(alice.documents().CheckOutDocuments({id}, 0));
-        EXPECT_TRUE(WaitUntil([&] { return LockOf(alice, id).here; }, kDocumentWait));
-        // The granted lock's answer is handled before the record is made.
-        EXPECT_TRUE(Settles(alice.app));
-        const QString work = WorkFolder("alice") + "Projects/" + name;
+        work = WorkFolder("alice") + QString::fromStdString(name);
         EXPECT_TRUE(WriteWholeFile(work, content));
-        alice.documents().GetStateObject().AddWork(id, 0, true, work.toStdString(), checksums);
-        return work;
+        vellumcrest_client& client = alice.client();
+        std::unique_ptr<vellumcrest_user_info> users;
+        EXPECT_TRUE(client.get_local_users_info(users));
+        CreateObjectEntry entry;
+        auto header = std::make_unique<VellumcrestDocument>();
+        header->SetDocumentName(name);
+        header->SetPathFolders({"Projects"});
+        std::vector<std::string> key;
+        VellumcrestDocument::BuildUniqueIDFolders(name, {"Projects"}, key);
+        EXPECT_TRUE(client.make_object_unique_id(entry.fields.unique_id, key));
+        entry.fields.object_kind = 1;
+        entry.fields.user_directory_timestamp = users ? users->get_newest_user_timestamp() : 0;
+        entry.fields.share_list = make_share_list(shared_);
+        entry.fields.lock_after_creation = true;
+        entry.fields.first_version_value = 1;
+        entry.header = std::move(header);
+        entry.metadata = std::make_unique<VellumcrestDocumentMetadata>();
+        auto version = std::make_unique<VellumcrestDocumentVersionMetadata>();
+        version->Size = static_cast<std::uint64_t>(content.size());
+        entry.first_version_metadata = std::move(version);
+        std::vector<CreateObjectEntry> entries;
+        entries.push_back(std::move(entry));
+        auto action = std::make_unique<Action>();
+        action->SetCreateObjects(alice.pump().NewOwnerID(), 1, std::move(entries), false);
+        action->file_paths = {work};
+        action->version_numbers = {1};
+        action->version_flag = true;
+        action->start_text = QStringLiteral("Creating document...");
+        EXPECT_TRUE(alice.pump().EnqueueAction(std::move(action), true));
+        alice.pump().PostPumpActions();
+        const std::int64_t id = FindDocument(alice, name);
+        std::uint32_t first = 0;
+        EXPECT_TRUE(WaitForVersionAfter(alice, id, 0, first));
+        EXPECT_TRUE(Settles(alice.app));
+        const std::vector<std::uint32_t> expected = ChecksumsOf(content);
+        EXPECT_TRUE(
+            WaitUntil([&] { return alice.documents().GetStateObject().GetWorkChecksum(id) == expected; },
+                      kDocumentWait));
+        return id;
     }
 };
 
 TEST_F(CheckInOverOffice, AnEditedDocumentTravelsAsADeltaAndBobRebuildsTheSameBytes)
 {
     std::unique_ptr<UserWindow> alice = OpenWindow("alice");
-    const std::int64_t design = MakeDocuments(*alice, {{"Design.bin", {"Projects"}, shared_}}).at(0);
-    ASSERT_NE(design, 0);
-
-    // The first version: the whole file, the lock kept for the edit.
+    // The first version: the whole file, the document kept checked out.
     const QByteArray first = GeneratedBytes(20 * 1024 * 1024, 7);
-    const QString work = CheckOutWithContent(*alice, design, "Design.bin", first);
-    std::uint32_t v1 = 0;
-    {
-        const OptionsAnswerer answer({QStringLiteral("first draft"), true, false});
-        ASSERT_TRUE(alice->documents().CheckIn({design}, false, 0));
-        ASSERT_TRUE(WaitForVersionAfter(*alice, design, 0, v1));
-        EXPECT_EQ(answer.answered(), 1);
-    }
+    QString work;
+    const std::int64_t design = CreateCheckedOut(*alice, "Design.bin", first, work);
+    ASSERT_NE(design, 0);
+    const std::uint32_t v1 = CompleteVersion(*alice, design);
+    ASSERT_NE(v1, 0u);
     EXPECT_GE(StoredBytes(design, v1), static_cast<std::uint64_t>(first.size()));
     EXPECT_TRUE(LockOf(*alice, design).here);
 
@@ -270,29 +298,31 @@ TEST_F(CheckInOverOffice, AnEditedDocumentTravelsAsADeltaAndBobRebuildsTheSameBy
 TEST_F(CheckInOverOffice, AKeptLockStaysWritableAndAnUnchangedCheckInOnlyUnlocks)
 {
     std::unique_ptr<UserWindow> alice = OpenWindow("alice");
-    const std::vector<std::int64_t> ids =
-        MakeDocuments(*alice, {{"Design.bin", {"Projects"}, shared_}, {"Notes.bin", {"Projects"}, shared_}});
-    ASSERT_EQ(ids.size(), 2u);
-    const std::int64_t design = ids[0];
-    const std::int64_t notes = ids[1];
+    QString work;
+    const std::int64_t design = CreateCheckedOut(*alice, "Design.bin", GeneratedBytes(256 * 1024, 3), work);
+    ASSERT_NE(design, 0);
+    QString notes_work;
+    const QByteArray written = GeneratedBytes(64 * 1024, 5);
+    const std::int64_t notes = CreateCheckedOut(*alice, "Notes.bin", written, notes_work);
+    ASSERT_NE(notes, 0);
+    const std::uint32_t notes_version = CompleteVersion(*alice, notes);
 
     // A new version with the lock kept: still checked out, still writable.
-    const QString work = CheckOutWithContent(*alice, design, "Design.bin", GeneratedBytes(256 * 1024, 3));
-    std::uint32_t v1 = 0;
+    ASSERT_TRUE(WriteWholeFile(work, GeneratedBytes(256 * 1024, 4)));
+    const std::uint32_t v1 = CompleteVersion(*alice, design);
+    std::uint32_t v2 = 0;
     {
         const OptionsAnswerer answer({QString(), true, false});
         ASSERT_TRUE(alice->documents().CheckIn({design}, false, 0));
-        ASSERT_TRUE(WaitForVersionAfter(*alice, design, 0, v1));
+        ASSERT_TRUE(WaitForVersionAfter(*alice, design, v1, v2));
     }
     EXPECT_TRUE(Settles(alice->app));
     EXPECT_TRUE(LockOf(*alice, design).here);
     EXPECT_TRUE(IsWritable(work));
     EXPECT_TRUE(alice->documents().IsOpenForEditing(design));
 
-    // Notes checked out and left as written: the check-in only unlocks it,
-    // without a question (Shift not held, the option off).
-    const QByteArray written = GeneratedBytes(64 * 1024, 5);
-    CheckOutWithContent(*alice, notes, "Notes.bin", written, ChecksumsOf(written));
+    // Notes left as written: the check-in only unlocks it, without a
+    // question (Shift not held, the option off).
     std::unique_ptr<UserWindow> bob = OpenWindow("bob");
     ASSERT_EQ(FindDocument(*bob, "Notes.bin"), notes);
     EXPECT_TRUE(WaitForLock(*bob, notes, {false, true, "alice"}));
@@ -305,7 +335,7 @@ TEST_F(CheckInOverOffice, AKeptLockStaysWritableAndAnUnchangedCheckInOnlyUnlocks
     alice->pump().PostPumpActions();
     EXPECT_TRUE(WaitUntil([&] { return !LockOf(*alice, notes).here; }, kDocumentWait));
     EXPECT_TRUE(WaitForLock(*bob, notes, {}));
-    EXPECT_EQ(CompleteVersion(*alice, notes), 0u);
+    EXPECT_EQ(CompleteVersion(*alice, notes), notes_version);
     // The design keeps its lock.
     EXPECT_TRUE(WaitForLock(*bob, design, {false, true, "alice"}));
 
