@@ -6,9 +6,10 @@
 // files of active uploads, the enabling of the document commands and the
 // list's status line, the rows and filters of changed documents, Check Out
 // and its granted locks, Download and Download All, document names, the
-// responses of uploads and downloads, the welcome document and the merge of
-// private-data changes, the work-file commands), everything else as the
-// null area does. Until a controller is attached it is the null area.
+// responses of uploads and downloads, the welcome document, the merge of
+// private-data changes, the work-file commands and Check In), everything
+// else as the null area does. Until a controller is attached it is the null
+// area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
 
@@ -56,6 +57,25 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->ServerResponseObjectsLocked(ids, lock_flag);
+    }
+
+    // --- check-in ---
+    // The menu's commands, with Shift as held when chosen: a new owner,
+    // pumped by the command.
+    void CheckInCommand(bool shift_held) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CheckInCommand(0, shift_held);
+    }
+    void CheckInAll(bool shift_held) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CheckInAll(0, shift_held);
+    }
+    void ServerResponseObjectsModified(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseObjectsModified(action);
     }
 
     // --- work files ---

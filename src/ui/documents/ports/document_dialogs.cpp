@@ -19,6 +19,17 @@ int DocumentDialogs::DocumentFlag(std::uint32_t& /*flag*/, QString& /*note*/, bo
     return kIdCancel;
 }
 
+int DocumentDialogs::CheckInProblem(const QString& /*work_file_path*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::CheckInOptions(bool /*several*/, bool /*shift_only*/, CheckInChoices& /*choices*/,
+                                    QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
 int DocumentDialogs::ChooseResumeFile(QString& path, const QString& title, QWidget* parent)
 {
     return GetOpenPathFilename(path, title, QStringLiteral("*"), parent) ? kIdOk : kIdCancel;

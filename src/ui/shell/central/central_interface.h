@@ -169,6 +169,7 @@ public:
     MessagesArea& Messages() { return ports_.messages; }
     // The areas, for the steps of one that continue in another.
     DocumentsArea& Documents() { return ports_.documents; }
+    BackupArea& Backup() { return ports_.backup; }
     // The session's engine (the unique-id callback computes document ids with it).
     EnginePort& Engine() { return ports_.engine; }
     BackupArea& Backup() { return ports_.backup; }
