@@ -6,3 +6,26 @@ int DocumentDialogs::CreateWizard(CreateWizInfo& /*info*/)
 {
     return kIdCancel;
 }
+
+int DocumentDialogs::OverrideLockConfirm(const QString& /*lock_holder*/, const QString& /*document_name*/,
+                                         bool /*several*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::UndoCheckOutProblem(const QString& /*work_file_path*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::UndoCheckOutChangedFile(const QString& /*work_file_path*/, bool /*several*/,
+                                             QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::UndoCheckOutIncompleteVersion(const QString& /*document_name*/, bool /*several*/,
+                                                   QWidget* /*parent*/)
+{
+    return kIdCancel;
+}

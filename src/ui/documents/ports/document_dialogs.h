@@ -87,4 +87,23 @@ public:
     // cancel. The program's services are used where the record names none.
     // A port that does not show it answers as a cancel (2).
     virtual int CreateWizard(CreateWizInfo& info);
+
+    // Override Check Out, per document another user holds
+    // (OverrideLockConfirmDialog): Yes (1), Yes to All (1132), No (1131),
+    // Cancel (2) or -2. A port that does not show it answers as a cancel.
+    virtual int OverrideLockConfirm(const QString& lock_holder, const QString& document_name, bool several,
+                                    QWidget* parent);
+    // Undo Check Out of a work file another application holds
+    // (UndoCheckOutProblemDialog): Retry File (1), Skip File (1131), Cancel
+    // (2) or -2. A port that does not show it answers as a cancel.
+    virtual int UndoCheckOutProblem(const QString& work_file_path, QWidget* parent);
+    // Undo Check Out of a changed work file (UndoCheckOutChangedFileDialog):
+    // Yes (1), Yes to All (1132), No (1131), Cancel (2) or -2. A port that
+    // does not show it answers as a cancel.
+    virtual int UndoCheckOutChangedFile(const QString& work_file_path, bool several, QWidget* parent);
+    // Undo Check Out of a document whose newest version is incomplete
+    // (UndoCheckOutIncompleteVersionDialog): Yes (1), Yes to All (1132), No
+    // (1150), No to All (1471), Cancel (2) or -2. A port that does not show
+    // it answers as a cancel.
+    virtual int UndoCheckOutIncompleteVersion(const QString& document_name, bool several, QWidget* parent);
 };

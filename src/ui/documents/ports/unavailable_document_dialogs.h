@@ -17,6 +17,12 @@ public:
                                bool several, bool is_view_copy, QWidget* parent) override;
     int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override;
     int CreateWizard(CreateWizInfo& info) override;
+    // The lock prompts themselves: they need nothing but their texts.
+    int OverrideLockConfirm(const QString& lock_holder, const QString& document_name, bool several,
+                            QWidget* parent) override;
+    int UndoCheckOutProblem(const QString& work_file_path, QWidget* parent) override;
+    int UndoCheckOutChangedFile(const QString& work_file_path, bool several, QWidget* parent) override;
+    int UndoCheckOutIncompleteVersion(const QString& document_name, bool several, QWidget* parent) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }
