@@ -56,6 +56,38 @@ public:
             controller_->ServerResponseObjectsLocked(ids, lock_flag);
     }
 
+    // --- undo check-out, override and lock loss ---
+    void UndoCheckOutCommand(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->UndoCheckOutCommand(0);
+    }
+    void UndoCheckOutAll(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->UndoCheckOutAll(0);
+    }
+    void OverrideCheckOutCommand(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->OverrideCheckOutCommand(0);
+    }
+    void ServerResponseObjectsUnlocked(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseObjectsUnlocked(action);
+    }
+    void ServerResponseObjectsDeleted(const Ids& ids) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseObjectsDeleted(ids);
+    }
+    void ServerNotificationLockOverridden(std::int64_t id, const QString& user_name) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerNotificationLockOverridden(id, user_name);
+    }
+
     void ExcludeActiveUploadFiles(QStringList& paths) override
     {
         if (controller_ != nullptr)
