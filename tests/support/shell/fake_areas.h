@@ -174,9 +174,9 @@ public:
     {
         Record("ServerNotificationLockOverridden");
     }
-    void ServerNotificationUploadProgress(const Ids&, const QString&) override
+    void ServerNotificationObjectsDeleted(const Ids&, const QString&) override
     {
-        Record("ServerNotificationUploadProgress");
+        Record("ServerNotificationObjectsDeleted");
     }
     void ServerNotificationUploadProgressCheck(std::int64_t, double progress) override
     {

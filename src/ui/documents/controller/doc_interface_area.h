@@ -150,7 +150,7 @@ public:
             controller_->RefreshDocumentRow(id);
     }
     // Documents other users deleted: each vanished one leaves every filter and the list.
-    void ServerNotificationUploadProgress(const Ids& ids, const QString& /*user_name*/) override
+    void ServerNotificationObjectsDeleted(const Ids& ids, const QString& /*user_name*/) override
     {
         if (controller_ != nullptr)
             controller_->DisplayDocument(ids);

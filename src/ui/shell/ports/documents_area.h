@@ -126,7 +126,7 @@ public:
     virtual void ServerResponseUploadProgress(std::int64_t id, std::uint32_t version, double progress) = 0;
     virtual void ServerResponseUploadAborted(std::int64_t id) = 0;
     virtual void ServerNotificationLockOverridden(std::int64_t id, const QString& user_name) = 0;
-    virtual void ServerNotificationUploadProgress(const Ids& ids, const QString& user_name) = 0;
+    virtual void ServerNotificationObjectsDeleted(const Ids& ids, const QString& user_name) = 0;
     virtual void ServerNotificationUploadProgressCheck(std::int64_t id, double progress) = 0;
 
     // --- commands of the main window's menus ---

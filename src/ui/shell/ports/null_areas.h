@@ -88,7 +88,7 @@ public:
     void ServerResponseUploadProgress(std::int64_t, std::uint32_t, double) override {}
     void ServerResponseUploadAborted(std::int64_t) override {}
     void ServerNotificationLockOverridden(std::int64_t, const QString&) override {}
-    void ServerNotificationUploadProgress(const Ids&, const QString&) override {}
+    void ServerNotificationObjectsDeleted(const Ids&, const QString&) override {}
     void ServerNotificationUploadProgressCheck(std::int64_t, double) override {}
     void CreateFolderDocument() override {}
     void CreateDocWizard(const QString&, const QString&) override {}
