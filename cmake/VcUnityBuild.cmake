@@ -21,6 +21,8 @@ set(VC_UNITY_ALONE
     tests/ui/documents/commands/doc_queries_test.cpp
     tests/ui/documents/commands/doc_selection_test.cpp
     tests/ui/documents/commands/objects_locked_test.cpp
+    tests/ui/documents/controller/work_files_test.cpp
+    tests/ui/documents/controller/work_with_test.cpp
     server/session/office_session_users.cpp
     server/store/office_store_users.cpp
     src/app/main_frame.cpp

@@ -65,6 +65,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
     InstallNotifier();
     document_dialogs_.SetCreateWizServices(&create_wiz_services_);
     documents_.Attach(&doc_interface_);
+    document_steps_.Attach(&doc_interface_);
     panes_.AttachDocumentsController(&doc_interface_);
     panes_.Place(central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); });
     commanding_.SetPaneWidgets(panes_.HostView()->TreeView(), panes_.HostView()->ListView());

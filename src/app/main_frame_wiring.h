@@ -30,6 +30,7 @@
 #include "ui/documents/checksum/dialog_work_file_checker.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/controller/doc_interface_area.h"
+#include "ui/documents/controller/doc_interface_steps.h"
 #include "ui/documents/create_wizard/program_create_wiz_services.h"
 #include "ui/documents/ports/qt_document_dialogs.h"
 #include "ui/security/central_security_session.h"
@@ -159,7 +160,8 @@ private:
     shell::NullBackupArea backup_;
     shell::NullUserDirectoryArea users_;
     shell::NullChatArea chat_;
-    shell::NullDocumentSteps document_steps_;
+    // Takes the queued document steps through the controller once it is made.
+    DocInterfaceSteps document_steps_;
     // The tree's probe asks the hand-over channel for the other clients; the
     // session's lines also go to the trace-log file.
     MainFramePanes panes_{window_, [this] { return handover_.LivePeers(); }, &WriteStatusLine};

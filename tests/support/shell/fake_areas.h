@@ -272,6 +272,23 @@ public:
     {
         Record("SendAccountRecoveryParticipationRequest");
     }
+    // One call of SendReceipt with its lists; answers["SendReceipt"] (true).
+    struct ReceiptCall
+    {
+        QStringList recipients;
+        QStringList subjects;
+        QStringList texts;
+        QWidget* context = nullptr;
+        std::uint32_t owner_id = 0;
+    };
+    std::vector<ReceiptCall> receipt_calls;
+    bool SendReceipt(const QStringList& recipients, const QStringList& subjects, const QStringList& texts,
+                     QWidget* context, std::uint32_t owner_id) override
+    {
+        Record("SendReceipt");
+        receipt_calls.push_back({recipients, subjects, texts, context, owner_id});
+        return Answer(answers, "SendReceipt", true);
+    }
     void UpdateMessages(const Ids&, bool) override { Record("UpdateMessages"); }
     void OnCreateMessageSucceeded(Action&) override { Record("OnCreateMessageSucceeded"); }
     void OnCreateMessageFailed(Action&) override { Record("OnCreateMessageFailed"); }

@@ -52,6 +52,8 @@ struct FakeEngineScript
     // and (with the version summary) whether the object synchronises.
     std::map<std::int64_t, std::uint64_t> object_timestamps;
     std::set<std::int64_t> synchronizing_objects;
+    // Objects whose newest versions are not stored here (version summary).
+    std::set<std::int64_t> unsynchronized_objects;
     // The object kind get_object_info reports of known objects (0 unless set).
     std::map<std::int64_t, std::uint32_t> object_kinds;
     // Answers get_object_info in place of the maps above while a session is

@@ -177,7 +177,8 @@ public:
     // during the question or nothing is selected. command_code is a code with
     // a sub-folder question (Download, Remove Local Copy, Delete, Mark as
     // Read, Flag, E-mail, Check Out, Check In, Undo Check Out, Override Check
-    // Out, Send Email Notification); another is fatal.
+    // Out, Send Email Notification, Work with Latest Version, Clear Work
+    // Files); another is fatal.
     bool SelectDocumentsForCommand(int command_code, std::vector<std::int64_t>& ids);
     // While the idle lockout is up no command queues anything.
     bool IsLockedOut() const;
@@ -237,6 +238,107 @@ public:
     // The deletion completed: every record of the documents goes, and their
     // files are wiped without asking.
     void ServerResponseObjectsDeleted(const std::vector<std::int64_t>& ids);
+
+    // --- work files ---
+    // Work with Latest Version over the selection (a folder of the focused
+    // filter tree, with its sub-folders when the user says so, or the
+    // selected rows): WorkWithDocuments with no follow-up.
+    bool WorkWithLatestCommand();
+    // Writes or refreshes the read-only work files of the documents; a
+    // checked-out copy is never touched. True only when it queued downloads
+    // instead of writing: the follow-up (may be null) is then this
+    // operation's, run after the work step for the download-and-work choice
+    // and dropped for "Download Only". Otherwise false, and the follow-up is
+    // dropped here.
+    bool WorkWithDocuments(const std::vector<std::int64_t>& ids, std::unique_ptr<Action> follow_up);
+    // Clear Work Files over the selection (the folder question, or the
+    // question about the selected rows); false when nothing was cleared.
+    bool ClearWorkFilesCommand();
+    // Clears every read-only work file after one question; nothing to ask
+    // about when there is none.
+    bool ClearAllWorkFiles();
+    // Wipes the read-only work files of the documents and forgets their
+    // entries; checked-out copies stay. False when the user cancelled the
+    // question to close a file, else whether every listed file went to the
+    // secure deletion (true when there was nothing to clear).
+    bool ClearWorkFiles(const std::vector<std::int64_t>& ids);
+    // Opens the work folder (or the selected folder's place in it, when a
+    // document below that folder has a work file) in the desktop's file
+    // manager; false when nothing was opened.
+    bool ExploreWorkFiles();
+
+    // --- read marks, flags, receipts and lock information ---
+    // The parts of a document MarkAsRead may mark read (a mask).
+    enum ReadPart : std::uint32_t {
+        kReadContent = 1,
+        kReadNotes = 2,
+        kReadTasks = 4,
+        kReadShareList = 8,
+        kReadAllParts = 255,
+    };
+    // The commands over the selection, and Mark All as Read over the unread
+    // documents or the list's rows. owner_id 0 takes a new owner and pumps.
+    bool MarkAsReadCommand(std::uint32_t owner_id);
+    bool MarkAsReadAll(std::uint32_t owner_id);
+    // Queues one private-data change per document with an unread part among
+    // the parts asked for (in id order). True when a request was queued.
+    bool MarkAsRead(const std::vector<std::int64_t>& ids, std::uint32_t parts, std::uint32_t owner_id);
+    bool MarkDocumentAsRead(std::int64_t id, std::uint32_t parts, std::uint32_t owner_id);
+    bool FlagDocumentsCommand(std::uint32_t owner_id);
+    // The flag dialog over the documents' common flag; read-only unless
+    // fully online. True when the new flag was queued.
+    bool FlagDocuments(const std::vector<std::int64_t>& ids, std::uint32_t owner_id);
+    // The receipts owed for the versions up to each viewed version (one per
+    // document, same order): the receipt messages through the messages
+    // area, then the versions recorded as sent. message_context is handed
+    // on to the messages area unchanged. True when receipts went out and
+    // the record was queued.
+    bool SendReceipts(const std::vector<std::int64_t>& ids, const std::vector<std::uint32_t>& viewed_versions,
+                      bool ask, QWidget* message_context, std::uint32_t owner_id);
+    bool SendDocumentReceipt(std::int64_t id, std::uint32_t viewed_version, bool ask,
+                             QWidget* message_context, std::uint32_t owner_id);
+    // Who holds the selected document's lock and since when.
+    void ShowLockInformation();
+
+    // --- requests: the welcome document, private-data changes ---
+    // At a new user's first login: "Welcome to Vellumcrest.rtf" in the
+    // user's documents folder from the policy's welcome text, shared with
+    // the user alone as Manager. True when the create request was queued
+    // (and the pump told); every failure is logged and leaves no file.
+    bool CreateWelcomeDocument();
+    // Just before a private-data request (type 8) is sent: each change
+    // record is merged into the document's newest private data, so the
+    // request carries complete objects. Vanished documents leave the request
+    // (their ids and records). True when any object is left to send.
+    bool ApplyPrivateDataChanges(Action& action);
+
+    // --- downloading document content ---
+    using FollowUps = std::vector<std::unique_ptr<Action>>;
+    // The Download command over the selection: the documents that need
+    // their content downloaded, without a question. True when a download
+    // was queued.
+    bool DownloadCommand();
+    // Download All: every document of the Download filter, after the
+    // question naming how many will be downloaded.
+    bool DownloadAll();
+    // Keeps the ids whose content must still be downloaded (vanished ones
+    // leave every filter), asks when ask is set, and starts a stored walk
+    // over them that downloads one document after another. transfer and
+    // force_busy travel with every download of the walk; the follow-ups move
+    // to the walk's download (the caller's list is emptied) only when one
+    // was queued, and arrive with the last download. True when a download
+    // was queued (the pump message is posted).
+    bool ConfirmDownloadContent(const std::vector<std::int64_t>& ids, bool ask, bool transfer,
+                                bool force_busy, FollowUps& follow_ups);
+    // Continues the stored walk: queues the download of the first document
+    // that still needs one (passing over the head when skip_head), dropping
+    // the documents passed over and forgetting the walk once it is empty.
+    // The caller pumps. While the session is neither fully online nor fully
+    // offline the walk stays as stored, to be resumed at the next session
+    // start. follow_ups move into the queued download only when one was
+    // queued. Iterator 0 answers false.
+    bool DownloadNextDocument(std::int64_t iterator, std::int32_t total, bool transfer, bool force_busy,
+                              FollowUps& follow_ups, bool skip_head);
 
     // --- filters and the document list ---
     // What a document's row and its filters are fetched with.
@@ -433,6 +535,9 @@ private:
     // The copy is wiped and its record forgotten.
     void DropViewingCopy(std::int64_t id, const std::string& path);
     void RemoveFromAllFilters(std::int64_t object_id);
+    // One run of WorkWithDocuments.
+    class WorkWithBatch;
+    friend class WorkWithBatch;
     // Whether the document lies in the user's backups folder.
     bool IsInBackupsFolder(const vellumcrest_object_info& info) const;
     bool IsDocumentUnread(const vellumcrest_object_info& info) const;
@@ -468,6 +573,16 @@ private:
     // The parts of the session end.
     void BuildCaches();
     void DropVanishedEntries();
+
+    // A download may start now: the session fully online and not ending.
+    bool CanStartDownloads() const;
+    // The document's content must still come and nothing fetches it yet
+    // (version summary present); false whenever downloads cannot start.
+    bool NeedsDownload(const vellumcrest_object_info& info) const;
+    // Queues the download of the walk's head document (info: its header).
+    bool QueueWalkDownload(std::int64_t id, const vellumcrest_object_info& info, std::int64_t iterator,
+                           std::int32_t total, std::size_t left, bool transfer, bool force_busy,
+                           FollowUps& follow_ups);
 
     DocInterfacePorts ports_;
     vc::documents::LocalDocStateFolders state_folders_;

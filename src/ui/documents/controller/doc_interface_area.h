@@ -5,8 +5,9 @@
 // before a disconnect, the open-file checks the secure deletion asks, the
 // files of active uploads, the enabling of the document commands and the
 // list's status line, the rows and filters of changed documents, Check Out
-// and its granted locks, document names), everything else as the null area
-// does. Until a controller is attached it is the null area.
+// and its granted locks, document names, the welcome document, the
+// merge of private-data changes, the work-file commands), everything else
+// as the null area does. Until a controller is attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
 
@@ -88,6 +89,63 @@ public:
             controller_->ServerNotificationLockOverridden(id, user_name);
     }
 
+    // --- work files ---
+    void WorkWithLatestCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->WorkWithLatestCommand();
+    }
+    void ClearWorkFilesCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ClearWorkFilesCommand();
+    }
+    void ClearAllWorkFiles() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ClearAllWorkFiles();
+    }
+    void ExploreWorkFiles() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ExploreWorkFiles();
+    }
+
+    // --- read marks, flags and lock information (the menu's commands) ---
+    void MarkAsReadCommand(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->MarkAsReadCommand(0);
+    }
+    void MarkAsReadAll(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->MarkAsReadAll(0);
+    }
+    void FlagDocumentsCommand(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->FlagDocumentsCommand(0);
+    }
+    void ShowLockInformation() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ShowLockInformation();
+    }
+
+    // --- requests ---
+    // Step 49 of a first login; a failure is only logged, the login goes on.
+    void CreateWelcomeDocument() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CreateWelcomeDocument();
+    }
+    // Without a controller nothing is left to send.
+    bool ApplyPrivateDataChanges(Action& action) override
+    {
+        return controller_ != nullptr && controller_->ApplyPrivateDataChanges(action);
+    }
+
     void ExcludeActiveUploadFiles(QStringList& paths) override
     {
         if (controller_ != nullptr)
@@ -149,10 +207,13 @@ public:
         if (controller_ != nullptr)
             controller_->RefreshDocumentRow(id);
     }
-    // Documents other users deleted: each vanished one leaves every filter and the list.
-    void ServerNotificationObjectsDeleted(const Ids& ids, const QString& /*user_name*/) override
+    // Documents deleted at the office: their records and files go, and
+    // each vanished one leaves every filter and the list.
+    void ServerNotificationObjectsDeleted(const Ids& ids, const QString& user_name) override
     {
-        if (controller_ != nullptr)
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerNotificationObjectsDeleted(ids, user_name);
+        else if (controller_ != nullptr)
             controller_->DisplayDocument(ids);
     }
     void GetLocallyLockedDocumentIDs(Ids& ids) override

@@ -10,6 +10,8 @@
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/vellumcrest_document.h"
+#include "ui/shell/actions/action.h"
+#include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/local_folders/local_folders.h"
 #include "ui/shell/ports/engine_port.h"
@@ -335,8 +337,16 @@ bool CDocInterface::RestoreDownloads(std::vector<std::int64_t>& changed_ids)
             PromptIcon::Question, PromptButtons::YesNo);
     if (!IsSessionUp())
         return false;
-    // Yes: each download continues once the download command lands.
-    if (answer != PromptAnswer::Yes) {
+    if (answer == PromptAnswer::Yes) {
+        bool queued = false;
+        for (const std::int64_t id : iterators) {
+            const auto total = static_cast<std::int32_t>(state_->GetDownloadIteratorInfo(id).size());
+            FollowUps none;
+            queued = DownloadNextDocument(id, total, true, false, none, false) || queued;
+        }
+        if (queued)
+            ports_.central.Pump().PostPumpActions();
+    } else {
         for (const std::int64_t id : iterators) {
             const std::vector<std::int64_t>& ids = state_->GetDownloadIteratorInfo(id);
             changed_ids.insert(changed_ids.end(), ids.begin(), ids.end());

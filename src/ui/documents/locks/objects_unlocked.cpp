@@ -54,7 +54,7 @@ void CDocInterface::ServerResponseObjectsUnlocked(const Action& request)
     DisplayDocument(touched);
 
     if (!request.extra_ids.empty()) {
-        // LOCKS-TODO: WorkWithDocuments(request.extra_ids, ...)
+        WorkWithDocuments(request.extra_ids, nullptr);
         DisplayDocument(request.extra_ids);
     }
 }

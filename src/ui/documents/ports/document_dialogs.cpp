@@ -7,6 +7,17 @@ int DocumentDialogs::CreateWizard(CreateWizInfo& /*info*/)
     return kIdCancel;
 }
 
+int DocumentDialogs::MarkAllRead(QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::DocumentFlag(std::uint32_t& /*flag*/, QString& /*note*/, bool /*mixed*/,
+                                  bool /*read_only*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
 int DocumentDialogs::OverrideLockConfirm(const QString& /*lock_holder*/, const QString& /*document_name*/,
                                          bool /*several*/, QWidget* /*parent*/)
 {

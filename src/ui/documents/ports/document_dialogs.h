@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class CCentralInterface;
 class QWidget;
 struct CreateWizInfo;
 
@@ -79,6 +80,14 @@ public:
     // Changes All (1508), Cancel (2, only when allowed) or -2.
     virtual int EditDocViewFileChanged(const QString& document_name, bool version_differs, bool allow_cancel,
                                        bool several, bool is_view_copy, QWidget* parent) = 0;
+    // A command on documents whose content is not downloaded yet
+    // (DownloadAndCommandPromptDialog): download and run the command (1),
+    // Download Only (1302), Cancel (2) or -2. command_possible offers the
+    // first; the user's automatic download (central's options) may answer 1
+    // without showing.
+    virtual int DownloadAndCommandPrompt(bool several, const QString& participle, const QString& verb,
+                                         bool command_possible, CCentralInterface& central,
+                                         std::uint64_t size, QWidget* parent) = 0;
     // The document search over the local documents (CDocSearchDialog).
     virtual int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) = 0;
 
@@ -87,6 +96,14 @@ public:
     // cancel. The program's services are used where the record names none.
     // A port that does not show it answers as a cancel (2).
     virtual int CreateWizard(CreateWizInfo& info);
+
+    // Mark All as Read (MarkAllReadDialog): All (1174), Current Folder
+    // (1175), Cancel (2) or -2. A port that does not show it answers Cancel.
+    virtual int MarkAllRead(QWidget* parent);
+    // The flag prompt (DocumentFlagDialog) over the documents' common flag:
+    // Set Flag (1200) with flag and note set to the choice, Clear Flag
+    // (1241), Cancel (2) or -2. A port that does not show it answers Cancel.
+    virtual int DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only, QWidget* parent);
 
     // Override Check Out, per document another user holds
     // (OverrideLockConfirmDialog): Yes (1), Yes to All (1132), No (1131),

@@ -1,11 +1,15 @@
 #include "ui/documents/ports/unavailable_document_dialogs.h"
 
 #include "ui/documents/create_wizard/create_wiz_info.h"
+#include "ui/documents/prompts/document_flag_dialog.h"
+#include "ui/documents/prompts/download_and_command_prompt_dialog.h"
 #include "ui/documents/prompts/edit_doc_view_file_changed_dialog.h"
 #include "ui/documents/prompts/override_lock_confirm_dialog.h"
 #include "ui/documents/prompts/undo_check_out_changed_file_dialog.h"
 #include "ui/documents/prompts/undo_check_out_incomplete_version_dialog.h"
 #include "ui/documents/prompts/undo_check_out_problem_dialog.h"
+#include "ui/documents/prompts/mark_all_read_dialog.h"
+#include "ui/documents/prompts/prompt_results.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
 int UnavailableDocumentDialogs::RunReconstruction(const ReconstructionRequest& request,
@@ -27,6 +31,16 @@ int UnavailableDocumentDialogs::EditDocViewFileChanged(const QString& document_n
     return prompt.DoModal();
 }
 
+int UnavailableDocumentDialogs::DownloadAndCommandPrompt(bool several, const QString& participle,
+                                                         const QString& verb, bool command_possible,
+                                                         CCentralInterface& central, std::uint64_t size,
+                                                         QWidget* parent)
+{
+    DownloadAndCommandPromptDialog prompt(several, participle, verb, command_possible, central, size, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
 int UnavailableDocumentDialogs::RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome)
 {
     outcome = DocSearchOutcome{};
@@ -36,6 +50,26 @@ int UnavailableDocumentDialogs::RunDocSearch(const DocSearchRequest& request, Do
 int UnavailableDocumentDialogs::CreateWizard(CreateWizInfo& info)
 {
     return vc::shell::ShowUnavailable(prompter_, info.parent);
+}
+
+int UnavailableDocumentDialogs::MarkAllRead(QWidget* parent)
+{
+    MarkAllReadDialog prompt(parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only,
+                                             QWidget* parent)
+{
+    DocumentFlagDialog prompt(parent, flag, note, mixed, read_only);
+    prompt.SetPrompter(prompter_);
+    const int result = prompt.DoModal();
+    if (result == kIdSetFlag) {
+        flag = prompt.GetFlag();
+        note = prompt.GetFlagText();
+    }
+    return result;
 }
 
 int UnavailableDocumentDialogs::OverrideLockConfirm(const QString& lock_holder, const QString& document_name,

@@ -15,9 +15,16 @@ public:
     // The prompt itself: it needs nothing but its texts.
     int EditDocViewFileChanged(const QString& document_name, bool version_differs, bool allow_cancel,
                                bool several, bool is_view_copy, QWidget* parent) override;
+    // The prompt itself: it needs nothing but its texts and the options.
+    int DownloadAndCommandPrompt(bool several, const QString& participle, const QString& verb,
+                                 bool command_possible, CCentralInterface& central, std::uint64_t size,
+                                 QWidget* parent) override;
     int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override;
     int CreateWizard(CreateWizInfo& info) override;
-    // The lock prompts themselves: they need nothing but their texts.
+    // The prompts themselves: they need nothing but their texts.
+    int MarkAllRead(QWidget* parent) override;
+    int DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only,
+                     QWidget* parent) override;
     int OverrideLockConfirm(const QString& lock_holder, const QString& document_name, bool several,
                             QWidget* parent) override;
     int UndoCheckOutProblem(const QString& work_file_path, QWidget* parent) override;

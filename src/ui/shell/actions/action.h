@@ -180,6 +180,20 @@ public:
     void SetRecoveryMaterialForRecovery(std::uint32_t owner, const QString& account, std::int64_t value);
     void SetRecoveryMaterialForDisclosure(std::uint32_t owner, const QString& account, std::int64_t value);
 
+    // The area counters as every area reads them: a 64-bit id lies in two
+    // counters, its low word first. Counters 1 and 2 hold the file-iterator
+    // id of a batch import, 3 and 4 the download iterator id of a download
+    // walk with the walk's total in counter 0, and 5 and 6 the backup job id
+    // of a backup upload.
+    std::int64_t GetFileIteratorID() const;
+    void SetFileIteratorID(std::int64_t id);
+    std::int64_t GetDownloadIteratorID() const;
+    void SetDownloadIteratorID(std::int64_t id);
+    std::int32_t GetDownloadTotal() const;
+    void SetDownloadTotal(std::int32_t total);
+    std::int64_t GetBackupJobID() const;
+    void SetBackupJobID(std::int64_t id);
+
 private:
     void SetHead(std::int32_t action_type, std::uint32_t owner, std::int64_t kind);
     void ReleaseOwned();

@@ -165,6 +165,8 @@ public:
                           const std::vector<ObfuscatedString>* passphrases);
 
     ActionPump& Pump() { return pump_; }
+    // The messages area (the documents area sends document receipts through it).
+    MessagesArea& Messages() { return ports_.messages; }
     // The session's engine (the unique-id callback computes document ids with it).
     EnginePort& Engine() { return ports_.engine; }
     std::int32_t SecureDeleteMethod() const { return secure_delete_method_; }

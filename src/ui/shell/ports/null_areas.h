@@ -135,6 +135,9 @@ public:
                                                       std::int64_t, std::int64_t) override
     {}
     void SendAccountRecoveryParticipationRequest(const QString&, const QStringList&) override {}
+    // Refused until the messages controller sends receipts.
+    bool SendReceipt(const QStringList& recipients, const QStringList&, const QStringList&, QWidget*,
+                     std::uint32_t owner_id) override;
     void UpdateMessages(const Ids&, bool) override {}
     void OnCreateMessageSucceeded(Action&) override {}
     void OnCreateMessageFailed(Action&) override {}

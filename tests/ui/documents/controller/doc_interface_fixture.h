@@ -45,6 +45,43 @@ public:
         changed_file_answers.pop_front();
         return answer;
     }
+    int DownloadAndCommandPrompt(bool several, const QString& participle, const QString& verb,
+                                 bool command_possible, CCentralInterface& /*central*/, std::uint64_t size,
+                                 QWidget* /*parent*/) override
+    {
+        download_prompts.push_back({several, participle, verb, command_possible, size});
+        if (download_answers.empty()) {
+            ADD_FAILURE() << "unexpected download prompt";
+            return kKilledResult;
+        }
+        const int answer = download_answers.front();
+        download_answers.pop_front();
+        return answer;
+    }
+    // Mark All as Read answers its answer; the flag prompt records what it
+    // showed and answers through flag_answer (Cancel without one).
+    int MarkAllRead(QWidget* /*parent*/) override
+    {
+        ++mark_all_read_prompts;
+        return mark_all_read_answer;
+    }
+    struct FlagPrompt
+    {
+        std::uint32_t flag = 0;
+        QString note;
+        bool mixed = false;
+        bool read_only = false;
+    };
+    int DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only,
+                     QWidget* /*parent*/) override
+    {
+        flag_prompts.push_back({flag, note, mixed, read_only});
+        return flag_answer ? flag_answer(flag, note) : vc::shell::kResultCancel;
+    }
+    int mark_all_read_answer = vc::shell::kResultCancel;
+    int mark_all_read_prompts = 0;
+    std::vector<FlagPrompt> flag_prompts;
+    std::function<int(std::uint32_t& flag, QString& note)> flag_answer;
     int OverrideLockConfirm(const QString& lock_holder, const QString& document_name, bool several,
                             QWidget* /*parent*/) override
     {
@@ -78,6 +115,17 @@ public:
     };
     std::vector<ChangedFilePrompt> changed_file_prompts;
     std::deque<int> changed_file_answers;
+    // The download prompts asked, and their answers in order.
+    struct DownloadPrompt
+    {
+        bool several;
+        QString participle;
+        QString verb;
+        bool command_possible;
+        std::uint64_t size;
+    };
+    std::vector<DownloadPrompt> download_prompts;
+    std::deque<int> download_answers;
     // The prompts of Override Check Out and Undo Check Out asked (subject:
     // the document name or work file path), and their answers in order.
     struct LockPrompt
@@ -141,6 +189,7 @@ public:
         return found == rows.end() ? -1 : static_cast<int>(std::distance(rows.begin(), found));
     }
     int RowCount() const override { return static_cast<int>(rows.size()); }
+    void GetRowObjectIDs(Ids& ids) const override { ids = RowIds(); }
     void Redisplay() override {}
     void EnsureObjectVisible(std::int64_t id) override { made_visible.push_back(id); }
     void GetSelectedObjectIDs(Ids& ids) const override { ids = selected; }

@@ -4,6 +4,8 @@
 // local folders and the real local state dialog offscreen.
 #include "doc_session_fixture.h"
 
+#include "ui/shell/actions/action.h"
+#include "ui/shell/actions/action_pump.h"
 #include "ui/shell/dialogs/local_state_dialog.h"
 
 #include <QApplication>
@@ -516,6 +518,10 @@ TEST(DocSessionRestore, AnsweringTheUploadAndDownloadQuestions)
         f.harness.engine.script.incomplete_version_objects.insert(3);
         state.AddUpload(3, 2, (f.WorkFolder() + "upload.txt").toStdString(), false, false, false, 0, 0, 0);
         state.SetUploadActive(3, true);
+        // Both still need their content: Yes resumes the walk with the first.
+        f.KnowDocument(11, "eleven.txt", false);
+        f.KnowDocument(12, "twelve.txt", false);
+        f.harness.engine.script.unsynchronized_objects = {11, 12};
         state.AddDownloadIterator({11, 12});
         f.harness.prompter.Answer(answer).Answer(answer);
 
@@ -530,6 +536,10 @@ TEST(DocSessionRestore, AnsweringTheUploadAndDownloadQuestions)
         ASSERT_TRUE(state.GetUploadInfo(3, upload));
         EXPECT_EQ(upload.active, answer == PromptAnswer::Yes);
         EXPECT_EQ(state.GetDownloadIteratorCount(), answer == PromptAnswer::Yes ? 1 : 0);
+        const vc::shell::ActionQueue& queue = f.central->Pump().Queue();
+        ASSERT_EQ(queue.Count(), answer == PromptAnswer::Yes ? 1u : 0u);
+        if (answer == PromptAnswer::Yes)
+            EXPECT_EQ(queue.At(0).object_ids, std::vector<std::int64_t>{11});
         if (answer == PromptAnswer::No)
             EXPECT_EQ(changed, (std::vector<std::int64_t>{3, 11, 12}));
         else

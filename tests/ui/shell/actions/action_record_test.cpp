@@ -124,6 +124,29 @@ TEST(ActionRecord, SettersAppendSinglesAndCopyArrays)
     EXPECT_EQ(recovery.recovery_value, 42);
 }
 
+TEST(ActionRecord, CounterIdsKeepAllSixtyFourBitsAndStayApart)
+{
+    // Ids above 32 bits and with the low word's sign bit set must survive
+    // the split into two signed counters.
+    const std::int64_t file_iterator = (std::int64_t{7} << 32) | 0x80000001;
+    const std::int64_t download_iterator = std::int64_t{0x7FFFFFFF} << 32;
+    const std::int64_t backup_job = 0xFFFFFFFF;
+
+    Action action;
+    action.SetFileIteratorID(file_iterator);
+    action.SetDownloadIteratorID(download_iterator);
+    action.SetDownloadTotal(2000);
+    action.SetBackupJobID(backup_job);
+    EXPECT_EQ(action.GetFileIteratorID(), file_iterator);
+    EXPECT_EQ(action.GetDownloadIteratorID(), download_iterator);
+    EXPECT_EQ(action.GetDownloadTotal(), 2000);
+    EXPECT_EQ(action.GetBackupJobID(), backup_job);
+
+    Action moved(std::move(action));
+    EXPECT_EQ(moved.GetDownloadIteratorID(), download_iterator);
+    EXPECT_EQ(action.GetBackupJobID(), 0);
+}
+
 TEST(ActionRecord, RequestNames)
 {
     const std::vector<std::pair<int, const char*>> cases = {

@@ -1,0 +1,25 @@
+#pragma once
+// The queued document steps the documents controller already takes (work
+// with documents, after its downloads); the others do nothing yet. Until a
+// controller with a session state is attached every step does nothing.
+#include "ui/documents/controller/doc_interface.h"
+#include "ui/shell/actions/action.h"
+#include "ui/shell/actions/document_steps.h"
+
+class DocInterfaceSteps final : public vc::shell::NullDocumentSteps
+{
+public:
+    void Attach(CDocInterface* controller) { controller_ = controller; }
+
+    // The downloads this step waited for are done: the work files are
+    // written now, with no further follow-up (the record's next ones are
+    // the queue's).
+    void WorkWithDocuments(const Ids& ids, std::uint32_t /*owner_id*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->WorkWithDocuments(ids, nullptr);
+    }
+
+private:
+    CDocInterface* controller_ = nullptr;
+};
