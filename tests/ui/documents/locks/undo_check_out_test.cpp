@@ -2,6 +2,7 @@
 // ones are wiped once the user agrees, a document without a complete
 // version is deleted instead, and a file another program holds is retried,
 // skipped or calls everything off.
+#include "../../shell/filter_tree/filter_tree_fixture.h"
 #include "locks_fixture.h"
 
 #include <gtest/gtest.h>
@@ -274,12 +275,24 @@ TEST(UndoCheckOut, ACancelledChangeCheckQueuesNothing)
     EXPECT_TRUE(f.dialogs.lock_prompts.empty());
 }
 
-TEST(UndoCheckOut, AllTakesTheDocumentsCheckedOutHere)
+TEST(UndoCheckOut, AllTakesTheDocumentsStillCheckedOutHere)
 {
+    // The tree outlives the controller that reads it.
+    FilterTreeFixture tree;
     LocksFixture f;
+    f.filter_tree = &tree.view;
     ASSERT_TRUE(f.Begin());
-    EXPECT_FALSE(f.doc.UndoCheckOutAll(0));
+    EXPECT_FALSE(f.doc.UndoCheckOutAll(0)) << "nothing checked out";
     EXPECT_TRUE(f.harness.prompter.asked().empty());
+
+    f.CheckedOut(1, "Plan.odt");
+    // Still listed as mine, but the lock went meanwhile.
+    f.KnowDocument(2, "Budget.ods", false);
+    tree.view.AddObjIDtoFilter(105, 1);
+    tree.view.AddObjIDtoFilter(105, 2);
+    EXPECT_TRUE(f.doc.UndoCheckOutAll(0));
+    ASSERT_EQ(f.Queue().Count(), 1u);
+    EXPECT_EQ(f.QueuedIds(), (Ids{1}));
 }
 
 } // namespace

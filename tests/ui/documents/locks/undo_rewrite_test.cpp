@@ -30,6 +30,9 @@ TEST(UndoCheckOutRewrite, DiscardedFilesComeBackReadOnlyAfterTheUnlock)
     EXPECT_EQ(f.harness.secure_deleter.queued, (std::vector<QString>{plan_path, budget_path}));
     ASSERT_EQ(f.Queue().Count(), 1u);
     EXPECT_TRUE(f.requests.empty());
+    // The secure deletion takes the files away at once.
+    for (const QString& wiped : f.harness.secure_deleter.queued)
+        QFile::remove(wiped);
 
     f.docs[1].locked_here = false;
     f.docs[2].locked_here = false;
