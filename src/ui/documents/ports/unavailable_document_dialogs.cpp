@@ -4,12 +4,12 @@
 #include "ui/documents/prompts/document_flag_dialog.h"
 #include "ui/documents/prompts/download_and_command_prompt_dialog.h"
 #include "ui/documents/prompts/edit_doc_view_file_changed_dialog.h"
+#include "ui/documents/prompts/mark_all_read_dialog.h"
 #include "ui/documents/prompts/override_lock_confirm_dialog.h"
+#include "ui/documents/prompts/prompt_results.h"
 #include "ui/documents/prompts/undo_check_out_changed_file_dialog.h"
 #include "ui/documents/prompts/undo_check_out_incomplete_version_dialog.h"
 #include "ui/documents/prompts/undo_check_out_problem_dialog.h"
-#include "ui/documents/prompts/mark_all_read_dialog.h"
-#include "ui/documents/prompts/prompt_results.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
 int UnavailableDocumentDialogs::RunReconstruction(const ReconstructionRequest& request,
