@@ -1,9 +1,9 @@
 // Locks lost between users over the stand-in office: bob, a Manager, breaks
 // alice's lock and she is told and offered her work file for wiping; an
 // Author is refused; alice's Undo Check Out leaves her unchanged file as a
-// read-only copy; and a document whose first upload was cut goes with its
-// lock, while bob's read-only copy of a document alice deletes goes without
-// a question.
+// read-only copy and wipes a changed one to write it again; and a document
+// whose first upload was cut goes with its lock, while bob's read-only copy
+// of a document alice deletes goes without a question.
 #include "documents_over_office.h"
 
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
@@ -132,12 +132,13 @@ protected:
         ASSERT_TRUE(LockOf(alice, id).here);
     }
 
-    // The checked-out work file of the document, as Edit leaves it.
+    // The checked-out work file of the document at its working path (in its
+    // folder "Projects"), as Edit leaves it.
     QString CheckedOutFile(UserWindow& window, std::int64_t id, const QString& name,
                            const QByteArray& content)
     {
-        const QString path = WorkFolder(window.user) + name;
-        EXPECT_TRUE(QDir().mkpath(WorkFolder(window.user)));
+        const QString path = WorkFolder(window.user) + "Projects/" + name;
+        EXPECT_TRUE(QDir().mkpath(WorkFolder(window.user) + "Projects"));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
@@ -262,18 +263,45 @@ TEST_F(LocksOverOffice, AnAuthorIsRefusedWithNothingSent)
     CloseWindow(alice);
 }
 
-TEST_F(LocksOverOffice, UndoLeavesAnUnchangedFileAsAReadOnlyCopy)
+TEST_F(LocksOverOffice, UndoLeavesAnUnchangedFileReadOnlyAndWritesAChangedOneAgain)
 {
     std::unique_ptr<UserWindow> alice = OpenWindow("alice");
-    const std::int64_t d = MakeDocuments(*alice, {{"D.txt", {"Projects"}, managers_}}).at(0);
+    const std::vector<std::int64_t> ids =
+        MakeDocuments(*alice, {{"D.txt", {"Projects"}, managers_}, {"E.txt", {"Projects"}, managers_}});
+    ASSERT_EQ(ids.size(), 2u);
+    const std::int64_t d = ids[0];
+    const std::int64_t e = ids[1];
     UploadFirstVersion(*alice, d, "the first version of D");
-    const QString work_file = CheckedOutFile(*alice, d, "D.txt", "the first version of D");
+    UploadFirstVersion(*alice, e, "the first version of E");
+    const QString unchanged = CheckedOutFile(*alice, d, "D.txt", "the first version of D");
+    const QString changed = CheckedOutFile(*alice, e, "E.txt", "the first version of E");
+    {
+        QFile file(changed);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(", changed");
+    }
 
     EXPECT_TRUE(alice->documents().UndoCheckOut({d}, 0));
     EXPECT_TRUE(WaitUntil([&] { return IsUnlocked(*alice, d); }, kDocumentWait));
-    EXPECT_TRUE(WaitUntil([&] { return IsReadOnly(work_file); }, kDocumentWait));
-    EXPECT_TRUE(QFile::exists(work_file));
+    EXPECT_TRUE(WaitUntil([&] { return IsReadOnly(unchanged); }, kDocumentWait));
+    EXPECT_TRUE(QFile::exists(unchanged));
     EXPECT_TRUE(alice->documents().IsOpenForViewing(d));
+
+    ModalAnswers answers({{"Vellumcrest - Undo Check-out Confirm", "Yes"},
+                          {"Vellumcrest - Work Warning", "OK"},
+                          {"Vellumcrest - Warning", "OK"}});
+    EXPECT_TRUE(alice->documents().UndoCheckOut({e}, 0));
+    EXPECT_EQ(answers.answered("Vellumcrest - Undo Check-out Confirm"), 1);
+    EXPECT_TRUE(WaitUntil([&] { return IsUnlocked(*alice, e); }, kDocumentWait));
+    // Wiped, then written again from the current version.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            QFile file(changed);
+            return IsReadOnly(changed) && file.open(QIODevice::ReadOnly) &&
+                   file.readAll() == "the first version of E";
+        },
+        kDocumentWait));
+    EXPECT_TRUE(alice->documents().IsOpenForViewing(e));
     EXPECT_TRUE(alice->prompter.asked().empty());
     CloseWindow(alice);
 }
