@@ -13,7 +13,8 @@
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/ports/engine_port.h"
 
-#include <map>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -53,7 +54,8 @@ bool CDocInterface::Override(const std::vector<std::int64_t>& ids, std::uint32_t
 
     // Which locks the user may break, and who holds each.
     std::vector<std::int64_t> kept;
-    std::map<std::int64_t, QString> holders;
+    std::unordered_map<std::int64_t, std::string> holders;
+    holders.reserve(ids.size());
     for (const std::int64_t id : ids) {
         vellumcrest_object_info info;
         if (!FetchObjectInfo(info, true, id, vellumcrest_object_info::kLock))
@@ -71,13 +73,13 @@ bool CDocInterface::Override(const std::vector<std::int64_t>& ids, std::uint32_t
         if (!may_override)
             continue;
         kept.push_back(id);
-        holders[id] = QString::fromStdString(info.get_lock_username());
+        holders.emplace(id, info.get_lock_username());
     }
 
     const bool several = ids.size() > 1;
     const auto confirm = [&](std::int64_t id) {
-        return ports_.dialogs.OverrideLockConfirm(holders[id], GetHeaderName(id), several,
-                                                  ports_.dialog_parent);
+        return ports_.dialogs.OverrideLockConfirm(QString::fromStdString(holders[id]), GetHeaderName(id),
+                                                  several, ports_.dialog_parent);
     };
     if (!kept.empty() && !vc::documents::ConfirmEachDocument(kept, confirm, kOverride))
         return false;
