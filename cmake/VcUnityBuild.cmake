@@ -17,6 +17,9 @@ if(VC_UNITY)
 endif()
 
 set(VC_UNITY_ALONE
+    tests/ui/documents/check_in/check_in_test.cpp
+    tests/ui/documents/check_in/objects_modified_test.cpp
+    tests/ui/documents/prompts/check_in_dialogs_port_test.cpp
     tests/ui/documents/commands/check_out_test.cpp
     tests/ui/documents/commands/doc_queries_test.cpp
     tests/ui/documents/commands/doc_selection_test.cpp
@@ -45,6 +48,9 @@ set(VC_UNITY_ALONE
     src/engine/storage/streams/vellumcrest_data_streams_aes_reconstructor.cpp
     src/engine/storage/streams/vellumcrest_data_streams_file_output.cpp
     src/platform/zelt/zelt_api_hash_repeat.cpp
+    src/ui/documents/check_in/check_in.cpp
+    src/ui/documents/check_in/check_in_requests.cpp
+    src/ui/documents/check_in/objects_modified.cpp
     src/ui/backup/jobs/backup_job.cpp
     src/ui/backup/jobs/backup_job_metadata.cpp
     src/ui/backup/jobs/backup_job_run_report.cpp

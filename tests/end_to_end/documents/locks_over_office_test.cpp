@@ -1,7 +1,8 @@
 // Locks lost between users over the stand-in office: bob, a Manager, breaks
 // alice's lock and she is told and offered her work file for wiping; an
 // Author is refused; alice's Undo Check Out leaves her unchanged file as a
-// read-only copy and wipes a changed one to write it again; and a document
+// read-only copy (as an unchanged check-in does) and wipes a changed one to
+// write it again; and a document
 // whose first upload was cut goes with its lock, while bob's read-only copy
 // of a document alice deletes goes without a question.
 #include "documents_over_office.h"
@@ -303,6 +304,23 @@ TEST_F(LocksOverOffice, UndoLeavesAnUnchangedFileReadOnlyAndWritesAChangedOneAga
         kDocumentWait));
     EXPECT_TRUE(alice->documents().IsOpenForViewing(e));
     EXPECT_TRUE(alice->prompter.asked().empty());
+    CloseWindow(alice);
+}
+
+TEST_F(LocksOverOffice, AnUnchangedCheckInEndsAsTheUndoDoes)
+{
+    std::unique_ptr<UserWindow> alice = OpenWindow("alice");
+    const std::int64_t d = MakeDocuments(*alice, {{"D.txt", {"Projects"}, managers_}}).at(0);
+    UploadFirstVersion(*alice, d, "the first version of D");
+    const QString work_file = CheckedOutFile(*alice, d, "D.txt", "the first version of D");
+    // With the check-in options shown, the user confirms the check-in of nothing changed.
+    if (alice->wiring().Central().GetUserOptions().Items().show_check_in_options)
+        alice->prompter.Answer(PromptAnswer::Yes);
+
+    EXPECT_TRUE(alice->documents().CheckIn({d}, false, 0));
+    EXPECT_TRUE(WaitUntil([&] { return IsUnlocked(*alice, d); }, kDocumentWait));
+    EXPECT_TRUE(WaitUntil([&] { return IsReadOnly(work_file); }, kDocumentWait));
+    EXPECT_TRUE(alice->documents().IsOpenForViewing(d));
     CloseWindow(alice);
 }
 

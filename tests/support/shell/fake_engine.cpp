@@ -546,6 +546,9 @@ bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, ve
             last != script.last_complete_versions.end())
             info.last_complete_version_id = last->second;
         info.has_incomplete_version = script.incomplete_version_objects.count(object_id) != 0;
+        if (const auto current = script.current_versions.find(object_id);
+            current != script.current_versions.end())
+            info.current_version_id = current->second;
     }
     if ((flags & vellumcrest_object_info::kLock) != 0) {
         info.presence_flags |= vellumcrest_object_info::kLock;

@@ -89,6 +89,9 @@ struct FakeEngineScript
     // Objects locked by another client, with the name of the user who holds the lock.
     std::map<std::int64_t, std::string> remote_lock_users;
     std::map<std::int64_t, std::uint32_t> last_complete_versions;
+    // The newest version get_object_info reports with the version summary
+    // (0 unless set; differing from the last complete one: still uploading).
+    std::map<std::int64_t, std::uint32_t> current_versions;
     std::set<std::int64_t> incomplete_version_objects;
     // The work of reconstruct_version, run on the caller's thread while a
     // session is ready: it may write to the outputs and report progress, and

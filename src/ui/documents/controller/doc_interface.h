@@ -45,8 +45,9 @@ class vellumcrest_object_info;
 class vellumcrest_object_share_list;
 
 namespace vc::documents {
+class CommandOwner;
 class WorkFileChecker;
-}
+} // namespace vc::documents
 
 namespace vc::shell {
 class CHostTreeView;
@@ -238,6 +239,23 @@ public:
     // The deletion completed: every record of the documents goes, and their
     // files are wiped without asking.
     void ServerResponseObjectsDeleted(const std::vector<std::int64_t>& ids);
+
+    // --- check-in ---
+    // The Check In command over the selection (the sub-folder question
+    // asked), with Shift as it was held when the command was chosen.
+    // owner_id 0 takes a new owner and pumps.
+    bool CheckInCommand(std::uint32_t owner_id, bool shift_held);
+    // Every document this user holds checked out on this machine; nothing
+    // happens for none.
+    bool CheckInAll(std::uint32_t owner_id, bool shift_held);
+    // Changed work files become new versions (a delta where the change
+    // check found one worthwhile), unchanged ones are unlocked. True when a
+    // request was queued. Nothing is wiped or queued when a changed work
+    // file cannot be opened.
+    bool CheckIn(const std::vector<std::int64_t>& ids, bool shift_held, std::uint32_t owner_id);
+    // A completed version change: a created version registers its pending
+    // upload, a roll-back replaces a read-only copy, others refresh rows.
+    void ServerResponseObjectsModified(Action& action);
 
     // --- work files ---
     // Work with Latest Version over the selection (a folder of the focused
@@ -534,6 +552,21 @@ private:
     void MakeWorkFileWritable(std::int64_t id, const std::string& path);
     // The copy is wiped and its record forgotten.
     void DropViewingCopy(std::int64_t id, const std::string& path);
+    // A changed document on its way to a new version.
+    struct CheckInUpload;
+    // The work files of the candidates that can be read now, asking about
+    // files another application holds; false when the user cancelled.
+    bool CollectCheckInWorkFiles(std::vector<std::int64_t>& candidates, std::vector<std::int64_t>& to_check,
+                                 std::vector<std::int64_t>& to_unlock);
+    // Opens and measures every changed work file before anything is wiped
+    // or queued; false (after the message) when one cannot be opened.
+    bool OpenCheckInUploads(const std::vector<std::int64_t>& changed, const std::vector<bool>& delta,
+                            std::vector<CheckInUpload>& uploads);
+    // The create-version and upload requests of one changed document.
+    bool QueueCheckInUpload(CheckInUpload& upload, std::size_t position, std::size_t count,
+                            const CheckInChoices& choices, vc::documents::CommandOwner& owner);
+    // A roll-back replaced the document's newest version.
+    void RollBackWorkFile(std::int64_t id);
     void RemoveFromAllFilters(std::int64_t object_id);
     // One run of WorkWithDocuments.
     class WorkWithBatch;

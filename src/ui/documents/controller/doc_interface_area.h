@@ -89,6 +89,25 @@ public:
             controller_->ServerNotificationLockOverridden(id, user_name);
     }
 
+    // --- check-in ---
+    // The menu's commands, with Shift as held when chosen: a new owner,
+    // pumped by the command.
+    void CheckInCommand(bool shift_held) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CheckInCommand(0, shift_held);
+    }
+    void CheckInAll(bool shift_held) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CheckInAll(0, shift_held);
+    }
+    void ServerResponseObjectsModified(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseObjectsModified(action);
+    }
+
     // --- work files ---
     void WorkWithLatestCommand() override
     {

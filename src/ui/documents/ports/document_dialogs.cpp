@@ -18,6 +18,17 @@ int DocumentDialogs::DocumentFlag(std::uint32_t& /*flag*/, QString& /*note*/, bo
     return kIdCancel;
 }
 
+int DocumentDialogs::CheckInProblem(const QString& /*work_file_path*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::CheckInOptions(bool /*several*/, bool /*shift_only*/, CheckInChoices& /*choices*/,
+                                    QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
 int DocumentDialogs::OverrideLockConfirm(const QString& /*lock_holder*/, const QString& /*document_name*/,
                                          bool /*several*/, QWidget* /*parent*/)
 {

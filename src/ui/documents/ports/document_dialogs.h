@@ -8,6 +8,7 @@
 // Every entry answers -2 when the session ended under its dialog; the
 // caller then abandons its operation and reads nothing of the results.
 #include "ui/documents/pane/doc_search_criteria.h"
+#include "ui/documents/prompts/check_in_choices.h"
 
 #include <QString>
 
@@ -97,6 +98,15 @@ public:
     // A port that does not show it answers as a cancel (2).
     virtual int CreateWizard(CreateWizInfo& info);
 
+    // Check In, when a work file is still open in its native application
+    // (CheckInProblemDialog): Retry File (1), Skip File (1131), Cancel (2)
+    // or -2. A port that does not show it answers as a cancel.
+    virtual int CheckInProblem(const QString& work_file_path, QWidget* parent);
+    // The check-in options (CheckInOptionsDialog), the box "only with Shift"
+    // starting as shift_only: OK (1) fills choices, else Cancel (2) or -2
+    // with choices untouched. A port that does not show it answers as a
+    // cancel.
+    virtual int CheckInOptions(bool several, bool shift_only, CheckInChoices& choices, QWidget* parent);
     // Mark All as Read (MarkAllReadDialog): All (1174), Current Folder
     // (1175), Cancel (2) or -2. A port that does not show it answers Cancel.
     virtual int MarkAllRead(QWidget* parent);

@@ -1,6 +1,8 @@
 #include "ui/documents/ports/unavailable_document_dialogs.h"
 
 #include "ui/documents/create_wizard/create_wiz_info.h"
+#include "ui/documents/prompts/check_in_options_dialog.h"
+#include "ui/documents/prompts/check_in_problem_dialog.h"
 #include "ui/documents/prompts/document_flag_dialog.h"
 #include "ui/documents/prompts/download_and_command_prompt_dialog.h"
 #include "ui/documents/prompts/edit_doc_view_file_changed_dialog.h"
@@ -69,6 +71,24 @@ int UnavailableDocumentDialogs::DocumentFlag(std::uint32_t& flag, QString& note,
         flag = prompt.GetFlag();
         note = prompt.GetFlagText();
     }
+    return result;
+}
+
+int UnavailableDocumentDialogs::CheckInProblem(const QString& work_file_path, QWidget* parent)
+{
+    CheckInProblemDialog prompt(work_file_path, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::CheckInOptions(bool several, bool shift_only, CheckInChoices& choices,
+                                               QWidget* parent)
+{
+    CheckInOptionsDialog prompt(several, shift_only, parent);
+    prompt.SetPrompter(prompter_);
+    const int result = prompt.DoModal();
+    if (result == kPromptOk)
+        choices = prompt.GetChoices();
     return result;
 }
 

@@ -21,6 +21,9 @@ public:
                                  QWidget* parent) override;
     int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override;
     int CreateWizard(CreateWizInfo& info) override;
+    // The check-in prompts themselves: they need nothing but their texts.
+    int CheckInProblem(const QString& work_file_path, QWidget* parent) override;
+    int CheckInOptions(bool several, bool shift_only, CheckInChoices& choices, QWidget* parent) override;
     // The prompts themselves: they need nothing but their texts.
     int MarkAllRead(QWidget* parent) override;
     int DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only,

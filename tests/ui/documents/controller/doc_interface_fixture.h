@@ -45,6 +45,38 @@ public:
         changed_file_answers.pop_front();
         return answer;
     }
+    // The check-in problem prompts asked (their paths), and their answers in order.
+    int CheckInProblem(const QString& work_file_path, QWidget* /*parent*/) override
+    {
+        check_in_problem_paths.push_back(work_file_path);
+        if (on_check_in_problem)
+            on_check_in_problem(work_file_path);
+        if (check_in_problem_answers.empty()) {
+            ADD_FAILURE() << "unexpected check-in problem prompt for " << work_file_path.toStdString();
+            return kKilledResult;
+        }
+        const int answer = check_in_problem_answers.front();
+        check_in_problem_answers.pop_front();
+        return answer;
+    }
+    // The check-in options prompts asked; without a script a cancel.
+    int CheckInOptions(bool several, bool shift_only, CheckInChoices& choices, QWidget* /*parent*/) override
+    {
+        check_in_options_prompts.push_back({several, shift_only});
+        return check_in_options ? check_in_options(several, shift_only, choices) : vc::shell::kResultCancel;
+    }
+    std::vector<QString> check_in_problem_paths;
+    std::deque<int> check_in_problem_answers;
+    // Runs as each check-in problem prompt opens.
+    std::function<void(const QString&)> on_check_in_problem;
+    struct CheckInOptionsPrompt
+    {
+        bool several;
+        bool shift_only;
+    };
+    std::vector<CheckInOptionsPrompt> check_in_options_prompts;
+    std::function<int(bool several, bool shift_only, CheckInChoices&)> check_in_options;
+
     int DownloadAndCommandPrompt(bool several, const QString& participle, const QString& verb,
                                  bool command_possible, CCentralInterface& /*central*/, std::uint64_t size,
                                  QWidget* /*parent*/) override

@@ -1,0 +1,291 @@
+// Check In between users over the stand-in office: alice's edited work file
+// travels as a delta against the version before, bob is told and rebuilds
+// the same bytes with the description and the receipt request she typed;
+// kept locks and unchanged check-ins send what they should.
+#include "documents_over_office.h"
+
+#include "engine/objects/snapshots/vellumcrest_object_version_info.h"
+#include "server/net/office_server.h"
+#include "server/store/office_store.h"
+#include "server/store/office_version_chunks.h"
+#include "support/generated_content.h"
+#include "ui/documents/model/document_version_metadata.h"
+#include "ui/documents/prompts/check_in_options_dialog.h"
+#include "ui/shell/frame_parts/host_log_view.h"
+#include "ui/shell/frame_parts/host_view.h"
+#include "ui/shell/options/user_options.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace vc::test::check_in_over_office_test {
+namespace {
+
+constexpr std::int32_t kUnlockType = 11;
+constexpr int kDeltaWait = 120000;
+
+bool IsWritable(const QString& path)
+{
+    struct stat status
+    {
+    };
+    return ::stat(path.toStdString().c_str(), &status) == 0 && (status.st_mode & S_IWUSR) != 0;
+}
+
+bool WriteWholeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadWholeFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Content that does not compress, so that only a delta keeps it small.
+QByteArray GeneratedBytes(qsizetype size, std::uint64_t seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(generated_byte(seed, static_cast<std::uint64_t>(i)));
+    return bytes;
+}
+
+// About 1 % edited: 50 overwrites spread over the file and one append.
+QByteArray EditedAboutOnePercent(QByteArray bytes)
+{
+    const qsizetype piece = bytes.size() / 100 / 51;
+    for (qsizetype k = 0; k < 50; ++k)
+        bytes.replace(bytes.size() / 50 * k + 1000, piece,
+                      GeneratedBytes(piece, 100 + static_cast<std::uint64_t>(k)));
+    bytes.append(GeneratedBytes(piece, 999));
+    return bytes;
+}
+
+// What the user does in the check-in options prompt.
+struct OptionsChoice
+{
+    QString description;
+    bool keep_locked = false;
+    bool request_receipt = false;
+};
+
+// Answers every check-in options prompt that opens while it lives (the
+// change check's own modal dialog comes and goes before it, so a script of
+// modal windows in order would race it).
+class OptionsAnswerer
+{
+public:
+    explicit OptionsAnswerer(OptionsChoice choice) : choice_(std::move(choice))
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { Poll(); });
+        timer_.start();
+    }
+    int answered() const { return answered_; }
+
+private:
+    void Poll()
+    {
+        auto* prompt = dynamic_cast<CheckInOptionsDialog*>(QApplication::activeModalWidget());
+        if (prompt == nullptr || !prompt->isVisible() || prompt == last_)
+            return;
+        last_ = prompt;
+        ++answered_;
+        QTimer::singleShot(0, &context_, [this, target = QPointer<QWidget>(prompt)] {
+            if (target.isNull())
+                return;
+            for (QAbstractButton* button : target->findChildren<QAbstractButton*>()) {
+                const QString text = button->text().remove(QLatin1Char('&'));
+                if (text.startsWith(QStringLiteral("Keep document")))
+                    button->setChecked(choice_.keep_locked);
+                if (text == QStringLiteral("Request read receipt"))
+                    button->setChecked(choice_.request_receipt);
+            }
+            if (auto* description = target->findChild<QPlainTextEdit*>())
+                description->setPlainText(choice_.description);
+            for (QAbstractButton* button : target->findChildren<QAbstractButton*>())
+                if (button->text() == QStringLiteral("OK"))
+                    button->click();
+        });
+    }
+
+    OptionsChoice choice_;
+    QObject context_;
+    QTimer timer_;
+    QPointer<QWidget> last_;
+    int answered_ = 0;
+};
+
+class CheckInOverOffice : public DocumentsOverOffice
+{
+protected:
+    const share_entries shared_{{"alice", kManager}, {"bob", kAuthor}};
+
+    // The newest complete version as the window's engine sees it, once no
+    // version is still uploading (0 before).
+    static std::uint32_t CompleteVersion(UserWindow& window, std::int64_t id)
+    {
+        vellumcrest_object_info info;
+        if (!window.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info) ||
+            info.get_current_version_id() != info.get_last_complete_version_id())
+            return 0;
+        return info.get_last_complete_version_id();
+    }
+    static bool WaitForVersionAfter(UserWindow& window, std::int64_t id, std::uint32_t before,
+                                    std::uint32_t& version)
+    {
+        return WaitUntil(
+            [&] {
+                version = CompleteVersion(window, id);
+                return version > before;
+            },
+            kDeltaWait);
+    }
+    std::uint64_t StoredBytes(std::int64_t id, std::uint32_t version)
+    {
+        std::uint64_t held = 0;
+        EXPECT_TRUE(
+            IsOk(office_->store().version_chunks().held_size(static_cast<std::uint64_t>(id), version, held)));
+        return held;
+    }
+
+    // Checks the document out in alice's window and makes its work file
+    // hold the content, as if she had written it there.
+    QString CheckOutWithContent(UserWindow& alice, std::int64_t id, const QByteArray& content)
+    {
+        EXPECT_TRUE(alice.documents().CheckOutDocuments({id}, 0));
+        EXPECT_TRUE(WaitForLock(alice, id, {true, false, ""}));
+        const QString work = WorkFolder("alice") + "Projects/Design.bin";
+        EXPECT_TRUE(WriteWholeFile(work, content));
+        alice.documents().GetStateObject().AddWork(id, 0, true, work.toStdString(), {});
+        return work;
+    }
+};
+
+TEST_F(CheckInOverOffice, AnEditedDocumentTravelsAsADeltaAndBobRebuildsTheSameBytes)
+{
+    std::unique_ptr<UserWindow> alice = OpenWindow("alice");
+    const std::int64_t design = MakeDocuments(*alice, {{"Design.bin", {"Projects"}, shared_}}).at(0);
+    ASSERT_NE(design, 0);
+
+    // The first version: the whole file, the lock kept for the edit.
+    const QByteArray first = GeneratedBytes(20 * 1024 * 1024, 7);
+    const QString work = CheckOutWithContent(*alice, design, first);
+    std::uint32_t v1 = 0;
+    {
+        const OptionsAnswerer answer({QStringLiteral("first draft"), true, false});
+        ASSERT_TRUE(alice->documents().CheckIn({design}, false, 0));
+        ASSERT_TRUE(WaitForVersionAfter(*alice, design, 0, v1));
+        EXPECT_EQ(answer.answered(), 1);
+    }
+    EXPECT_GE(StoredBytes(design, v1), static_cast<std::uint64_t>(first.size()));
+    EXPECT_TRUE(LockOf(*alice, design).here);
+
+    std::unique_ptr<UserWindow> bob = OpenWindow("bob");
+    ASSERT_EQ(FindDocument(*bob, "Design.bin"), design);
+
+    // Alice edits about 1 % and checks in with Shift held.
+    const QByteArray second = EditedAboutOnePercent(first);
+    ASSERT_TRUE(WriteWholeFile(work, second));
+    SelectRows(*alice, {design});
+    std::uint32_t v2 = 0;
+    {
+        const OptionsAnswerer answer({QStringLiteral("second draft"), false, true});
+        ASSERT_TRUE(alice->documents().CheckInCommand(0, true));
+        ASSERT_TRUE(WaitForVersionAfter(*alice, design, v1, v2));
+        EXPECT_EQ(answer.answered(), 1);
+    }
+    // Stored as a delta against the first version.
+    EXPECT_LE(StoredBytes(design, v2), static_cast<std::uint64_t>(second.size() / 10));
+    EXPECT_TRUE(WaitForLock(*alice, design, {}));
+
+    // Bob is told, downloads and rebuilds alice's bytes.
+    const QString told = QStringLiteral("Document modified by alice: Design.bin");
+    EXPECT_TRUE(WaitUntil([&] { return bob->wiring().Panes().HostView()->LogView()->Lines().contains(told); },
+                          kDocumentWait));
+    EXPECT_TRUE(WaitForVersionAfter(*bob, design, v1, v2));
+    auto download = std::make_unique<Action>();
+    download->SetDownloadVersions(bob->pump().NewOwnerID(), 1, design, false);
+    ASSERT_TRUE(bob->pump().EnqueueAction(std::move(download), true));
+    bob->pump().PostPumpActions();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            vellumcrest_object_info info;
+            return bob->client().get_object_info(design, vellumcrest_object_info::kVersionSummary, info) &&
+                   !info.get_is_synchronizing() && !info.get_is_unsynchronized();
+        },
+        kDeltaWait));
+    const QString rebuilt = WorkFolder("bob") + "Design rebuilt.bin";
+    bool aborted = false;
+    bool needs_download = false;
+    EXPECT_TRUE(bob->documents().WriteVersionsToDisk(nullptr, design, v2, rebuilt, false, false, aborted,
+                                                     needs_download, nullptr));
+    EXPECT_FALSE(needs_download);
+    EXPECT_TRUE(ReadWholeFile(rebuilt) == second) << "bob's rebuilt version differs from alice's file";
+
+    vellumcrest_object_info versions;
+    ASSERT_TRUE(bob->client().get_object_info(
+        design, vellumcrest_object_info::kVersions | vellumcrest_object_info::kVersionMetadata, versions));
+    const VellumcrestDocumentVersionMetadata* metadata = nullptr;
+    for (const vellumcrest_object_version_info* version : versions.get_versions())
+        if (version->version_id == v2)
+            metadata =
+                dynamic_cast<const VellumcrestDocumentVersionMetadata*>(&version->get_metadata_object());
+    ASSERT_NE(metadata, nullptr);
+    EXPECT_EQ(metadata->Description.view(), "second draft");
+    EXPECT_EQ(metadata->ReceiptRequested, 1u);
+    EXPECT_EQ(metadata->Size, static_cast<std::uint64_t>(second.size()));
+
+    CloseWindow(bob);
+    CloseWindow(alice);
+}
+
+TEST_F(CheckInOverOffice, AKeptLockStaysWritableAndAnUnchangedCheckInOnlyUnlocks)
+{
+    std::unique_ptr<UserWindow> alice = OpenWindow("alice");
+    const std::int64_t design = MakeDocuments(*alice, {{"Design.bin", {"Projects"}, shared_}}).at(0);
+    ASSERT_NE(design, 0);
+    const QString work = CheckOutWithContent(*alice, design, GeneratedBytes(256 * 1024, 3));
+    std::uint32_t v1 = 0;
+    {
+        const OptionsAnswerer answer({QString(), true, false});
+        ASSERT_TRUE(alice->documents().CheckIn({design}, false, 0));
+        ASSERT_TRUE(WaitForVersionAfter(*alice, design, 0, v1));
+    }
+    EXPECT_TRUE(Settles(alice->app));
+    EXPECT_TRUE(LockOf(*alice, design).here);
+    EXPECT_TRUE(IsWritable(work));
+    EXPECT_TRUE(alice->documents().IsOpenForEditing(design));
+
+    std::unique_ptr<UserWindow> bob = OpenWindow("bob");
+    ASSERT_EQ(FindDocument(*bob, "Design.bin"), design);
+    EXPECT_TRUE(WaitForLock(*bob, design, {false, true, "alice"}));
+
+    // Nothing changed since: no question without Shift or the option, one unlock.
+    alice->wiring().Central().GetUserOptions().SetItem(&COptions::StoredItems::show_check_in_options, false);
+    // A given owner queues without pumping, so the queue shows what was asked.
+    ASSERT_TRUE(alice->documents().CheckIn({design}, false, alice->pump().NewOwnerID()));
+    ASSERT_EQ(alice->pump().Queue().Count(), 1u);
+    EXPECT_EQ(alice->pump().Queue().At(0).type, kUnlockType);
+    alice->pump().PostPumpActions();
+    EXPECT_TRUE(WaitForLock(*alice, design, {}));
+    EXPECT_TRUE(WaitForLock(*bob, design, {}));
+    EXPECT_EQ(CompleteVersion(*alice, design), v1);
+
+    CloseWindow(bob);
+    CloseWindow(alice);
+}
+
+} // namespace
+} // namespace vc::test::check_in_over_office_test
