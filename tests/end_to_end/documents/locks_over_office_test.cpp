@@ -2,9 +2,9 @@
 // alice's lock and she is told and offered her work file for wiping; an
 // Author is refused; alice's Undo Check Out leaves her unchanged file as a
 // read-only copy (as an unchanged check-in does) and wipes a changed one to
-// write it again; and a document
-// whose first upload was cut goes with its lock, while bob's read-only copy
-// of a document alice deletes goes without a question.
+// write it again; and a document whose first upload was cut goes with its
+// lock, while bob's read-only copy of a document alice deletes goes without
+// a question.
 #include "documents_over_office.h"
 
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
