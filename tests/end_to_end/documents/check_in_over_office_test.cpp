@@ -161,14 +161,18 @@ protected:
     }
 
     // Checks the document out in alice's window and makes its work file
-    // hold the content, as if she had written it there.
-    QString CheckOutWithContent(UserWindow& alice, std::int64_t id, const QByteArray& content)
+    // hold the content, as if she had written it there: known to be changed
+    // without checksums, unchanged with those of the content.
+    QString CheckOutWithContent(UserWindow& alice, std::int64_t id, const QString& name,
+                                const QByteArray& content, const std::vector<std::uint32_t>& checksums = {})
     {
         EXPECT_TRUE(alice.documents().CheckOutDocuments({id}, 0));
-        EXPECT_TRUE(WaitForLock(alice, id, {true, false, ""}));
-        const QString work = WorkFolder("alice") + "Projects/Design.bin";
+        EXPECT_TRUE(WaitUntil([&] { return LockOf(alice, id).here; }, kDocumentWait));
+        // The granted lock's answer is handled before the record is made.
+        EXPECT_TRUE(Settles(alice.app));
+        const QString work = WorkFolder("alice") + "Projects/" + name;
         EXPECT_TRUE(WriteWholeFile(work, content));
-        alice.documents().GetStateObject().AddWork(id, 0, true, work.toStdString(), {});
+        alice.documents().GetStateObject().AddWork(id, 0, true, work.toStdString(), checksums);
         return work;
     }
 };
@@ -181,7 +185,7 @@ TEST_F(CheckInOverOffice, AnEditedDocumentTravelsAsADeltaAndBobRebuildsTheSameBy
 
     // The first version: the whole file, the lock kept for the edit.
     const QByteArray first = GeneratedBytes(20 * 1024 * 1024, 7);
-    const QString work = CheckOutWithContent(*alice, design, first);
+    const QString work = CheckOutWithContent(*alice, design, "Design.bin", first);
     std::uint32_t v1 = 0;
     {
         const OptionsAnswerer answer({QStringLiteral("first draft"), true, false});
@@ -254,9 +258,14 @@ TEST_F(CheckInOverOffice, AnEditedDocumentTravelsAsADeltaAndBobRebuildsTheSameBy
 TEST_F(CheckInOverOffice, AKeptLockStaysWritableAndAnUnchangedCheckInOnlyUnlocks)
 {
     std::unique_ptr<UserWindow> alice = OpenWindow("alice");
-    const std::int64_t design = MakeDocuments(*alice, {{"Design.bin", {"Projects"}, shared_}}).at(0);
-    ASSERT_NE(design, 0);
-    const QString work = CheckOutWithContent(*alice, design, GeneratedBytes(256 * 1024, 3));
+    const std::vector<std::int64_t> ids =
+        MakeDocuments(*alice, {{"Design.bin", {"Projects"}, shared_}, {"Notes.bin", {"Projects"}, shared_}});
+    ASSERT_EQ(ids.size(), 2u);
+    const std::int64_t design = ids[0];
+    const std::int64_t notes = ids[1];
+
+    // A new version with the lock kept: still checked out, still writable.
+    const QString work = CheckOutWithContent(*alice, design, "Design.bin", GeneratedBytes(256 * 1024, 3));
     std::uint32_t v1 = 0;
     {
         const OptionsAnswerer answer({QString(), true, false});
@@ -268,20 +277,25 @@ TEST_F(CheckInOverOffice, AKeptLockStaysWritableAndAnUnchangedCheckInOnlyUnlocks
     EXPECT_TRUE(IsWritable(work));
     EXPECT_TRUE(alice->documents().IsOpenForEditing(design));
 
+    // Notes checked out and left as written: the check-in only unlocks it,
+    // without a question (Shift not held, the option off).
+    const QByteArray written = GeneratedBytes(64 * 1024, 5);
+    CheckOutWithContent(*alice, notes, "Notes.bin", written, ChecksumsOf(written));
     std::unique_ptr<UserWindow> bob = OpenWindow("bob");
-    ASSERT_EQ(FindDocument(*bob, "Design.bin"), design);
-    EXPECT_TRUE(WaitForLock(*bob, design, {false, true, "alice"}));
-
-    // Nothing changed since: no question without Shift or the option, one unlock.
+    ASSERT_EQ(FindDocument(*bob, "Notes.bin"), notes);
+    EXPECT_TRUE(WaitForLock(*bob, notes, {false, true, "alice"}));
     alice->wiring().Central().GetUserOptions().SetItem(&COptions::StoredItems::show_check_in_options, false);
     // A given owner queues without pumping, so the queue shows what was asked.
-    ASSERT_TRUE(alice->documents().CheckIn({design}, false, alice->pump().NewOwnerID()));
+    ASSERT_TRUE(alice->documents().CheckIn({notes}, false, alice->pump().NewOwnerID()));
     ASSERT_EQ(alice->pump().Queue().Count(), 1u);
     EXPECT_EQ(alice->pump().Queue().At(0).type, kUnlockType);
+    EXPECT_TRUE(alice->prompter.asked().empty());
     alice->pump().PostPumpActions();
-    EXPECT_TRUE(WaitForLock(*alice, design, {}));
-    EXPECT_TRUE(WaitForLock(*bob, design, {}));
-    EXPECT_EQ(CompleteVersion(*alice, design), v1);
+    EXPECT_TRUE(WaitUntil([&] { return !LockOf(*alice, notes).here; }, kDocumentWait));
+    EXPECT_TRUE(WaitForLock(*bob, notes, {}));
+    EXPECT_EQ(CompleteVersion(*alice, notes), 0u);
+    // The design keeps its lock.
+    EXPECT_TRUE(WaitForLock(*bob, design, {false, true, "alice"}));
 
     CloseWindow(bob);
     CloseWindow(alice);

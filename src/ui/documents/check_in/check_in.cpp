@@ -85,6 +85,13 @@ bool CDocInterface::CollectCheckInWorkFiles(std::vector<std::int64_t>& candidate
     std::vector<Fate> fates(candidates.size(), Fate::Dropped);
     for (std::size_t i = candidates.size(); i-- > 0;) {
         const std::int64_t id = candidates[i];
+        // An earlier upload left unfinished goes first; a resumed one takes
+        // the document out of this check-in.
+        bool cancelled = false;
+        if (ResumeTransfers({id}, cancelled, 0))
+            continue;
+        if (cancelled)
+            return false;
         std::string path;
         if (!IsOpenForEditing(id, path)) {
             fates[i] = Fate::Unlock;

@@ -6,6 +6,7 @@
 #include "ui/documents/commands/doc_command_pattern.h"
 #include "ui/documents/commands/file_name_part.h"
 #include "ui/documents/model/document_version_metadata.h"
+#include "ui/documents/transfers/shared_checksum_list.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/options/user_options.h"
 #include "ui/shell/ports/main_frame_port.h"
@@ -49,7 +50,11 @@ bool CDocInterface::QueueCheckInUpload(CheckInUpload& upload, std::size_t positi
         QString::asprintf("Beginning document check-in (%d of %d): %s...", static_cast<int>(position),
                           static_cast<int>(count), name.constData());
 
+    // The work record's list describes the uploaded content again once the
+    // upload completes; the stream never writes into the record itself.
+    auto checksums = std::make_shared<vc::documents::SharedChecksumList>();
     auto outputs = std::make_unique<OutputStreamArray>();
+    outputs->push_back(vc::documents::SharedChecksumList::MakeStream(checksums));
     auto source = std::make_unique<FileConstructorInputStream>(
         UploadChunkBytes(ports_.frame.GetUserOptions()), 0, static_cast<std::uint64_t>(upload.id),
         upload.current_version, std::move(outputs), upload.path, std::move(upload.file), false);
@@ -58,5 +63,8 @@ bool CDocInterface::QueueCheckInUpload(CheckInUpload& upload, std::size_t positi
                            choices.keep_locked, choices.secure_delete, choices.third_option, true);
     send->completion_text = QString::asprintf("Document check-in complete: %s", name.constData());
 
-    return owner.Enqueue(std::move(create), true) && owner.Enqueue(std::move(send), true);
+    if (!owner.Enqueue(std::move(create), true) || !owner.Enqueue(std::move(send), true))
+        return false;
+    check_in_checksums_[upload.id] = std::move(checksums);
+    return true;
 }

@@ -3,6 +3,7 @@
 // the rolled-back version, anything else refreshes the rows.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/transfers/shared_checksum_list.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_types.h"
 #include "ui/shell/local_folders/local_folders.h"
@@ -24,7 +25,13 @@ void CDocInterface::ServerResponseObjectsModified(Action& action)
         const std::int64_t id = action.object_ids.front();
         GetStateObject().AddUpload(id, static_cast<std::uint32_t>(action.version_numbers.front()),
                                    action.file_paths.front().toStdString(), action.version_flag,
-                                   action.upload_flag, action.transfer_flag, 0, 0, action.copy_job_id);
+                                   action.upload_flag, action.transfer_flag, action.GetFileIteratorID(),
+                                   action.GetBackupJobID(), action.copy_job_id);
+        // A check-in's upload rebuilds the work record's list as it reads the file.
+        if (const auto pending = check_in_checksums_.find(id); pending != check_in_checksums_.end()) {
+            GetStateObject().SetUploadChecksums(id, pending->second);
+            check_in_checksums_.erase(pending);
+        }
         DisplayDocument(id);
         return;
     }

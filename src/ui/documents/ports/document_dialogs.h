@@ -133,4 +133,9 @@ public:
     // (1150), No to All (1471), Cancel (2) or -2. A port that does not show
     // it answers as a cancel.
     virtual int UndoCheckOutIncompleteVersion(const QString& document_name, bool several, QWidget* parent);
+
+    // The single-file open dialog (all files) that finds an upload's source
+    // again: path in, the initial file name; out, the chosen file. 1 when a
+    // file was chosen, 2 when none, -2 when killed.
+    virtual int ChooseResumeFile(QString& path, const QString& title, QWidget* parent);
 };

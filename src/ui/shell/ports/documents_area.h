@@ -101,6 +101,8 @@ public:
     virtual void RefreshDocumentRow(std::int64_t id) = 0;
     virtual void EmailDocuments(const Ids& ids) = 0;
     virtual void CopyNextFile(std::int64_t job_id, bool flag) = 0;
+    // The next file of a batch import, under the owner of the upload that ended.
+    virtual void ImportNextFile(std::int64_t iterator_id, std::uint32_t owner_id) = 0;
     virtual void CreateWelcomeDocument() = 0;
     virtual void CreateFolderDocument(Action& action) = 0;
     virtual int ConvertActionTypeToPropertiesMode(int action_type) const = 0;

@@ -2,6 +2,8 @@
 // of the check-in from its request, a roll-back replaces the read-only copy.
 #include "../controller/work_with_fixture.h"
 #include "check_in_fixture.h"
+#include "engine/storage/streams/vellumcrest_data_streams_checksum.h"
+#include "ui/documents/transfers/shared_checksum_list.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,17 @@ namespace vc::test::objects_modified_test {
 namespace {
 
 using check_in_fixture::CheckInFixture;
+
+// The checksum list of content, as a written work file records it.
+std::vector<std::uint32_t> ChecksumsOfContent(const QByteArray& content)
+{
+    std::vector<std::uint32_t> checksums;
+    ChecksumOutputStream stream(&checksums);
+    stream.AppendData(reinterpret_cast<const std::uint8_t*>(content.constData()),
+                      static_cast<std::uint32_t>(content.size()), true);
+    stream.SetEndOfData();
+    return checksums;
+}
 
 TEST(ObjectsModified, ACreatedVersionRegistersThePendingUploadWithTheRequestsFlags)
 {
@@ -23,6 +36,8 @@ TEST(ObjectsModified, ACreatedVersionRegistersThePendingUploadWithTheRequestsFla
         created.file_paths = QStringList{work};
         created.version_flag = keep_locked;
         created.upload_flag = !keep_locked;
+        // A backup run's new version carries its job on to the upload.
+        created.SetBackupJobID(keep_locked ? 0 : 9);
         f.doc.ServerResponseObjectsModified(created);
 
         CDocState::UploadInfo upload;
@@ -33,9 +48,42 @@ TEST(ObjectsModified, ACreatedVersionRegistersThePendingUploadWithTheRequestsFla
         EXPECT_EQ(upload.secure_delete_after_upload, !keep_locked);
         EXPECT_FALSE(upload.third_upload_option);
         EXPECT_TRUE(upload.active);
+        EXPECT_EQ(upload.backup_job_id, keep_locked ? 0 : 9);
+        EXPECT_EQ(upload.file_iterator_id, 0);
         // The work file stays checked out while it uploads.
         EXPECT_TRUE(f.HasLockedWork(2));
+        // Not a check-in's: no list to rebuild.
+        EXPECT_EQ(f.doc.GetStateObject().GetUploadChecksums(2), nullptr);
     }
+}
+
+TEST(ObjectsModified, TheCheckInsUploadStreamRebuildsTheListThePendingUploadHolds)
+{
+    CheckInFixture f;
+    ASSERT_TRUE(f.Begin());
+    f.CheckedOut(2, "Budget.odt", "edited budget");
+    f.ChangeCheck({2});
+    f.SetShowOptions(false);
+    ASSERT_TRUE(f.doc.CheckIn({2}, false, 0));
+    ASSERT_EQ(f.Queue().Count(), 2u);
+    const Action& queued_create = f.Queue().At(0);
+    Action created;
+    created.SetCreateVersion(queued_create.owner_id, 1, 2, 11, 1, 0, nullptr, nullptr, true);
+    created.version_numbers = {5};
+    created.file_paths = queued_create.file_paths;
+    f.doc.ServerResponseObjectsModified(created);
+    const std::shared_ptr<vc::documents::SharedChecksumList> list =
+        f.doc.GetStateObject().GetUploadChecksums(2);
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->IsFinished());
+
+    // The engine reads the whole file through the upload's stream.
+    ConstructorInputStream& source = *f.Queue().At(1).source_stream;
+    while (!source.IsEndOfData())
+        ASSERT_TRUE(source.ProcessNextChunk());
+    std::vector<std::uint32_t> rebuilt;
+    ASSERT_TRUE(list->CopyFinished(rebuilt));
+    EXPECT_EQ(rebuilt, ChecksumsOfContent("edited budget"));
 }
 
 TEST(ObjectsModified, ARollBackReplacesTheReadOnlyCopyByTheRolledBackVersion)

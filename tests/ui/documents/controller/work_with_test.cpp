@@ -356,6 +356,49 @@ TEST(WorkWithDocuments, OnlineMissingContentAsksToDownloadAndCancelQueuesNothing
     EXPECT_TRUE(f.requests.empty());
 }
 
+TEST(WorkWithDocuments, DownloadAndWorkHandsTheWorkStepAndTheFollowUpToTheDownloads)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;
+        bool result;
+        std::size_t continuations;
+    };
+    const std::vector<Case> cases = {
+        {"Download & Work", kPromptOk, true, 2},
+        {"Download Only", kIdDownloadOnly, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkWithFixture f;
+        ASSERT_TRUE(f.Begin());
+        f.Know(1, {.name = "A.odt", .missing = 1000});
+        f.Know(2, {.name = "B.odt"});
+        f.dialogs.download_answers = {c.answer};
+        auto follow_up = std::make_unique<Action>();
+        follow_up->type = 35;
+        follow_up->object_ids = {2};
+
+        EXPECT_EQ(f.doc.WorkWithDocuments({1, 2}, std::move(follow_up)), c.result);
+
+        EXPECT_TRUE(f.requests.empty());
+        ASSERT_EQ(f.Queue().Count(), 1u);
+        const Action& download = f.Queue().At(0);
+        EXPECT_EQ(download.type, 21);
+        EXPECT_EQ(download.object_ids, std::vector<std::int64_t>{1});
+        EXPECT_TRUE(download.transfer_flag);
+        EXPECT_EQ(download.force_busy, c.continuations != 0);
+        ASSERT_EQ(download.follow_ups.size(), c.continuations);
+        if (c.continuations != 0) {
+            // The work step first, over every document, then the caller's step.
+            EXPECT_EQ(download.follow_ups[0]->type, 40);
+            EXPECT_EQ(download.follow_ups[0]->object_ids, (std::vector<std::int64_t>{1, 2}));
+            EXPECT_EQ(download.follow_ups[1]->type, 35);
+        }
+    }
+}
+
 TEST(WorkWithDocuments, WriteFailuresSayWhatWentWrong)
 {
     struct Case
