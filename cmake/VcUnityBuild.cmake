@@ -17,6 +17,16 @@ if(VC_UNITY)
 endif()
 
 set(VC_UNITY_ALONE
+    src/ui/documents/locks/lock_lost.cpp
+    src/ui/documents/locks/lock_requests.cpp
+    src/ui/documents/locks/objects_unlocked.cpp
+    src/ui/documents/locks/override.cpp
+    src/ui/documents/locks/undo_check_out.cpp
+    tests/ui/documents/locks/lock_lost_test.cpp
+    tests/ui/documents/locks/override_test.cpp
+    tests/ui/documents/locks/undo_check_out_test.cpp
+    tests/ui/documents/locks/undo_rewrite_test.cpp
+    tests/end_to_end/documents/locks_over_office_test.cpp
     tests/ui/documents/check_in/check_in_test.cpp
     tests/ui/documents/check_in/objects_modified_test.cpp
     tests/ui/documents/prompts/check_in_dialogs_port_test.cpp

@@ -236,6 +236,36 @@ public:
     // taken for a property change touch no file.
     void ServerResponseObjectsLocked(const std::vector<std::int64_t>& ids, bool property_change);
 
+    // --- undo check-out and lock loss ---
+    // The Undo Check Out command over the selection (owner_id 0 takes a new
+    // owner and pumps). True when a request was queued.
+    bool UndoCheckOutCommand(std::uint32_t owner_id);
+    // Undo Check Out of every document this user holds checked out here.
+    bool UndoCheckOutAll(std::uint32_t owner_id);
+    // Unlocks the documents checked out here: unchanged work files stay as
+    // read-only copies, changed ones are wiped once the user agrees (and a
+    // fresh read-only copy follows the unlock); a document without any
+    // complete version is deleted instead. True when a request was queued.
+    bool UndoCheckOut(const std::vector<std::int64_t>& ids, std::uint32_t owner_id);
+    // The Override Check Out command over the selection.
+    bool OverrideCheckOutCommand(std::uint32_t owner_id);
+    // Breaks the locks other users (or this user elsewhere) hold on the
+    // documents the user may override, after asking per document; a
+    // document without a complete version is deleted instead. True when a
+    // request was queued.
+    bool Override(const std::vector<std::int64_t>& ids, std::uint32_t owner_id);
+    // The unlock request completed: the work files become read-only copies
+    // (or go, when the request said so or an upload was pending), and the
+    // discarded documents (extra_ids) get fresh read-only copies.
+    void ServerResponseObjectsUnlocked(const Action& request);
+    // Another user broke this user's lock on the document.
+    void ServerNotificationLockOverridden(std::int64_t id, const QString& user_name);
+    // The documents were deleted at the office by the user.
+    void ServerNotificationObjectsDeleted(const std::vector<std::int64_t>& ids, const QString& user_name);
+    // The deletion completed: every record of the documents goes, and their
+    // files are wiped without asking.
+    void ServerResponseObjectsDeleted(const std::vector<std::int64_t>& ids);
+
     // --- check-in ---
     // The Check In command over the selection (the sub-folder question
     // asked), with Shift as it was held when the command was chosen.

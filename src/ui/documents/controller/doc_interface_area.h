@@ -59,6 +59,38 @@ public:
             controller_->ServerResponseObjectsLocked(ids, lock_flag);
     }
 
+    // --- undo check-out, override and lock loss ---
+    void UndoCheckOutCommand(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->UndoCheckOutCommand(0);
+    }
+    void UndoCheckOutAll(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->UndoCheckOutAll(0);
+    }
+    void OverrideCheckOutCommand(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->OverrideCheckOutCommand(0);
+    }
+    void ServerResponseObjectsUnlocked(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseObjectsUnlocked(action);
+    }
+    void ServerResponseObjectsDeleted(const Ids& ids) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseObjectsDeleted(ids);
+    }
+    void ServerNotificationLockOverridden(std::int64_t id, const QString& user_name) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerNotificationLockOverridden(id, user_name);
+    }
+
     // --- check-in ---
     // The menu's commands, with Shift as held when chosen: a new owner,
     // pumped by the command.
@@ -245,10 +277,13 @@ public:
         if (controller_ != nullptr)
             controller_->RefreshDocumentRow(id);
     }
-    // Documents other users deleted: each vanished one leaves every filter and the list.
-    void ServerNotificationObjectsDeleted(const Ids& ids, const QString& /*user_name*/) override
+    // Documents deleted at the office: their records and files go, and
+    // each vanished one leaves every filter and the list.
+    void ServerNotificationObjectsDeleted(const Ids& ids, const QString& user_name) override
     {
-        if (controller_ != nullptr)
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerNotificationObjectsDeleted(ids, user_name);
+        else if (controller_ != nullptr)
             controller_->DisplayDocument(ids);
     }
     void GetLocallyLockedDocumentIDs(Ids& ids) override

@@ -30,6 +30,29 @@ int DocumentDialogs::CheckInOptions(bool /*several*/, bool /*shift_only*/, Check
     return kIdCancel;
 }
 
+int DocumentDialogs::OverrideLockConfirm(const QString& /*lock_holder*/, const QString& /*document_name*/,
+                                         bool /*several*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::UndoCheckOutProblem(const QString& /*work_file_path*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::UndoCheckOutChangedFile(const QString& /*work_file_path*/, bool /*several*/,
+                                             QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::UndoCheckOutIncompleteVersion(const QString& /*document_name*/, bool /*several*/,
+                                                   QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
 int DocumentDialogs::ChooseResumeFile(QString& path, const QString& title, QWidget* parent)
 {
     return GetOpenPathFilename(path, title, QStringLiteral("*"), parent) ? kIdOk : kIdCancel;

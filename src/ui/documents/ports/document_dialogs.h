@@ -114,6 +114,26 @@ public:
     // Set Flag (1200) with flag and note set to the choice, Clear Flag
     // (1241), Cancel (2) or -2. A port that does not show it answers Cancel.
     virtual int DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only, QWidget* parent);
+
+    // Override Check Out, per document another user holds
+    // (OverrideLockConfirmDialog): Yes (1), Yes to All (1132), No (1131),
+    // Cancel (2) or -2. A port that does not show it answers as a cancel.
+    virtual int OverrideLockConfirm(const QString& lock_holder, const QString& document_name, bool several,
+                                    QWidget* parent);
+    // Undo Check Out of a work file another application holds
+    // (UndoCheckOutProblemDialog): Retry File (1), Skip File (1131), Cancel
+    // (2) or -2. A port that does not show it answers as a cancel.
+    virtual int UndoCheckOutProblem(const QString& work_file_path, QWidget* parent);
+    // Undo Check Out of a changed work file (UndoCheckOutChangedFileDialog):
+    // Yes (1), Yes to All (1132), No (1131), Cancel (2) or -2. A port that
+    // does not show it answers as a cancel.
+    virtual int UndoCheckOutChangedFile(const QString& work_file_path, bool several, QWidget* parent);
+    // Undo Check Out of a document whose newest version is incomplete
+    // (UndoCheckOutIncompleteVersionDialog): Yes (1), Yes to All (1132), No
+    // (1150), No to All (1471), Cancel (2) or -2. A port that does not show
+    // it answers as a cancel.
+    virtual int UndoCheckOutIncompleteVersion(const QString& document_name, bool several, QWidget* parent);
+
     // The single-file open dialog (all files) that finds an upload's source
     // again: path in, the initial file name; out, the chosen file. 1 when a
     // file was chosen, 2 when none, -2 when killed.

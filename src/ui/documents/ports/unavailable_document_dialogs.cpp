@@ -7,7 +7,11 @@
 #include "ui/documents/prompts/download_and_command_prompt_dialog.h"
 #include "ui/documents/prompts/edit_doc_view_file_changed_dialog.h"
 #include "ui/documents/prompts/mark_all_read_dialog.h"
+#include "ui/documents/prompts/override_lock_confirm_dialog.h"
 #include "ui/documents/prompts/prompt_results.h"
+#include "ui/documents/prompts/undo_check_out_changed_file_dialog.h"
+#include "ui/documents/prompts/undo_check_out_incomplete_version_dialog.h"
+#include "ui/documents/prompts/undo_check_out_problem_dialog.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
 int UnavailableDocumentDialogs::RunReconstruction(const ReconstructionRequest& request,
@@ -86,4 +90,35 @@ int UnavailableDocumentDialogs::CheckInOptions(bool several, bool shift_only, Ch
     if (result == kPromptOk)
         choices = prompt.GetChoices();
     return result;
+}
+
+int UnavailableDocumentDialogs::OverrideLockConfirm(const QString& lock_holder, const QString& document_name,
+                                                    bool several, QWidget* parent)
+{
+    OverrideLockConfirmDialog prompt(lock_holder, document_name, several, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::UndoCheckOutProblem(const QString& work_file_path, QWidget* parent)
+{
+    UndoCheckOutProblemDialog prompt(work_file_path, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::UndoCheckOutChangedFile(const QString& work_file_path, bool several,
+                                                        QWidget* parent)
+{
+    UndoCheckOutChangedFileDialog prompt(work_file_path, several, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::UndoCheckOutIncompleteVersion(const QString& document_name, bool several,
+                                                              QWidget* parent)
+{
+    UndoCheckOutIncompleteVersionDialog prompt(document_name, several, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
 }

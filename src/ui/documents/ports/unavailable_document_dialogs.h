@@ -28,6 +28,11 @@ public:
     int MarkAllRead(QWidget* parent) override;
     int DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only,
                      QWidget* parent) override;
+    int OverrideLockConfirm(const QString& lock_holder, const QString& document_name, bool several,
+                            QWidget* parent) override;
+    int UndoCheckOutProblem(const QString& work_file_path, QWidget* parent) override;
+    int UndoCheckOutChangedFile(const QString& work_file_path, bool several, QWidget* parent) override;
+    int UndoCheckOutIncompleteVersion(const QString& document_name, bool several, QWidget* parent) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }

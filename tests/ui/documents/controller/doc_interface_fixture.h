@@ -114,6 +114,24 @@ public:
     int mark_all_read_prompts = 0;
     std::vector<FlagPrompt> flag_prompts;
     std::function<int(std::uint32_t& flag, QString& note)> flag_answer;
+    int OverrideLockConfirm(const QString& lock_holder, const QString& document_name, bool several,
+                            QWidget* /*parent*/) override
+    {
+        return AskLockPrompt({LockPrompt::kOverride, document_name, lock_holder, several});
+    }
+    int UndoCheckOutProblem(const QString& work_file_path, QWidget* /*parent*/) override
+    {
+        return AskLockPrompt({LockPrompt::kProblem, work_file_path, {}, false});
+    }
+    int UndoCheckOutChangedFile(const QString& work_file_path, bool several, QWidget* /*parent*/) override
+    {
+        return AskLockPrompt({LockPrompt::kChangedFile, work_file_path, {}, several});
+    }
+    int UndoCheckOutIncompleteVersion(const QString& document_name, bool several,
+                                      QWidget* /*parent*/) override
+    {
+        return AskLockPrompt({LockPrompt::kIncompleteVersion, document_name, {}, several});
+    }
     std::function<int(const ReconstructionRequest&, ReconstructionOutcome&)> reconstruction;
     int reconstructions = 0;
     std::function<int(const DocSearchRequest&, DocSearchOutcome&)> search;
@@ -155,6 +173,31 @@ public:
     };
     std::vector<ResumeFileRequest> resume_file_requests;
     std::function<int(QString& path)> resume_file;
+
+    // The prompts of Override Check Out and Undo Check Out asked (subject:
+    // the document name or work file path), and their answers in order.
+    struct LockPrompt
+    {
+        enum Kind { kOverride, kProblem, kChangedFile, kIncompleteVersion } kind;
+        QString subject;
+        QString lock_holder;
+        bool several;
+    };
+    std::vector<LockPrompt> lock_prompts;
+    std::deque<int> lock_answers;
+
+private:
+    int AskLockPrompt(const LockPrompt& prompt)
+    {
+        lock_prompts.push_back(prompt);
+        if (lock_answers.empty()) {
+            ADD_FAILURE() << "unexpected lock prompt for " << prompt.subject.toStdString();
+            return kKilledResult;
+        }
+        const int answer = lock_answers.front();
+        lock_answers.pop_front();
+        return answer;
+    }
 };
 
 // Answers as the test scripts it; without a script as a check killed by
