@@ -274,27 +274,46 @@ double engine_alone(AliceSession& alice, const std::vector<std::int64_t>& ids)
     return watch.seconds();
 }
 
-// The walk from the confirmed question to its end; the downloads it queued.
-double through_the_walk(AliceSession& alice, const std::vector<std::int64_t>& ids, std::size_t& downloads)
+// Where one walk's time went.
+struct WalkFigures
+{
+    double total = 0;
+    double downloads = 0;
+    double advances = 0;
+    double stores = 0;
+    double start = 0;
+    std::size_t queued = 0;
+};
+
+// The walk from the confirmed question to its end.
+WalkFigures through_the_walk(AliceSession& alice, const std::vector<std::int64_t>& ids)
 {
     vc::shell::ActionQueue& queue = alice.central.Pump().Queue();
     queue.RemoveAll();
-    downloads = 0;
+    WalkFigures figures;
     CDocInterface::FollowUps none;
     alice.harness.prompter.Answer(PromptAnswer::Yes);
     Stopwatch watch;
     require(alice.doc.ConfirmDownloadContent(ids, true, true, false, none), "the walk's first download");
     QCoreApplication::processEvents();
+    figures.start = watch.seconds();
     while (!queue.IsEmpty()) {
         std::unique_ptr<Action> download = queue.RemoveHead();
         require(download->object_ids.size() == 1, "one document per download");
+        Stopwatch step;
         alice.Download(download->object_ids.front());
-        ++downloads;
+        figures.downloads += step.seconds();
+        ++figures.queued;
+        step.restart();
         alice.doc.ServerResponseDownloadDequeue(*download);
+        figures.advances += step.seconds();
         // The turn of the event loop that writes the stored walk.
+        step.restart();
         QCoreApplication::processEvents();
+        figures.stores += step.seconds();
     }
-    return watch.seconds();
+    figures.total = watch.seconds();
+    return figures;
 }
 
 } // namespace
@@ -320,13 +339,15 @@ int main(int argc, char** argv)
     const double setup_seconds = setup.seconds();
 
     double alone_best = std::numeric_limits<double>::max();
-    double walk_best = std::numeric_limits<double>::max();
+    WalkFigures walk_best;
+    walk_best.total = std::numeric_limits<double>::max();
     for (int round = 0; round < std::max(rounds, 1); ++round) {
         alone_best = std::min(alone_best, engine_alone(alice, ids));
         alice.ForgetContent(ids);
-        std::size_t downloads = 0;
-        walk_best = std::min(walk_best, through_the_walk(alice, ids, downloads));
-        require(downloads == ids.size(), "the walk downloaded every document");
+        const WalkFigures walk = through_the_walk(alice, ids);
+        require(walk.queued == ids.size(), "the walk downloaded every document");
+        if (walk.total < walk_best.total)
+            walk_best = walk;
         require(std::all_of(ids.begin(), ids.end(), [&](std::int64_t id) { return alice.IsStored(id); }),
                 "every document stored");
         require(alice.doc.GetStateObject().GetDownloadIteratorCount() == 0, "the walk forgotten at its end");
@@ -337,9 +358,13 @@ int main(int argc, char** argv)
                 documents, kDocumentBytes / 1024, rounds, setup_seconds);
     std::printf("  engine alone, downloads in turn        %9.1f ms  %8.0f documents/s\n", alone_best * 1000.0,
                 static_cast<double>(documents) / std::max(alone_best, 1e-9));
-    std::printf("  through the walk, stores included      %9.1f ms  %8.0f documents/s\n", walk_best * 1000.0,
-                static_cast<double>(documents) / std::max(walk_best, 1e-9));
+    std::printf("  through the walk, stores included      %9.1f ms  %8.0f documents/s\n",
+                walk_best.total * 1000.0, static_cast<double>(documents) / std::max(walk_best.total, 1e-9));
+    std::printf("    of which the start (question, walk)  %9.1f ms\n", walk_best.start * 1000.0);
+    std::printf("    the downloads                        %9.1f ms\n", walk_best.downloads * 1000.0);
+    std::printf("    the completion handler's advances    %9.1f ms\n", walk_best.advances * 1000.0);
+    std::printf("    the stored walk's writes             %9.1f ms\n", walk_best.stores * 1000.0);
     std::printf("  walk / engine alone                    %9.2f (goal: within 1.3)\n",
-                walk_best / std::max(alone_best, 1e-9));
+                walk_best.total / std::max(alone_best, 1e-9));
     return 0;
 }
