@@ -83,8 +83,8 @@ public:
     bool WaitForDownload(std::int32_t request_id)
     {
         std::unique_lock lock(mutex_);
-        const bool ended = posted_.wait_for(lock, std::chrono::seconds(60),
-                                            [&] { return ended_.count(request_id) != 0; });
+        const bool ended =
+            posted_.wait_for(lock, std::chrono::seconds(60), [&] { return ended_.count(request_id) != 0; });
         return ended && ended_[request_id] == kDownloadFinished;
     }
     bool WaitFor(std::int32_t code)
@@ -115,7 +115,8 @@ public:
         settings.greeting.transport_security_level = 0;
         require(static_cast<bool>(server_->set_settings(settings)), "the office's settings");
         for (const char* name : {"alice", "bob"}) {
-            auto user = vc::test::make_user_with_keys(keys_.crypto, name, walk_bench_passphrase(name).c_str());
+            auto user =
+                vc::test::make_user_with_keys(keys_.crypto, name, walk_bench_passphrase(name).c_str());
             require(static_cast<bool>(user->change_passphrase(
                         keys_.crypto, -1, 0, ObfuscatedString(walk_bench_passphrase(name).c_str()))),
                     "a pass phrase");
