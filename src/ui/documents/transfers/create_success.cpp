@@ -1,6 +1,5 @@
 // A completed creation request: the first upload of every new document,
 // queued at the head so that it runs next, with its upload record.
-#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/vellumcrest_document.h"
@@ -33,9 +32,12 @@ void CDocInterface::ServerResponseCreateSuccess(Action& action)
     CDocState& state = GetStateObject();
     const std::int64_t file_iterator_id = action.GetFileIteratorID();
     const std::int64_t backup_job_id = action.GetBackupJobID();
-    // Our own record: one source file per document and the first version.
-    if (action.file_paths.isEmpty() || action.version_numbers.empty())
-        VC_FATAL(kCreateSuccess);
+    // A creation without a first version (or without files) has nothing to
+    // upload: its documents are only shown.
+    if (action.file_paths.isEmpty() || action.version_numbers.empty()) {
+        DisplayDocument(action.object_ids, action.document_flag);
+        return;
+    }
     // The ids are the office's answer: one that does not fit the request
     // starts no upload, and the documents stay as the office made them.
     const auto file_count = static_cast<std::size_t>(action.file_paths.size());

@@ -128,17 +128,19 @@ TEST(CreateSuccess, ABackupRunsSourceInTheWorkFolderStaysAPlainUpload)
     EXPECT_EQ(record.backup_job_id, 5);
 }
 
-TEST(CreateSuccess, AnOfficeAnswerThatDoesNotFitTheRequestQueuesNothing)
+TEST(CreateSuccess, AnAnswerThatDoesNotFitOrACreationWithoutContentQueuesNothing)
 {
     struct Case
     {
         const char* name;
         std::vector<std::int64_t> ids;
         int files;
+        bool first_version;
     };
     const Case cases[] = {
-        {"fewer ids than files", {51}, 2},
-        {"an id 0", {0}, 1},
+        {"fewer ids than files", {51}, 2, true},
+        {"an id 0", {0}, 1, true},
+        {"no first version", {52}, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,6 +150,8 @@ TEST(CreateSuccess, AnOfficeAnswerThatDoesNotFitTheRequestQueuesNothing)
         for (int i = 0; i < c.files; ++i)
             paths.append(f.MakeFile(f.OutsidePath(QString::number(i)), "x"));
         std::unique_ptr<Action> created = TransfersFixture::CreatedRequest(c.ids, paths);
+        if (!c.first_version)
+            created->version_numbers.clear();
         f.doc.ServerResponseCreateSuccess(*created);
         EXPECT_TRUE(f.Queue().IsEmpty());
         EXPECT_EQ(f.doc.GetStateObject().GetUploadCount(), 0);
