@@ -284,6 +284,7 @@ struct WalkFigures
     double stores = 0;
     double start = 0;
     std::size_t queued = 0;
+    std::uint64_t state_writes = 0;
 };
 
 // The walk from the confirmed question to its end.
@@ -294,6 +295,7 @@ WalkFigures through_the_walk(AliceSession& alice, const std::vector<std::int64_t
     WalkFigures figures;
     CDocInterface::FollowUps none;
     alice.harness.prompter.Answer(PromptAnswer::Yes);
+    const std::uint64_t writes_before = alice.doc.GetStateObject().GetWriteCount();
     Stopwatch watch;
     require(alice.doc.ConfirmDownloadContent(ids, true, true, false, none), "the walk's first download");
     QCoreApplication::processEvents();
@@ -314,6 +316,7 @@ WalkFigures through_the_walk(AliceSession& alice, const std::vector<std::int64_t
         figures.stores += step.seconds();
     }
     figures.total = watch.seconds();
+    figures.state_writes = alice.doc.GetStateObject().GetWriteCount() - writes_before;
     return figures;
 }
 
@@ -364,7 +367,8 @@ int main(int argc, char** argv)
     std::printf("    of which the start (question, walk)  %9.1f ms\n", walk_best.start * 1000.0);
     std::printf("    the downloads                        %9.1f ms\n", walk_best.downloads * 1000.0);
     std::printf("    the completion handler's advances    %9.1f ms\n", walk_best.advances * 1000.0);
-    std::printf("    the stored walk's writes             %9.1f ms\n", walk_best.stores * 1000.0);
+    std::printf("    the stored walk's writes             %9.1f ms  (%llu writes of the state)\n",
+                walk_best.stores * 1000.0, static_cast<unsigned long long>(walk_best.state_writes));
     std::printf("  walk / engine alone                    %9.2f (goal: within 1.3)\n",
                 walk_best.total / std::max(alone_best, 1e-9));
     return 0;
