@@ -19,9 +19,14 @@ void CDocInterface::ServerResponseObjectsModified(Action& action)
 {
     switch (action.type) {
     case vc::shell::kCreateVersion: {
-        if (action.object_ids.size() != 1 || action.version_numbers.size() != 1 ||
-            action.file_paths.isEmpty())
+        if (action.object_ids.size() != 1 || action.version_numbers.size() != 1)
             VC_FATAL(kObjectsModified);
+        // A version created without a source file (made by another path than
+        // the controller's check-in) has no upload of ours to register.
+        if (action.file_paths.isEmpty()) {
+            DisplayDocument(action.object_ids);
+            return;
+        }
         const std::int64_t id = action.object_ids.front();
         GetStateObject().AddUpload(id, static_cast<std::uint32_t>(action.version_numbers.front()),
                                    action.file_paths.front().toStdString(), action.version_flag,
