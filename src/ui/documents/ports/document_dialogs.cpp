@@ -17,3 +17,25 @@ int DocumentDialogs::DocumentFlag(std::uint32_t& /*flag*/, QString& /*note*/, bo
 {
     return kIdCancel;
 }
+
+int DocumentDialogs::UntrustedFile(const QString& /*extension*/, bool /*can_make_trusted*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::EditDocFileExists(const QString& /*document_name*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::DoubleClick(CCentralInterface& /*central*/, DocumentCommandQuery& /*commands*/,
+                                 std::int64_t /*object_id*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::OptionAutoWorkChoice(CCentralInterface& /*central*/, int& /*chosen_level*/,
+                                          QWidget* /*parent*/)
+{
+    return kIdCancel;
+}

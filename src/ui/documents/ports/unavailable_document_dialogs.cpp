@@ -2,10 +2,14 @@
 
 #include "ui/documents/create_wizard/create_wiz_info.h"
 #include "ui/documents/prompts/document_flag_dialog.h"
+#include "ui/documents/prompts/double_click_dialog.h"
 #include "ui/documents/prompts/download_and_command_prompt_dialog.h"
+#include "ui/documents/prompts/edit_doc_file_exists_dialog.h"
 #include "ui/documents/prompts/edit_doc_view_file_changed_dialog.h"
 #include "ui/documents/prompts/mark_all_read_dialog.h"
+#include "ui/documents/prompts/option_auto_work_choice_dialog.h"
 #include "ui/documents/prompts/prompt_results.h"
+#include "ui/documents/prompts/untrusted_file_dialog.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
 int UnavailableDocumentDialogs::RunReconstruction(const ReconstructionRequest& request,
@@ -65,5 +69,37 @@ int UnavailableDocumentDialogs::DocumentFlag(std::uint32_t& flag, QString& note,
         flag = prompt.GetFlag();
         note = prompt.GetFlagText();
     }
+    return result;
+}
+
+int UnavailableDocumentDialogs::UntrustedFile(const QString& extension, bool can_make_trusted, QWidget* parent)
+{
+    UntrustedFileDialog prompt(parent, extension, can_make_trusted);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::EditDocFileExists(const QString& document_name, QWidget* parent)
+{
+    CEditDocFileExistsDialog prompt(document_name, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::DoubleClick(CCentralInterface& central, DocumentCommandQuery& commands,
+                                            std::int64_t object_id, QWidget* parent)
+{
+    DoubleClickDialog prompt(central, commands, object_id, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::OptionAutoWorkChoice(CCentralInterface& central, int& chosen_level,
+                                                     QWidget* parent)
+{
+    OptionAutoWorkChoiceDialog prompt(central, parent);
+    prompt.SetPrompter(prompter_);
+    const int result = prompt.DoModal();
+    chosen_level = prompt.ChosenLevel();
     return result;
 }

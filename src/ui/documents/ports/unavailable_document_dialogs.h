@@ -25,6 +25,11 @@ public:
     int MarkAllRead(QWidget* parent) override;
     int DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only,
                      QWidget* parent) override;
+    int UntrustedFile(const QString& extension, bool can_make_trusted, QWidget* parent) override;
+    int EditDocFileExists(const QString& document_name, QWidget* parent) override;
+    int DoubleClick(CCentralInterface& central, DocumentCommandQuery& commands, std::int64_t object_id,
+                    QWidget* parent) override;
+    int OptionAutoWorkChoice(CCentralInterface& central, int& chosen_level, QWidget* parent) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }
