@@ -139,6 +139,10 @@ public:
     void RefreshDocumentRow(std::int64_t) override { Record("RefreshDocumentRow"); }
     void EmailDocuments(const Ids&) override { Record("EmailDocuments"); }
     void CopyNextFile(std::int64_t, bool) override { Record("CopyNextFile"); }
+    void ImportNextFile(std::int64_t iterator_id, std::uint32_t owner_id) override
+    {
+        Record("ImportNextFile(" + std::to_string(iterator_id) + "," + std::to_string(owner_id) + ")");
+    }
     void CreateWelcomeDocument() override { Record("CreateWelcomeDocument"); }
     void CreateFolderDocument(Action&) override { Record("CreateFolderDocument"); }
     int ConvertActionTypeToPropertiesMode(int) const override
@@ -174,9 +178,9 @@ public:
     {
         Record("ServerNotificationLockOverridden");
     }
-    void ServerNotificationUploadProgress(const Ids&, const QString&) override
+    void ServerNotificationObjectsDeleted(const Ids&, const QString&) override
     {
-        Record("ServerNotificationUploadProgress");
+        Record("ServerNotificationObjectsDeleted");
     }
     void ServerNotificationUploadProgressCheck(std::int64_t, double progress) override
     {
@@ -395,6 +399,45 @@ public:
         Record("ServerResponseUploadProgress");
     }
     void ServerResponseUploadDequeue(Action&) override { Record("ServerResponseUploadDequeue"); }
+
+    // The scripted runs: each running job's file walk, the report lines
+    // written and the reports uploaded, in order.
+    struct ReportLine
+    {
+        std::int64_t job;
+        std::string path;
+        bool succeeded;
+        std::uint32_t code;
+    };
+    std::map<std::int64_t, std::int64_t> running_walks;
+    std::vector<ReportLine> report_lines;
+    std::vector<std::int64_t> uploaded_reports;
+
+    bool GetBackupIteratorID(std::int64_t job, std::int64_t& iterator_id) override
+    {
+        Record("GetBackupIteratorID");
+        const auto found = running_walks.find(job);
+        if (found == running_walks.end())
+            return false;
+        iterator_id = found->second;
+        return true;
+    }
+    void ReportFileFailure(std::int64_t job, const std::string& path, std::uint32_t code) override
+    {
+        Record("ReportFileFailure");
+        report_lines.push_back({job, path, false, code});
+    }
+    void ReportFileSuccess(std::int64_t job, const std::string& path) override
+    {
+        Record("ReportFileSuccess");
+        report_lines.push_back({job, path, true, 0});
+    }
+    void UploadRunReport(std::int64_t job) override
+    {
+        Record("UploadRunReport");
+        uploaded_reports.push_back(job);
+    }
+    void RefreshJob(std::int64_t) override { Record("RefreshJob"); }
 };
 
 class FakeUserDirectoryArea : public vc::shell::UserDirectoryArea, public CallLog

@@ -583,6 +583,10 @@ bool FakeEngine::make_object_unique_id(vellumcrest_object_unique_id& unique_id,
 
 bool FakeEngine::fetch_matching_object_unique_id(const vellumcrest_object_unique_id&, std::int64_t& object_id)
 {
+    if (script.matching_object) {
+        calls_.push_back("fetch_matching_object_unique_id");
+        return is_session_ready() && script.matching_object(unique_id_parts_, object_id);
+    }
     return Answer("fetch_matching_object_unique_id", object_id);
 }
 

@@ -111,6 +111,10 @@ struct FakeEngineScript
     std::map<std::string, bool> changed_answers;
     // The users snapshot get_local_users_info hands out (unset: none).
     std::function<std::unique_ptr<vellumcrest_user_info>()> local_users_info;
+    // Answers fetch_matching_object_unique_id (ready session) with the text
+    // parts of the last make_object_unique_id: the object holding that id, 0
+    // for none; false fails the call. Unset: known objects answer unchanged.
+    std::function<bool(const std::vector<std::string>& parts, std::int64_t& object_id)> matching_object;
     // The pass phrase get_current_user_passphrase hands out (nothing while
     // empty) and check_current_user_passphrase compares with.
     std::string current_passphrase = "alice pass phrase";

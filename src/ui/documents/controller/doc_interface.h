@@ -168,6 +168,30 @@ public:
     // keep their order. Nothing without a state.
     void ExcludeActiveUploadFiles(QStringList& paths);
 
+    // --- transfers ---
+    // A creation completed: each new document's first upload is queued at
+    // the head, the first document's first; a source in the work folder
+    // becomes the document's locked work file.
+    void ServerResponseCreateSuccess(Action& action);
+    // Resumes the uploads of the documents that still need one (locked here,
+    // an incomplete newest version, none running), asking for a source that
+    // moved. cancelled: the user called it off or the source could not be
+    // used; the owner's queued requests are then withdrawn. True when
+    // anything was queued; owner_id 0 takes a new owner and pumps.
+    bool ResumeTransfers(const std::vector<std::int64_t>& ids, bool& cancelled, std::uint32_t owner_id);
+    void ServerResponseUploadProgress(std::int64_t id, std::uint32_t version, double progress);
+    // Another report of this user's upload (the engine's notification).
+    void ServerNotificationUploadProgress(std::int64_t id, double progress);
+    // The record stays, inactive, for a later resume.
+    void ServerResponseUploadAborted(std::int64_t id);
+    // The upload finished: its record is forgotten, its batch continues and
+    // the work file follows the new version.
+    void ServerResponseUploadDequeue(Action& action);
+    // A download ended; true when the walk queued its next download (the
+    // follow-ups then travel with it and the request's list is emptied).
+    bool ServerResponseDownloadAbort(Action& action);
+    bool ServerResponseDownloadDequeue(Action& action);
+
     // --- the document command pattern ---
     // The documents a command acts on. With a documents folder selected in
     // the focused filter tree: its documents, and with the user's Yes to the
@@ -341,6 +365,14 @@ public:
     bool EditDocumentProperties(std::int64_t id, int mode, bool read_only);
     bool EditDocumentShareList(const std::vector<std::int64_t>& ids, bool read_only);
 
+    // --- the backup upload step ---
+    // Takes the running job's next files until one can be stored: a file
+    // whose document this user holds checked out here gets a new version, a
+    // file without a document a new document; every other file is written
+    // to the run report with its reason. The walk is stored after each
+    // call; with no file left the run report is uploaded, which ends the run.
+    void UploadNextFile(std::int64_t job);
+
     // --- filters and the document list ---
     // What a document's row and its filters are fetched with.
     static constexpr std::uint32_t kFilterFetchMask =
@@ -487,6 +519,11 @@ public:
     bool IsOpenForEditing(std::int64_t id, std::string& work_file) const;
 
 private:
+    // The transfers' continuations: a download walk after one of its
+    // downloads ended (aborted: its head is passed over), and a backup run
+    // after one of its uploads.
+    bool ContinueDownloadWalk(Action& action, bool aborted);
+    void ContinueBackupUpload(std::int64_t job_id);
     // Whether the main window still runs a session (online or offline).
     bool IsSessionUp() const;
     bool IsOnlineNow() const;

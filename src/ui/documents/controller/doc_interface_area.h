@@ -6,8 +6,9 @@
 // files of active uploads, the enabling of the document commands and the
 // list's status line, the rows and filters of changed documents, Check Out
 // and its granted locks, document names, the welcome document, the
-// merge of private-data changes, the work-file commands), everything else
-// as the null area does. Until a controller is attached it is the null area.
+// merge of private-data changes, the work-file commands, the responses of
+// uploads and downloads), everything else as the null area does. Until a
+// controller is attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
 
@@ -121,6 +122,43 @@ public:
         return controller_ != nullptr && controller_->ApplyPrivateDataChanges(action);
     }
 
+    // --- transfers ---
+    void ServerResponseCreateSuccess(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseCreateSuccess(action);
+    }
+    void ServerResponseUploadProgress(std::int64_t id, std::uint32_t version, double progress) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseUploadProgress(id, version, progress);
+    }
+    void ServerNotificationUploadProgressCheck(std::int64_t id, double progress) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerNotificationUploadProgress(id, progress);
+    }
+    void ServerResponseUploadAborted(std::int64_t id) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseUploadAborted(id);
+    }
+    void ServerResponseUploadDequeue(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseUploadDequeue(action);
+    }
+    void ServerResponseDownloadDequeue(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseDownloadDequeue(action);
+    }
+    void ServerResponseDownloadAbort(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseDownloadAbort(action);
+    }
+
     void ExcludeActiveUploadFiles(QStringList& paths) override
     {
         if (controller_ != nullptr)
@@ -183,7 +221,7 @@ public:
             controller_->RefreshDocumentRow(id);
     }
     // Documents other users deleted: each vanished one leaves every filter and the list.
-    void ServerNotificationUploadProgress(const Ids& ids, const QString& /*user_name*/) override
+    void ServerNotificationObjectsDeleted(const Ids& ids, const QString& /*user_name*/) override
     {
         if (controller_ != nullptr)
             controller_->DisplayDocument(ids);

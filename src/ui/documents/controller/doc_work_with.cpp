@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -67,18 +69,26 @@ const char* const kPreparationAborted = "Work preparation aborted";
 const char* const kPreparationFailed = "Work preparation failed";
 const char* const kPreparationComplete = "Work preparation complete";
 
-constexpr std::uint32_t kSummary = vellumcrest_object_info::kVersionSummary;
-constexpr std::uint32_t kSummaryHeaderLock = vellumcrest_object_info::kVersionSummary |
-                                             vellumcrest_object_info::kHeaderObject |
-                                             vellumcrest_object_info::kLock;
+constexpr std::uint32_t kFacts = vellumcrest_object_info::kVersionSummary |
+                                 vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kLock;
 
-// Read-only on this system: the owner may not write.
-bool IsReadOnlyWorkFile(const std::string& path)
+// What one look at a work file tells: whether an entry of its name exists
+// (a dangling link counts, as for FileExists) and whether it is read-only
+// on this system (the owner may not write).
+struct WorkFileLook
+{
+    bool exists = false;
+    bool read_only = false;
+};
+
+WorkFileLook LookAt(const std::string& path)
 {
     struct stat status
     {
     };
-    return ::stat(path.c_str(), &status) == 0 && (status.st_mode & S_IWUSR) == 0;
+    if (::stat(path.c_str(), &status) == 0)
+        return {true, (status.st_mode & S_IWUSR) == 0};
+    return {(errno != ENOENT && errno != ENOTDIR) || ::lstat(path.c_str(), &status) == 0, false};
 }
 
 QStringList FolderNamesOf(const VellumcrestDocument& document)
@@ -130,7 +140,8 @@ private:
     bool HandOverToDownloads(const std::vector<std::int64_t>& ids, std::uint64_t total,
                              std::unique_ptr<Action> follow_up);
     Outcome Classify(std::int64_t id);
-    Outcome ClassifyExisting(std::int64_t id, std::uint32_t stored_version, const std::string& file);
+    Outcome ClassifyExisting(std::int64_t id, std::uint32_t stored_version, const std::string& file,
+                             bool read_only);
     bool SettleCollisions();
     bool SettlePossiblyChanged();
     void DeleteReplaced();
@@ -141,18 +152,33 @@ private:
                         std::vector<std::unique_ptr<Action>> continuations);
     void MarkWrittenAsRead(const std::vector<std::uint32_t>& versions);
     void Drop(std::int64_t id) { std::erase(to_write_, id); }
+    // The document's version summary, header and lock as last fetched, or
+    // null when it vanished (it then left every filter). Fetched once until
+    // the next question to the user: what the engine says cannot change
+    // while nobody waits for an answer.
+    const vellumcrest_object_info* Info(std::int64_t id);
+    // Before every question: whatever the user's pause lets change is
+    // fetched again afterwards.
+    void BeforeQuestion() { infos_.clear(); }
+    // Whether the stored work file is where the document's current name and
+    // folders put it.
+    bool IsAtWorkingName(const VellumcrestDocument& document, const std::string& stored);
 
     CDocInterface& doc_;
     CDocState& state_;
     bool online_ = false;
     // In the order of the given ids.
     std::vector<std::int64_t> to_write_;
-    std::vector<std::int64_t> unchanged_;
+    // Left as they are, with their work files (expanded).
+    std::vector<std::pair<std::int64_t, std::string>> unchanged_;
     std::vector<std::int64_t> replaced_ids_;
     QStringList replaced_files_;
     std::vector<PossiblyChanged> possibly_changed_;
     std::vector<Collision> collisions_;
     QStringList aborted_collision_files_;
+    std::map<std::int64_t, std::unique_ptr<vellumcrest_object_info>> infos_;
+    // The work folder as it was at the start ("/" at the end), or empty.
+    QString work_folder_;
 };
 
 bool CDocInterface::WorkWithLatestCommand()
@@ -174,6 +200,7 @@ bool CDocInterface::WorkWithDocuments(const std::vector<std::int64_t>& ids, std:
 
 bool CDocInterface::WorkWithBatch::Run(std::vector<std::int64_t> ids, std::unique_ptr<Action> follow_up)
 {
+    work_folder_ = doc_.ports_.folders.GetWorkingFolder(false);
     if (!KeepWorkable(ids))
         return false;
     bool handed_over = false;
@@ -195,6 +222,7 @@ bool CDocInterface::WorkWithBatch::Run(std::vector<std::int64_t> ids, std::uniqu
         return false;
     if (to_write_.empty())
         return false;
+    BeforeQuestion();
     doc_.ports_.central.DoWarning(kWorkFilesWarning, doc_.ports_.dialog_parent);
     if (doc_.ports_.frame.IsDisconnected(false))
         return false;
@@ -206,11 +234,9 @@ bool CDocInterface::WorkWithBatch::KeepWorkable(std::vector<std::int64_t>& ids)
 {
     std::vector<std::int64_t> kept;
     for (const std::int64_t id : ids) {
-        vellumcrest_object_info info;
-        if (!doc_.FetchObjectInfo(info, true, id, kSummary))
-            continue;
-        if (info.get_last_complete_version_id() != 0 && !info.get_is_synchronizing() &&
-            !info.get_is_uploading())
+        const vellumcrest_object_info* info = Info(id);
+        if (info != nullptr && info->get_last_complete_version_id() != 0 && !info->get_is_synchronizing() &&
+            !info->get_is_uploading())
             kept.push_back(id);
     }
     ids = std::move(kept);
@@ -219,6 +245,7 @@ bool CDocInterface::WorkWithBatch::KeepWorkable(std::vector<std::int64_t>& ids)
 
 bool CDocInterface::WorkWithBatch::AskToGoOn(const char* text, PromptButtons buttons, PromptAnswer wanted)
 {
+    BeforeQuestion();
     if (doc_.Ask(QString::fromLatin1(text), PromptIcon::Question, buttons) != wanted) {
         doc_.ports_.frame.ShowStatusMessage(QString::fromLatin1(kWorkCancelled), {});
         return false;
@@ -235,19 +262,19 @@ bool CDocInterface::WorkWithBatch::ConfirmContent(std::vector<std::int64_t>& ids
     bool uploading = false;
     std::uint64_t total = 0;
     for (std::size_t i = ids.size(); i-- > 0;) {
-        vellumcrest_object_info info;
-        if (!doc_.FetchObjectInfo(info, true, ids[i], kSummary)) {
+        const vellumcrest_object_info* info = Info(ids[i]);
+        if (info == nullptr) {
             ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        if (info.get_last_complete_version_id() == 0 ||
-            (offline && info.get_last_synchronized_version_id() == 0)) {
+        if (info->get_last_complete_version_id() == 0 ||
+            (offline && info->get_last_synchronized_version_id() == 0)) {
             ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
             incomplete = true;
             continue;
         }
-        uploading = uploading || info.get_has_incomplete_version();
-        total += info.get_unsynchronized_versions_size();
+        uploading = uploading || info->get_has_incomplete_version();
+        total += info->get_unsynchronized_versions_size();
     }
 
     if (online_) {
@@ -275,6 +302,7 @@ bool CDocInterface::WorkWithBatch::ConfirmContent(std::vector<std::int64_t>& ids
 bool CDocInterface::WorkWithBatch::HandOverToDownloads(const std::vector<std::int64_t>& ids,
                                                        std::uint64_t total, std::unique_ptr<Action> follow_up)
 {
+    BeforeQuestion();
     const int answer = doc_.ports_.dialogs.DownloadAndCommandPrompt(
         ids.size() > 1, QStringLiteral("worked with"), QStringLiteral("Work"), true, doc_.ports_.central,
         total, doc_.ports_.dialog_parent);
@@ -307,17 +335,19 @@ CDocInterface::WorkWithBatch::Outcome CDocInterface::WorkWithBatch::Classify(std
             Drop(id);
             return Outcome::GoOn;
         }
-        if (FileExists(file))
-            return ClassifyExisting(id, version, file);
+        const WorkFileLook look = LookAt(file);
+        if (look.exists)
+            return ClassifyExisting(id, version, file, look.read_only);
         state_.RemoveWork(id);
     }
 
-    vellumcrest_object_info info;
-    if (!doc_.FetchObjectInfo(info, true, id, vellumcrest_object_info::kHeaderObject)) {
+    const vellumcrest_object_info* info = Info(id);
+    if (info == nullptr) {
+        BeforeQuestion();
         doc_.Ask(QString::fromLatin1(kNoLongerExists), PromptIcon::Warning, PromptButtons::Ok);
         return Outcome::Stop;
     }
-    const auto* document = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
+    const auto* document = dynamic_cast<const VellumcrestDocument*>(info->get_header_object());
     QString path;
     if (document == nullptr ||
         !doc_.ports_.central.CreateWorkingFileName(path, QString::fromStdString(document->GetDocumentName()),
@@ -330,24 +360,24 @@ CDocInterface::WorkWithBatch::Outcome CDocInterface::WorkWithBatch::Classify(std
 
 CDocInterface::WorkWithBatch::Outcome
 CDocInterface::WorkWithBatch::ClassifyExisting(std::int64_t id, std::uint32_t stored_version,
-                                               const std::string& file)
+                                               const std::string& file, bool read_only)
 {
-    vellumcrest_object_info info;
-    if (!doc_.FetchObjectInfo(info, true, id, kSummary)) {
+    const vellumcrest_object_info* info = Info(id);
+    if (info == nullptr) {
         Drop(id);
         return Outcome::GoOn;
     }
     const std::uint32_t target =
-        online_ ? info.get_last_complete_version_id() : info.get_last_synchronized_version_id();
+        online_ ? info->get_last_complete_version_id() : info->get_last_synchronized_version_id();
     const bool version_differs = stored_version != target;
-    const bool read_only = IsReadOnlyWorkFile(file);
     if (!version_differs && read_only) {
-        unchanged_.push_back(id);
+        unchanged_.emplace_back(id, file);
         Drop(id);
         return Outcome::GoOn;
     }
 
     const QString reason = QString::fromLatin1(version_differs ? kCloseToUpdate : kCloseToCheck);
+    BeforeQuestion();
     bool cancelled = false;
     const bool openable =
         doc_.CanOpenFile(version_differs ? kOpenExclusive : kOpenRead, QString::fromStdString(file), &reason,
@@ -355,7 +385,7 @@ CDocInterface::WorkWithBatch::ClassifyExisting(std::int64_t id, std::uint32_t st
     if (cancelled || !doc_.IsSessionUp())
         return Outcome::Stop;
     if (!openable) {
-        unchanged_.push_back(id);
+        unchanged_.emplace_back(id, file);
         Drop(id);
         return Outcome::GoOn;
     }
@@ -378,6 +408,7 @@ bool CDocInterface::WorkWithBatch::SettleCollisions()
         const Collision& collision = *it;
         int answer = all_answer;
         if (answer == 0) {
+            BeforeQuestion();
             answer = doc_.ports_.dialogs.EditDocViewFileChanged(
                 GetFileNamePart(QString::fromStdString(collision.path)), false, true, several, false,
                 doc_.ports_.dialog_parent);
@@ -394,10 +425,10 @@ bool CDocInterface::WorkWithBatch::SettleCollisions()
             // The user's file becomes the work file as it is; with no
             // checksums it counts as changed from now on.
             Drop(collision.id);
-            vellumcrest_object_info info;
-            if (!doc_.FetchObjectInfo(info, true, collision.id, kSummaryHeaderLock))
+            const vellumcrest_object_info* info = Info(collision.id);
+            if (info == nullptr)
                 break;
-            state_.AddWork(collision.id, WrittenVersion(info), info.get_is_locked_locally(), collision.path,
+            state_.AddWork(collision.id, WrittenVersion(*info), info->get_is_locked_locally(), collision.path,
                            {});
             adopted.push_back(collision.id);
             break;
@@ -423,6 +454,7 @@ bool CDocInterface::WorkWithBatch::SettlePossiblyChanged()
         ids.push_back(candidate.id);
     std::vector<bool> changed;
     bool cancelled = false;
+    BeforeQuestion();
     state_.CheckWorkFilesChanged(ids, changed, cancelled);
     if (cancelled || !doc_.IsSessionUp())
         return false;
@@ -437,6 +469,7 @@ bool CDocInterface::WorkWithBatch::SettlePossiblyChanged()
         if (changed[i]) {
             int answer = all_answer;
             if (answer == 0) {
+                BeforeQuestion();
                 answer = doc_.ports_.dialogs.EditDocViewFileChanged(
                     GetFileNamePart(QString::fromStdString(file)), candidate.version_differs, true, several,
                     true, doc_.ports_.dialog_parent);
@@ -467,7 +500,7 @@ bool CDocInterface::WorkWithBatch::SettlePossiblyChanged()
             replaced_ids_.push_back(candidate.id);
             replaced_files_.append(QString::fromStdString(file));
         } else {
-            unchanged_.push_back(candidate.id);
+            unchanged_.emplace_back(candidate.id, file);
             Drop(candidate.id);
         }
     }
@@ -487,23 +520,22 @@ void CDocInterface::WorkWithBatch::DeleteReplaced()
 
 bool CDocInterface::WorkWithBatch::MoveRenamed()
 {
-    for (const std::int64_t id : unchanged_) {
-        std::string stored;
-        if (!state_.GetWorkFilename(id, stored))
+    for (const auto& [id, stored] : unchanged_) {
+        const vellumcrest_object_info* info = Info(id);
+        if (info == nullptr)
             continue;
-        vellumcrest_object_info info;
-        if (!doc_.FetchObjectInfo(info, true, id, vellumcrest_object_info::kHeaderObject))
+        const auto* document = dynamic_cast<const VellumcrestDocument*>(info->get_header_object());
+        if (document == nullptr || IsAtWorkingName(*document, stored))
             continue;
-        const auto* document = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
         QString path;
-        if (document == nullptr ||
-            !doc_.ports_.central.CreateWorkingFileName(
+        if (!doc_.ports_.central.CreateWorkingFileName(
                 path, QString::fromStdString(document->GetDocumentName()), FolderNamesOf(*document)))
             continue;
         const std::string target = path.toStdString();
         if (target == stored)
             continue;
         const QString reason = QString::fromLatin1(kCloseToRename);
+        BeforeQuestion();
         bool cancelled = false;
         const bool openable = doc_.CanOpenFile(kOpenExclusive, QString::fromStdString(stored), &reason,
                                                &cancelled, doc_.ports_.dialog_parent);
@@ -519,6 +551,7 @@ bool CDocInterface::WorkWithBatch::MoveRenamed()
         }
         LogMessageFormat("CDocInterface::WorkWithDocuments: move to the new name failed - %s: %s",
                          target.c_str(), std::strerror(error));
+        BeforeQuestion();
         doc_.Ask(QString::fromLatin1(kMoveFailed), PromptIcon::Warning, PromptButtons::Ok);
         if (!doc_.IsSessionUp())
             return false;
@@ -532,20 +565,21 @@ bool CDocInterface::WorkWithBatch::Write()
     std::vector<bool> locked_locally;
     QStringList paths;
     for (const std::int64_t id : to_write_) {
-        vellumcrest_object_info info;
-        if (!doc_.FetchObjectInfo(info, true, id, kSummaryHeaderLock)) {
+        const vellumcrest_object_info* info = Info(id);
+        if (info == nullptr) {
+            BeforeQuestion();
             doc_.Ask(QString::fromLatin1(kNoLongerExists), PromptIcon::Warning, PromptButtons::Ok);
             return false;
         }
-        const auto* document = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
+        const auto* document = dynamic_cast<const VellumcrestDocument*>(info->get_header_object());
         QString path;
         if (document == nullptr ||
             !doc_.ports_.central.CreateWorkingFileName(
                 path, QString::fromStdString(document->GetDocumentName()), FolderNamesOf(*document)))
             return false;
         paths.append(path);
-        versions.push_back(WrittenVersion(info));
-        locked_locally.push_back(info.get_is_locked_locally());
+        versions.push_back(WrittenVersion(*info));
+        locked_locally.push_back(info->get_is_locked_locally());
     }
 
     vc::shell::MainFramePort& frame = doc_.ports_.frame;
@@ -562,11 +596,13 @@ bool CDocInterface::WorkWithBatch::Write()
         if (aborted) {
             frame.ShowStatusMessage(QString::fromLatin1(kPreparationAborted), {});
         } else if (needs_download) {
+            BeforeQuestion();
             doc_.Ask(QString::fromLatin1(kNeedsDownload), PromptIcon::Warning, PromptButtons::Ok);
         } else {
             LogMessageFormat("CDocInterface::WorkWithDocuments - WriteDocumentToDisk returned false - "
                              "GetLastError = %d",
                              error);
+            BeforeQuestion();
             doc_.Ask(QString::fromLatin1(kWriteFailed), PromptIcon::Error, PromptButtons::Ok);
             frame.ShowStatusMessage(QString::fromLatin1(kPreparationFailed), {});
         }
@@ -608,4 +644,29 @@ void CDocInterface::WorkWithBatch::MarkWrittenAsRead(const std::vector<std::uint
 {
     doc_.MarkAsRead(to_write_, kReadContent, 0);
     doc_.SendReceipts(to_write_, versions, true, doc_.ports_.dialog_parent, 0);
+}
+
+const vellumcrest_object_info* CDocInterface::WorkWithBatch::Info(std::int64_t id)
+{
+    if (const auto found = infos_.find(id); found != infos_.end())
+        return found->second.get();
+    auto info = std::make_unique<vellumcrest_object_info>();
+    if (!doc_.FetchObjectInfo(*info, true, id, kFacts))
+        return nullptr;
+    return infos_.emplace(id, std::move(info)).first->second.get();
+}
+
+bool CDocInterface::WorkWithBatch::IsAtWorkingName(const VellumcrestDocument& document,
+                                                   const std::string& stored)
+{
+    // The working name as the folders and the name spell it; a name the
+    // working name would refuse or change never matches, and the full
+    // check decides.
+    if (work_folder_.isEmpty() || !work_folder_.endsWith(QLatin1Char('/')))
+        return false;
+    std::string path = work_folder_.toStdString();
+    for (const std::string& folder : document.GetPathFolders())
+        path += folder + '/';
+    path += document.GetDocumentName();
+    return path == stored;
 }

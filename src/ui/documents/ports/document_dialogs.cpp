@@ -1,6 +1,7 @@
 #include "ui/documents/ports/document_dialogs.h"
 
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/shell/file_chooser.h"
 
 int DocumentDialogs::CreateWizard(CreateWizInfo& /*info*/)
 {
@@ -38,4 +39,9 @@ int DocumentDialogs::OptionAutoWorkChoice(CCentralInterface& /*central*/, int& /
                                           QWidget* /*parent*/)
 {
     return kIdCancel;
+}
+
+int DocumentDialogs::ChooseResumeFile(QString& path, const QString& title, QWidget* parent)
+{
+    return GetOpenPathFilename(path, title, QStringLiteral("*"), parent) ? kIdOk : kIdCancel;
 }

@@ -124,4 +124,9 @@ public:
     // level (0, 1 or 2), Cancel (2) or -2. A port that does not show it
     // answers Cancel.
     virtual int OptionAutoWorkChoice(CCentralInterface& central, int& chosen_level, QWidget* parent);
+
+    // The single-file open dialog (all files) that finds an upload's source
+    // again: path in, the initial file name; out, the chosen file. 1 when a
+    // file was chosen, 2 when none, -2 when killed.
+    virtual int ChooseResumeFile(QString& path, const QString& title, QWidget* parent);
 };

@@ -3,6 +3,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "ui/documents/state/doc_state_folders.h"
+#include "ui/documents/transfers/shared_checksum_list.h"
 
 #include <algorithm>
 
@@ -317,6 +318,18 @@ void CDocState::GetUploads(std::vector<std::int64_t>& ids, std::vector<std::stri
         ids.push_back(id);
         source_files.push_back(Expanded(upload->file_name));
     });
+}
+
+void CDocState::SetUploadChecksums(std::int64_t object_id,
+                                   std::shared_ptr<vc::documents::SharedChecksumList> checksums)
+{
+    Upload(object_id, "CDocState::SetUploadChecksums").upload_checksums = std::move(checksums);
+}
+
+std::shared_ptr<vc::documents::SharedChecksumList> CDocState::GetUploadChecksums(std::int64_t object_id) const
+{
+    const DocStateInfo* upload = uploads_.Find(object_id);
+    return upload == nullptr ? nullptr : upload->upload_checksums;
 }
 
 void CDocState::RemoveUpload(std::int64_t object_id)

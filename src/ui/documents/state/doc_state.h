@@ -84,6 +84,7 @@ class EnginePort;
 
 namespace vc::documents {
 class DocStateFolders;
+class SharedChecksumList;
 class WorkFileChecker;
 
 // What the state reaches while a session runs; everything outlives the state
@@ -130,6 +131,9 @@ public:
         // Not stored; -1.0 until a fraction was reported.
         double progress = -1.0;
         std::int64_t copy_job_id = 0;
+        // Upload: the list its stream rebuilds for the work record. Not
+        // stored; null when the document had no work record at queuing.
+        std::shared_ptr<vc::documents::SharedChecksumList> upload_checksums;
     };
 
     struct FileIteratorInfo
@@ -272,6 +276,11 @@ public:
     bool GetUploadProgress(std::int64_t object_id, double& progress) const;
     bool IsUploading(std::int64_t object_id) const;
     void GetUploads(std::vector<std::int64_t>& ids, std::vector<std::string>& source_files) const;
+    // The checksum list the upload's stream shares with the record (not
+    // stored); null when none or no record.
+    void SetUploadChecksums(std::int64_t object_id,
+                            std::shared_ptr<vc::documents::SharedChecksumList> checksums);
+    std::shared_ptr<vc::documents::SharedChecksumList> GetUploadChecksums(std::int64_t object_id) const;
     void RemoveUpload(std::int64_t object_id);
     bool RemoveFromAllStates(const std::vector<std::int64_t>& object_ids);
 

@@ -167,6 +167,9 @@ public:
     ActionPump& Pump() { return pump_; }
     // The messages area (the documents area sends document receipts through it).
     MessagesArea& Messages() { return ports_.messages; }
+    // The areas, for the steps of one that continue in another.
+    DocumentsArea& Documents() { return ports_.documents; }
+    BackupArea& Backup() { return ports_.backup; }
     // The session's engine (the unique-id callback computes document ids with it).
     EnginePort& Engine() { return ports_.engine; }
     std::int32_t SecureDeleteMethod() const { return secure_delete_method_; }

@@ -3,6 +3,7 @@
 // the one-minute maintenance tick, the enabling test of the backup command
 // codes 82 to 86, the job commands and the reactions to responses.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Action;
@@ -40,6 +41,17 @@ public:
     virtual void ServerResponseRefreshJob(std::int64_t id) = 0;
     virtual void ServerResponseUploadProgress(std::int64_t id, std::uint32_t version, double progress) = 0;
     virtual void ServerResponseUploadDequeue(Action& action) = 0;
+
+    // --- a running job's file walk, as the documents controller uploads it ---
+    // The id of the job's file walk; false for a job that runs none.
+    virtual bool GetBackupIteratorID(std::int64_t job, std::int64_t& iterator_id) = 0;
+    // One line of the job's run report for the file (its untranslated path).
+    virtual void ReportFileFailure(std::int64_t job, const std::string& path, std::uint32_t code) = 0;
+    virtual void ReportFileSuccess(std::int64_t job, const std::string& path) = 0;
+    // Uploads the finished run report, which ends the run.
+    virtual void UploadRunReport(std::int64_t job) = 0;
+    // Rewrites the job's row.
+    virtual void RefreshJob(std::int64_t job) = 0;
 };
 
 } // namespace vc::shell

@@ -71,6 +71,7 @@ public:
     void RefreshDocumentRow(std::int64_t) override {}
     void EmailDocuments(const Ids&) override {}
     void CopyNextFile(std::int64_t, bool) override {}
+    void ImportNextFile(std::int64_t, std::uint32_t) override {}
     void CreateWelcomeDocument() override {}
     void CreateFolderDocument(Action&) override {}
     int ConvertActionTypeToPropertiesMode(int) const override { return 0; }
@@ -88,7 +89,7 @@ public:
     void ServerResponseUploadProgress(std::int64_t, std::uint32_t, double) override {}
     void ServerResponseUploadAborted(std::int64_t) override {}
     void ServerNotificationLockOverridden(std::int64_t, const QString&) override {}
-    void ServerNotificationUploadProgress(const Ids&, const QString&) override {}
+    void ServerNotificationObjectsDeleted(const Ids&, const QString&) override {}
     void ServerNotificationUploadProgressCheck(std::int64_t, double) override {}
     void CreateFolderDocument() override {}
     void CreateDocWizard(const QString&, const QString&) override {}
@@ -188,6 +189,12 @@ public:
     void ServerResponseRefreshJob(std::int64_t) override {}
     void ServerResponseUploadProgress(std::int64_t, std::uint32_t, double) override {}
     void ServerResponseUploadDequeue(Action&) override {}
+    // No job runs, so the upload step is never called.
+    bool GetBackupIteratorID(std::int64_t, std::int64_t&) override { return false; }
+    void ReportFileFailure(std::int64_t, const std::string&, std::uint32_t) override {}
+    void ReportFileSuccess(std::int64_t, const std::string&) override {}
+    void UploadRunReport(std::int64_t) override {}
+    void RefreshJob(std::int64_t) override {}
 };
 
 class NullUserDirectoryArea : public UserDirectoryArea

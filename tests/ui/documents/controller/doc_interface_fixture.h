@@ -145,6 +145,21 @@ public:
     };
     std::vector<DownloadPrompt> download_prompts;
     std::deque<int> download_answers;
+
+    // The resume file chooser: what it was asked, and the script's answer
+    // (unset: the user cancels).
+    int ChooseResumeFile(QString& path, const QString& title, QWidget* /*parent*/) override
+    {
+        resume_file_requests.push_back({title, path});
+        return resume_file ? resume_file(path) : vc::shell::kResultCancel;
+    }
+    struct ResumeFileRequest
+    {
+        QString title;
+        QString initial;
+    };
+    std::vector<ResumeFileRequest> resume_file_requests;
+    std::function<int(QString& path)> resume_file;
 };
 
 // Answers as the test scripts it; without a script as a check killed by

@@ -523,15 +523,21 @@ TEST(DocSessionRestore, AnsweringTheUploadAndDownloadQuestions)
         f.KnowDocument(12, "twelve.txt", false);
         f.harness.engine.script.unsynchronized_objects = {11, 12};
         state.AddDownloadIterator({11, 12});
-        f.harness.prompter.Answer(answer).Answer(answer);
+        // Yes resumes the upload, whose source is gone: the user is told, and
+        // cancels the chooser (the record stays for the next session).
+        f.harness.prompter.Answer(answer);
+        if (answer == PromptAnswer::Yes)
+            f.harness.prompter.Answer(PromptAnswer::Ok);
+        f.harness.prompter.Answer(answer);
 
         std::vector<std::int64_t> changed;
         EXPECT_TRUE(f.doc.SessionStateRestore(changed));
-        ASSERT_EQ(f.harness.prompter.asked().size(), 2u);
-        EXPECT_EQ(f.harness.prompter.asked()[0].text,
+        ASSERT_EQ(f.harness.prompter.asked().size(), answer == PromptAnswer::Yes ? 3u : 2u);
+        EXPECT_EQ(f.harness.prompter.asked().front().text,
                   QStringLiteral("Do you wish to resume your uploads from the previous session?"));
-        EXPECT_EQ(f.harness.prompter.asked()[1].text,
+        EXPECT_EQ(f.harness.prompter.asked().back().text,
                   QStringLiteral("Do you wish to resume your downloads from the previous session?"));
+        EXPECT_EQ(f.dialogs.resume_file_requests.size(), answer == PromptAnswer::Yes ? 1u : 0u);
         CDocState::UploadInfo upload;
         ASSERT_TRUE(state.GetUploadInfo(3, upload));
         EXPECT_EQ(upload.active, answer == PromptAnswer::Yes);
@@ -543,7 +549,7 @@ TEST(DocSessionRestore, AnsweringTheUploadAndDownloadQuestions)
         if (answer == PromptAnswer::No)
             EXPECT_EQ(changed, (std::vector<std::int64_t>{3, 11, 12}));
         else
-            EXPECT_TRUE(changed.empty());
+            EXPECT_EQ(changed, (std::vector<std::int64_t>{3}));
     }
 }
 

@@ -1,0 +1,289 @@
+// The backup upload step: one call stores the next file of a running backup
+// job that can be stored, as a new version of the document holding it or
+// as a new document, and reports the files it passes over.
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/users/vellumcrest_user_info.h"
+#include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
+#include "platform/vc_file.h"
+#include "ui/backup/iterator/vellumcrest_file_iterator.h"
+#include "ui/backup/jobs/backup_job_run_report.h"
+#include "ui/documents/commands/doc_command_pattern.h"
+#include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/model/document_metadata.h"
+#include "ui/documents/model/document_version_metadata.h"
+#include "ui/documents/model/vellumcrest_document.h"
+#include "ui/shell/actions/action.h"
+#include "ui/shell/actions/action_pump.h"
+#include "ui/shell/central/central_interface.h"
+#include "ui/shell/options/user_options.h"
+#include "ui/shell/ports/backup_area.h"
+#include "ui/shell/ports/engine_port.h"
+#include "ui/shell/ports/main_frame_port.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+
+namespace {
+
+using Report = VellumcrestBackupJobRunReport;
+
+constexpr std::int64_t kBackupDocumentKind = 1;
+constexpr std::uint32_t kVersionUploadPermission = 0x40;
+constexpr std::int32_t kFullRights = 4095;
+constexpr std::uint32_t kCreateOnce = 1;
+constexpr std::int32_t kFirstVersion = 1;
+constexpr std::uint32_t kBackupTargetMask = vellumcrest_object_info::kLock |
+                                            vellumcrest_object_info::kVersionSummary |
+                                            vellumcrest_object_info::kCurrentUserPermissions;
+
+// The run report's code for a file that would not open or size.
+std::uint32_t FileErrorCode(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return Report::kStatusFileNotFound;
+    case EACCES:
+    case EPERM:
+        return Report::kStatusFileLocked;
+    default:
+        return Report::kStatusFileAccessFailed;
+    }
+}
+
+// Opens the file for reading and measures it; code receives the report's
+// code on failure.
+vc::platform::File OpenBackupFile(const std::string& path, std::uint64_t& size, std::uint32_t& code)
+{
+    vc::platform::File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.is_open()) {
+        code = FileErrorCode(errno);
+        return file;
+    }
+    struct stat status
+    {
+    };
+    if (::fstat(file.fd(), &status) != 0) {
+        code = FileErrorCode(errno);
+        return vc::platform::File();
+    }
+    // A folder now stands where the file was listed.
+    if (!S_ISREG(status.st_mode)) {
+        code = Report::kStatusFileAccessFailed;
+        return vc::platform::File();
+    }
+    size = static_cast<std::uint64_t>(status.st_size);
+    return file;
+}
+
+std::uint32_t UploadChunkBytes(const COptions& options)
+{
+    const std::uint64_t kib = std::max<std::uint32_t>(options.Items().upload_chunk_kb, 1);
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(kib * 1024, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// The walks of the job that the documents state still holds.
+void ForgetBackupWalks(CDocState& state, std::int64_t job)
+{
+    std::vector<std::int64_t> ids;
+    state.GetFileIteratorIDs(ids);
+    for (const std::int64_t id : ids) {
+        VellumcrestFileIterator* iterator = nullptr;
+        DocumentCreateSettings* settings = nullptr;
+        state.GetFileIteratorInfo(id, iterator, settings);
+        if (iterator != nullptr && iterator->GetKind() == VellumcrestFileIterator::kBackupJob &&
+            iterator->GetJobID() == job)
+            state.RemoveFileIteratorInfo(id);
+    }
+}
+
+bool HasFileIterator(const CDocState& state, std::int64_t id)
+{
+    std::vector<std::int64_t> ids;
+    state.GetFileIteratorIDs(ids);
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The file the step stores, with what its request needs.
+struct BackupFile
+{
+    std::string local_path;
+    std::string name;
+    std::vector<std::string> folders;
+    vellumcrest_object_unique_id unique_id;
+    // 0 for a new document.
+    std::int64_t document = 0;
+    std::uint64_t timestamp = 0;
+    std::uint32_t current_version = 0;
+    // New documents: the stamp of the users list the share list was made from.
+    std::int64_t users_timestamp = 0;
+    vc::platform::File file;
+    std::uint64_t size = 0;
+};
+
+} // namespace
+
+void CDocInterface::UploadNextFile(std::int64_t job)
+{
+    if (state_ == nullptr)
+        return;
+    vc::shell::BackupArea& backup = ports_.central.Backup();
+    std::int64_t iterator_id = 0;
+    // The backup state and this state are stored apart: after a crash
+    // between the two stores either may lack the run.
+    if (!backup.GetBackupIteratorID(job, iterator_id)) {
+        LogMessageFormat(
+            "CDocInterface::UploadNextFile: backup job %lld runs no file walk; its walk is forgotten",
+            static_cast<long long>(job));
+        ForgetBackupWalks(*state_, job);
+        return;
+    }
+    if (!HasFileIterator(*state_, iterator_id)) {
+        LogMessageFormat(
+            "CDocInterface::UploadNextFile: the file walk %lld of backup job %lld is gone; the run ends",
+            static_cast<long long>(iterator_id), static_cast<long long>(job));
+        backup.UploadRunReport(job);
+        return;
+    }
+    VellumcrestFileIterator* iterator = nullptr;
+    DocumentCreateSettings* settings = nullptr;
+    state_->GetFileIteratorInfo(iterator_id, iterator, settings);
+
+    bool reported = false;
+    const auto report = [&](const std::string& path, std::uint32_t code) {
+        backup.ReportFileFailure(job, path, code);
+        reported = true;
+    };
+    BackupFile next;
+    bool found = false;
+    while (!found) {
+        iterator->AdvanceIndex();
+        if (iterator->GetIndex() >= iterator->GetPathCount())
+            break;
+        const std::string& untranslated = iterator->GetCurrentFileUntranslatedPath();
+        BackupFile candidate;
+        candidate.local_path = iterator->GetCurrentFileLocalPath();
+        iterator->GetCurrentFileVellumcrestPath(candidate.folders, candidate.name);
+        std::vector<std::string> unique_id_parts;
+        VellumcrestDocument::BuildUniqueIDFolders(candidate.name, candidate.folders, unique_id_parts);
+        // A failed lookup would leave the run without an end: the file is
+        // reported and the walk goes on.
+        if (!ports_.engine.make_object_unique_id(candidate.unique_id, unique_id_parts) ||
+            !ports_.engine.fetch_matching_object_unique_id(candidate.unique_id, candidate.document)) {
+            report(untranslated, Report::kStatusUnknownError);
+            continue;
+        }
+        if (candidate.document != 0) {
+            vellumcrest_object_info info;
+            if (!FetchObjectInfo(info, true, candidate.document, kBackupTargetMask)) {
+                report(untranslated, Report::kStatusDocumentAccessFailed);
+                continue;
+            }
+            // Only the holder of the document's lock on this computer may add a version.
+            if (!info.get_is_locked_locally()) {
+                report(untranslated, Report::kStatusDocumentNotLocked);
+                continue;
+            }
+            if (info.get_is_unsynchronized()) {
+                report(untranslated, Report::kStatusContentNotDownloaded);
+                continue;
+            }
+            if ((info.get_current_user_permissions() & kVersionUploadPermission) == 0) {
+                report(untranslated, Report::kStatusDocumentAccessFailed);
+                continue;
+            }
+            candidate.timestamp = info.timestamp;
+            candidate.current_version = info.current_version_id;
+        } else {
+            // A new document's share list is made against the current users.
+            std::unique_ptr<vellumcrest_user_info> users;
+            if (!ports_.engine.get_local_users_info(users) || users == nullptr) {
+                report(untranslated, Report::kStatusUnknownError);
+                continue;
+            }
+            candidate.users_timestamp = users->get_newest_user_timestamp();
+        }
+        std::uint32_t code = Report::kStatusFileAccessFailed;
+        candidate.file = OpenBackupFile(candidate.local_path, candidate.size, code);
+        if (!candidate.file.is_open()) {
+            report(untranslated, code);
+            continue;
+        }
+        next = std::move(candidate);
+        found = true;
+    }
+    if (reported) {
+        backup.StoreState();
+        backup.RefreshJob(job);
+    }
+    state_->FileIteratorChanged(iterator_id);
+    if (!found) {
+        backup.UploadRunReport(job);
+        return;
+    }
+
+    vc::documents::CommandOwner owner(ports_.central.Pump(), 0);
+    const QString path = QString::fromStdString(next.local_path);
+    const QString start_text = QString::asprintf("Backing up %s...", next.name.c_str());
+    auto version_metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
+    version_metadata->Size = next.size;
+    if (next.document != 0) {
+        auto create = std::make_unique<Action>();
+        create->SetCreateVersion(owner.id(), kBackupDocumentKind, next.document, next.timestamp, 1,
+                                 next.current_version, std::move(version_metadata), nullptr, true);
+        create->SetBackupJobID(job);
+        create->document_flag = true;
+        create->file_paths = QStringList{path};
+        create->version_flag = true;
+        create->start_text = start_text;
+        auto source = std::make_unique<FileConstructorInputStream>(
+            UploadChunkBytes(ports_.frame.GetUserOptions()), 0, static_cast<std::uint64_t>(next.document),
+            next.current_version, std::make_unique<OutputStreamArray>(), next.local_path,
+            std::move(next.file), false);
+        auto send = std::make_unique<Action>();
+        send->SetUploadVersion(owner.id(), kBackupDocumentKind, next.document, 0, false, std::move(source),
+                               path, true, false, false, true);
+        send->SetBackupJobID(job);
+        if (!owner.Enqueue(std::move(create), true) || !owner.Enqueue(std::move(send), true))
+            return;
+        owner.PumpIfOwn();
+        return;
+    }
+
+    // The open file goes with the request, which closes it when it is dropped.
+    auto action = std::make_unique<Action>();
+    action->open_handles.push_back(next.file.release());
+    CreateObjectEntry entry;
+    auto header = std::make_unique<VellumcrestDocument>();
+    header->SetDocumentName(next.name);
+    header->SetPathFolders(next.folders);
+    auto metadata = std::make_unique<VellumcrestDocumentMetadata>();
+    metadata->SetHeader(header.get());
+    entry.fields.user_directory_timestamp = next.users_timestamp;
+    entry.fields.object_kind = static_cast<std::uint32_t>(kBackupDocumentKind);
+    entry.fields.lock_after_creation = true;
+    entry.fields.unique_id = next.unique_id;
+    entry.fields.first_version_value = kCreateOnce;
+    entry.fields.share_list.set_share(GetCurrentUserName().toStdString(), kFullRights);
+    entry.header = std::move(header);
+    entry.metadata = std::move(metadata);
+    entry.first_version_metadata = std::move(version_metadata);
+    std::vector<CreateObjectEntry> entries;
+    entries.push_back(std::move(entry));
+    action->SetCreateObjects(owner.id(), kBackupDocumentKind, std::move(entries), false);
+    action->SetBackupJobID(job);
+    action->document_flag = true;
+    action->version_flag = true;
+    action->file_paths = QStringList{path};
+    action->version_numbers.push_back(kFirstVersion);
+    action->selection_flags.push_back(true);
+    action->start_text = start_text;
+    if (!owner.Enqueue(std::move(action), true))
+        return;
+    owner.PumpIfOwn();
+}

@@ -1,0 +1,264 @@
+// The backup upload step over a scripted backup area: which files become
+// new documents or new versions, the run report's line for every file that
+// cannot be stored, and the end of every run with its report.
+#include "../commands/commands_fixture.h"
+#include "engine/objects/users/vellumcrest_user_info.h"
+#include "ui/backup/iterator/vellumcrest_file_iterator.h"
+#include "ui/backup/jobs/backup_job_run_report.h"
+#include "ui/documents/model/document_version_metadata.h"
+#include "ui/documents/model/vellumcrest_document.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace vc::test::upload_next_file_test {
+namespace {
+
+using Report = VellumcrestBackupJobRunReport;
+
+constexpr std::int64_t kBackupJob = 77;
+
+// A stored document as the backup step judges it.
+struct StoredDocument
+{
+    std::int64_t id;
+    bool locked_here = true;
+    bool unsynchronized = false;
+    std::uint32_t permissions = 4095;
+    bool vanished = false;
+};
+
+class BackupStepFixture : public commands_fixture::CommandsFixture
+{
+public:
+    BackupStepFixture()
+    {
+        harness.engine.script.matching_object = [this](const std::vector<std::string>& parts,
+                                                       std::int64_t& id) {
+            if (parts.empty() || failing_lookups.count(parts.front()) != 0)
+                return false;
+            const auto found = stored.find(parts.front());
+            id = found == stored.end() ? 0 : found->second.id;
+            return true;
+        };
+        harness.engine.script.object_info = [this](std::int64_t id, std::uint32_t,
+                                                   vellumcrest_object_info& info) {
+            for (const auto& entry : stored) {
+                const StoredDocument& document = entry.second;
+                if (document.id != id)
+                    continue;
+                if (document.vanished)
+                    return false;
+                info.is_locked = info.is_locked_locally = document.locked_here;
+                info.is_locked_remotely = !document.locked_here;
+                info.is_unsynchronized = document.unsynchronized;
+                info.current_user_permissions = document.permissions;
+                info.timestamp = 500 + static_cast<std::uint64_t>(id);
+                info.current_version_id = 3;
+                return true;
+            }
+            return false;
+        };
+        harness.engine.script.local_users_info = [] {
+            auto users = std::make_unique<vellumcrest_user_info>();
+            return users;
+        };
+    }
+    ~BackupStepFixture()
+    {
+        harness.engine.script.object_info = nullptr;
+        harness.engine.script.matching_object = nullptr;
+    }
+    BackupStepFixture(const BackupStepFixture&) = delete;
+    BackupStepFixture& operator=(const BackupStepFixture&) = delete;
+
+    // Files of the given names with a little content each, in a folder of the temporary data folder.
+    std::vector<std::string> MakeFiles(const std::vector<std::string>& names)
+    {
+        const QString folder = harness.data_folder.path() + "/disk";
+        QDir().mkpath(folder);
+        std::vector<std::string> paths;
+        for (const std::string& name : names) {
+            const QString path = folder + "/" + QString::fromStdString(name);
+            doc_session_fixture::WriteBytes(path, QByteArray::fromStdString("content of " + name));
+            paths.push_back(path.toStdString());
+        }
+        return paths;
+    }
+    // Starts a run of the job over the files.
+    std::int64_t StartRun(const std::vector<std::string>& paths)
+    {
+        auto iterator = std::make_unique<VellumcrestFileIterator>(std::vector<std::string>{}, kBackupJob,
+                                                                  "Nightly", paths, "alice's backups");
+        const std::int64_t id = doc.GetStateObject().AddFileIterator(std::move(iterator));
+        backup.running_walks[kBackupJob] = id;
+        return id;
+    }
+    std::vector<std::uint32_t> ReportedCodes() const
+    {
+        std::vector<std::uint32_t> codes;
+        for (const auto& line : backup.report_lines)
+            codes.push_back(line.code);
+        return codes;
+    }
+
+    std::map<std::string, StoredDocument> stored;
+    std::set<std::string> failing_lookups;
+};
+
+int OpenDescriptorsOfUploadStep()
+{
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+TEST(BackupStep, EveryFileFailingStillEndsTheRunWithOneReportLinePerFile)
+{
+    BackupStepFixture f;
+    ASSERT_TRUE(f.Begin());
+    const std::vector<std::string> paths =
+        f.MakeFiles({"gone.txt", "theirs.txt", "stale.txt", "vanished.txt", "lookup.txt", "readonly.txt"});
+    f.stored["theirs.txt"] = {1, false};
+    f.stored["stale.txt"] = {2, true, true};
+    f.stored["vanished.txt"] = {3, true, false, 4095, true};
+    f.stored["readonly.txt"] = {4, true, false, 0x1};
+    f.failing_lookups.insert("lookup.txt");
+    const std::int64_t walk = f.StartRun(paths);
+    // Deleted after the run started.
+    ASSERT_EQ(::unlink(paths[0].c_str()), 0);
+    const int descriptors = OpenDescriptorsOfUploadStep();
+
+    f.doc.UploadNextFile(kBackupJob);
+    EXPECT_EQ(f.ReportedCodes(), (std::vector<std::uint32_t>{
+                                     Report::kStatusFileNotFound, Report::kStatusDocumentNotLocked,
+                                     Report::kStatusContentNotDownloaded, Report::kStatusDocumentAccessFailed,
+                                     Report::kStatusUnknownError, Report::kStatusDocumentAccessFailed}));
+    for (std::size_t i = 0; i < paths.size() && i < f.backup.report_lines.size(); ++i) {
+        EXPECT_EQ(f.backup.report_lines[i].path, paths[i]);
+        EXPECT_EQ(f.backup.report_lines[i].job, kBackupJob);
+    }
+    EXPECT_EQ(Report::FormatStatus(f.backup.report_lines.front().code, false), "Error: File not found");
+    EXPECT_EQ(f.backup.uploaded_reports, std::vector<std::int64_t>{kBackupJob});
+    EXPECT_TRUE(f.Queue().IsEmpty());
+    const std::vector<std::string> calls = f.order.calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "backup.StoreState"), 1);
+    EXPECT_EQ(OpenDescriptorsOfUploadStep(), descriptors);
+    // The walk stays for the backup controller to end with the run.
+    VellumcrestFileIterator* iterator = nullptr;
+    DocumentCreateSettings* settings = nullptr;
+    f.doc.GetStateObject().GetFileIteratorInfo(walk, iterator, settings);
+    EXPECT_EQ(iterator->GetIndex(), iterator->GetPathCount());
+}
+
+TEST(BackupStep, AFailingUsersListReportsTheNewFileAndLeavesNoDescriptorOpen)
+{
+    BackupStepFixture f;
+    ASSERT_TRUE(f.Begin());
+    f.harness.engine.script.failing_calls.insert("get_local_users_info");
+    f.StartRun(f.MakeFiles({"new.txt"}));
+    const int descriptors = OpenDescriptorsOfUploadStep();
+    f.doc.UploadNextFile(kBackupJob);
+    EXPECT_EQ(f.ReportedCodes(), std::vector<std::uint32_t>{Report::kStatusUnknownError});
+    EXPECT_EQ(f.backup.uploaded_reports, std::vector<std::int64_t>{kBackupJob});
+    EXPECT_TRUE(f.Queue().IsEmpty());
+    EXPECT_EQ(OpenDescriptorsOfUploadStep(), descriptors);
+}
+
+TEST(BackupStep, ANewFileBecomesALockedDocumentAndAHeldOneGetsAVersion)
+{
+    BackupStepFixture f;
+    ASSERT_TRUE(f.Begin());
+    const std::vector<std::string> paths = f.MakeFiles({"new.txt", "held.txt"});
+    f.stored["held.txt"] = {9};
+    f.StartRun(paths);
+    const int descriptors = OpenDescriptorsOfUploadStep();
+
+    f.doc.UploadNextFile(kBackupJob);
+    ASSERT_EQ(f.Queue().Count(), 1u);
+    {
+        const Action& create = f.Queue().At(0);
+        EXPECT_EQ(create.type, 9);
+        EXPECT_EQ(create.object_kind, 1);
+        EXPECT_NE(create.owner_id, 0u);
+        EXPECT_EQ(create.GetBackupJobID(), kBackupJob);
+        EXPECT_EQ(create.file_paths, QStringList{QString::fromStdString(paths[0])});
+        EXPECT_EQ(create.open_handles.size(), 1u);
+        EXPECT_EQ(create.version_numbers, std::vector<std::int32_t>{1});
+        EXPECT_TRUE(create.version_flag);
+        EXPECT_FALSE(create.upload_flag);
+        ASSERT_EQ(create.create_parameters.size(), 1u);
+        const CreateObjectEntry& entry = create.create_parameters.front();
+        EXPECT_TRUE(entry.fields.lock_after_creation);
+        EXPECT_FALSE(entry.fields.skip_unique_id_check);
+        EXPECT_EQ(entry.fields.object_kind, 1u);
+        const auto* header = dynamic_cast<const VellumcrestDocument*>(entry.header.get());
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->GetDocumentName(), "new.txt");
+        EXPECT_EQ(header->GetPathFolders().front(), "alice's backups");
+        const auto* version =
+            dynamic_cast<const VellumcrestDocumentVersionMetadata*>(entry.first_version_metadata.get());
+        ASSERT_NE(version, nullptr);
+        EXPECT_EQ(version->Size, std::string("content of new.txt").size());
+    }
+    EXPECT_EQ(f.PumpMessages(), 1u);
+    EXPECT_TRUE(f.backup.uploaded_reports.empty());
+    // The request holds the file open until it is sent or dropped.
+    EXPECT_EQ(OpenDescriptorsOfUploadStep(), descriptors + 1);
+    f.central->Pump().Queue().RemoveHead();
+    EXPECT_EQ(OpenDescriptorsOfUploadStep(), descriptors);
+
+    // The upload's handler calls the step again.
+    f.doc.UploadNextFile(kBackupJob);
+    ASSERT_EQ(f.Queue().Count(), 2u);
+    const Action& version = f.Queue().At(0);
+    EXPECT_EQ(version.type, 16);
+    EXPECT_EQ(version.object_ids, std::vector<std::int64_t>{9});
+    EXPECT_EQ(version.timestamps, std::vector<std::uint64_t>{509});
+    EXPECT_EQ(version.version_base, 3u);
+    EXPECT_EQ(version.GetBackupJobID(), kBackupJob);
+    const Action& upload = f.Queue().At(1);
+    EXPECT_EQ(upload.type, 19);
+    EXPECT_EQ(upload.owner_id, version.owner_id);
+    EXPECT_TRUE(upload.version_flag);
+    EXPECT_TRUE(upload.version_pending);
+    EXPECT_NE(upload.source_stream, nullptr);
+    EXPECT_EQ(upload.source_path, QString::fromStdString(paths[1]));
+    EXPECT_EQ(upload.GetBackupJobID(), kBackupJob);
+    EXPECT_TRUE(f.backup.report_lines.empty());
+
+    f.central->Pump().Queue().RemoveAll();
+    f.doc.UploadNextFile(kBackupJob);
+    EXPECT_EQ(f.backup.uploaded_reports, std::vector<std::int64_t>{kBackupJob});
+}
+
+TEST(BackupStep, AJobMissingFromTheBackupStateForgetsItsWalkAndGoesOn)
+{
+    BackupStepFixture f;
+    ASSERT_TRUE(f.Begin());
+    const std::int64_t walk = f.StartRun(f.MakeFiles({"a.txt"}));
+    // A batch import of the same files is not the job's.
+    const std::int64_t import =
+        f.doc.GetStateObject().AddFileIterator(std::make_unique<VellumcrestFileIterator>(
+            f.MakeFiles({"b.txt"}), std::vector<std::string>{"Imports"}));
+    f.backup.running_walks.clear();
+    f.doc.UploadNextFile(kBackupJob);
+    std::vector<std::int64_t> walks;
+    f.doc.GetStateObject().GetFileIteratorIDs(walks);
+    EXPECT_EQ(walks, std::vector<std::int64_t>{import});
+    EXPECT_NE(walk, import);
+    EXPECT_TRUE(f.Queue().IsEmpty());
+    EXPECT_TRUE(f.backup.uploaded_reports.empty());
+
+    // The backup state kept a run whose walk this state lost: the run ends.
+    f.backup.running_walks[kBackupJob] = walk;
+    f.doc.UploadNextFile(kBackupJob);
+    EXPECT_EQ(f.backup.uploaded_reports, std::vector<std::int64_t>{kBackupJob});
+}
+
+} // namespace
+} // namespace vc::test::upload_next_file_test
