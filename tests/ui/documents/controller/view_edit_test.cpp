@@ -400,8 +400,9 @@ TEST(ViewDocument, WriteFailuresSayWhatWentWrongAndLeaveNoEntry)
         EXPECT_FALSE(f.doc.ViewDocument(1, false, false));
 
         EXPECT_EQ(f.PromptTexts(), c.prompts);
-        if (c.status != nullptr)
+        if (c.status != nullptr) {
             EXPECT_TRUE(f.StatusShown(QString::fromLatin1(c.status)));
+        }
         F::Entry entry;
         EXPECT_FALSE(f.GetEntry(1, entry));
         EXPECT_TRUE(f.Opened().empty());
@@ -874,8 +875,9 @@ TEST(IconClicks, ReadOnlyFollowsTheChoiceAndTheLock)
 
         EXPECT_EQ(f.doc.DecideIconClickReadOnly(1, read_only), c.decided);
 
-        if (c.decided)
+        if (c.decided) {
             EXPECT_EQ(read_only, c.read_only);
+        }
     }
 }
 
