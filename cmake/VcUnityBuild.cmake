@@ -21,6 +21,7 @@ set(VC_UNITY_ALONE
     tests/ui/documents/commands/doc_queries_test.cpp
     tests/ui/documents/commands/doc_selection_test.cpp
     tests/ui/documents/commands/objects_locked_test.cpp
+    tests/end_to_end/documents/work_with_over_office_test.cpp
     tests/ui/documents/controller/work_files_test.cpp
     tests/ui/documents/controller/work_with_test.cpp
     tests/ui/documents/controller/view_edit_test.cpp

@@ -154,6 +154,13 @@ void CDocInterface::UploadNextFile(std::int64_t job)
     DocumentCreateSettings* settings = nullptr;
     state_->GetFileIteratorInfo(iterator_id, iterator, settings);
 
+    // A late answer of the run's last upload finds the walk at its end: the
+    // run's report went up when it got there.
+    if (iterator->GetIndex() >= iterator->GetPathCount()) {
+        LogMessageFormat("CDocInterface::UploadNextFile: the file walk of backup job %lld has ended",
+                         static_cast<long long>(job));
+        return;
+    }
     bool reported = false;
     const auto report = [&](const std::string& path, std::uint32_t code) {
         backup.ReportFileFailure(job, path, code);

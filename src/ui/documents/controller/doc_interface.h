@@ -523,7 +523,7 @@ private:
     // downloads ended (aborted: its head is passed over), and a backup run
     // after one of its uploads.
     bool ContinueDownloadWalk(Action& action, bool aborted);
-    void ContinueBackupUpload(std::int64_t job_id);
+    void ContinueBackupUpload(std::int64_t job_id, const std::string& source_file);
     // Whether the main window still runs a session (online or offline).
     bool IsSessionUp() const;
     bool IsOnlineNow() const;

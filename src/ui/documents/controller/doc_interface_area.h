@@ -5,10 +5,10 @@
 // before a disconnect, the open-file checks the secure deletion asks, the
 // files of active uploads, the enabling of the document commands and the
 // list's status line, the rows and filters of changed documents, Check Out
-// and its granted locks, document names, the welcome document, the
-// merge of private-data changes, the work-file commands, the responses of
-// uploads and downloads), everything else as the null area does. Until a
-// controller is attached it is the null area.
+// and its granted locks, Download and Download All, document names, the
+// responses of uploads and downloads, the welcome document and the merge of
+// private-data changes, the work-file commands), everything else as the
+// null area does. Until a controller is attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
 
@@ -157,6 +157,18 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->ServerResponseDownloadAbort(action);
+    }
+
+    // --- downloads ---
+    void DownloadCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->DownloadCommand();
+    }
+    void DownloadAll() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->DownloadAll();
     }
 
     void ExcludeActiveUploadFiles(QStringList& paths) override

@@ -348,6 +348,11 @@ bool CDocInterface::RestoreDownloads(std::vector<std::int64_t>& changed_ids)
         bool queued = false;
         for (const std::int64_t id : iterators) {
             const auto total = static_cast<std::int32_t>(state_->GetDownloadIteratorInfo(id).size());
+            // A stored walk with nothing left has nothing to resume.
+            if (total == 0) {
+                state_->RemoveDownloadIteratorInfo(id);
+                continue;
+            }
             FollowUps none;
             queued = DownloadNextDocument(id, total, true, false, none, false) || queued;
         }

@@ -45,3 +45,11 @@ int DocumentDialogs::ChooseResumeFile(QString& path, const QString& title, QWidg
 {
     return GetOpenPathFilename(path, title, QStringLiteral("*"), parent) ? kIdOk : kIdCancel;
 }
+
+int DocumentDialogs::DownloadAndCommandPrompt(bool /*several*/, const QString& /*participle*/,
+                                              const QString& /*verb*/, bool /*command_possible*/,
+                                              CCentralInterface& /*central*/, std::uint64_t /*size*/,
+                                              QWidget* /*parent*/)
+{
+    return kIdCancel;
+}

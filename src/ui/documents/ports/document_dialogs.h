@@ -85,10 +85,10 @@ public:
     // (DownloadAndCommandPromptDialog): download and run the command (1),
     // Download Only (1302), Cancel (2) or -2. command_possible offers the
     // first; the user's automatic download (central's options) may answer 1
-    // without showing.
+    // without showing. A port that does not show it answers Cancel.
     virtual int DownloadAndCommandPrompt(bool several, const QString& participle, const QString& verb,
                                          bool command_possible, CCentralInterface& central,
-                                         std::uint64_t size, QWidget* parent) = 0;
+                                         std::uint64_t size, QWidget* parent);
     // The document search over the local documents (CDocSearchDialog).
     virtual int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) = 0;
 

@@ -16,31 +16,31 @@
 
 namespace {
 
-namespace texts = vc::documents::private_data;
-using Changes = VellumcrestDocumentPrivateDataChanges;
+namespace read_texts = vc::documents::private_data;
+using ReadMarkChanges = VellumcrestDocumentPrivateDataChanges;
 
 constexpr int kMarkAsReadCode = 32;
-constexpr std::int64_t kDocumentKind = 1;
+constexpr std::int64_t kReadMarkDocumentKind = 1;
 
 // The change that marks the asked parts read, or null when none of them is unread.
-std::unique_ptr<Changes> ReadMarkChange(const vellumcrest_object_info& info, std::uint32_t parts,
-                                        const std::string& user)
+std::unique_ptr<ReadMarkChanges> ReadMarkChange(const vellumcrest_object_info& info, std::uint32_t parts,
+                                                const std::string& user)
 {
-    const VellumcrestDocumentPrivateData& data = texts::PrivateDataOf(info);
-    const VellumcrestDocument& header = texts::HeaderOf(info);
-    auto change = std::make_unique<Changes>();
+    const VellumcrestDocumentPrivateData& data = read_texts::PrivateDataOf(info);
+    const VellumcrestDocument& header = read_texts::HeaderOf(info);
+    auto change = std::make_unique<ReadMarkChanges>();
     if ((parts & CDocInterface::kReadContent) != 0 &&
         data.IsVersionUnread(user, info.last_complete_version_id, info.last_complete_version_creator_name)) {
-        change->ChangeMask |= Changes::kLastReadVersion;
+        change->ChangeMask |= ReadMarkChanges::kLastReadVersion;
         change->NewLastReadVersion = static_cast<std::int32_t>(info.last_complete_version_id);
         change->ShareListStampAtReading = static_cast<std::int32_t>(info.share_list_timestamp);
     }
     if ((parts & CDocInterface::kReadNotes) != 0 && data.AreNotesUnread(header, user)) {
-        change->ChangeMask |= Changes::kNotesSeen;
+        change->ChangeMask |= ReadMarkChanges::kNotesSeen;
         change->NotesSeen = header.GetNotesRevision();
     }
     if ((parts & CDocInterface::kReadTasks) != 0 && data.AreTasksUnread(header, user)) {
-        change->ChangeMask |= Changes::kTasksSeen;
+        change->ChangeMask |= ReadMarkChanges::kTasksSeen;
         change->TasksSeen = header.GetTasksRevision();
     }
     // A share list whose last change could not be read is not called unread.
@@ -48,7 +48,7 @@ std::unique_ptr<Changes> ReadMarkChange(const vellumcrest_object_info& info, std
         info.has(vellumcrest_object_info::kShareList) || info.has(vellumcrest_object_info::kShareListChange);
     if ((parts & CDocInterface::kReadShareList) != 0 && share_list_known &&
         data.IsShareListUnread(info, user)) {
-        change->ChangeMask |= Changes::kShareListSeen;
+        change->ChangeMask |= ReadMarkChanges::kShareListSeen;
         change->ShareListSeen = info.share_list_timestamp;
     }
     return change->ChangeMask != 0 ? std::move(change) : nullptr;
@@ -74,7 +74,7 @@ bool CDocInterface::MarkAsReadAll(std::uint32_t owner_id)
     switch (ports_.dialogs.MarkAllRead(ports_.dialog_parent)) {
     case kIdAll:
         if (const vc::shell::CHostTreeView* tree = FilterTree())
-            tree->GetObjIDsInFilter(texts::kTrulyUnreadFilter, ids, false);
+            tree->GetObjIDsInFilter(read_texts::kTrulyUnreadFilter, ids, false);
         break;
     case kIdCurrentFolder:
         View().GetRowObjectIDs(ids);
@@ -105,11 +105,12 @@ bool CDocInterface::MarkAsRead(const std::vector<std::int64_t>& ids, std::uint32
         // turned round once at the end to keep the documents' order.
         for (std::size_t i = ids.size(); i-- > 0;) {
             vellumcrest_object_info info;
-            if (!FetchObjectInfo(info, true, ids[i], texts::kReadMarkFetchMask)) {
-                Ask(QString::fromLatin1(texts::kDocumentVanished), PromptIcon::Warning, PromptButtons::Ok);
+            if (!FetchObjectInfo(info, true, ids[i], read_texts::kReadMarkFetchMask)) {
+                Ask(QString::fromLatin1(read_texts::kDocumentVanished), PromptIcon::Warning,
+                    PromptButtons::Ok);
                 return false;
             }
-            if (std::unique_ptr<Changes> change = ReadMarkChange(info, parts, user)) {
+            if (std::unique_ptr<ReadMarkChanges> change = ReadMarkChange(info, parts, user)) {
                 marked.push_back(ids[i]);
                 changes.push_back(std::move(change));
             }
@@ -124,9 +125,9 @@ bool CDocInterface::MarkAsRead(const std::vector<std::int64_t>& ids, std::uint32
 
     vc::documents::CommandOwner owner(ports_.central.Pump(), owner_id);
     auto action = std::make_unique<Action>();
-    action->SetPrivateData(owner.id(), kDocumentKind, marked, std::move(changes));
-    action->start_text = vc::documents::DocumentCountText(texts::kMarkAsReadStart, marked.size());
-    action->completion_text = QString::fromLatin1(texts::kMarkAsReadComplete);
+    action->SetPrivateData(owner.id(), kReadMarkDocumentKind, marked, std::move(changes));
+    action->start_text = vc::documents::DocumentCountText(read_texts::kMarkAsReadStart, marked.size());
+    action->completion_text = QString::fromLatin1(read_texts::kMarkAsReadComplete);
     if (!owner.Enqueue(std::move(action), true))
         return false;
     owner.PumpIfOwn();

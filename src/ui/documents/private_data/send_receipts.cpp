@@ -30,7 +30,7 @@ struct OwedReceipts
     std::vector<std::string> creators;
 };
 
-QString FolderPathOf(const VellumcrestDocument& header)
+QString ReceiptFolderPathOf(const VellumcrestDocument& header)
 {
     QStringList folders;
     for (const std::string& folder : header.GetPathFolders())
@@ -68,7 +68,7 @@ bool CDocInterface::SendReceipts(const std::vector<std::int64_t>& ids,
                 continue;
             const VellumcrestDocument& header = receipt_texts::HeaderOf(info);
             receipts.document_name = QString::fromStdString(header.GetDocumentName());
-            receipts.folder_path = FolderPathOf(header);
+            receipts.folder_path = ReceiptFolderPathOf(header);
             receipts.viewed_version = viewed_versions[i];
             auto change = std::make_unique<VellumcrestDocumentPrivateDataChanges>();
             change->ChangeMask = VellumcrestDocumentPrivateDataChanges::kReceiptsSent;

@@ -85,7 +85,7 @@ bool CDocInterface::CreateWelcomeDocument()
     // A first login that ended after the creation leaves the welcome
     // document's own work file here; making the file again would truncate it.
     if (state_ != nullptr && IsSessionFile(*state_, path)) {
-        LogFailure("the welcome file is already another document's work file");
+        LogFailure("unable to create welcome file - the path is a document's work file");
         return false;
     }
 

@@ -21,7 +21,8 @@ QString CreatedDocumentName(const Action& action, std::size_t index)
 {
     if (index >= action.create_parameters.size())
         return {};
-    const auto* header = dynamic_cast<const VellumcrestDocument*>(action.create_parameters[index].header.get());
+    const auto* header =
+        dynamic_cast<const VellumcrestDocument*>(action.create_parameters[index].header.get());
     return header != nullptr ? QString::fromStdString(header->GetDocumentName()) : QString();
 }
 
@@ -84,8 +85,8 @@ void CDocInterface::ServerResponseCreateSuccess(Action& action)
 
         std::unique_ptr<Action> upload = vc::documents::MakeUploadAction(std::move(request));
         if (backup_job_id == 0)
-            upload->completion_text = QString::asprintf("Document created: %s",
-                                                        qUtf8Printable(CreatedDocumentName(action, i)));
+            upload->completion_text =
+                QString::asprintf("Document created: %s", qUtf8Printable(CreatedDocumentName(action, i)));
         // At the head, last document first: the first document's upload runs next.
         if (!ports_.central.Pump().EnqueueAction(std::move(upload), false))
             LogMessageFormat("%s: the upload of document %lld was refused", kCreateSuccess,

@@ -25,6 +25,6 @@ bool CDocInterface::ContinueDownloadWalk(Action& action, bool aborted)
     // An aborted head is passed over; a finished one is synchronised by now
     // and the walk passes it over by itself. The follow-ups move on with
     // the next download, or stay with this request for its handler.
-    return DownloadNextDocument(action.GetDownloadIteratorID(), action.GetDownloadTotal(), action.transfer_flag,
-                                action.force_busy, action.follow_ups, aborted);
+    return DownloadNextDocument(action.GetDownloadIteratorID(), action.GetDownloadTotal(),
+                                action.transfer_flag, action.force_busy, action.follow_ups, aborted);
 }

@@ -25,10 +25,11 @@ namespace resume_transfers_detail {
 namespace {
 
 constexpr std::int64_t kResumedDocumentKind = 1;
-constexpr std::uint32_t kNeedsResumeMask = vellumcrest_object_info::kLock | vellumcrest_object_info::kVersionSummary;
-constexpr std::uint32_t kResumeMask = vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kVersions |
-                                      vellumcrest_object_info::kVersionSummary |
-                                      vellumcrest_object_info::kVersionMetadata;
+constexpr std::uint32_t kNeedsResumeMask =
+    vellumcrest_object_info::kLock | vellumcrest_object_info::kVersionSummary;
+constexpr std::uint32_t kResumeMask =
+    vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kVersions |
+    vellumcrest_object_info::kVersionSummary | vellumcrest_object_info::kVersionMetadata;
 
 bool SourceExists(const std::string& path)
 {
@@ -50,8 +51,8 @@ bool RecordedSize(const vellumcrest_object_info& info, std::uint64_t& size)
     const auto& versions = info.get_versions();
     if (versions.GetSize() == 0 || versions[versions.GetSize() - 1] == nullptr)
         return false;
-    const auto* metadata =
-        dynamic_cast<const VellumcrestDocumentVersionMetadata*>(versions[versions.GetSize() - 1]->metadata_object.get());
+    const auto* metadata = dynamic_cast<const VellumcrestDocumentVersionMetadata*>(
+        versions[versions.GetSize() - 1]->metadata_object.get());
     if (metadata == nullptr)
         return false;
     size = metadata->Size;
@@ -61,7 +62,8 @@ bool RecordedSize(const vellumcrest_object_info& info, std::uint64_t& size)
 } // namespace
 } // namespace resume_transfers_detail
 
-bool CDocInterface::ResumeTransfers(const std::vector<std::int64_t>& ids, bool& cancelled, std::uint32_t owner_id)
+bool CDocInterface::ResumeTransfers(const std::vector<std::int64_t>& ids, bool& cancelled,
+                                    std::uint32_t owner_id)
 {
     using namespace resume_transfers_detail;
     cancelled = false;
@@ -134,13 +136,15 @@ bool CDocInterface::ResumeTransfers(const std::vector<std::int64_t>& ids, bool& 
         {
         };
         if (!source.is_open() || ::fstat(source.fd(), &status) != 0) {
-            Ask(QString::asprintf("The following file could not be opened for resuming:\n\n%s", qUtf8Printable(path)),
+            Ask(QString::asprintf("The following file could not be opened for resuming:\n\n%s",
+                                  qUtf8Printable(path)),
                 PromptIcon::Warning, PromptButtons::Ok);
             return call_off();
         }
         if (upload.copy_job_id == 0) {
             std::uint64_t recorded_size = 0;
-            if (!RecordedSize(info, recorded_size) || recorded_size != static_cast<std::uint64_t>(status.st_size)) {
+            if (!RecordedSize(info, recorded_size) ||
+                recorded_size != static_cast<std::uint64_t>(status.st_size)) {
                 cancelled = true;
                 Ask(QStringLiteral("File size does not match size of original file."), PromptIcon::Warning,
                     PromptButtons::Ok);
@@ -176,8 +180,8 @@ bool CDocInterface::ResumeTransfers(const std::vector<std::int64_t>& ids, bool& 
             // The versions the local copy lacks come first; the upload rides along.
             auto download = std::make_unique<Action>();
             download->SetDownloadVersions(owner.id(), kResumedDocumentKind, id, false);
-            download->start_text = QString::asprintf("Beginning document download (%d of %d): %s...", position,
-                                                     count, qUtf8Printable(name));
+            download->start_text = QString::asprintf("Beginning document download (%d of %d): %s...",
+                                                     position, count, qUtf8Printable(name));
             download->completion_text = QString::asprintf("Download complete: %s", qUtf8Printable(name));
             download->follow_ups.push_back(std::move(action));
             action = std::move(download);
@@ -186,8 +190,8 @@ bool CDocInterface::ResumeTransfers(const std::vector<std::int64_t>& ids, bool& 
             return call_off();
         queued = true;
         state.AddUpload(id, version, path.toStdString(), upload.keep_locked_after_upload,
-                        upload.secure_delete_after_upload, upload.third_upload_option, upload.file_iterator_id,
-                        upload.backup_job_id, upload.copy_job_id);
+                        upload.secure_delete_after_upload, upload.third_upload_option,
+                        upload.file_iterator_id, upload.backup_job_id, upload.copy_job_id);
         state.SetUploadChecksums(id, std::move(checksums));
     }
     owner.PumpIfOwn();

@@ -45,12 +45,13 @@ void CDocInterface::ServerResponseUploadDequeue(Action& action)
     } else {
         // The office's unlock, override or deletion was handled first and
         // took the record: nothing says the source may go, so it stays.
-        LogMessageFormat("%s: document %lld finished uploading without its upload record; the source file is kept",
-                         kUploadDequeue, static_cast<long long>(id));
+        LogMessageFormat(
+            "%s: document %lld finished uploading without its upload record; the source file is kept",
+            kUploadDequeue, static_cast<long long>(id));
     }
 
     if (backup_job_id != 0)
-        ContinueBackupUpload(backup_job_id);
+        ContinueBackupUpload(backup_job_id, recorded ? upload.source_file : action.source_path.toStdString());
     else if (file_iterator_id != 0)
         ports_.central.Documents().ImportNextFile(file_iterator_id, action.owner_id);
     else if (copy_job_id != 0)
@@ -61,7 +62,8 @@ void CDocInterface::ServerResponseUploadDequeue(Action& action)
         if (checksums != nullptr && checksums->CopyFinished(finished))
             state.GetWorkChecksum(id) = std::move(finished);
         vellumcrest_object_info info;
-        if (!FetchObjectInfo(info, true, id, vellumcrest_object_info::kLock | vellumcrest_object_info::kVersionSummary))
+        if (!FetchObjectInfo(info, true, id,
+                             vellumcrest_object_info::kLock | vellumcrest_object_info::kVersionSummary))
             return;
         bool locked = false;
         state.GetWorkLocked(id, locked);

@@ -22,14 +22,14 @@ std::unique_ptr<Action> MakeUploadAction(UploadRequest request)
     // A copy job's version file carries its metadata trailer, which the
     // stream reads and uploads with the version.
     auto source = std::make_unique<FileConstructorInputStream>(
-        request.chunk_size, 0, static_cast<std::uint64_t>(request.document_id), request.version, std::move(outputs),
-        request.source_path.toStdString(), std::move(request.source), copy_job);
+        request.chunk_size, 0, static_cast<std::uint64_t>(request.document_id), request.version,
+        std::move(outputs), request.source_path.toStdString(), std::move(request.source), copy_job);
 
     auto action = std::make_unique<Action>();
     action->SetUploadVersion(request.owner_id, kUploadedDocumentKind, request.document_id,
                              static_cast<std::int32_t>(request.version), copy_job, std::move(source),
-                             request.source_path, request.keep_locked, request.secure_delete, request.third_option,
-                             false);
+                             request.source_path, request.keep_locked, request.secure_delete,
+                             request.third_option, false);
     action->copy_job_id = request.copy_job_id;
     action->SetFileIteratorID(request.file_iterator_id);
     action->SetBackupJobID(request.backup_job_id);

@@ -169,9 +169,9 @@ public:
     MessagesArea& Messages() { return ports_.messages; }
     // The areas, for the steps of one that continue in another.
     DocumentsArea& Documents() { return ports_.documents; }
-    BackupArea& Backup() { return ports_.backup; }
     // The session's engine (the unique-id callback computes document ids with it).
     EnginePort& Engine() { return ports_.engine; }
+    BackupArea& Backup() { return ports_.backup; }
     std::int32_t SecureDeleteMethod() const { return secure_delete_method_; }
     std::int32_t SecureDeletePassCount() const { return secure_delete_passes_; }
     const QStringList& FilesToDeleteAtStop() const { return files_to_delete_; }

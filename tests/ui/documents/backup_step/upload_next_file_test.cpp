@@ -123,10 +123,10 @@ TEST(BackupStep, EveryFileFailingStillEndsTheRunWithOneReportLinePerFile)
     ASSERT_TRUE(f.Begin());
     const std::vector<std::string> paths =
         f.MakeFiles({"gone.txt", "theirs.txt", "stale.txt", "vanished.txt", "lookup.txt", "readonly.txt"});
-    f.stored["theirs.txt"] = {1, false};
-    f.stored["stale.txt"] = {2, true, true};
+    f.stored["theirs.txt"] = {1, false, false, 4095, false};
+    f.stored["stale.txt"] = {2, true, true, 4095, false};
     f.stored["vanished.txt"] = {3, true, false, 4095, true};
-    f.stored["readonly.txt"] = {4, true, false, 0x1};
+    f.stored["readonly.txt"] = {4, true, false, 0x1, false};
     f.failing_lookups.insert("lookup.txt");
     const std::int64_t walk = f.StartRun(paths);
     // Deleted after the run started.
@@ -174,7 +174,7 @@ TEST(BackupStep, ANewFileBecomesALockedDocumentAndAHeldOneGetsAVersion)
     BackupStepFixture f;
     ASSERT_TRUE(f.Begin());
     const std::vector<std::string> paths = f.MakeFiles({"new.txt", "held.txt"});
-    f.stored["held.txt"] = {9};
+    f.stored["held.txt"] = {9, true, false, 4095, false};
     f.StartRun(paths);
     const int descriptors = OpenDescriptorsOfUploadStep();
 
@@ -234,6 +234,10 @@ TEST(BackupStep, ANewFileBecomesALockedDocumentAndAHeldOneGetsAVersion)
     f.central->Pump().Queue().RemoveAll();
     f.doc.UploadNextFile(kBackupJob);
     EXPECT_EQ(f.backup.uploaded_reports, std::vector<std::int64_t>{kBackupJob});
+    // A late call after the end changes nothing.
+    f.doc.UploadNextFile(kBackupJob);
+    EXPECT_EQ(f.backup.uploaded_reports, std::vector<std::int64_t>{kBackupJob});
+    EXPECT_TRUE(f.Queue().IsEmpty());
 }
 
 TEST(BackupStep, AJobMissingFromTheBackupStateForgetsItsWalkAndGoesOn)

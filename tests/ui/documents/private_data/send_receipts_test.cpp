@@ -148,8 +148,9 @@ TEST(SendReceipts, TheQuestionNamesOneOrSeveralDocumentsAndOnlyYesSends)
         EXPECT_EQ(f.harness.prompter.asked()[0].buttons, PromptButtons::YesNo);
         EXPECT_EQ(f.messages.receipt_calls.size(), yes ? 1u : 0u);
         EXPECT_EQ(f.Queue().Count(), yes ? 1u : 0u);
-        if (yes)
+        if (yes) {
             EXPECT_EQ(f.messages.receipt_calls[0].recipients.size(), 4);
+        }
     }
 }
 

@@ -173,14 +173,16 @@ TEST(ApplyPrivateData, DocumentsThatCannotBeMergedLeaveTheRequest)
     struct Case
     {
         const char* name;
-        Ids unusable;
+        Ids vanished;
+        // The document whose private data is another class's object, or 0.
+        std::int64_t foreign;
         bool answer;
         Ids left;
     };
     const std::vector<Case> cases = {
-        {"one vanished", {2}, true, {1, 3}},
-        {"one holds a foreign object", {3}, true, {1, 2}},
-        {"all vanished", {1, 2, 3}, false, {}},
+        {"one vanished", {2}, 0, true, {1, 3}},
+        {"one holds a foreign object", {}, 3, true, {1, 2}},
+        {"all vanished", {1, 2, 3}, 0, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,21 +190,18 @@ TEST(ApplyPrivateData, DocumentsThatCannotBeMergedLeaveTheRequest)
         ASSERT_TRUE(f.Begin());
         for (const std::int64_t id : {1, 2, 3})
             f.stored[id] = PrivateData();
-        const bool foreign = std::string(c.name).find("foreign") != std::string::npos;
-        if (foreign) {
-            auto inner = f.harness.engine.script.object_info;
-            f.harness.engine.script.object_info = [inner, c](std::int64_t id, std::uint32_t flags,
-                                                             vellumcrest_object_info& info) {
-                if (!inner(id, flags, info))
-                    return false;
-                if (id == c.unusable.front())
-                    info.private_data_object = std::make_unique<ForeignPrivateData>();
-                return true;
-            };
-        } else {
-            for (const std::int64_t id : c.unusable)
-                f.stored.erase(id);
-        }
+        for (const std::int64_t id : c.vanished)
+            f.stored.erase(id);
+        auto stored_info = f.harness.engine.script.object_info;
+        f.harness.engine.script.object_info = [stored_info,
+                                               foreign = c.foreign](std::int64_t id, std::uint32_t flags,
+                                                                    vellumcrest_object_info& info) {
+            if (!stored_info(id, flags, info))
+                return false;
+            if (id == foreign)
+                info.private_data_object = std::make_unique<ForeignPrivateData>();
+            return true;
+        };
         Action action =
             PrivateDataFixture::Request({1, 2, 3}, {ReadVersion(1), ReadVersion(2), ReadVersion(3)});
 
@@ -215,10 +214,11 @@ TEST(ApplyPrivateData, DocumentsThatCannotBeMergedLeaveTheRequest)
             // Each object still carries its own document's change.
             EXPECT_EQ(PrivateDataFixture::Sent(action, i).LastReadVersion, c.left[i]);
         }
-        if (!foreign)
-            for (const std::int64_t id : c.unusable)
-                EXPECT_NE(std::find(f.pane.deleted_rows.begin(), f.pane.deleted_rows.end(), id),
-                          f.pane.deleted_rows.end());
+        // A vanished document also leaves the list.
+        for (const std::int64_t id : c.vanished) {
+            EXPECT_NE(std::find(f.pane.deleted_rows.begin(), f.pane.deleted_rows.end(), id),
+                      f.pane.deleted_rows.end());
+        }
     }
 }
 

@@ -185,8 +185,9 @@ TEST(WelcomeDocument, EachFailingStepLogsAndLeavesNoFileNorRequest)
         EXPECT_EQ(f.PumpMessages(), 0u);
         // A file it made goes to the secure deleter, closed.
         EXPECT_EQ(f.Wiped(f.WelcomePath()), c.file_made);
-        if (!c.file_made)
+        if (!c.file_made) {
             EXPECT_FALSE(f.RegularFileAt(f.WelcomePath()));
+        }
     }
 }
 

@@ -25,7 +25,8 @@ TEST(CreateSuccess, ThreeImportsQueueThreeUploadsAtTheHeadInFileOrder)
     waiting->SetLock(f.central->Pump().NewOwnerID(), 1, {99});
     ASSERT_TRUE(f.central->Pump().EnqueueAction(std::move(waiting), true));
 
-    const QStringList paths = {f.MakeFile(f.OutsidePath("a.txt"), "first"), f.MakeFile(f.OutsidePath("b.txt"), "second"),
+    const QStringList paths = {f.MakeFile(f.OutsidePath("a.txt"), "first"),
+                               f.MakeFile(f.OutsidePath("b.txt"), "second"),
                                f.MakeFile(f.OutsidePath("c.txt"), "third")};
     std::unique_ptr<Action> created = TransfersFixture::CreatedRequest({11, 12, 13}, paths);
     created->version_flag = true;
@@ -44,7 +45,8 @@ TEST(CreateSuccess, ThreeImportsQueueThreeUploadsAtTheHeadInFileOrder)
         EXPECT_EQ(upload.source_path, paths[static_cast<qsizetype>(i)]);
         EXPECT_TRUE(upload.version_flag && upload.upload_flag && upload.transfer_flag);
         EXPECT_FALSE(upload.upload_request_flag);
-        EXPECT_EQ(upload.completion_text, "Document created: " + QFileInfo(paths[static_cast<qsizetype>(i)]).fileName());
+        EXPECT_EQ(upload.completion_text,
+                  "Document created: " + QFileInfo(paths[static_cast<qsizetype>(i)]).fileName());
 
         CDocState::UploadInfo record;
         ASSERT_TRUE(f.doc.GetStateObject().GetUploadInfo(11 + static_cast<std::int64_t>(i), record));

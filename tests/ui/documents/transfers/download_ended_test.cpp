@@ -42,8 +42,8 @@ TEST(DownloadEnded, TheWalkMovesOnAndTheFollowUpsTravelWithTheNextDownload)
         ended.follow_ups.push_back(std::make_unique<Action>());
         ended.follow_ups.back()->SetUploadVersion(3, 1, 81, 2, false, nullptr, QString(), false, false, false,
                                                   false);
-        const bool moved = c.aborted ? f.doc.ServerResponseDownloadAbort(ended)
-                                     : f.doc.ServerResponseDownloadDequeue(ended);
+        const bool moved =
+            c.aborted ? f.doc.ServerResponseDownloadAbort(ended) : f.doc.ServerResponseDownloadDequeue(ended);
         EXPECT_EQ(moved, c.next_queued);
         EXPECT_EQ(ended.follow_ups.empty(), c.next_queued);
         if (c.next_queued) {

@@ -11,8 +11,8 @@ namespace {
 
 using transfers_fixture::TransfersFixture;
 
-const QString kMoved = QStringLiteral(
-    "The file from which this document was originally uploading is not in its original location:\n\nPlan.odt");
+const QString kMoved = QStringLiteral("The file from which this document was originally uploading is not in "
+                                      "its original location:\n\nPlan.odt");
 const QString kSizeDiffers = QStringLiteral("File size does not match size of original file.");
 
 class ResumeFixture : public TransfersFixture

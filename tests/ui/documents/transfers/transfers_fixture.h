@@ -40,7 +40,9 @@ public:
     TransfersFixture()
     {
         harness.engine.script.object_info = [this](std::int64_t id, std::uint32_t flags,
-                                                   vellumcrest_object_info& info) { return Describe(id, flags, info); };
+                                                   vellumcrest_object_info& info) {
+            return Describe(id, flags, info);
+        };
     }
 
     DocumentFacts& Document(std::int64_t id) { return facts[id]; }
@@ -54,8 +56,8 @@ public:
     QString OutsidePath(const QString& name) { return harness.data_folder.path() + "/outside/" + name; }
 
     // A completed creation of one document per file, as the response hands it over.
-    static std::unique_ptr<Action> CreatedRequest(const std::vector<std::int64_t>& ids, const QStringList& paths,
-                                                  std::uint32_t owner = 7)
+    static std::unique_ptr<Action> CreatedRequest(const std::vector<std::int64_t>& ids,
+                                                  const QStringList& paths, std::uint32_t owner = 7)
     {
         auto action = std::make_unique<Action>();
         std::vector<CreateObjectEntry> entries;

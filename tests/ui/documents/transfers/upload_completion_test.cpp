@@ -110,9 +110,10 @@ TEST(UploadCompletion, TheBatchTheUploadBelongsToMovesOn)
         std::unique_ptr<Action> created = TransfersFixture::CreatedRequest({63}, {path});
         created->SetFileIteratorID(c.file_iterator_id);
         if (c.copy_job)
-            created->copy_job_id = f.doc.GetStateObject().AddCopyJob(
-                f.harness.data_folder.path().toStdString() + "/", std::make_unique<VellumcrestInterOfficeDocuments>(),
-                std::make_unique<DocumentCreateSettings>());
+            created->copy_job_id =
+                f.doc.GetStateObject().AddCopyJob(f.harness.data_folder.path().toStdString() + "/",
+                                                  std::make_unique<VellumcrestInterOfficeDocuments>(),
+                                                  std::make_unique<DocumentCreateSettings>());
         f.doc.ServerResponseCreateSuccess(*created);
         std::unique_ptr<Action> upload = f.TakeHead();
         ASSERT_NE(upload, nullptr);
@@ -120,6 +121,30 @@ TEST(UploadCompletion, TheBatchTheUploadBelongsToMovesOn)
         f.doc.ServerResponseUploadDequeue(*upload);
         EXPECT_TRUE(f.documents.Called(c.expected_call));
     }
+}
+
+TEST(UploadCompletion, ABackupRunRecordsTheFileAndTakesItsNextOne)
+{
+    TransfersFixture f;
+    ASSERT_TRUE(f.Begin());
+    const QString path = f.MakeFile(f.OutsidePath("backed.txt"), "backed up");
+    std::unique_ptr<Action> created = TransfersFixture::CreatedRequest({69}, {path});
+    created->SetBackupJobID(5);
+    f.doc.ServerResponseCreateSuccess(*created);
+    std::unique_ptr<Action> upload = f.TakeHead();
+    ASSERT_NE(upload, nullptr);
+    EXPECT_EQ(upload->GetBackupJobID(), 5);
+    f.backup.ClearCalls();
+    f.doc.ServerResponseUploadDequeue(*upload);
+    ASSERT_EQ(f.backup.report_lines.size(), 1u);
+    EXPECT_EQ(f.backup.report_lines[0].job, 5);
+    EXPECT_EQ(QString::fromStdString(f.backup.report_lines[0].path), path);
+    EXPECT_TRUE(f.backup.report_lines[0].succeeded);
+    const std::vector<std::string> order = f.order.calls();
+    EXPECT_NE(std::find(order.begin(), order.end(), "backup.StoreState"), order.end());
+    EXPECT_TRUE(f.backup.Called("RefreshJob"));
+    // The next step asks for the job's walk.
+    EXPECT_TRUE(f.backup.Called("GetBackupIteratorID"));
 }
 
 TEST(UploadCompletion, AnUploadTheOfficeOvertookIsLoggedTheSourceKeptAndTheBatchContinued)
