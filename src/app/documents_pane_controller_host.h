@@ -2,7 +2,8 @@
 // What the documents pane asks of the documents controller while the
 // controller serves only part of the pane: the searches, the rewritten list,
 // the status line, the current user, the enabling of the row menu's
-// commands, the double click and the icon clicks go to the controller; the rest answers as the null host does.
+// commands, the double click and the icon clicks go to the controller; the rest answers as the null host
+// does.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/pane/documents_pane_host.h"
 

@@ -47,7 +47,8 @@ int CDocInterface::GetDefaultCommand(bool ask)
         return kNoCommand;
     const std::int64_t id = View().GetSelectedRowUserData();
     vellumcrest_object_info info;
-    if (!FetchObjectInfo(info, true, id, vellumcrest_object_info::kLock | vellumcrest_object_info::kVersionSummary))
+    if (!FetchObjectInfo(info, true, id,
+                         vellumcrest_object_info::kLock | vellumcrest_object_info::kVersionSummary))
         return kNoCommand;
     const bool editable = CanEdit(info, true);
     const bool checked_out_here = editable && info.get_is_locked_locally();

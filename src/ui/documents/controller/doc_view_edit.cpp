@@ -40,9 +40,10 @@ constexpr std::uint32_t kSummaryHeaderLock = vellumcrest_object_info::kVersionSu
                                              vellumcrest_object_info::kHeaderObject |
                                              vellumcrest_object_info::kLock;
 
-const char* const kUploadingQuestion = "This document currently has a new version being uploaded to the server "
-                                       "that is not yet complete.\nThe version you will be viewing is the last "
-                                       "complete version.\n\nDo you wish to continue?";
+const char* const kUploadingQuestion =
+    "This document currently has a new version being uploaded to the server "
+    "that is not yet complete.\nThe version you will be viewing is the last "
+    "complete version.\n\nDo you wish to continue?";
 const char* const kNothingDownloaded = "This document has no complete version downloaded.\nPlease connect in "
                                        "online mode, download, and try again.";
 const char* const kOlderDownloadQuestion =
@@ -139,9 +140,9 @@ std::unique_ptr<Action> MakeCommandStep(std::int32_t step, std::uint32_t owner, 
 
 bool CDocInterface::IsNeverTrustedExtension(const QString& extension)
 {
-    return std::any_of(kNeverTrustedExtensions.begin(), kNeverTrustedExtensions.end(), [&](const char* never) {
-        return extension.compare(QLatin1String(never), Qt::CaseInsensitive) == 0;
-    });
+    return std::any_of(
+        kNeverTrustedExtensions.begin(), kNeverTrustedExtensions.end(),
+        [&](const char* never) { return extension.compare(QLatin1String(never), Qt::CaseInsensitive) == 0; });
 }
 
 // One run of View or Edit over one document.
@@ -245,8 +246,7 @@ bool CDocInterface::ViewEditRun::CheckView()
     if (info_.get_is_locked_locally() || info_.get_is_synchronizing() || info_.get_is_uploading() ||
         info_.get_last_complete_version_id() == 0)
         return false;
-    const bool newer_online =
-        info_.get_last_complete_version_id() > info_.get_last_synchronized_version_id();
+    const bool newer_online = info_.get_last_complete_version_id() > info_.get_last_synchronized_version_id();
     if (doc_.IsOnlineStrict()) {
         if (info_.get_has_incomplete_version() &&
             Ask(kUploadingQuestion, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
@@ -260,7 +260,7 @@ bool CDocInterface::ViewEditRun::CheckView()
             Ask(kNothingDownloaded, PromptIcon::Information, PromptButtons::Ok);
             return false;
         }
-        const char* question = newer_online                          ? kOlderDownloadQuestion
+        const char* question = newer_online                         ? kOlderDownloadQuestion
                                : info_.get_has_incomplete_version() ? kUploadingQuestion
                                                                     : nullptr;
         if (question != nullptr &&
@@ -353,7 +353,8 @@ CDocInterface::ViewEditRun::Next CDocInterface::ViewEditRun::PrepareAutomaticWor
     const CFolderTree* tree = doc_.ports_.folder_tree ? doc_.ports_.folder_tree() : nullptr;
     FolderTreeNode* node = nullptr;
     QTreeWidgetItem* item = nullptr;
-    if (tree != nullptr && tree->FindPath(FolderNamesOfDocument(*Document()), &item, &node) && node != nullptr)
+    if (tree != nullptr && tree->FindPath(FolderNamesOfDocument(*Document()), &item, &node) &&
+        node != nullptr)
         node->GetObjIDs(ids, level == 2);
     CDocState& state = doc_.GetStateObject();
     for (std::size_t i = ids.size(); i-- > 0;) {
@@ -460,8 +461,9 @@ CDocInterface::ViewEditRun::Next CDocInterface::ViewEditRun::ChooseViewFile()
             return Next::End;
         if (!changed) {
             if (!SetFileReadOnly(file, true))
-                LogMessageFormat("CDocInterface::ViewDocument: the work file could not be made read-only - %s",
-                                 file.c_str());
+                LogMessageFormat(
+                    "CDocInterface::ViewDocument: the work file could not be made read-only - %s",
+                    file.c_str());
         } else {
             switch (Ask(kChangedOnDisk, PromptIcon::Warning, PromptButtons::YesNoCancel)) {
             case PromptAnswer::Yes:
@@ -560,9 +562,9 @@ CDocInterface::ViewEditRun::Next CDocInterface::ViewEditRun::Write()
 {
     if (path_.isEmpty())
         VC_FATAL_TEXT("CDocInterface::ViewDocument", "no work file path to write");
-    written_version_ = edit_ ? info_.get_last_complete_version_id()
-                             : std::min(info_.get_last_complete_version_id(),
-                                        info_.get_last_synchronized_version_id());
+    written_version_ =
+        edit_ ? info_.get_last_complete_version_id()
+              : std::min(info_.get_last_complete_version_id(), info_.get_last_synchronized_version_id());
     ChecksumList checksum;
     bool aborted = false;
     bool needs_download = false;
@@ -593,7 +595,8 @@ CDocInterface::ViewEditRun::Next CDocInterface::ViewEditRun::Write()
     // A view copy is read-only so that a change of it is noticed; an edit
     // copy is the user's to change.
     if (!SetFileReadOnly(file, !edit_))
-        LogMessageFormat("CDocInterface: the work file's write permission could not be set - %s", file.c_str());
+        LogMessageFormat("CDocInterface: the work file's write permission could not be set - %s",
+                         file.c_str());
     doc_.GetStateObject().AddWork(id_, written_version_, edit_, file, checksum);
     written_ = true;
     return Next::GoOn;
@@ -604,8 +607,8 @@ void CDocInterface::ViewEditRun::MarkAndOpen()
     doc_.DisplayDocument(id_);
     if (doc_.IsOnlineStrict()) {
         const bool marked = doc_.MarkAsRead({id_}, kReadContent, 0);
-        const bool receipts = written_ && doc_.SendReceipts({id_}, {written_version_}, true,
-                                                            doc_.ports_.dialog_parent, 0);
+        const bool receipts =
+            written_ && doc_.SendReceipts({id_}, {written_version_}, true, doc_.ports_.dialog_parent, 0);
         result_ = marked || receipts;
     }
     if (!LaunchNativeApp(path_, doc_.ports_.dialog_parent, with_, QString(), doc_.ports_.launcher)) {

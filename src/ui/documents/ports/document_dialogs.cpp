@@ -19,7 +19,8 @@ int DocumentDialogs::DocumentFlag(std::uint32_t& /*flag*/, QString& /*note*/, bo
     return kIdCancel;
 }
 
-int DocumentDialogs::UntrustedFile(const QString& /*extension*/, bool /*can_make_trusted*/, QWidget* /*parent*/)
+int DocumentDialogs::UntrustedFile(const QString& /*extension*/, bool /*can_make_trusted*/,
+                                   QWidget* /*parent*/)
 {
     return kIdCancel;
 }

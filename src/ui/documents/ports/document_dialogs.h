@@ -117,8 +117,8 @@ public:
     virtual int EditDocFileExists(const QString& document_name, QWidget* parent);
     // What a double click means this time (DoubleClickDialog): Edit (0),
     // View (1), anything else none. A port that does not show it answers 2.
-    virtual int DoubleClick(CCentralInterface& central, DocumentCommandQuery& commands, std::int64_t object_id,
-                            QWidget* parent);
+    virtual int DoubleClick(CCentralInterface& central, DocumentCommandQuery& commands,
+                            std::int64_t object_id, QWidget* parent);
     // The automatic work files of one View or Edit
     // (OptionAutoWorkChoiceDialog): 0, 1 or 3 with chosen_level set to the
     // level (0, 1 or 2), Cancel (2) or -2. A port that does not show it

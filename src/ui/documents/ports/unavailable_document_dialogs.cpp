@@ -72,7 +72,8 @@ int UnavailableDocumentDialogs::DocumentFlag(std::uint32_t& flag, QString& note,
     return result;
 }
 
-int UnavailableDocumentDialogs::UntrustedFile(const QString& extension, bool can_make_trusted, QWidget* parent)
+int UnavailableDocumentDialogs::UntrustedFile(const QString& extension, bool can_make_trusted,
+                                              QWidget* parent)
 {
     UntrustedFileDialog prompt(parent, extension, can_make_trusted);
     prompt.SetPrompter(prompter_);

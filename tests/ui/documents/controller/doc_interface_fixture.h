@@ -89,8 +89,8 @@ public:
         file_exists_prompts.push_back(document_name);
         return file_exists_answer;
     }
-    int DoubleClick(CCentralInterface& /*central*/, DocumentCommandQuery& /*commands*/, std::int64_t object_id,
-                    QWidget* /*parent*/) override
+    int DoubleClick(CCentralInterface& /*central*/, DocumentCommandQuery& /*commands*/,
+                    std::int64_t object_id, QWidget* /*parent*/) override
     {
         double_click_prompts.push_back(object_id);
         return double_click_answer;

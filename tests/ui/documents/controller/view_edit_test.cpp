@@ -136,7 +136,12 @@ const QString kOverwriteQuestion = "A file with the name of the selected documen
 TEST(ViewDocument, EachStateEndsAsItShould)
 {
     const std::vector<StateCase> cases = {
-        {"checked out here", false, [](F& f) { f.Know(1, {.locked_here = true}); }, {}, {}, ExpectNothingOpened},
+        {"checked out here",
+         false,
+         [](F& f) { f.Know(1, {.locked_here = true}); },
+         {},
+         {},
+         ExpectNothingOpened},
         {"downloading", false, [](F& f) { f.Know(1, {.transferring = true}); }, {}, {}, ExpectNothingOpened},
         {"without a complete version",
          false,
@@ -170,12 +175,7 @@ TEST(ViewDocument, EachStateEndsAsItShould)
          {"This document does not have its newest version downloaded and so that version cannot be "
           "viewed.\n\nDo you wish to instead view the most recent version that you have downloaded?"},
          [](F& f) { ExpectWritten(f, 2, false); }},
-        {"no copy yet",
-         false,
-         [](F& f) { f.Know(1); },
-         {},
-         {},
-         [](F& f) { ExpectWritten(f, 2, false); }},
+        {"no copy yet", false, [](F& f) { f.Know(1); }, {}, {}, [](F& f) { ExpectWritten(f, 2, false); }},
         {"a current read-only copy is reused",
          false,
          [](F& f) {
@@ -424,8 +424,12 @@ TEST(EditDocument, EachStateEndsAsItShould)
          {},
          {},
          ExpectNothingOpened},
-        {"downloading", false, [](F& f) { f.KnowEditable(1, {.transferring = true, .locked_here = true}); }, {},
-         {}, ExpectNothingOpened},
+        {"downloading",
+         false,
+         [](F& f) { f.KnowEditable(1, {.transferring = true, .locked_here = true}); },
+         {},
+         {},
+         ExpectNothingOpened},
         {"offline and not checked out", true, [](F& f) { f.KnowEditable(1); }, {}, {}, ExpectNothingOpened},
         {"checked out, offline and not downloaded",
          true,
@@ -491,8 +495,7 @@ TEST(EditDocument, AStrayFileIsKeptAbortedOrLeftAsTheUserSays)
         std::function<void(F&)> verify;
     };
     const std::vector<Case> cases = {
-        {"Keep File: adopted as the edit copy",
-         kIdKeepChanges,
+        {"Keep File: adopted as the edit copy", kIdKeepChanges,
          [](F& f) {
              EXPECT_TRUE(f.requests.empty());
              EXPECT_EQ(ReadBytes(f.WorkingName()), "stray");
@@ -503,14 +506,12 @@ TEST(EditDocument, AStrayFileIsKeptAbortedOrLeftAsTheUserSays)
              EXPECT_TRUE(entry.checksums.empty());
              EXPECT_EQ(f.Opened(), std::vector<QString>{f.WorkingName()});
          }},
-        {"Abort File: wiped and written",
-         kIdAbortChanges,
+        {"Abort File: wiped and written", kIdAbortChanges,
          [](F& f) {
              EXPECT_TRUE(f.Wiped(f.WorkingName()));
              ExpectWritten(f, 3, true);
          }},
-        {"Cancel: nothing",
-         kPromptCancel,
+        {"Cancel: nothing", kPromptCancel,
          [](F& f) {
              ExpectNothingOpened(f);
              F::Entry entry;
@@ -700,8 +701,7 @@ TEST(UnsafeFileTypes, EachAnswerDoesWhatItSays)
     };
     const QString data_file = QStringLiteral("data.xyz");
     const std::vector<Case> cases = {
-        {"Make Trusted: the options go first, then the file opens",
-         kIdMakeTrusted,
+        {"Make Trusted: the options go first, then the file opens", kIdMakeTrusted,
          [&data_file](F& f) {
              ASSERT_GE(f.Queue().Count(), 1u);
              const Action& options = f.Queue().At(0);
@@ -711,14 +711,12 @@ TEST(UnsafeFileTypes, EachAnswerDoesWhatItSays)
              EXPECT_GE(f.PumpMessages(), 1u);
              EXPECT_EQ(f.Opened(), std::vector<QString>{f.WorkingName(data_file.toStdString())});
          }},
-        {"Open With: the chooser",
-         kIdOpenWith,
+        {"Open With: the chooser", kIdOpenWith,
          [&data_file](F& f) {
              EXPECT_TRUE(f.Opened().empty());
              EXPECT_EQ(f.Offered(), std::vector<QString>{f.WorkingName(data_file.toStdString())});
          }},
-        {"Export: runs instead",
-         kIdExport,
+        {"Export: runs instead", kIdExport,
          [](F& f) {
              ExpectNothingOpened(f);
              EXPECT_EQ(f.PromptTexts(), std::vector<QString>{kUnavailableText});
@@ -767,10 +765,11 @@ TEST(UnsafeFileTypes, AScriptNeverOpensEvenWhenTrusted)
 
     EXPECT_TRUE(f.dialogs.untrusted_prompts.empty());
     EXPECT_TRUE(f.Opened().empty());
-    EXPECT_EQ(f.PromptTexts(),
-              std::vector<QString>{"Unable to open application.\n\nIf you have the file already open, use it, or "
-                                   "close it and try again.\n\nThis may also be caused by a document which is "
-                                   "not valid for its file type."});
+    EXPECT_EQ(
+        f.PromptTexts(),
+        std::vector<QString>{"Unable to open application.\n\nIf you have the file already open, use it, or "
+                             "close it and try again.\n\nThis may also be caused by a document which is "
+                             "not valid for its file type."});
 }
 
 TEST(DoubleClick, TheDefaultCommandFollowsTheChoiceAndTheDocument)
@@ -827,9 +826,10 @@ TEST(DoubleClick, NoSelectionOrADocumentBeingDownloadedRunsNothing)
     f.harness.prompter.Answer(PromptAnswer::Ok);
     f.doc.OnDocumentDoubleClick();
 
-    EXPECT_EQ(f.PromptTexts(),
-              std::vector<QString>{"The selected document is currently being downloaded, so this command is not "
-                                   "available.\nPlease wait until the download is complete and try again."});
+    EXPECT_EQ(
+        f.PromptTexts(),
+        std::vector<QString>{"The selected document is currently being downloaded, so this command is not "
+                             "available.\nPlease wait until the download is complete and try again."});
     ExpectNothingOpened(f);
 }
 
