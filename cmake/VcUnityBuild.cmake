@@ -37,6 +37,11 @@ set(VC_UNITY_ALONE
     tests/end_to_end/documents/work_with_over_office_test.cpp
     tests/ui/documents/controller/work_files_test.cpp
     tests/ui/documents/controller/work_with_test.cpp
+    tests/ui/documents/controller/view_edit_test.cpp
+    tests/end_to_end/documents/view_edit_over_office_test.cpp
+    src/ui/documents/controller/doc_view_edit.cpp
+    src/ui/documents/controller/doc_double_click.cpp
+    src/ui/documents/controller/doc_command_stand_ins.cpp
     server/session/office_session_users.cpp
     server/store/office_store_users.cpp
     src/app/main_frame.cpp

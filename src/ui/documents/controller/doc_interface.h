@@ -384,6 +384,37 @@ public:
     bool DownloadNextDocument(std::int64_t iterator, std::int32_t total, bool transfer, bool force_busy,
                               FollowUps& follow_ups, bool skip_head);
 
+    // --- view and edit ---
+    // Opens the document in its application from a read-only work file of
+    // the newest version (View) or, checked out first when needed, from a
+    // writable one (Edit); with lets the user choose the application, and
+    // skip_auto_work leaves the folder's other documents alone. True when
+    // the command was handed on (to downloads or queued steps) or queued a
+    // read mark or receipts; callers do not rely on it.
+    bool ViewDocument(std::int64_t id, bool with, bool skip_auto_work);
+    bool EditDocument(std::int64_t id, bool with, bool skip_auto_work);
+    // The document command a double click on the selected row means: 23
+    // Edit, 30 View or -1 none. With ask, a double-click choice of "ask"
+    // asks; without, it answers -1.
+    int GetDefaultCommand(bool ask);
+    void OnDocumentDoubleClick();
+    // The clicks on a row's notes, tasks and share-list icons.
+    void DocumentClickNotes();
+    void DocumentClickTasks();
+    void DocumentClickSharelist();
+    // Whether an icon click opens the document read-only, by the user's
+    // double-click choice (asking when it says so); false ends the click.
+    bool DecideIconClickReadOnly(std::int64_t id, bool& read_only);
+    // The extensions the unsafe-file prompt never offers to trust (compared
+    // without case).
+    static bool IsNeverTrustedExtension(const QString& extension);
+    // Commands View and Edit hand on to, until they run here: each tells the
+    // user it is not available and answers false.
+    bool ExportDocument(std::int64_t id);
+    // mode 1 tasks, 2 notes.
+    bool EditDocumentProperties(std::int64_t id, int mode, bool read_only);
+    bool EditDocumentShareList(const std::vector<std::int64_t>& ids, bool read_only);
+
     // --- the backup upload step ---
     // Takes the running job's next files until one can be stored: a file
     // whose document this user holds checked out here gets a new version, a
@@ -610,6 +641,9 @@ private:
     // One run of WorkWithDocuments.
     class WorkWithBatch;
     friend class WorkWithBatch;
+    // One run of ViewDocument or EditDocument.
+    class ViewEditRun;
+    friend class ViewEditRun;
     // Whether the document lies in the user's backups folder.
     bool IsInBackupsFolder(const vellumcrest_object_info& info) const;
     bool IsDocumentUnread(const vellumcrest_object_info& info) const;

@@ -46,6 +46,13 @@ public:
         return controller_ != nullptr ? controller_->GetHeaderName(id) : QString();
     }
 
+    // The command the row menu marks as a double click's, without asking.
+    int GetDoubleClickCommand() const override
+    {
+        return controller_ != nullptr && controller_->HasStateObject() ? controller_->GetDefaultCommand(false)
+                                                                       : 0;
+    }
+
     // --- check-out ---
     // The menu's command: a new owner, pumped by the command.
     void CheckOutCommand(bool /*flag*/) override

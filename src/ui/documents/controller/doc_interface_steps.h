@@ -1,6 +1,7 @@
 #pragma once
-// The queued document steps the documents controller already takes (work
-// with documents, after its downloads); the others do nothing yet. Until a
+// The queued document steps the documents controller already takes (view
+// and edit, work with documents after its downloads); the others do
+// nothing yet. Until a
 // controller with a session state is attached every step does nothing.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/actions/action.h"
@@ -10,6 +11,19 @@ class DocInterfaceSteps final : public vc::shell::NullDocumentSteps
 {
 public:
     void Attach(CDocInterface* controller) { controller_ = controller; }
+
+    // View and Edit, from the menu or queued after a lock or a download:
+    // first_flag is "with", second_flag skips the automatic work files.
+    void ViewDocument(std::int64_t id, bool first_flag, bool second_flag) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ViewDocument(id, first_flag, second_flag);
+    }
+    void EditDocument(std::int64_t id, bool first_flag, bool second_flag) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->EditDocument(id, first_flag, second_flag);
+    }
 
     // The downloads this step waited for are done: the work files are
     // written now, with no further follow-up (the record's next ones are

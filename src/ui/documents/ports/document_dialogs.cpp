@@ -53,6 +53,29 @@ int DocumentDialogs::UndoCheckOutIncompleteVersion(const QString& /*document_nam
     return kIdCancel;
 }
 
+int DocumentDialogs::UntrustedFile(const QString& /*extension*/, bool /*can_make_trusted*/,
+                                   QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::EditDocFileExists(const QString& /*document_name*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::DoubleClick(CCentralInterface& /*central*/, DocumentCommandQuery& /*commands*/,
+                                 std::int64_t /*object_id*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::OptionAutoWorkChoice(CCentralInterface& /*central*/, int& /*chosen_level*/,
+                                          QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
 int DocumentDialogs::ChooseResumeFile(QString& path, const QString& title, QWidget* parent)
 {
     return GetOpenPathFilename(path, title, QStringLiteral("*"), parent) ? kIdOk : kIdCancel;

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CCentralInterface;
+class DocumentCommandQuery;
 class QWidget;
 struct CreateWizInfo;
 
@@ -133,6 +134,24 @@ public:
     // (1150), No to All (1471), Cancel (2) or -2. A port that does not show
     // it answers as a cancel.
     virtual int UndoCheckOutIncompleteVersion(const QString& document_name, bool several, QWidget* parent);
+    // View and Edit of a file type the user does not trust
+    // (UntrustedFileDialog): Make Trusted (1331, only when offered), Open
+    // With (1420), Export (1374), Cancel (2) or -2. A port that does not
+    // show it answers Cancel.
+    virtual int UntrustedFile(const QString& extension, bool can_make_trusted, QWidget* parent);
+    // Edit, when a file with the document's name is in the way
+    // (CEditDocFileExistsDialog): Abort File (1221), Keep File (1220), Cancel
+    // (2) or -2. A port that does not show it answers Cancel.
+    virtual int EditDocFileExists(const QString& document_name, QWidget* parent);
+    // What a double click means this time (DoubleClickDialog): Edit (0),
+    // View (1), anything else none. A port that does not show it answers 2.
+    virtual int DoubleClick(CCentralInterface& central, DocumentCommandQuery& commands,
+                            std::int64_t object_id, QWidget* parent);
+    // The automatic work files of one View or Edit
+    // (OptionAutoWorkChoiceDialog): 0, 1 or 3 with chosen_level set to the
+    // level (0, 1 or 2), Cancel (2) or -2. A port that does not show it
+    // answers Cancel.
+    virtual int OptionAutoWorkChoice(CCentralInterface& central, int& chosen_level, QWidget* parent);
 
     // The single-file open dialog (all files) that finds an upload's source
     // again: path in, the initial file name; out, the chosen file. 1 when a

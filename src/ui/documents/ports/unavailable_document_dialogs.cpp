@@ -4,14 +4,18 @@
 #include "ui/documents/prompts/check_in_options_dialog.h"
 #include "ui/documents/prompts/check_in_problem_dialog.h"
 #include "ui/documents/prompts/document_flag_dialog.h"
+#include "ui/documents/prompts/double_click_dialog.h"
 #include "ui/documents/prompts/download_and_command_prompt_dialog.h"
+#include "ui/documents/prompts/edit_doc_file_exists_dialog.h"
 #include "ui/documents/prompts/edit_doc_view_file_changed_dialog.h"
 #include "ui/documents/prompts/mark_all_read_dialog.h"
+#include "ui/documents/prompts/option_auto_work_choice_dialog.h"
 #include "ui/documents/prompts/override_lock_confirm_dialog.h"
 #include "ui/documents/prompts/prompt_results.h"
 #include "ui/documents/prompts/undo_check_out_changed_file_dialog.h"
 #include "ui/documents/prompts/undo_check_out_incomplete_version_dialog.h"
 #include "ui/documents/prompts/undo_check_out_problem_dialog.h"
+#include "ui/documents/prompts/untrusted_file_dialog.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
 int UnavailableDocumentDialogs::RunReconstruction(const ReconstructionRequest& request,
@@ -121,4 +125,37 @@ int UnavailableDocumentDialogs::UndoCheckOutIncompleteVersion(const QString& doc
     UndoCheckOutIncompleteVersionDialog prompt(document_name, several, parent);
     prompt.SetPrompter(prompter_);
     return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::UntrustedFile(const QString& extension, bool can_make_trusted,
+                                              QWidget* parent)
+{
+    UntrustedFileDialog prompt(parent, extension, can_make_trusted);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::EditDocFileExists(const QString& document_name, QWidget* parent)
+{
+    CEditDocFileExistsDialog prompt(document_name, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::DoubleClick(CCentralInterface& central, DocumentCommandQuery& commands,
+                                            std::int64_t object_id, QWidget* parent)
+{
+    DoubleClickDialog prompt(central, commands, object_id, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::OptionAutoWorkChoice(CCentralInterface& central, int& chosen_level,
+                                                     QWidget* parent)
+{
+    OptionAutoWorkChoiceDialog prompt(central, parent);
+    prompt.SetPrompter(prompter_);
+    const int result = prompt.DoModal();
+    chosen_level = prompt.ChosenLevel();
+    return result;
 }

@@ -33,6 +33,11 @@ public:
     int UndoCheckOutProblem(const QString& work_file_path, QWidget* parent) override;
     int UndoCheckOutChangedFile(const QString& work_file_path, bool several, QWidget* parent) override;
     int UndoCheckOutIncompleteVersion(const QString& document_name, bool several, QWidget* parent) override;
+    int UntrustedFile(const QString& extension, bool can_make_trusted, QWidget* parent) override;
+    int EditDocFileExists(const QString& document_name, QWidget* parent) override;
+    int DoubleClick(CCentralInterface& central, DocumentCommandQuery& commands, std::int64_t object_id,
+                    QWidget* parent) override;
+    int OptionAutoWorkChoice(CCentralInterface& central, int& chosen_level, QWidget* parent) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }

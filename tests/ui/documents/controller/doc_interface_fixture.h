@@ -110,6 +110,43 @@ public:
         flag_prompts.push_back({flag, note, mixed, read_only});
         return flag_answer ? flag_answer(flag, note) : vc::shell::kResultCancel;
     }
+    // View and Edit's prompts record what they showed and answer as set.
+    int UntrustedFile(const QString& extension, bool can_make_trusted, QWidget* /*parent*/) override
+    {
+        untrusted_prompts.push_back({extension, can_make_trusted});
+        return untrusted_answer;
+    }
+    int EditDocFileExists(const QString& document_name, QWidget* /*parent*/) override
+    {
+        file_exists_prompts.push_back(document_name);
+        return file_exists_answer;
+    }
+    int DoubleClick(CCentralInterface& /*central*/, DocumentCommandQuery& /*commands*/,
+                    std::int64_t object_id, QWidget* /*parent*/) override
+    {
+        double_click_prompts.push_back(object_id);
+        return double_click_answer;
+    }
+    int OptionAutoWorkChoice(CCentralInterface& /*central*/, int& chosen_level, QWidget* /*parent*/) override
+    {
+        ++auto_work_prompts;
+        chosen_level = auto_work_level;
+        return auto_work_answer;
+    }
+    struct UntrustedPrompt
+    {
+        QString extension;
+        bool can_make_trusted;
+    };
+    std::vector<UntrustedPrompt> untrusted_prompts;
+    int untrusted_answer = vc::shell::kResultCancel;
+    std::vector<QString> file_exists_prompts;
+    int file_exists_answer = vc::shell::kResultCancel;
+    std::vector<std::int64_t> double_click_prompts;
+    int double_click_answer = vc::shell::kResultCancel;
+    int auto_work_prompts = 0;
+    int auto_work_answer = vc::shell::kResultCancel;
+    int auto_work_level = -1;
     int mark_all_read_answer = vc::shell::kResultCancel;
     int mark_all_read_prompts = 0;
     std::vector<FlagPrompt> flag_prompts;
