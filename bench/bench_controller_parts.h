@@ -1,16 +1,21 @@
 #pragma once
 // The parts every documents-controller benchmark builds around the shell's
 // fakes: a work-file checker that is never shown, area views that stay on
-// one filter, and the central interface's ports over the fakes with the
-// engine port the benchmark measures (the fake engine or a real client).
+// one filter, and the central interface's and the documents controller's
+// ports over the fakes with the engine port the benchmark measures (the fake
+// engine or a real client).
+#include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/state/work_file_checker.h"
 #include "ui/shell/actions/document_steps.h"
 #include "ui/shell/central/area_views.h"
 #include "ui/shell/central/central_interface.h"
+#include "ui/shell/filter_tree/host_tree_view.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace vc::bench {
@@ -63,6 +68,37 @@ vc::shell::CentralInterfacePorts CentralPortsOver(vc::shell::EnginePort& engine,
             QString(),
             {},
             {},
+            {}};
+}
+
+// A controller without pane or dialog parent, and with the filter tree when
+// one is given.
+template <typename Fakes>
+DocInterfacePorts DocPortsOver(vc::shell::EnginePort& engine, vc::shell::CentralInterface& central,
+                               Fakes& fakes, vc::shell::LocalFolders& folders, DocumentDialogs& dialogs,
+                               vc::documents::WorkFileChecker& checker,
+                               vc::shell::CHostTreeView* tree = nullptr)
+{
+    std::function<const CFolderTree*()> folder_tree;
+    std::function<vc::shell::CHostTreeView*()> filter_tree;
+    if (tree != nullptr) {
+        folder_tree = [tree] { return &tree->FolderTree(); };
+        filter_tree = [tree] { return tree; };
+    }
+    return {engine,
+            central,
+            fakes.frame,
+            folders,
+            fakes.prompter,
+            fakes.waits,
+            fakes.clock,
+            fakes.launcher,
+            dialogs,
+            checker,
+            std::move(folder_tree),
+            {},
+            std::move(filter_tree),
+            nullptr,
             {}};
 }
 

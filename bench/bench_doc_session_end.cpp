@@ -127,21 +127,7 @@ struct Bench
     vc::shell::CentralInterface central{vc::bench::CentralPortsOver(client, harness, views, steps)};
     UnavailableDocumentDialogs dialogs{harness.prompter};
     vc::bench::NoWorkFileChecker checker;
-    CDocInterface doc{{client,
-                       central,
-                       harness.frame,
-                       folders,
-                       harness.prompter,
-                       harness.waits,
-                       harness.clock,
-                       harness.launcher,
-                       dialogs,
-                       checker,
-                       {},
-                       {},
-                       {},
-                       nullptr,
-                       {}}};
+    CDocInterface doc{vc::bench::DocPortsOver(client, central, harness, folders, dialogs, checker)};
 };
 
 // Work files in the work folder, every second one a read-only copy; the

@@ -88,21 +88,7 @@ struct Bench
     vc::shell::CentralInterface central{vc::bench::CentralPortsOver(harness.engine, harness, views, steps)};
     UnavailableDocumentDialogs dialogs{harness.prompter};
     vc::bench::NoWorkFileChecker checker;
-    CDocInterface doc{{harness.engine,
-                       central,
-                       harness.frame,
-                       folders,
-                       harness.prompter,
-                       harness.waits,
-                       harness.clock,
-                       harness.launcher,
-                       dialogs,
-                       checker,
-                       {},
-                       {},
-                       {},
-                       nullptr,
-                       {}}};
+    CDocInterface doc{vc::bench::DocPortsOver(harness.engine, central, harness, folders, dialogs, checker)};
     std::vector<std::int64_t> ids;
 };
 

@@ -122,21 +122,8 @@ struct Bench
     vc::shell::CHostTreeView tree{host, probe, &owner};
     UnavailableDocumentDialogs dialogs{harness.prompter};
     vc::bench::NoWorkFileChecker checker;
-    CDocInterface doc{{harness.engine,
-                       central,
-                       harness.frame,
-                       folders,
-                       harness.prompter,
-                       harness.waits,
-                       harness.clock,
-                       harness.launcher,
-                       dialogs,
-                       checker,
-                       [this] { return &tree.FolderTree(); },
-                       {},
-                       [this] { return &tree; },
-                       nullptr,
-                       {}}};
+    CDocInterface doc{
+        vc::bench::DocPortsOver(harness.engine, central, harness, folders, dialogs, checker, &tree)};
     std::vector<std::int64_t> ids;
     std::vector<std::string> paths;
 };
