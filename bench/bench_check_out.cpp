@@ -64,7 +64,7 @@ struct Bench
     explicit Bench(std::size_t documents)
     {
         harness.frame.data_directory = harness.data_folder.path() + "/";
-        require(harness.StartOnline() && central.Start(QStringLiteral("bench")) && doc.Start({}),
+        require(harness.StartOnline() && rig.central.Start(QStringLiteral("bench")) && doc.Start({}),
                 "online session");
         tree.Initialize();
         tree.AddAllFilters();
@@ -86,13 +86,7 @@ struct Bench
     }
 
     vc::test::ShellHarness harness;
-    ScopedPopupRegistry installed_popups{harness.frame.popups};
-    vc::bench::QuietAreaViews views;
-    vc::shell::NullDocumentSteps steps;
-    vc::shell::MainFrameFolderSession session{harness.frame};
-    vc::shell::LocalFolders folders{{session, harness.documents, harness.secure_deleter,
-                                     harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{vc::bench::CentralPortsOver(harness.engine, harness, views, steps)};
+    vc::bench::CentralOverFakes<vc::test::ShellHarness> rig{harness.engine, harness};
     BenchTreeHost host;
     NoClientWindows probe;
     QWidget owner;
@@ -100,7 +94,7 @@ struct Bench
     UnavailableDocumentDialogs dialogs{harness.prompter};
     vc::bench::NoWorkFileChecker checker;
     CDocInterface doc{
-        vc::bench::DocPortsOver(harness.engine, central, harness, folders, dialogs, checker, &tree)};
+        vc::bench::DocPortsOver(harness.engine, rig.central, harness, rig.folders, dialogs, checker, &tree)};
     std::vector<std::int64_t> ids;
 };
 
@@ -112,12 +106,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     std::size_t documents = 10000;
     int rounds = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--documents") == 0)
-            documents = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[i + 1]);
-    }
+    vc::bench::ReadDocumentsAndRounds(argc, argv, documents, rounds);
     Bench bench(documents);
 
     double command_best = std::numeric_limits<double>::max();
@@ -127,7 +116,7 @@ int main(int argc, char** argv)
         Stopwatch command;
         require(bench.doc.CheckOutCommand(0), "the lock record queued");
         command_best = std::min(command_best, command.seconds());
-        vc::shell::ActionQueue& queue = bench.central.Pump().Queue();
+        vc::shell::ActionQueue& queue = bench.rig.central.Pump().Queue();
         require(queue.Count() == 1 && queue.At(0).object_ids.size() == documents, "one record for all");
         queue.RemoveAll();
 

@@ -4,16 +4,21 @@
 // one filter, and the central interface's and the documents controller's
 // ports over the fakes with the engine port the benchmark measures (the fake
 // engine or a real client).
+#include "ui/components/popups/popup_registry.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/state/work_file_checker.h"
 #include "ui/shell/actions/document_steps.h"
 #include "ui/shell/central/area_views.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
+#include "ui/shell/local_folders/folder_session.h"
+#include "ui/shell/local_folders/local_folders.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -100,6 +105,37 @@ DocInterfacePorts DocPortsOver(vc::shell::EnginePort& engine, vc::shell::Central
             std::move(filter_tree),
             nullptr,
             {}};
+}
+
+// The real central interface and local folders over the fakes, the
+// session's dialogs registered as its pop-ups.
+template <typename Fakes> struct CentralOverFakes
+{
+    CentralOverFakes(vc::shell::EnginePort& engine, Fakes& fakes, std::uint32_t filter = 101)
+        : installed_popups(fakes.frame.popups), views(filter), session(fakes.frame),
+          folders({session, fakes.documents, fakes.secure_deleter, fakes.secure_delete_dialogs,
+                   fakes.prompter, fakes.waits}),
+          central(CentralPortsOver(engine, fakes, views, steps))
+    {}
+
+    ScopedPopupRegistry installed_popups;
+    QuietAreaViews views;
+    vc::shell::NullDocumentSteps steps;
+    vc::shell::MainFrameFolderSession session;
+    vc::shell::LocalFolders folders;
+    vc::shell::CentralInterface central;
+};
+
+// The documents and rounds options of a benchmark ("--documents N",
+// "--rounds N"), each left as it is when not given.
+inline void ReadDocumentsAndRounds(int argc, char** argv, std::size_t& documents, int& rounds)
+{
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--documents") == 0)
+            documents = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::atoi(argv[i + 1]);
+    }
 }
 
 } // namespace vc::bench

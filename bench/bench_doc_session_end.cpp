@@ -117,17 +117,10 @@ struct Bench
     vellumcrest_client engine_client;
     vc::shell::ClientEngine client{engine_client};
     Shell harness;
-    // The session's dialogs register as its pop-ups.
-    ScopedPopupRegistry installed_popups{harness.frame.popups};
-    vc::bench::QuietAreaViews views{0};
-    vc::shell::NullDocumentSteps steps;
-    vc::shell::MainFrameFolderSession session{harness.frame};
-    vc::shell::LocalFolders folders{{session, harness.documents, harness.secure_deleter,
-                                     harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{vc::bench::CentralPortsOver(client, harness, views, steps)};
+    vc::bench::CentralOverFakes<Shell> rig{client, harness, 0};
     UnavailableDocumentDialogs dialogs{harness.prompter};
     vc::bench::NoWorkFileChecker checker;
-    CDocInterface doc{vc::bench::DocPortsOver(client, central, harness, folders, dialogs, checker)};
+    CDocInterface doc{vc::bench::DocPortsOver(client, rig.central, harness, rig.folders, dialogs, checker)};
 };
 
 // Work files in the work folder, every second one a read-only copy; the
@@ -180,8 +173,8 @@ int main(int argc, char** argv)
     {
         Bench bench(base);
         require(bench.doc.Start({}), "first start");
-        root = bench.folders.GetUserRootFolder(true).toStdString();
-        const std::string work = bench.folders.GetWorkingFolder(true).toStdString();
+        root = bench.rig.folders.GetUserRootFolder(true).toStdString();
+        const std::string work = bench.rig.folders.GetWorkingFolder(true).toStdString();
         make_work(bench.doc, work, files, mib * 1024 * 1024, stored);
         for (const std::string& file : stored)
             stored_bytes += static_cast<double>(std::filesystem::file_size(root + file));
@@ -245,7 +238,7 @@ int main(int argc, char** argv)
     for (int k = 0; k < 2; ++k) {
         Bench bench(base);
         require(bench.doc.Start({}), "start");
-        const std::string work = bench.folders.GetWorkingFolder(true).toStdString();
+        const std::string work = bench.rig.folders.GetWorkingFolder(true).toStdString();
         std::vector<std::string> unused;
         make_work(bench.doc, work, counts[k], 0, unused);
         Stopwatch clock;

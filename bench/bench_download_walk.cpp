@@ -180,12 +180,12 @@ struct AliceSession
                     harness.engine.start_online(),
                 "the frame's session");
         harness.frame.SetOnline();
-        require(central.Start(QStringLiteral("bench")) && doc.Start({}), "the controller's start");
+        require(rig.central.Start(QStringLiteral("bench")) && doc.Start({}), "the controller's start");
     }
     ~AliceSession()
     {
         doc.ResetSession();
-        central.Stop();
+        rig.central.Stop();
         engine_client.unblock_notifications();
         engine_client.stop_online();
         ends.WaitFor(kSessionEnded);
@@ -221,16 +221,10 @@ struct AliceSession
     vellumcrest_client engine_client;
     vc::shell::ClientEngine client{engine_client};
     vc::bench::ShellFakes harness;
-    ScopedPopupRegistry installed_popups{harness.frame.popups};
-    vc::bench::QuietAreaViews views{0};
-    vc::shell::NullDocumentSteps steps;
-    vc::shell::MainFrameFolderSession session{harness.frame};
-    vc::shell::LocalFolders folders{{session, harness.documents, harness.secure_deleter,
-                                     harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{vc::bench::CentralPortsOver(client, harness, views, steps)};
+    vc::bench::CentralOverFakes<vc::bench::ShellFakes> rig{client, harness, 0};
     UnavailableDocumentDialogs dialogs{harness.prompter};
     vc::bench::NoWorkFileChecker checker;
-    CDocInterface doc{vc::bench::DocPortsOver(client, central, harness, folders, dialogs, checker)};
+    CDocInterface doc{vc::bench::DocPortsOver(client, rig.central, harness, rig.folders, dialogs, checker)};
 };
 
 // The engine alone: every document downloaded in turn.
@@ -257,7 +251,7 @@ struct WalkFigures
 // The walk from the confirmed question to its end.
 WalkFigures through_the_walk(AliceSession& alice, const std::vector<std::int64_t>& ids)
 {
-    vc::shell::ActionQueue& queue = alice.central.Pump().Queue();
+    vc::shell::ActionQueue& queue = alice.rig.central.Pump().Queue();
     queue.RemoveAll();
     WalkFigures figures;
     CDocInterface::FollowUps none;
@@ -295,12 +289,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     std::size_t documents = 2000;
     int rounds = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--documents") == 0)
-            documents = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[i + 1]);
-    }
+    vc::bench::ReadDocumentsAndRounds(argc, argv, documents, rounds);
     vellumcrest_engine_init();
 
     Stopwatch setup;

@@ -54,7 +54,7 @@ struct Bench
             }
             return true;
         };
-        require(harness.StartOnline() && central.Start(QStringLiteral("bench")) && doc.Start({}),
+        require(harness.StartOnline() && rig.central.Start(QStringLiteral("bench")) && doc.Start({}),
                 "online session");
         for (std::size_t i = 0; i < documents; ++i)
             ids.push_back(static_cast<std::int64_t>(i + 1));
@@ -79,16 +79,11 @@ struct Bench
     }
 
     vc::test::ShellHarness harness;
-    ScopedPopupRegistry installed_popups{harness.frame.popups};
-    vc::bench::QuietAreaViews views;
-    vc::shell::NullDocumentSteps steps;
-    vc::shell::MainFrameFolderSession session{harness.frame};
-    vc::shell::LocalFolders folders{{session, harness.documents, harness.secure_deleter,
-                                     harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{vc::bench::CentralPortsOver(harness.engine, harness, views, steps)};
+    vc::bench::CentralOverFakes<vc::test::ShellHarness> rig{harness.engine, harness};
     UnavailableDocumentDialogs dialogs{harness.prompter};
     vc::bench::NoWorkFileChecker checker;
-    CDocInterface doc{vc::bench::DocPortsOver(harness.engine, central, harness, folders, dialogs, checker)};
+    CDocInterface doc{
+        vc::bench::DocPortsOver(harness.engine, rig.central, harness, rig.folders, dialogs, checker)};
     std::vector<std::int64_t> ids;
 };
 
@@ -100,12 +95,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     std::size_t documents = 10000;
     int rounds = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--documents") == 0)
-            documents = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[i + 1]);
-    }
+    vc::bench::ReadDocumentsAndRounds(argc, argv, documents, rounds);
     Bench bench(documents);
 
     double merge_best = std::numeric_limits<double>::max();

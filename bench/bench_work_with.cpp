@@ -67,7 +67,7 @@ struct Bench
     explicit Bench(std::size_t documents)
     {
         harness.frame.data_directory = harness.data_folder.path() + "/";
-        require(harness.StartOnline() && central.Start(QStringLiteral("bench")) && doc.Start({}),
+        require(harness.StartOnline() && rig.central.Start(QStringLiteral("bench")) && doc.Start({}),
                 "online session");
         tree.Initialize();
         tree.AddAllFilters();
@@ -94,7 +94,7 @@ struct Bench
             ids.push_back(id);
             tree.AddPath(id, false, {"Bench"});
             QString path;
-            require(central.CreateWorkingFileName(
+            require(rig.central.CreateWorkingFileName(
                         path, QString::asprintf("Document %lld.odt", static_cast<long long>(id)),
                         {QStringLiteral("Bench")}),
                     "a working name");
@@ -109,13 +109,7 @@ struct Bench
     }
 
     vc::test::ShellHarness harness;
-    ScopedPopupRegistry installed_popups{harness.frame.popups};
-    vc::bench::QuietAreaViews views;
-    vc::shell::NullDocumentSteps steps;
-    vc::shell::MainFrameFolderSession session{harness.frame};
-    vc::shell::LocalFolders folders{{session, harness.documents, harness.secure_deleter,
-                                     harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{vc::bench::CentralPortsOver(harness.engine, harness, views, steps)};
+    vc::bench::CentralOverFakes<vc::test::ShellHarness> rig{harness.engine, harness};
     BenchTreeHost host;
     NoClientWindows probe;
     QWidget owner;
@@ -123,7 +117,7 @@ struct Bench
     UnavailableDocumentDialogs dialogs{harness.prompter};
     vc::bench::NoWorkFileChecker checker;
     CDocInterface doc{
-        vc::bench::DocPortsOver(harness.engine, central, harness, folders, dialogs, checker, &tree)};
+        vc::bench::DocPortsOver(harness.engine, rig.central, harness, rig.folders, dialogs, checker, &tree)};
     std::vector<std::int64_t> ids;
     std::vector<std::string> paths;
 };
@@ -136,12 +130,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     std::size_t documents = 2000;
     int rounds = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--documents") == 0)
-            documents = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[i + 1]);
-    }
+    vc::bench::ReadDocumentsAndRounds(argc, argv, documents, rounds);
     Bench bench(documents);
     CDocState& state = bench.doc.GetStateObject();
 
