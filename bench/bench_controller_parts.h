@@ -10,6 +10,8 @@
 #include "ui/shell/actions/document_steps.h"
 #include "ui/shell/central/area_views.h"
 #include "ui/shell/central/central_interface.h"
+#include "ui/shell/filter_tree/client_window_probe.h"
+#include "ui/shell/filter_tree/filter_tree_host.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
 #include "ui/shell/local_folders/folder_session.h"
 #include "ui/shell/local_folders/local_folders.h"
@@ -45,6 +47,26 @@ public:
 
 private:
     std::uint32_t filter_;
+};
+
+// The filter tree's host: the documents area on "All" (101), options at
+// their defaults, nothing moved or dropped.
+class BenchTreeHost final : public vc::shell::FilterTreeHost
+{
+public:
+    const COptions& GetUserOptions() override { return options; }
+    vc::shell::AreaType GetActiveType() const override { return vc::shell::AreaType::Documents; }
+    std::uint32_t GetFilter() const override { return 101; }
+    void SetFilter(std::uint32_t) override {}
+    void MoveFolderToFolder(const QStringList&, const QStringList&) override {}
+    void OnDropDocumentsOnWindow(const QPoint&) override {}
+    COptions options;
+};
+
+class NoClientWindows final : public vc::shell::ClientWindowProbe
+{
+public:
+    bool IsClientWindowAtPoint(const QPoint&) const override { return false; }
 };
 
 // Fakes is the test bench's ShellHarness or the benchmarks' ShellFakes.

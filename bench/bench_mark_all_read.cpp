@@ -43,24 +43,6 @@ namespace {
 using vc::bench::require;
 using vc::test::Stopwatch;
 
-class BenchTreeHost final : public vc::shell::FilterTreeHost
-{
-public:
-    const COptions& GetUserOptions() override { return options; }
-    vc::shell::AreaType GetActiveType() const override { return vc::shell::AreaType::Documents; }
-    std::uint32_t GetFilter() const override { return 101; }
-    void SetFilter(std::uint32_t) override {}
-    void MoveFolderToFolder(const QStringList&, const QStringList&) override {}
-    void OnDropDocumentsOnWindow(const QPoint&) override {}
-    COptions options;
-};
-
-class NoClientWindows final : public vc::shell::ClientWindowProbe
-{
-public:
-    bool IsClientWindowAtPoint(const QPoint&) const override { return false; }
-};
-
 // The user always answers "All".
 class AllAnswered final : public DocumentDialogs
 {
@@ -118,8 +100,8 @@ struct Bench
 
     vc::test::ShellHarness harness;
     vc::bench::CentralOverFakes<vc::test::ShellHarness> rig{harness.engine, harness};
-    BenchTreeHost host;
-    NoClientWindows probe;
+    vc::bench::BenchTreeHost host;
+    vc::bench::NoClientWindows probe;
     QWidget owner;
     vc::shell::CHostTreeView tree{host, probe, &owner};
     AllAnswered dialogs;
