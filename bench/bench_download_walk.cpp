@@ -10,6 +10,7 @@
 // another. Goal: the walk within 1.3 times the engine alone.
 // Options: --documents N (default 2,000), --rounds N (default 3; the best
 // round of each side counts).
+#include "bench_controller_parts.h"
 #include "bench_local_documents.h"
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
@@ -221,34 +222,14 @@ struct AliceSession
     vc::shell::ClientEngine client{engine_client};
     vc::bench::ShellFakes harness;
     ScopedPopupRegistry installed_popups{harness.frame.popups};
-    vc::bench::local_documents::QuietAreaViews views;
+    vc::bench::QuietAreaViews views{0};
     vc::shell::NullDocumentSteps steps;
     vc::shell::MainFrameFolderSession session{harness.frame};
     vc::shell::LocalFolders folders{{session, harness.documents, harness.secure_deleter,
                                      harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{{client,
-                                         harness.frame,
-                                         harness.panes,
-                                         views,
-                                         harness.folders,
-                                         harness.documents,
-                                         harness.messages,
-                                         harness.backup,
-                                         harness.users,
-                                         harness.chat,
-                                         steps,
-                                         harness.prompter,
-                                         harness.waits,
-                                         harness.secure_deleter,
-                                         harness.mail,
-                                         harness.window.target(),
-                                         QString(),
-                                         QString(),
-                                         {},
-                                         {},
-                                         {}}};
+    vc::shell::CentralInterface central{vc::bench::CentralPortsOver(client, harness, views, steps)};
     UnavailableDocumentDialogs dialogs{harness.prompter};
-    vc::bench::local_documents::NoWorkFileChecker checker;
+    vc::bench::NoWorkFileChecker checker;
     CDocInterface doc{{client,
                        central,
                        harness.frame,
