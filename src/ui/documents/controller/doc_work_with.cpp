@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -151,15 +153,31 @@ private:
     bool QueueDownloads(const std::vector<std::int64_t>& ids, bool force_busy,
                         std::vector<std::unique_ptr<Action>> continuations);
     void MarkWrittenAsRead(const std::vector<std::uint32_t>& versions);
-    void Drop(std::int64_t id) { std::erase(to_write_, id); }
+    // Dropped ids leave the list together when it is next read: one pass
+    // over it, not one per id.
+    void Drop(std::int64_t id) { dropped_.insert(id); }
+    const std::vector<std::int64_t>& ToWrite();
     // The document's version summary, header and lock as last fetched, or
     // null when it vanished (it then left every filter). Fetched once until
     // the next question to the user: what the engine says cannot change
     // while nobody waits for an answer.
     const vellumcrest_object_info* Info(std::int64_t id);
     // Before every question: whatever the user's pause lets change is
-    // fetched again afterwards.
-    void BeforeQuestion() { infos_.clear(); }
+    // fetched again afterwards, the folders of the state included.
+    void BeforeQuestion()
+    {
+        infos_.clear();
+        ReleaseFolders();
+    }
+    // The state's folders are asked for (and made) once while the entries
+    // are looked at, not once per document; never kept while the event loop
+    // may run.
+    void KeepFolders()
+    {
+        if (!kept_folders_)
+            kept_folders_.emplace(state_);
+    }
+    void ReleaseFolders() { kept_folders_.reset(); }
     // Whether the stored work file is where the document's current name and
     // folders put it.
     bool IsAtWorkingName(const VellumcrestDocument& document, const std::string& stored);
@@ -167,8 +185,9 @@ private:
     CDocInterface& doc_;
     CDocState& state_;
     bool online_ = false;
-    // In the order of the given ids.
+    // In the order of the given ids; read through ToWrite.
     std::vector<std::int64_t> to_write_;
+    std::unordered_set<std::int64_t> dropped_;
     // Left as they are, with their work files (expanded).
     std::vector<std::pair<std::int64_t, std::string>> unchanged_;
     std::vector<std::int64_t> replaced_ids_;
@@ -176,9 +195,10 @@ private:
     std::vector<PossiblyChanged> possibly_changed_;
     std::vector<Collision> collisions_;
     QStringList aborted_collision_files_;
-    std::map<std::int64_t, std::unique_ptr<vellumcrest_object_info>> infos_;
+    std::unordered_map<std::int64_t, std::unique_ptr<vellumcrest_object_info>> infos_;
+    std::optional<CDocState::KeptFolders> kept_folders_;
     // The work folder as it was at the start ("/" at the end), or empty.
-    QString work_folder_;
+    std::string work_folder_;
 };
 
 bool CDocInterface::WorkWithLatestCommand()
@@ -200,7 +220,7 @@ bool CDocInterface::WorkWithDocuments(const std::vector<std::int64_t>& ids, std:
 
 bool CDocInterface::WorkWithBatch::Run(std::vector<std::int64_t> ids, std::unique_ptr<Action> follow_up)
 {
-    work_folder_ = doc_.ports_.folders.GetWorkingFolder(false);
+    work_folder_ = doc_.ports_.folders.GetWorkingFolder(false).toStdString();
     if (!KeepWorkable(ids))
         return false;
     bool handed_over = false;
@@ -211,16 +231,17 @@ bool CDocInterface::WorkWithBatch::Run(std::vector<std::int64_t> ids, std::uniqu
     for (std::size_t i = ids.size(); i-- > 0;)
         if (Classify(ids[i]) == Outcome::Stop)
             return false;
+    ReleaseFolders();
     if (!SettleCollisions())
         return false;
-    if (to_write_.empty() && unchanged_.empty())
+    if (ToWrite().empty() && unchanged_.empty())
         return false;
     if (!SettlePossiblyChanged())
         return false;
     DeleteReplaced();
     if (!MoveRenamed())
         return false;
-    if (to_write_.empty())
+    if (ToWrite().empty())
         return false;
     BeforeQuestion();
     doc_.ports_.central.DoWarning(kWorkFilesWarning, doc_.ports_.dialog_parent);
@@ -232,6 +253,7 @@ bool CDocInterface::WorkWithBatch::Run(std::vector<std::int64_t> ids, std::uniqu
 
 bool CDocInterface::WorkWithBatch::KeepWorkable(std::vector<std::int64_t>& ids)
 {
+    infos_.reserve(ids.size());
     std::vector<std::int64_t> kept;
     for (const std::int64_t id : ids) {
         const vellumcrest_object_info* info = Info(id);
@@ -329,6 +351,7 @@ CDocInterface::WorkWithBatch::Outcome CDocInterface::WorkWithBatch::Classify(std
     std::uint32_t version = 0;
     bool locked = false;
     std::string file;
+    KeepFolders();
     if (state_.GetWorkInfo(id, version, locked, file)) {
         if (locked) {
             // A checked-out copy is the user's work in progress.
@@ -338,6 +361,8 @@ CDocInterface::WorkWithBatch::Outcome CDocInterface::WorkWithBatch::Classify(std
         const WorkFileLook look = LookAt(file);
         if (look.exists)
             return ClassifyExisting(id, version, file, look.read_only);
+        // A store the engine refuses is told to the user.
+        ReleaseFolders();
         state_.RemoveWork(id);
     }
 
@@ -348,6 +373,8 @@ CDocInterface::WorkWithBatch::Outcome CDocInterface::WorkWithBatch::Classify(std
         return Outcome::Stop;
     }
     const auto* document = dynamic_cast<const VellumcrestDocument*>(info->get_header_object());
+    // A folder that cannot be made is told to the user.
+    ReleaseFolders();
     QString path;
     if (document == nullptr ||
         !doc_.ports_.central.CreateWorkingFileName(path, QString::fromStdString(document->GetDocumentName()),
@@ -613,14 +640,17 @@ bool CDocInterface::WorkWithBatch::Write()
         // The whole batch is one change of the stored state.
         const bool was_suspended = state_.IsStoringSuspended();
         state_.SetStoringSuspended(true);
-        for (std::size_t i = 0; i < to_write_.size(); ++i) {
-            const std::string path = paths[static_cast<qsizetype>(i)].toStdString();
-            if (!SetFileReadOnly(path, !locked_locally[i]))
-                LogMessageFormat(
-                    "CDocInterface::WorkWithDocuments: the work file's write permission could not "
-                    "be set - %s",
-                    path.c_str());
-            state_.AddWork(to_write_[i], versions[i], locked_locally[i], path, checksums[i]);
+        {
+            const CDocState::KeptFolders kept(state_);
+            for (std::size_t i = 0; i < to_write_.size(); ++i) {
+                const std::string path = paths[static_cast<qsizetype>(i)].toStdString();
+                if (!SetFileReadOnly(path, !locked_locally[i]))
+                    LogMessageFormat(
+                        "CDocInterface::WorkWithDocuments: the work file's write permission could not "
+                        "be set - %s",
+                        path.c_str());
+                state_.AddWork(to_write_[i], versions[i], locked_locally[i], path, checksums[i]);
+            }
         }
         state_.SetStoringSuspended(was_suspended);
         if (!was_suspended && state_.IsStorePending())
@@ -646,6 +676,15 @@ void CDocInterface::WorkWithBatch::MarkWrittenAsRead(const std::vector<std::uint
     doc_.SendReceipts(to_write_, versions, true, doc_.ports_.dialog_parent, 0);
 }
 
+const std::vector<std::int64_t>& CDocInterface::WorkWithBatch::ToWrite()
+{
+    if (!dropped_.empty()) {
+        std::erase_if(to_write_, [this](std::int64_t id) { return dropped_.contains(id); });
+        dropped_.clear();
+    }
+    return to_write_;
+}
+
 const vellumcrest_object_info* CDocInterface::WorkWithBatch::Info(std::int64_t id)
 {
     if (const auto found = infos_.find(id); found != infos_.end())
@@ -662,9 +701,9 @@ bool CDocInterface::WorkWithBatch::IsAtWorkingName(const VellumcrestDocument& do
     // The working name as the folders and the name spell it; a name the
     // working name would refuse or change never matches, and the full
     // check decides.
-    if (work_folder_.isEmpty() || !work_folder_.endsWith(QLatin1Char('/')))
+    if (work_folder_.empty() || work_folder_.back() != '/')
         return false;
-    std::string path = work_folder_.toStdString();
+    std::string path = work_folder_;
     for (const std::string& folder : document.GetPathFolders())
         path += folder + '/';
     path += document.GetDocumentName();
