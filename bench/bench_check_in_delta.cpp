@@ -79,6 +79,10 @@ constexpr const char* kCheckInOfficeName = "office";
 constexpr const char* kCheckInDocumentName = "Large design.bin";
 constexpr std::int32_t kLoginCompleteCode = 15;
 constexpr std::int32_t kDisconnectedCode = 3;
+// The transport's running total of bytes sent this session, in KiB when
+// the first word's top bit is set.
+constexpr std::int32_t kBytesSentCode = 0x2e;
+constexpr std::uintptr_t kTotalInKiB = 0x80000000u;
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr int kCheckInDeadlineMs = 600000;
 
@@ -229,6 +233,8 @@ public:
     vc::shell::CentralInterface* central = nullptr;
 
     bool Seen(std::int32_t code) const { return seen_.count(code) != 0; }
+    // What the engine has sent over the connection so far (to the KiB).
+    std::uint64_t BytesSent() const { return bytes_sent_; }
 
 protected:
     void customEvent(QEvent* event) override
@@ -245,6 +251,10 @@ protected:
             return;
         const auto code = static_cast<std::int32_t>(message->number() - kEngineNotificationMessage);
         seen_.insert(code);
+        if (code == kBytesSentCode) {
+            const auto total = static_cast<std::uint64_t>(message->second());
+            bytes_sent_ = (message->first() & kTotalInKiB) != 0 ? total * 1024 : total;
+        }
         if (central == nullptr)
             return;
         const std::uint32_t stamp =
@@ -259,6 +269,7 @@ protected:
 
 private:
     std::set<std::int32_t> seen_;
+    std::uint64_t bytes_sent_ = 0;
 };
 
 // Turns the event loop until the condition holds (false at the deadline).
@@ -525,6 +536,7 @@ struct CheckInFigures
 {
     double seconds = 0;
     double change_check = 0;
+    std::uint64_t sent = 0;
     std::uint64_t stored = 0;
 };
 
@@ -536,6 +548,7 @@ CheckInFigures check_in(AliceCheckIns& alice, CheckInOffice& office, std::int64_
     alice.checker.delta_test = delta_test;
     std::uint32_t version = 0;
     CheckInFigures figures;
+    const std::uint64_t sent_before = alice.window.BytesSent();
     const Stopwatch watch;
     require(alice.doc.CheckIn({id}, true, 0), "the check-in queued");
     require(run_until(
@@ -547,6 +560,7 @@ CheckInFigures check_in(AliceCheckIns& alice, CheckInOffice& office, std::int64_
             "the check-in's upload completed");
     figures.seconds = watch.seconds();
     figures.change_check = alice.checker.last_seconds;
+    figures.sent = alice.window.BytesSent() - sent_before;
     figures.stored = office.StoredBytes(id, version);
     return figures;
 }
@@ -590,6 +604,7 @@ int main(int argc, char** argv)
     codec_best.seconds = std::numeric_limits<double>::max();
     CheckInFigures delta_best;
     CheckInFigures whole_best;
+    std::uint64_t delta_sent_most = 0;
     std::uint64_t seed = 1;
     for (int round = 0; round < std::max(rounds, 1); ++round) {
         // The version checked in last, copied beside the work file.
@@ -600,33 +615,37 @@ int main(int argc, char** argv)
         const CodecFigures codec = encode_alone(reference, work, alice.harness.frame.options);
         if (codec.seconds < codec_best.seconds)
             codec_best = codec;
-        keep_best(delta_best, check_in(alice, office, id, true));
+        const CheckInFigures delta = check_in(alice, office, id, true);
+        keep_best(delta_best, delta);
+        delta_sent_most = std::max(delta_sent_most, delta.sent);
 
         edit_one_percent(content, seed++);
         write_whole_file(work, content);
         keep_best(whole_best, check_in(alice, office, id, false));
     }
 
-    const double file_mb = static_cast<double>(first_size) / static_cast<double>(kMiB);
+    const double file_bytes = static_cast<double>(first_size);
     const double peers = copy_best + codec_best.seconds;
+    auto percent = [&](std::uint64_t bytes) { return 100.0 * static_cast<double>(bytes) / file_bytes; };
     std::printf("Check In of a %.0f MiB work file, 1 %% edited in 50 places, to the office over loopback\n"
                 "(best of %d rounds; set-up %.1f s)\n",
-                file_mb, rounds, setup_seconds);
+                file_bytes / static_cast<double>(kMiB), rounds, setup_seconds);
     std::printf("  cp of the file on the same disk          %9.1f ms\n", copy_best * 1000.0);
     std::printf("  delta codec alone, encode                %9.1f ms  delta %llu bytes\n",
                 codec_best.seconds * 1000.0, static_cast<unsigned long long>(codec_best.delta_bytes));
-    std::printf("  check-in with the delta test             %9.1f ms  stored %llu bytes (%.2f %% of the file)\n",
-                delta_best.seconds * 1000.0, static_cast<unsigned long long>(delta_best.stored),
-                100.0 * static_cast<double>(delta_best.stored) / static_cast<double>(first_size));
+    std::printf("  check-in with the delta test             %9.1f ms  sent %llu bytes, stored %llu\n",
+                delta_best.seconds * 1000.0, static_cast<unsigned long long>(delta_best.sent),
+                static_cast<unsigned long long>(delta_best.stored));
     std::printf("    of which the change check              %9.1f ms\n", delta_best.change_check * 1000.0);
-    std::printf("  check-in, delta test off (whole file)    %9.1f ms  stored %llu bytes\n",
-                whole_best.seconds * 1000.0, static_cast<unsigned long long>(whole_best.stored));
+    std::printf("  check-in, delta test off (whole file)    %9.1f ms  sent %llu bytes, stored %llu\n",
+                whole_best.seconds * 1000.0, static_cast<unsigned long long>(whole_best.sent),
+                static_cast<unsigned long long>(whole_best.stored));
     std::printf("    of which the change check              %9.1f ms\n", whole_best.change_check * 1000.0);
     std::printf("  delta check-in / (cp + encode)           %9.2f (goal: within 2)\n",
                 delta_best.seconds / std::max(peers, 1e-9));
     std::printf("  delta check-in / whole-file check-in     %9.2f (goal: below 1)\n",
                 delta_best.seconds / std::max(whole_best.seconds, 1e-9));
-    std::printf("  stored bytes / file                      %9.2f %% (goal: at most 5 %%)\n",
-                100.0 * static_cast<double>(delta_best.stored) / static_cast<double>(first_size));
+    std::printf("  bytes sent / file, most of any round     %9.2f %% (goal: at most 5 %%; stored %.2f %%)\n",
+                percent(delta_sent_most), percent(delta_best.stored));
     return 0;
 }
