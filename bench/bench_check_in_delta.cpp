@@ -116,7 +116,8 @@ Bytes mixed_content(std::size_t size)
         default: {
             std::string rows;
             for (std::size_t row = 0; rows.size() < length; ++row)
-                rows += "row " + std::to_string(piece * 100000 + row) + "\t" + std::to_string(row * 7919 % 10007) +
+                rows += "row " + std::to_string(piece * 100000 + row) + "\t" +
+                        std::to_string(row * 7919 % 10007) +
                         "\tstatus=" + (row % 3 == 0 ? "open" : "closed") + "\n";
             content.insert(content.end(), rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(length));
             break;
@@ -206,8 +207,8 @@ CodecFigures encode_alone(const std::string& reference, const std::string& targe
     CountingOutputStream* sink = counting.get();
     outputs->push_back(std::move(counting));
     auto read = [](const std::string& path) {
-        return std::make_unique<FileConstructorInputStream>(65536, 0, 0, 0, nullptr, path, vc::platform::File(),
-                                                            false);
+        return std::make_unique<FileConstructorInputStream>(65536, 0, 0, 0, nullptr, path,
+                                                            vc::platform::File(), false);
     };
     DeltaComputor computor;
     const Stopwatch watch;
@@ -333,8 +334,9 @@ public:
     {
         vellumcrest_crypto_manager::set_passphrase_round_ceiling(1u << 20);
         vc::test::FakeClock::start(0, 1000);
-        require(static_cast<bool>(vc::office::office_server::start_in_memory(kCheckInOfficeName, {}, server_)),
-                "the office");
+        require(
+            static_cast<bool>(vc::office::office_server::start_in_memory(kCheckInOfficeName, {}, server_)),
+            "the office");
         vc::office::office_session_settings settings = server_->settings();
         settings.greeting.transport_security_level = 0;
         require(static_cast<bool>(server_->set_settings(settings)), "the office's settings");
@@ -362,8 +364,8 @@ public:
     std::uint64_t StoredBytes(std::int64_t id, std::uint32_t version)
     {
         std::uint64_t held = 0;
-        require(static_cast<bool>(
-                    server_->store().version_chunks().held_size(static_cast<std::uint64_t>(id), version, held)),
+        require(static_cast<bool>(server_->store().version_chunks().held_size(static_cast<std::uint64_t>(id),
+                                                                              version, held)),
                 "the stored version's size");
         return held;
     }
@@ -380,7 +382,8 @@ struct AliceCheckIns
     explicit AliceCheckIns(std::uint16_t port)
     {
         engine_client.get_crypto_manager().set_passphrase_hash_clock(&vc::test::FakeClock::tick);
-        engine_client.set_callbacks(vc::shell::MakeEngineCallbacks(reinterpret_cast<std::uintptr_t>(&target)));
+        engine_client.set_callbacks(
+            vc::shell::MakeEngineCallbacks(reinterpret_cast<std::uintptr_t>(&target)));
         const std::string base = folder.path().string() + "/";
         harness.frame.data_directory = QString::fromStdString(base + "data/");
         harness.frame.user_name = QStringLiteral("alice");
@@ -417,7 +420,8 @@ struct AliceCheckIns
     vc::shell::ActionPump& Pump() { return central.Pump(); }
     bool PumpIdle()
     {
-        return Pump().Queue().IsEmpty() && Pump().Queue().CurrentAction() == nullptr && Pump().Transfers().empty();
+        return Pump().Queue().IsEmpty() && Pump().Queue().CurrentAction() == nullptr &&
+               Pump().Transfers().empty();
     }
 
     // The newest complete version once no version is still uploading (0 before).
