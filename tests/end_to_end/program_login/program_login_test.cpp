@@ -217,6 +217,9 @@ TEST_F(ProgramLogin, WorkingOfflineStartsTheSessionAndItsEndWipesTheClearCopies)
     wiring.SecureDeleter().SetWiper(&wiper);
     ASSERT_TRUE(test::WaitUntil([&] { return SettledOnline(app); }, kLoginWait));
     first.reset();
+    // The first login's welcome document is uploaded from a work file that
+    // is wiped once the office holds it.
+    ASSERT_TRUE(test::WaitUntil([&] { return wiper.wiped().size() == 1; }, kLoginWait));
     {
         const test::ModalScript nothing_to_wipe;
         Run(app, shell::CMainFrameSession::kDisconnectCommand);
@@ -279,6 +282,7 @@ TEST_F(ProgramLogin, WorkingOfflineStartsTheSessionAndItsEndWipesTheClearCopies)
     // The working copy went into the encrypted local state first, then to
     // the wipe with the temporary copy.
     std::vector<test::RecordingWiper::Wiped> wiped = wiper.wiped();
+    wiped.erase(wiped.begin());
     ASSERT_EQ(wiped.size(), 2u);
     std::sort(wiped.begin(), wiped.end(), [](const auto& a, const auto& b) { return a.before < b.before; });
     EXPECT_EQ(wiped[0].before, QByteArray("draft"));

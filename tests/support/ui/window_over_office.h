@@ -158,8 +158,34 @@ protected:
         Run(app, shell::CMainFrameSession::kConnectCommand);
         if (!Settles(app) || !wiring.Data().IsOnline(true))
             return false;
+        // A first login creates the user's welcome document, locked until its
+        // content is uploaded; a disconnect before that would ask about it.
+        if (first && !NothingLockedLocally(app, true))
+            return false;
         logged_in_.insert(user);
         return true;
+    }
+
+    // Waits until none of the user's documents is locked here (the uploads
+    // after creation have released their locks) and, when asked, until the
+    // user has a document at all.
+    static bool NothingLockedLocally(app::CClientApp& app, bool some_document = false)
+    {
+        vellumcrest_client& client = app.Wiring()->Client();
+        return WaitUntil(
+            [&] {
+                std::vector<std::int64_t> ids;
+                if (!client.get_object_ids(1, ids) || (some_document && ids.empty()))
+                    return false;
+                for (const std::int64_t id : ids) {
+                    vellumcrest_object_info info;
+                    if (!client.get_object_info(id, vellumcrest_object_info::kLock, info) ||
+                        info.is_locked_locally)
+                        return false;
+                }
+                return true;
+            },
+            kWindowLoginWait);
     }
 
     // One session of the window for the user: a new program window logs in,
