@@ -13,9 +13,10 @@
 // delta codec alone encoding the same pair in process (as bench_delta runs
 // it, with the user's delta settings), and the same check-in with the delta
 // test off, which sends the whole file.
-// Goals: the bytes stored for the delta version at most 5 % of the file; the
-// delta check-in within 2 times (copy + codec encode); the delta check-in
-// faster than the whole-file one.
+// Goals: the bytes the engine sent for the delta check-in (its transport's
+// running total) at most 5 % of the file, the office's stored bytes beside
+// them; the delta check-in within 2 times (copy + codec encode); the delta
+// check-in faster than the whole-file one.
 // Options: --mib N (default 100), --rounds N (default 2; the best round of
 // each figure counts).
 #include "bench_local_documents.h"
@@ -589,6 +590,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--rounds") == 0)
             rounds = std::atoi(argv[i + 1]);
     }
+    require(mib >= 1, "a work file of at least 1 MiB");
     vellumcrest_engine_init();
 
     const Stopwatch setup;
