@@ -19,6 +19,7 @@
 // check-in faster than the whole-file one.
 // Options: --mib N (default 100), --rounds N (default 2; the best round of
 // each figure counts).
+#include "bench_controller_parts.h"
 #include "bench_local_documents.h"
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "engine/objects/keys/vellumcrest_office_data.h"
@@ -490,7 +491,7 @@ struct AliceCheckIns
     vc::shell::ClientEngine client{engine_client};
     vc::bench::ShellFakes harness;
     ScopedPopupRegistry installed_popups{harness.frame.popups};
-    vc::bench::local_documents::QuietAreaViews views;
+    vc::bench::QuietAreaViews views{0};
     vc::shell::NullDocumentSteps steps;
     vc::shell::MainFrameFolderSession session{harness.frame};
     DocInterfaceArea documents_area;
@@ -520,21 +521,7 @@ struct AliceCheckIns
     KeepLockedDialogs dialogs{harness.prompter};
     DialogWorkFileChecker dialog_checker{client, harness.waits, nullptr};
     SwitchableDeltaTest checker{dialog_checker};
-    CDocInterface doc{{client,
-                       central,
-                       harness.frame,
-                       folders,
-                       harness.prompter,
-                       harness.waits,
-                       harness.clock,
-                       harness.launcher,
-                       dialogs,
-                       checker,
-                       {},
-                       {},
-                       {},
-                       nullptr,
-                       {}}};
+    CDocInterface doc{vc::bench::DocPortsOver(client, central, harness, folders, dialogs, checker)};
 };
 
 struct CheckInFigures
