@@ -11,6 +11,7 @@
 // times the engine alone.
 // Options: --documents N (default 2,000), --rounds N (default 3; the best
 // round of each side counts).
+#include "bench_controller_parts.h"
 #include "bench_local_documents.h"
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
@@ -223,51 +224,18 @@ struct AliceSession
     vc::shell::ClientEngine client{engine_client};
     vc::bench::ShellFakes harness;
     ScopedPopupRegistry installed_popups{harness.frame.popups};
-    vc::bench::local_documents::QuietAreaViews views;
+    vc::bench::QuietAreaViews views{0};
     vc::shell::NullDocumentSteps steps;
     vc::shell::MainFrameFolderSession session{harness.frame};
     vc::shell::LocalFolders folders{{session, harness.documents, harness.secure_deleter,
                                      harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{{client,
-                                         harness.frame,
-                                         harness.panes,
-                                         views,
-                                         harness.folders,
-                                         harness.documents,
-                                         harness.messages,
-                                         harness.backup,
-                                         harness.users,
-                                         harness.chat,
-                                         steps,
-                                         harness.prompter,
-                                         harness.waits,
-                                         harness.secure_deleter,
-                                         harness.mail,
-                                         harness.window.target(),
-                                         QString(),
-                                         QString(),
-                                         {},
-                                         {},
-                                         {}}};
+    vc::shell::CentralInterface central{vc::bench::CentralPortsOver(client, harness, views, steps)};
     UnavailableDocumentDialogs dialogs{harness.prompter};
-    vc::bench::local_documents::NoWorkFileChecker checker;
+    vc::bench::NoWorkFileChecker checker;
     // The walk paces its stores by the real clock.
     SystemClock steady_clock;
-    CDocInterface doc{{client,
-                       central,
-                       harness.frame,
-                       folders,
-                       harness.prompter,
-                       harness.waits,
-                       steady_clock,
-                       harness.launcher,
-                       dialogs,
-                       checker,
-                       {},
-                       {},
-                       {},
-                       nullptr,
-                       {}}};
+    CDocInterface doc{
+        vc::bench::DocPortsOver(client, central, harness, folders, dialogs, checker, nullptr, &steady_clock)};
 };
 
 // The engine alone: every document downloaded in turn.

@@ -6,6 +6,7 @@
 // stay within 1.5 times that.
 // Options: --documents N (default 20,000), --rounds N (default 5; the best
 // round counts).
+#include "bench_controller_parts.h"
 #include "bench_support.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "support/shell/shell_harness.h"
@@ -41,24 +42,6 @@ namespace {
 
 using vc::bench::require;
 using vc::test::Stopwatch;
-
-class NoChecker final : public vc::documents::WorkFileChecker
-{
-public:
-    int CheckWorkFiles(const std::vector<vc::documents::WorkFileToCheck>&, bool,
-                       vc::documents::WorkFileCheckOutcome&) override
-    {
-        return kKilled;
-    }
-};
-
-class QuietAreaViews final : public vc::shell::AreaViews
-{
-public:
-    std::uint32_t CurrentFilter(vc::shell::AreaType) const override { return 101; }
-    void Activate(vc::shell::AreaType, std::uint32_t) override {}
-    void EnableAll(bool) override {}
-};
 
 class BenchTreeHost final : public vc::shell::FilterTreeHost
 {
@@ -135,53 +118,20 @@ struct Bench
 
     vc::test::ShellHarness harness;
     ScopedPopupRegistry installed_popups{harness.frame.popups};
-    QuietAreaViews views;
+    vc::bench::QuietAreaViews views;
     vc::shell::NullDocumentSteps steps;
     vc::shell::MainFrameFolderSession session{harness.frame};
     vc::shell::LocalFolders folders{{session, harness.documents, harness.secure_deleter,
                                      harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{{harness.engine,
-                                         harness.frame,
-                                         harness.panes,
-                                         views,
-                                         harness.folders,
-                                         harness.documents,
-                                         harness.messages,
-                                         harness.backup,
-                                         harness.users,
-                                         harness.chat,
-                                         steps,
-                                         harness.prompter,
-                                         harness.waits,
-                                         harness.secure_deleter,
-                                         harness.mail,
-                                         harness.window.target(),
-                                         QString(),
-                                         QString(),
-                                         {},
-                                         {},
-                                         {}}};
+    vc::shell::CentralInterface central{vc::bench::CentralPortsOver(harness.engine, harness, views, steps)};
     BenchTreeHost host;
     NoClientWindows probe;
     QWidget owner;
     vc::shell::CHostTreeView tree{host, probe, &owner};
     AllAnswered dialogs;
-    NoChecker checker;
-    CDocInterface doc{{harness.engine,
-                       central,
-                       harness.frame,
-                       folders,
-                       harness.prompter,
-                       harness.waits,
-                       harness.clock,
-                       harness.launcher,
-                       dialogs,
-                       checker,
-                       [this] { return &tree.FolderTree(); },
-                       {},
-                       [this] { return &tree; },
-                       nullptr,
-                       {}}};
+    vc::bench::NoWorkFileChecker checker;
+    CDocInterface doc{
+        vc::bench::DocPortsOver(harness.engine, central, harness, folders, dialogs, checker, &tree)};
     std::vector<std::int64_t> ids;
 };
 
