@@ -5,6 +5,7 @@
 // ports over the fakes with the engine port the benchmark measures (the fake
 // engine or a real client).
 #include "ui/components/popups/popup_registry.h"
+#include "ui/components/ports/clock.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/state/work_file_checker.h"
 #include "ui/shell/actions/document_steps.h"
@@ -98,13 +99,13 @@ vc::shell::CentralInterfacePorts CentralPortsOver(vc::shell::EnginePort& engine,
             {}};
 }
 
-// A controller without pane or dialog parent, and with the filter tree when
-// one is given.
+// A controller without pane or dialog parent, with the filter tree when one
+// is given, and on the fakes' clock unless another is given.
 template <typename Fakes>
 DocInterfacePorts DocPortsOver(vc::shell::EnginePort& engine, vc::shell::CentralInterface& central,
                                Fakes& fakes, vc::shell::LocalFolders& folders, DocumentDialogs& dialogs,
                                vc::documents::WorkFileChecker& checker,
-                               vc::shell::CHostTreeView* tree = nullptr)
+                               vc::shell::CHostTreeView* tree = nullptr, const Clock* clock = nullptr)
 {
     std::function<const CFolderTree*()> folder_tree;
     std::function<vc::shell::CHostTreeView*()> filter_tree;
@@ -118,7 +119,7 @@ DocInterfacePorts DocPortsOver(vc::shell::EnginePort& engine, vc::shell::Central
             folders,
             fakes.prompter,
             fakes.waits,
-            fakes.clock,
+            clock != nullptr ? *clock : static_cast<const Clock&>(fakes.clock),
             fakes.launcher,
             dialogs,
             checker,

@@ -2,12 +2,13 @@
 // shared by bob with alice, in the stand-in office in process over loopback.
 // Alice's real engine and her documents controller on the shell's fakes run
 // the walk from the confirmed question to its end: each finished download
-// goes to the controller's completion handler, which stores the walk and
-// queues the next document, and the event loop turns once so that the
-// coalesced state store is written (the stores count). The bench sends each
-// queued download to the engine itself, as the pump would. Beside it, the
-// same engine asked for the same 2,000 downloads directly, one after
-// another. Goal: the walk within 1.3 times the engine alone.
+// goes to the controller's completion handler, which queues the next
+// document and stores the walk at most once a second on the steady clock,
+// and the event loop turns once so that a coalesced state store is written
+// (the stores count). The bench sends each queued download to the engine
+// itself, as the pump would. Beside it, the same engine asked for the same
+// 2,000 downloads directly, one after another. Goal: the walk within 1.3
+// times the engine alone.
 // Options: --documents N (default 2,000), --rounds N (default 3; the best
 // round of each side counts).
 #include "bench_controller_parts.h"
@@ -26,6 +27,7 @@
 #include "support/temp_dir.h"
 #include "support/test_front_end.h"
 #include "support/test_user_source.h"
+#include "ui/components/ports/clock.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
 
@@ -224,7 +226,10 @@ struct AliceSession
     vc::bench::CentralOverFakes<vc::bench::ShellFakes> rig{client, harness, 0};
     UnavailableDocumentDialogs dialogs{harness.prompter};
     vc::bench::NoWorkFileChecker checker;
-    CDocInterface doc{vc::bench::DocPortsOver(client, rig.central, harness, rig.folders, dialogs, checker)};
+    // The walk paces its stores by the real clock.
+    SystemClock steady_clock;
+    CDocInterface doc{vc::bench::DocPortsOver(client, rig.central, harness, rig.folders, dialogs, checker,
+                                              nullptr, &steady_clock)};
 };
 
 // The engine alone: every document downloaded in turn.

@@ -72,8 +72,10 @@ class MainFrameWiring : public QObject
     Q_OBJECT
 
 public:
-    // The window and the prompter outlive this object.
-    MainFrameWiring(CMainFrame& window, Prompter& prompter);
+    // The window and the prompter outlive this object, and so does the
+    // backup area when one is given (tests); without one a null area that
+    // runs no job stands in.
+    MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::BackupArea* backup_area = nullptr);
     ~MainFrameWiring() override;
     MainFrameWiring(const MainFrameWiring&) = delete;
     MainFrameWiring& operator=(const MainFrameWiring&) = delete;
@@ -157,7 +159,8 @@ private:
     // Answers through the documents controller once it is made.
     DocInterfaceArea documents_;
     shell::NullMessagesArea messages_;
-    shell::NullBackupArea backup_;
+    shell::NullBackupArea null_backup_;
+    shell::BackupArea& backup_;
     shell::NullUserDirectoryArea users_;
     shell::NullChatArea chat_;
     // Takes the queued document steps through the controller once it is made.

@@ -377,7 +377,8 @@ public:
     // Continues the stored walk: queues the download of the first document
     // that still needs one (passing over the head when skip_head), dropping
     // the documents passed over and forgetting the walk once it is empty.
-    // The caller pumps. While the session is neither fully online nor fully
+    // An advance stores the walk at most once a second; its start and its
+    // end always store it. The caller pumps. While the session is neither fully online nor fully
     // offline the walk stays as stored, to be resumed at the next session
     // start. follow_ups move into the queued download only when one was
     // queued. Iterator 0 answers false.
@@ -689,6 +690,10 @@ private:
     bool QueueWalkDownload(std::int64_t id, const vellumcrest_object_info& info, std::int64_t iterator,
                            std::int32_t total, std::size_t left, bool transfer, bool force_busy,
                            FollowUps& follow_ups);
+    // Stores the walks after an advance when their last store is a second
+    // old or more (see download_walk.cpp).
+    void StoreWalkAdvance();
+    static constexpr std::uint32_t kWalkStoreIntervalMs = 1000;
 
     DocInterfacePorts ports_;
     vc::documents::LocalDocStateFolders state_folders_;
@@ -711,4 +716,6 @@ private:
     // The checksum lists the queued check-in uploads rebuild, by document,
     // until the created version's pending upload takes its own.
     std::map<std::int64_t, std::shared_ptr<vc::documents::SharedChecksumList>> check_in_checksums_;
+    // The clock's tick when a walk was last stored by starting or advancing.
+    std::uint32_t walk_stored_tick_ = 0;
 };

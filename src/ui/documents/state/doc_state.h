@@ -49,11 +49,11 @@
 // Storing: every change asks for a store. Stores asked within one turn of
 // the user-interface event loop become one write when the loop resumes;
 // FlushStore writes at once, and the request queue flushes a pending write
-// before it sends its next request (a resumed walk relies on every advance
-// being on disk first). A store the engine refuses never ends the process:
-// it is logged, stays pending for the next store and the session end, and
-// the user is told once. After the session is no longer ready a store is
-// skipped (the session end stored the state).
+// before it sends its next request (a resumed walk relies on its stored
+// position being on disk first). A store the engine refuses never ends the
+// process: it is logged, stays pending for the next store and the session
+// end, and the user is told once. After the session is no longer ready a
+// store is skipped (the session end stored the state).
 //
 // Refused on reading (the serializer's exception; the session start fails
 // as for damaged data): a class version other than 6, an id 0 in any map, a
