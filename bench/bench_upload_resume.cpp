@@ -31,6 +31,7 @@
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
+#include "ui/shell/actions/action_types.h"
 #include "ui/shell/options/user_options.h"
 
 #include <QApplication>
@@ -64,11 +65,14 @@ constexpr std::int32_t kSessionReady = 0x0f;
 constexpr std::int32_t kSessionEnded = 0x03;
 constexpr std::int32_t kUploadFinished = 0x16;
 constexpr std::int32_t kUploadAborted = 0x18;
+constexpr std::int32_t kDownloadFinished = 0x1d;
+constexpr std::int32_t kDownloadAborted = 0x1e;
 constexpr std::int32_t kTotalBytesSent = 0x2e;
+constexpr std::int32_t kTotalBytesReceived = 0x2f;
 constexpr std::uint32_t kTotalInKiB = 0x80000000u;
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
-// What alice's engine posts: the uploads that ended by request id, the
+// What alice's engine posts: the transfers that ended by request id, the
 // session's start and end, and the session's total of bytes sent.
 class UploadEnds final : public MessageTarget
 {
@@ -78,12 +82,13 @@ public:
         const auto code = static_cast<std::int32_t>(message - kEngineNotificationMessage);
         {
             std::lock_guard lock(mutex_);
-            if (code == kUploadFinished || code == kUploadAborted) {
+            if (code == kUploadFinished || code == kUploadAborted || code == kDownloadFinished ||
+                code == kDownloadAborted) {
                 ended_[static_cast<std::int32_t>(first)] = code;
-            } else if (code == kTotalBytesSent) {
+            } else if (code == kTotalBytesSent || code == kTotalBytesReceived) {
                 const auto a = static_cast<std::uint32_t>(first);
                 const auto b = static_cast<std::uint64_t>(static_cast<std::uint32_t>(second));
-                sent_ = (a & kTotalInKiB) != 0 ? b * 1024 : b;
+                (code == kTotalBytesSent ? sent_ : received_) = (a & kTotalInKiB) != 0 ? b * 1024 : b;
             } else {
                 seen_.insert(code);
             }
@@ -92,13 +97,14 @@ public:
         return true;
     }
 
-    // True once the upload ended well; false when it aborted or never ended.
-    bool WaitForUpload(std::int32_t request_id)
+    // True once the transfer ended with the code; false when it ended
+    // otherwise or never.
+    bool WaitForEnd(std::int32_t request_id, std::int32_t finished)
     {
         std::unique_lock lock(mutex_);
         const bool ended =
             posted_.wait_for(lock, std::chrono::seconds(300), [&] { return ended_.count(request_id) != 0; });
-        return ended && ended_[request_id] == kUploadFinished;
+        return ended && ended_[request_id] == finished;
     }
     bool WaitFor(std::int32_t code, std::chrono::milliseconds limit = std::chrono::seconds(120))
     {
@@ -111,6 +117,11 @@ public:
         std::lock_guard lock(mutex_);
         return sent_;
     }
+    std::uint64_t Received()
+    {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
 
 private:
     std::mutex mutex_;
@@ -118,6 +129,7 @@ private:
     std::map<std::int32_t, std::int32_t> ended_;
     std::set<std::int32_t> seen_;
     std::uint64_t sent_ = 0;
+    std::uint64_t received_ = 0;
 };
 
 // The office in memory with alice alone.
@@ -257,7 +269,8 @@ struct UploaderSession
         vc::shell::ActionQueue& queue = central.Pump().Queue();
         require(!queue.IsEmpty(), "a queued upload");
         upload = queue.RemoveHead();
-        require(upload->type == 19 && upload->object_ids.size() == 1, "the head is an upload");
+        require(upload->type == vc::shell::kUploadVersion && upload->object_ids.size() == 1,
+                "the head is an upload");
         std::int32_t request_id = -1;
         require(engine_client.request_upload_object_version(
                     upload->object_ids.front(), upload->version_flag,
@@ -272,8 +285,34 @@ struct UploaderSession
     {
         std::unique_ptr<Action> upload;
         const std::int32_t request_id = SendQueuedUpload(upload);
-        require(ends.WaitForUpload(request_id), "a finished upload");
+        require(ends.WaitForEnd(request_id, kUploadFinished), "a finished upload");
         doc.ServerResponseUploadDequeue(*upload);
+    }
+
+    // What a resume queued, sent in turn: a download of what the local copy
+    // lacks goes first, and its follow-ups then take the head, as the
+    // central interface queues them; the upload last. True when a download
+    // went first.
+    bool RunQueuedResume()
+    {
+        vc::shell::ActionQueue& queue = central.Pump().Queue();
+        require(!queue.IsEmpty(), "a queued resume");
+        if (queue.Head()->type != vc::shell::kDownloadVersions) {
+            RunQueuedUpload();
+            return false;
+        }
+        std::unique_ptr<Action> download = queue.RemoveHead();
+        std::int32_t request_id = -1;
+        require(engine_client.request_download_object_versions(download->object_ids.front(), request_id),
+                "the download request");
+        require(ends.WaitForEnd(request_id, kDownloadFinished), "a finished download");
+        // A download walk would take the follow-ups on; this one has none.
+        doc.ServerResponseDownloadDequeue(*download);
+        for (auto follow_up = download->follow_ups.rbegin(); follow_up != download->follow_ups.rend();
+             ++follow_up)
+            queue.Add(std::move(*follow_up), false);
+        RunQueuedUpload();
+        return true;
     }
 
     bool HasUploadRecord(std::int64_t id)
@@ -383,7 +422,9 @@ struct RoundFigures
     std::uint64_t held_at_cut = 0;
     std::uint64_t lacking = 0;
     std::uint64_t sent_after_resume = 0;
-    std::uint64_t login_sent = 0;
+    std::uint64_t whole_sent = 0;
+    bool downloaded_first = false;
+    std::uint64_t received_after_resume = 0;
     std::uint32_t chunk = 0;
     double Halves() const { return first_half + second_half; }
 };
@@ -392,22 +433,29 @@ RoundFigures RunRound(UploadOffice& office, std::uint64_t size, int round)
 {
     vc::test::TempDir folder;
     const std::string base = folder.path().string() + "/";
-    const std::string whole_path = folder.path().string() + "/whole.bin";
-    const std::string resumed_path = folder.path().string() + "/resumed.bin";
-    WriteSource(whole_path, size, 100 + static_cast<std::uint64_t>(round));
-    WriteSource(resumed_path, size, 200 + static_cast<std::uint64_t>(round));
     RoundFigures figures;
     std::int64_t resumed_id = 0;
     {
         UploaderSession alice(base, office.Port());
         figures.chunk = alice.ChunkBytes();
+        // Files of the work folder: each upload also rebuilds the checksum
+        // list of the document's work record.
+        const std::string work = alice.folders.GetWorkingFolder(true).toStdString();
+        const std::string whole_path = work + "Whole.bin";
+        const std::string resumed_path = work + "Resumed.bin";
+        WriteSource(whole_path, size, 100 + static_cast<std::uint64_t>(round));
+        WriteSource(resumed_path, size, 200 + static_cast<std::uint64_t>(round));
 
         // The same upload uninterrupted.
         const std::int64_t whole_id = alice.Create("Whole.bin", whole_path, size);
+        const std::uint64_t sent_before = alice.ends.Sent();
         Stopwatch watch;
         alice.RunQueuedUpload();
         figures.whole = watch.seconds();
         require(office.Holds(whole_id) >= size && !alice.HasUploadRecord(whole_id), "the whole upload");
+        require(!alice.doc.GetStateObject().GetWorkChecksum(whole_id).empty(), "the work record's checksums");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        figures.whole_sent = alice.ends.Sent() - sent_before;
 
         // The first half, up to the session's end.
         resumed_id = alice.Create("Resumed.bin", resumed_path, size);
@@ -425,17 +473,19 @@ RoundFigures RunRound(UploadOffice& office, std::uint64_t size, int round)
     // The next login resumes it from the upload record of the first session.
     UploaderSession alice(base, office.Port());
     require(alice.HasUploadRecord(resumed_id), "the upload record across the sessions");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    figures.login_sent = alice.ends.Sent();
+    const std::uint64_t login_sent = alice.ends.Sent();
+    const std::uint64_t login_received = alice.ends.Received();
     Stopwatch watch;
     bool cancelled = false;
     require(alice.doc.ResumeTransfers({resumed_id}, cancelled, 0) && !cancelled, "the resume");
-    alice.RunQueuedUpload();
+    figures.downloaded_first = alice.RunQueuedResume();
     figures.second_half = watch.seconds();
     require(office.Holds(resumed_id) >= size && !alice.HasUploadRecord(resumed_id), "the resumed upload");
+    require(!alice.doc.GetStateObject().GetWorkChecksum(resumed_id).empty(), "the work record's checksums");
     // The session's last total of bytes sent.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    figures.sent_after_resume = alice.ends.Sent() - figures.login_sent;
+    figures.sent_after_resume = alice.ends.Sent() - login_sent;
+    figures.received_after_resume = alice.ends.Received() - login_received;
     return figures;
 }
 
@@ -460,11 +510,13 @@ int main(int argc, char** argv)
 
     UploadOffice office;
     RoundFigures best;
+    int downloads_first = 0;
     double whole_best = std::numeric_limits<double>::max();
     double halves_best = std::numeric_limits<double>::max();
     for (int round = 0; round < std::max(rounds, 1); ++round) {
         const RoundFigures figures = RunRound(office, size, round);
         whole_best = std::min(whole_best, figures.whole);
+        downloads_first += figures.downloaded_first ? 1 : 0;
         if (figures.Halves() < halves_best) {
             halves_best = figures.Halves();
             best = figures;
@@ -480,15 +532,27 @@ int main(int argc, char** argv)
     std::printf("  both halves, logins excluded           %9.1f ms  %8.1f MiB/s\n", halves_best * 1000.0,
                 mib / std::max(halves_best, 1e-9));
     std::printf("    first half, to the session's end     %9.1f ms\n", best.first_half * 1000.0);
-    std::printf("    resume and second half               %9.1f ms\n", best.second_half * 1000.0);
+    std::printf("    resume and second half               %9.1f ms%s\n", best.second_half * 1000.0,
+                best.downloaded_first ? "  (a download first)" : "");
     std::printf("  halves / uninterrupted                 %9.2f (goal: within 1.1)\n",
                 halves_best / std::max(whole_best, 1e-9));
     std::printf("  office held at the cut                 %9.2f MiB\n",
                 static_cast<double>(best.held_at_cut) / static_cast<double>(kMiB));
-    std::printf("  sent after the resume                  %9llu KiB  (the login's own %llu KiB apart)\n",
-                static_cast<unsigned long long>(best.sent_after_resume / 1024),
-                static_cast<unsigned long long>(best.login_sent / 1024));
+    // The transport frames what it sends: the uninterrupted upload gives
+    // the bytes on the wire per byte stored.
+    const double wire_per_byte =
+        static_cast<double>(best.whole_sent) / static_cast<double>(std::max<std::uint64_t>(size, 1));
+    std::printf("  sent for the uninterrupted upload      %9llu KiB  (%.4f per byte stored)\n",
+                static_cast<unsigned long long>(best.whole_sent / 1024), wire_per_byte);
+    std::printf("  sent in the resumed session            %9llu KiB  (its login included)\n",
+                static_cast<unsigned long long>(best.sent_after_resume / 1024));
+    std::printf("    the same in stored bytes             %9.0f KiB\n",
+                static_cast<double>(best.sent_after_resume) / std::max(wire_per_byte, 1e-9) / 1024.0);
+    std::printf("  received in the resumed session        %9llu KiB  (its login included)\n",
+                static_cast<unsigned long long>(best.received_after_resume / 1024));
     std::printf("  not yet stored + one chunk             %9llu KiB  (goal: sent at most this)\n",
                 static_cast<unsigned long long>((best.lacking + best.chunk) / 1024));
+    if (downloads_first != 0)
+        std::printf("  rounds whose resume downloaded first   %9d\n", downloads_first);
     return 0;
 }
