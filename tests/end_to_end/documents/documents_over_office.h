@@ -70,26 +70,10 @@ protected:
     {
         WindowOverProvisionedOffice::SetUp();
         ProvisionOffice("office", {{"alice", true}, {"bob", false}, {"carol", false}});
-        // Each first login creates the user's welcome document, locked until
-        // its content is uploaded: the session waits for that before it ends.
+        // Each first login waits until the welcome document's upload has
+        // released its lock (see LoginThroughWindow).
         for (const char* user : {"alice", "bob", "carol"})
-            WindowSession(user, [](app::CClientApp& app, ModalScript&, ScriptedPrompter&) {
-                vellumcrest_client& client = app.Wiring()->Client();
-                EXPECT_TRUE(WaitUntil(
-                    [&] {
-                        std::vector<std::int64_t> ids;
-                        if (!client.get_object_ids(1, ids) || ids.empty())
-                            return false;
-                        for (const std::int64_t id : ids) {
-                            vellumcrest_object_info info;
-                            if (!client.get_object_info(id, vellumcrest_object_info::kLock, info) ||
-                                info.is_locked_locally)
-                                return false;
-                        }
-                        return true;
-                    },
-                    kDocumentWait));
-            });
+            WindowSession(user, [](app::CClientApp&, ModalScript&, ScriptedPrompter&) {});
     }
 
     std::unique_ptr<UserWindow> OpenWindow(const std::string& user)

@@ -129,6 +129,9 @@ protected:
         ASSERT_TRUE(alice.pump().EnqueueAction(std::move(upload), true));
         alice.pump().PostPumpActions();
         ASSERT_TRUE(WaitForCompleteVersion(alice, id));
+        // The upload's completion is handled after the version is complete:
+        // only then may a test add an upload record of its own for the document.
+        ASSERT_TRUE(WaitUntil([&] { return alice.pump().Transfers().empty(); }, kDocumentWait));
         ASSERT_TRUE(Settles(alice.app));
         ASSERT_TRUE(LockOf(alice, id).here);
     }
