@@ -426,6 +426,7 @@ struct RoundFigures
     double whole = 0;
     double first_half = 0;
     double second_half = 0;
+    double resume_call = 0;
     std::uint64_t held_at_cut = 0;
     std::uint64_t lacking = 0;
     std::uint64_t sent_after_resume = 0;
@@ -488,6 +489,7 @@ RoundFigures RunRound(UploadOffice& office, std::uint64_t size, int round)
     Stopwatch watch;
     bool cancelled = false;
     require(alice.doc.ResumeTransfers({resumed_id}, cancelled, 0) && !cancelled, "the resume");
+    figures.resume_call = watch.seconds();
     figures.downloaded_first = alice.RunQueuedResume();
     figures.second_half = watch.seconds();
     require(office.Holds(resumed_id) >= size && !alice.HasUploadRecord(resumed_id), "the resumed upload");
@@ -546,6 +548,7 @@ int main(int argc, char** argv)
     std::printf("    first half, to the session's end     %9.1f ms\n", best.first_half * 1000.0);
     std::printf("    resume and second half               %9.1f ms%s\n", best.second_half * 1000.0,
                 best.downloaded_first ? "  (a download first)" : "");
+    std::printf("      of which the controller's resume   %9.1f ms\n", best.resume_call * 1000.0);
     std::printf("  halves / uninterrupted                 %9.2f (goal: within 1.1)\n",
                 halves_best / std::max(whole_best, 1e-9));
     std::printf("  office held at the cut                 %9.2f MiB\n",
