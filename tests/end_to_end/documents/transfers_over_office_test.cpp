@@ -2,7 +2,8 @@
 // documents from files in her work folder with the create record a creation
 // hands over, their first uploads run while bob watches, bob stores the
 // content, and an upload cut by alice's disconnect or by a lost answer of
-// the office resumes at her next login from what the office holds.
+// the office resumes at her next login from what the office holds, unless
+// the file she picks for a moved source holds other bytes.
 #include "documents_over_office.h"
 
 #include "server/session/office_faults.h"
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QLocale>
 
 #include <fcntl.h>
@@ -305,6 +308,86 @@ TEST_F(TransfersOverOffice, AnUploadWhoseAnswerTheOfficeLostResumesAtTheNextLogi
     std::unique_ptr<UserWindow> bob = OpenWindow("bob");
     EXPECT_EQ(DownloadedBy(*bob, id), content);
     CloseWindow(bob);
+}
+
+TEST_F(TransfersOverOffice, ADifferentFileOfTheSameLengthPickedInTheChooserLeavesTheUploadInactive)
+{
+    constexpr std::uint64_t kSize = 6 * kMiB;
+    const QByteArray content = Generated(kSize, 61);
+    std::int64_t id = 0;
+    std::uint64_t held_at_cut = 0;
+    QString path;
+    {
+        std::unique_ptr<UserWindow> alice = OpenWindow("alice");
+        // Small chunks keep the upload running until the cut.
+        COptions& options = alice->wiring().Central().GetUserOptions();
+        options.SetItem(&COptions::StoredItems::upload_chunk_kb, std::uint32_t{16});
+        options.SetChanged(false);
+        // A file outside the work folder, which stays where it is between sessions.
+        const QString source_folder = QString::fromStdString(data_.path().string()) + "/sources";
+        ASSERT_TRUE(QDir().mkpath(source_folder));
+        path = source_folder + "/Ledger.bin";
+        QFile source(path);
+        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+        source.write(content);
+        source.close();
+        CreateFromFile(*alice, "Ledger.bin", path, false);
+        id = FindDocument(*alice, "Ledger.bin");
+        ASSERT_NE(id, 0);
+        ASSERT_TRUE(WaitUntil([&] { return OfficeHolds(id, 1) >= kMiB; }, kDocumentWait * 4));
+        alice->prompter.Answer(PromptAnswer::Yes);
+        ASSERT_TRUE(Disconnect(alice->app));
+        held_at_cut = OfficeHolds(id, 1);
+        ASSERT_LT(held_at_cut, kSize) << "the upload ended before the cut";
+        alice->app.ExitInstance(0);
+    }
+
+    // The source moved; what the user picks instead has its length only.
+    ASSERT_TRUE(QFile::remove(path));
+    const QString other_folder = QString::fromStdString(data_.path().string()) + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(other_folder));
+    QFile other(other_folder + "/Ledger copy.bin");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(Generated(kSize, 62));
+    other.close();
+
+    auto alice = std::make_unique<UserWindow>("alice");
+    ASSERT_TRUE(alice->app.InitInstance());
+    alice->prompter.Answer(PromptAnswer::Yes).Answer(PromptAnswer::Ok).Answer(PromptAnswer::Ok);
+    {
+        // The next login, whose restore asks for the file.
+        ModalScript script;
+        WriteOfficeProfile("alice", office_name_.c_str(), office_->port());
+        alice->client().get_crypto_manager().set_passphrase_hash_clock(&FakeClock::tick);
+        AnswerConnectDialog(script, QString::fromStdString(ChosenPassphrase("alice")));
+        script.Expect(QStringLiteral("Select the resume file for: Ledger.bin")).Run([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(other_folder);
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("Ledger copy.bin");
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        RunCommand(alice->app, shell::CMainFrameSession::kConnectCommand);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                // The last question comes while the session is up.
+                CDocState::UploadInfo upload;
+                return alice->prompter.asked().size() == 3 &&
+                       alice->documents().GetStateObject().GetUploadInfo(id, upload) && !upload.active;
+            },
+            kDocumentWait * 2));
+        EXPECT_TRUE(script.finished());
+    }
+    const std::vector<AskedPrompt>& asked = alice->prompter.asked();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].text, kResumeUploads);
+    EXPECT_EQ(asked[1].text, QStringLiteral("The file from which this document was originally uploading is "
+                                            "not in its original location:\n\nLedger.bin"));
+    EXPECT_EQ(asked[2].text, QStringLiteral("Resume failed becaue of upload chunk mismatch:\n\nLedger.bin"));
+    // None of the other file reached the office, and the version stays unfinished.
+    EXPECT_EQ(OfficeHolds(id, 1), held_at_cut);
+    EXPECT_TRUE(SummaryOf(*alice, id).incomplete);
+    CloseWindow(alice);
 }
 
 } // namespace
