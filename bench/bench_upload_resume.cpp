@@ -11,6 +11,7 @@
 // (logins excluded) take at most 1.1 times the uninterrupted upload.
 // Options: --megabytes N (default 64), --rounds N (default 2; the best round
 // of each side counts).
+#include "bench_controller_parts.h"
 #include "bench_local_documents.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
@@ -198,13 +199,13 @@ struct UploaderSession
                     harness.engine.start_online(),
                 "the frame's session");
         harness.frame.SetOnline();
-        require(central.Start(QStringLiteral("bench")) && doc.Start({}), "the controller's start");
+        require(rig.central.Start(QStringLiteral("bench")) && doc.Start({}), "the controller's start");
     }
     // The session's end, whatever upload still runs.
     ~UploaderSession()
     {
         doc.ResetSession();
-        central.Stop();
+        rig.central.Stop();
         engine_client.unblock_notifications();
         engine_client.stop_online();
         // The program's session-end hook runs on this thread's event loop.
@@ -246,7 +247,7 @@ struct UploaderSession
         std::vector<CreateObjectEntry> entries;
         entries.push_back(std::move(entry));
         Action creation;
-        creation.SetCreateObjects(central.Pump().NewOwnerID(), 1, std::move(entries), false);
+        creation.SetCreateObjects(rig.central.Pump().NewOwnerID(), 1, std::move(entries), false);
         creation.file_paths = {QString::fromStdString(path)};
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         require(fd >= 0, "the source file");
@@ -267,7 +268,7 @@ struct UploaderSession
     // its request id.
     std::int32_t SendQueuedUpload(std::unique_ptr<Action>& upload)
     {
-        vc::shell::ActionQueue& queue = central.Pump().Queue();
+        vc::shell::ActionQueue& queue = rig.central.Pump().Queue();
         require(!queue.IsEmpty(), "a queued upload");
         upload = queue.RemoveHead();
         require(upload->type == vc::shell::kUploadVersion && upload->object_ids.size() == 1,
@@ -296,7 +297,7 @@ struct UploaderSession
     // went first.
     bool RunQueuedResume()
     {
-        vc::shell::ActionQueue& queue = central.Pump().Queue();
+        vc::shell::ActionQueue& queue = rig.central.Pump().Queue();
         require(!queue.IsEmpty(), "a queued resume");
         if (queue.Head()->type != vc::shell::kDownloadVersions) {
             RunQueuedUpload();
@@ -322,56 +323,16 @@ struct UploaderSession
         return doc.GetStateObject().GetUploadInfo(id, upload);
     }
 
-    std::uint32_t ChunkBytes() { return central.GetUserOptions().Items().upload_chunk_kb * 1024; }
+    std::uint32_t ChunkBytes() { return rig.central.GetUserOptions().Items().upload_chunk_kb * 1024; }
 
     UploadEnds ends;
     vellumcrest_client engine_client;
     vc::shell::ClientEngine client{engine_client};
     local::ShellFakes harness;
-    ScopedPopupRegistry installed_popups{harness.frame.popups};
-    local::QuietAreaViews views;
-    vc::shell::NullDocumentSteps steps;
-    vc::shell::MainFrameFolderSession session{harness.frame};
-    vc::shell::LocalFolders folders{{session, harness.documents, harness.secure_deleter,
-                                     harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{{client,
-                                         harness.frame,
-                                         harness.panes,
-                                         views,
-                                         harness.folders,
-                                         harness.documents,
-                                         harness.messages,
-                                         harness.backup,
-                                         harness.users,
-                                         harness.chat,
-                                         steps,
-                                         harness.prompter,
-                                         harness.waits,
-                                         harness.secure_deleter,
-                                         harness.mail,
-                                         harness.window.target(),
-                                         QString(),
-                                         QString(),
-                                         {},
-                                         {},
-                                         {}}};
+    vc::bench::CentralOverFakes<local::ShellFakes> rig{client, harness, 0};
     UnavailableDocumentDialogs dialogs{harness.prompter};
-    local::NoWorkFileChecker checker;
-    CDocInterface doc{{client,
-                       central,
-                       harness.frame,
-                       folders,
-                       harness.prompter,
-                       harness.waits,
-                       harness.clock,
-                       harness.launcher,
-                       dialogs,
-                       checker,
-                       {},
-                       {},
-                       {},
-                       nullptr,
-                       {}}};
+    vc::bench::NoWorkFileChecker checker;
+    CDocInterface doc{vc::bench::DocPortsOver(client, rig.central, harness, rig.folders, dialogs, checker)};
 
 private:
     // The one document the creation added, once the engine holds it.
@@ -449,7 +410,7 @@ RoundFigures RunRound(UploadOffice& office, std::uint64_t size, int round)
         figures.chunk = alice.ChunkBytes();
         // Files of the work folder: each upload also rebuilds the checksum
         // list of the document's work record.
-        const std::string work = alice.folders.GetWorkingFolder(true).toStdString();
+        const std::string work = alice.rig.folders.GetWorkingFolder(true).toStdString();
         const std::string whole_path = work + "Whole.bin";
         const std::string resumed_path = work + "Resumed.bin";
         const std::vector<std::uint32_t> whole_checksums =
