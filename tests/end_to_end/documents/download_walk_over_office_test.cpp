@@ -34,9 +34,23 @@ class DownloadWalkOverOffice : public DocumentsOverOffice
 protected:
     const share_entries shared_{{"alice", kReader}, {"bob", kManager}};
 
+    // A few kilobytes of text; "Beta.txt", the second document of the walk
+    // the session's end cuts, is 8 MiB that do not compress, so that its
+    // download is still running when the session ends right after the first.
     static QByteArray ContentOf(const std::string& name)
     {
         QByteArray content;
+        if (name == "Beta.txt") {
+            content.resize(8 << 20);
+            std::uint32_t state = 2463534242u;
+            for (char& byte : content) {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                byte = static_cast<char>(state);
+            }
+            return content;
+        }
         for (int line = 0; line < 200; ++line)
             content += QByteArray::fromStdString(name + " line " + std::to_string(line) + "\n");
         return content;
