@@ -164,8 +164,10 @@ TEST_F(ViewEditOverOffice, AlicesEditLocksAtTheOfficeAndOpensAWritableCopy)
     EXPECT_FALSE(IsOwnerWritableFile(view_copy));
     EXPECT_TRUE(alice->documents().IsOpenForViewing(notes));
 
-    CloseWindow(bob);
+    // The engines report the end of their sessions to the newest window
+    // still open: the last one opened closes first.
     CloseWindow(alice);
+    CloseWindow(bob);
 }
 
 } // namespace

@@ -96,7 +96,7 @@ public:
     CentralInterface& operator=(const CentralInterface&) = delete;
     ~CentralInterface() override;
 
-    // The process's central interface, or none.
+    // The newest central interface of the process still alive, or none.
     static CentralInterface* Instance();
 
     // --- session life ---
@@ -237,6 +237,7 @@ private:
     // The dispatch of one response or notification, and its parts.
     void ServerRequestResponseHelper(const ResponseInfo& response);
     void ServerNotificationHelper(const NotificationInfo& notification);
+    // Null when the session's end already dropped the request's record.
     std::unique_ptr<Action> TakeAnsweredRecord(std::int32_t index, std::uint32_t request_id);
     void UpdateBusyState(std::int32_t index, const Action& record);
     // Each answers what becomes of the record (kept in the transfers, queued
