@@ -45,6 +45,18 @@ vellumcrest_object_version_info* FindVersion(const vellumcrest_object_info& info
     return nullptr;
 }
 
+// The lowest version numbered above the target; 0 when there is none.
+std::uint32_t FirstVersionAbove(const vellumcrest_object_info& info, std::uint32_t target)
+{
+    std::uint32_t first = 0;
+    for (int i = 0; i < info.versions.GetSize(); ++i) {
+        const vellumcrest_object_version_info* version = info.versions[i];
+        if (version != nullptr && version->version_id > target && (first == 0 || version->version_id < first))
+            first = version->version_id;
+    }
+    return first;
+}
+
 } // namespace
 
 bool CDocInterface::EditDocumentVersions(std::int64_t id, bool read_only, bool* keep_lock)
@@ -127,7 +139,8 @@ bool CDocInterface::EditDocumentVersions(std::int64_t id, bool read_only, bool* 
 
     const bool no_unlock = keep_lock == nullptr || *keep_lock || IsOpenForEditing(id);
     vc::shell::ActionPump& pump = ports_.central.Pump();
-    if (result != kIdOk || (params.changed_versions.empty() && params.rollback_target == 0)) {
+    // Nothing to send: the lock the edit took goes again.
+    const auto unlock_unchanged = [&] {
         if (no_unlock || read_only)
             return false;
         auto unlock = std::make_unique<Action>();
@@ -138,11 +151,19 @@ bool CDocInterface::EditDocumentVersions(std::int64_t id, bool read_only, bool* 
             return false;
         pump.PostPumpActions();
         return true;
-    }
+    };
+    // The office's roll-back removes the version it names and every newer
+    // one: to keep the target it names the first version above it. A target
+    // that is already the newest version leaves nothing to remove.
+    std::uint32_t target = params.rollback_target;
+    const std::uint32_t first_removed = target != 0 ? FirstVersionAbove(info, target) : 0;
+    if (first_removed == 0)
+        target = 0;
+    if (result != kIdOk || (params.changed_versions.empty() && target == 0))
+        return unlock_unchanged();
     if (read_only)
         VC_FATAL_TEXT("CDocInterface::EditDocumentVersions", "a read-only versions dialog returned changes");
 
-    const std::uint32_t target = params.rollback_target;
     std::vector<std::int32_t> numbers;
     std::vector<std::unique_ptr<vellumcrest_serialized_object>> metadata;
     for (const std::uint32_t number : params.changed_versions) {
@@ -162,6 +183,8 @@ bool CDocInterface::EditDocumentVersions(std::int64_t id, bool read_only, bool* 
         metadata.push_back(std::move(version->metadata_object));
     }
 
+    if (numbers.empty() && target == 0)
+        return unlock_unchanged();
     const std::uint32_t owner = pump.NewOwnerID();
     bool queued = false;
     if (!numbers.empty()) {
@@ -177,7 +200,7 @@ bool CDocInterface::EditDocumentVersions(std::int64_t id, bool read_only, bool* 
     if (target != 0) {
         auto rollback = std::make_unique<Action>();
         rollback->SetRollbackVersion(owner, vc::documents::kDocumentKind, id, no_unlock,
-                                     static_cast<std::int32_t>(target), nullptr);
+                                     static_cast<std::int32_t>(first_removed), nullptr);
         rollback->start_text = QStringLiteral("Rolling back versions...");
         rollback->completion_text = QStringLiteral("Version rollback complete");
         if (!pump.EnqueueAction(std::move(rollback), true)) {

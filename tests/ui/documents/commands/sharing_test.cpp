@@ -308,6 +308,26 @@ TEST(Sharing, ReadOnlyStillMarksTheListsSeen)
     EXPECT_EQ(f.PumpMessages(), 1u);
 }
 
+TEST(Sharing, OfflineOnlyYesShowsTheListReadOnlyAndNothingIsQueued)
+{
+    for (const PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {
+        SCOPED_TRACE(answer == PromptAnswer::Yes ? "yes" : "no");
+        SharingFixture f;
+        ASSERT_TRUE(f.harness.StartOffline() && f.central->Start(QStringLiteral("summary")) &&
+                    f.doc.Start({}));
+        f.Doc(1, {}, false);
+        f.documents[1].share_list_timestamp = 9;
+        f.documents[1].share_list_modifier = "bob";
+        f.harness.prompter.Answer(answer);
+        EXPECT_FALSE(f.doc.EditDocumentShareList({1}, 0, false, nullptr));
+        ASSERT_EQ(f.dialogs.security_dialogs.size(), answer == PromptAnswer::Yes ? 1u : 0u);
+        if (answer == PromptAnswer::Yes)
+            EXPECT_TRUE(f.dialogs.security_dialogs[0].read_only);
+        // Read marks go to the office only while online.
+        EXPECT_TRUE(f.Queue().IsEmpty());
+    }
+}
+
 TEST(Sharing, OnlyKeySignaturesMadeAreSent)
 {
     for (const std::size_t count : {0u, 2u}) {

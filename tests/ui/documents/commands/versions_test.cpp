@@ -148,42 +148,47 @@ TEST(Versions, ADocumentLockedHereOpensAtOnceAndKeepsItsLock)
     EXPECT_EQ(modify.completion_text, "Version metadata update complete");
 }
 
-TEST(Versions, ARollBackDropsTheChangesAboveItsTarget)
+TEST(Versions, ARollBackDropsTheChangesAboveItsTargetAndRemovesTheVersionsAboveIt)
 {
     struct Case
     {
         const char* name;
         std::vector<std::uint32_t> changed;
+        std::uint32_t target;
         std::vector<std::int32_t> types;
     };
     const std::vector<Case> cases = {
-        {"version 3 changed", {3}, {18}},
-        {"version 2 changed", {2}, {17, 18}},
+        {"version 3 changed", {3}, 2, {18}},
+        {"version 2 changed", {2}, 2, {17, 18}},
+        {"the target is the newest version: nothing to remove", {2}, 3, {17}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VersionsFixture f;
         ASSERT_TRUE(f.Begin());
         f.harness.engine.script.locally_locked_objects.insert(kDoc);
-        f.ScriptDialog(kIdOk, c.changed, 2);
+        f.ScriptDialog(kIdOk, c.changed, c.target);
         // The step after the lock the command took: the lock is the edit's.
         bool keep_lock = false;
         EXPECT_TRUE(f.doc.EditDocumentVersions(kDoc, false, &keep_lock));
         ASSERT_EQ(f.Queue().Count(), c.types.size());
-        for (std::size_t i = 0; i < c.types.size(); ++i)
-            EXPECT_EQ(f.Queue().At(i).type, c.types[i]);
-        const Action& rollback = f.Queue().At(c.types.size() - 1);
-        EXPECT_EQ(rollback.version_numbers, std::vector<std::int32_t>{2});
-        // The roll-back ends the edit and releases the lock.
-        EXPECT_FALSE(rollback.version_flag);
-        EXPECT_EQ(rollback.start_text, "Rolling back versions...");
-        EXPECT_EQ(rollback.completion_text, "Version rollback complete");
-        if (c.types.size() == 2) {
-            EXPECT_TRUE(f.Queue().At(0).version_flag);
-            EXPECT_EQ(f.Queue().At(0).version_numbers, std::vector<std::int32_t>{2});
-            EXPECT_EQ(f.Queue().At(0).owner_id, rollback.owner_id);
+        for (std::size_t i = 0; i < c.types.size(); ++i) {
+            const Action& action = f.Queue().At(i);
+            EXPECT_EQ(action.type, c.types[i]);
+            EXPECT_EQ(action.owner_id, f.Queue().At(0).owner_id);
+            // The last request ends the edit and releases the lock.
+            EXPECT_EQ(action.version_flag, i + 1 < c.types.size());
         }
-        EXPECT_NE(rollback.owner_id, 0u);
+        const Action& last = f.Queue().At(c.types.size() - 1);
+        if (last.type == 18) {
+            // The office removes the version named and every newer one.
+            EXPECT_EQ(last.version_numbers, std::vector<std::int32_t>{3});
+            EXPECT_EQ(last.start_text, "Rolling back versions...");
+            EXPECT_EQ(last.completion_text, "Version rollback complete");
+        }
+        if (c.types.front() == 17)
+            EXPECT_EQ(f.Queue().At(0).version_numbers, std::vector<std::int32_t>{2});
+        EXPECT_NE(last.owner_id, 0u);
         EXPECT_EQ(f.PumpMessages(), 1u);
     }
 }
@@ -223,6 +228,26 @@ TEST(Versions, EachRefusalAsksAndOnlyYesShowsTheVersionsReadOnly)
                       answer == PromptAnswer::Yes ? std::vector<bool>{true} : std::vector<bool>{});
             EXPECT_TRUE(f.Queue().IsEmpty());
         }
+    }
+}
+
+TEST(Versions, OfflineOnlyYesShowsThemReadOnlyAndNothingIsLocked)
+{
+    for (const PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {
+        SCOPED_TRACE(answer == PromptAnswer::Yes ? "yes" : "no");
+        VersionsFixture f;
+        ASSERT_TRUE(f.harness.StartOffline() && f.central->Start(QStringLiteral("summary")) &&
+                    f.doc.Start({}));
+        f.harness.prompter.Answer(answer);
+        EXPECT_FALSE(f.doc.EditDocumentVersions(kDoc, false, nullptr));
+        EXPECT_EQ(f.PromptTexts(),
+                  std::vector<QString>{QStringLiteral(
+                      "You are currently in offline mode and so cannot edit the versions.\n\nIf "
+                      "you choose to continue, the versions will be read-only.\n\nDo you wish "
+                      "to continue?\n")});
+        EXPECT_EQ(f.dialogs.versions_read_only,
+                  answer == PromptAnswer::Yes ? std::vector<bool>{true} : std::vector<bool>{});
+        EXPECT_TRUE(f.Queue().IsEmpty());
     }
 }
 
