@@ -10,6 +10,7 @@
 // another. Goal: the walk within 1.3 times the engine alone.
 // Options: --documents N (default 2,000), --rounds N (default 3; the best
 // round of each side counts).
+#include "bench_controller_parts.h"
 #include "bench_local_documents.h"
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
@@ -179,12 +180,12 @@ struct AliceSession
                     harness.engine.start_online(),
                 "the frame's session");
         harness.frame.SetOnline();
-        require(central.Start(QStringLiteral("bench")) && doc.Start({}), "the controller's start");
+        require(rig.central.Start(QStringLiteral("bench")) && doc.Start({}), "the controller's start");
     }
     ~AliceSession()
     {
         doc.ResetSession();
-        central.Stop();
+        rig.central.Stop();
         engine_client.unblock_notifications();
         engine_client.stop_online();
         ends.WaitFor(kSessionEnded);
@@ -220,50 +221,10 @@ struct AliceSession
     vellumcrest_client engine_client;
     vc::shell::ClientEngine client{engine_client};
     vc::bench::ShellFakes harness;
-    ScopedPopupRegistry installed_popups{harness.frame.popups};
-    vc::bench::local_documents::QuietAreaViews views;
-    vc::shell::NullDocumentSteps steps;
-    vc::shell::MainFrameFolderSession session{harness.frame};
-    vc::shell::LocalFolders folders{{session, harness.documents, harness.secure_deleter,
-                                     harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{{client,
-                                         harness.frame,
-                                         harness.panes,
-                                         views,
-                                         harness.folders,
-                                         harness.documents,
-                                         harness.messages,
-                                         harness.backup,
-                                         harness.users,
-                                         harness.chat,
-                                         steps,
-                                         harness.prompter,
-                                         harness.waits,
-                                         harness.secure_deleter,
-                                         harness.mail,
-                                         harness.window.target(),
-                                         QString(),
-                                         QString(),
-                                         {},
-                                         {},
-                                         {}}};
+    vc::bench::CentralOverFakes<vc::bench::ShellFakes> rig{client, harness, 0};
     UnavailableDocumentDialogs dialogs{harness.prompter};
-    vc::bench::local_documents::NoWorkFileChecker checker;
-    CDocInterface doc{{client,
-                       central,
-                       harness.frame,
-                       folders,
-                       harness.prompter,
-                       harness.waits,
-                       harness.clock,
-                       harness.launcher,
-                       dialogs,
-                       checker,
-                       {},
-                       {},
-                       {},
-                       nullptr,
-                       {}}};
+    vc::bench::NoWorkFileChecker checker;
+    CDocInterface doc{vc::bench::DocPortsOver(client, rig.central, harness, rig.folders, dialogs, checker)};
 };
 
 // The engine alone: every document downloaded in turn.
@@ -290,7 +251,7 @@ struct WalkFigures
 // The walk from the confirmed question to its end.
 WalkFigures through_the_walk(AliceSession& alice, const std::vector<std::int64_t>& ids)
 {
-    vc::shell::ActionQueue& queue = alice.central.Pump().Queue();
+    vc::shell::ActionQueue& queue = alice.rig.central.Pump().Queue();
     queue.RemoveAll();
     WalkFigures figures;
     CDocInterface::FollowUps none;
@@ -328,12 +289,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     std::size_t documents = 2000;
     int rounds = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--documents") == 0)
-            documents = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[i + 1]);
-    }
+    vc::bench::ReadDocumentsAndRounds(argc, argv, documents, rounds);
     vellumcrest_engine_init();
 
     Stopwatch setup;

@@ -7,6 +7,7 @@
 // 2 times that.
 // Options: --documents N (default 10,000), --rounds N (default 5; the best
 // round counts).
+#include "bench_controller_parts.h"
 #include "bench_support.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "support/shell/shell_harness.h"
@@ -37,24 +38,6 @@ namespace {
 using vc::bench::require;
 using vc::test::Stopwatch;
 
-class NoChecker final : public vc::documents::WorkFileChecker
-{
-public:
-    int CheckWorkFiles(const std::vector<vc::documents::WorkFileToCheck>&, bool,
-                       vc::documents::WorkFileCheckOutcome&) override
-    {
-        return kKilled;
-    }
-};
-
-class QuietAreaViews final : public vc::shell::AreaViews
-{
-public:
-    std::uint32_t CurrentFilter(vc::shell::AreaType) const override { return 101; }
-    void Activate(vc::shell::AreaType, std::uint32_t) override {}
-    void EnableAll(bool) override {}
-};
-
 struct Bench
 {
     explicit Bench(std::size_t documents)
@@ -71,7 +54,7 @@ struct Bench
             }
             return true;
         };
-        require(harness.StartOnline() && central.Start(QStringLiteral("bench")) && doc.Start({}),
+        require(harness.StartOnline() && rig.central.Start(QStringLiteral("bench")) && doc.Start({}),
                 "online session");
         for (std::size_t i = 0; i < documents; ++i)
             ids.push_back(static_cast<std::int64_t>(i + 1));
@@ -96,50 +79,11 @@ struct Bench
     }
 
     vc::test::ShellHarness harness;
-    ScopedPopupRegistry installed_popups{harness.frame.popups};
-    QuietAreaViews views;
-    vc::shell::NullDocumentSteps steps;
-    vc::shell::MainFrameFolderSession session{harness.frame};
-    vc::shell::LocalFolders folders{{session, harness.documents, harness.secure_deleter,
-                                     harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{{harness.engine,
-                                         harness.frame,
-                                         harness.panes,
-                                         views,
-                                         harness.folders,
-                                         harness.documents,
-                                         harness.messages,
-                                         harness.backup,
-                                         harness.users,
-                                         harness.chat,
-                                         steps,
-                                         harness.prompter,
-                                         harness.waits,
-                                         harness.secure_deleter,
-                                         harness.mail,
-                                         harness.window.target(),
-                                         QString(),
-                                         QString(),
-                                         {},
-                                         {},
-                                         {}}};
+    vc::bench::CentralOverFakes<vc::test::ShellHarness> rig{harness.engine, harness};
     UnavailableDocumentDialogs dialogs{harness.prompter};
-    NoChecker checker;
-    CDocInterface doc{{harness.engine,
-                       central,
-                       harness.frame,
-                       folders,
-                       harness.prompter,
-                       harness.waits,
-                       harness.clock,
-                       harness.launcher,
-                       dialogs,
-                       checker,
-                       {},
-                       {},
-                       {},
-                       nullptr,
-                       {}}};
+    vc::bench::NoWorkFileChecker checker;
+    CDocInterface doc{
+        vc::bench::DocPortsOver(harness.engine, rig.central, harness, rig.folders, dialogs, checker)};
     std::vector<std::int64_t> ids;
 };
 
@@ -151,12 +95,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     std::size_t documents = 10000;
     int rounds = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--documents") == 0)
-            documents = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[i + 1]);
-    }
+    vc::bench::ReadDocumentsAndRounds(argc, argv, documents, rounds);
     Bench bench(documents);
 
     double merge_best = std::numeric_limits<double>::max();

@@ -6,6 +6,7 @@
 // other processes' open files are not reached for a current read-only copy.
 // Options: --documents N (default 2,000), --rounds N (default 5; the best
 // round counts).
+#include "bench_controller_parts.h"
 #include "bench_support.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
@@ -43,48 +44,12 @@ namespace {
 using vc::bench::require;
 using vc::test::Stopwatch;
 
-class NoChecker final : public vc::documents::WorkFileChecker
-{
-public:
-    int CheckWorkFiles(const std::vector<vc::documents::WorkFileToCheck>&, bool,
-                       vc::documents::WorkFileCheckOutcome&) override
-    {
-        return kKilled;
-    }
-};
-
-class QuietAreaViews final : public vc::shell::AreaViews
-{
-public:
-    std::uint32_t CurrentFilter(vc::shell::AreaType) const override { return 101; }
-    void Activate(vc::shell::AreaType, std::uint32_t) override {}
-    void EnableAll(bool) override {}
-};
-
-class BenchTreeHost final : public vc::shell::FilterTreeHost
-{
-public:
-    const COptions& GetUserOptions() override { return options; }
-    vc::shell::AreaType GetActiveType() const override { return vc::shell::AreaType::Documents; }
-    std::uint32_t GetFilter() const override { return 101; }
-    void SetFilter(std::uint32_t) override {}
-    void MoveFolderToFolder(const QStringList&, const QStringList&) override {}
-    void OnDropDocumentsOnWindow(const QPoint&) override {}
-    COptions options;
-};
-
-class NoClientWindows final : public vc::shell::ClientWindowProbe
-{
-public:
-    bool IsClientWindowAtPoint(const QPoint&) const override { return false; }
-};
-
 struct Bench
 {
     explicit Bench(std::size_t documents)
     {
         harness.frame.data_directory = harness.data_folder.path() + "/";
-        require(harness.StartOnline() && central.Start(QStringLiteral("bench")) && doc.Start({}),
+        require(harness.StartOnline() && rig.central.Start(QStringLiteral("bench")) && doc.Start({}),
                 "online session");
         tree.Initialize();
         tree.AddAllFilters();
@@ -111,7 +76,7 @@ struct Bench
             ids.push_back(id);
             tree.AddPath(id, false, {"Bench"});
             QString path;
-            require(central.CreateWorkingFileName(
+            require(rig.central.CreateWorkingFileName(
                         path, QString::asprintf("Document %lld.odt", static_cast<long long>(id)),
                         {QStringLiteral("Bench")}),
                     "a working name");
@@ -126,54 +91,15 @@ struct Bench
     }
 
     vc::test::ShellHarness harness;
-    ScopedPopupRegistry installed_popups{harness.frame.popups};
-    QuietAreaViews views;
-    vc::shell::NullDocumentSteps steps;
-    vc::shell::MainFrameFolderSession session{harness.frame};
-    vc::shell::LocalFolders folders{{session, harness.documents, harness.secure_deleter,
-                                     harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{{harness.engine,
-                                         harness.frame,
-                                         harness.panes,
-                                         views,
-                                         harness.folders,
-                                         harness.documents,
-                                         harness.messages,
-                                         harness.backup,
-                                         harness.users,
-                                         harness.chat,
-                                         steps,
-                                         harness.prompter,
-                                         harness.waits,
-                                         harness.secure_deleter,
-                                         harness.mail,
-                                         harness.window.target(),
-                                         QString(),
-                                         QString(),
-                                         {},
-                                         {},
-                                         {}}};
-    BenchTreeHost host;
-    NoClientWindows probe;
+    vc::bench::CentralOverFakes<vc::test::ShellHarness> rig{harness.engine, harness};
+    vc::bench::BenchTreeHost host;
+    vc::bench::NoClientWindows probe;
     QWidget owner;
     vc::shell::CHostTreeView tree{host, probe, &owner};
     UnavailableDocumentDialogs dialogs{harness.prompter};
-    NoChecker checker;
-    CDocInterface doc{{harness.engine,
-                       central,
-                       harness.frame,
-                       folders,
-                       harness.prompter,
-                       harness.waits,
-                       harness.clock,
-                       harness.launcher,
-                       dialogs,
-                       checker,
-                       [this] { return &tree.FolderTree(); },
-                       {},
-                       [this] { return &tree; },
-                       nullptr,
-                       {}}};
+    vc::bench::NoWorkFileChecker checker;
+    CDocInterface doc{
+        vc::bench::DocPortsOver(harness.engine, rig.central, harness, rig.folders, dialogs, checker, &tree)};
     std::vector<std::int64_t> ids;
     std::vector<std::string> paths;
 };
@@ -186,12 +112,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     std::size_t documents = 2000;
     int rounds = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--documents") == 0)
-            documents = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[i + 1]);
-    }
+    vc::bench::ReadDocumentsAndRounds(argc, argv, documents, rounds);
     Bench bench(documents);
     CDocState& state = bench.doc.GetStateObject();
 

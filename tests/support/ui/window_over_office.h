@@ -14,6 +14,7 @@
 #include "support/ui/first_login_script.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
+#include "support/ui/uploads_settled.h"
 #include "support/ui/wait_until.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/connect/connect_settings.h"
@@ -166,26 +167,11 @@ protected:
         return true;
     }
 
-    // Waits until none of the user's documents is locked here (the uploads
-    // after creation have released their locks) and, when asked, until the
-    // user has a document at all.
+    // Waits until the uploads after creation have released their locks and
+    // their wipes are done and, when asked, until the user has a document.
     static bool NothingLockedLocally(app::CClientApp& app, bool some_document = false)
     {
-        vellumcrest_client& client = app.Wiring()->Client();
-        return WaitUntil(
-            [&] {
-                std::vector<std::int64_t> ids;
-                if (!client.get_object_ids(1, ids) || (some_document && ids.empty()))
-                    return false;
-                for (const std::int64_t id : ids) {
-                    vellumcrest_object_info info;
-                    if (!client.get_object_info(id, vellumcrest_object_info::kLock, info) ||
-                        info.is_locked_locally)
-                        return false;
-                }
-                return true;
-            },
-            kWindowLoginWait);
+        return WaitUntil([&] { return UploadsSettled(*app.Wiring(), some_document); }, kWindowLoginWait);
     }
 
     // One session of the window for the user: a new program window logs in,

@@ -115,7 +115,7 @@ TEST(ObjectsModified, ARollBackOfACopyHeldOpenKeepsTheFileAndForgetsItsRecord)
     ASSERT_TRUE(f.Begin());
     f.Know(4, {.complete = 2});
     const QString copy = f.WorkFile(4, f.WorkingName(), 3);
-    const work_with_fixture::WorkFileHolder holder(copy);
+    const FlockHolder holder(copy);
     ASSERT_TRUE(holder.holding());
     // The user is asked to close it and leaves it open.
     f.harness.prompter.Answer(PromptAnswer::No);

@@ -4,6 +4,7 @@
 // local folders and the real local state dialog offscreen.
 #include "doc_session_fixture.h"
 
+#include "support/flock_holder.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/dialogs/local_state_dialog.h"
@@ -41,50 +42,6 @@ bool Called(const FakeEngine& engine, const std::string& name)
     const std::vector<std::string>& calls = engine.calls();
     return std::find(calls.begin(), calls.end(), name) != calls.end();
 }
-
-// A child process holding an exclusive flock on the file until it goes.
-class SessionFlockHolder
-{
-public:
-    explicit SessionFlockHolder(const QString& path)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(release_) != 0)
-            return;
-        const std::string file = path.toStdString();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(release_[1]);
-            const int fd = ::open(file.c_str(), O_RDONLY);
-            char byte = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? '1' : '0';
-            (void)!::write(ready[1], &byte, 1);
-            (void)!::read(release_[0], &byte, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release_[0]);
-        char byte = '0';
-        holding_ = ::read(ready[0], &byte, 1) == 1 && byte == '1';
-        ::close(ready[0]);
-    }
-    ~SessionFlockHolder()
-    {
-        if (pid_ <= 0)
-            return;
-        ::close(release_[1]);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    SessionFlockHolder(const SessionFlockHolder&) = delete;
-    SessionFlockHolder& operator=(const SessionFlockHolder&) = delete;
-    bool holding() const { return holding_; }
-
-private:
-    pid_t pid_ = -1;
-    int release_[2] = {-1, -1};
-    bool holding_ = false;
-};
 
 // Clicks Skip on the store dialog once the engine is inside the store.
 void SkipStoreWhenInside(const std::atomic<bool>& inside)
@@ -329,7 +286,7 @@ TEST(DocSessionEnd, AFileAnotherProgramHoldsIsNeitherStoredNorWiped)
     f.KnowDocument(2, "free.doc", true);
     f.doc.GetStateObject().AddWork(1, 1, true, held.toStdString(), {});
     f.doc.GetStateObject().AddWork(2, 1, true, free.toStdString(), {});
-    SessionFlockHolder holder(held);
+    FlockHolder holder(held);
     ASSERT_TRUE(holder.holding());
 
     f.doc.SessionStateInit(false);

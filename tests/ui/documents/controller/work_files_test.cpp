@@ -15,7 +15,6 @@
 namespace vc::test::work_files_test {
 namespace {
 
-using work_with_fixture::WorkFileHolder;
 using work_with_fixture::WorkWithFixture;
 
 const char* const kClearSelected = "Do you wish to clear read-only work files for the selected documents?";
@@ -105,7 +104,7 @@ TEST(ClearWorkFiles, AFileHeldByAnotherProcessIsOfferedToClose)
         WorkFilesFixture f;
         ASSERT_TRUE(f.Begin());
         f.ThreeWorkFiles();
-        WorkFileHolder holder(f.third);
+        FlockHolder holder(f.third);
         ASSERT_TRUE(holder.holding());
         f.harness.prompter.Answer(c.answer);
 

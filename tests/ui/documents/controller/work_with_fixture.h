@@ -6,6 +6,7 @@
 // documents the test names as changed.
 #include "../commands/commands_fixture.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
+#include "support/flock_holder.h"
 #include "ui/components/session_ports/user_options.h"
 #include "ui/documents/prompts/prompt_results.h"
 
@@ -152,50 +153,6 @@ public:
     bool needs_download = false;
     bool write_cancelled = false;
     bool write_fails = false;
-};
-
-// A child process holding the file open (and flocked) until released.
-class WorkFileHolder
-{
-public:
-    explicit WorkFileHolder(const QString& path)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(release_) != 0)
-            return;
-        const std::string file = path.toStdString();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(release_[1]);
-            const int fd = ::open(file.c_str(), O_RDONLY);
-            char byte = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? '1' : '0';
-            (void)!::write(ready[1], &byte, 1);
-            (void)!::read(release_[0], &byte, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release_[0]);
-        char byte = '0';
-        holding_ = ::read(ready[0], &byte, 1) == 1 && byte == '1';
-        ::close(ready[0]);
-    }
-    ~WorkFileHolder()
-    {
-        if (pid_ <= 0)
-            return;
-        ::close(release_[1]);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    WorkFileHolder(const WorkFileHolder&) = delete;
-    WorkFileHolder& operator=(const WorkFileHolder&) = delete;
-    bool holding() const { return holding_; }
-
-private:
-    pid_t pid_ = -1;
-    int release_[2] = {-1, -1};
-    bool holding_ = false;
 };
 
 } // namespace vc::test::work_with_fixture
