@@ -8,6 +8,7 @@
 // Goal: within 2 times the floor.
 // Options: --documents N (default 5,000), --folders N (default 200),
 // --rounds N (default 5; the best round counts).
+#include "bench_controller_parts.h"
 #include "bench_support.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
@@ -16,16 +17,11 @@
 #include "support/shell/shell_harness.h"
 #include "support/stopwatch.h"
 #include "ui/components/dialogs/control_ids.h"
-#include "ui/components/popups/popup_registry.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/ports/unavailable_document_dialogs.h"
-#include "ui/documents/state/work_file_checker.h"
 #include "ui/shell/actions/action.h"
-#include "ui/shell/actions/document_steps.h"
 #include "ui/shell/central/central_interface.h"
-#include "ui/shell/local_folders/folder_session.h"
-#include "ui/shell/local_folders/local_folders.h"
 
 #include <QApplication>
 
@@ -41,24 +37,6 @@ namespace {
 
 using vc::bench::require;
 using vc::test::Stopwatch;
-
-class NoChecker final : public vc::documents::WorkFileChecker
-{
-public:
-    int CheckWorkFiles(const std::vector<vc::documents::WorkFileToCheck>&, bool,
-                       vc::documents::WorkFileCheckOutcome&) override
-    {
-        return kKilled;
-    }
-};
-
-class QuietAreaViews final : public vc::shell::AreaViews
-{
-public:
-    std::uint32_t CurrentFilter(vc::shell::AreaType) const override { return 101; }
-    void Activate(vc::shell::AreaType, std::uint32_t) override {}
-    void EnableAll(bool) override {}
-};
 
 // The share-list dialog: the user adds bob as a reader and presses OK. The
 // time spent here is the user's and is taken out of the controller's.
@@ -108,50 +86,12 @@ struct Bench
     }
 
     vc::test::ShellHarness harness;
-    ScopedPopupRegistry installed_popups{harness.frame.popups};
-    QuietAreaViews views;
-    vc::shell::NullDocumentSteps steps;
-    vc::shell::MainFrameFolderSession session{harness.frame};
-    vc::shell::LocalFolders local_folders{{session, harness.documents, harness.secure_deleter,
-                                           harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{{harness.engine,
-                                         harness.frame,
-                                         harness.panes,
-                                         views,
-                                         harness.folders,
-                                         harness.documents,
-                                         harness.messages,
-                                         harness.backup,
-                                         harness.users,
-                                         harness.chat,
-                                         steps,
-                                         harness.prompter,
-                                         harness.waits,
-                                         harness.secure_deleter,
-                                         harness.mail,
-                                         harness.window.target(),
-                                         QString(),
-                                         QString(),
-                                         {},
-                                         {},
-                                         {}}};
+    vc::bench::CentralOverFakes<vc::test::ShellHarness> parts{harness.engine, harness};
+    vc::shell::CentralInterface& central = parts.central;
     AddReaderDialogs dialogs{harness.prompter};
-    NoChecker checker;
-    CDocInterface doc{{harness.engine,
-                       central,
-                       harness.frame,
-                       local_folders,
-                       harness.prompter,
-                       harness.waits,
-                       harness.clock,
-                       harness.launcher,
-                       dialogs,
-                       checker,
-                       {},
-                       {},
-                       {},
-                       nullptr,
-                       {}}};
+    vc::bench::NoWorkFileChecker checker;
+    CDocInterface doc{
+        vc::bench::DocPortsOver(harness.engine, central, harness, parts.folders, dialogs, checker)};
     std::vector<std::int64_t> ids;
 };
 
@@ -164,14 +104,10 @@ int main(int argc, char** argv)
     std::size_t documents = 5000;
     std::size_t folders = 200;
     int rounds = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--documents") == 0)
-            documents = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--folders") == 0)
+    vc::bench::ReadDocumentsAndRounds(argc, argv, documents, rounds);
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (std::strcmp(argv[i], "--folders") == 0)
             folders = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[i + 1]);
-    }
     Bench bench(documents, folders);
     vc::shell::ActionQueue& queue = bench.central.Pump().Queue();
 
