@@ -17,6 +17,16 @@ if(VC_UNITY)
 endif()
 
 set(VC_UNITY_ALONE
+    src/ui/documents/controller/doc_edit_lock.cpp
+    src/ui/documents/controller/doc_default_folders.cpp
+    src/ui/documents/controller/doc_versions.cpp
+    src/ui/documents/controller/doc_sharing.cpp
+    src/ui/documents/controller/doc_sharing_command.cpp
+    src/ui/documents/ports/document_edit_dialog_params.cpp
+    tests/ui/documents/commands/default_folders_test.cpp
+    tests/ui/documents/commands/versions_test.cpp
+    tests/ui/documents/commands/sharing_test.cpp
+    tests/end_to_end/documents/sharing_versions_over_office_test.cpp
     src/ui/documents/locks/lock_lost.cpp
     src/ui/documents/locks/lock_requests.cpp
     src/ui/documents/locks/objects_unlocked.cpp

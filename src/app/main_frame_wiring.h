@@ -101,6 +101,7 @@ public:
     vc::security::SecuritySession& SecuritySession() { return security_session_; }
     // The documents controller and the user's local folders of the session.
     CDocInterface& DocInterface() { return doc_interface_; }
+    QtDocumentDialogs& DocumentDialogsPort() { return document_dialogs_; }
     shell::LocalFolders& Folders() { return folders_; }
 
 protected:

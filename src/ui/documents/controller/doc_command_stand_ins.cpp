@@ -15,9 +15,3 @@ bool CDocInterface::EditDocumentProperties(std::int64_t /*id*/, int /*mode*/, bo
     vc::shell::ShowUnavailable(ports_.prompter, ports_.dialog_parent);
     return false;
 }
-
-bool CDocInterface::EditDocumentShareList(const std::vector<std::int64_t>& /*ids*/, bool /*read_only*/)
-{
-    vc::shell::ShowUnavailable(ports_.prompter, ports_.dialog_parent);
-    return false;
-}

@@ -151,5 +151,5 @@ void CDocInterface::DocumentClickSharelist()
     const std::int64_t id = View().GetSelectedRowUserData();
     bool read_only = true;
     if (DecideIconClickReadOnly(id, read_only))
-        EditDocumentShareList({id}, read_only);
+        EditDocumentShareList({id}, 0, read_only, nullptr);
 }

@@ -414,7 +414,27 @@ public:
     bool ExportDocument(std::int64_t id);
     // mode 1 tasks, 2 notes.
     bool EditDocumentProperties(std::int64_t id, int mode, bool read_only);
-    bool EditDocumentShareList(const std::vector<std::int64_t>& ids, bool read_only);
+
+    // --- default folders, versions and share lists ---
+    // The folders proposed for a new document made from the file, by the
+    // user's option: none, the file's own directory (nothing for a file in
+    // the user's temporary folder), or the folder selected in the filter
+    // tree while a folder filter is current.
+    void GetDefaultPathFolders(const QString& file_path, QStringList& folders);
+    // The Versions command (keep_lock null) and its step after the lock
+    // (keep_lock: the step's flag). Documents not yet locked here are locked
+    // first and the step shows the dialog; the changes are queued keeping
+    // or releasing the lock. True when something was queued.
+    bool EditDocumentVersions(std::int64_t id, bool read_only, bool* keep_lock);
+    // The Sharing command: a folder of the focused filter tree (its
+    // sub-folders too when the user says so) or the selected rows.
+    void EditDocumentShareListCommand();
+    // The share list of the documents, edit_mode as the share-list dialog
+    // takes it (0 to 3; above is fatal). keep_lock_flags null from the
+    // command; from the step after the lock, one flag per id: the document
+    // was locked here before the edit. True when something was queued.
+    bool EditDocumentShareList(const std::vector<std::int64_t>& ids, std::uint32_t edit_mode, bool read_only,
+                               const std::vector<bool>* keep_lock_flags);
 
     // --- the backup upload step ---
     // Takes the running job's next files until one can be stored: a file
@@ -638,6 +658,18 @@ private:
                             const CheckInChoices& choices, vc::documents::CommandOwner& owner);
     // A roll-back replaced the document's newest version.
     void RollBackWorkFile(std::int64_t id);
+    // The edit-lock cycle: the lock of the documents not locked here (lock
+    // only: no work file follows) and the command's continuation under one
+    // fresh owner, then the pump message. False when the queue refused.
+    bool QueueEditLock(const std::vector<std::int64_t>& lock_ids, std::unique_ptr<Action> continuation,
+                       const QString& start_text, const QString& completion_text);
+    // Whether a document edited under a lock stays locked after the change:
+    // it was locked here before, it is checked out for editing, or (for
+    // share lists and moves) it has an upload record.
+    bool KeepsLockAfterEdit(std::int64_t id, bool locked_before, bool upload_counts) const;
+    // One run of EditDocumentShareList.
+    class ShareListEdit;
+    friend class ShareListEdit;
     void RemoveFromAllFilters(std::int64_t object_id);
     // One run of WorkWithDocuments.
     class WorkWithBatch;

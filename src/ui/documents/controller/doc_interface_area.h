@@ -117,6 +117,13 @@ public:
             controller_->ServerResponseObjectsModified(action);
     }
 
+    // --- versions and sharing ---
+    void EditDocumentShareListCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->EditDocumentShareListCommand();
+    }
+
     // --- work files ---
     void WorkWithLatestCommand() override
     {

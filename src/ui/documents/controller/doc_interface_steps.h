@@ -1,7 +1,7 @@
 #pragma once
 // The queued document steps the documents controller already takes (view
-// and edit, work with documents after its downloads); the others do
-// nothing yet. Until a
+// and edit, work with documents after its downloads, versions and sharing
+// after their lock); the others do nothing yet. Until a
 // controller with a session state is attached every step does nothing.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/actions/action.h"
@@ -32,6 +32,20 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->WorkWithDocuments(ids, nullptr);
+    }
+
+    // Versions and Sharing after their lock: keep_lock is the step's flag,
+    // the flags one per document.
+    void EditDocumentVersions(std::int64_t id, bool read_only, bool& keep_lock) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->EditDocumentVersions(id, read_only, &keep_lock);
+    }
+    void EditDocumentShareList(const Ids& ids, std::uint32_t edit_mode, bool read_only,
+                               const std::vector<bool>& keep_lock_flags) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->EditDocumentShareList(ids, edit_mode, read_only, &keep_lock_flags);
     }
 
 private:

@@ -88,3 +88,18 @@ int DocumentDialogs::DownloadAndCommandPrompt(bool /*several*/, const QString& /
 {
     return kIdCancel;
 }
+
+int DocumentDialogs::DocVersions(DocVersionsDlgParams& /*params*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::DocSecurity(DocSecurityDlgParams& /*params*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::SharingModePrompt(int /*unchangeable_count*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}

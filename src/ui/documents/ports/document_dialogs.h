@@ -8,6 +8,7 @@
 // Every entry answers -2 when the session ended under its dialog; the
 // caller then abandons its operation and reads nothing of the results.
 #include "ui/documents/pane/doc_search_criteria.h"
+#include "ui/documents/ports/document_edit_dialog_params.h"
 #include "ui/documents/prompts/check_in_choices.h"
 
 #include <QString>
@@ -152,6 +153,19 @@ public:
     // level (0, 1 or 2), Cancel (2) or -2. A port that does not show it
     // answers Cancel.
     virtual int OptionAutoWorkChoice(CCentralInterface& central, int& chosen_level, QWidget* parent);
+
+    // The versions of a document (CDocVersionsDlg): OK (1) with the changes
+    // in the record, Cancel (2) or -2. A port that does not show it answers
+    // as a cancel.
+    virtual int DocVersions(DocVersionsDlgParams& params);
+    // The share list of documents (CDocSecurityDlg): OK (1) with the list
+    // edited in place (and key signatures made), Cancel (2) or -2. A port
+    // that does not show it answers as a cancel.
+    virtual int DocSecurity(DocSecurityDlgParams& params);
+    // Sharing, when some of the documents' share lists cannot be changed
+    // (SharingModePromptDialog): View (1127), Edit (1276), Cancel (2) or -2.
+    // A port that does not show it answers Cancel.
+    virtual int SharingModePrompt(int unchangeable_count, QWidget* parent);
 
     // The single-file open dialog (all files) that finds an upload's source
     // again: path in, the initial file name; out, the chosen file. 1 when a

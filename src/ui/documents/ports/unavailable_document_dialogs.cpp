@@ -12,6 +12,7 @@
 #include "ui/documents/prompts/option_auto_work_choice_dialog.h"
 #include "ui/documents/prompts/override_lock_confirm_dialog.h"
 #include "ui/documents/prompts/prompt_results.h"
+#include "ui/documents/prompts/sharing_mode_prompt_dialog.h"
 #include "ui/documents/prompts/undo_check_out_changed_file_dialog.h"
 #include "ui/documents/prompts/undo_check_out_incomplete_version_dialog.h"
 #include "ui/documents/prompts/undo_check_out_problem_dialog.h"
@@ -158,4 +159,21 @@ int UnavailableDocumentDialogs::OptionAutoWorkChoice(CCentralInterface& central,
     const int result = prompt.DoModal();
     chosen_level = prompt.ChosenLevel();
     return result;
+}
+
+int UnavailableDocumentDialogs::DocVersions(DocVersionsDlgParams& params)
+{
+    return vc::shell::ShowUnavailable(prompter_, params.main_window);
+}
+
+int UnavailableDocumentDialogs::DocSecurity(DocSecurityDlgParams& params)
+{
+    return vc::shell::ShowUnavailable(prompter_, params.main_window);
+}
+
+int UnavailableDocumentDialogs::SharingModePrompt(int unchangeable_count, QWidget* parent)
+{
+    SharingModePromptDialog prompt(unchangeable_count, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
 }

@@ -39,6 +39,12 @@ public:
                     QWidget* parent) override;
     int OptionAutoWorkChoice(CCentralInterface& central, int& chosen_level, QWidget* parent) override;
 
+    // Not landed yet: "not available", as a cancel.
+    int DocVersions(DocVersionsDlgParams& params) override;
+    int DocSecurity(DocSecurityDlgParams& params) override;
+    // The prompt itself: it needs nothing but its texts.
+    int SharingModePrompt(int unchangeable_count, QWidget* parent) override;
+
 protected:
     Prompter& prompter() const { return prompter_; }
 

@@ -95,7 +95,8 @@ const std::array kRows{
                [](C& c, Id) { c.Documents().EditDocumentShareListCommand(); }},
     CommandRow{32824, "&Versions...", 25, kByCode, kDocs, kDoc,
                [](C& c, Id id) {
-                   bool keep_lock = false;
+                   // The command holds no lock of its own to release.
+                   bool keep_lock = true;
                    c.Steps().EditDocumentVersions(id, false, keep_lock);
                }},
     CommandRow{32823, "&Audit...", 27, kByCode, kDocs, kDocPositive, [](C& c, Id id) { c.Documents().ShowAudit(id); }},

@@ -211,6 +211,38 @@ public:
     std::vector<ResumeFileRequest> resume_file_requests;
     std::function<int(QString& path)> resume_file;
 
+    // The versions and share-list dialogs run their scripts (none: Cancel);
+    // the sharing prompt records its count and answers as set.
+    int DocVersions(DocVersionsDlgParams& params) override
+    {
+        ++versions_dialogs;
+        versions_read_only.push_back(params.read_only);
+        return versions ? versions(params) : vc::shell::kResultCancel;
+    }
+    int DocSecurity(DocSecurityDlgParams& params) override
+    {
+        security_dialogs.push_back({params.read_only, params.edit_mode, params.folder_path});
+        return security ? security(params) : vc::shell::kResultCancel;
+    }
+    int SharingModePrompt(int unchangeable_count, QWidget* /*parent*/) override
+    {
+        sharing_mode_counts.push_back(unchangeable_count);
+        return sharing_mode_answer;
+    }
+    std::function<int(DocVersionsDlgParams&)> versions;
+    int versions_dialogs = 0;
+    std::vector<bool> versions_read_only;
+    struct SecurityDialog
+    {
+        bool read_only;
+        std::uint32_t edit_mode;
+        QStringList folder_path;
+    };
+    std::function<int(DocSecurityDlgParams&)> security;
+    std::vector<SecurityDialog> security_dialogs;
+    std::vector<int> sharing_mode_counts;
+    int sharing_mode_answer = vc::shell::kResultCancel;
+
     // The prompts of Override Check Out and Undo Check Out asked (subject:
     // the document name or work file path), and their answers in order.
     struct LockPrompt

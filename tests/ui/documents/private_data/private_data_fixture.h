@@ -118,6 +118,10 @@ private:
                 info.versions.Add(entry.release());
             }
         }
+        if (const auto list = harness.engine.script.share_lists.find(id);
+            (flags & vellumcrest_object_info::kShareList) != 0 &&
+            list != harness.engine.script.share_lists.end())
+            list->second.copy(info.share_list);
         if ((flags & vellumcrest_object_info::kPrivateData) != 0 && spec.private_data)
             info.private_data_object = std::make_unique<VellumcrestDocumentPrivateData>(*spec.private_data);
         return true;
