@@ -7,6 +7,7 @@
 // command asks twice per document, so it should stay within 3 times that.
 // Options: --documents N (default 10,000), --rounds N (default 5; the best
 // round counts).
+#include "bench_controller_parts.h"
 #include "bench_support.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "support/shell/shell_harness.h"
@@ -40,48 +41,12 @@ namespace {
 using vc::bench::require;
 using vc::test::Stopwatch;
 
-class NoChecker final : public vc::documents::WorkFileChecker
-{
-public:
-    int CheckWorkFiles(const std::vector<vc::documents::WorkFileToCheck>&, bool,
-                       vc::documents::WorkFileCheckOutcome&) override
-    {
-        return kKilled;
-    }
-};
-
-class QuietAreaViews final : public vc::shell::AreaViews
-{
-public:
-    std::uint32_t CurrentFilter(vc::shell::AreaType) const override { return 101; }
-    void Activate(vc::shell::AreaType, std::uint32_t) override {}
-    void EnableAll(bool) override {}
-};
-
-class BenchTreeHost final : public vc::shell::FilterTreeHost
-{
-public:
-    const COptions& GetUserOptions() override { return options; }
-    vc::shell::AreaType GetActiveType() const override { return vc::shell::AreaType::Documents; }
-    std::uint32_t GetFilter() const override { return 101; }
-    void SetFilter(std::uint32_t) override {}
-    void MoveFolderToFolder(const QStringList&, const QStringList&) override {}
-    void OnDropDocumentsOnWindow(const QPoint&) override {}
-    COptions options;
-};
-
-class NoClientWindows final : public vc::shell::ClientWindowProbe
-{
-public:
-    bool IsClientWindowAtPoint(const QPoint&) const override { return false; }
-};
-
 struct Bench
 {
     explicit Bench(std::size_t documents)
     {
         harness.frame.data_directory = harness.data_folder.path() + "/";
-        require(harness.StartOnline() && central.Start(QStringLiteral("bench")) && doc.Start({}),
+        require(harness.StartOnline() && rig.central.Start(QStringLiteral("bench")) && doc.Start({}),
                 "online session");
         tree.Initialize();
         tree.AddAllFilters();
@@ -103,54 +68,15 @@ struct Bench
     }
 
     vc::test::ShellHarness harness;
-    ScopedPopupRegistry installed_popups{harness.frame.popups};
-    QuietAreaViews views;
-    vc::shell::NullDocumentSteps steps;
-    vc::shell::MainFrameFolderSession session{harness.frame};
-    vc::shell::LocalFolders folders{{session, harness.documents, harness.secure_deleter,
-                                     harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{{harness.engine,
-                                         harness.frame,
-                                         harness.panes,
-                                         views,
-                                         harness.folders,
-                                         harness.documents,
-                                         harness.messages,
-                                         harness.backup,
-                                         harness.users,
-                                         harness.chat,
-                                         steps,
-                                         harness.prompter,
-                                         harness.waits,
-                                         harness.secure_deleter,
-                                         harness.mail,
-                                         harness.window.target(),
-                                         QString(),
-                                         QString(),
-                                         {},
-                                         {},
-                                         {}}};
-    BenchTreeHost host;
-    NoClientWindows probe;
+    vc::bench::CentralOverFakes<vc::test::ShellHarness> rig{harness.engine, harness};
+    vc::bench::BenchTreeHost host;
+    vc::bench::NoClientWindows probe;
     QWidget owner;
     vc::shell::CHostTreeView tree{host, probe, &owner};
     UnavailableDocumentDialogs dialogs{harness.prompter};
-    NoChecker checker;
-    CDocInterface doc{{harness.engine,
-                       central,
-                       harness.frame,
-                       folders,
-                       harness.prompter,
-                       harness.waits,
-                       harness.clock,
-                       harness.launcher,
-                       dialogs,
-                       checker,
-                       [this] { return &tree.FolderTree(); },
-                       {},
-                       [this] { return &tree; },
-                       nullptr,
-                       {}}};
+    vc::bench::NoWorkFileChecker checker;
+    CDocInterface doc{
+        vc::bench::DocPortsOver(harness.engine, rig.central, harness, rig.folders, dialogs, checker, &tree)};
     std::vector<std::int64_t> ids;
 };
 
@@ -162,12 +88,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     std::size_t documents = 10000;
     int rounds = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--documents") == 0)
-            documents = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[i + 1]);
-    }
+    vc::bench::ReadDocumentsAndRounds(argc, argv, documents, rounds);
     Bench bench(documents);
 
     double command_best = std::numeric_limits<double>::max();
@@ -177,7 +98,7 @@ int main(int argc, char** argv)
         Stopwatch command;
         require(bench.doc.CheckOutCommand(0), "the lock record queued");
         command_best = std::min(command_best, command.seconds());
-        vc::shell::ActionQueue& queue = bench.central.Pump().Queue();
+        vc::shell::ActionQueue& queue = bench.rig.central.Pump().Queue();
         require(queue.Count() == 1 && queue.At(0).object_ids.size() == documents, "one record for all");
         queue.RemoveAll();
 

@@ -7,6 +7,7 @@
 // -pbkdf2` and back. Also the session end with 4,000 and 16,000 empty files:
 // the matching costs the same per file.
 // Options: --dir PATH (default the temporary folder), --files N, --mib N.
+#include "bench_controller_parts.h"
 #include "bench_shell_fakes.h"
 #include "bench_support.h"
 #include "engine/database/core/vellumcrest_database.h"
@@ -52,24 +53,6 @@ using vc::test::Stopwatch;
 constexpr const char* kOffice = "office";
 constexpr const char* kOwner = "owner";
 constexpr const char* kPassphrase = "owner pass phrase";
-
-class NoChecker final : public vc::documents::WorkFileChecker
-{
-public:
-    int CheckWorkFiles(const std::vector<vc::documents::WorkFileToCheck>&, bool,
-                       vc::documents::WorkFileCheckOutcome&) override
-    {
-        return kKilled;
-    }
-};
-
-class QuietAreaViews final : public vc::shell::AreaViews
-{
-public:
-    std::uint32_t CurrentFilter(vc::shell::AreaType) const override { return 0; }
-    void Activate(vc::shell::AreaType, std::uint32_t) override {}
-    void EnableAll(bool) override {}
-};
 
 void write_office(const std::string& base)
 {
@@ -134,51 +117,10 @@ struct Bench
     vellumcrest_client engine_client;
     vc::shell::ClientEngine client{engine_client};
     Shell harness;
-    // The session's dialogs register as its pop-ups.
-    ScopedPopupRegistry installed_popups{harness.frame.popups};
-    QuietAreaViews views;
-    vc::shell::NullDocumentSteps steps;
-    vc::shell::MainFrameFolderSession session{harness.frame};
-    vc::shell::LocalFolders folders{{session, harness.documents, harness.secure_deleter,
-                                     harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{{client,
-                                         harness.frame,
-                                         harness.panes,
-                                         views,
-                                         harness.folders,
-                                         harness.documents,
-                                         harness.messages,
-                                         harness.backup,
-                                         harness.users,
-                                         harness.chat,
-                                         steps,
-                                         harness.prompter,
-                                         harness.waits,
-                                         harness.secure_deleter,
-                                         harness.mail,
-                                         harness.window.target(),
-                                         QString(),
-                                         QString(),
-                                         {},
-                                         {},
-                                         {}}};
+    vc::bench::CentralOverFakes<Shell> rig{client, harness, 0};
     UnavailableDocumentDialogs dialogs{harness.prompter};
-    NoChecker checker;
-    CDocInterface doc{{client,
-                       central,
-                       harness.frame,
-                       folders,
-                       harness.prompter,
-                       harness.waits,
-                       harness.clock,
-                       harness.launcher,
-                       dialogs,
-                       checker,
-                       {},
-                       {},
-                       {},
-                       nullptr,
-                       {}}};
+    vc::bench::NoWorkFileChecker checker;
+    CDocInterface doc{vc::bench::DocPortsOver(client, rig.central, harness, rig.folders, dialogs, checker)};
 };
 
 // Work files in the work folder, every second one a read-only copy; the
@@ -231,8 +173,8 @@ int main(int argc, char** argv)
     {
         Bench bench(base);
         require(bench.doc.Start({}), "first start");
-        root = bench.folders.GetUserRootFolder(true).toStdString();
-        const std::string work = bench.folders.GetWorkingFolder(true).toStdString();
+        root = bench.rig.folders.GetUserRootFolder(true).toStdString();
+        const std::string work = bench.rig.folders.GetWorkingFolder(true).toStdString();
         make_work(bench.doc, work, files, mib * 1024 * 1024, stored);
         for (const std::string& file : stored)
             stored_bytes += static_cast<double>(std::filesystem::file_size(root + file));
@@ -296,7 +238,7 @@ int main(int argc, char** argv)
     for (int k = 0; k < 2; ++k) {
         Bench bench(base);
         require(bench.doc.Start({}), "start");
-        const std::string work = bench.folders.GetWorkingFolder(true).toStdString();
+        const std::string work = bench.rig.folders.GetWorkingFolder(true).toStdString();
         std::vector<std::string> unused;
         make_work(bench.doc, work, counts[k], 0, unused);
         Stopwatch clock;

@@ -15,6 +15,7 @@
 // Both fills run on fresh controllers after a pass over every document has
 // warmed the database's caches; each figure is the best of three.
 // Options: --documents N (default 20000), --folders N (default 500).
+#include "bench_controller_parts.h"
 #include "bench_local_documents.h"
 #include "engine/vellumcrest_engine.h"
 #include "support/stopwatch.h"
@@ -56,24 +57,6 @@ using vc::test::Stopwatch;
 constexpr std::uint32_t kAllDocuments = 102;
 constexpr std::uint32_t kFlagged = 106;
 constexpr int kRounds = 3;
-
-class TreeHost final : public vc::shell::FilterTreeHost
-{
-public:
-    const COptions& GetUserOptions() override { return options; }
-    vc::shell::AreaType GetActiveType() const override { return vc::shell::AreaType::Documents; }
-    std::uint32_t GetFilter() const override { return 101; }
-    void SetFilter(std::uint32_t) override {}
-    void MoveFolderToFolder(const QStringList&, const QStringList&) override {}
-    void OnDropDocumentsOnWindow(const QPoint&) override {}
-    COptions options;
-};
-
-class NoClientWindows final : public vc::shell::ClientWindowProbe
-{
-public:
-    bool IsClientWindowAtPoint(const QPoint&) const override { return false; }
-};
 
 struct Library
 {
@@ -120,8 +103,8 @@ struct ListSession
     }
     ~ListSession() { doc.SetDocState(nullptr); }
 
-    TreeHost tree_host;
-    NoClientWindows probe;
+    vc::bench::BenchTreeHost tree_host;
+    vc::bench::NoClientWindows probe;
     QWidget owner;
     vc::shell::CHostTreeView tree{tree_host, probe, &owner};
     vc::documents::NullDocumentsPaneHost pane_host;

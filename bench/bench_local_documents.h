@@ -4,6 +4,7 @@
 // documents: the owner with keys, documents written in transactions of
 // 1,000 (each with its own key, signed share list and a create audit), and
 // the shell's fakes around the offline client.
+#include "bench_controller_parts.h"
 #include "bench_shell_fakes.h"
 #include "bench_support.h"
 #include "engine/database/core/vellumcrest_database.h"
@@ -142,24 +143,6 @@ private:
     std::unique_ptr<vellumcrest_user> owner_;
 };
 
-class NoWorkFileChecker final : public vc::documents::WorkFileChecker
-{
-public:
-    int CheckWorkFiles(const std::vector<vc::documents::WorkFileToCheck>&, bool,
-                       vc::documents::WorkFileCheckOutcome&) override
-    {
-        return kKilled;
-    }
-};
-
-class QuietAreaViews final : public vc::shell::AreaViews
-{
-public:
-    std::uint32_t CurrentFilter(vc::shell::AreaType) const override { return 0; }
-    void Activate(vc::shell::AreaType, std::uint32_t) override {}
-    void EnableAll(bool) override {}
-};
-
 // The shell's fakes the controller needs beside the engine.
 using ShellFakes = vc::bench::ShellFakes;
 
@@ -208,34 +191,14 @@ struct OfflineDocumentSession
     vc::shell::ClientEngine client{engine_client};
     ShellFakes harness;
     ScopedPopupRegistry installed_popups{harness.frame.popups};
-    QuietAreaViews views;
+    vc::bench::QuietAreaViews views{0};
     vc::shell::NullDocumentSteps steps;
     vc::shell::MainFrameFolderSession session{harness.frame};
     vc::shell::LocalFolders folders{{session, harness.documents, harness.secure_deleter,
                                      harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{{client,
-                                         harness.frame,
-                                         harness.panes,
-                                         views,
-                                         harness.folders,
-                                         harness.documents,
-                                         harness.messages,
-                                         harness.backup,
-                                         harness.users,
-                                         harness.chat,
-                                         steps,
-                                         harness.prompter,
-                                         harness.waits,
-                                         harness.secure_deleter,
-                                         harness.mail,
-                                         harness.window.target(),
-                                         QString(),
-                                         QString(),
-                                         {},
-                                         {},
-                                         {}}};
+    vc::shell::CentralInterface central{vc::bench::CentralPortsOver(client, harness, views, steps)};
     UnavailableDocumentDialogs dialogs{harness.prompter};
-    NoWorkFileChecker checker;
+    vc::bench::NoWorkFileChecker checker;
 };
 
 } // namespace vc::bench::local_documents

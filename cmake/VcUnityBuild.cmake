@@ -17,10 +17,41 @@ if(VC_UNITY)
 endif()
 
 set(VC_UNITY_ALONE
+    src/ui/documents/controller/doc_edit_lock.cpp
+    src/ui/documents/controller/doc_default_folders.cpp
+    src/ui/documents/controller/doc_versions.cpp
+    src/ui/documents/controller/doc_sharing.cpp
+    src/ui/documents/controller/doc_sharing_command.cpp
+    src/ui/documents/ports/document_edit_dialog_params.cpp
+    tests/ui/documents/commands/default_folders_test.cpp
+    tests/ui/documents/commands/versions_test.cpp
+    tests/ui/documents/commands/sharing_test.cpp
+    tests/end_to_end/documents/sharing_versions_over_office_test.cpp
+    src/ui/documents/locks/lock_lost.cpp
+    src/ui/documents/locks/lock_requests.cpp
+    src/ui/documents/locks/objects_unlocked.cpp
+    src/ui/documents/locks/override.cpp
+    src/ui/documents/locks/undo_check_out.cpp
+    tests/ui/documents/locks/lock_lost_test.cpp
+    tests/ui/documents/locks/override_test.cpp
+    tests/ui/documents/locks/undo_check_out_test.cpp
+    tests/ui/documents/locks/undo_rewrite_test.cpp
+    tests/end_to_end/documents/locks_over_office_test.cpp
+    tests/ui/documents/check_in/check_in_test.cpp
+    tests/ui/documents/check_in/objects_modified_test.cpp
+    tests/ui/documents/prompts/check_in_dialogs_port_test.cpp
     tests/ui/documents/commands/check_out_test.cpp
     tests/ui/documents/commands/doc_queries_test.cpp
     tests/ui/documents/commands/doc_selection_test.cpp
     tests/ui/documents/commands/objects_locked_test.cpp
+    tests/end_to_end/documents/work_with_over_office_test.cpp
+    tests/ui/documents/controller/work_files_test.cpp
+    tests/ui/documents/controller/work_with_test.cpp
+    tests/ui/documents/controller/view_edit_test.cpp
+    tests/end_to_end/documents/view_edit_over_office_test.cpp
+    src/ui/documents/controller/doc_view_edit.cpp
+    src/ui/documents/controller/doc_double_click.cpp
+    src/ui/documents/controller/doc_command_stand_ins.cpp
     server/session/office_session_users.cpp
     server/store/office_store_users.cpp
     src/app/main_frame.cpp
@@ -43,6 +74,9 @@ set(VC_UNITY_ALONE
     src/engine/storage/streams/vellumcrest_data_streams_aes_reconstructor.cpp
     src/engine/storage/streams/vellumcrest_data_streams_file_output.cpp
     src/platform/zelt/zelt_api_hash_repeat.cpp
+    src/ui/documents/check_in/check_in.cpp
+    src/ui/documents/check_in/check_in_requests.cpp
+    src/ui/documents/check_in/objects_modified.cpp
     src/ui/backup/jobs/backup_job.cpp
     src/ui/backup/jobs/backup_job_metadata.cpp
     src/ui/backup/jobs/backup_job_run_report.cpp

@@ -35,8 +35,9 @@ CClientApp::CClientApp()
     : own_prompter_(std::make_unique<MessageBoxPrompter>()), prompter_(*own_prompter_), trace_log_(prompter_)
 {}
 
-CClientApp::CClientApp(Prompter& prompter, bool connect_at_start)
-    : prompter_(prompter), trace_log_(prompter_), connect_at_start_(connect_at_start)
+CClientApp::CClientApp(Prompter& prompter, bool connect_at_start, shell::BackupArea* backup_area)
+    : prompter_(prompter), trace_log_(prompter_), connect_at_start_(connect_at_start),
+      backup_area_(backup_area)
 {}
 
 CClientApp::~CClientApp()
@@ -74,7 +75,7 @@ bool CClientApp::InitInstance()
     GetSpecialFolderPath(kSpecialFolderTemplates, templates_folder);
     window->MyLoadFrame(templates_folder);
     main_window_ = window;
-    wiring_ = std::make_unique<MainFrameWiring>(*window, prompter_);
+    wiring_ = std::make_unique<MainFrameWiring>(*window, prompter_, backup_area_);
     window->ShowWindowWithPlacement(CMainFrame::kShow);
     if (connect_at_start_)
         wiring_->PostConnect();

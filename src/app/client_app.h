@@ -22,6 +22,10 @@
 
 class Prompter;
 
+namespace vc::shell {
+class BackupArea;
+} // namespace vc::shell
+
 namespace vc::app {
 
 class MainFrameWiring;
@@ -32,8 +36,11 @@ public:
     // The program: message boxes through QMessageBox.
     CClientApp();
     // Tests answer the message boxes; the prompter outlives the application
-    // object. The program connects at start; a test asks for it.
-    explicit CClientApp(Prompter& prompter, bool connect_at_start = false);
+    // object. The program connects at start; a test asks for it. A test may
+    // also run the window with its own backup area (it outlives this
+    // object); without one the window's stands in and runs no job.
+    explicit CClientApp(Prompter& prompter, bool connect_at_start = false,
+                        shell::BackupArea* backup_area = nullptr);
     ~CClientApp();
     CClientApp(const CClientApp&) = delete;
     CClientApp& operator=(const CClientApp&) = delete;
@@ -60,6 +67,7 @@ private:
     LogHook previous_log_hook_ = nullptr;
     bool log_installed_ = false;
     bool connect_at_start_ = true;
+    shell::BackupArea* backup_area_ = nullptr;
     QPointer<QMainWindow> main_window_;
     std::unique_ptr<MainFrameWiring> wiring_;
 };

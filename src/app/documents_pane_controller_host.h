@@ -1,8 +1,9 @@
 #pragma once
 // What the documents pane asks of the documents controller while the
 // controller serves only part of the pane: the searches, the rewritten list,
-// the status line, the current user and the enabling of the row menu's
-// commands go to the controller; the rest answers as the null host does.
+// the status line, the current user, the enabling of the row menu's
+// commands, the double click and the icon clicks go to the controller; the rest answers as the null host
+// does.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/pane/documents_pane_host.h"
 
@@ -27,6 +28,10 @@ public:
     void GetStatusText() override { controller_.UpdateStatusText(); }
     bool IsCommandEnabled(int code) override { return controller_.IsCommandEnabled(code); }
     QString GetCurrentUserName() override { return controller_.GetCurrentUserName(); }
+    void OnDocumentDoubleClick() override { controller_.OnDocumentDoubleClick(); }
+    void DocumentClickNotes() override { controller_.DocumentClickNotes(); }
+    void DocumentClickTasks() override { controller_.DocumentClickTasks(); }
+    void DocumentClickSharelist() override { controller_.DocumentClickSharelist(); }
 
 private:
     CDocInterface& controller_;

@@ -41,9 +41,10 @@ bool MoveTraceLogTo(const QString& folder)
 
 } // namespace
 
-MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
+MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::BackupArea* backup_area)
     : window_(window), prompter_(prompter), client_(std::make_unique<vellumcrest_client>()),
-      engine_(*client_), secure_delete_dialogs_(&window), data_(engine_, central_, prompter, Hooks()),
+      engine_(*client_), backup_(backup_area != nullptr ? *backup_area : null_backup_),
+      secure_delete_dialogs_(&window), data_(engine_, central_, prompter, Hooks()),
       folders_({folder_session_, documents_, secure_deleter_, secure_delete_dialogs_, prompter, waits_}),
       central_(CentralPorts()),
       doc_interface_({engine_, central_, data_, folders_, prompter, waits_, clock_,
@@ -65,6 +66,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter)
     InstallNotifier();
     document_dialogs_.SetCreateWizServices(&create_wiz_services_);
     documents_.Attach(&doc_interface_);
+    document_steps_.Attach(&doc_interface_);
     panes_.AttachDocumentsController(&doc_interface_);
     panes_.Place(central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); });
     commanding_.SetPaneWidgets(panes_.HostView()->TreeView(), panes_.HostView()->ListView());

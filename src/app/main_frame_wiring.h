@@ -30,6 +30,7 @@
 #include "ui/documents/checksum/dialog_work_file_checker.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/controller/doc_interface_area.h"
+#include "ui/documents/controller/doc_interface_steps.h"
 #include "ui/documents/create_wizard/program_create_wiz_services.h"
 #include "ui/documents/ports/qt_document_dialogs.h"
 #include "ui/security/central_security_session.h"
@@ -71,8 +72,10 @@ class MainFrameWiring : public QObject
     Q_OBJECT
 
 public:
-    // The window and the prompter outlive this object.
-    MainFrameWiring(CMainFrame& window, Prompter& prompter);
+    // The window and the prompter outlive this object, and so does the
+    // backup area when one is given (tests); without one a null area that
+    // runs no job stands in.
+    MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::BackupArea* backup_area = nullptr);
     ~MainFrameWiring() override;
     MainFrameWiring(const MainFrameWiring&) = delete;
     MainFrameWiring& operator=(const MainFrameWiring&) = delete;
@@ -98,6 +101,7 @@ public:
     vc::security::SecuritySession& SecuritySession() { return security_session_; }
     // The documents controller and the user's local folders of the session.
     CDocInterface& DocInterface() { return doc_interface_; }
+    QtDocumentDialogs& DocumentDialogsPort() { return document_dialogs_; }
     shell::LocalFolders& Folders() { return folders_; }
 
 protected:
@@ -156,10 +160,12 @@ private:
     // Answers through the documents controller once it is made.
     DocInterfaceArea documents_;
     shell::NullMessagesArea messages_;
-    shell::NullBackupArea backup_;
+    shell::NullBackupArea null_backup_;
+    shell::BackupArea& backup_;
     shell::NullUserDirectoryArea users_;
     shell::NullChatArea chat_;
-    shell::NullDocumentSteps document_steps_;
+    // Takes the queued document steps through the controller once it is made.
+    DocInterfaceSteps document_steps_;
     // The tree's probe asks the hand-over channel for the other clients; the
     // session's lines also go to the trace-log file.
     MainFramePanes panes_{window_, [this] { return handover_.LivePeers(); }, &WriteStatusLine};

@@ -43,9 +43,12 @@ void RunAction(MainFrameWiring& wiring, std::unique_ptr<Action> action)
     pump.PostPumpActions();
 }
 
-// The documents bob makes in "Plans", shared with alice as a reader.
-void CreateSharedDocuments(MainFrameWiring& wiring, const std::vector<std::string>& names)
+// The documents bob makes in "Plans", shared with alice as a reader; their
+// ids (bob's welcome document is not among them).
+void CreateSharedDocuments(MainFrameWiring& wiring, const std::vector<std::string>& names,
+                           std::vector<std::int64_t>& created)
 {
+    const std::vector<std::int64_t> before = DocumentIds(wiring);
     // The share list is encrypted for each member's newest key the office stamped.
     std::int64_t key_timestamp = 0;
     for (const char* name : {"bob", "alice"}) {
@@ -74,13 +77,14 @@ void CreateSharedDocuments(MainFrameWiring& wiring, const std::vector<std::strin
     }
     auto create = std::make_unique<Action>();
     create->SetCreateObjects(0, kDocumentKind, std::move(entries), false);
-    const QString work = wiring.Folders().GetWorkingFolder(true);
-    for (const std::string& name : names)
-        create->file_paths.append(work + QString::fromStdString(name));
     RunAction(wiring, std::move(create));
-    EXPECT_TRUE(
-        test::WaitUntil([&] { return DocumentIds(wiring).size() == names.size(); }, test::kWindowLoginWait))
+    EXPECT_TRUE(test::WaitUntil([&] { return DocumentIds(wiring).size() == before.size() + names.size(); },
+                                test::kWindowLoginWait))
         << "the office created the documents";
+    created.clear();
+    for (const std::int64_t id : DocumentIds(wiring))
+        if (std::find(before.begin(), before.end(), id) == before.end())
+            created.push_back(id);
 }
 
 // bob's note on the document: locked, the metadata with the note written
@@ -191,17 +195,17 @@ TEST_F(DocumentFiltersOverOffice, OtherUsersDocumentsMoveTheFiltersAndTheCacheKe
     WindowSession("alice", just_log_in);
     std::vector<std::int64_t> ids;
     WindowSession("bob", [&](CClientApp& app, test::ModalScript&, test::ScriptedPrompter&) {
-        CreateSharedDocuments(*app.Wiring(), {"budget.xls", "minutes.txt", "plan.doc"});
+        CreateSharedDocuments(*app.Wiring(), {"budget.xls", "minutes.txt", "plan.doc"}, ids);
         ASSERT_TRUE(SettlesAfterLogin(app));
-        ids = DocumentIds(*app.Wiring());
     });
     ASSERT_EQ(ids.size(), 3u);
 
     WindowSession("alice", [&](CClientApp& app, test::ModalScript&, test::ScriptedPrompter&) {
         const TreeView seen = Look(*app.Wiring());
-        EXPECT_EQ(seen.all, "All Documents (3)");
+        // Bob's three beside alice's own welcome document.
+        EXPECT_EQ(seen.all, "All Documents (4)");
         EXPECT_TRUE(seen.plans_folder);
-        EXPECT_EQ(seen.rows, 3);
+        EXPECT_EQ(seen.rows, 4);
     });
 
     WindowSession("bob", [&](CClientApp& app, test::ModalScript&, test::ScriptedPrompter&) {
@@ -214,7 +218,7 @@ TEST_F(DocumentFiltersOverOffice, OtherUsersDocumentsMoveTheFiltersAndTheCacheKe
     WindowSession("alice", [&](CClientApp& app, test::ModalScript&, test::ScriptedPrompter&) {
         MainFrameWiring& wiring = *app.Wiring();
         after_changes = Look(wiring);
-        EXPECT_EQ(after_changes.all, "All Documents (2)");
+        EXPECT_EQ(after_changes.all, "All Documents (3)");
         shell::CHostTreeView* tree = wiring.Panes().HostView()->TreeView();
         EXPECT_TRUE(tree->IsObjIDInFilter(ids[0], 111));
         // bob's note reached alice's replica unread.
@@ -238,7 +242,7 @@ TEST_F(DocumentFiltersOverOffice, OtherUsersDocumentsMoveTheFiltersAndTheCacheKe
         EXPECT_EQ(seen.unread, after_changes.unread);
         EXPECT_EQ(seen.truly_unread, after_changes.truly_unread);
         EXPECT_TRUE(seen.plans_folder);
-        EXPECT_EQ(seen.rows, 2);
+        EXPECT_EQ(seen.rows, 3);
     });
 }
 

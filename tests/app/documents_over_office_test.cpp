@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vc::app {
 namespace documents_over_office_test {
 
@@ -46,8 +48,11 @@ struct MadeDocuments
 // Creates two documents shared with the user alone, the first locked by the
 // creation, through the request pump as the program's commands do; waits
 // until the engine stores both and holds the first's lock.
-MadeDocuments CreateDocuments(MainFrameWiring& wiring, const std::string& user, const QStringList& work_files)
+MadeDocuments CreateDocuments(MainFrameWiring& wiring, const std::string& user)
 {
+    // The user's welcome document is there already.
+    std::vector<std::int64_t> before;
+    EXPECT_TRUE(wiring.Engine().get_object_ids(kDocumentKind, before));
     // The share list is encrypted for the user's newest key the office stamped.
     std::unique_ptr<vellumcrest_user> current;
     EXPECT_TRUE(wiring.Engine().get_current_user(current) && current && current->get_key_set_count() > 0);
@@ -74,7 +79,6 @@ MadeDocuments CreateDocuments(MainFrameWiring& wiring, const std::string& user, 
     }
     auto create = std::make_unique<Action>();
     create->SetCreateObjects(0, kDocumentKind, std::move(entries), false);
-    create->file_paths = work_files;
     shell::ActionPump& pump = wiring.Central().Pump();
     EXPECT_TRUE(pump.EnqueueAction(std::move(create), true));
     pump.PostPumpActions();
@@ -83,9 +87,11 @@ MadeDocuments CreateDocuments(MainFrameWiring& wiring, const std::string& user, 
     const bool stored = test::WaitUntil(
         [&] {
             std::vector<std::int64_t> ids;
-            if (!wiring.Engine().get_object_ids(kDocumentKind, ids) || ids.size() != 2)
+            if (!wiring.Engine().get_object_ids(kDocumentKind, ids) || ids.size() != before.size() + 2)
                 return false;
             for (const std::int64_t id : ids) {
+                if (std::find(before.begin(), before.end(), id) != before.end())
+                    continue;
                 vellumcrest_object_info info;
                 if (!wiring.Engine().get_object_info(id, vellumcrest_object_info::kLock, info))
                     return false;
@@ -146,13 +152,15 @@ TEST_F(DocumentsOverOffice, ACheckedOutWorkFileSurvivesTheDisconnectEncryptedAnd
     QString edited;
     QString viewed;
     MadeDocuments made;
-    WindowSession("alice", [&](CClientApp& app, test::ModalScript&, test::ScriptedPrompter&) {
+    WindowSession("alice", [&](CClientApp& app, test::ModalScript&, test::ScriptedPrompter& prompter) {
         MainFrameWiring& wiring = *app.Wiring();
         const QString work = wiring.Folders().GetWorkingFolder(true);
         ASSERT_FALSE(work.isEmpty());
         edited = work + "budget.xls";
         viewed = work + "minutes.txt";
-        made = CreateDocuments(wiring, "alice", {edited, viewed});
+        made = CreateDocuments(wiring, "alice");
+        // The disconnect asks about the checked-out document.
+        prompter.Answer(PromptAnswer::Yes);
         ASSERT_NE(made.checked_out, 0);
         // The answer reached the session before the work entries are made.
         ASSERT_TRUE(SettlesAfterLogin(app));
@@ -182,6 +190,7 @@ TEST_F(DocumentsOverOffice, ACheckedOutWorkFileSurvivesTheDisconnectEncryptedAnd
     EXPECT_TRUE(locked);
     EXPECT_FALSE(app.Wiring()->DocInterface().GetStateObject().HasWork(made.read_only));
     EXPECT_TRUE(prompter.asked().empty());
+    prompter.Answer(PromptAnswer::Yes);
     EXPECT_TRUE(Disconnect(app)) << ConnectionPane(app).toStdString();
     EXPECT_TRUE(test::WaitUntil([&] { return !QFile::exists(edited); }, test::kWindowLoginWait))
         << "secured again at the second session's end";
@@ -191,10 +200,11 @@ TEST_F(DocumentsOverOffice, ACheckedOutWorkFileSurvivesTheDisconnectEncryptedAnd
 TEST_F(DocumentsOverOffice, AnOfflineStartUsesTheFilterCacheOfTheLastOnlineSession)
 {
     // A document created online moves the office's change stamp on.
-    WindowSession("alice", [](CClientApp& app, test::ModalScript&, test::ScriptedPrompter&) {
+    WindowSession("alice", [](CClientApp& app, test::ModalScript&, test::ScriptedPrompter& prompter) {
         MainFrameWiring& wiring = *app.Wiring();
-        const QString work = wiring.Folders().GetWorkingFolder(true);
-        ASSERT_NE(CreateDocuments(wiring, "alice", {work + "budget.xls", work + "minutes.txt"}).read_only, 0);
+        ASSERT_NE(CreateDocuments(wiring, "alice").read_only, 0);
+        // The disconnect asks about the document the creation locked.
+        prompter.Answer(PromptAnswer::Yes);
         ASSERT_TRUE(SettlesAfterLogin(app));
     });
     ASSERT_FALSE(HasFatalFailure());

@@ -132,6 +132,7 @@ public:
     std::string GetPasswordResetReadMeText() const;
     std::string GetAccountRecoveryReadMeText() const;
     std::string GetLoginWarningText() const;
+    std::string GetWelcomeDocumentText() const;
     std::string GetWelcomeMessageText() const;
 
     // Each text type's custom text; null counts as empty, and the empty text

@@ -7,8 +7,10 @@
 
 namespace {
 
+constexpr int kWelcomeDocument = 18;
 constexpr int kWelcomeMessage = 19;
-// The built-in welcome message is plain text.
+// The built-in welcome document is rich text, the welcome message plain text.
+constexpr int kWelcomeDocumentResourceId = 208;
 constexpr int kWelcomeMessageResourceId = 203;
 constexpr const char* kPlainTextResourceType = "TXT";
 
@@ -70,6 +72,14 @@ std::string COfficeOptions::GetPasswordResetReadMeText() const { return WarningT
 std::string COfficeOptions::GetAccountRecoveryReadMeText() const { return WarningText(*this, 16); }
 std::string COfficeOptions::GetLoginWarningText() const { return WarningText(*this, 17); }
 // clang-format on
+
+std::string COfficeOptions::GetWelcomeDocumentText() const
+{
+    std::string text = GetText(kWelcomeDocument);
+    if (text.empty())
+        LoadRTF(kWelcomeDocumentResourceId, text);
+    return text;
+}
 
 std::string COfficeOptions::GetWelcomeMessageText() const
 {

@@ -43,7 +43,10 @@ protected:
     class UserWindow
     {
     public:
-        explicit UserWindow(std::string name) : user(std::move(name)) {}
+        // A backup area given (it outlives the window) runs the window's backup jobs.
+        explicit UserWindow(std::string name, shell::BackupArea* backup_area = nullptr)
+            : user(std::move(name)), app(prompter, false, backup_area)
+        {}
         app::MainFrameWiring& wiring() { return *app.Wiring(); }
         CDocInterface& documents() { return wiring().Documents(); }
         vellumcrest_client& client() { return wiring().Client(); }
@@ -51,7 +54,7 @@ protected:
 
         const std::string user;
         ScriptedPrompter prompter;
-        app::CClientApp app{prompter};
+        app::CClientApp app;
     };
 
     // A document to make: its name and folders, and who may do what.
@@ -70,13 +73,15 @@ protected:
     {
         WindowOverProvisionedOffice::SetUp();
         ProvisionOffice("office", {{"alice", true}, {"bob", false}, {"carol", false}});
+        // Each first login waits until the welcome document's upload has
+        // released its lock (see LoginThroughWindow).
         for (const char* user : {"alice", "bob", "carol"})
             WindowSession(user, [](app::CClientApp&, ModalScript&, ScriptedPrompter&) {});
     }
 
-    std::unique_ptr<UserWindow> OpenWindow(const std::string& user)
+    std::unique_ptr<UserWindow> OpenWindow(const std::string& user, shell::BackupArea* backup_area = nullptr)
     {
-        auto window = std::make_unique<UserWindow>(user);
+        auto window = std::make_unique<UserWindow>(user, backup_area);
         EXPECT_TRUE(window->app.InitInstance());
         if (std::getenv("VC_E2E_LOG"))
             SetLogHook([](const char* line) { std::fprintf(stderr, "%s\n", line); });

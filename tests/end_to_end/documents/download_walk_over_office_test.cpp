@@ -1,8 +1,7 @@
 // The download walk between users over the stand-in office: bob's three
 // documents with content, alice's Download All storing them one after
 // another, and a walk cut short by the end of her session resumed at her
-// next login. Until the finished downloads' handlers move the walk on, the
-// test moves it on after each download, as they will.
+// next login. Each finished download's handler moves the walk on.
 #include "documents_over_office.h"
 
 #include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
@@ -35,9 +34,23 @@ class DownloadWalkOverOffice : public DocumentsOverOffice
 protected:
     const share_entries shared_{{"alice", kReader}, {"bob", kManager}};
 
+    // A few kilobytes of text; "Beta.txt", the second document of the walk
+    // the session's end cuts, is 8 MiB that do not compress, so that its
+    // download is still running when the session ends right after the first.
     static QByteArray ContentOf(const std::string& name)
     {
         QByteArray content;
+        if (name == "Beta.txt") {
+            content.resize(8 << 20);
+            std::uint32_t state = 2463534242u;
+            for (char& byte : content) {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                byte = static_cast<char>(state);
+            }
+            return content;
+        }
         for (int line = 0; line < 200; ++line)
             content += QByteArray::fromStdString(name + " line " + std::to_string(line) + "\n");
         return content;
@@ -146,15 +159,6 @@ protected:
             kDocumentWait);
     }
 
-    // What the finished download's handler will do: the walk moves on.
-    static bool ContinueWalk(UserWindow& window, const QueuedDownload& finished)
-    {
-        CDocInterface::FollowUps none;
-        const bool queued = window.documents().DownloadNextDocument(finished.iterator, finished.total, true,
-                                                                    false, none, false);
-        return queued;
-    }
-
     static QByteArray Rebuilt(UserWindow& window, std::int64_t id)
     {
         const Summary summary = SummaryOf(window, id);
@@ -196,23 +200,13 @@ TEST_F(DownloadWalkOverOffice, DownloadAllStoresBobsDocumentsOneAfterAnother)
     ASSERT_EQ(alice->prompter.asked().size(), 1u);
     EXPECT_EQ(alice->prompter.asked()[0].text, kAskThree);
 
-    QueuedDownload queued = TakeQueuedDownload(*alice);
-    std::vector<QString> start_texts{queued.start_text};
-    for (int step = 0; step < 3; ++step) {
-        ASSERT_TRUE(WaitUntilStored(*alice, queued.document)) << step;
-        const bool more = ContinueWalk(*alice, queued);
-        EXPECT_EQ(more, step < 2);
-        if (!more)
-            break;
-        queued = TakeQueuedDownload(*alice);
-        start_texts.push_back(queued.start_text);
-        alice->pump().PostPumpActions();
-    }
-    EXPECT_EQ(start_texts,
-              (std::vector<QString>{QStringLiteral("Beginning document download (1 of 3): One.txt..."),
-                                    QStringLiteral("Beginning document download (2 of 3): Two.txt..."),
-                                    QStringLiteral("Beginning document download (3 of 3): Three.txt...")}));
-    EXPECT_EQ(alice->documents().GetStateObject().GetDownloadIteratorCount(), 0);
+    // Only the first download is queued; each finished one's handler queues the next.
+    const QueuedDownload queued = TakeQueuedDownload(*alice);
+    EXPECT_EQ(queued.start_text, QStringLiteral("Beginning document download (1 of 3): One.txt..."));
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ASSERT_TRUE(WaitUntilStored(*alice, ids[i])) << names[i];
+    EXPECT_TRUE(WaitUntil([&] { return alice->documents().GetStateObject().GetDownloadIteratorCount() == 0; },
+                          kDocumentWait));
     for (std::size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(Rebuilt(*alice, ids[i]), ContentOf(names[i])) << names[i];
     CloseWindow(alice);
@@ -241,20 +235,10 @@ TEST_F(DownloadWalkOverOffice, AWalkCutShortByTheSessionsEndResumesAtTheNextLogi
     ASSERT_TRUE(LoginThroughWindow(again->app, script, "alice"));
     ASSERT_TRUE(WaitUntil([&] { return !again->prompter.asked().empty(); }, kDocumentWait));
     EXPECT_EQ(again->prompter.asked()[0].text, kResume);
-    std::vector<std::int64_t> stored_ids = {ids[0]};
-    for (std::size_t i = 1; i < ids.size(); ++i) {
+    for (std::size_t i = 1; i < ids.size(); ++i)
         ASSERT_TRUE(WaitUntilStored(*again, ids[i])) << names[i];
-        stored_ids.push_back(ids[i]);
-        // The resumed walk's head is known once the download of it has run.
-        std::vector<std::int64_t> walks;
-        again->documents().GetStateObject().GetDownloadIteratorIDs(walks);
-        ASSERT_EQ(walks.size(), 1u);
-        const bool more = ContinueWalk(*again, {ids[i], walks.front(), 3, {}});
-        EXPECT_EQ(more, i + 1 < ids.size());
-        if (more)
-            again->pump().PostPumpActions();
-    }
-    EXPECT_EQ(again->documents().GetStateObject().GetDownloadIteratorCount(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return again->documents().GetStateObject().GetDownloadIteratorCount() == 0; },
+                          kDocumentWait));
     for (std::size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(Rebuilt(*again, ids[i]), ContentOf(names[i])) << names[i];
     CloseWindow(again);

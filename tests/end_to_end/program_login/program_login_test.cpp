@@ -19,6 +19,7 @@
 #include "support/ui/first_login_script.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/scoped_environment.h"
+#include "support/ui/uploads_settled.h"
 #include "support/ui/wait_until.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/frame/menu_defaults.h"
@@ -165,6 +166,8 @@ TEST_F(ProgramLogin, TheFirstOfficerGoesOnlineDisconnectsAndLogsInAgainWithNoFor
         << ConnectionPane(app).toStdString();
     EXPECT_TRUE(first->finished());
     first.reset();
+    // The first login's welcome document is uploaded and its work file wiped.
+    ASSERT_TRUE(test::WaitUntil([&] { return test::UploadsSettled(*app.Wiring(), true); }, kLoginWait));
     EXPECT_EQ(window.windowTitle(), "Vellumcrest - alice - local");
     const QString log_path = app.TraceLog().GetLogFilePath();
     EXPECT_EQ(log_path, data_ + "/vellumcrest_log.txt");
@@ -217,6 +220,10 @@ TEST_F(ProgramLogin, WorkingOfflineStartsTheSessionAndItsEndWipesTheClearCopies)
     wiring.SecureDeleter().SetWiper(&wiper);
     ASSERT_TRUE(test::WaitUntil([&] { return SettledOnline(app); }, kLoginWait));
     first.reset();
+    // The first login's welcome document is uploaded from a work file that
+    // is wiped once the office holds it.
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return wiper.wiped().size() == 1 && test::UploadsSettled(wiring, true); }, kLoginWait));
     {
         const test::ModalScript nothing_to_wipe;
         Run(app, shell::CMainFrameSession::kDisconnectCommand);
@@ -279,6 +286,7 @@ TEST_F(ProgramLogin, WorkingOfflineStartsTheSessionAndItsEndWipesTheClearCopies)
     // The working copy went into the encrypted local state first, then to
     // the wipe with the temporary copy.
     std::vector<test::RecordingWiper::Wiped> wiped = wiper.wiped();
+    wiped.erase(wiped.begin());
     ASSERT_EQ(wiped.size(), 2u);
     std::sort(wiped.begin(), wiped.end(), [](const auto& a, const auto& b) { return a.before < b.before; });
     EXPECT_EQ(wiped[0].before, QByteArray("draft"));

@@ -139,6 +139,10 @@ public:
     void RefreshDocumentRow(std::int64_t) override { Record("RefreshDocumentRow"); }
     void EmailDocuments(const Ids&) override { Record("EmailDocuments"); }
     void CopyNextFile(std::int64_t, bool) override { Record("CopyNextFile"); }
+    void ImportNextFile(std::int64_t iterator_id, std::uint32_t owner_id) override
+    {
+        Record("ImportNextFile(" + std::to_string(iterator_id) + "," + std::to_string(owner_id) + ")");
+    }
     void CreateWelcomeDocument() override { Record("CreateWelcomeDocument"); }
     void CreateFolderDocument(Action&) override { Record("CreateFolderDocument"); }
     int ConvertActionTypeToPropertiesMode(int) const override
@@ -174,9 +178,9 @@ public:
     {
         Record("ServerNotificationLockOverridden");
     }
-    void ServerNotificationUploadProgress(const Ids&, const QString&) override
+    void ServerNotificationObjectsDeleted(const Ids&, const QString&) override
     {
-        Record("ServerNotificationUploadProgress");
+        Record("ServerNotificationObjectsDeleted");
     }
     void ServerNotificationUploadProgressCheck(std::int64_t, double progress) override
     {
@@ -271,6 +275,23 @@ public:
     void SendAccountRecoveryParticipationRequest(const QString&, const QStringList&) override
     {
         Record("SendAccountRecoveryParticipationRequest");
+    }
+    // One call of SendReceipt with its lists; answers["SendReceipt"] (true).
+    struct ReceiptCall
+    {
+        QStringList recipients;
+        QStringList subjects;
+        QStringList texts;
+        QWidget* context = nullptr;
+        std::uint32_t owner_id = 0;
+    };
+    std::vector<ReceiptCall> receipt_calls;
+    bool SendReceipt(const QStringList& recipients, const QStringList& subjects, const QStringList& texts,
+                     QWidget* context, std::uint32_t owner_id) override
+    {
+        Record("SendReceipt");
+        receipt_calls.push_back({recipients, subjects, texts, context, owner_id});
+        return Answer(answers, "SendReceipt", true);
     }
     void UpdateMessages(const Ids&, bool) override { Record("UpdateMessages"); }
     void OnCreateMessageSucceeded(Action&) override { Record("OnCreateMessageSucceeded"); }

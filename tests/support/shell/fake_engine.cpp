@@ -546,6 +546,14 @@ bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, ve
             last != script.last_complete_versions.end())
             info.last_complete_version_id = last->second;
         info.has_incomplete_version = script.incomplete_version_objects.count(object_id) != 0;
+        if (const auto current = script.current_versions.find(object_id);
+            current != script.current_versions.end())
+            info.current_version_id = current->second;
+    }
+    if (const auto list = script.share_lists.find(object_id);
+        (flags & vellumcrest_object_info::kShareList) != 0 && list != script.share_lists.end()) {
+        list->second.copy(info.share_list);
+        info.presence_flags |= vellumcrest_object_info::kShareList;
     }
     if ((flags & vellumcrest_object_info::kLock) != 0) {
         info.presence_flags |= vellumcrest_object_info::kLock;
@@ -559,9 +567,19 @@ bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, ve
     return true;
 }
 
-bool FakeEngine::get_combined_share_list(const std::vector<std::int64_t>&, vellumcrest_object_share_list&)
+bool FakeEngine::get_combined_share_list(const std::vector<std::int64_t>& object_ids,
+                                         vellumcrest_object_share_list& out)
 {
-    return Answer("get_combined_share_list");
+    if (!Answer("get_combined_share_list"))
+        return false;
+    out.remove_all();
+    for (const std::int64_t id : object_ids) {
+        if (script.known_objects.count(id) == 0)
+            return false;
+        if (const auto list = script.share_lists.find(id); list != script.share_lists.end())
+            out.combine(list->second);
+    }
+    return true;
 }
 
 bool FakeEngine::get_united_share_list(const std::vector<std::int64_t>& object_ids,

@@ -7,6 +7,7 @@
 // false otherwise, as the engine does; request methods accept while online
 // (unless the script refuses them) and are recorded with their ids. Every
 // call is recorded by name, in order.
+#include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "ui/shell/ports/engine_port.h"
 
@@ -89,6 +90,9 @@ struct FakeEngineScript
     // Objects locked by another client, with the name of the user who holds the lock.
     std::map<std::int64_t, std::string> remote_lock_users;
     std::map<std::int64_t, std::uint32_t> last_complete_versions;
+    // The newest version get_object_info reports with the version summary
+    // (0 unless set; differing from the last complete one: still uploading).
+    std::map<std::int64_t, std::uint32_t> current_versions;
     std::set<std::int64_t> incomplete_version_objects;
     // The work of reconstruct_version, run on the caller's thread while a
     // session is ready: it may write to the outputs and report progress, and
@@ -137,6 +141,10 @@ struct FakeEngineScript
     // newest key set as the engine does.
     std::function<std::unique_ptr<vellumcrest_user_key_signature>(vellumcrest_user& user, std::int32_t kind)>
         sign_key_set;
+    // The share lists get_object_info reports of known objects with the
+    // share-list flag; get_combined_share_list combines those of the ids
+    // (an unknown id fails it, a known one without a list adds nothing).
+    std::map<std::int64_t, vellumcrest_object_share_list> share_lists;
     // The trust calculation over a snapshot (unset: answers true, the
     // snapshot unchanged).
     std::function<void(vellumcrest_user_info& users, bool verify)> trust;

@@ -11,6 +11,7 @@
 #include "ui/shell/ports/secure_deleter.h"
 #include "ui/shell/ports/sound_player.h"
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <vector>
@@ -94,6 +95,9 @@ class FakeSecureDeleter : public vc::shell::SecureDeleter, public CallLog
 public:
     std::set<QString> unmovable; // EnqueueFile refuses these
     std::set<QString> not_empty; // SecureRemoveDirectory refuses these
+    // EnqueueFile takes the file away from its path, as the real queue moves
+    // it into the wipe folder at once.
+    bool moves_files = false;
     std::vector<QString> queued;
     // How many of the queued files (from the first) the worker has finished.
     std::size_t wiped = 0;
@@ -119,6 +123,8 @@ public:
     {
         if (unmovable.count(path) != 0)
             return false;
+        if (moves_files)
+            std::remove(path.toStdString().c_str());
         queued.push_back(path);
         return true;
     }

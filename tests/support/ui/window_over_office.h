@@ -14,6 +14,7 @@
 #include "support/ui/first_login_script.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
+#include "support/ui/uploads_settled.h"
 #include "support/ui/wait_until.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/connect/connect_settings.h"
@@ -158,8 +159,19 @@ protected:
         Run(app, shell::CMainFrameSession::kConnectCommand);
         if (!Settles(app) || !wiring.Data().IsOnline(true))
             return false;
+        // A first login creates the user's welcome document, locked until its
+        // content is uploaded; a disconnect before that would ask about it.
+        if (first && !NothingLockedLocally(app, true))
+            return false;
         logged_in_.insert(user);
         return true;
+    }
+
+    // Waits until the uploads after creation have released their locks and
+    // their wipes are done and, when asked, until the user has a document.
+    static bool NothingLockedLocally(app::CClientApp& app, bool some_document = false)
+    {
+        return WaitUntil([&] { return UploadsSettled(*app.Wiring(), some_document); }, kWindowLoginWait);
     }
 
     // One session of the window for the user: a new program window logs in,

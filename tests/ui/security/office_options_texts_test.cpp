@@ -48,7 +48,7 @@ const TextType kTypes[] = {
     {16, &COfficeOptions::SetAccountRecoveryReadMeText, &COfficeOptions::GetAccountRecoveryReadMeText, "RTF",
      59},
     {17, &COfficeOptions::SetLoginWarningText, &COfficeOptions::GetLoginWarningText, "RTF", 405},
-    {18, &COfficeOptions::SetWelcomeDocumentText, nullptr, "RTF", 208},
+    {18, &COfficeOptions::SetWelcomeDocumentText, &COfficeOptions::GetWelcomeDocumentText, "RTF", 208},
     {19, &COfficeOptions::SetWelcomeMessageText, &COfficeOptions::GetWelcomeMessageText, "TXT", 203},
 };
 

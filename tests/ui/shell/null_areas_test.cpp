@@ -4,6 +4,7 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
+#include "support/log_capture.h"
 #include "support/ui/scripted_prompter.h"
 #include "ui/components/session_ports/office_options.h"
 #include "ui/components/session_ports/user_options.h"
@@ -53,6 +54,15 @@ TEST(NullAreas, StartAndAnswerEveryCommandDisabled)
     for (const auto& [name, enabled] : areas)
         for (int code = 0; code <= kHighestCommand; ++code)
             EXPECT_FALSE(enabled(code)) << name << " code " << code;
+}
+
+TEST(NullAreas, TheMessagesAreaRefusesReceiptsAndSaysSo)
+{
+    vc::test::LogCapture log;
+    NullMessagesArea messages;
+    EXPECT_FALSE(messages.SendReceipt({"bob", "carol"}, {"s1", "s2"}, {"t1", "t2"}, nullptr, 7));
+    EXPECT_TRUE(
+        log.contains("NullMessagesArea::SendReceipt: no messages area, 2 receipt(s) of owner 7 not sent"));
 }
 
 TEST(UnavailableDialogs, TellTheUserAndAnswerCancel)

@@ -3,10 +3,17 @@
 #include "ui/components/popups/registered_popup.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
-// User-interface thread only, like every window.
-PopupRegistry* installed_registry = nullptr;
+// User-interface thread only, like every window. The newest registry still
+// installed is the one pop-ups use; installations may end in any order (two
+// windows of one process need not close in the order they opened).
+std::vector<PopupRegistry*>& InstalledRegistries()
+{
+    static std::vector<PopupRegistry*> installed;
+    return installed;
+}
 } // namespace
 
 void PopupRegistry::RegisterPopup(RegisteredPopup* popup)
@@ -33,15 +40,22 @@ void PopupRegistry::KillAllPopups()
 
 PopupRegistry* PopupRegistry::Installed()
 {
-    return installed_registry;
+    const std::vector<PopupRegistry*>& installed = InstalledRegistries();
+    return installed.empty() ? nullptr : installed.back();
 }
 
-ScopedPopupRegistry::ScopedPopupRegistry(PopupRegistry& registry) : previous_(installed_registry)
+ScopedPopupRegistry::ScopedPopupRegistry(PopupRegistry& registry) : registry_(&registry)
 {
-    installed_registry = &registry;
+    InstalledRegistries().push_back(registry_);
 }
 
 ScopedPopupRegistry::~ScopedPopupRegistry()
 {
-    installed_registry = previous_;
+    // Only this installation ends: a registry installed after it stays
+    // installed, and a registry installed before it never comes back once
+    // its own installation has ended.
+    std::vector<PopupRegistry*>& installed = InstalledRegistries();
+    const auto mine = std::find(installed.rbegin(), installed.rend(), registry_);
+    if (mine != installed.rend())
+        installed.erase(std::next(mine).base());
 }

@@ -37,7 +37,9 @@ private:
     std::vector<RegisteredPopup*> popups_;
 };
 
-// Installs a registry for its lifetime, restoring the previous one after.
+// Installs a registry for its lifetime. When it ends, the newest registry
+// whose installation is still running is the installed one again, whatever
+// order the installations end in.
 class ScopedPopupRegistry
 {
 public:
@@ -47,5 +49,5 @@ public:
     ScopedPopupRegistry& operator=(const ScopedPopupRegistry&) = delete;
 
 private:
-    PopupRegistry* previous_;
+    PopupRegistry* registry_;
 };

@@ -30,5 +30,21 @@ public:
     bool OfferOpenWith(const QUrl& file, QWidget* owner) override;
 };
 
-// The launcher used when none is given (the desktop's).
+// The launcher used when none is given (the desktop's, or the one a
+// ScopedDefaultNativeAppLauncher put in its place).
 NativeAppLauncher& DefaultNativeAppLauncher();
+
+// While it lives, DefaultNativeAppLauncher answers the given launcher: the
+// windows made meanwhile hand their files to it (tests record them). The
+// launcher must outlive those windows.
+class ScopedDefaultNativeAppLauncher
+{
+public:
+    explicit ScopedDefaultNativeAppLauncher(NativeAppLauncher& launcher);
+    ~ScopedDefaultNativeAppLauncher();
+    ScopedDefaultNativeAppLauncher(const ScopedDefaultNativeAppLauncher&) = delete;
+    ScopedDefaultNativeAppLauncher& operator=(const ScopedDefaultNativeAppLauncher&) = delete;
+
+private:
+    NativeAppLauncher* previous_;
+};

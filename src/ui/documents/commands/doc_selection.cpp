@@ -18,7 +18,7 @@ struct SubFolderQuestion
 };
 
 // Every command that acts on a folder's documents asks its own question.
-constexpr std::array<SubFolderQuestion, 11> kSubFolderQuestions{{
+constexpr std::array<SubFolderQuestion, 13> kSubFolderQuestions{{
     {37, "Do you wish to download the content of the documents in all sub-folders as well?"},
     {39, "Do you wish to remove the local copies of the documents in all sub-folders as well?"},
     {51, "Do you wish to delete all documents in sub-folders as well?"},
@@ -30,6 +30,8 @@ constexpr std::array<SubFolderQuestion, 11> kSubFolderQuestions{{
     {45, "Do you wish to undo check-out for all sub-folders as well?"},
     {46, "Do you wish to override locks in all sub-folders as well?"},
     {42, "Do you wish to send an email notification for all sub-folders as well?"},
+    {19, "Do you wish to work with all sub-folders as well?"},
+    {21, "Do you wish to clear the work files of all sub-folders as well?"},
 }};
 
 const char* QuestionOf(int command_code)

@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +46,10 @@ class vellumcrest_object_info;
 class vellumcrest_object_share_list;
 
 namespace vc::documents {
+class CommandOwner;
+class SharedChecksumList;
 class WorkFileChecker;
-}
+} // namespace vc::documents
 
 namespace vc::shell {
 class CHostTreeView;
@@ -168,6 +171,30 @@ public:
     // keep their order. Nothing without a state.
     void ExcludeActiveUploadFiles(QStringList& paths);
 
+    // --- transfers ---
+    // A creation completed: each new document's first upload is queued at
+    // the head, the first document's first; a source in the work folder
+    // becomes the document's locked work file.
+    void ServerResponseCreateSuccess(Action& action);
+    // Resumes the uploads of the documents that still need one (locked here,
+    // an incomplete newest version, none running), asking for a source that
+    // moved. cancelled: the user called it off or the source could not be
+    // used; the owner's queued requests are then withdrawn. True when
+    // anything was queued; owner_id 0 takes a new owner and pumps.
+    bool ResumeTransfers(const std::vector<std::int64_t>& ids, bool& cancelled, std::uint32_t owner_id);
+    void ServerResponseUploadProgress(std::int64_t id, std::uint32_t version, double progress);
+    // Another report of this user's upload (the engine's notification).
+    void ServerNotificationUploadProgress(std::int64_t id, double progress);
+    // The record stays, inactive, for a later resume.
+    void ServerResponseUploadAborted(std::int64_t id);
+    // The upload finished: its record is forgotten, its batch continues and
+    // the work file follows the new version.
+    void ServerResponseUploadDequeue(Action& action);
+    // A download ended; true when the walk queued its next download (the
+    // follow-ups then travel with it and the request's list is emptied).
+    bool ServerResponseDownloadAbort(Action& action);
+    bool ServerResponseDownloadDequeue(Action& action);
+
     // --- the document command pattern ---
     // The documents a command acts on. With a documents folder selected in
     // the focused filter tree: its documents, and with the user's Yes to the
@@ -177,7 +204,8 @@ public:
     // during the question or nothing is selected. command_code is a code with
     // a sub-folder question (Download, Remove Local Copy, Delete, Mark as
     // Read, Flag, E-mail, Check Out, Check In, Undo Check Out, Override Check
-    // Out, Send Email Notification); another is fatal.
+    // Out, Send Email Notification, Work with Latest Version, Clear Work
+    // Files); another is fatal.
     bool SelectDocumentsForCommand(int command_code, std::vector<std::int64_t>& ids);
     // While the idle lockout is up no command queues anything.
     bool IsLockedOut() const;
@@ -208,6 +236,126 @@ public:
     // taken for a property change touch no file.
     void ServerResponseObjectsLocked(const std::vector<std::int64_t>& ids, bool property_change);
 
+    // --- undo check-out and lock loss ---
+    // The Undo Check Out command over the selection (owner_id 0 takes a new
+    // owner and pumps). True when a request was queued.
+    bool UndoCheckOutCommand(std::uint32_t owner_id);
+    // Undo Check Out of every document this user holds checked out here.
+    bool UndoCheckOutAll(std::uint32_t owner_id);
+    // Unlocks the documents checked out here: unchanged work files stay as
+    // read-only copies, changed ones are wiped once the user agrees (and a
+    // fresh read-only copy follows the unlock); a document without any
+    // complete version is deleted instead. True when a request was queued.
+    bool UndoCheckOut(const std::vector<std::int64_t>& ids, std::uint32_t owner_id);
+    // The Override Check Out command over the selection.
+    bool OverrideCheckOutCommand(std::uint32_t owner_id);
+    // Breaks the locks other users (or this user elsewhere) hold on the
+    // documents the user may override, after asking per document; a
+    // document without a complete version is deleted instead. True when a
+    // request was queued.
+    bool Override(const std::vector<std::int64_t>& ids, std::uint32_t owner_id);
+    // The unlock request completed: the work files become read-only copies
+    // (or go, when the request said so or an upload was pending), and the
+    // discarded documents (extra_ids) get fresh read-only copies.
+    void ServerResponseObjectsUnlocked(const Action& request);
+    // Another user broke this user's lock on the document.
+    void ServerNotificationLockOverridden(std::int64_t id, const QString& user_name);
+    // The documents were deleted at the office by the user.
+    void ServerNotificationObjectsDeleted(const std::vector<std::int64_t>& ids, const QString& user_name);
+    // The deletion completed: every record of the documents goes, and their
+    // files are wiped without asking.
+    void ServerResponseObjectsDeleted(const std::vector<std::int64_t>& ids);
+
+    // --- check-in ---
+    // The Check In command over the selection (the sub-folder question
+    // asked), with Shift as it was held when the command was chosen.
+    // owner_id 0 takes a new owner and pumps.
+    bool CheckInCommand(std::uint32_t owner_id, bool shift_held);
+    // Every document this user holds checked out on this machine; nothing
+    // happens for none.
+    bool CheckInAll(std::uint32_t owner_id, bool shift_held);
+    // Changed work files become new versions (a delta where the change
+    // check found one worthwhile), unchanged ones are unlocked. True when a
+    // request was queued. Nothing is wiped or queued when a changed work
+    // file cannot be opened.
+    bool CheckIn(const std::vector<std::int64_t>& ids, bool shift_held, std::uint32_t owner_id);
+    // A completed version change: a created version registers its pending
+    // upload, a roll-back replaces a read-only copy, others refresh rows.
+    void ServerResponseObjectsModified(Action& action);
+
+    // --- work files ---
+    // Work with Latest Version over the selection (a folder of the focused
+    // filter tree, with its sub-folders when the user says so, or the
+    // selected rows): WorkWithDocuments with no follow-up.
+    bool WorkWithLatestCommand();
+    // Writes or refreshes the read-only work files of the documents; a
+    // checked-out copy is never touched. True only when it queued downloads
+    // instead of writing: the follow-up (may be null) is then this
+    // operation's, run after the work step for the download-and-work choice
+    // and dropped for "Download Only". Otherwise false, and the follow-up is
+    // dropped here.
+    bool WorkWithDocuments(const std::vector<std::int64_t>& ids, std::unique_ptr<Action> follow_up);
+    // Clear Work Files over the selection (the folder question, or the
+    // question about the selected rows); false when nothing was cleared.
+    bool ClearWorkFilesCommand();
+    // Clears every read-only work file after one question; nothing to ask
+    // about when there is none.
+    bool ClearAllWorkFiles();
+    // Wipes the read-only work files of the documents and forgets their
+    // entries; checked-out copies stay. False when the user cancelled the
+    // question to close a file, else whether every listed file went to the
+    // secure deletion (true when there was nothing to clear).
+    bool ClearWorkFiles(const std::vector<std::int64_t>& ids);
+    // Opens the work folder (or the selected folder's place in it, when a
+    // document below that folder has a work file) in the desktop's file
+    // manager; false when nothing was opened.
+    bool ExploreWorkFiles();
+
+    // --- read marks, flags, receipts and lock information ---
+    // The parts of a document MarkAsRead may mark read (a mask).
+    enum ReadPart : std::uint32_t {
+        kReadContent = 1,
+        kReadNotes = 2,
+        kReadTasks = 4,
+        kReadShareList = 8,
+        kReadAllParts = 255,
+    };
+    // The commands over the selection, and Mark All as Read over the unread
+    // documents or the list's rows. owner_id 0 takes a new owner and pumps.
+    bool MarkAsReadCommand(std::uint32_t owner_id);
+    bool MarkAsReadAll(std::uint32_t owner_id);
+    // Queues one private-data change per document with an unread part among
+    // the parts asked for (in id order). True when a request was queued.
+    bool MarkAsRead(const std::vector<std::int64_t>& ids, std::uint32_t parts, std::uint32_t owner_id);
+    bool MarkDocumentAsRead(std::int64_t id, std::uint32_t parts, std::uint32_t owner_id);
+    bool FlagDocumentsCommand(std::uint32_t owner_id);
+    // The flag dialog over the documents' common flag; read-only unless
+    // fully online. True when the new flag was queued.
+    bool FlagDocuments(const std::vector<std::int64_t>& ids, std::uint32_t owner_id);
+    // The receipts owed for the versions up to each viewed version (one per
+    // document, same order): the receipt messages through the messages
+    // area, then the versions recorded as sent. message_context is handed
+    // on to the messages area unchanged. True when receipts went out and
+    // the record was queued.
+    bool SendReceipts(const std::vector<std::int64_t>& ids, const std::vector<std::uint32_t>& viewed_versions,
+                      bool ask, QWidget* message_context, std::uint32_t owner_id);
+    bool SendDocumentReceipt(std::int64_t id, std::uint32_t viewed_version, bool ask,
+                             QWidget* message_context, std::uint32_t owner_id);
+    // Who holds the selected document's lock and since when.
+    void ShowLockInformation();
+
+    // --- requests: the welcome document, private-data changes ---
+    // At a new user's first login: "Welcome to Vellumcrest.rtf" in the
+    // user's documents folder from the policy's welcome text, shared with
+    // the user alone as Manager. True when the create request was queued
+    // (and the pump told); every failure is logged and leaves no file.
+    bool CreateWelcomeDocument();
+    // Just before a private-data request (type 8) is sent: each change
+    // record is merged into the document's newest private data, so the
+    // request carries complete objects. Vanished documents leave the request
+    // (their ids and records). True when any object is left to send.
+    bool ApplyPrivateDataChanges(Action& action);
+
     // --- downloading document content ---
     using FollowUps = std::vector<std::unique_ptr<Action>>;
     // The Download command over the selection: the documents that need
@@ -229,12 +377,64 @@ public:
     // Continues the stored walk: queues the download of the first document
     // that still needs one (passing over the head when skip_head), dropping
     // the documents passed over and forgetting the walk once it is empty.
-    // The caller pumps. While the session is neither fully online nor fully
+    // An advance stores the walk at most once a second; its start and its
+    // end always store it. The caller pumps. While the session is neither fully online nor fully
     // offline the walk stays as stored, to be resumed at the next session
     // start. follow_ups move into the queued download only when one was
     // queued. Iterator 0 answers false.
     bool DownloadNextDocument(std::int64_t iterator, std::int32_t total, bool transfer, bool force_busy,
                               FollowUps& follow_ups, bool skip_head);
+
+    // --- view and edit ---
+    // Opens the document in its application from a read-only work file of
+    // the newest version (View) or, checked out first when needed, from a
+    // writable one (Edit); with lets the user choose the application, and
+    // skip_auto_work leaves the folder's other documents alone. True when
+    // the command was handed on (to downloads or queued steps) or queued a
+    // read mark or receipts; callers do not rely on it.
+    bool ViewDocument(std::int64_t id, bool with, bool skip_auto_work);
+    bool EditDocument(std::int64_t id, bool with, bool skip_auto_work);
+    // The document command a double click on the selected row means: 23
+    // Edit, 30 View or -1 none. With ask, a double-click choice of "ask"
+    // asks; without, it answers -1.
+    int GetDefaultCommand(bool ask);
+    void OnDocumentDoubleClick();
+    // The clicks on a row's notes, tasks and share-list icons.
+    void DocumentClickNotes();
+    void DocumentClickTasks();
+    void DocumentClickSharelist();
+    // Whether an icon click opens the document read-only, by the user's
+    // double-click choice (asking when it says so); false ends the click.
+    bool DecideIconClickReadOnly(std::int64_t id, bool& read_only);
+    // The extensions the unsafe-file prompt never offers to trust (compared
+    // without case).
+    static bool IsNeverTrustedExtension(const QString& extension);
+    // Commands View and Edit hand on to, until they run here: each tells the
+    // user it is not available and answers false.
+    bool ExportDocument(std::int64_t id);
+    // mode 1 tasks, 2 notes.
+    bool EditDocumentProperties(std::int64_t id, int mode, bool read_only);
+
+    // --- default folders, versions and share lists ---
+    // The folders proposed for a new document made from the file, by the
+    // user's option: none, the file's own directory (nothing for a file in
+    // the user's temporary folder), or the folder selected in the filter
+    // tree while a folder filter is current.
+    void GetDefaultPathFolders(const QString& file_path, QStringList& folders);
+    // The Versions command (keep_lock null) and its step after the lock
+    // (keep_lock: the step's flag). Documents not yet locked here are locked
+    // first and the step shows the dialog; the changes are queued keeping
+    // or releasing the lock. True when something was queued.
+    bool EditDocumentVersions(std::int64_t id, bool read_only, bool* keep_lock);
+    // The Sharing command: a folder of the focused filter tree (its
+    // sub-folders too when the user says so) or the selected rows.
+    void EditDocumentShareListCommand();
+    // The share list of the documents, edit_mode as the share-list dialog
+    // takes it (0 to 3; above is fatal). keep_lock_flags null from the
+    // command; from the step after the lock, one flag per id: the document
+    // was locked here before the edit. True when something was queued.
+    bool EditDocumentShareList(const std::vector<std::int64_t>& ids, std::uint32_t edit_mode, bool read_only,
+                               const std::vector<bool>* keep_lock_flags);
 
     // --- the backup upload step ---
     // Takes the running job's next files until one can be stored: a file
@@ -390,6 +590,11 @@ public:
     bool IsOpenForEditing(std::int64_t id, std::string& work_file) const;
 
 private:
+    // The transfers' continuations: a download walk after one of its
+    // downloads ended (aborted: its head is passed over), and a backup run
+    // after one of its uploads.
+    bool ContinueDownloadWalk(Action& action, bool aborted);
+    void ContinueBackupUpload(std::int64_t job_id, const std::string& source_file);
     // Whether the main window still runs a session (online or offline).
     bool IsSessionUp() const;
     bool IsOnlineNow() const;
@@ -438,7 +643,40 @@ private:
     void MakeWorkFileWritable(std::int64_t id, const std::string& path);
     // The copy is wiped and its record forgotten.
     void DropViewingCopy(std::int64_t id, const std::string& path);
+    // A changed document on its way to a new version.
+    struct CheckInUpload;
+    // The work files of the candidates that can be read now, asking about
+    // files another application holds; false when the user cancelled.
+    bool CollectCheckInWorkFiles(std::vector<std::int64_t>& candidates, std::vector<std::int64_t>& to_check,
+                                 std::vector<std::int64_t>& to_unlock);
+    // Opens and measures every changed work file before anything is wiped
+    // or queued; false (after the message) when one cannot be opened.
+    bool OpenCheckInUploads(const std::vector<std::int64_t>& changed, const std::vector<bool>& delta,
+                            std::vector<CheckInUpload>& uploads);
+    // The create-version and upload requests of one changed document.
+    bool QueueCheckInUpload(CheckInUpload& upload, std::size_t position, std::size_t count,
+                            const CheckInChoices& choices, vc::documents::CommandOwner& owner);
+    // A roll-back replaced the document's newest version.
+    void RollBackWorkFile(std::int64_t id);
+    // The edit-lock cycle: the lock of the documents not locked here (lock
+    // only: no work file follows) and the command's continuation under one
+    // fresh owner, then the pump message. False when the queue refused.
+    bool QueueEditLock(const std::vector<std::int64_t>& lock_ids, std::unique_ptr<Action> continuation,
+                       const QString& start_text, const QString& completion_text);
+    // Whether a document edited under a lock stays locked after the change:
+    // it was locked here before, it is checked out for editing, or (for
+    // share lists and moves) it has an upload record.
+    bool KeepsLockAfterEdit(std::int64_t id, bool locked_before, bool upload_counts) const;
+    // One run of EditDocumentShareList.
+    class ShareListEdit;
+    friend class ShareListEdit;
     void RemoveFromAllFilters(std::int64_t object_id);
+    // One run of WorkWithDocuments.
+    class WorkWithBatch;
+    friend class WorkWithBatch;
+    // One run of ViewDocument or EditDocument.
+    class ViewEditRun;
+    friend class ViewEditRun;
     // Whether the document lies in the user's backups folder.
     bool IsInBackupsFolder(const vellumcrest_object_info& info) const;
     bool IsDocumentUnread(const vellumcrest_object_info& info) const;
@@ -484,6 +722,10 @@ private:
     bool QueueWalkDownload(std::int64_t id, const vellumcrest_object_info& info, std::int64_t iterator,
                            std::int32_t total, std::size_t left, bool transfer, bool force_busy,
                            FollowUps& follow_ups);
+    // Stores the walks after an advance when their last store is a second
+    // old or more (see download_walk.cpp).
+    void StoreWalkAdvance();
+    static constexpr std::uint32_t kWalkStoreIntervalMs = 1000;
 
     DocInterfacePorts ports_;
     vc::documents::LocalDocStateFolders state_folders_;
@@ -503,4 +745,9 @@ private:
     EnableWordMap enable_words_{17, 10};
     mutable SelectionWordsCache selection_words_;
     const CDocState::CachedFilters* initial_filter_cache_ = nullptr;
+    // The checksum lists the queued check-in uploads rebuild, by document,
+    // until the created version's pending upload takes its own.
+    std::map<std::int64_t, std::shared_ptr<vc::documents::SharedChecksumList>> check_in_checksums_;
+    // The clock's tick when a walk was last stored by starting or advancing.
+    std::uint32_t walk_stored_tick_ = 0;
 };

@@ -5,9 +5,11 @@
 // before a disconnect, the open-file checks the secure deletion asks, the
 // files of active uploads, the enabling of the document commands and the
 // list's status line, the rows and filters of changed documents, Check Out
-// and its granted locks, Download and Download All, document names),
-// everything else as the null area does. Until a controller is attached it
-// is the null area.
+// and its granted locks, Download and Download All, document names, the
+// responses of uploads and downloads, the welcome document, the merge of
+// private-data changes, the work-file commands and Check In), everything
+// else as the null area does. Until a controller is attached it is the null
+// area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
 
@@ -44,6 +46,13 @@ public:
         return controller_ != nullptr ? controller_->GetHeaderName(id) : QString();
     }
 
+    // The command the row menu marks as a double click's, without asking.
+    int GetDoubleClickCommand() const override
+    {
+        return controller_ != nullptr && controller_->HasStateObject() ? controller_->GetDefaultCommand(false)
+                                                                       : 0;
+    }
+
     // --- check-out ---
     // The menu's command: a new owner, pumped by the command.
     void CheckOutCommand(bool /*flag*/) override
@@ -55,6 +64,158 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->ServerResponseObjectsLocked(ids, lock_flag);
+    }
+
+    // --- undo check-out, override and lock loss ---
+    void UndoCheckOutCommand(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->UndoCheckOutCommand(0);
+    }
+    void UndoCheckOutAll(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->UndoCheckOutAll(0);
+    }
+    void OverrideCheckOutCommand(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->OverrideCheckOutCommand(0);
+    }
+    void ServerResponseObjectsUnlocked(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseObjectsUnlocked(action);
+    }
+    void ServerResponseObjectsDeleted(const Ids& ids) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseObjectsDeleted(ids);
+    }
+    void ServerNotificationLockOverridden(std::int64_t id, const QString& user_name) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerNotificationLockOverridden(id, user_name);
+    }
+
+    // --- check-in ---
+    // The menu's commands, with Shift as held when chosen: a new owner,
+    // pumped by the command.
+    void CheckInCommand(bool shift_held) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CheckInCommand(0, shift_held);
+    }
+    void CheckInAll(bool shift_held) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CheckInAll(0, shift_held);
+    }
+    void ServerResponseObjectsModified(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseObjectsModified(action);
+    }
+
+    // --- versions and sharing ---
+    void EditDocumentShareListCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->EditDocumentShareListCommand();
+    }
+
+    // --- work files ---
+    void WorkWithLatestCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->WorkWithLatestCommand();
+    }
+    void ClearWorkFilesCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ClearWorkFilesCommand();
+    }
+    void ClearAllWorkFiles() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ClearAllWorkFiles();
+    }
+    void ExploreWorkFiles() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ExploreWorkFiles();
+    }
+
+    // --- read marks, flags and lock information (the menu's commands) ---
+    void MarkAsReadCommand(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->MarkAsReadCommand(0);
+    }
+    void MarkAsReadAll(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->MarkAsReadAll(0);
+    }
+    void FlagDocumentsCommand(bool /*flag*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->FlagDocumentsCommand(0);
+    }
+    void ShowLockInformation() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ShowLockInformation();
+    }
+
+    // --- requests ---
+    // Step 49 of a first login; a failure is only logged, the login goes on.
+    void CreateWelcomeDocument() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CreateWelcomeDocument();
+    }
+    // Without a controller nothing is left to send.
+    bool ApplyPrivateDataChanges(Action& action) override
+    {
+        return controller_ != nullptr && controller_->ApplyPrivateDataChanges(action);
+    }
+
+    // --- transfers ---
+    void ServerResponseCreateSuccess(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseCreateSuccess(action);
+    }
+    void ServerResponseUploadProgress(std::int64_t id, std::uint32_t version, double progress) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseUploadProgress(id, version, progress);
+    }
+    void ServerNotificationUploadProgressCheck(std::int64_t id, double progress) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerNotificationUploadProgress(id, progress);
+    }
+    void ServerResponseUploadAborted(std::int64_t id) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseUploadAborted(id);
+    }
+    void ServerResponseUploadDequeue(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseUploadDequeue(action);
+    }
+    void ServerResponseDownloadDequeue(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseDownloadDequeue(action);
+    }
+    void ServerResponseDownloadAbort(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerResponseDownloadAbort(action);
     }
 
     // --- downloads ---
@@ -130,10 +291,13 @@ public:
         if (controller_ != nullptr)
             controller_->RefreshDocumentRow(id);
     }
-    // Documents other users deleted: each vanished one leaves every filter and the list.
-    void ServerNotificationUploadProgress(const Ids& ids, const QString& /*user_name*/) override
+    // Documents deleted at the office: their records and files go, and
+    // each vanished one leaves every filter and the list.
+    void ServerNotificationObjectsDeleted(const Ids& ids, const QString& user_name) override
     {
-        if (controller_ != nullptr)
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ServerNotificationObjectsDeleted(ids, user_name);
+        else if (controller_ != nullptr)
             controller_->DisplayDocument(ids);
     }
     void GetLocallyLockedDocumentIDs(Ids& ids) override

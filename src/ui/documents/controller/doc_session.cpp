@@ -191,6 +191,7 @@ void CDocInterface::ResetSession()
     owned_state_.reset();
     state_ = nullptr;
     initial_filter_cache_ = nullptr;
+    check_in_checksums_.clear();
     if (!wipe_list_.isEmpty()) {
         ports_.folders.DeleteFilesSecurely(wipe_list_, false);
         wipe_list_.clear();

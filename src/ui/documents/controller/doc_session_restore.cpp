@@ -285,9 +285,16 @@ bool CDocInterface::RestoreTransfers(std::vector<std::int64_t>& changed_ids)
                 changed_ids.push_back(id);
             }
         }
-        // Yes: the uploads are resumed once the transfer commands land.
         if (!IsSessionUp())
             return false;
+        if (answer == PromptAnswer::Yes) {
+            // A resume called off leaves its records, inactive or not, for a later one.
+            bool cancelled = false;
+            ResumeTransfers(resume, cancelled, 0);
+            changed_ids.insert(changed_ids.end(), resume.begin(), resume.end());
+            if (!IsSessionUp())
+                return false;
+        }
     }
 
     std::vector<std::int64_t> imports;

@@ -140,6 +140,15 @@ int CDocView::RowCount() const
     return list_->GetListCtrl().GetRowCount();
 }
 
+void CDocView::GetRowObjectIDs(Ids& ids) const
+{
+    const CVellumListCtrl& list = list_->GetListCtrl();
+    ids.clear();
+    ids.reserve(static_cast<std::size_t>(list.GetRowCount()));
+    for (int row = 0; row < list.GetRowCount(); ++row)
+        ids.push_back(static_cast<std::int64_t>(list.GetRowUserData(row)));
+}
+
 void CDocView::Redisplay()
 {
     list_->GetListCtrl().Redisplay();

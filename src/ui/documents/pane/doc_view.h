@@ -53,6 +53,7 @@ public:
     void DeleteRow(std::int64_t id) override;
     int FindRow(std::int64_t id) const override;
     int RowCount() const override;
+    void GetRowObjectIDs(Ids& ids) const override;
     void Redisplay() override;
     void EnsureObjectVisible(std::int64_t id) override;
     void GetSelectedObjectIDs(Ids& ids) const override;

@@ -1,8 +1,105 @@
 #include "ui/documents/ports/document_dialogs.h"
 
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/shell/file_chooser.h"
 
 int DocumentDialogs::CreateWizard(CreateWizInfo& /*info*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::MarkAllRead(QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::DocumentFlag(std::uint32_t& /*flag*/, QString& /*note*/, bool /*mixed*/,
+                                  bool /*read_only*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::CheckInProblem(const QString& /*work_file_path*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::CheckInOptions(bool /*several*/, bool /*shift_only*/, CheckInChoices& /*choices*/,
+                                    QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::OverrideLockConfirm(const QString& /*lock_holder*/, const QString& /*document_name*/,
+                                         bool /*several*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::UndoCheckOutProblem(const QString& /*work_file_path*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::UndoCheckOutChangedFile(const QString& /*work_file_path*/, bool /*several*/,
+                                             QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::UndoCheckOutIncompleteVersion(const QString& /*document_name*/, bool /*several*/,
+                                                   QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::UntrustedFile(const QString& /*extension*/, bool /*can_make_trusted*/,
+                                   QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::EditDocFileExists(const QString& /*document_name*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::DoubleClick(CCentralInterface& /*central*/, DocumentCommandQuery& /*commands*/,
+                                 std::int64_t /*object_id*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::OptionAutoWorkChoice(CCentralInterface& /*central*/, int& /*chosen_level*/,
+                                          QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::ChooseResumeFile(QString& path, const QString& title, QWidget* parent)
+{
+    return GetOpenPathFilename(path, title, QStringLiteral("*"), parent) ? kIdOk : kIdCancel;
+}
+
+int DocumentDialogs::DownloadAndCommandPrompt(bool /*several*/, const QString& /*participle*/,
+                                              const QString& /*verb*/, bool /*command_possible*/,
+                                              CCentralInterface& /*central*/, std::uint64_t /*size*/,
+                                              QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::DocVersions(DocVersionsDlgParams& /*params*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::DocSecurity(DocSecurityDlgParams& /*params*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::SharingModePrompt(int /*unchangeable_count*/, QWidget* /*parent*/)
 {
     return kIdCancel;
 }

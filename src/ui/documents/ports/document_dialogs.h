@@ -8,6 +8,8 @@
 // Every entry answers -2 when the session ended under its dialog; the
 // caller then abandons its operation and reads nothing of the results.
 #include "ui/documents/pane/doc_search_criteria.h"
+#include "ui/documents/ports/document_edit_dialog_params.h"
+#include "ui/documents/prompts/check_in_choices.h"
 
 #include <QString>
 
@@ -15,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class CCentralInterface;
+class DocumentCommandQuery;
 class QWidget;
 struct CreateWizInfo;
 
@@ -79,6 +83,14 @@ public:
     // Changes All (1508), Cancel (2, only when allowed) or -2.
     virtual int EditDocViewFileChanged(const QString& document_name, bool version_differs, bool allow_cancel,
                                        bool several, bool is_view_copy, QWidget* parent) = 0;
+    // A command on documents whose content is not downloaded yet
+    // (DownloadAndCommandPromptDialog): download and run the command (1),
+    // Download Only (1302), Cancel (2) or -2. command_possible offers the
+    // first; the user's automatic download (central's options) may answer 1
+    // without showing. A port that does not show it answers Cancel.
+    virtual int DownloadAndCommandPrompt(bool several, const QString& participle, const QString& verb,
+                                         bool command_possible, CCentralInterface& central,
+                                         std::uint64_t size, QWidget* parent);
     // The document search over the local documents (CDocSearchDialog).
     virtual int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) = 0;
 
@@ -87,4 +99,76 @@ public:
     // cancel. The program's services are used where the record names none.
     // A port that does not show it answers as a cancel (2).
     virtual int CreateWizard(CreateWizInfo& info);
+
+    // Check In, when a work file is still open in its native application
+    // (CheckInProblemDialog): Retry File (1), Skip File (1131), Cancel (2)
+    // or -2. A port that does not show it answers as a cancel.
+    virtual int CheckInProblem(const QString& work_file_path, QWidget* parent);
+    // The check-in options (CheckInOptionsDialog), the box "only with Shift"
+    // starting as shift_only: OK (1) fills choices, else Cancel (2) or -2
+    // with choices untouched. A port that does not show it answers as a
+    // cancel.
+    virtual int CheckInOptions(bool several, bool shift_only, CheckInChoices& choices, QWidget* parent);
+    // Mark All as Read (MarkAllReadDialog): All (1174), Current Folder
+    // (1175), Cancel (2) or -2. A port that does not show it answers Cancel.
+    virtual int MarkAllRead(QWidget* parent);
+    // The flag prompt (DocumentFlagDialog) over the documents' common flag:
+    // Set Flag (1200) with flag and note set to the choice, Clear Flag
+    // (1241), Cancel (2) or -2. A port that does not show it answers Cancel.
+    virtual int DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only, QWidget* parent);
+
+    // Override Check Out, per document another user holds
+    // (OverrideLockConfirmDialog): Yes (1), Yes to All (1132), No (1131),
+    // Cancel (2) or -2. A port that does not show it answers as a cancel.
+    virtual int OverrideLockConfirm(const QString& lock_holder, const QString& document_name, bool several,
+                                    QWidget* parent);
+    // Undo Check Out of a work file another application holds
+    // (UndoCheckOutProblemDialog): Retry File (1), Skip File (1131), Cancel
+    // (2) or -2. A port that does not show it answers as a cancel.
+    virtual int UndoCheckOutProblem(const QString& work_file_path, QWidget* parent);
+    // Undo Check Out of a changed work file (UndoCheckOutChangedFileDialog):
+    // Yes (1), Yes to All (1132), No (1131), Cancel (2) or -2. A port that
+    // does not show it answers as a cancel.
+    virtual int UndoCheckOutChangedFile(const QString& work_file_path, bool several, QWidget* parent);
+    // Undo Check Out of a document whose newest version is incomplete
+    // (UndoCheckOutIncompleteVersionDialog): Yes (1), Yes to All (1132), No
+    // (1150), No to All (1471), Cancel (2) or -2. A port that does not show
+    // it answers as a cancel.
+    virtual int UndoCheckOutIncompleteVersion(const QString& document_name, bool several, QWidget* parent);
+    // View and Edit of a file type the user does not trust
+    // (UntrustedFileDialog): Make Trusted (1331, only when offered), Open
+    // With (1420), Export (1374), Cancel (2) or -2. A port that does not
+    // show it answers Cancel.
+    virtual int UntrustedFile(const QString& extension, bool can_make_trusted, QWidget* parent);
+    // Edit, when a file with the document's name is in the way
+    // (CEditDocFileExistsDialog): Abort File (1221), Keep File (1220), Cancel
+    // (2) or -2. A port that does not show it answers Cancel.
+    virtual int EditDocFileExists(const QString& document_name, QWidget* parent);
+    // What a double click means this time (DoubleClickDialog): Edit (0),
+    // View (1), anything else none. A port that does not show it answers 2.
+    virtual int DoubleClick(CCentralInterface& central, DocumentCommandQuery& commands,
+                            std::int64_t object_id, QWidget* parent);
+    // The automatic work files of one View or Edit
+    // (OptionAutoWorkChoiceDialog): 0, 1 or 3 with chosen_level set to the
+    // level (0, 1 or 2), Cancel (2) or -2. A port that does not show it
+    // answers Cancel.
+    virtual int OptionAutoWorkChoice(CCentralInterface& central, int& chosen_level, QWidget* parent);
+
+    // The versions of a document (CDocVersionsDlg): OK (1) with the changes
+    // in the record, Cancel (2) or -2. A port that does not show it answers
+    // as a cancel.
+    virtual int DocVersions(DocVersionsDlgParams& params);
+    // The share list of documents (CDocSecurityDlg): OK (1) with the list
+    // edited in place (and key signatures made), Cancel (2) or -2. A port
+    // that does not show it answers as a cancel.
+    virtual int DocSecurity(DocSecurityDlgParams& params);
+    // Sharing, when some of the documents' share lists cannot be changed
+    // (SharingModePromptDialog): View (1127), Edit (1276), Cancel (2) or -2.
+    // A port that does not show it answers Cancel.
+    virtual int SharingModePrompt(int unchangeable_count, QWidget* parent);
+
+    // The single-file open dialog (all files) that finds an upload's source
+    // again: path in, the initial file name; out, the chosen file. 1 when a
+    // file was chosen, 2 when none, -2 when killed.
+    virtual int ChooseResumeFile(QString& path, const QString& title, QWidget* parent);
 };

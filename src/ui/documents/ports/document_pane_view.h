@@ -26,6 +26,9 @@ public:
     // The row of the document, -1 none.
     virtual int FindRow(std::int64_t id) const = 0;
     virtual int RowCount() const = 0;
+    // The documents of every row, in the order the rows show. A view that
+    // lists nothing answers none.
+    virtual void GetRowObjectIDs(Ids& ids) const { ids.clear(); }
     // Ends a batch of FillRow and DeleteRow: sorts and redraws once.
     virtual void Redisplay() = 0;
     virtual void EnsureObjectVisible(std::int64_t id) = 0;

@@ -3,6 +3,8 @@
 // that has landed, the unavailable answer for the others.
 #include "ui/documents/ports/unavailable_document_dialogs.h"
 
+#include <functional>
+
 class CreateWizServices;
 class WaitIndicator;
 
@@ -24,8 +26,29 @@ public:
     // without them the wizard is unavailable.
     void SetCreateWizServices(CreateWizServices* services) { create_wiz_services_ = services; }
 
+    // The versions and share-list dialogs: until they land, what runs in
+    // their place when set (a scripted stand-in); unset, they are not
+    // available.
+    using VersionsDialog = std::function<int(DocVersionsDlgParams&)>;
+    using SecurityDialog = std::function<int(DocSecurityDlgParams&)>;
+    void SetEditDialogs(VersionsDialog versions, SecurityDialog security)
+    {
+        versions_dialog_ = std::move(versions);
+        security_dialog_ = std::move(security);
+    }
+    int DocVersions(DocVersionsDlgParams& params) override
+    {
+        return versions_dialog_ ? versions_dialog_(params) : UnavailableDocumentDialogs::DocVersions(params);
+    }
+    int DocSecurity(DocSecurityDlgParams& params) override
+    {
+        return security_dialog_ ? security_dialog_(params) : UnavailableDocumentDialogs::DocSecurity(params);
+    }
+
 private:
     vc::shell::EnginePort& engine_;
     WaitIndicator& waits_;
     CreateWizServices* create_wiz_services_ = nullptr;
+    VersionsDialog versions_dialog_;
+    SecurityDialog security_dialog_;
 };

@@ -1,7 +1,22 @@
 #include "ui/documents/ports/unavailable_document_dialogs.h"
 
 #include "ui/documents/create_wizard/create_wiz_info.h"
+#include "ui/documents/prompts/check_in_options_dialog.h"
+#include "ui/documents/prompts/check_in_problem_dialog.h"
+#include "ui/documents/prompts/document_flag_dialog.h"
+#include "ui/documents/prompts/double_click_dialog.h"
+#include "ui/documents/prompts/download_and_command_prompt_dialog.h"
+#include "ui/documents/prompts/edit_doc_file_exists_dialog.h"
 #include "ui/documents/prompts/edit_doc_view_file_changed_dialog.h"
+#include "ui/documents/prompts/mark_all_read_dialog.h"
+#include "ui/documents/prompts/option_auto_work_choice_dialog.h"
+#include "ui/documents/prompts/override_lock_confirm_dialog.h"
+#include "ui/documents/prompts/prompt_results.h"
+#include "ui/documents/prompts/sharing_mode_prompt_dialog.h"
+#include "ui/documents/prompts/undo_check_out_changed_file_dialog.h"
+#include "ui/documents/prompts/undo_check_out_incomplete_version_dialog.h"
+#include "ui/documents/prompts/undo_check_out_problem_dialog.h"
+#include "ui/documents/prompts/untrusted_file_dialog.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
 int UnavailableDocumentDialogs::RunReconstruction(const ReconstructionRequest& request,
@@ -23,6 +38,16 @@ int UnavailableDocumentDialogs::EditDocViewFileChanged(const QString& document_n
     return prompt.DoModal();
 }
 
+int UnavailableDocumentDialogs::DownloadAndCommandPrompt(bool several, const QString& participle,
+                                                         const QString& verb, bool command_possible,
+                                                         CCentralInterface& central, std::uint64_t size,
+                                                         QWidget* parent)
+{
+    DownloadAndCommandPromptDialog prompt(several, participle, verb, command_possible, central, size, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
 int UnavailableDocumentDialogs::RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome)
 {
     outcome = DocSearchOutcome{};
@@ -32,4 +57,123 @@ int UnavailableDocumentDialogs::RunDocSearch(const DocSearchRequest& request, Do
 int UnavailableDocumentDialogs::CreateWizard(CreateWizInfo& info)
 {
     return vc::shell::ShowUnavailable(prompter_, info.parent);
+}
+
+int UnavailableDocumentDialogs::MarkAllRead(QWidget* parent)
+{
+    MarkAllReadDialog prompt(parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only,
+                                             QWidget* parent)
+{
+    DocumentFlagDialog prompt(parent, flag, note, mixed, read_only);
+    prompt.SetPrompter(prompter_);
+    const int result = prompt.DoModal();
+    if (result == kIdSetFlag) {
+        flag = prompt.GetFlag();
+        note = prompt.GetFlagText();
+    }
+    return result;
+}
+
+int UnavailableDocumentDialogs::CheckInProblem(const QString& work_file_path, QWidget* parent)
+{
+    CheckInProblemDialog prompt(work_file_path, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::CheckInOptions(bool several, bool shift_only, CheckInChoices& choices,
+                                               QWidget* parent)
+{
+    CheckInOptionsDialog prompt(several, shift_only, parent);
+    prompt.SetPrompter(prompter_);
+    const int result = prompt.DoModal();
+    if (result == kPromptOk)
+        choices = prompt.GetChoices();
+    return result;
+}
+
+int UnavailableDocumentDialogs::OverrideLockConfirm(const QString& lock_holder, const QString& document_name,
+                                                    bool several, QWidget* parent)
+{
+    OverrideLockConfirmDialog prompt(lock_holder, document_name, several, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::UndoCheckOutProblem(const QString& work_file_path, QWidget* parent)
+{
+    UndoCheckOutProblemDialog prompt(work_file_path, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::UndoCheckOutChangedFile(const QString& work_file_path, bool several,
+                                                        QWidget* parent)
+{
+    UndoCheckOutChangedFileDialog prompt(work_file_path, several, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::UndoCheckOutIncompleteVersion(const QString& document_name, bool several,
+                                                              QWidget* parent)
+{
+    UndoCheckOutIncompleteVersionDialog prompt(document_name, several, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::UntrustedFile(const QString& extension, bool can_make_trusted,
+                                              QWidget* parent)
+{
+    UntrustedFileDialog prompt(parent, extension, can_make_trusted);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::EditDocFileExists(const QString& document_name, QWidget* parent)
+{
+    CEditDocFileExistsDialog prompt(document_name, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::DoubleClick(CCentralInterface& central, DocumentCommandQuery& commands,
+                                            std::int64_t object_id, QWidget* parent)
+{
+    DoubleClickDialog prompt(central, commands, object_id, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::OptionAutoWorkChoice(CCentralInterface& central, int& chosen_level,
+                                                     QWidget* parent)
+{
+    OptionAutoWorkChoiceDialog prompt(central, parent);
+    prompt.SetPrompter(prompter_);
+    const int result = prompt.DoModal();
+    chosen_level = prompt.ChosenLevel();
+    return result;
+}
+
+int UnavailableDocumentDialogs::DocVersions(DocVersionsDlgParams& params)
+{
+    return vc::shell::ShowUnavailable(prompter_, params.main_window);
+}
+
+int UnavailableDocumentDialogs::DocSecurity(DocSecurityDlgParams& params)
+{
+    return vc::shell::ShowUnavailable(prompter_, params.main_window);
+}
+
+int UnavailableDocumentDialogs::SharingModePrompt(int unchangeable_count, QWidget* parent)
+{
+    SharingModePromptDialog prompt(unchangeable_count, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
 }

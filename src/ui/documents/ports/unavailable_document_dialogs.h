@@ -15,8 +15,35 @@ public:
     // The prompt itself: it needs nothing but its texts.
     int EditDocViewFileChanged(const QString& document_name, bool version_differs, bool allow_cancel,
                                bool several, bool is_view_copy, QWidget* parent) override;
+    // The prompt itself: it needs nothing but its texts and the options.
+    int DownloadAndCommandPrompt(bool several, const QString& participle, const QString& verb,
+                                 bool command_possible, CCentralInterface& central, std::uint64_t size,
+                                 QWidget* parent) override;
     int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override;
     int CreateWizard(CreateWizInfo& info) override;
+    // The check-in prompts themselves: they need nothing but their texts.
+    int CheckInProblem(const QString& work_file_path, QWidget* parent) override;
+    int CheckInOptions(bool several, bool shift_only, CheckInChoices& choices, QWidget* parent) override;
+    // The prompts themselves: they need nothing but their texts.
+    int MarkAllRead(QWidget* parent) override;
+    int DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only,
+                     QWidget* parent) override;
+    int OverrideLockConfirm(const QString& lock_holder, const QString& document_name, bool several,
+                            QWidget* parent) override;
+    int UndoCheckOutProblem(const QString& work_file_path, QWidget* parent) override;
+    int UndoCheckOutChangedFile(const QString& work_file_path, bool several, QWidget* parent) override;
+    int UndoCheckOutIncompleteVersion(const QString& document_name, bool several, QWidget* parent) override;
+    int UntrustedFile(const QString& extension, bool can_make_trusted, QWidget* parent) override;
+    int EditDocFileExists(const QString& document_name, QWidget* parent) override;
+    int DoubleClick(CCentralInterface& central, DocumentCommandQuery& commands, std::int64_t object_id,
+                    QWidget* parent) override;
+    int OptionAutoWorkChoice(CCentralInterface& central, int& chosen_level, QWidget* parent) override;
+
+    // Not landed yet: "not available", as a cancel.
+    int DocVersions(DocVersionsDlgParams& params) override;
+    int DocSecurity(DocSecurityDlgParams& params) override;
+    // The prompt itself: it needs nothing but its texts.
+    int SharingModePrompt(int unchangeable_count, QWidget* parent) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }

@@ -7,6 +7,7 @@
 // "Show these options only when the Shift key is held down" is the inverse
 // of the user's "Show check-in options" option: the caller passes the
 // inverse in, and after OK hands the box back to StoreShowCheckInOptions.
+#include "ui/documents/prompts/check_in_choices.h"
 #include "ui/documents/prompts/document_prompt.h"
 
 class CCentralInterface;
@@ -16,16 +17,7 @@ class QPlainTextEdit;
 class CheckInOptionsDialog : public ResizableDocumentPrompt
 {
 public:
-    struct Choices
-    {
-        QString description;
-        bool keep_locked = false;
-        // A further upload option the prompt does not offer: always false.
-        bool third_option = false;
-        bool secure_delete = false;
-        bool request_read_receipt = false;
-        bool shift_only = false;
-    };
+    using Choices = CheckInChoices;
 
     CheckInOptionsDialog(bool several, bool shift_only, QWidget* parent);
 

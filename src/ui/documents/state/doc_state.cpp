@@ -3,6 +3,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "ui/documents/state/doc_state_folders.h"
+#include "ui/documents/transfers/shared_checksum_list.h"
 
 #include <algorithm>
 
@@ -25,6 +26,8 @@ void CDocState::SetSessionInfo(const vc::documents::DocStateSession& session)
     folders_ = &session.folders;
     checker_ = &session.checker;
     prompter_ = &session.prompter;
+    kept_temp_folder_.reset();
+    kept_work_folder_.reset();
     using Folders = vc::documents::DocStateFolders;
     for (auto getter : {&Folders::GetUserRootFolder, &Folders::GetTempFolder, &Folders::GetWorkingFolder,
                         &Folders::GetCopyFolder}) {
@@ -69,19 +72,42 @@ bool TokenizeBelow(const std::string& folder, std::string_view token, const std:
 
 } // namespace
 
-std::string CDocState::Folder(std::string (vc::documents::DocStateFolders::*getter)()) const
+CDocState::KeptFolders::KeptFolders(const CDocState& state) : state_(state)
 {
-    return folders_ == nullptr ? std::string() : (folders_->*getter)();
+    ++state_.kept_folder_scopes_;
+}
+
+CDocState::KeptFolders::~KeptFolders()
+{
+    if (--state_.kept_folder_scopes_ > 0)
+        return;
+    state_.kept_temp_folder_.reset();
+    state_.kept_work_folder_.reset();
+}
+
+std::string CDocState::Folder(SessionFolder folder) const
+{
+    if (folders_ == nullptr)
+        return std::string();
+    const auto ask = [&] {
+        return folder == SessionFolder::Temp ? folders_->GetTempFolder() : folders_->GetWorkingFolder();
+    };
+    if (kept_folder_scopes_ == 0)
+        return ask();
+    std::optional<std::string>& kept = folder == SessionFolder::Temp ? kept_temp_folder_ : kept_work_folder_;
+    if (!kept)
+        kept = ask();
+    return *kept;
 }
 
 bool CDocState::TokenizeTempPath(const std::string& path, std::string& out) const
 {
-    return TokenizeBelow(Folder(&vc::documents::DocStateFolders::GetTempFolder), kTempToken, path, out);
+    return TokenizeBelow(Folder(SessionFolder::Temp), kTempToken, path, out);
 }
 
 bool CDocState::TokenizeWorkPath(const std::string& path, std::string& out) const
 {
-    return TokenizeBelow(Folder(&vc::documents::DocStateFolders::GetWorkingFolder), kWorkToken, path, out);
+    return TokenizeBelow(Folder(SessionFolder::Work), kWorkToken, path, out);
 }
 
 bool CDocState::IsInWorkFolder(const std::string& path) const
@@ -99,9 +125,9 @@ bool CDocState::ExpandPath(std::string& path) const
         return true;
     };
     if (StartsWithToken(path, kTempToken))
-        return expand(kTempToken, Folder(&vc::documents::DocStateFolders::GetTempFolder));
+        return expand(kTempToken, Folder(SessionFolder::Temp));
     if (StartsWithToken(path, kWorkToken))
-        return expand(kWorkToken, Folder(&vc::documents::DocStateFolders::GetWorkingFolder));
+        return expand(kWorkToken, Folder(SessionFolder::Work));
     return false;
 }
 
@@ -181,6 +207,7 @@ void CDocState::GetWorkFiles(bool locked, std::vector<std::int64_t>& ids,
     ids.clear();
     if (file_names != nullptr)
         file_names->clear();
+    const KeptFolders kept(*this);
     works_.ForEach([&](std::int64_t id, const DocStateInfo* work) {
         if (work->locked != locked)
             return;
@@ -313,10 +340,23 @@ void CDocState::GetUploads(std::vector<std::int64_t>& ids, std::vector<std::stri
 {
     ids.clear();
     source_files.clear();
+    const KeptFolders kept(*this);
     uploads_.ForEach([&](std::int64_t id, const DocStateInfo* upload) {
         ids.push_back(id);
         source_files.push_back(Expanded(upload->file_name));
     });
+}
+
+void CDocState::SetUploadChecksums(std::int64_t object_id,
+                                   std::shared_ptr<vc::documents::SharedChecksumList> checksums)
+{
+    Upload(object_id, "CDocState::SetUploadChecksums").upload_checksums = std::move(checksums);
+}
+
+std::shared_ptr<vc::documents::SharedChecksumList> CDocState::GetUploadChecksums(std::int64_t object_id) const
+{
+    const DocStateInfo* upload = uploads_.Find(object_id);
+    return upload == nullptr ? nullptr : upload->upload_checksums;
 }
 
 void CDocState::RemoveUpload(std::int64_t object_id)

@@ -43,16 +43,17 @@
 // stored as "$*temp*$\" or "$*work*$\" followed by the rest of the path as
 // the file system spells it (temp is tried first; the prefix test is
 // byte-exact; a path equal to the folder stays as it is), and handed out
-// expanded with the folder of the moment.
+// expanded with the folder of the moment. Each expansion asks for the folder
+// (and makes it); while a KeptFolders lives, each folder is asked for once.
 //
 // Storing: every change asks for a store. Stores asked within one turn of
 // the user-interface event loop become one write when the loop resumes;
 // FlushStore writes at once, and the request queue flushes a pending write
-// before it sends its next request (a resumed walk relies on every advance
-// being on disk first). A store the engine refuses never ends the process:
-// it is logged, stays pending for the next store and the session end, and
-// the user is told once. After the session is no longer ready a store is
-// skipped (the session end stored the state).
+// before it sends its next request (a resumed walk relies on its stored
+// position being on disk first). A store the engine refuses never ends the
+// process: it is logged, stays pending for the next store and the session
+// end, and the user is told once. After the session is no longer ready a
+// store is skipped (the session end stored the state).
 //
 // Refused on reading (the serializer's exception; the session start fails
 // as for damaged data): a class version other than 6, an id 0 in any map, a
@@ -73,6 +74,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,7 @@ class EnginePort;
 
 namespace vc::documents {
 class DocStateFolders;
+class SharedChecksumList;
 class WorkFileChecker;
 
 // What the state reaches while a session runs; everything outlives the state
@@ -130,6 +133,9 @@ public:
         // Not stored; -1.0 until a fraction was reported.
         double progress = -1.0;
         std::int64_t copy_job_id = 0;
+        // Upload: the list its stream rebuilds for the work record. Not
+        // stored; null when the document had no work record at queuing.
+        std::shared_ptr<vc::documents::SharedChecksumList> upload_checksums;
     };
 
     struct FileIteratorInfo
@@ -235,6 +241,24 @@ public:
     std::uint64_t GetWriteCount() const { return write_count_; }
 
     // --- path tokens ---
+    // While one lives, the temporary and working folders are asked for (and
+    // so made) once and the answers kept: a batch that expands or tokenizes
+    // the paths of many records does not make the folders again for each.
+    // The outermost one forgets the answers when it ends. None should live
+    // while the event loop runs (a question to the user): whatever runs
+    // meanwhile would get the kept answers instead of folders made anew.
+    class KeptFolders
+    {
+    public:
+        explicit KeptFolders(const CDocState& state);
+        ~KeptFolders();
+        KeptFolders(const KeptFolders&) = delete;
+        KeptFolders& operator=(const KeptFolders&) = delete;
+
+    private:
+        const CDocState& state_;
+    };
+
     bool TokenizeTempPath(const std::string& path, std::string& out) const;
     bool TokenizeWorkPath(const std::string& path, std::string& out) const;
     bool IsInWorkFolder(const std::string& path) const;
@@ -272,6 +296,11 @@ public:
     bool GetUploadProgress(std::int64_t object_id, double& progress) const;
     bool IsUploading(std::int64_t object_id) const;
     void GetUploads(std::vector<std::int64_t>& ids, std::vector<std::string>& source_files) const;
+    // The checksum list the upload's stream shares with the record (not
+    // stored); null when none or no record.
+    void SetUploadChecksums(std::int64_t object_id,
+                            std::shared_ptr<vc::documents::SharedChecksumList> checksums);
+    std::shared_ptr<vc::documents::SharedChecksumList> GetUploadChecksums(std::int64_t object_id) const;
     void RemoveUpload(std::int64_t object_id);
     bool RemoveFromAllStates(const std::vector<std::int64_t>& object_ids);
 
@@ -339,7 +368,8 @@ private:
     CopyJobState& CopyJob(std::int64_t id, const char* function) const;
     std::string Tokenize(const std::string& path) const;
     std::string Expanded(const std::string& stored) const;
-    std::string Folder(std::string (vc::documents::DocStateFolders::*getter)()) const;
+    enum class SessionFolder { Temp, Work };
+    std::string Folder(SessionFolder folder) const;
     void RemoveWorks(const std::vector<std::int64_t>& object_ids);
 
     // Storing.
@@ -360,6 +390,10 @@ private:
     vc::documents::DocStateFolders* folders_ = nullptr;
     vc::documents::WorkFileChecker* checker_ = nullptr;
     Prompter* prompter_ = nullptr;
+    // The folders as asked while a KeptFolders lives.
+    mutable int kept_folder_scopes_ = 0;
+    mutable std::optional<std::string> kept_temp_folder_;
+    mutable std::optional<std::string> kept_work_folder_;
 
     Records works_;
     Records uploads_;

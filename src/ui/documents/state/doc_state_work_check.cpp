@@ -43,25 +43,30 @@ void CDocState::CheckWorkFilesChanged(const std::vector<std::int64_t>& object_id
     std::vector<vc::documents::WorkFileToCheck> to_check;
     // The output index of each file handed to the checker.
     std::vector<std::size_t> positions;
-    for (const std::int64_t id : object_ids) {
-        const DocStateInfo* work = works_.Find(id);
-        changed.push_back(work != nullptr);
-        if (delta_candidates != nullptr)
-            delta_candidates->push_back(work != nullptr);
-        if (work == nullptr)
-            continue;
-        const std::string path = Expanded(work->file_name);
-        vc::platform::File file = OpenForCheck(path);
-        if (!file.is_open())
-            continue;
-        vc::documents::WorkFileToCheck item;
-        item.object_id = id;
-        item.path = path;
-        item.descriptor = file.fd();
-        item.checksums = work->checksums;
-        to_check.push_back(std::move(item));
-        open_files.push_back(std::move(file));
-        positions.push_back(changed.size() - 1);
+    {
+        // The folders are asked for once while the files are opened, before
+        // the check runs the event loop.
+        const KeptFolders kept(*this);
+        for (const std::int64_t id : object_ids) {
+            const DocStateInfo* work = works_.Find(id);
+            changed.push_back(work != nullptr);
+            if (delta_candidates != nullptr)
+                delta_candidates->push_back(work != nullptr);
+            if (work == nullptr)
+                continue;
+            const std::string path = Expanded(work->file_name);
+            vc::platform::File file = OpenForCheck(path);
+            if (!file.is_open())
+                continue;
+            vc::documents::WorkFileToCheck item;
+            item.object_id = id;
+            item.path = path;
+            item.descriptor = file.fd();
+            item.checksums = work->checksums;
+            to_check.push_back(std::move(item));
+            open_files.push_back(std::move(file));
+            positions.push_back(changed.size() - 1);
+        }
     }
 
     vc::documents::WorkFileCheckOutcome outcome;

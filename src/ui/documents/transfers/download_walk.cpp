@@ -91,6 +91,7 @@ bool CDocInterface::ConfirmDownloadContent(const std::vector<std::int64_t>& ids,
             return false;
     }
     const std::int64_t iterator = state_->AddDownloadIterator(kept);
+    walk_stored_tick_ = ports_.clock.TickCount();
     if (!DownloadNextDocument(iterator, static_cast<std::int32_t>(kept.size()), transfer, force_busy,
                               follow_ups, false))
         return false;
@@ -122,8 +123,25 @@ bool CDocInterface::DownloadNextDocument(std::int64_t iterator, std::int32_t tot
             state_->RemoveDownloadIteratorInfo(iterator);
             return false;
         }
-        state_->Store();
+        StoreWalkAdvance();
     }
+}
+
+// Writing the whole state after every document costs more than the
+// download of a small document. A walk cut by a crash resumes from its last
+// stored position, and a resumed walk passes over the documents whose
+// content is stored by then, so storing an advance at most once a second
+// only makes a resumed walk look at up to a second's worth of documents
+// again; nothing is downloaded twice. The walk's start and end, its
+// forgetting and the session end's store always write it.
+void CDocInterface::StoreWalkAdvance()
+{
+    const std::uint32_t now = ports_.clock.TickCount();
+    // The tick wraps; the difference of two ticks does not.
+    if (now - walk_stored_tick_ < kWalkStoreIntervalMs)
+        return;
+    walk_stored_tick_ = now;
+    state_->Store();
 }
 
 bool CDocInterface::QueueWalkDownload(std::int64_t id, const vellumcrest_object_info& info,

@@ -5,7 +5,9 @@
 #include "ui/components/warnings/warning_dlg.h"
 #include "ui/shell/central/filter_ids.h"
 
-#include <atomic>
+#include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace vc::shell {
 
@@ -14,7 +16,11 @@ namespace {
 const QString kSettingsSection = QStringLiteral("Main Window Settings");
 const QString kActiveTypeEntry = QStringLiteral("Active Type");
 
-std::atomic<CentralInterface*> g_central{nullptr};
+// The central interfaces alive, oldest first. A process may hold more than
+// one window (users side by side), and they need not go in the order they
+// came: the newest one still alive is the instance.
+std::mutex g_centrals_lock;
+std::vector<CentralInterface*> g_centrals;
 
 bool IsAreaType(std::int32_t type)
 {
@@ -31,7 +37,8 @@ CentralInterface::CentralInterface(const CentralInterfacePorts& ports)
     active_type_ = IsAreaType(stored) ? stored : kDefaultActiveType;
     show_debug_messages_ = Profile().GetProfileString(kSettingsSection, QStringLiteral("Show Debug Messages"),
                                                       QStringLiteral("false")) == QStringLiteral("true");
-    g_central.store(this);
+    const std::lock_guard<std::mutex> guard(g_centrals_lock);
+    g_centrals.push_back(this);
 }
 
 CentralInterface::~CentralInterface()
@@ -41,13 +48,14 @@ CentralInterface::~CentralInterface()
     Profile().WriteProfileInt(kSettingsSection, kActiveTypeEntry, active_type_);
     if (secure_delete_running_)
         ports_.secure_deleter.Stop();
-    CentralInterface* self = this;
-    g_central.compare_exchange_strong(self, nullptr);
+    const std::lock_guard<std::mutex> guard(g_centrals_lock);
+    g_centrals.erase(std::remove(g_centrals.begin(), g_centrals.end(), this), g_centrals.end());
 }
 
 CentralInterface* CentralInterface::Instance()
 {
-    return g_central.load();
+    const std::lock_guard<std::mutex> guard(g_centrals_lock);
+    return g_centrals.empty() ? nullptr : g_centrals.back();
 }
 
 // --- areas and filters ---

@@ -96,7 +96,7 @@ public:
     CentralInterface& operator=(const CentralInterface&) = delete;
     ~CentralInterface() override;
 
-    // The process's central interface, or none.
+    // The newest central interface of the process still alive, or none.
     static CentralInterface* Instance();
 
     // --- session life ---
@@ -165,9 +165,13 @@ public:
                           const std::vector<ObfuscatedString>* passphrases);
 
     ActionPump& Pump() { return pump_; }
+    // The messages area (the documents area sends document receipts through it).
+    MessagesArea& Messages() { return ports_.messages; }
+    // The areas, for the steps of one that continue in another.
+    DocumentsArea& Documents() { return ports_.documents; }
+    BackupArea& Backup() { return ports_.backup; }
     // The session's engine (the unique-id callback computes document ids with it).
     EnginePort& Engine() { return ports_.engine; }
-    BackupArea& Backup() { return ports_.backup; }
     std::int32_t SecureDeleteMethod() const { return secure_delete_method_; }
     std::int32_t SecureDeletePassCount() const { return secure_delete_passes_; }
     const QStringList& FilesToDeleteAtStop() const { return files_to_delete_; }
@@ -233,6 +237,7 @@ private:
     // The dispatch of one response or notification, and its parts.
     void ServerRequestResponseHelper(const ResponseInfo& response);
     void ServerNotificationHelper(const NotificationInfo& notification);
+    // Null when the session's end already dropped the request's record.
     std::unique_ptr<Action> TakeAnsweredRecord(std::int32_t index, std::uint32_t request_id);
     void UpdateBusyState(std::int32_t index, const Action& record);
     // Each answers what becomes of the record (kept in the transfers, queued

@@ -132,7 +132,7 @@ void CentralInterface::ServerNotificationHelper(const NotificationInfo& notifica
             drop("no payload");
             break;
         }
-        ports_.documents.ServerNotificationUploadProgress(data->object_ids, Text(data->user_name));
+        ports_.documents.ServerNotificationObjectsDeleted(data->object_ids, Text(data->user_name));
         ports_.messages.ServerNotificationObjectCreated(data->object_ids, Text(data->user_name));
         for (const std::int64_t id : data->object_ids)
             upload_progress_ticks_.erase(id);

@@ -98,6 +98,11 @@ void CentralInterface::ServerRequestResponseHelper(const ResponseInfo& response)
         return;
 
     std::unique_ptr<Action> record = TakeAnsweredRecord(response.index, response.request_id);
+    if (record == nullptr) {
+        (void)vc::refuse(kResponseHelper, "answer " + std::to_string(response.request_id) +
+                                              " came after the session's end dropped its request");
+        return;
+    }
     UpdateBusyState(response.index, *record);
     std::optional<WaitCursor> wait;
     if (record->object_ids.size() >= 2 ||
@@ -133,6 +138,10 @@ std::unique_ptr<Action> CentralInterface::TakeAnsweredRecord(std::int32_t index,
         return take_transfer(found);
     if (queue.CurrentAction() != nullptr && queue.CurrentAction()->request_id == request_id)
         return queue.TakeCurrentAction();
+    // The session's end dropped the requests still waiting for an answer;
+    // an answer may yet arrive before the connection is gone.
+    if (pump_.IsShuttingDown())
+        return nullptr;
     FatalErrorWithText(kCentralInterfaceFile, kResponseHelper, __LINE__, "illegal/unknown server response");
 }
 

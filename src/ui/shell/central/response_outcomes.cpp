@@ -42,9 +42,11 @@ QString MissingFromSuccess(const Action& record, const vellumcrest_client_reques
     case kCreateObjects: {
         if (data == nullptr)
             return QStringLiteral("the answer carries no created ids");
+        // Documents made from files name one file per document; a creation
+        // without content names none.
         const std::size_t created = data->object_ids.size();
         if (created != record.create_parameters.size() ||
-            (record.object_kind == kDocumentKind &&
+            (record.object_kind == kDocumentKind && !record.file_paths.isEmpty() &&
              created != static_cast<std::size_t>(record.file_paths.size())))
             return QStringLiteral("%1 created ids for %2 new objects")
                 .arg(created)

@@ -95,7 +95,8 @@ const std::array kRows{
                [](C& c, Id) { c.Documents().EditDocumentShareListCommand(); }},
     CommandRow{32824, "&Versions...", 25, kByCode, kDocs, kDoc,
                [](C& c, Id id) {
-                   bool keep_lock = false;
+                   // The command holds no lock of its own to release.
+                   bool keep_lock = true;
                    c.Steps().EditDocumentVersions(id, false, keep_lock);
                }},
     CommandRow{32823, "&Audit...", 27, kByCode, kDocs, kDocPositive, [](C& c, Id id) { c.Documents().ShowAudit(id); }},
@@ -125,8 +126,11 @@ const std::array kRows{
     CommandRow{32851, "Clear All Work &Files", 22, kByCode, kDocs, kNone,
                [](C& c, Id) { c.Documents().ClearAllWorkFiles(); }},
     CommandRow{32790, "Check &Out", 43, kByCode, kDocs, kNone, [](C& c, Id) { c.Documents().CheckOutCommand(false); }},
-    CommandRow{32791, "Check &In", 44, kByCode, kDocs, kNone, [](C& c, Id) { c.Documents().CheckInCommand(false); }},
-    CommandRow{32816, "Check In &All", 48, kByCode, kDocs, kNone, [](C& c, Id) { c.Documents().CheckInAll(false); }},
+    // Shift held as the command is chosen shows the check-in options.
+    CommandRow{32791, "Check &In", 44, kByCode, kDocs, kNone,
+               [](C& c, Id) { c.Documents().CheckInCommand(c.Window().IsShiftHeld()); }},
+    CommandRow{32816, "Check In &All", 48, kByCode, kDocs, kNone,
+               [](C& c, Id) { c.Documents().CheckInAll(c.Window().IsShiftHeld()); }},
     CommandRow{32787, "&Undo Check Out", 45, kByCode, kDocs, kNone,
                [](C& c, Id) { c.Documents().UndoCheckOutCommand(false); }},
     CommandRow{32817, "U&ndo Check Out All", 49, kByCode, kDocs, kNone,

@@ -101,6 +101,8 @@ public:
     virtual void RefreshDocumentRow(std::int64_t id) = 0;
     virtual void EmailDocuments(const Ids& ids) = 0;
     virtual void CopyNextFile(std::int64_t job_id, bool flag) = 0;
+    // The next file of a batch import, under the owner of the upload that ended.
+    virtual void ImportNextFile(std::int64_t iterator_id, std::uint32_t owner_id) = 0;
     virtual void CreateWelcomeDocument() = 0;
     virtual void CreateFolderDocument(Action& action) = 0;
     virtual int ConvertActionTypeToPropertiesMode(int action_type) const = 0;
@@ -126,7 +128,7 @@ public:
     virtual void ServerResponseUploadProgress(std::int64_t id, std::uint32_t version, double progress) = 0;
     virtual void ServerResponseUploadAborted(std::int64_t id) = 0;
     virtual void ServerNotificationLockOverridden(std::int64_t id, const QString& user_name) = 0;
-    virtual void ServerNotificationUploadProgress(const Ids& ids, const QString& user_name) = 0;
+    virtual void ServerNotificationObjectsDeleted(const Ids& ids, const QString& user_name) = 0;
     virtual void ServerNotificationUploadProgressCheck(std::int64_t id, double progress) = 0;
 
     // --- commands of the main window's menus ---

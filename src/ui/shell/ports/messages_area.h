@@ -10,6 +10,7 @@
 
 class Action;
 class ObfuscatedString;
+class QWidget;
 
 namespace vc::shell {
 
@@ -67,6 +68,12 @@ public:
                                                               std::int64_t second_argument) = 0;
     virtual void SendAccountRecoveryParticipationRequest(const QString& target,
                                                          const QStringList& agents) = 0;
+    // Queues one receipt message per entry of the three parallel lists
+    // (recipient, subject, text) under the owner; context is the caller's
+    // window, handed on unchanged. False when nothing was queued: the caller
+    // then drops what it queued under the owner.
+    virtual bool SendReceipt(const QStringList& recipients, const QStringList& subjects,
+                             const QStringList& texts, QWidget* context, std::uint32_t owner_id) = 0;
 
     // --- responses and notifications ---
     virtual void UpdateMessages(const Ids& ids, bool select) = 0;

@@ -71,6 +71,7 @@ public:
     void RefreshDocumentRow(std::int64_t) override {}
     void EmailDocuments(const Ids&) override {}
     void CopyNextFile(std::int64_t, bool) override {}
+    void ImportNextFile(std::int64_t, std::uint32_t) override {}
     void CreateWelcomeDocument() override {}
     void CreateFolderDocument(Action&) override {}
     int ConvertActionTypeToPropertiesMode(int) const override { return 0; }
@@ -88,7 +89,7 @@ public:
     void ServerResponseUploadProgress(std::int64_t, std::uint32_t, double) override {}
     void ServerResponseUploadAborted(std::int64_t) override {}
     void ServerNotificationLockOverridden(std::int64_t, const QString&) override {}
-    void ServerNotificationUploadProgress(const Ids&, const QString&) override {}
+    void ServerNotificationObjectsDeleted(const Ids&, const QString&) override {}
     void ServerNotificationUploadProgressCheck(std::int64_t, double) override {}
     void CreateFolderDocument() override {}
     void CreateDocWizard(const QString&, const QString&) override {}
@@ -135,6 +136,9 @@ public:
                                                       std::int64_t, std::int64_t) override
     {}
     void SendAccountRecoveryParticipationRequest(const QString&, const QStringList&) override {}
+    // Refused until the messages controller sends receipts.
+    bool SendReceipt(const QStringList& recipients, const QStringList&, const QStringList&, QWidget*,
+                     std::uint32_t owner_id) override;
     void UpdateMessages(const Ids&, bool) override {}
     void OnCreateMessageSucceeded(Action&) override {}
     void OnCreateMessageFailed(Action&) override {}

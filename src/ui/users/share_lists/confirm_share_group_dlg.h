@@ -26,6 +26,7 @@ class QPoint;
 class QPushButton;
 class QTreeWidgetItem;
 class vellumcrest_share_groups;
+class vellumcrest_user;
 class vellumcrest_user_info;
 
 namespace vc::security {

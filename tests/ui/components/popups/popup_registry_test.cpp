@@ -74,6 +74,34 @@ TEST_F(PopupRegistryTest, UnregisterRemovesTheFirstEqualEntryAndIgnoresStrangers
     registry.UnregisterPopup(&a);
 }
 
+TEST(PopupRegistryInstallation, InstallationsMayEndInAnyOrder)
+{
+    // Two windows of one process: the first one to open closes first.
+    auto first = std::make_unique<PopupRegistry>();
+    auto first_installed = std::make_unique<ScopedPopupRegistry>(*first);
+    PopupRegistry second;
+    auto second_installed = std::make_unique<ScopedPopupRegistry>(second);
+    EXPECT_EQ(PopupRegistry::Installed(), &second);
+    first_installed.reset();
+    first.reset();
+    EXPECT_EQ(PopupRegistry::Installed(), &second);
+    second_installed.reset();
+    EXPECT_EQ(PopupRegistry::Installed(), nullptr);
+
+    // In the order they opened reversed, the earlier one comes back.
+    PopupRegistry outer;
+    PopupRegistry inner;
+    {
+        ScopedPopupRegistry outer_installed(outer);
+        {
+            ScopedPopupRegistry inner_installed(inner);
+            EXPECT_EQ(PopupRegistry::Installed(), &inner);
+        }
+        EXPECT_EQ(PopupRegistry::Installed(), &outer);
+    }
+    EXPECT_EQ(PopupRegistry::Installed(), nullptr);
+}
+
 TEST_F(PopupRegistryTest, KillAllKillsLastFirstThenEmptiesTheList)
 {
     std::vector<std::string> kills;

@@ -45,6 +45,130 @@ public:
         changed_file_answers.pop_front();
         return answer;
     }
+    // The check-in problem prompts asked (their paths), and their answers in order.
+    int CheckInProblem(const QString& work_file_path, QWidget* /*parent*/) override
+    {
+        check_in_problem_paths.push_back(work_file_path);
+        if (on_check_in_problem)
+            on_check_in_problem(work_file_path);
+        if (check_in_problem_answers.empty()) {
+            ADD_FAILURE() << "unexpected check-in problem prompt for " << work_file_path.toStdString();
+            return kKilledResult;
+        }
+        const int answer = check_in_problem_answers.front();
+        check_in_problem_answers.pop_front();
+        return answer;
+    }
+    // The check-in options prompts asked; without a script a cancel.
+    int CheckInOptions(bool several, bool shift_only, CheckInChoices& choices, QWidget* /*parent*/) override
+    {
+        check_in_options_prompts.push_back({several, shift_only});
+        return check_in_options ? check_in_options(several, shift_only, choices) : vc::shell::kResultCancel;
+    }
+    std::vector<QString> check_in_problem_paths;
+    std::deque<int> check_in_problem_answers;
+    // Runs as each check-in problem prompt opens.
+    std::function<void(const QString&)> on_check_in_problem;
+    struct CheckInOptionsPrompt
+    {
+        bool several;
+        bool shift_only;
+    };
+    std::vector<CheckInOptionsPrompt> check_in_options_prompts;
+    std::function<int(bool several, bool shift_only, CheckInChoices&)> check_in_options;
+
+    int DownloadAndCommandPrompt(bool several, const QString& participle, const QString& verb,
+                                 bool command_possible, CCentralInterface& /*central*/, std::uint64_t size,
+                                 QWidget* /*parent*/) override
+    {
+        download_prompts.push_back({several, participle, verb, command_possible, size});
+        if (download_answers.empty()) {
+            ADD_FAILURE() << "unexpected download prompt";
+            return kKilledResult;
+        }
+        const int answer = download_answers.front();
+        download_answers.pop_front();
+        return answer;
+    }
+    // Mark All as Read answers its answer; the flag prompt records what it
+    // showed and answers through flag_answer (Cancel without one).
+    int MarkAllRead(QWidget* /*parent*/) override
+    {
+        ++mark_all_read_prompts;
+        return mark_all_read_answer;
+    }
+    struct FlagPrompt
+    {
+        std::uint32_t flag = 0;
+        QString note;
+        bool mixed = false;
+        bool read_only = false;
+    };
+    int DocumentFlag(std::uint32_t& flag, QString& note, bool mixed, bool read_only,
+                     QWidget* /*parent*/) override
+    {
+        flag_prompts.push_back({flag, note, mixed, read_only});
+        return flag_answer ? flag_answer(flag, note) : vc::shell::kResultCancel;
+    }
+    // View and Edit's prompts record what they showed and answer as set.
+    int UntrustedFile(const QString& extension, bool can_make_trusted, QWidget* /*parent*/) override
+    {
+        untrusted_prompts.push_back({extension, can_make_trusted});
+        return untrusted_answer;
+    }
+    int EditDocFileExists(const QString& document_name, QWidget* /*parent*/) override
+    {
+        file_exists_prompts.push_back(document_name);
+        return file_exists_answer;
+    }
+    int DoubleClick(CCentralInterface& /*central*/, DocumentCommandQuery& /*commands*/,
+                    std::int64_t object_id, QWidget* /*parent*/) override
+    {
+        double_click_prompts.push_back(object_id);
+        return double_click_answer;
+    }
+    int OptionAutoWorkChoice(CCentralInterface& /*central*/, int& chosen_level, QWidget* /*parent*/) override
+    {
+        ++auto_work_prompts;
+        chosen_level = auto_work_level;
+        return auto_work_answer;
+    }
+    struct UntrustedPrompt
+    {
+        QString extension;
+        bool can_make_trusted;
+    };
+    std::vector<UntrustedPrompt> untrusted_prompts;
+    int untrusted_answer = vc::shell::kResultCancel;
+    std::vector<QString> file_exists_prompts;
+    int file_exists_answer = vc::shell::kResultCancel;
+    std::vector<std::int64_t> double_click_prompts;
+    int double_click_answer = vc::shell::kResultCancel;
+    int auto_work_prompts = 0;
+    int auto_work_answer = vc::shell::kResultCancel;
+    int auto_work_level = -1;
+    int mark_all_read_answer = vc::shell::kResultCancel;
+    int mark_all_read_prompts = 0;
+    std::vector<FlagPrompt> flag_prompts;
+    std::function<int(std::uint32_t& flag, QString& note)> flag_answer;
+    int OverrideLockConfirm(const QString& lock_holder, const QString& document_name, bool several,
+                            QWidget* /*parent*/) override
+    {
+        return AskLockPrompt({LockPrompt::kOverride, document_name, lock_holder, several});
+    }
+    int UndoCheckOutProblem(const QString& work_file_path, QWidget* /*parent*/) override
+    {
+        return AskLockPrompt({LockPrompt::kProblem, work_file_path, {}, false});
+    }
+    int UndoCheckOutChangedFile(const QString& work_file_path, bool several, QWidget* /*parent*/) override
+    {
+        return AskLockPrompt({LockPrompt::kChangedFile, work_file_path, {}, several});
+    }
+    int UndoCheckOutIncompleteVersion(const QString& document_name, bool several,
+                                      QWidget* /*parent*/) override
+    {
+        return AskLockPrompt({LockPrompt::kIncompleteVersion, document_name, {}, several});
+    }
     std::function<int(const ReconstructionRequest&, ReconstructionOutcome&)> reconstruction;
     int reconstructions = 0;
     std::function<int(const DocSearchRequest&, DocSearchOutcome&)> search;
@@ -60,6 +184,89 @@ public:
     };
     std::vector<ChangedFilePrompt> changed_file_prompts;
     std::deque<int> changed_file_answers;
+    // The download prompts asked, and their answers in order.
+    struct DownloadPrompt
+    {
+        bool several;
+        QString participle;
+        QString verb;
+        bool command_possible;
+        std::uint64_t size;
+    };
+    std::vector<DownloadPrompt> download_prompts;
+    std::deque<int> download_answers;
+
+    // The resume file chooser: what it was asked, and the script's answer
+    // (unset: the user cancels).
+    int ChooseResumeFile(QString& path, const QString& title, QWidget* /*parent*/) override
+    {
+        resume_file_requests.push_back({title, path});
+        return resume_file ? resume_file(path) : vc::shell::kResultCancel;
+    }
+    struct ResumeFileRequest
+    {
+        QString title;
+        QString initial;
+    };
+    std::vector<ResumeFileRequest> resume_file_requests;
+    std::function<int(QString& path)> resume_file;
+
+    // The versions and share-list dialogs run their scripts (none: Cancel);
+    // the sharing prompt records its count and answers as set.
+    int DocVersions(DocVersionsDlgParams& params) override
+    {
+        ++versions_dialogs;
+        versions_read_only.push_back(params.read_only);
+        return versions ? versions(params) : vc::shell::kResultCancel;
+    }
+    int DocSecurity(DocSecurityDlgParams& params) override
+    {
+        security_dialogs.push_back({params.read_only, params.edit_mode, params.folder_path});
+        return security ? security(params) : vc::shell::kResultCancel;
+    }
+    int SharingModePrompt(int unchangeable_count, QWidget* /*parent*/) override
+    {
+        sharing_mode_counts.push_back(unchangeable_count);
+        return sharing_mode_answer;
+    }
+    std::function<int(DocVersionsDlgParams&)> versions;
+    int versions_dialogs = 0;
+    std::vector<bool> versions_read_only;
+    struct SecurityDialog
+    {
+        bool read_only;
+        std::uint32_t edit_mode;
+        QStringList folder_path;
+    };
+    std::function<int(DocSecurityDlgParams&)> security;
+    std::vector<SecurityDialog> security_dialogs;
+    std::vector<int> sharing_mode_counts;
+    int sharing_mode_answer = vc::shell::kResultCancel;
+
+    // The prompts of Override Check Out and Undo Check Out asked (subject:
+    // the document name or work file path), and their answers in order.
+    struct LockPrompt
+    {
+        enum Kind { kOverride, kProblem, kChangedFile, kIncompleteVersion } kind;
+        QString subject;
+        QString lock_holder;
+        bool several;
+    };
+    std::vector<LockPrompt> lock_prompts;
+    std::deque<int> lock_answers;
+
+private:
+    int AskLockPrompt(const LockPrompt& prompt)
+    {
+        lock_prompts.push_back(prompt);
+        if (lock_answers.empty()) {
+            ADD_FAILURE() << "unexpected lock prompt for " << prompt.subject.toStdString();
+            return kKilledResult;
+        }
+        const int answer = lock_answers.front();
+        lock_answers.pop_front();
+        return answer;
+    }
 };
 
 // Answers as the test scripts it; without a script as a check killed by
@@ -99,6 +306,7 @@ public:
         return found == rows.end() ? -1 : static_cast<int>(std::distance(rows.begin(), found));
     }
     int RowCount() const override { return static_cast<int>(rows.size()); }
+    void GetRowObjectIDs(Ids& ids) const override { ids = RowIds(); }
     void Redisplay() override {}
     void EnsureObjectVisible(std::int64_t id) override { made_visible.push_back(id); }
     void GetSelectedObjectIDs(Ids& ids) const override { ids = selected; }

@@ -4,6 +4,7 @@
 // local folders and the real local state dialog offscreen.
 #include "doc_session_fixture.h"
 
+#include "support/flock_holder.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/dialogs/local_state_dialog.h"
@@ -41,50 +42,6 @@ bool Called(const FakeEngine& engine, const std::string& name)
     const std::vector<std::string>& calls = engine.calls();
     return std::find(calls.begin(), calls.end(), name) != calls.end();
 }
-
-// A child process holding an exclusive flock on the file until it goes.
-class SessionFlockHolder
-{
-public:
-    explicit SessionFlockHolder(const QString& path)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(release_) != 0)
-            return;
-        const std::string file = path.toStdString();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(release_[1]);
-            const int fd = ::open(file.c_str(), O_RDONLY);
-            char byte = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? '1' : '0';
-            (void)!::write(ready[1], &byte, 1);
-            (void)!::read(release_[0], &byte, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release_[0]);
-        char byte = '0';
-        holding_ = ::read(ready[0], &byte, 1) == 1 && byte == '1';
-        ::close(ready[0]);
-    }
-    ~SessionFlockHolder()
-    {
-        if (pid_ <= 0)
-            return;
-        ::close(release_[1]);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    SessionFlockHolder(const SessionFlockHolder&) = delete;
-    SessionFlockHolder& operator=(const SessionFlockHolder&) = delete;
-    bool holding() const { return holding_; }
-
-private:
-    pid_t pid_ = -1;
-    int release_[2] = {-1, -1};
-    bool holding_ = false;
-};
 
 // Clicks Skip on the store dialog once the engine is inside the store.
 void SkipStoreWhenInside(const std::atomic<bool>& inside)
@@ -329,7 +286,7 @@ TEST(DocSessionEnd, AFileAnotherProgramHoldsIsNeitherStoredNorWiped)
     f.KnowDocument(2, "free.doc", true);
     f.doc.GetStateObject().AddWork(1, 1, true, held.toStdString(), {});
     f.doc.GetStateObject().AddWork(2, 1, true, free.toStdString(), {});
-    SessionFlockHolder holder(held);
+    FlockHolder holder(held);
     ASSERT_TRUE(holder.holding());
 
     f.doc.SessionStateInit(false);
@@ -523,15 +480,21 @@ TEST(DocSessionRestore, AnsweringTheUploadAndDownloadQuestions)
         f.KnowDocument(12, "twelve.txt", false);
         f.harness.engine.script.unsynchronized_objects = {11, 12};
         state.AddDownloadIterator({11, 12});
-        f.harness.prompter.Answer(answer).Answer(answer);
+        // Yes resumes the upload, whose source is gone: the user is told, and
+        // cancels the chooser (the record stays for the next session).
+        f.harness.prompter.Answer(answer);
+        if (answer == PromptAnswer::Yes)
+            f.harness.prompter.Answer(PromptAnswer::Ok);
+        f.harness.prompter.Answer(answer);
 
         std::vector<std::int64_t> changed;
         EXPECT_TRUE(f.doc.SessionStateRestore(changed));
-        ASSERT_EQ(f.harness.prompter.asked().size(), 2u);
-        EXPECT_EQ(f.harness.prompter.asked()[0].text,
+        ASSERT_EQ(f.harness.prompter.asked().size(), answer == PromptAnswer::Yes ? 3u : 2u);
+        EXPECT_EQ(f.harness.prompter.asked().front().text,
                   QStringLiteral("Do you wish to resume your uploads from the previous session?"));
-        EXPECT_EQ(f.harness.prompter.asked()[1].text,
+        EXPECT_EQ(f.harness.prompter.asked().back().text,
                   QStringLiteral("Do you wish to resume your downloads from the previous session?"));
+        EXPECT_EQ(f.dialogs.resume_file_requests.size(), answer == PromptAnswer::Yes ? 1u : 0u);
         CDocState::UploadInfo upload;
         ASSERT_TRUE(state.GetUploadInfo(3, upload));
         EXPECT_EQ(upload.active, answer == PromptAnswer::Yes);
@@ -543,7 +506,7 @@ TEST(DocSessionRestore, AnsweringTheUploadAndDownloadQuestions)
         if (answer == PromptAnswer::No)
             EXPECT_EQ(changed, (std::vector<std::int64_t>{3, 11, 12}));
         else
-            EXPECT_TRUE(changed.empty());
+            EXPECT_EQ(changed, (std::vector<std::int64_t>{3}));
     }
 }
 

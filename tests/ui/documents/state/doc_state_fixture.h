@@ -25,10 +25,21 @@ public:
     std::string temp = "/home/x/temp/";
     std::string work = "/home/x/work/";
     std::string copy = "/home/x/copy/";
+    // How often the temporary and working folders were asked for.
+    int temp_asks = 0;
+    int work_asks = 0;
 
     std::string GetUserRootFolder() override { return root; }
-    std::string GetTempFolder() override { return temp; }
-    std::string GetWorkingFolder() override { return work; }
+    std::string GetTempFolder() override
+    {
+        ++temp_asks;
+        return temp;
+    }
+    std::string GetWorkingFolder() override
+    {
+        ++work_asks;
+        return work;
+    }
     std::string GetCopyFolder() override { return copy; }
 };
 

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace vc::test::doc_state_records_test {
 namespace {
@@ -73,6 +75,44 @@ TEST(DocStateTokens, ATokenExpandsWithTheFolderOfTheMoment)
         EXPECT_EQ(bench.state.ExpandPath(in_out), replaced) << path;
         EXPECT_EQ(in_out, expanded) << path;
     }
+}
+
+TEST(DocStateTokens, KeptFoldersAreAskedForOnceUntilTheOutermostScopeEnds)
+{
+    DocStateBench bench;
+    for (std::int64_t id = 1; id <= 3; ++id)
+        bench.state.AddWork(id, 1, false, "/home/x/work/" + std::to_string(id) + ".doc", {});
+    bench.folders.work_asks = 0;
+    bench.folders.temp_asks = 0;
+    std::string file;
+    {
+        const CDocState::KeptFolders outer(bench.state);
+        {
+            const CDocState::KeptFolders inner(bench.state);
+            for (std::int64_t id = 1; id <= 3; ++id)
+                ASSERT_TRUE(bench.state.GetWorkFilename(id, file));
+            bench.state.AddWork(4, 1, false, "/home/x/work/4.doc", {});
+        }
+        EXPECT_EQ(bench.folders.work_asks, 1);
+        EXPECT_EQ(bench.folders.temp_asks, 1);
+        bench.folders.work = "/data/moved/work/";
+        ASSERT_TRUE(bench.state.GetWorkFilename(4, file));
+        EXPECT_EQ(file, "/home/x/work/4.doc") << "kept while the outer scope lives";
+    }
+    // Afterwards every expansion asks for the folder of the moment again.
+    ASSERT_TRUE(bench.state.GetWorkFilename(4, file));
+    EXPECT_EQ(file, "/data/moved/work/4.doc");
+    EXPECT_EQ(bench.folders.work_asks, 2);
+
+    // A listing of every record asks once and ends its own scope.
+    std::vector<std::int64_t> ids;
+    std::vector<std::string> files;
+    bench.state.GetWorkFiles(false, ids, &files);
+    EXPECT_EQ(files.size(), 4U);
+    EXPECT_EQ(bench.folders.work_asks, 3);
+    bench.folders.work = "/data/again/work/";
+    ASSERT_TRUE(bench.state.GetWorkFilename(1, file));
+    EXPECT_EQ(file, "/data/again/work/1.doc");
 }
 
 TEST(DocStateIds, IteratorIdsRestartWhenNoneIsLeftAndCopyJobsFollowTheLargest)

@@ -9,6 +9,9 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace vc::test::download_walk_test {
@@ -192,8 +195,6 @@ TEST(DownloadWalk, EachFinishedDownloadQueuesTheNextUntilTheWalkIsForgotten)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.start_text.toStdString());
-        state.FlushStore();
-        const std::uint64_t writes = state.GetWriteCount();
         f.EndHeadDownload(false);
         EXPECT_TRUE(f.last_continued);
         ASSERT_EQ(f.Queue().Count(), 1u);
@@ -201,12 +202,49 @@ TEST(DownloadWalk, EachFinishedDownloadQueuesTheNextUntilTheWalkIsForgotten)
         EXPECT_EQ(f.Queue().At(0).single_download, step.last);
         EXPECT_EQ(f.Queue().At(0).GetDownloadIteratorID(), iterator);
         EXPECT_EQ(state.GetDownloadIteratorInfo(iterator), step.left);
-        // What the next session resumes is on the engine before the next request goes.
-        state.FlushStore();
-        EXPECT_GT(state.GetWriteCount(), writes);
     }
     f.EndHeadDownload(false);
     EXPECT_FALSE(f.last_continued);
+    EXPECT_TRUE(f.Queue().IsEmpty());
+    EXPECT_EQ(state.GetDownloadIteratorCount(), 0);
+}
+
+TEST(DownloadWalk, AdvancesStoreTheWalkAtMostOnceASecondAndItsStartAndEndAlways)
+{
+    std::map<std::int64_t, DocSpec> documents;
+    for (std::int64_t id = 1; id <= 7; ++id)
+        documents[id] = Unsynchronized("doc" + std::to_string(id) + ".txt");
+    WalkFixture f;
+    ASSERT_TRUE(f.StartWith(documents));
+    CDocState& state = f.doc.GetStateObject();
+    // The engine's writes of the state while the action runs, pending stores included.
+    const auto writes_of = [&state](const std::function<void()>& action) {
+        state.FlushStore();
+        const std::uint64_t before = state.GetWriteCount();
+        action();
+        state.FlushStore();
+        return state.GetWriteCount() - before;
+    };
+    f.harness.prompter.Answer(PromptAnswer::Yes);
+    EXPECT_EQ(writes_of([&f] { ASSERT_TRUE(f.doc.DownloadAll()); }), 1u);
+
+    struct Advance
+    {
+        const char* name;
+        std::uint32_t elapsed_ms;
+        std::uint64_t writes;
+    };
+    const std::vector<Advance> advances = {
+        {"0.3 s after the start", 300, 0},        {"0.6 s after the start", 300, 0},
+        {"0.9 s after the start", 300, 0},        {"1.1 s after the start", 200, 1},
+        {"at once after that store", 0, 0},       {"a second after that store", 1000, 1},
+        {"the end, at once after a store", 0, 1},
+    };
+    for (const Advance& advance : advances) {
+        SCOPED_TRACE(advance.name);
+        f.harness.clock.Advance(advance.elapsed_ms);
+        EXPECT_EQ(writes_of([&f] { f.EndHeadDownload(false); }), advance.writes);
+    }
     EXPECT_TRUE(f.Queue().IsEmpty());
     EXPECT_EQ(state.GetDownloadIteratorCount(), 0);
 }

@@ -209,6 +209,22 @@ TEST(NotificationDispatch, AnotherUsersUploadReportsItsShareAtMostOnceASecondUnt
     EXPECT_EQ(f.central->TrackedUploadProgressCount(), 0u);
 }
 
+TEST(NotificationDispatch, RemovedObjectsReachTheDeletionCallsAndEndTheirUploadReports)
+{
+    DispatchFixture f;
+    f.KnowObject(10, 1);
+    auto running = From("bob", {10});
+    running->modify_flags = {0x80};
+    running->uploaded_versions = {{1, 4096, 0.5, false}};
+    f.Notify(kObjectsModifiedIndex, std::move(running));
+    ASSERT_EQ(f.central->TrackedUploadProgressCount(), 1u);
+
+    f.Notify(kObjectsRemovedIndex, From("bob", {10}));
+    EXPECT_TRUE(f.documents.Called("ServerNotificationObjectsDeleted"));
+    EXPECT_TRUE(f.messages.Called("ServerNotificationObjectCreated"));
+    EXPECT_EQ(f.central->TrackedUploadProgressCount(), 0u);
+}
+
 TEST(NotificationDispatch, HostilePayloadsAreDroppedOrTheirStrangeObjectsSkipped)
 {
     struct Case

@@ -439,6 +439,22 @@ TEST(ResponseDispatch, AnAnswerStampedInAnEarlierSessionIsDropped)
     EXPECT_TRUE(f.documents.Called("ServerResponseObjectsDeleted"));
 }
 
+TEST(ResponseDispatch, AnAnswerToARequestTheSessionsEndDroppedIsDiscarded)
+{
+    // The answer is on its way while the session's end stores the state
+    // (its dialogs run a modal loop that delivers it).
+    DispatchFixture f;
+    f.InFlight(DispatchFixture::Record(14, 1, 0, {7}), 1);
+    f.Transfer(DispatchFixture::Record(kDownloadVersions, 1, 0, {8}), 2);
+    f.central->StoreStateCallback(false);
+    f.Respond(kSucceededIndex, 1, DispatchFixture::Payload({7}));
+    f.Respond(kDownloadCompleteIndex, 2, DispatchFixture::Payload({8}));
+    EXPECT_FALSE(f.documents.Called("ServerResponseObjectsDeleted"));
+    EXPECT_EQ(f.harness.engine.parked_request_count(), 0u);
+    EXPECT_TRUE(f.pump().Queue().IsEmpty());
+    EXPECT_TRUE(f.pump().Transfers().empty());
+}
+
 TEST(ResponseDispatch, AnswersOutsideAReadySessionAreDiscardedWithTheirPayload)
 {
     DispatchFixture f;

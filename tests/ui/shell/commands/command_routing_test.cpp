@@ -304,6 +304,20 @@ TEST(MainFrameRouting, DeleteAndDownloadsActOnTheActiveArea)
     }
 }
 
+TEST(MainFrameRouting, CheckInPassesTheShiftKeyAsHeldWhenChosen)
+{
+    for (const bool shift : {false, true}) {
+        RoutingFixture f;
+        f.Activate(AreaType::Documents);
+        f.window.shift_held = shift;
+        f.commands.OnCommand(32791);
+        f.commands.OnCommand(32816);
+        const std::string held = shift ? "true" : "false";
+        EXPECT_EQ(f.log.calls, (std::vector<std::string>{"documents.CheckInCommand(" + held + ")",
+                                                         "documents.CheckInAll(" + held + ")"}));
+    }
+}
+
 TEST(MainFrameRouting, DeleteTestsOnlyTheDocumentsAreaAndDownloadsTheirCodes)
 {
     RoutingFixture f;

@@ -43,6 +43,16 @@ struct CommandDocuments : OrderedDocuments
 {
     CommandDocuments(SharedOrder& order, CommandLog& log) : OrderedDocuments(order), log(log) {}
     void DeleteCommand(bool shift) override { log.Add("documents.DeleteCommand(" + Arg(shift) + ")"); }
+    void CheckInCommand(bool shift) override
+    {
+        FakeDocumentsArea::CheckInCommand(shift);
+        log.Add("documents.CheckInCommand(" + Arg(shift) + ")");
+    }
+    void CheckInAll(bool shift) override
+    {
+        FakeDocumentsArea::CheckInAll(shift);
+        log.Add("documents.CheckInAll(" + Arg(shift) + ")");
+    }
     void CreateDocWizard(const QString& name, const QString& path) override
     {
         log.Add("documents.CreateDocWizard(" + Arg(name) + "," + Arg(path) + ")");

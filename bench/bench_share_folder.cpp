@@ -1,0 +1,153 @@
+// Sharing over a folder and all its sub-folders on the shell bench: 5,000
+// documents in 200 folders, all already locked here, and a dialog that adds
+// one reader. The controller's work before the dialog (the permission and
+// lock checks, the combined list, the folder path) and after OK (each
+// document's list updated, one change request per folder) beside the floor
+// of the same engine asked 5,000 times for the header and share list
+// (get_object_info with 0x110) and once for the combined list of them all.
+// Goal: within 2 times the floor.
+// Options: --documents N (default 5,000), --folders N (default 200),
+// --rounds N (default 5; the best round counts).
+#include "bench_controller_parts.h"
+#include "bench_support.h"
+#include "engine/objects/sharing/vellumcrest_object_share_list.h"
+#include "engine/objects/sharing/vellumcrest_share_permissions.h"
+#include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/users/vellumcrest_user_info.h"
+#include "support/shell/shell_harness.h"
+#include "support/stopwatch.h"
+#include "ui/components/dialogs/control_ids.h"
+#include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/model/vellumcrest_document.h"
+#include "ui/documents/ports/unavailable_document_dialogs.h"
+#include "ui/shell/actions/action.h"
+#include "ui/shell/central/central_interface.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vc::bench::require;
+using vc::test::Stopwatch;
+
+// The share-list dialog: the user adds bob as a reader and presses OK. The
+// time spent here is the user's and is taken out of the controller's.
+class AddReaderDialogs final : public UnavailableDocumentDialogs
+{
+public:
+    using UnavailableDocumentDialogs::UnavailableDocumentDialogs;
+    int DocSecurity(DocSecurityDlgParams& params) override
+    {
+        const Stopwatch dialog;
+        params.share_list->set_share("bob", vc::share_permission::kReader);
+        seconds += dialog.seconds();
+        return kIdOk;
+    }
+    double seconds = 0;
+};
+
+struct Bench
+{
+    Bench(std::size_t documents, std::size_t folders)
+    {
+        harness.frame.data_directory = harness.data_folder.path() + "/";
+        require(harness.StartOnline() && central.Start(QStringLiteral("bench")) && doc.Start({}),
+                "online session");
+        harness.engine.script.local_users_info = [] { return std::make_unique<vellumcrest_user_info>(); };
+        vellumcrest_object_share_list list;
+        list.set_share("alice", vc::share_permission::kManager);
+        // Consecutive documents share a folder, as a folder tree lists them.
+        const std::size_t per_folder =
+            std::max<std::size_t>(1, documents / std::max<std::size_t>(1, folders));
+        for (std::size_t i = 0; i < documents; ++i) {
+            const auto id = static_cast<std::int64_t>(i + 1);
+            ids.push_back(id);
+            vc::test::FakeEngineScript& script = harness.engine.script;
+            script.known_objects.insert(id);
+            script.locally_locked_objects.insert(id);
+            script.permissions.insert({"can_modify_object_share_list", id});
+            script.share_lists[id] = list;
+            const std::string folder = "Folder " + std::to_string(i / per_folder);
+            script.header_objects[id] = [folder] {
+                auto header = std::make_unique<VellumcrestDocument>();
+                header->SetDocumentName("Document.txt");
+                header->SetPathFolders({"Projects", folder});
+                return std::unique_ptr<vellumcrest_serialized_object>(std::move(header));
+            };
+        }
+    }
+
+    vc::test::ShellHarness harness;
+    vc::bench::CentralOverFakes<vc::test::ShellHarness> parts{harness.engine, harness};
+    vc::shell::CentralInterface& central = parts.central;
+    AddReaderDialogs dialogs{harness.prompter};
+    vc::bench::NoWorkFileChecker checker;
+    CDocInterface doc{
+        vc::bench::DocPortsOver(harness.engine, central, harness, parts.folders, dialogs, checker)};
+    std::vector<std::int64_t> ids;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    std::size_t documents = 5000;
+    std::size_t folders = 200;
+    int rounds = 5;
+    vc::bench::ReadDocumentsAndRounds(argc, argv, documents, rounds);
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (std::strcmp(argv[i], "--folders") == 0)
+            folders = std::strtoull(argv[i + 1], nullptr, 10);
+    Bench bench(documents, folders);
+    vc::shell::ActionQueue& queue = bench.central.Pump().Queue();
+
+    double share_best = std::numeric_limits<double>::max();
+    double floor_best = std::numeric_limits<double>::max();
+    std::size_t requests = 0;
+    for (int round = 0; round < std::max(rounds, 1); ++round) {
+        bench.dialogs.seconds = 0;
+        Stopwatch share;
+        require(bench.doc.EditDocumentShareList(bench.ids, 3, false, nullptr), "the changes queued");
+        share_best = std::min(share_best, share.seconds() - bench.dialogs.seconds);
+        requests = queue.Count();
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < queue.Count(); ++i)
+            changed += queue.At(i).type == 13 ? queue.At(i).object_ids.size() : 0;
+        require(changed == documents, "every document's list changed");
+        queue.RemoveAll();
+
+        Stopwatch floor;
+        std::size_t shared = 0;
+        for (const std::int64_t id : bench.ids) {
+            vellumcrest_object_info info;
+            require(
+                bench.harness.engine.get_object_info(
+                    id, vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kShareList, info),
+                "a lookup");
+            shared += info.share_list.get_share_count() > 0 ? 1 : 0;
+        }
+        vellumcrest_object_share_list combined;
+        require(bench.harness.engine.get_combined_share_list(bench.ids, combined), "the combined list");
+        floor_best = std::min(floor_best, floor.seconds());
+        require(shared == documents, "every list read");
+    }
+    const double floor = std::max(floor_best, 1e-9);
+    std::printf("sharing of %zu documents in %zu folders, all locked here (best of %d rounds)\n", documents,
+                folders, rounds);
+    std::printf("  controller's work, dialog excluded       %8.2f ms (%zu requests queued)\n",
+                share_best * 1000.0, requests);
+    std::printf("  get_object_info(id, 0x110) x %zu\n", documents);
+    std::printf("    + get_combined_share_list              %8.2f ms\n", floor_best * 1000.0);
+    std::printf("  sharing / floor                          %8.2f (goal: within 2)\n", share_best / floor);
+    return 0;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The queued document steps the documents controller already takes (view
+// and edit, work with documents after its downloads, versions and sharing
+// after their lock); the others do nothing yet. Until a
+// controller with a session state is attached every step does nothing.
+#include "ui/documents/controller/doc_interface.h"
+#include "ui/shell/actions/action.h"
+#include "ui/shell/actions/document_steps.h"
+
+class DocInterfaceSteps final : public vc::shell::NullDocumentSteps
+{
+public:
+    void Attach(CDocInterface* controller) { controller_ = controller; }
+
+    // View and Edit, from the menu or queued after a lock or a download:
+    // first_flag is "with", second_flag skips the automatic work files.
+    void ViewDocument(std::int64_t id, bool first_flag, bool second_flag) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ViewDocument(id, first_flag, second_flag);
+    }
+    void EditDocument(std::int64_t id, bool first_flag, bool second_flag) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->EditDocument(id, first_flag, second_flag);
+    }
+
+    // The downloads this step waited for are done: the work files are
+    // written now, with no further follow-up (the record's next ones are
+    // the queue's).
+    void WorkWithDocuments(const Ids& ids, std::uint32_t /*owner_id*/) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->WorkWithDocuments(ids, nullptr);
+    }
+
+    // Versions and Sharing after their lock: keep_lock is the step's flag,
+    // the flags one per document.
+    void EditDocumentVersions(std::int64_t id, bool read_only, bool& keep_lock) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->EditDocumentVersions(id, read_only, &keep_lock);
+    }
+    void EditDocumentShareList(const Ids& ids, std::uint32_t edit_mode, bool read_only,
+                               const std::vector<bool>& keep_lock_flags) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->EditDocumentShareList(ids, edit_mode, read_only, &keep_lock_flags);
+    }
+
+private:
+    CDocInterface* controller_ = nullptr;
+};

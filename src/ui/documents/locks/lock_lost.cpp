@@ -1,0 +1,112 @@
+// A lock or a document lost to another user, and deletions completed: the
+// session's records of the documents go at once, the user is told what was
+// lost, and the local files are offered for (or given to) secure deletion.
+#include "ui/documents/commands/file_name_part.h"
+#include "ui/documents/controller/doc_interface.h"
+#include "ui/shell/local_folders/local_folders.h"
+
+namespace {
+
+const char* const kLockOverridden =
+    "The lock on the following document, which you were %1, has been "
+    "overridden:\n\n%2\n\nYour lock was overridden by the following user:\n\n%3";
+// The spelling is the message's own.
+const char* const kUploadLockOverridden = "The lock on the following document, which you were uploading, has "
+                                          "been overriden:\n\n%1\n\nYour lock was "
+                                          "overridden by the following user:\n\n%2";
+const char* const kDocumentDeleted = "The following document, which you were %1, has been deleted:\n\n%2\n\n"
+                                     "Your lock was overridden by the following user:\n\n%3";
+const char* const kUploadDeleted = "The following document, which you were uploading, has been deleted:\n\n%1"
+                                   "\n\nYour lock was overridden by the following user:\n\n%2";
+
+QString Activity(bool uploading)
+{
+    return uploading ? QStringLiteral("uploading") : QStringLiteral("editing");
+}
+
+} // namespace
+
+void CDocInterface::ServerNotificationLockOverridden(std::int64_t id, const QString& user_name)
+{
+    CDocState& state = GetStateObject();
+    CDocState::UploadInfo upload;
+    std::string work_file;
+    if (IsOpenForEditing(id, work_file)) {
+        const QString path = QString::fromStdString(work_file);
+        state.RemoveWork(id);
+        const bool uploading = state.GetUploadInfo(id, upload);
+        Ask(QString::fromLatin1(kLockOverridden).arg(Activity(uploading), GetFileNamePart(path), user_name),
+            PromptIcon::Warning, PromptButtons::Ok);
+        if (uploading)
+            state.RemoveUpload(id);
+        ports_.folders.SecureDeleteFile(path, true);
+    }
+    if (state.GetUploadInfo(id, upload)) {
+        state.RemoveUpload(id);
+        Ask(QString::fromLatin1(kUploadLockOverridden)
+                .arg(GetFileNamePart(QString::fromStdString(upload.source_file)), user_name),
+            PromptIcon::Warning, PromptButtons::Ok);
+    }
+    DisplayDocument(id);
+}
+
+void CDocInterface::ServerNotificationObjectsDeleted(const std::vector<std::int64_t>& ids,
+                                                     const QString& user_name)
+{
+    // Office user names are one case.
+    if (user_name.compare(GetCurrentUserName(), Qt::CaseInsensitive) == 0) {
+        ServerResponseObjectsDeleted(ids);
+        return;
+    }
+    CDocState& state = GetStateObject();
+    QStringList ask_first;
+    QStringList without_asking;
+    for (const std::int64_t id : ids) {
+        CDocState::UploadInfo upload;
+        std::uint32_t version = 0;
+        bool locked = false;
+        std::string work_file;
+        if (state.GetWorkInfo(id, version, locked, work_file)) {
+            const QString path = QString::fromStdString(work_file);
+            state.RemoveWork(id);
+            if (locked) {
+                const bool uploading = state.GetUploadInfo(id, upload);
+                Ask(QString::fromLatin1(kDocumentDeleted)
+                        .arg(Activity(uploading), GetFileNamePart(path), user_name),
+                    PromptIcon::Warning, PromptButtons::Ok);
+                if (uploading)
+                    state.RemoveUpload(id);
+                ask_first.append(path);
+            } else {
+                // A read-only copy of a document that is gone holds nothing of the user's.
+                without_asking.append(path);
+            }
+        }
+        if (state.GetUploadInfo(id, upload)) {
+            state.RemoveUpload(id);
+            Ask(QString::fromLatin1(kUploadDeleted)
+                    .arg(GetFileNamePart(QString::fromStdString(upload.source_file)), user_name),
+                PromptIcon::Warning, PromptButtons::Ok);
+        }
+    }
+    DisplayDocument(ids);
+    if (!ask_first.isEmpty())
+        ports_.folders.DeleteFilesSecurely(ask_first, true);
+    if (!without_asking.isEmpty())
+        ports_.folders.DeleteFilesSecurely(without_asking, false);
+}
+
+void CDocInterface::ServerResponseObjectsDeleted(const std::vector<std::int64_t>& ids)
+{
+    CDocState& state = GetStateObject();
+    QStringList files;
+    for (const std::int64_t id : ids) {
+        std::string work_file;
+        if (state.GetWorkFilename(id, work_file))
+            files.append(QString::fromStdString(work_file));
+    }
+    state.RemoveFromAllStates(ids);
+    DisplayDocument(ids);
+    if (!files.isEmpty())
+        ports_.folders.DeleteFilesSecurely(files, false);
+}

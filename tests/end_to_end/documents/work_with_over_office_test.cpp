@@ -1,0 +1,223 @@
+// Work with Latest Version between users over the stand-in office: bob's
+// document with two versions, alice's command downloading the content
+// through the real engine and the queued work step writing version 2 as a
+// read-only work file that matches its checksum list; after bob's version 3
+// the same command replaces the copy.
+#include "documents_over_office.h"
+
+#include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
+#include "ui/components/session_ports/user_options.h"
+#include "ui/documents/model/document_version_metadata.h"
+#include "ui/shell/actions/action_pump.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace vc::test::work_with_over_office_test {
+namespace {
+
+class WorkWithOverOffice : public DocumentsOverOffice
+{
+protected:
+    const share_entries shared_{{"alice", kReader}, {"bob", kManager}};
+
+    // As the bench's own set-up, but each first session waits until the
+    // welcome document it creates is uploaded and unlocked before it
+    // disconnects (a document still locked would make the disconnect ask).
+    void SetUp() override
+    {
+        WindowOverProvisionedOffice::SetUp();
+        ProvisionOffice("office", {{"alice", true}, {"bob", false}, {"carol", false}});
+        for (const char* user : {"alice", "bob"})
+            WindowSession(user, [](app::CClientApp& app, ModalScript&, ScriptedPrompter& prompter) {
+                const auto locked_here = [&app] {
+                    std::vector<std::int64_t> locked;
+                    app.Wiring()->Documents().GetLocallyLockedDocumentIDs(locked);
+                    return !locked.empty();
+                };
+                if (!WaitUntil([&] { return Settles(app) && !locked_here(); }, kDocumentWait) &&
+                    locked_here())
+                    prompter.Answer(PromptAnswer::Yes);
+            });
+    }
+
+    static QByteArray ContentOf(int version)
+    {
+        QByteArray content;
+        for (int line = 0; line < 300; ++line)
+            content += QByteArray("Plan line ") + QByteArray::number(line) + " as of version " +
+                       QByteArray::number(version) + "\n";
+        return content;
+    }
+
+    static std::uint32_t LastCompleteVersion(UserWindow& window, std::int64_t id,
+                                             bool* unsynchronized = nullptr)
+    {
+        vellumcrest_object_info info;
+        if (!window.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info))
+            return 0;
+        if (unsynchronized != nullptr)
+            *unsynchronized = info.is_unsynchronized;
+        return info.last_complete_version_id;
+    }
+
+    // The author creates the document from a file in his work folder, kept
+    // checked out, with the file's content as version 1.
+    std::int64_t MakeCheckedOutPlan(UserWindow& author)
+    {
+        const QString folder = WorkFolder(author.user) + QStringLiteral("Shared/");
+        EXPECT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("Plan.txt");
+        {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(ContentOf(1));
+        }
+        vellumcrest_client& client = author.client();
+        std::unique_ptr<vellumcrest_user_info> users;
+        EXPECT_TRUE(client.get_local_users_info(users));
+        CreateObjectEntry entry;
+        auto header = std::make_unique<VellumcrestDocument>();
+        header->SetDocumentName("Plan.txt");
+        header->SetPathFolders({"Shared"});
+        std::vector<std::string> key;
+        VellumcrestDocument::BuildUniqueIDFolders("Plan.txt", {"Shared"}, key);
+        EXPECT_TRUE(client.make_object_unique_id(entry.fields.unique_id, key));
+        entry.fields.object_kind = 1;
+        entry.fields.user_directory_timestamp = users ? users->get_newest_user_timestamp() : 0;
+        entry.fields.share_list = make_share_list(shared_);
+        entry.fields.lock_after_creation = true;
+        entry.fields.first_version_value = 1;
+        entry.header = std::move(header);
+        entry.metadata = std::make_unique<VellumcrestDocumentMetadata>();
+        auto version_metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
+        version_metadata->Size = static_cast<std::uint64_t>(ContentOf(1).size());
+        entry.first_version_metadata = std::move(version_metadata);
+        std::vector<CreateObjectEntry> entries;
+        entries.push_back(std::move(entry));
+        auto action = std::make_unique<Action>();
+        action->SetCreateObjects(author.pump().NewOwnerID(), 1, std::move(entries), false);
+        action->file_paths.append(path);
+        action->version_numbers.push_back(1);
+        action->version_flag = true;
+        action->start_text = QStringLiteral("Creating documents...");
+        action->completion_text = QStringLiteral("Documents created");
+        EXPECT_TRUE(author.pump().EnqueueAction(std::move(action), true));
+        author.pump().PostPumpActions();
+        const std::int64_t id = FindDocument(author, "Plan.txt");
+        EXPECT_TRUE(WaitUntil([&] { return LastCompleteVersion(author, id) == 1; }, kDocumentWait));
+        EXPECT_TRUE(Settles(author.app));
+        return id;
+    }
+
+    // The author, who holds the document checked out, uploads the content
+    // as its next version through his request queue.
+    void UploadVersion(UserWindow& author, std::int64_t id, int version)
+    {
+        const QByteArray content = ContentOf(version);
+        ASSERT_TRUE(QDir().mkpath(WorkFolder(author.user)));
+        const QString path = WorkFolder(author.user) + QStringLiteral("upload %1.txt").arg(version);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content);
+        }
+        vellumcrest_object_info info;
+        ASSERT_TRUE(author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info));
+        auto metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
+        metadata->Size = static_cast<std::uint64_t>(content.size());
+        const std::uint32_t owner = author.pump().NewOwnerID();
+        auto create = std::make_unique<Action>();
+        create->SetCreateVersion(owner, 1, id, info.timestamp, 1, info.last_complete_version_id,
+                                 std::move(metadata), nullptr, true);
+        vc::platform::File file(::open(path.toStdString().c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(file.is_open());
+        auto source = std::make_unique<FileConstructorInputStream>(
+            64 * 1024, 0, static_cast<std::uint64_t>(id), 0, std::make_unique<OutputStreamArray>(),
+            path.toStdString(), std::move(file), false);
+        auto send = std::make_unique<Action>();
+        send->SetUploadVersion(owner, 1, id, 0, false, std::move(source), path, true, false, false, true);
+        ASSERT_TRUE(author.pump().EnqueueAction(std::move(create), true));
+        ASSERT_TRUE(author.pump().EnqueueAction(std::move(send), true));
+        author.pump().PostPumpActions();
+        ASSERT_TRUE(
+            WaitUntil([&] { return LastCompleteVersion(author, id) == static_cast<std::uint32_t>(version); },
+                      kDocumentWait));
+        EXPECT_TRUE(Settles(author.app));
+    }
+
+    // Alice's Work with Latest Version over the document's row: the content
+    // is downloaded first, then the work step writes the file.
+    void WorkWithLatest(UserWindow& reader, std::int64_t id, std::uint32_t version)
+    {
+        bool unsynchronized = false;
+        ASSERT_TRUE(WaitUntil(
+            [&] { return LastCompleteVersion(reader, id, &unsynchronized) == version && unsynchronized; },
+            kDocumentWait));
+        SelectRows(reader, {id});
+        // The content is small: the download prompt answers Download & Work by itself.
+        EXPECT_TRUE(reader.documents().WorkWithLatestCommand());
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                std::uint32_t written = 0;
+                bool locked = true;
+                std::string file;
+                return reader.documents().GetStateObject().GetWorkInfo(id, written, locked, file) &&
+                       written == version;
+            },
+            kDocumentWait));
+        EXPECT_TRUE(Settles(reader.app));
+    }
+
+    static bool IsReadOnly(const QString& path)
+    {
+        struct stat status
+        {
+        };
+        return ::stat(path.toStdString().c_str(), &status) == 0 && (status.st_mode & S_IWUSR) == 0;
+    }
+
+    void ExpectWorkFile(UserWindow& reader, std::int64_t id, int version)
+    {
+        const QString path = WorkFolder(reader.user) + QStringLiteral("Shared/Plan.txt");
+        std::uint32_t written = 0;
+        bool locked = true;
+        std::string file;
+        ASSERT_TRUE(reader.documents().GetStateObject().GetWorkInfo(id, written, locked, file));
+        EXPECT_EQ(file, path.toStdString());
+        EXPECT_EQ(written, static_cast<std::uint32_t>(version));
+        EXPECT_FALSE(locked);
+        QFile copy(path);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        const QByteArray content = copy.readAll();
+        EXPECT_EQ(content, ContentOf(version));
+        EXPECT_TRUE(IsReadOnly(path));
+        EXPECT_EQ(reader.documents().GetStateObject().GetWorkChecksum(id), ChecksumsOf(content));
+    }
+};
+
+TEST_F(WorkWithOverOffice, DownloadAndWorkWritesTheNewestVersionAndALaterOneReplacesIt)
+{
+    std::unique_ptr<UserWindow> bob = OpenWindow("bob");
+    const std::int64_t id = MakeCheckedOutPlan(*bob);
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(WaitUntil([&] { return LockOf(*bob, id).here; }, kDocumentWait));
+    UploadVersion(*bob, id, 2);
+
+    std::unique_ptr<UserWindow> alice = OpenWindow("alice");
+    alice->wiring().Central().GetUserOptions().SetShowWarning(WarningShowFlag::Work, false);
+    WorkWithLatest(*alice, id, 2);
+    ExpectWorkFile(*alice, id, 2);
+
+    UploadVersion(*bob, id, 3);
+    WorkWithLatest(*alice, id, 3);
+    ExpectWorkFile(*alice, id, 3);
+
+    CloseWindow(alice);
+    CloseWindow(bob);
+}
+
+} // namespace
+} // namespace vc::test::work_with_over_office_test
