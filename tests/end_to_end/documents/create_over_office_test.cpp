@@ -1,0 +1,74 @@
+// Documents the program makes without a wizard, over the stand-in office: a
+// finished chat's log lands in the user's "My Chat Logs", shared with that
+// user alone, and its first version is the transcript with its zero byte.
+#include "documents_over_office.h"
+
+#include "engine/foundation/utilities/vellumcrest_utilities_format.h"
+#include "support/office_versions.h"
+#include "ui/shell/ports/chat_log_record.h"
+
+#include <gtest/gtest.h>
+
+namespace vc::test::create_over_office_test {
+namespace {
+
+class CreateOverOffice : public DocumentsOverOffice
+{
+protected:
+    // The newest complete version's content, once the window's engine has it.
+    static std::string NewestCreatedContent(UserWindow& window, std::int64_t id)
+    {
+        vellumcrest_object_info info;
+        const bool complete = WaitUntil(
+            [&] {
+                info.clear();
+                return window.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info) &&
+                       info.last_complete_version_id != 0 && !info.is_uploading;
+            },
+            kDocumentWait);
+        EXPECT_TRUE(complete);
+        if (!complete)
+            return {};
+        CollectingOutputStream::record output;
+        bool download_needed = true;
+        EXPECT_TRUE(window.client().reconstruct_version(id, info.last_complete_version_id, false,
+                                                        collecting_outputs(&output), nullptr, 0, nullptr,
+                                                        download_needed));
+        return std::string(output.bytes.begin(), output.bytes.end());
+    }
+};
+
+TEST_F(CreateOverOffice, AChatLogLandsInTheUsersChatLogs)
+{
+    std::unique_ptr<UserWindow> alice = OpenWindow("alice");
+    ChatLogRecord chat;
+    chat.start_time = 1'765'000'000;
+    chat.end_time = 1'765'003'600;
+    chat.creator = "alice";
+    chat.participants = {"alice", "bob"};
+    chat.log_text = "{\\rtf1 hello bob}";
+    ASSERT_TRUE(alice->documents().CreateChatLogDoc(chat));
+
+    const std::string name =
+        ("Chat Log (alice, bob) " +
+         CDocInterface::FileNameSafeText(QString::fromStdString(DateTimeFormat(chat.end_time))) + ".rtf")
+            .toStdString();
+    const std::int64_t id = FindDocument(*alice, name);
+    ASSERT_NE(id, 0);
+    vellumcrest_object_info info;
+    ASSERT_TRUE(alice->client().get_object_info(
+        id, vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kShareList, info));
+    const auto* header = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->GetPathFolders(),
+              (std::vector<std::string>{"Users", "alice's documents", "My Chat Logs"}));
+    ASSERT_EQ(info.get_share_list().get_share_count(), 1);
+    std::int32_t permissions = 0;
+    EXPECT_TRUE(info.get_share_list().get_permissions("alice", permissions));
+    EXPECT_EQ(permissions, kManager);
+    EXPECT_EQ(NewestCreatedContent(*alice, id), std::string("{\\rtf1 hello bob}", 18));
+    CloseWindow(alice);
+}
+
+} // namespace
+} // namespace vc::test::create_over_office_test
