@@ -5,6 +5,7 @@
 
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
 #include "support/office_versions.h"
+#include "support/ui/modal_script.h"
 #include "ui/shell/ports/chat_log_record.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,28 @@ TEST_F(CreateOverOffice, AChatLogLandsInTheUsersChatLogs)
     EXPECT_TRUE(info.get_share_list().get_permissions("alice", permissions));
     EXPECT_EQ(permissions, kManager);
     EXPECT_EQ(NewestCreatedContent(*alice, id), std::string("{\\rtf1 hello bob}", 18));
+    CloseWindow(alice);
+}
+
+TEST_F(CreateOverOffice, TheFolderCommandMakesTheFoldersDescription)
+{
+    std::unique_ptr<UserWindow> alice = OpenWindow("alice");
+    {
+        ModalScript script;
+        script.Expect(QStringLiteral("Vellumcrest - New Document Folder"))
+            .Type(QString::number(1170), QStringLiteral("Projects"))
+            .Type(QString::number(1091), QStringLiteral("What the projects hold"))
+            .Press(QStringLiteral("Next >"))
+            .Press(QStringLiteral("Finish"));
+        ASSERT_TRUE(alice->documents().CreateFolderDocument());
+        EXPECT_TRUE(script.finished());
+    }
+
+    const std::int64_t id = FindDocument(*alice, "Projects Folder.txt");
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(NewestCreatedContent(*alice, id), "What the projects hold");
+    // The temporary file is wiped once its upload has left; the session's
+    // end waits for the wipe (its progress window closes by itself).
     CloseWindow(alice);
 }
 
