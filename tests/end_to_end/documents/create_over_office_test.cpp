@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 namespace vc::test::create_over_office_test {
 namespace {
 
@@ -90,6 +92,31 @@ TEST_F(CreateOverOffice, TheFolderCommandMakesTheFoldersDescription)
     EXPECT_EQ(NewestCreatedContent(*alice, id), "What the projects hold");
     // The temporary file is wiped once its upload has left; the session's
     // end waits for the wipe (its progress window closes by itself).
+    CloseWindow(alice);
+}
+
+TEST_F(CreateOverOffice, TheNewCommandUploadsTheWizardsFileAsTheWorkFile)
+{
+    std::unique_ptr<UserWindow> alice = OpenWindow("alice");
+    {
+        ModalScript script;
+        script.Expect(QStringLiteral("Vellumcrest - New Document"))
+            .Type(QString::number(1170), QStringLiteral("Projects"))
+            .Press(QStringLiteral("Next >"))
+            .Press(QStringLiteral("Finish"));
+        ASSERT_TRUE(alice->documents().CreateDocWizard(QStringLiteral("Plan.txt"), QString()));
+        EXPECT_TRUE(script.finished());
+    }
+    const std::int64_t id = FindDocument(*alice, "Plan.txt");
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(NewestCreatedContent(*alice, id), "");
+    vellumcrest_object_info info;
+    ASSERT_TRUE(alice->client().get_object_info(id, vellumcrest_object_info::kHeaderObject, info));
+    const auto* header = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->GetPathFolders(), std::vector<std::string>{"Projects"});
+    // The wizard's file became the document's work file.
+    EXPECT_TRUE(QFileInfo::exists(WorkFolder("alice") + "Projects/Plan.txt"));
     CloseWindow(alice);
 }
 
