@@ -47,6 +47,7 @@ TEST(CreateDocWizard, TheWizardsFileBecomesTheNewDocumentsWorkFile)
     ASSERT_EQ(create.open_handles.size(), 1u);
     EXPECT_EQ(::lseek(create.open_handles[0], 0, SEEK_CUR), 0);
     EXPECT_TRUE(create.version_flag);
+    // The wizard asked for the source to be wiped, but it is the work file now.
     EXPECT_FALSE(create.upload_flag);
     EXPECT_FALSE(create.transfer_flag);
     const CreateObjectEntry& entry = create.create_parameters.at(0);

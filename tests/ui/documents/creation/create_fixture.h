@@ -61,6 +61,8 @@ public:
             info.settings->first_version_description = "First";
             info.settings->request_read_receipt = true;
             info.settings->keep_locked_after_upload = true;
+            // The wizard's names page ticks this for every new document.
+            info.settings->secure_delete_source_files = true;
             doc_session_fixture::WriteBytes(WizardFile(), content);
             info.files->append(WizardFile());
             if (signatures >= 0) {
