@@ -44,6 +44,7 @@ public:
             seen_snapshots =
                 info.users != nullptr && info.share_groups != nullptr && info.folder_tree != nullptr;
             seen_settings = *info.settings;
+            wait_depth_in_wizard = harness.waits.depth;
             if (complete)
                 complete(info);
             return wizard_result;
@@ -88,6 +89,7 @@ public:
     std::int32_t seen_mode = -1;
     bool seen_snapshots = false;
     DocumentCreateSettings seen_settings;
+    int wait_depth_in_wizard = -1;
 };
 
 } // namespace vc::test::create_fixture
