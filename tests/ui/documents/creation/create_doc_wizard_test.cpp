@@ -184,8 +184,9 @@ TEST(CreateDocWizard, EachFailureBoxStillSendsTheKeySignatures)
                       f.ProjectsPath("Plan.txt")
                 : failure.box;
         EXPECT_EQ(f.PromptTexts(), std::vector<QString>{box});
-        if (failure.log_prefix != nullptr)
+        if (failure.log_prefix != nullptr) {
             EXPECT_TRUE(log.contains_prefix(failure.log_prefix));
+        }
         ASSERT_EQ(f.QueuedTypes(), std::vector<int>{5});
         EXPECT_EQ(f.Queue().At(0).key_signatures.size(), 2u);
         EXPECT_EQ(f.Queue().At(0).owner_id, 0u);
