@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QMenu>
 
 #include <sys/stat.h>
 
@@ -48,6 +49,12 @@ protected:
         ASSERT_NE(frame, nullptr);
         QAction* action = frame->CommandAction(command_id);
         ASSERT_NE(action, nullptr);
+        // Opening its menu enables the command as the session allows.
+        for (QObject* holder : action->associatedObjects()) {
+            if (auto* menu = qobject_cast<QMenu*>(holder))
+                emit menu->aboutToShow();
+        }
+        ASSERT_TRUE(action->isEnabled());
         action->trigger();
     }
 
