@@ -18,11 +18,14 @@
 #include "ui/documents/controller/doc_filter_params.h"
 #include "ui/documents/controller/enable_word_map.h"
 #include "ui/documents/controller/selection_words.h"
+#include "ui/documents/creation/create_request.h"
+#include "ui/documents/creation/create_wiz_run.h"
 #include "ui/documents/pane/doc_search_criteria.h"
 #include "ui/documents/ports/document_dialogs.h"
 #include "ui/documents/ports/document_pane_view.h"
 #include "ui/documents/state/doc_state.h"
 #include "ui/documents/state/doc_state_folders.h"
+#include "ui/shell/ports/chat_log_record.h"
 #include "ui/shell/ports/documents_login_summary.h"
 
 #include <QString>
@@ -350,6 +353,34 @@ public:
     // the user alone as Manager. True when the create request was queued
     // (and the pump told); every failure is logged and leaves no file.
     bool CreateWelcomeDocument();
+
+    // Queues the create request of one new document made from a local file:
+    // the file opened once (its descriptor goes with the request and later
+    // feeds version 1's upload), its length, the header, metadata and create
+    // record from the settings, then the type 9 record at the queue's tail
+    // and the pump message. Nothing is queued unless the result is kQueued.
+    CreateRequestResult QueueCreateRequest(const DocumentCreateSettings& settings,
+                                           const CreateRequestSource& source,
+                                           const CreateRequestOptions& options);
+
+    // The New commands: the create wizard with the proposed name (either may
+    // be empty) makes the new file, which becomes the new document's work
+    // file. True when the create request was queued.
+    bool CreateDocWizard(const QString& proposed_name, const QString& template_key);
+    // The Folder command: a text document describing a folder, named after
+    // it ("%s.txt" or "%s Folder.txt"). True when the create request was queued.
+    bool CreateFolderDocument();
+    static QString FolderDocumentName(const QString& folder_name);
+    // A finished chat's transcript as "Chat Log (participants) end time.rtf"
+    // in the user's "My Chat Logs" folder, shared with the user alone. True
+    // when the create request was queued; failures go to the trace log.
+    bool CreateChatLogDoc(const ChatLogRecord& chat);
+    // The messages area's archive file, moved into "My Message Archives" as
+    // "Message Archive time.rtf". True when the create request was queued;
+    // on a failure the file it was given (or moved) is wiped.
+    bool CreateMessageArchive(const QString& archive_file);
+    // The text with \ / : ; , * ? " < > | turned into "-".
+    static QString FileNameSafeText(const QString& text);
     // Just before a private-data request (type 8) is sent: each change
     // record is merged into the document's newest private data, so the
     // request carries complete objects. Vanished documents leave the request
@@ -597,6 +628,21 @@ private:
     void ContinueBackupUpload(std::int64_t job_id, const std::string& source_file);
     // Whether the main window still runs a session (online or offline).
     bool IsSessionUp() const;
+    // The wizard run shared by every creation; false when it ended without
+    // settings (locked out, no snapshots, cancelled, the session gone).
+    bool RunCreateWizard(CreateWizRun& run);
+    // After a creation gave up: the key signatures it queued still go out.
+    void EndCreateAfterBox(const CreateWizRun& run);
+    bool IsCreateSessionUsable() const;
+    // The first of the name and its numbered forms "(n)" that is neither a
+    // document in the folders nor an entry at its working path, with that
+    // path (made with its folders). False when the engine cannot tell or no
+    // working path can be made (logged for the operation).
+    bool FindUniqueCreateName(const QString& base_name, const QStringList& folders, QString& name,
+                              QString& path, const char* operation);
+    // Whether a document of the settings' name and folders exists already,
+    // or a work entry of another document names the path.
+    bool IsNameOfExistingDocument(const DocumentCreateSettings& settings, const QString& path);
     bool IsOnlineNow() const;
     PromptAnswer Ask(const QString& text, PromptIcon icon, PromptButtons buttons);
     DocumentPaneView& View() const;

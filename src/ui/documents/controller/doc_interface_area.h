@@ -168,6 +168,27 @@ public:
             controller_->ShowLockInformation();
     }
 
+    // --- creation ---
+    void CreateFolderDocument() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CreateFolderDocument();
+    }
+    void CreateDocWizard(const QString& proposed_name, const QString& template_path) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CreateDocWizard(proposed_name, template_path);
+    }
+    bool CreateChatLogDoc(const ChatLogRecord& chat) override
+    {
+        return controller_ != nullptr && controller_->HasStateObject() && controller_->CreateChatLogDoc(chat);
+    }
+    bool CreateMessageArchive(const QString& archive_file) override
+    {
+        return controller_ != nullptr && controller_->HasStateObject() &&
+               controller_->CreateMessageArchive(archive_file);
+    }
+
     // --- requests ---
     // Step 49 of a first login; a failure is only logged, the login goes on.
     void CreateWelcomeDocument() override
