@@ -327,6 +327,12 @@ public:
     // Queues one private-data change per document with an unread part among
     // the parts asked for (in id order). True when a request was queued.
     bool MarkAsRead(const std::vector<std::int64_t>& ids, std::uint32_t parts, std::uint32_t owner_id);
+    // The same over documents the caller already fetched with at least the
+    // read-mark parts (infos[i] for ids[i], null when it vanished), so that a
+    // command that reads them for its own work fetches each document once.
+    bool MarkFetchedAsRead(const std::vector<std::int64_t>& ids,
+                           const std::vector<const vellumcrest_object_info*>& infos, std::uint32_t parts,
+                           std::uint32_t owner_id);
     bool MarkDocumentAsRead(std::int64_t id, std::uint32_t parts, std::uint32_t owner_id);
     bool FlagDocumentsCommand(std::uint32_t owner_id);
     // The flag dialog over the documents' common flag; read-only unless
@@ -590,6 +596,10 @@ public:
     bool IsOpenForEditing(std::int64_t id, std::string& work_file) const;
 
 private:
+    // The read marks of MarkAsRead over info_of(i), the information of ids[i]
+    // or null when it vanished, asked from the last document to the first.
+    bool QueueReadMarks(const std::vector<std::int64_t>& ids, std::uint32_t parts, std::uint32_t owner_id,
+                        const std::function<const vellumcrest_object_info*(std::size_t)>& info_of);
     // The transfers' continuations: a download walk after one of its
     // downloads ended (aborted: its head is passed over), and a backup run
     // after one of its uploads.

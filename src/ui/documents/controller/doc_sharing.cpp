@@ -14,10 +14,14 @@
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/locks/lock_requests.h"
 #include "ui/documents/model/vellumcrest_document.h"
+#include "ui/documents/private_data/private_data_texts.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/ports/engine_port.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -97,7 +101,11 @@ private:
     bool RunDialog();
     // After the dialog, the parts of the outcome.
     void QueueKeySignatures();
-    void QueueChanges();
+    // Each document once, for the read marks and the changes together:
+    // infos[i] for documents_[i], pointers null for the vanished.
+    std::vector<const vellumcrest_object_info*> FetchAll(std::vector<vellumcrest_object_info>& infos,
+                                                         std::uint32_t mask);
+    void QueueChanges(const std::vector<const vellumcrest_object_info*>* fetched);
     void QueueUnlockOfUnchanged(std::uint32_t owner, const char* start_text, const char* completion_text,
                                 const std::vector<std::int64_t>& ids);
     void QueueModify(std::uint32_t owner, std::vector<std::int64_t> ids,
@@ -281,18 +289,34 @@ bool CDocInterface::ShareListEdit::Run()
     params_.share_groups.reset();
     vc::shell::ActionPump& pump = doc_.ports_.central.Pump();
     read_owner_ = pump.NewOwnerID();
-    if (doc_.CanStartTransaction(true))
+    const bool marks_read = doc_.CanStartTransaction(true);
+    const bool changed = !read_only_ && result == kIdOk && !combined_.is_equal(unedited_);
+    // The changes read every document again: one pass serves both. A
+    // vanished document's warning is a modal question, so the changes then
+    // read the documents afresh after it, as they would on their own.
+    std::vector<vellumcrest_object_info> infos;
+    std::vector<const vellumcrest_object_info*> fetched;
+    bool fetched_still_current = false;
+    if (changed) {
+        fetched = FetchAll(infos, marks_read ? kChangeMask | vc::documents::private_data::kReadMarkFetchMask
+                                             : kChangeMask);
+        fetched_still_current =
+            !marks_read || std::find(fetched.begin(), fetched.end(), nullptr) == fetched.end();
+        if (marks_read)
+            queued_ = doc_.MarkFetchedAsRead(Ids(), fetched, CDocInterface::kReadShareList, read_owner_);
+    } else if (marks_read) {
         queued_ = doc_.MarkAsRead(Ids(), CDocInterface::kReadShareList, read_owner_);
+    }
 
     if (!read_only_) {
         if (result == kIdOk) {
             QueueKeySignatures();
-            if (combined_.is_equal(unedited_)) {
+            if (!changed) {
                 doc_.Ask(QString::fromLatin1(kUnchanged), PromptIcon::None, PromptButtons::Ok);
                 if (doc_.IsSessionUp())
                     UnlockLockedForEdit();
             } else {
-                QueueChanges();
+                QueueChanges(fetched_still_current ? &fetched : nullptr);
             }
         } else {
             UnlockLockedForEdit();
@@ -317,7 +341,18 @@ void CDocInterface::ShareListEdit::QueueKeySignatures()
     Enqueue(std::move(action));
 }
 
-void CDocInterface::ShareListEdit::QueueChanges()
+std::vector<const vellumcrest_object_info*>
+CDocInterface::ShareListEdit::FetchAll(std::vector<vellumcrest_object_info>& infos, std::uint32_t mask)
+{
+    infos = std::vector<vellumcrest_object_info>(documents_.size());
+    std::vector<const vellumcrest_object_info*> fetched(documents_.size(), nullptr);
+    for (std::size_t i = 0; i < documents_.size(); ++i)
+        if (doc_.FetchObjectInfo(infos[i], true, documents_[i].id, mask))
+            fetched[i] = &infos[i];
+    return fetched;
+}
+
+void CDocInterface::ShareListEdit::QueueChanges(const std::vector<const vellumcrest_object_info*>* fetched)
 {
     const bool by_folder = mode_ == 3;
     vc::shell::ActionPump& pump = doc_.ports_.central.Pump();
@@ -332,11 +367,20 @@ void CDocInterface::ShareListEdit::QueueChanges()
     std::vector<std::uint64_t> timestamps;
     std::vector<ShareListChangeEntry> entries;
     QStringList run_path;
-    for (const EditedDocument& document : documents_) {
-        vellumcrest_object_info info;
-        if (!doc_.FetchObjectInfo(info, true, document.id, kChangeMask) ||
-            !info.has(vellumcrest_object_info::kShareList))
+    for (std::size_t i = 0; i < documents_.size(); ++i) {
+        const EditedDocument& document = documents_[i];
+        std::optional<vellumcrest_object_info> fetched_here;
+        const vellumcrest_object_info* found = nullptr;
+        if (fetched != nullptr) {
+            found = (*fetched)[i];
+        } else {
+            fetched_here.emplace();
+            if (doc_.FetchObjectInfo(*fetched_here, true, document.id, kChangeMask))
+                found = &*fetched_here;
+        }
+        if (found == nullptr || !found->has(vellumcrest_object_info::kShareList))
             continue;
+        const vellumcrest_object_info& info = *found;
         vellumcrest_object_share_list own;
         info.share_list.copy(own);
         const bool keeps_lock = KeepsLock(document);

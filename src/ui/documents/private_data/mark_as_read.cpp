@@ -13,6 +13,7 @@
 #include "ui/shell/filter_tree/host_tree_view.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -44,8 +45,11 @@ std::unique_ptr<ReadMarkChanges> ReadMarkChange(const vellumcrest_object_info& i
         change->TasksSeen = header.GetTasksRevision();
     }
     // A share list whose last change could not be read is not called unread.
+    // Only the parts the read marks ask for count, whatever else a caller
+    // fetched with them.
+    const std::uint32_t present = info.presence_flags & read_texts::kReadMarkFetchMask;
     const bool share_list_known =
-        info.has(vellumcrest_object_info::kShareList) || info.has(vellumcrest_object_info::kShareListChange);
+        (present & (vellumcrest_object_info::kShareList | vellumcrest_object_info::kShareListChange)) != 0;
     if ((parts & CDocInterface::kReadShareList) != 0 && share_list_known &&
         data.IsShareListUnread(info, user)) {
         change->ChangeMask |= ReadMarkChanges::kShareListSeen;
@@ -93,6 +97,26 @@ bool CDocInterface::MarkAsReadAll(std::uint32_t owner_id)
 bool CDocInterface::MarkAsRead(const std::vector<std::int64_t>& ids, std::uint32_t parts,
                                std::uint32_t owner_id)
 {
+    std::optional<vellumcrest_object_info> info;
+    return QueueReadMarks(ids, parts, owner_id, [&](std::size_t i) -> const vellumcrest_object_info* {
+        info.emplace();
+        return FetchObjectInfo(*info, true, ids[i], read_texts::kReadMarkFetchMask) ? &*info : nullptr;
+    });
+}
+
+bool CDocInterface::MarkFetchedAsRead(const std::vector<std::int64_t>& ids,
+                                      const std::vector<const vellumcrest_object_info*>& infos,
+                                      std::uint32_t parts, std::uint32_t owner_id)
+{
+    if (infos.size() != ids.size())
+        VC_FATAL_TEXT("CDocInterface::MarkFetchedAsRead", "the fetched documents do not match the ids");
+    return QueueReadMarks(ids, parts, owner_id, [&infos](std::size_t i) { return infos[i]; });
+}
+
+bool CDocInterface::QueueReadMarks(const std::vector<std::int64_t>& ids, std::uint32_t parts,
+                                   std::uint32_t owner_id,
+                                   const std::function<const vellumcrest_object_info*(std::size_t)>& info_of)
+{
     if (IsLockedOut())
         return false;
     const std::string user = GetCurrentUserName().toStdString();
@@ -104,20 +128,20 @@ bool CDocInterface::MarkAsRead(const std::vector<std::int64_t>& ids, std::uint32
         // the end stops the command before most of the work; the lists are
         // turned round once at the end to keep the documents' order.
         for (std::size_t i = ids.size(); i-- > 0;) {
-            vellumcrest_object_info info;
-            if (!FetchObjectInfo(info, true, ids[i], read_texts::kReadMarkFetchMask)) {
+            const vellumcrest_object_info* info = info_of(i);
+            if (info == nullptr) {
                 Ask(QString::fromLatin1(read_texts::kDocumentVanished), PromptIcon::Warning,
                     PromptButtons::Ok);
                 return false;
             }
-            if (std::unique_ptr<ReadMarkChanges> change = ReadMarkChange(info, parts, user)) {
+            if (std::unique_ptr<ReadMarkChanges> change = ReadMarkChange(*info, parts, user)) {
                 marked.push_back(ids[i]);
                 changes.push_back(std::move(change));
             }
         }
     }
     if (marked.size() != changes.size())
-        VC_FATAL("CDocInterface::MarkAsRead");
+        VC_FATAL("CDocInterface::QueueReadMarks");
     if (marked.empty())
         return false;
     std::reverse(marked.begin(), marked.end());

@@ -11,7 +11,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
 
 namespace vc::test::sharing_test {
 namespace {
@@ -306,6 +308,51 @@ TEST(Sharing, ReadOnlyStillMarksTheListsSeen)
     ASSERT_NE(change, nullptr);
     EXPECT_EQ(change->ChangeMask, private_data_fixture::Changes::kShareListSeen);
     EXPECT_EQ(f.PumpMessages(), 1u);
+}
+
+TEST(Sharing, AChangedListMarksTheListsSeenFromTheSameReadOfEachDocument)
+{
+    for (const bool vanishes : {false, true}) {
+        SCOPED_TRACE(vanishes ? "2 vanishes in the dialog" : "both stay");
+        SharingFixture f;
+        ASSERT_TRUE(f.Begin());
+        f.Doc(1);
+        f.Doc(2);
+        f.documents[1].share_list_timestamp = 9;
+        f.documents[1].share_list_modifier = "bob";
+        f.dialogs.security = [&f, vanishes](DocSecurityDlgParams& params) {
+            params.share_list->set_share("bob", permission::kReader);
+            f.harness.engine.ClearCalls();
+            if (vanishes)
+                f.documents.erase(2);
+            return kIdOk;
+        };
+        if (vanishes)
+            f.harness.prompter.Answer(PromptAnswer::Ok);
+        EXPECT_TRUE(f.doc.EditDocumentShareList({1, 2}, 0, false, nullptr));
+        const std::vector<const Action*> modify = f.OfType(13);
+        ASSERT_EQ(modify.size(), 1u);
+        if (vanishes) {
+            // The warning of the read marks, and no read mark; the change still goes.
+            EXPECT_EQ(f.PromptTexts(),
+                      std::vector<QString>{"One of the documents you have selected no longer exists."});
+            EXPECT_EQ(f.Queue().Count(), 1u);
+            EXPECT_EQ(modify[0]->object_ids, Ids{1});
+            continue;
+        }
+        EXPECT_EQ(std::count(f.harness.engine.calls().begin(), f.harness.engine.calls().end(),
+                             std::string("get_object_info")),
+                  2);
+        ASSERT_EQ(f.Queue().Count(), 2u);
+        EXPECT_EQ(f.Queue().At(0).object_ids, Ids{1});
+        const private_data_fixture::Changes* change = f.QueuedChange(0, 0);
+        ASSERT_NE(change, nullptr);
+        EXPECT_EQ(change->ChangeMask, private_data_fixture::Changes::kShareListSeen);
+        EXPECT_EQ(change->ShareListSeen, 9u);
+        EXPECT_EQ(modify[0]->object_ids, (Ids{1, 2}));
+        for (const ShareListChangeEntry& entry : modify[0]->share_list_changes)
+            EXPECT_TRUE(entry.fields.share_list.contains("bob"));
+    }
 }
 
 TEST(Sharing, OfflineOnlyYesShowsTheListReadOnlyAndNothingIsQueued)
