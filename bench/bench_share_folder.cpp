@@ -115,6 +115,10 @@ int main(int argc, char** argv)
     double floor_best = std::numeric_limits<double>::max();
     std::size_t requests = 0;
     for (int round = 0; round < std::max(rounds, 1); ++round) {
+        // The fake engine's call log is the bench's, not the client's: left to
+        // grow over the rounds, its reallocations land on whichever side
+        // happens to make the call that fills it.
+        bench.harness.engine.ClearCalls();
         bench.dialogs.seconds = 0;
         Stopwatch share;
         require(bench.doc.EditDocumentShareList(bench.ids, 3, false, nullptr), "the changes queued");
@@ -126,6 +130,7 @@ int main(int argc, char** argv)
         require(changed == documents, "every document's list changed");
         queue.RemoveAll();
 
+        bench.harness.engine.ClearCalls();
         Stopwatch floor;
         std::size_t shared = 0;
         for (const std::int64_t id : bench.ids) {
