@@ -295,6 +295,55 @@ TEST(Sharing, AFolderTreeSendsOneChangePerFolderRunUnderOneOwner)
     EXPECT_TRUE(f.OfType(11).empty());
 }
 
+TEST(Sharing, TheDialogShowsTheFolderPathItsModeNames)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t mode;
+        std::vector<std::string> first;
+        std::vector<std::string> second;
+        bool first_header_unreadable;
+        QStringList folder_path;
+    };
+    const std::vector<Case> cases = {
+        {"one document: the first's", 0, {"Projects", "Old"}, {"Drafts"}, false, {"Projects", "Old"}},
+        {"a folder: the first's", 2, {"Projects"}, {"Drafts"}, false, {"Projects"}},
+        {"equal ignoring case", 1, {"Projects", "Old"}, {"projects", "OLD"}, false, {"Projects", "Old"}},
+        {"one folder more", 1, {"Projects"}, {"Projects", "Old"}, false, {}},
+        {"other folders", 1, {"Projects"}, {"Drafts"}, false, {}},
+        {"a header that did not come", 0, {"Projects"}, {"Projects"}, true, {}},
+        {"a folder tree: none", 3, {"Projects"}, {"Projects"}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharingFixture f;
+        ASSERT_TRUE(f.Begin());
+        f.Doc(1, c.first);
+        f.Doc(2, c.second);
+        f.documents[1].header_unreadable = c.first_header_unreadable;
+        f.doc.EditDocumentShareList({1, 2}, c.mode, false, nullptr);
+        ASSERT_EQ(f.dialogs.security_dialogs.size(), 1u);
+        EXPECT_EQ(f.dialogs.security_dialogs[0].folder_path, c.folder_path);
+    }
+}
+
+TEST(Sharing, AFolderTreeDocumentWhoseHeaderDidNotComeGoesInARunOfItsOwn)
+{
+    SharingFixture f;
+    ASSERT_TRUE(f.Begin());
+    f.Doc(1, {"A"});
+    f.Doc(2, {"A"});
+    f.Doc(3, {"A"});
+    f.documents[2].header_unreadable = true;
+    f.AddBobOnOk();
+    EXPECT_TRUE(f.doc.EditDocumentShareList({1, 2, 3}, 3, false, nullptr));
+    const std::vector<const Action*> changes = f.OfType(13);
+    ASSERT_EQ(changes.size(), 3u);
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        EXPECT_EQ(changes[i]->object_ids, Ids{static_cast<std::int64_t>(i + 1)});
+}
+
 TEST(Sharing, ReadOnlyStillMarksTheListsSeen)
 {
     SharingFixture f;
