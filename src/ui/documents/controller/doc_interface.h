@@ -52,6 +52,9 @@ namespace vc::documents {
 class CommandOwner;
 class SharedChecksumList;
 class WorkFileChecker;
+namespace private_data {
+class ReadMarkGatherer;
+} // namespace private_data
 } // namespace vc::documents
 
 namespace vc::shell {
@@ -330,6 +333,10 @@ public:
     // Queues one private-data change per document with an unread part among
     // the parts asked for (in id order). True when a request was queued.
     bool MarkAsRead(const std::vector<std::int64_t>& ids, std::uint32_t parts, std::uint32_t owner_id);
+    // The same for read marks a command gathered while it read the documents
+    // for its own work, so that each is fetched once; when one of them
+    // vanished, MarkAsRead's warning and nothing queued.
+    bool MarkFetchedAsRead(vc::documents::private_data::ReadMarkGatherer&& gathered, std::uint32_t owner_id);
     bool MarkDocumentAsRead(std::int64_t id, std::uint32_t parts, std::uint32_t owner_id);
     bool FlagDocumentsCommand(std::uint32_t owner_id);
     // The flag dialog over the documents' common flag; read-only unless
@@ -621,6 +628,8 @@ public:
     bool IsOpenForEditing(std::int64_t id, std::string& work_file) const;
 
 private:
+    // One request with the gathered read marks, when there are any.
+    bool QueueReadMarks(vc::documents::private_data::ReadMarkGatherer&& gathered, std::uint32_t owner_id);
     // The transfers' continuations: a download walk after one of its
     // downloads ended (aborted: its head is passed over), and a backup run
     // after one of its uploads.
