@@ -358,14 +358,27 @@ BatchFigures import_batch(AliceImports& alice, const std::string& folder, const 
 
 // The same documents made through the engine directly: one create, its
 // answer, one upload, its answer, then the next. The dispatch is off.
-double direct_path(AliceImports& alice, const std::string& folder, std::size_t count,
-                   const std::string& target)
+struct DirectFigures
 {
+    double seconds = 0;
+    double first = 0;
+    double last = 0;
+};
+
+DirectFigures direct_path(AliceImports& alice, const std::string& folder, std::size_t count,
+                          const std::string& target)
+{
+    DirectFigures figures;
+    double last_started = 0;
     alice.window.central = nullptr;
     const std::uint64_t stamp = alice.UsersStamp();
     const std::uint32_t chunk = alice.central.GetUserOptions().Items().upload_chunk_kb * 1024;
     const Stopwatch watch;
     for (std::size_t i = 0; i < count; ++i) {
+        if (i == kEdgeFiles)
+            figures.first = watch.seconds();
+        if (i == count - kEdgeFiles)
+            last_started = watch.seconds();
         const std::string name = "file" + std::to_string(i) + ".txt";
         const std::string path = folder + "/" + name;
         std::vector<std::string> key;
@@ -420,9 +433,10 @@ double direct_path(AliceImports& alice, const std::string& folder, std::size_t c
                     kImportDeadlineMs),
                 "the upload's completion");
     }
-    const double seconds = watch.seconds();
+    figures.seconds = watch.seconds();
+    figures.last = figures.seconds - last_started;
     alice.window.central = &alice.central;
-    return seconds;
+    return figures;
 }
 
 } // namespace
@@ -450,13 +464,14 @@ int main(int argc, char** argv)
     const double setup_seconds = setup.seconds();
 
     BatchFigures batch_best;
-    double direct_best = std::numeric_limits<double>::max();
+    DirectFigures direct_best;
     for (int round = 0; round < std::max(rounds, 1); ++round) {
         const BatchFigures batch = import_batch(alice, folder, "Batch " + std::to_string(round));
         if (batch_best.seconds == 0 || batch.seconds < batch_best.seconds)
             batch_best = batch;
-        direct_best =
-            std::min(direct_best, direct_path(alice, folder, files, "Direct " + std::to_string(round)));
+        const DirectFigures direct = direct_path(alice, folder, files, "Direct " + std::to_string(round));
+        if (direct_best.seconds == 0 || direct.seconds < direct_best.seconds)
+            direct_best = direct;
     }
 
     std::printf("Import of %zu files of 4 KiB as one batch to the office over loopback\n"
@@ -464,10 +479,12 @@ int main(int argc, char** argv)
                 files, rounds, setup_seconds);
     std::printf("  batch import, to the last upload        %9.1f ms  %8.2f ms a file\n",
                 batch_best.seconds * 1000.0, batch_best.seconds * 1000.0 / static_cast<double>(files));
-    std::printf("  engine facade, create and upload each   %9.1f ms  %8.2f ms a file\n", direct_best * 1000.0,
-                direct_best * 1000.0 / static_cast<double>(files));
+    std::printf("  engine facade, create and upload each   %9.1f ms  %8.2f ms a file\n",
+                direct_best.seconds * 1000.0, direct_best.seconds * 1000.0 / static_cast<double>(files));
+    std::printf("    its first and last %zu files           %9.1f ms  %9.1f ms\n", kEdgeFiles,
+                direct_best.first * 1000.0, direct_best.last * 1000.0);
     std::printf("  batch / direct                          %9.2f (goal: within 1.5)\n",
-                batch_best.seconds / std::max(direct_best, 1e-9));
+                batch_best.seconds / std::max(direct_best.seconds, 1e-9));
     std::printf("  first %zu files                          %9.1f ms\n", kEdgeFiles,
                 batch_best.first * 1000.0);
     std::printf("  last %zu files                           %9.1f ms\n", kEdgeFiles,
