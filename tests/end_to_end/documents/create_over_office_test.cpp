@@ -6,14 +6,28 @@
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
 #include "support/office_versions.h"
 #include "support/ui/modal_script.h"
+#include "ui/components/users_tree/users_tree_ctrl.h"
+#include "ui/documents/create_wizard/create_wiz_dlg.h"
+#include "ui/documents/create_wizard/create_wiz_page_share.h"
+#include "ui/documents/sharing/share_list_editor.h"
 #include "ui/shell/ports/chat_log_record.h"
 
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace vc::test::create_over_office_test {
 namespace {
+
+bool OwnerMayWrite(const QString& path)
+{
+    struct stat status
+    {
+    };
+    return ::stat(path.toStdString().c_str(), &status) == 0 && (status.st_mode & S_IWUSR) != 0;
+}
 
 class CreateOverOffice : public DocumentsOverOffice
 {
@@ -102,8 +116,17 @@ TEST_F(CreateOverOffice, TheNewCommandUploadsTheWizardsFileAsTheWorkFile)
         ModalScript script;
         script.Expect(QStringLiteral("Vellumcrest - New Document"))
             .Type(QString::number(1170), QStringLiteral("Projects"))
+            .Tick(QStringLiteral("Keep locked after upload"), false)
             .Press(QStringLiteral("Next >"))
+            .Run([](QWidget* modal) {
+                static_cast<CCreateWizDlg*>(modal)->SharePage()->Editor().Tree().SetShareList(
+                    make_share_list({{"bob", kReader}}), true);
+            })
             .Press(QStringLiteral("Finish"));
+        // Bob's key is not signed: alice shares with him all the same.
+        script.Expect(QStringLiteral("Vellumcrest - Key Trust Warning")).Press(QStringLiteral("OK"));
+        script.Expect(QStringLiteral("Vellumcrest - Untrusted Users")).Press(QStringLiteral("Ignore"));
+        alice->prompter.Answer(PromptAnswer::Yes);
         ASSERT_TRUE(alice->documents().CreateDocWizard(QStringLiteral("Plan.txt"), QString()));
         EXPECT_TRUE(script.finished());
     }
@@ -115,8 +138,28 @@ TEST_F(CreateOverOffice, TheNewCommandUploadsTheWizardsFileAsTheWorkFile)
     const auto* header = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->GetPathFolders(), std::vector<std::string>{"Projects"});
-    // The wizard's file became the document's work file.
-    EXPECT_TRUE(QFileInfo::exists(WorkFolder("alice") + "Projects/Plan.txt"));
+
+    // The wizard's file became the document's work file; without keep
+    // locked it ends as a read-only copy of version 1, unlocked.
+    const QString work = WorkFolder("alice") + "Projects/Plan.txt";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::uint32_t version = 0;
+            bool locked = true;
+            std::string file;
+            return alice->documents().GetStateObject().GetWorkInfo(id, version, locked, file) && !locked &&
+                   version != 0 && QString::fromStdString(file) == work;
+        },
+        kDocumentWait));
+    EXPECT_TRUE(WaitForLock(*alice, id, {}));
+    EXPECT_TRUE(QFileInfo::exists(work));
+    EXPECT_FALSE(OwnerMayWrite(work));
+
+    // Bob, on the share list, lists the new document.
+    std::unique_ptr<UserWindow> bob = OpenWindow("bob");
+    EXPECT_EQ(FindDocument(*bob, "Plan.txt"), id);
+    SelectRows(*bob, {id});
+    CloseWindow(bob);
     CloseWindow(alice);
 }
 
