@@ -114,7 +114,8 @@ QByteArray EditedOnePercent(QByteArray text)
 {
     const qsizetype piece = text.size() / 100 / 30;
     for (qsizetype k = 0; k < 30; ++k)
-        text.replace(text.size() / 30 * k + 500, piece, GeneratedText(piece, 1000 + static_cast<std::uint64_t>(k)));
+        text.replace(text.size() / 30 * k + 500, piece,
+                     GeneratedText(piece, 1000 + static_cast<std::uint64_t>(k)));
     return text;
 }
 
@@ -230,7 +231,8 @@ struct Person
     std::uint32_t CompleteVersion(std::int64_t id) const
     {
         vellumcrest_object_info info;
-        if (!Info(id, vellumcrest_object_info::kVersionSummary, info) || info.is_uploading || info.get_current_version_id() != info.get_last_complete_version_id())
+        if (!Info(id, vellumcrest_object_info::kVersionSummary, info) || info.is_uploading ||
+            info.get_current_version_id() != info.get_last_complete_version_id())
             return 0;
         return info.get_last_complete_version_id();
     }
@@ -350,8 +352,9 @@ protected:
     }
     static void Picture(const Person& person, const QString& step)
     {
-        const QString path = PictureFolder() + QStringLiteral("/program-documents-%1-%2.png")
-                                                   .arg(step, QString::fromStdString(person.user));
+        const QString path =
+            PictureFolder() +
+            QStringLiteral("/program-documents-%1-%2.png").arg(step, QString::fromStdString(person.user));
         EXPECT_TRUE(person.window().grab().save(path)) << path.toStdString();
     }
 
@@ -406,11 +409,7 @@ protected:
         if (!person.app.InitInstance())
             return false;
         const bool settled = test::WaitUntil(
-            [&] {
-                return person.Settled() &&
-                       test::UploadsSettled(person.wiring(), true);
-            },
-            kProgramWait);
+            [&] { return person.Settled() && test::UploadsSettled(person.wiring(), true); }, kProgramWait);
         EXPECT_TRUE(script.finished()) << person.user;
         EXPECT_TRUE(settled) << person.connection().toStdString() << ": "
                              << person.LogLines().join(QLatin1Char('|')).toStdString();
@@ -534,7 +533,8 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
                 HTREEITEM bob_item = tree.FindUserItem("bob");
                 ASSERT_NE(bob_item, nullptr);
                 tree.SetCurrentItem(bob_item);
-                static_cast<QAbstractButton*>(FindControl(&page->Editor(), kIdShareEditorPermission))->click();
+                static_cast<QAbstractButton*>(FindControl(&page->Editor(), kIdShareEditorPermission))
+                    ->click();
             })
             .Press(QStringLiteral("Finish"));
         alice.Run(shell::kFirstNewDocumentCommand);
@@ -580,7 +580,8 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
 
         ASSERT_TRUE(bob.SelectRow(id));
         test::ModalScript warned;
-        warned.Expect(QStringLiteral("Vellumcrest - Download Required")).Press(QStringLiteral("Download && View"));
+        warned.Expect(QStringLiteral("Vellumcrest - Download Required"))
+            .Press(QStringLiteral("Download && View"));
         warned.Expect(QStringLiteral("Vellumcrest - View Warning")).Press(QStringLiteral("OK"));
         bob.Run(kViewCommand);
         QString viewed;

@@ -24,8 +24,8 @@ public:
             {"XDG_STATE_HOME", home / ".local/state"}};
         for (const auto& [name, folder] : folders) {
             std::filesystem::create_directories(folder);
-            variables_.push_back(
-                std::make_unique<ScopedEnvironmentVariable>(name, QByteArray::fromStdString(folder.string())));
+            variables_.push_back(std::make_unique<ScopedEnvironmentVariable>(
+                name, QByteArray::fromStdString(folder.string())));
         }
     }
 
