@@ -104,6 +104,12 @@ bool CDocInterface::CreateDocWizard(const QString& proposed_name, const QString&
         return give_up(QString::fromLatin1(kNotMovedBox));
     }
 
+    // The wizard always asks for the source to be wiped after its upload (it
+    // thinks of a template copy), but the file now is the document's work
+    // file, checked out and perhaps edited while the upload runs: it stays,
+    // as a read-only copy once unlocked or checked out when kept locked.
+    run.settings.secure_delete_source_files = false;
+
     CreateRequestSource source;
     source.path = path;
     CreateRequestOptions options;

@@ -167,8 +167,9 @@ TEST(Sharing, DocumentsLockedByOthersAreCountedAndEditGoesOnWithoutThem)
         } else {
             EXPECT_TRUE(f.Queue().IsEmpty());
             ASSERT_EQ(f.dialogs.security_dialogs.size(), answer == kIdView ? 1u : 0u);
-            if (answer == kIdView)
+            if (answer == kIdView) {
                 EXPECT_TRUE(f.dialogs.security_dialogs[0].read_only);
+            }
         }
     }
 }
@@ -187,8 +188,9 @@ TEST(Sharing, EveryDocumentBlockedAsksForReadOnly)
         f.doc.EditDocumentShareListCommand();
         EXPECT_EQ(f.PromptTexts(), std::vector<QString>{kNoneChangeable});
         ASSERT_EQ(f.dialogs.security_dialogs.size(), answer == PromptAnswer::Yes ? 1u : 0u);
-        if (answer == PromptAnswer::Yes)
+        if (answer == PromptAnswer::Yes) {
             EXPECT_TRUE(f.dialogs.security_dialogs[0].read_only);
+        }
         EXPECT_TRUE(f.Queue().IsEmpty());
     }
 }
@@ -287,8 +289,9 @@ TEST(Sharing, AFolderTreeSendsOneChangePerFolderRunUnderOneOwner)
     for (std::size_t i = 0; i < changes.size(); ++i) {
         EXPECT_EQ(changes[i]->owner_id, changes[0]->owner_id);
         EXPECT_EQ(changes[i]->completion_text.isEmpty(), i + 1 < changes.size());
-        for (const ShareListChangeEntry& change : changes[i]->share_list_changes)
+        for (const ShareListChangeEntry& change : changes[i]->share_list_changes) {
             EXPECT_TRUE(change.fields.keep_locked);
+        }
     }
     EXPECT_TRUE(f.OfType(11).empty());
 }
@@ -321,8 +324,9 @@ TEST(Sharing, OfflineOnlyYesShowsTheListReadOnlyAndNothingIsQueued)
         f.harness.prompter.Answer(answer);
         EXPECT_FALSE(f.doc.EditDocumentShareList({1}, 0, false, nullptr));
         ASSERT_EQ(f.dialogs.security_dialogs.size(), answer == PromptAnswer::Yes ? 1u : 0u);
-        if (answer == PromptAnswer::Yes)
+        if (answer == PromptAnswer::Yes) {
             EXPECT_TRUE(f.dialogs.security_dialogs[0].read_only);
+        }
         // Read marks go to the office only while online.
         EXPECT_TRUE(f.Queue().IsEmpty());
     }

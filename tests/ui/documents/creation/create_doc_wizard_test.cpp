@@ -47,6 +47,7 @@ TEST(CreateDocWizard, TheWizardsFileBecomesTheNewDocumentsWorkFile)
     ASSERT_EQ(create.open_handles.size(), 1u);
     EXPECT_EQ(::lseek(create.open_handles[0], 0, SEEK_CUR), 0);
     EXPECT_TRUE(create.version_flag);
+    // The wizard asked for the source to be wiped, but it is the work file now.
     EXPECT_FALSE(create.upload_flag);
     EXPECT_FALSE(create.transfer_flag);
     const CreateObjectEntry& entry = create.create_parameters.at(0);
@@ -130,6 +131,19 @@ TEST(CreateDocWizard, EachFailureBoxStillSendsTheKeySignatures)
              f.harness.secure_deleter.unmovable.insert(f.ProjectsPath("Plan.txt"));
          },
          "", "CDocInterface::CreateDocWizard - DoSecureDelete failed"},
+        {"the work folder cannot be made",
+         [](CreateFixture& f) {
+             // The stray file's wipe is where the work folder turns into a file.
+             QDir().mkpath(f.WorkFolder() + "Projects");
+             WriteBytes(f.ProjectsPath("Plan.txt"), "old");
+             f.harness.secure_deleter.after_enqueue = [&f](const QString&) {
+                 const QString work = f.WorkFolder();
+                 QDir(work).removeRecursively();
+                 WriteBytes(work.chopped(1), "not a folder");
+             };
+         },
+         "Unable to create new document because the work directory could not be created.",
+         "CDocInterface::CreateDocWizard - BuildRestrictedDirectoryStructure failed"},
         {"the new file is gone", [](CreateFixture& f) { QFile::remove(f.WizardFile()); },
          "Unable to create new document because one the file could not be moved to its work location.",
          "CDocInterface::CreateDocWizard - MoveFile failed"},
@@ -170,8 +184,9 @@ TEST(CreateDocWizard, EachFailureBoxStillSendsTheKeySignatures)
                       f.ProjectsPath("Plan.txt")
                 : failure.box;
         EXPECT_EQ(f.PromptTexts(), std::vector<QString>{box});
-        if (failure.log_prefix != nullptr)
+        if (failure.log_prefix != nullptr) {
             EXPECT_TRUE(log.contains_prefix(failure.log_prefix));
+        }
         ASSERT_EQ(f.QueuedTypes(), std::vector<int>{5});
         EXPECT_EQ(f.Queue().At(0).key_signatures.size(), 2u);
         EXPECT_EQ(f.Queue().At(0).owner_id, 0u);
@@ -207,16 +222,51 @@ TEST(CreateDocWizard, AWizardThatDidNotFinishQueuesNothing)
     }
 }
 
-TEST(CreateDocWizard, MissingSnapshotsEndItQuietly)
+// The hourglass covers the preparation only: never the wizard itself, and
+// it is gone on every way out.
+TEST(CreateDocWizard, EndsQuietlyWithoutSnapshotsOrWhileLockedOut)
 {
-    for (const char* missing : {"get_local_users_info", "get_local_share_groups"}) {
-        SCOPED_TRACE(missing);
+    struct Quiet
+    {
+        const char* label;
+        const char* failing_call;
+        bool locked_out;
+        int waits;
+    };
+    const Quiet cases[] = {
+        {"no users", "get_local_users_info", false, 1},
+        {"no share groups", "get_local_share_groups", false, 1},
+        {"locked out", nullptr, true, 0},
+    };
+    for (const Quiet& c : cases) {
+        SCOPED_TRACE(c.label);
         CreateFixture f;
         ASSERT_TRUE(f.Begin());
-        f.harness.engine.script.failing_calls.insert(missing);
+        if (c.failing_call != nullptr)
+            f.harness.engine.script.failing_calls.insert(c.failing_call);
+        f.harness.frame.locked_out = c.locked_out;
+        const int waits_before = f.harness.waits.begun;
         EXPECT_FALSE(f.doc.CreateDocWizard("Plan.txt", QString()));
         EXPECT_EQ(f.dialogs.create_wizard_runs, 0);
         EXPECT_TRUE(f.PromptTexts().empty());
+        EXPECT_EQ(f.harness.waits.begun - waits_before, c.waits);
+        EXPECT_EQ(f.harness.waits.depth, 0);
+    }
+}
+
+TEST(CreateDocWizard, TheWizardIsShownWithoutTheHourglass)
+{
+    for (const int result : {kIdWizFinish, 2, -2}) {
+        SCOPED_TRACE(result);
+        CreateFixture f;
+        ASSERT_TRUE(f.Begin());
+        f.NewDocumentWizard("Plan.txt", "new text");
+        f.wizard_result = result;
+        const int waits_before = f.harness.waits.begun;
+        f.doc.CreateDocWizard("Plan.txt", QString());
+        EXPECT_EQ(f.harness.waits.begun - waits_before, 1);
+        EXPECT_EQ(f.wait_depth_in_wizard, 0);
+        EXPECT_EQ(f.harness.waits.depth, 0);
     }
 }
 

@@ -44,6 +44,7 @@ public:
             seen_snapshots =
                 info.users != nullptr && info.share_groups != nullptr && info.folder_tree != nullptr;
             seen_settings = *info.settings;
+            wait_depth_in_wizard = harness.waits.depth;
             if (complete)
                 complete(info);
             return wizard_result;
@@ -61,6 +62,8 @@ public:
             info.settings->first_version_description = "First";
             info.settings->request_read_receipt = true;
             info.settings->keep_locked_after_upload = true;
+            // The wizard's names page ticks this for every new document.
+            info.settings->secure_delete_source_files = true;
             doc_session_fixture::WriteBytes(WizardFile(), content);
             info.files->append(WizardFile());
             if (signatures >= 0) {
@@ -86,6 +89,7 @@ public:
     std::int32_t seen_mode = -1;
     bool seen_snapshots = false;
     DocumentCreateSettings seen_settings;
+    int wait_depth_in_wizard = -1;
 };
 
 } // namespace vc::test::create_fixture
