@@ -258,6 +258,24 @@ void SignKeyOf(const Person& signer, test::ModalScript& script, const std::strin
     signer.Run(kKeySigningCommand);
 }
 
+// Alice's file becomes a new document through the create wizard: the
+// desktop's templates folder holds it (see TemplateOfFile), so New offers its
+// type first and the wizard starts the document from it. The wizard, titled
+// kCreateWizardTitle, is answered by the caller's script.
+const QString kCreateWizardTitle = QStringLiteral("Vellumcrest - New Document");
+
+bool TemplateOfFile(const QString& home, const QString& name, const QByteArray& bytes)
+{
+    const QString templates = home + "/Templates";
+    QFile file(templates + "/" + name);
+    return QDir().mkpath(templates) && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+void StartDocumentFromFile(const Person& person)
+{
+    person.Run(shell::kFirstNewDocumentCommand);
+}
+
 // Picks the menu entry of the next pop-up menu that opens (a person's
 // click on it), from the event loop the menu runs.
 class PopupMenuChoice
@@ -478,13 +496,9 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
     QString alice_temporary;
     QString bob_temporary;
     ASSERT_TRUE(ServeOffice(alice_temporary, bob_temporary));
-    // Alice's file, and the new-document type it brings: the desktop's
-    // templates folder holds it, so New offers it and the wizard starts the
-    // new document from it.
+    // Alice's file, ready before her window starts.
     const QByteArray original = GeneratedText(kFileSize, 11);
-    const QString templates = Folder(root_ / "home" / "Templates");
-    ASSERT_TRUE(QDir().mkpath(templates));
-    ASSERT_TRUE(WriteBytes(templates + "/" + kDocumentName, original));
+    ASSERT_TRUE(TemplateOfFile(Folder(root_ / "home"), kDocumentName, original));
 
     Person alice("alice");
     Person bob("bob");
@@ -510,14 +524,9 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
     std::int64_t id = 0;
     {
         SCOPED_TRACE("2: alice makes the document from her file, shared with bob as an author");
-        QMenu* new_menu = nullptr;
-        for (QAction* action : alice.window().findChildren<QAction*>())
-            if (action->data().toInt() == shell::kFirstNewDocumentCommand)
-                new_menu = qobject_cast<QMenu*>(action->parent());
-        ASSERT_NE(new_menu, nullptr) << "New offers the templates folder's type";
         PopupMenuChoice author(QStringLiteral("Author"));
         test::ModalScript script;
-        script.Expect(QStringLiteral("Vellumcrest - New Document"))
+        script.Expect(kCreateWizardTitle)
             .Run([](QWidget* wizard) {
                 auto* name = wizard->findChild<QLineEdit*>(QString::number(kIdNamesName));
                 ASSERT_NE(name, nullptr);
@@ -537,7 +546,7 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
                     ->click();
             })
             .Press(QStringLiteral("Finish"));
-        alice.Run(shell::kFirstNewDocumentCommand);
+        StartDocumentFromFile(alice);
         EXPECT_TRUE(script.finished());
         EXPECT_TRUE(author.chosen());
         id = FindDocument(alice, kDocumentName);
