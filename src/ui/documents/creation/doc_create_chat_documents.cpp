@@ -6,6 +6,7 @@
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "ui/components/ports/clock.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/creation/write_content.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/state/document_create_settings.h"
 #include "ui/shell/central/central_interface.h"
@@ -39,20 +40,6 @@ bool PathIsTaken(const QString& path)
     {
     };
     return ::lstat(path.toStdString().c_str(), &status) == 0;
-}
-
-bool WriteWholeLog(int fd, const char* data, std::size_t size)
-{
-    std::size_t written = 0;
-    while (written < size) {
-        const ssize_t result = ::write(fd, data + written, size - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-            return false;
-        written += static_cast<std::size_t>(result);
-    }
-    return true;
 }
 
 } // namespace
@@ -139,8 +126,7 @@ bool CDocInterface::CreateChatLogDoc(const ChatLogRecord& chat)
         return false;
     };
     // The transcript with its terminating zero.
-    if (!WriteWholeLog(fd, chat.log_text.c_str(), chat.log_text.size() + 1) ||
-        ::lseek(fd, 0, SEEK_SET) != 0) {
+    if (!WriteContentAndRewind(fd, chat.log_text.c_str(), chat.log_text.size() + 1)) {
         ::close(fd);
         return give_up("unable to write chat log file");
     }

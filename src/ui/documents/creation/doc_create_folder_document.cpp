@@ -3,6 +3,7 @@
 // file is made in a temporary folder and wiped once its upload has left.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/creation/create_wiz_run.h"
+#include "ui/documents/creation/write_content.h"
 #include "ui/shell/local_folders/local_folders.h"
 
 #include <cerrno>
@@ -15,20 +16,6 @@ const char* const kFolderDescription = "This document contains a description of 
 const char* const kNotOpenedFolderBox = "Unable to open folder description file.";
 const char* const kNotWrittenFolderBox = "Unable to write to folder description file.";
 const char* const kNoSizeFolderBox = "Unable to get folder description file size.";
-
-bool WriteWholeText(int fd, const std::string& text)
-{
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t result = ::write(fd, text.data() + written, text.size() - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-            return false;
-        written += static_cast<std::size_t>(result);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -67,7 +54,7 @@ bool CDocInterface::CreateFolderDocument()
         ::open(path.toStdString().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return give_up(kNotOpenedFolderBox);
-    if (!WriteWholeText(fd, run.settings.description) || ::lseek(fd, 0, SEEK_SET) != 0) {
+    if (!WriteContentAndRewind(fd, run.settings.description.data(), run.settings.description.size())) {
         ::close(fd);
         return give_up(kNotWrittenFolderBox);
     }

@@ -6,6 +6,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/creation/write_content.h"
 #include "ui/documents/state/document_create_settings.h"
 #include "ui/security/office_options.h"
 #include "ui/shell/central/central_interface.h"
@@ -26,21 +27,6 @@ constexpr std::int32_t kManagerPermissions = 4095;
 void LogFailure(const char* what)
 {
     LogMessageFormat("CDocInterface::CreateWelcomeDocument - %s", what);
-}
-
-// The whole text, however the kernel splits the write; false on an error.
-bool WriteAll(int fd, const std::string& text)
-{
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t result = ::write(fd, text.data() + written, text.size() - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-            return false;
-        written += static_cast<std::size_t>(result);
-    }
-    return true;
 }
 
 // Whether a work or upload record of the session names the file.
@@ -93,7 +79,7 @@ bool CDocInterface::CreateWelcomeDocument()
         LogFailure(what);
         return false;
     };
-    if (!WriteAll(fd, text) || ::lseek(fd, 0, SEEK_SET) != 0) {
+    if (!WriteContentAndRewind(fd, text.data(), text.size())) {
         ::close(fd);
         return give_up("unable to write welcome file");
     }
