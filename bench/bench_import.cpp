@@ -8,6 +8,14 @@
 // create and one upload after the other.
 // Goals: the batch within 1.5 times the direct path; the last 100 files
 // within 1.2 times the first 100.
+// Beside the clock, each side's processor time (all of the process's
+// threads: the client, its engine and the office) and the batch's state
+// writes, since on a busy machine the wall clock also counts other work.
+// Apart, the two costs of the batch's path the direct one has not, both
+// asked for at every file: the document's first row display after its
+// upload (its new signatures verified and the verification remembered in
+// the local database), shown on 100 of the direct path's documents, and a
+// store of the document state with a batch of all the files in it.
 // Options: --files N (default 5,000), --rounds N (default 2; the best round
 // of each side counts).
 #include "bench_controller_parts.h"
@@ -45,6 +53,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +67,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -310,9 +320,19 @@ void write_files(const std::string& folder, std::size_t count)
     }
 }
 
+// The processor time of all of the process's threads so far.
+double process_cpu_seconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 struct BatchFigures
 {
     double seconds = 0;
+    double cpu_seconds = 0;
+    std::uint64_t state_writes = 0;
     double first = 0;
     double last = 0;
     std::size_t created = 0;
@@ -330,6 +350,8 @@ BatchFigures import_batch(AliceImports& alice, const std::string& folder, const 
     const std::int32_t count = iterator->GetPathCount();
     require(count > static_cast<std::int32_t>(2 * kEdgeFiles), "enough files");
     BatchFigures figures;
+    const std::uint64_t writes_before = alice.doc.GetStateObject().GetWriteCount();
+    const double cpu_before = process_cpu_seconds();
     const Stopwatch watch;
     const std::int64_t batch =
         alice.doc.GetStateObject().AddFileIterator(std::move(iterator), std::move(settings));
@@ -351,6 +373,8 @@ BatchFigures import_batch(AliceImports& alice, const std::string& folder, const 
                 kImportDeadlineMs),
             "the batch imported");
     figures.seconds = watch.seconds();
+    figures.cpu_seconds = process_cpu_seconds() - cpu_before;
+    figures.state_writes = alice.doc.GetStateObject().GetWriteCount() - writes_before;
     figures.last = figures.seconds - last_started;
     figures.created = static_cast<std::size_t>(count);
     return figures;
@@ -360,7 +384,9 @@ BatchFigures import_batch(AliceImports& alice, const std::string& folder, const 
 // answer, one upload, its answer, then the next. The dispatch is off.
 struct DirectFigures
 {
+    std::vector<std::int64_t> ids;
     double seconds = 0;
+    double cpu_seconds = 0;
     double first = 0;
     double last = 0;
 };
@@ -373,6 +399,7 @@ DirectFigures direct_path(AliceImports& alice, const std::string& folder, std::s
     alice.window.central = nullptr;
     const std::uint64_t stamp = alice.UsersStamp();
     const std::uint32_t chunk = alice.central.GetUserOptions().Items().upload_chunk_kb * 1024;
+    const double cpu_before = process_cpu_seconds();
     const Stopwatch watch;
     for (std::size_t i = 0; i < count; ++i) {
         if (i == kEdgeFiles)
@@ -414,6 +441,7 @@ DirectFigures direct_path(AliceImports& alice, const std::string& folder, std::s
         require(alice.engine_client.make_object_unique_id(unique_id, key) &&
                     alice.engine_client.fetch_matching_object_unique_id(unique_id, id) && id != 0,
                 "the created document's id");
+        figures.ids.push_back(id);
         vc::documents::UploadRequest request;
         request.document_id = id;
         request.version = 1;
@@ -434,9 +462,49 @@ DirectFigures direct_path(AliceImports& alice, const std::string& folder, std::s
                 "the upload's completion");
     }
     figures.seconds = watch.seconds();
+    figures.cpu_seconds = process_cpu_seconds() - cpu_before;
     figures.last = figures.seconds - last_started;
     alice.window.central = &alice.central;
     return figures;
+}
+
+// Milliseconds a row display of each document takes, the first time and
+// again, over the first kEdgeFiles of the ids.
+std::pair<double, double> first_displays(AliceImports& alice, const std::vector<std::int64_t>& ids)
+{
+    const std::size_t count = std::min(ids.size(), kEdgeFiles);
+    require(count > 0, "documents to show");
+    const auto display_each = [&] {
+        const Stopwatch watch;
+        for (std::size_t i = 0; i < count; ++i)
+            alice.doc.DisplayDocument(ids[i]);
+        return watch.milliseconds() / static_cast<double>(count);
+    };
+    const double first = display_each();
+    return {first, display_each()};
+}
+
+// Milliseconds one store of the state takes with a batch of the folder's
+// files in it (the batch then forgotten again).
+double state_store(AliceImports& alice, const std::string& folder)
+{
+    CDocState& state = alice.doc.GetStateObject();
+    auto iterator =
+        std::make_unique<VellumcrestFileIterator>(folder, false, std::vector<std::string>{"Stores"});
+    const std::int64_t batch =
+        state.AddFileIterator(std::move(iterator), std::make_unique<DocumentCreateSettings>());
+    state.FlushStore();
+    const std::uint64_t writes_before = state.GetWriteCount();
+    const Stopwatch watch;
+    for (std::size_t i = 0; i < kEdgeFiles; ++i) {
+        state.FileIteratorChanged(batch);
+        state.FlushStore();
+    }
+    const double each = watch.milliseconds() / static_cast<double>(kEdgeFiles);
+    require(state.GetWriteCount() - writes_before == kEdgeFiles, "one write a store");
+    state.RemoveFileIteratorInfo(batch);
+    state.FlushStore();
+    return each;
 }
 
 } // namespace
@@ -474,6 +542,9 @@ int main(int argc, char** argv)
             direct_best = direct;
     }
 
+    const std::pair<double, double> displays = first_displays(alice, direct_best.ids);
+    const double store = state_store(alice, folder);
+
     std::printf("Import of %zu files of 4 KiB as one batch to the office over loopback\n"
                 "(best of %d rounds; set-up %.1f s)\n",
                 files, rounds, setup_seconds);
@@ -485,6 +556,14 @@ int main(int argc, char** argv)
                 direct_best.first * 1000.0, direct_best.last * 1000.0);
     std::printf("  batch / direct                          %9.2f (goal: within 1.5)\n",
                 batch_best.seconds / std::max(direct_best.seconds, 1e-9));
+    std::printf("  processor time, batch and direct        %9.1f ms  %9.1f ms  (%.2f)\n",
+                batch_best.cpu_seconds * 1000.0, direct_best.cpu_seconds * 1000.0,
+                batch_best.cpu_seconds / std::max(direct_best.cpu_seconds, 1e-9));
+    std::printf("  state writes a file                     %9.2f\n",
+                static_cast<double>(batch_best.state_writes) / static_cast<double>(files));
+    std::printf("  apart: a new document's first row display %7.2f ms  (again: %.2f ms)\n", displays.first,
+                displays.second);
+    std::printf("  apart: a state store with the batch in it %7.2f ms\n", store);
     std::printf("  first %zu files                          %9.1f ms\n", kEdgeFiles,
                 batch_best.first * 1000.0);
     std::printf("  last %zu files                           %9.1f ms\n", kEdgeFiles,
