@@ -379,6 +379,40 @@ public:
     // "Message Archive time.rtf". True when the create request was queued;
     // on a failure the file it was given (or moved) is wiped.
     bool CreateMessageArchive(const QString& archive_file);
+    // --- importing local files ---
+    // Import...: the files the user chooses, imported when the session still
+    // allows it.
+    bool ImportFilesCommand();
+    // The files (chosen or dropped) as one batch, one document per file,
+    // after the probe of files other programs hold and the create wizard.
+    // Nothing while locked out or for no files; a file inside the work
+    // folder stops everything with a box. True when the first create
+    // request was queued.
+    bool ImportFiles(const QStringList& files);
+    // Import Directory...: the directory the user chooses.
+    bool ImportDirectoryCommand();
+    // Every file of the directory (its sub-directories' too when the wizard
+    // says so), online only. A directory inside the user's temporary folder
+    // holds copies made here: they move to working paths under names that
+    // do not collide and are imported as work files. title replaces the
+    // wizard's when not empty. True when the first create request was queued.
+    bool ImportDirectory(const QString& directory, const QString& title);
+    // A batch of files inside the work folder (settings taken over); true
+    // when its first create request was queued.
+    bool ImportWorkFiles(std::uint32_t owner_id, const QStringList& paths,
+                         std::unique_ptr<DocumentCreateSettings> settings);
+    // Takes the batch's next file (with resume: its current file again) and
+    // queues its create request, the advance stored first. Files that cannot
+    // be opened are skipped with a status line; a file whose document
+    // exists asks whether to skip it (on resume it was created before and is
+    // skipped silently). False when the batch ended, was stopped or cannot
+    // go on now (it then stays stored).
+    bool ImportNextFile(std::int64_t batch_id, std::uint32_t owner_id, bool resume);
+    // The name a taken copy tries next: "Copy of " becomes "Copy (2) of ",
+    // "Copy (n) of " becomes "Copy (n+1) of " (n below 1 counts as 1), any
+    // other name is "Copy of " and the listed file's name.
+    static QString NextCopyName(const QString& name, const QString& listed_name);
+
     // The text with \ / : ; , * ? " < > | turned into "-".
     static QString FileNameSafeText(const QString& text);
     // Just before a private-data request (type 8) is sent: each change
@@ -640,6 +674,9 @@ private:
     // working path can be made (logged for the operation).
     bool FindUniqueCreateName(const QString& base_name, const QStringList& folders, QString& name,
                               QString& path, const char* operation);
+    // The copies of a temporary folder moved to their working paths and
+    // imported as work files (run: the wizard's settings and owner).
+    bool ImportTemporaryCopies(const QString& directory, CreateWizRun& run);
     // Whether a document of the settings' name and folders exists already,
     // or a work entry of another document names the path.
     bool IsNameOfExistingDocument(const DocumentCreateSettings& settings, const QString& path);

@@ -17,6 +17,9 @@ struct CreateWizRun
     QString template_key;
     // The file whose place proposes the default folders.
     QString default_folders_path;
+    // A folder put after the default folders (an imported directory's own
+    // name); empty for none.
+    QString extra_default_folder;
     // The owner of the key-signature record: 0, or a batch's owner so that
     // a failed batch drops it too.
     std::uint32_t key_signature_owner = 0;

@@ -54,6 +54,8 @@ bool CDocInterface::RunCreateWizard(CreateWizRun& run)
 
         QStringList folders;
         GetDefaultPathFolders(run.default_folders_path, folders);
+        if (!run.extra_default_folder.isEmpty())
+            folders.append(run.extra_default_folder);
         run.settings.folders.clear();
         for (const QString& folder : folders)
             run.settings.folders.push_back(folder.toStdString());

@@ -32,6 +32,24 @@ public:
     }
     int create_wizard_runs = 0;
     std::function<int(CreateWizInfo&)> create_wizard;
+    // The import choosers: what they were asked with, and the scripted choice
+    // (none: a cancel).
+    int ChooseFiles(QStringList& paths, const QString& title, const QString& filter,
+                    QWidget* /*parent*/) override
+    {
+        chooser_titles.push_back(title + QStringLiteral(" [") + filter + QStringLiteral("]"));
+        paths = chosen_files;
+        return chosen_files.isEmpty() ? vc::shell::kResultCancel : 1;
+    }
+    int ChooseFolder(QString& folder, const QString& title, QWidget* /*parent*/) override
+    {
+        chooser_titles.push_back(title);
+        folder = chosen_folder;
+        return chosen_folder.isEmpty() ? vc::shell::kResultCancel : 1;
+    }
+    std::vector<QString> chooser_titles;
+    QStringList chosen_files;
+    QString chosen_folder;
     int RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome) override
     {
         ++reconstructions;
