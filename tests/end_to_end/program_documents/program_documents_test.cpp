@@ -41,7 +41,6 @@
 #include "ui/security/key_signing/key_signing_dialog.h"
 #include "ui/security/key_signing/key_signing_ids.h"
 #include "ui/shell/actions/action_pump.h"
-#include "ui/shell/commands/command_table.h"
 #include "ui/shell/connect/connect_dlg.h"
 #include "ui/shell/filter_tree/filter_info.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
@@ -58,6 +57,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -258,22 +258,22 @@ void SignKeyOf(const Person& signer, test::ModalScript& script, const std::strin
     signer.Run(kKeySigningCommand);
 }
 
-// Alice's file becomes a new document through the create wizard: the
-// desktop's templates folder holds it (see TemplateOfFile), so New offers its
-// type first and the wizard starts the document from it. The wizard, titled
-// kCreateWizardTitle, is answered by the caller's script.
-const QString kCreateWizardTitle = QStringLiteral("Vellumcrest - New Document");
+// Alice's file becomes a new document through Import...: the file chooser
+// takes the file's path as a person types it, the import warning is acknowledged,
+// and the create wizard, titled kImportWizardTitle, is answered by the
+// caller's script.
+const QString kChooserTitle = QStringLiteral("Choose files you want to import into Vellumcrest");
+const QString kImportWizardTitle = QStringLiteral("Vellumcrest - Import Document");
+constexpr int kImportCommand = 32794;
 
-bool TemplateOfFile(const QString& home, const QString& name, const QByteArray& bytes)
+void ChooseFileToImport(test::ModalScript& script, const QString& path)
 {
-    const QString templates = home + "/Templates";
-    QFile file(templates + "/" + name);
-    return QDir().mkpath(templates) && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-void StartDocumentFromFile(const Person& person)
-{
-    person.Run(shell::kFirstNewDocumentCommand);
+    // The file's path typed into the chooser's "File name:" field.
+    script.Expect(kChooserTitle)
+        .Run([](QWidget* window) { ASSERT_NE(qobject_cast<QFileDialog*>(window), nullptr); })
+        .Type(QStringLiteral("fileNameEdit"), path)
+        .Press(QStringLiteral("Open"));
+    script.Expect(QStringLiteral("Vellumcrest - Import Warning")).Press(QStringLiteral("OK"));
 }
 
 // Picks the menu entry of the next pop-up menu that opens (a person's
@@ -498,7 +498,8 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
     ASSERT_TRUE(ServeOffice(alice_temporary, bob_temporary));
     // Alice's file, ready before her window starts.
     const QByteArray original = GeneratedText(kFileSize, 11);
-    ASSERT_TRUE(TemplateOfFile(Folder(root_ / "home"), kDocumentName, original));
+    const QString alice_file = Folder(root_ / "home") + "/" + kDocumentName;
+    ASSERT_TRUE(WriteBytes(alice_file, original));
 
     Person alice("alice");
     Person bob("bob");
@@ -523,17 +524,19 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
 
     std::int64_t id = 0;
     {
-        SCOPED_TRACE("2: alice makes the document from her file, shared with bob as an author");
+        SCOPED_TRACE("2: alice imports her file as a document shared with bob as an author");
         PopupMenuChoice author(QStringLiteral("Author"));
         test::ModalScript script;
-        script.Expect(kCreateWizardTitle)
+        ChooseFileToImport(script, alice_file);
+        script.Expect(kImportWizardTitle)
             .Run([](QWidget* wizard) {
                 auto* name = wizard->findChild<QLineEdit*>(QString::number(kIdNamesName));
                 ASSERT_NE(name, nullptr);
-                name->setText(kDocumentName);
+                EXPECT_EQ(name->text(), kDocumentName) << "the file's own name";
             })
             .Type(QString::number(kIdNamesFolderEdit), kFolder)
             .Tick(QStringLiteral("Keep locked after upload"), false)
+            .Tick(QStringLiteral("Securely delete original file(s)"), false)
             .Press(QStringLiteral("Next >"))
             .Run([](QWidget* wizard) {
                 auto* page = wizard->findChild<CCreateWizPageShare*>();
@@ -546,7 +549,7 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
                     ->click();
             })
             .Press(QStringLiteral("Finish"));
-        StartDocumentFromFile(alice);
+        alice.Run(kImportCommand);
         EXPECT_TRUE(script.finished());
         EXPECT_TRUE(author.chosen());
         id = FindDocument(alice, kDocumentName);
