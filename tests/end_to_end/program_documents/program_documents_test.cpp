@@ -12,22 +12,20 @@
 #include "app/main_frame.h"
 #include "app/main_frame_background.h"
 #include "app/main_frame_wiring.h"
-#include "app/profile_tool.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "server/store/office_version_chunks.h"
 #include "support/generated_content.h"
 #include "support/temp_dir.h"
-#include "support/ui/first_login_script.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/office_program.h"
 #include "support/ui/private_home.h"
+#include "support/ui/program_person.h"
 #include "support/ui/uploads_settled.h"
 #include "support/ui/wait_until.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/list/vellum_list_ctrl.h"
-#include "ui/components/secure_input/obfuscated_edit.h"
 #include "ui/components/shell/launch_recorder.h"
 #include "ui/components/shell/native_app_launcher.h"
 #include "ui/components/tray/system_tray.h"
@@ -36,12 +34,7 @@
 #include "ui/documents/create_wizard/create_wiz_page_share.h"
 #include "ui/documents/pane/doc_list_view.h"
 #include "ui/documents/pane/doc_view.h"
-#include "ui/documents/prompts/check_in_options_dialog.h"
 #include "ui/documents/sharing/share_list_editor.h"
-#include "ui/security/key_signing/key_signing_dialog.h"
-#include "ui/security/key_signing/key_signing_ids.h"
-#include "ui/shell/actions/action_pump.h"
-#include "ui/shell/commands/command_table.h"
 #include "ui/shell/connect/connect_dlg.h"
 #include "ui/shell/filter_tree/filter_info.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
@@ -58,14 +51,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPlainTextEdit>
-#include <QPointer>
 #include <QTest>
-#include <QTextStream>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -76,18 +65,15 @@
 namespace vc::app::program_documents_test {
 namespace {
 
-// Waits, never measures: pass phrases are hashed at full strength, and the
-// sanitizer build runs everything slower.
-constexpr int kProgramWait = 240000;
+using Person = test::ProgramPerson;
+using test::kProgramWait;
 
-constexpr int kKeySigningCommand = 32848;
 constexpr int kViewCommand = 32785;
 constexpr int kEditCommand = 32788;
 constexpr int kDownloadCommand = 32809;
 constexpr int kCheckOutCommand = 32790;
 constexpr int kCheckInCommand = 32791;
 constexpr int kUndoCheckOutCommand = 32787;
-constexpr int kLockedByColumn = 7;
 
 constexpr qsizetype kFileSize = 3 * 1024 * 1024;
 const QString kDocumentName = QStringLiteral("Survey.txt");
@@ -141,215 +127,23 @@ QStringList FilesBelow(const QString& folder)
     return files;
 }
 
-// One person's program: the application object as main makes it, its window
-// and what the window runs its session with.
-struct Person
+// Alice's file becomes a new document through Import...: the file chooser
+// takes the file's path as a person types it, the import warning is acknowledged,
+// and the create wizard, titled kImportWizardTitle, is answered by the
+// caller's script.
+const QString kChooserTitle = QStringLiteral("Choose files you want to import into Vellumcrest");
+const QString kImportWizardTitle = QStringLiteral("Vellumcrest - Import Document");
+constexpr int kImportCommand = 32794;
+
+void ChooseFileToImport(test::ModalScript& script, const QString& path)
 {
-    explicit Person(std::string name) : user(std::move(name)) {}
-
-    CMainFrame& window() const { return *static_cast<CMainFrame*>(app.MainWindow()); }
-    MainFrameWiring& wiring() const { return *app.Wiring(); }
-    vellumcrest_client& client() const { return wiring().Client(); }
-    documents::CDocView& pane() const { return *wiring().Panes().DocumentsPane(); }
-    CVellumListCtrl& list() const { return pane().ListView().GetListCtrl(); }
-    QString connection() const
-    {
-        return window().StatusBar()->PaneText(shell::CClientStatusBar::kConnectionPane);
-    }
-    // The menu command as a person chooses it: its menu opens (and enables
-    // its items), then the item is chosen.
-    void Run(int command_id) const
-    {
-        ASSERT_TRUE(IsEnabled(command_id)) << command_id << " is not enabled";
-        window().CommandAction(command_id)->trigger();
-    }
-    // Whether the command's menu item is enabled when its menu opens.
-    bool IsEnabled(int command_id) const
-    {
-        QAction* action = window().CommandAction(command_id);
-        if (action == nullptr)
-            return false;
-        for (QObject* owner : action->associatedObjects())
-            if (auto* menu = qobject_cast<QMenu*>(owner))
-                emit menu->aboutToShow();
-        return action->isEnabled();
-    }
-    // Online, the login-time checks done and no action waiting or running.
-    bool Settled() const
-    {
-        const shell::ActionPump& pump = wiring().Central().Pump();
-        return wiring().Data().IsOnline(true) && wiring().Data().AreLoginChecksDone() &&
-               pump.Queue().IsEmpty() && pump.Queue().CurrentAction() == nullptr;
-    }
-    bool WaitSettled() const
-    {
-        return test::WaitUntil([this] { return Settled(); }, kProgramWait);
-    }
-    QStringList LogLines() const { return wiring().Panes().HostView()->LogView()->Lines(); }
-
-    // The document's row in the pane, selected as a click selects it.
-    bool SelectRow(std::int64_t id) const
-    {
-        if (!test::WaitUntil([&] { return pane().FindRow(id) >= 0; }, kProgramWait))
-            return false;
-        pane().SelectRows({id});
-        return pane().SelectedCount() == 1;
-    }
-    std::string LockedBy(std::int64_t id) const
-    {
-        const int row = pane().FindRow(id);
-        return row >= 0 ? list().GetItemText(row, kLockedByColumn) : "(no row)";
-    }
-
-    bool Info(std::int64_t id, std::uint32_t parts, vellumcrest_object_info& info) const
-    {
-        info.clear();
-        return client().get_object_info(id, parts, info);
-    }
-    struct Lock
-    {
-        bool here = false;
-        bool elsewhere = false;
-        std::string holder;
-        bool operator==(const Lock&) const = default;
-    };
-    Lock LockOf(std::int64_t id) const
-    {
-        vellumcrest_object_info info;
-        if (!Info(id, vellumcrest_object_info::kLock, info))
-            return {};
-        return {info.is_locked_locally, info.is_locked_remotely, info.lock_user_name};
-    }
-    // Every version of the document is here.
-    bool Downloaded(std::int64_t id) const
-    {
-        vellumcrest_object_info info;
-        return Info(id, vellumcrest_object_info::kVersionSummary, info) && !info.is_synchronizing &&
-               !info.is_unsynchronized;
-    }
-    // The newest version, once it is complete here and nothing uploads.
-    std::uint32_t CompleteVersion(std::int64_t id) const
-    {
-        vellumcrest_object_info info;
-        if (!Info(id, vellumcrest_object_info::kVersionSummary, info) || info.is_uploading ||
-            info.get_current_version_id() != info.get_last_complete_version_id())
-            return 0;
-        return info.get_last_complete_version_id();
-    }
-
-    const std::string user;
-    CClientApp app;
-};
-
-// Signs the user's key from "Key &Signing...", allowing transitive trust
-// when the confirmation offers it.
-void SignKeyOf(const Person& signer, test::ModalScript& script, const std::string& user)
-{
-    script.Expect(QStringLiteral("Vellumcrest - Key Signing"))
-        .Run([user](QWidget* window) {
-            auto& dialog = static_cast<security::CKeySigningDialog&>(*window);
-            HTREEITEM item = dialog.Tree().FindUserItem(user);
-            ASSERT_NE(item, nullptr) << user;
-            dialog.Tree().SetCurrentItem(item);
-            static_cast<QAbstractButton*>(FindControl(&dialog, security::kIdSignKey))->click();
-        })
-        .Press(QStringLiteral("OK"));
-    script.Expect(QStringLiteral("Vellumcrest - Sign Key")).Press(QStringLiteral("Yes"));
-    signer.Run(kKeySigningCommand);
+    // The file's path typed into the chooser's "File name:" field.
+    script.Expect(kChooserTitle)
+        .Run([](QWidget* window) { ASSERT_NE(qobject_cast<QFileDialog*>(window), nullptr); })
+        .Type(QStringLiteral("fileNameEdit"), path)
+        .Press(QStringLiteral("Open"));
+    script.Expect(QStringLiteral("Vellumcrest - Import Warning")).Press(QStringLiteral("OK"));
 }
-
-// Alice's file becomes a new document through the create wizard: the
-// desktop's templates folder holds it (see TemplateOfFile), so New offers its
-// type first and the wizard starts the document from it. The wizard, titled
-// kCreateWizardTitle, is answered by the caller's script.
-const QString kCreateWizardTitle = QStringLiteral("Vellumcrest - New Document");
-
-bool TemplateOfFile(const QString& home, const QString& name, const QByteArray& bytes)
-{
-    const QString templates = home + "/Templates";
-    QFile file(templates + "/" + name);
-    return QDir().mkpath(templates) && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-void StartDocumentFromFile(const Person& person)
-{
-    person.Run(shell::kFirstNewDocumentCommand);
-}
-
-// Picks the menu entry of the next pop-up menu that opens (a person's
-// click on it), from the event loop the menu runs.
-class PopupMenuChoice
-{
-public:
-    explicit PopupMenuChoice(QString entry) : entry_(std::move(entry))
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { Poll(); });
-        timer_.start();
-    }
-    bool chosen() const { return chosen_; }
-
-private:
-    void Poll()
-    {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr || chosen_)
-            return;
-        for (QAction* action : menu->actions()) {
-            if (action->text().remove(QLatin1Char('&')) == entry_ && action->isEnabled()) {
-                chosen_ = true;
-                timer_.stop();
-                menu->close();
-                action->trigger();
-                return;
-            }
-        }
-    }
-
-    QString entry_;
-    QObject context_;
-    QTimer timer_;
-    bool chosen_ = false;
-};
-
-// Answers the check-in options prompt with a description when it opens (the
-// change check's own progress window comes and goes before it).
-class CheckInOptionsAnswer
-{
-public:
-    explicit CheckInOptionsAnswer(QString description) : description_(std::move(description))
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { Poll(); });
-        timer_.start();
-    }
-    int answered() const { return answered_; }
-
-private:
-    void Poll()
-    {
-        auto* prompt = dynamic_cast<CheckInOptionsDialog*>(QApplication::activeModalWidget());
-        if (prompt == nullptr || !prompt->isVisible() || prompt == last_)
-            return;
-        last_ = prompt;
-        ++answered_;
-        QTimer::singleShot(0, &context_, [this, target = QPointer<QWidget>(prompt)] {
-            if (target.isNull())
-                return;
-            if (auto* description = target->findChild<QPlainTextEdit*>())
-                description->setPlainText(description_);
-            for (QAbstractButton* button : target->findChildren<QAbstractButton*>())
-                if (button->text() == QStringLiteral("OK"))
-                    button->click();
-        });
-    }
-
-    QString description_;
-    QObject context_;
-    QTimer timer_;
-    QPointer<QWidget> last_;
-    int answered_ = 0;
-};
 
 class ProgramDocuments : public ::testing::Test
 {
@@ -381,57 +175,22 @@ protected:
     bool ServeOffice(QString& alice, QString& bob)
     {
         QString error;
-        if (office_.Run({"init", "--store", store_, "--office", "local"}, error).isEmpty()) {
-            ADD_FAILURE() << error.toStdString();
-            return false;
-        }
-        alice = test::OfficeProgram::TemporaryPassphrase(
-            office_.Run({"add-user", "--store", store_, "--user", "alice", "--officer"}, error));
-        bob = test::OfficeProgram::TemporaryPassphrase(
-            office_.Run({"add-user", "--store", store_, "--user", "bob"}, error));
-        const std::uint16_t port = alice.isEmpty() || bob.isEmpty() ? 0 : office_.Serve(store_, error);
-        if (port == 0) {
-            ADD_FAILURE() << error.toStdString();
-            return false;
-        }
-        QDir().mkpath(data_);
-        QString profile_errors;
-        QTextStream errors(&profile_errors);
-        if (RunProfileTool({"--name", "Local office", "--host", "127.0.0.1", "--port", QString::number(port),
-                            "--user", "alice", "--office", "local", "--data-directory", data_},
-                           errors) != 0) {
-            ADD_FAILURE() << profile_errors.toStdString();
-            return false;
-        }
-        return true;
+        const bool served = test::ServeTwoPersonOffice(office_, store_, data_, alice, bob, error);
+        EXPECT_TRUE(served) << error.toStdString();
+        return served;
     }
 
     // The person's program started as main starts it; the connect dialog it
     // opens at start takes the user's name and temporary pass phrase, and
     // the first-login forms are answered. True once the session settled.
-    bool FirstLogin(Person& person, const QString& temporary, bool first_of_office)
+    static bool FirstLogin(Person& person, const QString& temporary, bool first_of_office)
     {
-        test::ModalScript script;
-        script.Expect(QStringLiteral("Vellumcrest - Connect to Server"))
-            .Type(QString::number(shell::CConnectDlg::kIdUserName), QString::fromStdString(person.user))
-            .Run([temporary](QWidget* dialog) {
-                auto* field =
-                    dialog->findChild<CObfuscatedEdit*>(QString::number(shell::CConnectDlg::kIdPassword));
-                ASSERT_NE(field, nullptr);
-                QTest::keyClicks(field, temporary);
-            })
-            .Press(QStringLiteral("OK"));
-        if (first_of_office)
-            test::AnswerSecurityPolicy(script, 0);
-        test::AnswerSecurityWizard(script, QString::fromStdString(person.user) + " chose this pass phrase");
-        if (!person.app.InitInstance())
-            return false;
-        const bool settled = test::WaitUntil(
-            [&] { return person.Settled() && test::UploadsSettled(person.wiring(), true); }, kProgramWait);
-        EXPECT_TRUE(script.finished()) << person.user;
-        EXPECT_TRUE(settled) << person.connection().toStdString() << ": "
-                             << person.LogLines().join(QLatin1Char('|')).toStdString();
-        return settled && person.connection() == "Online";
+        bool finished = false;
+        const bool online = person.FirstLogin(temporary, first_of_office, finished);
+        EXPECT_TRUE(finished) << person.user;
+        EXPECT_TRUE(online) << person.connection().toStdString() << ": "
+                            << person.LogLines().join(QLatin1Char('|')).toStdString();
+        return online;
     }
 
     // Whether the person's engine holds the other user with keys.
@@ -439,25 +198,6 @@ protected:
     {
         std::unique_ptr<vellumcrest_user_info> users;
         return person.client().get_local_users_info(users) && users && users->lookup(user) != nullptr;
-    }
-
-    // The id of the document of that name in the person's engine, once it
-    // is there (0 when it never came).
-    static std::int64_t FindDocument(const Person& person, const QString& name)
-    {
-        std::int64_t found = 0;
-        test::WaitUntil(
-            [&] {
-                std::vector<std::int64_t> ids;
-                if (!person.client().get_object_ids(1, ids))
-                    return false;
-                for (const std::int64_t id : ids)
-                    if (person.wiring().Documents().GetHeaderName(id) == name)
-                        found = id;
-                return found != 0;
-            },
-            kProgramWait);
-        return found;
     }
 
     std::vector<QString> OpenedFiles() const
@@ -498,7 +238,8 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
     ASSERT_TRUE(ServeOffice(alice_temporary, bob_temporary));
     // Alice's file, ready before her window starts.
     const QByteArray original = GeneratedText(kFileSize, 11);
-    ASSERT_TRUE(TemplateOfFile(Folder(root_ / "home"), kDocumentName, original));
+    const QString alice_file = Folder(root_ / "home") + "/" + kDocumentName;
+    ASSERT_TRUE(WriteBytes(alice_file, original));
 
     Person alice("alice");
     Person bob("bob");
@@ -508,9 +249,9 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
         ASSERT_TRUE(FirstLogin(bob, bob_temporary, false)) << bob.connection().toStdString();
         ASSERT_TRUE(test::WaitUntil([&] { return KnowsUser(alice, "bob"); }, kProgramWait));
         test::ModalScript script;
-        SignKeyOf(alice, script, "bob");
+        ASSERT_TRUE(alice.SignKeyOf(script, "bob"));
         ASSERT_TRUE(alice.WaitSettled());
-        SignKeyOf(bob, script, "alice");
+        ASSERT_TRUE(bob.SignKeyOf(script, "alice"));
         ASSERT_TRUE(bob.WaitSettled());
         EXPECT_TRUE(script.finished());
         EXPECT_TRUE(test::WaitUntil(
@@ -523,17 +264,19 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
 
     std::int64_t id = 0;
     {
-        SCOPED_TRACE("2: alice makes the document from her file, shared with bob as an author");
-        PopupMenuChoice author(QStringLiteral("Author"));
+        SCOPED_TRACE("2: alice imports her file as a document shared with bob as an author");
+        test::PopupMenuChoice author(QStringLiteral("Author"));
         test::ModalScript script;
-        script.Expect(kCreateWizardTitle)
+        ChooseFileToImport(script, alice_file);
+        script.Expect(kImportWizardTitle)
             .Run([](QWidget* wizard) {
                 auto* name = wizard->findChild<QLineEdit*>(QString::number(kIdNamesName));
                 ASSERT_NE(name, nullptr);
-                name->setText(kDocumentName);
+                EXPECT_EQ(name->text(), kDocumentName) << "the file's own name";
             })
             .Type(QString::number(kIdNamesFolderEdit), kFolder)
             .Tick(QStringLiteral("Keep locked after upload"), false)
+            .Tick(QStringLiteral("Securely delete original file(s)"), false)
             .Press(QStringLiteral("Next >"))
             .Run([](QWidget* wizard) {
                 auto* page = wizard->findChild<CCreateWizPageShare*>();
@@ -546,10 +289,10 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
                     ->click();
             })
             .Press(QStringLiteral("Finish"));
-        StartDocumentFromFile(alice);
+        ASSERT_TRUE(alice.Run(kImportCommand));
         EXPECT_TRUE(script.finished());
         EXPECT_TRUE(author.chosen());
-        id = FindDocument(alice, kDocumentName);
+        id = alice.FindDocument(kDocumentName);
         ASSERT_NE(id, 0);
         // It uploads.
         ASSERT_TRUE(test::WaitUntil(
@@ -569,7 +312,7 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
     const std::uint32_t v1 = alice.CompleteVersion(id);
     {
         SCOPED_TRACE("3: bob sees the document unread and views it");
-        ASSERT_EQ(FindDocument(bob, kDocumentName), id);
+        ASSERT_EQ(bob.FindDocument(kDocumentName), id);
         ASSERT_TRUE(test::WaitUntil([&] { return bob.CompleteVersion(id) == v1; }, kProgramWait));
         ASSERT_TRUE(test::WaitUntil(
             [&] {
@@ -592,7 +335,7 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
         warned.Expect(QStringLiteral("Vellumcrest - Download Required"))
             .Press(QStringLiteral("Download && View"));
         warned.Expect(QStringLiteral("Vellumcrest - View Warning")).Press(QStringLiteral("OK"));
-        bob.Run(kViewCommand);
+        ASSERT_TRUE(bob.Run(kViewCommand));
         QString viewed;
         ASSERT_TRUE(WaitForOpened(1, viewed)) << bob.LogLines().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(ReadBytes(viewed) == original)
@@ -607,11 +350,11 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
         ASSERT_TRUE(alice.SelectRow(id));
         {
             test::ModalScript warned;
-            alice.Run(kCheckOutCommand);
+            ASSERT_TRUE(alice.Run(kCheckOutCommand));
             ASSERT_TRUE(test::WaitUntil([&] { return alice.LockOf(id).here; }, kProgramWait));
             ASSERT_TRUE(alice.WaitSettled());
             warned.Expect(QStringLiteral("Vellumcrest - Edit Warning")).Press(QStringLiteral("OK"));
-            alice.Run(kEditCommand);
+            ASSERT_TRUE(alice.Run(kEditCommand));
         }
         QString work;
         ASSERT_TRUE(WaitForOpened(2, work));
@@ -619,8 +362,8 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
         ASSERT_TRUE(ReadBytes(work) == original);
         ASSERT_TRUE(WriteBytes(work, edited));
         ASSERT_TRUE(alice.WaitSettled());
-        const CheckInOptionsAnswer options(QStringLiteral("one percent edited"));
-        alice.Run(kCheckInCommand);
+        const test::CheckInOptionsAnswer options(QStringLiteral("one percent edited"));
+        ASSERT_TRUE(alice.Run(kCheckInCommand));
         ASSERT_TRUE(test::WaitUntil(
             [&] {
                 v2 = alice.CompleteVersion(id);
@@ -650,23 +393,23 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
         test::ModalScript warned;
         // The new version's row is written as its upload completes.
         ASSERT_TRUE(test::WaitUntil([&] { return bob.IsEnabled(kDownloadCommand); }, kProgramWait));
-        bob.Run(kDownloadCommand);
+        ASSERT_TRUE(bob.Run(kDownloadCommand));
         ASSERT_TRUE(test::WaitUntil([&] { return bob.Downloaded(id) && bob.Settled(); }, kProgramWait));
         warned.Expect(QStringLiteral("Vellumcrest - View Warning")).Press(QStringLiteral("OK"));
-        bob.Run(kViewCommand);
+        ASSERT_TRUE(bob.Run(kViewCommand));
         QString viewed;
         ASSERT_TRUE(WaitForOpened(3, viewed));
         EXPECT_TRUE(ReadBytes(viewed) == edited) << "bob's view differs from alice's new file";
         ASSERT_TRUE(bob.WaitSettled());
 
-        bob.Run(kCheckOutCommand);
+        ASSERT_TRUE(bob.Run(kCheckOutCommand));
         ASSERT_TRUE(test::WaitUntil([&] { return bob.LockOf(id).here; }, kProgramWait));
         EXPECT_TRUE(test::WaitUntil([&] { return alice.LockedBy(id) == "bob"; }, kProgramWait))
             << alice.LockedBy(id);
         ASSERT_TRUE(bob.WaitSettled());
         Picture(alice, "5-locked-by-bob");
         Picture(bob, "5-locked-by-bob");
-        bob.Run(kUndoCheckOutCommand);
+        ASSERT_TRUE(bob.Run(kUndoCheckOutCommand));
         ASSERT_TRUE(test::WaitUntil([&] { return bob.LockOf(id) == Person::Lock{}; }, kProgramWait));
         EXPECT_TRUE(test::WaitUntil([&] { return alice.LockedBy(id).empty(); }, kProgramWait))
             << alice.LockedBy(id);
@@ -682,7 +425,7 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
             // them; its progress window closes by itself.
             test::ModalScript wiping;
             wiping.Expect(QStringLiteral("Vellumcrest - Secure Delete"));
-            person->Run(shell::CMainFrameSession::kDisconnectCommand);
+            ASSERT_TRUE(person->Run(shell::CMainFrameSession::kDisconnectCommand));
             ASSERT_TRUE(test::WaitUntil([&] { return person->connection() == "Disconnected"; }, kProgramWait))
                 << person->user;
             const QString root = UserRoot(person->user);
