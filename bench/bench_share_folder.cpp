@@ -6,6 +6,12 @@
 // of the same engine asked 5,000 times for the header and share list
 // (get_object_info with 0x110) and once for the combined list of them all.
 // Goal: within 2 times the floor.
+// That floor leaves out engine work the command cannot skip: before the
+// dialog, each document's permission and lock (can_modify_object_share_list
+// and get_object_info with 0x4); after OK, the read-mark parts fetched with
+// the header and share list, and each document's list updated from the
+// edited one. The bench times that work alone as well, to show how much of
+// the controller's time is its own.
 // Options: --documents N (default 5,000), --folders N (default 200),
 // --rounds N (default 5; the best round counts).
 #include "bench_controller_parts.h"
@@ -20,6 +26,7 @@
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/ports/unavailable_document_dialogs.h"
+#include "ui/documents/private_data/private_data_texts.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/central/central_interface.h"
 
@@ -95,6 +102,46 @@ struct Bench
     std::vector<std::int64_t> ids;
 };
 
+// The engine work the command must do, done directly: the checks before the
+// dialog, the combined list and its unedited copy, and after OK each
+// document read once (header, share list and the read-mark parts) with its
+// list updated from the edited one.
+double RequiredEngineWork(Bench& bench)
+{
+    vc::test::FakeEngine& engine = bench.harness.engine;
+    std::size_t allowed_and_locked = 0;
+    std::size_t updated = 0;
+    const Stopwatch watch;
+    for (const std::int64_t id : bench.ids) {
+        bool allowed = false;
+        vellumcrest_object_info info;
+        require(engine.can_modify_object_share_list(id, allowed) &&
+                    engine.get_object_info(id, vellumcrest_object_info::kLock, info),
+                "the checks");
+        allowed_and_locked += allowed && info.is_locked_locally ? 1 : 0;
+    }
+    vellumcrest_object_share_list combined;
+    vellumcrest_object_share_list unedited;
+    require(engine.get_combined_share_list(bench.ids, combined), "the combined list");
+    combined.copy(unedited);
+    const double before_dialog = watch.seconds();
+    combined.set_share("bob", vc::share_permission::kReader);
+    const Stopwatch after;
+    for (const std::int64_t id : bench.ids) {
+        vellumcrest_object_info info;
+        require(engine.get_object_info(id,
+                                       vellumcrest_object_info::kHeaderObject |
+                                           vellumcrest_object_info::kShareList |
+                                           vc::documents::private_data::kReadMarkFetchMask,
+                                       info),
+                "a lookup");
+        updated += info.share_list.update_from(combined) ? 1 : 0;
+    }
+    const double seconds = before_dialog + after.seconds();
+    require(allowed_and_locked == bench.ids.size() && updated == bench.ids.size(), "every document changed");
+    return seconds;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,8 +160,13 @@ int main(int argc, char** argv)
 
     double share_best = std::numeric_limits<double>::max();
     double floor_best = std::numeric_limits<double>::max();
+    double required_best = std::numeric_limits<double>::max();
     std::size_t requests = 0;
     for (int round = 0; round < std::max(rounds, 1); ++round) {
+        // The fake engine's call log is the bench's, not the client's: left to
+        // grow over the rounds, its reallocations land on whichever side
+        // happens to make the call that fills it.
+        bench.harness.engine.ClearCalls();
         bench.dialogs.seconds = 0;
         Stopwatch share;
         require(bench.doc.EditDocumentShareList(bench.ids, 3, false, nullptr), "the changes queued");
@@ -126,6 +178,7 @@ int main(int argc, char** argv)
         require(changed == documents, "every document's list changed");
         queue.RemoveAll();
 
+        bench.harness.engine.ClearCalls();
         Stopwatch floor;
         std::size_t shared = 0;
         for (const std::int64_t id : bench.ids) {
@@ -140,6 +193,9 @@ int main(int argc, char** argv)
         require(bench.harness.engine.get_combined_share_list(bench.ids, combined), "the combined list");
         floor_best = std::min(floor_best, floor.seconds());
         require(shared == documents, "every list read");
+
+        bench.harness.engine.ClearCalls();
+        required_best = std::min(required_best, RequiredEngineWork(bench));
     }
     const double floor = std::max(floor_best, 1e-9);
     std::printf("sharing of %zu documents in %zu folders, all locked here (best of %d rounds)\n", documents,
@@ -149,5 +205,9 @@ int main(int argc, char** argv)
     std::printf("  get_object_info(id, 0x110) x %zu\n", documents);
     std::printf("    + get_combined_share_list              %8.2f ms\n", floor_best * 1000.0);
     std::printf("  sharing / floor                          %8.2f (goal: within 2)\n", share_best / floor);
+    std::printf("  the engine work sharing cannot skip      %8.2f ms (%.2f times the floor)\n",
+                required_best * 1000.0, required_best / floor);
+    std::printf("  sharing / that work                      %8.2f\n",
+                share_best / std::max(required_best, 1e-9));
     return 0;
 }

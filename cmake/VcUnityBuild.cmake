@@ -23,6 +23,7 @@ set(VC_UNITY_ALONE
     src/ui/documents/controller/doc_sharing.cpp
     src/ui/documents/controller/doc_sharing_command.cpp
     src/ui/documents/ports/document_edit_dialog_params.cpp
+    tests/ui/documents/model/document_objects_vectors_test.cpp
     tests/ui/documents/commands/default_folders_test.cpp
     tests/ui/documents/commands/versions_test.cpp
     tests/ui/documents/commands/sharing_test.cpp

@@ -520,10 +520,10 @@ void CMainFrame::MinimizeWindow()
 
 // --- CommandWindowPort ---
 
-std::int64_t CMainFrame::GetSelectedRowUserData(shell::AreaType) const
+std::int64_t CMainFrame::GetSelectedRowUserData(shell::AreaType list) const
 {
     // The lists arrive with the session's panes; none is selected before.
-    return 0;
+    return selected_row_ ? selected_row_(list) : 0;
 }
 
 void CMainFrame::SelectAllListItems(shell::AreaType) {}

@@ -125,6 +125,12 @@ public:
     // Asked on every request to close the window; false keeps it open (a
     // running session closes it itself once its engine has stopped).
     void SetCloseHandler(std::function<bool()> may_close) { may_close_ = std::move(may_close); }
+    // The first selected row's document, message or job id of an area's
+    // list, read from the panes the session places (0 without one).
+    void SetSelectedRowSource(std::function<std::int64_t(shell::AreaType)> source)
+    {
+        selected_row_ = std::move(source);
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -139,6 +145,7 @@ private:
 
     std::function<void(int)> run_command_;
     std::function<bool()> may_close_;
+    std::function<std::int64_t(shell::AreaType)> selected_row_;
     QHash<int, QAction*> actions_;
     // By CommandOwner.
     QHash<int, QPointer<QMenu>> area_menus_;

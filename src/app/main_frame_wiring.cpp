@@ -16,8 +16,13 @@
 #include "ui/shell/frame_parts/host_list_view.h"
 #include "ui/shell/frame_parts/host_view.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+
+#include <chrono>
+#include <thread>
 
 namespace vc::app {
 
@@ -31,6 +36,8 @@ constexpr std::uint32_t kHighestEngineCode = 255;
 constexpr unsigned kNotificationAppearMs = 500;
 constexpr unsigned kNotificationWaitMs = 7000;
 constexpr unsigned kNotificationHideMs = 200;
+// How long a window destroyed while online runs the engine's session end.
+constexpr int kSessionEndHandOverMs = 60000;
 
 // The trace log follows the profile's data folder; a window without the
 // program's log (a test's) has none to move.
@@ -69,6 +76,11 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
     document_steps_.Attach(&doc_interface_);
     panes_.AttachDocumentsController(&doc_interface_);
     panes_.Place(central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); });
+    // The menu commands on one document take the documents pane's selection.
+    window_.SetSelectedRowSource([this](shell::AreaType list) -> std::int64_t {
+        const documents::CDocView* pane = panes_.DocumentsPane();
+        return list == shell::AreaType::Documents && pane != nullptr ? pane->GetSelectedRowUserData() : 0;
+    });
     commanding_.SetPaneWidgets(panes_.HostView()->TreeView(), panes_.HostView()->ListView());
     engine_.set_callbacks(shell::MakeEngineCallbacks(engine_notification_user_data(&target_)));
     background_ = std::make_unique<MainFrameBackground>(BackgroundPorts());
@@ -97,10 +109,18 @@ MainFrameWiring::~MainFrameWiring()
 {
     // The window outlives this object; its close no longer asks the session.
     window_.SetCloseHandler({});
+    window_.SetSelectedRowSource({});
     // The engine's threads end before the objects they post to.
     if (client_->get_state() == vellumcrest_client::kOnline) {
         client_->unblock_notifications();
         client_->stop_online();
+        // The engine's thread hands the session's end to this thread and
+        // waits for it: it runs here, or waiting for that thread would never end.
+        const QDeadlineTimer deadline(kSessionEndHandOverMs);
+        while (client_->get_state() != vellumcrest_client::kClosed && !deadline.hasExpired()) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     client_->wait_for_event_thread();
     background_.reset();

@@ -355,7 +355,7 @@ TEST_F(LocksOverOffice, ADocumentWhoseFirstUploadWasCutGoesWithItsLock)
     ASSERT_TRUE(SetFileReadOnly(copy.toStdString(), true));
     bob->documents().GetStateObject().AddWork(g, 0, false, copy.toStdString(), {});
 
-    ModalAnswers answers({{"Vellumcrest - Override Lock Confirm", "Yes"}});
+    ModalAnswers answers(std::map<QString, QString>{{"Vellumcrest - Override Lock Confirm", "Yes"}});
     alice->prompter.Answer(PromptAnswer::Ok);
     bob->prompter.Answer(PromptAnswer::Yes);
     EXPECT_TRUE(bob->documents().Override({f}, 0));

@@ -12,13 +12,13 @@
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
 #include "app/profile_tool.h"
-#include "end_to_end/program_login/office_program.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "support/shell/recording_wiper.h"
 #include "support/temp_dir.h"
 #include "support/ui/first_login_script.h"
 #include "support/ui/modal_script.h"
-#include "support/ui/scoped_environment.h"
+#include "support/ui/office_program.h"
+#include "support/ui/private_home.h"
 #include "support/ui/uploads_settled.h"
 #include "support/ui/wait_until.h"
 #include "ui/shell/actions/action_pump.h"
@@ -48,29 +48,6 @@ namespace {
 // Waits, never a measure: the pass phrases are hashed at full strength.
 constexpr int kLoginWait = 180000;
 const QString kChosenPassphrase = QStringLiteral("alice chose this pass phrase");
-
-// HOME and the XDG folders point into a temporary folder for the test's life.
-class PrivateHome
-{
-public:
-    explicit PrivateHome(const std::filesystem::path& home)
-    {
-        const std::vector<std::pair<const char*, std::filesystem::path>> folders{
-            {"HOME", home},
-            {"XDG_CONFIG_HOME", home / ".config"},
-            {"XDG_DATA_HOME", home / ".local/share"},
-            {"XDG_CACHE_HOME", home / ".cache"},
-            {"XDG_STATE_HOME", home / ".local/state"}};
-        for (const auto& [name, folder] : folders) {
-            std::filesystem::create_directories(folder);
-            variables_.push_back(std::make_unique<test::ScopedEnvironmentVariable>(
-                name, QByteArray::fromStdString(folder.string())));
-        }
-    }
-
-private:
-    std::vector<std::unique_ptr<test::ScopedEnvironmentVariable>> variables_;
-};
 
 class ProgramLogin : public ::testing::Test
 {
@@ -143,7 +120,7 @@ protected:
     }
 
     test::TempDir root_;
-    PrivateHome home_{root_ / "home"};
+    test::PrivateHome home_{root_ / "home"};
     test::OfficeProgram office_;
     const QString store_ = Folder(root_ / "office");
     const QString data_ = Folder(root_ / "data");

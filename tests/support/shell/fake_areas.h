@@ -193,6 +193,16 @@ public:
     {
         Record("CreateDocWizard(" + name.toStdString() + "," + template_path.toStdString() + ")");
     }
+    bool CreateChatLogDoc(const ChatLogRecord&) override
+    {
+        Record("CreateChatLogDoc");
+        return false;
+    }
+    bool CreateMessageArchive(const QString&) override
+    {
+        Record("CreateMessageArchive");
+        return false;
+    }
     void ShowAudit(std::int64_t id) override { Record("ShowAudit(" + std::to_string(id) + ")"); }
     void ExportCommandIDs() override { Record("ExportCommandIDs"); }
     void ImportDirectory(const QString& path) override

@@ -12,6 +12,7 @@
 #include "ui/shell/ports/sound_player.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -98,6 +99,8 @@ public:
     // EnqueueFile takes the file away from its path, as the real queue moves
     // it into the wipe folder at once.
     bool moves_files = false;
+    // Runs once the file is taken (what else changes on disk meanwhile).
+    std::function<void(const QString&)> after_enqueue;
     std::vector<QString> queued;
     // How many of the queued files (from the first) the worker has finished.
     std::size_t wiped = 0;
@@ -126,6 +129,8 @@ public:
         if (moves_files)
             std::remove(path.toStdString().c_str());
         queued.push_back(path);
+        if (after_enqueue)
+            after_enqueue(path);
         return true;
     }
     std::size_t GetQueueCount() const override { return queued.size() - wiped; }

@@ -34,6 +34,9 @@ public:
     vellumcrest_object_share_list() = default;
     vellumcrest_object_share_list(const vellumcrest_object_share_list& other);
     vellumcrest_object_share_list& operator=(const vellumcrest_object_share_list& other);
+    // Moving hands the entries over instead of cloning them.
+    vellumcrest_object_share_list(vellumcrest_object_share_list&& other) noexcept = default;
+    vellumcrest_object_share_list& operator=(vellumcrest_object_share_list&& other) noexcept = default;
     ~vellumcrest_object_share_list() override = default;
 
     std::uint32_t get_class_tag() const override { return kClassTag; }

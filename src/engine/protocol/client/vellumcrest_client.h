@@ -453,6 +453,9 @@ public:
     // Where the last online session moved its database aside; empty when it
     // did not.
     std::string get_moved_database_folder() const;
+    // True while the session-end callback runs for this client: a process
+    // with several clients hands each end to the user interface of its own.
+    bool is_storing_at_session_end() const { return storing_at_session_end_.load(); }
     // --- end connection, login and synchronisation ---
 
 protected:

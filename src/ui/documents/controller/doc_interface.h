@@ -18,11 +18,14 @@
 #include "ui/documents/controller/doc_filter_params.h"
 #include "ui/documents/controller/enable_word_map.h"
 #include "ui/documents/controller/selection_words.h"
+#include "ui/documents/creation/create_request.h"
+#include "ui/documents/creation/create_wiz_run.h"
 #include "ui/documents/pane/doc_search_criteria.h"
 #include "ui/documents/ports/document_dialogs.h"
 #include "ui/documents/ports/document_pane_view.h"
 #include "ui/documents/state/doc_state.h"
 #include "ui/documents/state/doc_state_folders.h"
+#include "ui/shell/ports/chat_log_record.h"
 #include "ui/shell/ports/documents_login_summary.h"
 
 #include <QString>
@@ -49,6 +52,9 @@ namespace vc::documents {
 class CommandOwner;
 class SharedChecksumList;
 class WorkFileChecker;
+namespace private_data {
+class ReadMarkGatherer;
+} // namespace private_data
 } // namespace vc::documents
 
 namespace vc::shell {
@@ -327,6 +333,10 @@ public:
     // Queues one private-data change per document with an unread part among
     // the parts asked for (in id order). True when a request was queued.
     bool MarkAsRead(const std::vector<std::int64_t>& ids, std::uint32_t parts, std::uint32_t owner_id);
+    // The same for read marks a command gathered while it read the documents
+    // for its own work, so that each is fetched once; when one of them
+    // vanished, MarkAsRead's warning and nothing queued.
+    bool MarkFetchedAsRead(vc::documents::private_data::ReadMarkGatherer&& gathered, std::uint32_t owner_id);
     bool MarkDocumentAsRead(std::int64_t id, std::uint32_t parts, std::uint32_t owner_id);
     bool FlagDocumentsCommand(std::uint32_t owner_id);
     // The flag dialog over the documents' common flag; read-only unless
@@ -350,6 +360,68 @@ public:
     // the user alone as Manager. True when the create request was queued
     // (and the pump told); every failure is logged and leaves no file.
     bool CreateWelcomeDocument();
+
+    // Queues the create request of one new document made from a local file:
+    // the file opened once (its descriptor goes with the request and later
+    // feeds version 1's upload), its length, the header, metadata and create
+    // record from the settings, then the type 9 record at the queue's tail
+    // and the pump message. Nothing is queued unless the result is kQueued.
+    CreateRequestResult QueueCreateRequest(const DocumentCreateSettings& settings,
+                                           const CreateRequestSource& source,
+                                           const CreateRequestOptions& options);
+
+    // The New commands: the create wizard with the proposed name (either may
+    // be empty) makes the new file, which becomes the new document's work
+    // file. True when the create request was queued.
+    bool CreateDocWizard(const QString& proposed_name, const QString& template_key);
+    // The Folder command: a text document describing a folder, named after
+    // it ("%s.txt" or "%s Folder.txt"). True when the create request was queued.
+    bool CreateFolderDocument();
+    static QString FolderDocumentName(const QString& folder_name);
+    // A finished chat's transcript as "Chat Log (participants) end time.rtf"
+    // in the user's "My Chat Logs" folder, shared with the user alone. True
+    // when the create request was queued; failures go to the trace log.
+    bool CreateChatLogDoc(const ChatLogRecord& chat);
+    // The messages area's archive file, moved into "My Message Archives" as
+    // "Message Archive time.rtf". True when the create request was queued;
+    // on a failure the file it was given (or moved) is wiped.
+    bool CreateMessageArchive(const QString& archive_file);
+    // --- importing local files ---
+    // Import...: the files the user chooses, imported when the session still
+    // allows it.
+    bool ImportFilesCommand();
+    // The files (chosen or dropped) as one batch, one document per file,
+    // after the probe of files other programs hold and the create wizard.
+    // Nothing while locked out or for no files; a file inside the work
+    // folder stops everything with a box. True when the first create
+    // request was queued.
+    bool ImportFiles(const QStringList& files);
+    // Import Directory...: the directory the user chooses.
+    bool ImportDirectoryCommand();
+    // Every file of the directory (its sub-directories' too when the wizard
+    // says so), online only. A directory inside the user's temporary folder
+    // holds copies made here: they move to working paths under names that
+    // do not collide and are imported as work files. title replaces the
+    // wizard's when not empty. True when the first create request was queued.
+    bool ImportDirectory(const QString& directory, const QString& title);
+    // A batch of files inside the work folder (settings taken over); true
+    // when its first create request was queued.
+    bool ImportWorkFiles(std::uint32_t owner_id, const QStringList& paths,
+                         std::unique_ptr<DocumentCreateSettings> settings);
+    // Takes the batch's next file (with resume: its current file again) and
+    // queues its create request, the advance stored first. Files that cannot
+    // be opened are skipped with a status line; a file whose document
+    // exists asks whether to skip it (on resume it was created before and is
+    // skipped silently). False when the batch ended, was stopped or cannot
+    // go on now (it then stays stored).
+    bool ImportNextFile(std::int64_t batch_id, std::uint32_t owner_id, bool resume);
+    // The name a taken copy tries next: "Copy of " becomes "Copy (2) of ",
+    // "Copy (n) of " becomes "Copy (n+1) of " (n below 1 counts as 1), any
+    // other name is "Copy of " and the listed file's name.
+    static QString NextCopyName(const QString& name, const QString& listed_name);
+
+    // The text with \ / : ; , * ? " < > | turned into "-".
+    static QString FileNameSafeText(const QString& text);
     // Just before a private-data request (type 8) is sent: each change
     // record is merged into the document's newest private data, so the
     // request carries complete objects. Vanished documents leave the request
@@ -590,6 +662,8 @@ public:
     bool IsOpenForEditing(std::int64_t id, std::string& work_file) const;
 
 private:
+    // One request with the gathered read marks, when there are any.
+    bool QueueReadMarks(vc::documents::private_data::ReadMarkGatherer&& gathered, std::uint32_t owner_id);
     // The transfers' continuations: a download walk after one of its
     // downloads ended (aborted: its head is passed over), and a backup run
     // after one of its uploads.
@@ -597,6 +671,24 @@ private:
     void ContinueBackupUpload(std::int64_t job_id, const std::string& source_file);
     // Whether the main window still runs a session (online or offline).
     bool IsSessionUp() const;
+    // The wizard run shared by every creation; false when it ended without
+    // settings (locked out, no snapshots, cancelled, the session gone).
+    bool RunCreateWizard(CreateWizRun& run);
+    // After a creation gave up: the key signatures it queued still go out.
+    void EndCreateAfterBox(const CreateWizRun& run);
+    bool IsCreateSessionUsable() const;
+    // The first of the name and its numbered forms "(n)" that is neither a
+    // document in the folders nor an entry at its working path, with that
+    // path (made with its folders). False when the engine cannot tell or no
+    // working path can be made (logged for the operation).
+    bool FindUniqueCreateName(const QString& base_name, const QStringList& folders, QString& name,
+                              QString& path, const char* operation);
+    // The copies of a temporary folder moved to their working paths and
+    // imported as work files (run: the wizard's settings and owner).
+    bool ImportTemporaryCopies(const QString& directory, CreateWizRun& run);
+    // Whether a document of the settings' name and folders exists already,
+    // or a work entry of another document names the path.
+    bool IsNameOfExistingDocument(const DocumentCreateSettings& settings, const QString& path);
     bool IsOnlineNow() const;
     PromptAnswer Ask(const QString& text, PromptIcon icon, PromptButtons buttons);
     DocumentPaneView& View() const;

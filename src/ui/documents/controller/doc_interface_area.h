@@ -168,6 +168,57 @@ public:
             controller_->ShowLockInformation();
     }
 
+    // --- creation ---
+    void CreateFolderDocument() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CreateFolderDocument();
+    }
+    void CreateDocWizard(const QString& proposed_name, const QString& template_path) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CreateDocWizard(proposed_name, template_path);
+    }
+    bool CreateChatLogDoc(const ChatLogRecord& chat) override
+    {
+        return controller_ != nullptr && controller_->HasStateObject() && controller_->CreateChatLogDoc(chat);
+    }
+    bool CreateMessageArchive(const QString& archive_file) override
+    {
+        return controller_ != nullptr && controller_->HasStateObject() &&
+               controller_->CreateMessageArchive(archive_file);
+    }
+
+    // --- importing ---
+    void ImportFilesCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ImportFilesCommand();
+    }
+    void ImportDirectoryCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ImportDirectoryCommand();
+    }
+    // Dropped files, and the local step that imports files.
+    void ImportFiles(const QStringList& paths) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ImportFiles(paths);
+    }
+    // A dropped directory.
+    void ImportDirectory(const QString& path) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ImportDirectory(path, QString());
+    }
+    // A batch's upload left the queue: its next file, under that owner.
+    void ImportNextFile(std::int64_t iterator_id, std::uint32_t owner_id) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ImportNextFile(iterator_id, owner_id, false);
+    }
+
     // --- requests ---
     // Step 49 of a first login; a failure is only logged, the login goes on.
     void CreateWelcomeDocument() override

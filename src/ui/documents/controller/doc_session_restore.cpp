@@ -302,7 +302,10 @@ bool CDocInterface::RestoreTransfers(std::vector<std::int64_t>& changed_ids)
         VellumcrestFileIterator* iterator = nullptr;
         DocumentCreateSettings* settings = nullptr;
         state_->GetFileIteratorInfo(id, iterator, settings);
-        if (iterator == nullptr || iterator->GetIndex() + 1 >= iterator->GetPathCount())
+        // The file in hand may not have been created yet, the last one too:
+        // the resume takes it again and passes over it once its document
+        // exists.
+        if (iterator == nullptr || iterator->GetIndex() >= iterator->GetPathCount())
             state_->RemoveFileIteratorInfo(id);
         else
             imports.push_back(id);
@@ -313,10 +316,16 @@ bool CDocInterface::RestoreTransfers(std::vector<std::int64_t>& changed_ids)
             PromptIcon::Question, PromptButtons::YesNo);
         if (!IsSessionUp())
             return false;
-        // Yes: each import continues once the import command lands.
-        if (answer != PromptAnswer::Yes)
+        if (answer != PromptAnswer::Yes) {
             for (const std::int64_t id : imports)
                 state_->RemoveFileIteratorInfo(id);
+        } else {
+            for (const std::int64_t id : imports) {
+                ImportNextFile(id, 0, true);
+                if (!IsSessionUp())
+                    return false;
+            }
+        }
     }
 
     if (!job_ids.empty()) {

@@ -14,10 +14,18 @@
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/locks/lock_requests.h"
 #include "ui/documents/model/vellumcrest_document.h"
+#include "ui/documents/private_data/private_data_texts.h"
+#include "ui/documents/private_data/read_mark_gatherer.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/ports/engine_port.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -48,24 +56,53 @@ QString PluralText(const char* format, std::size_t count)
     return QString::asprintf(format, count > 1 ? "s" : "");
 }
 
-QStringList FolderPathOf(const vellumcrest_object_info& info)
+// The folders of the document's header, top first; none when its header did
+// not come or is not a document's.
+std::vector<std::string> FoldersOf(const vellumcrest_object_info& info)
+{
+    if (!info.has(vellumcrest_object_info::kHeaderObject))
+        return {};
+    if (const auto* document = dynamic_cast<const VellumcrestDocument*>(info.header_object.get()))
+        return document->GetPathFolders();
+    return {};
+}
+
+QStringList FolderPathOf(const std::vector<std::string>& folders)
 {
     QStringList names;
-    if (const auto* document = dynamic_cast<const VellumcrestDocument*>(info.get_header_object()))
-        for (const std::string& folder : document->GetPathFolders())
-            names.append(QString::fromStdString(folder));
+    names.reserve(static_cast<qsizetype>(folders.size()));
+    for (const std::string& folder : folders)
+        names.append(QString::fromStdString(folder));
     return names;
 }
 
-// Same count and every name equal, ASCII letters compared without case.
-bool SameFolderPath(const QStringList& a, const QStringList& b)
+bool IsAscii(std::string_view text)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (a[i].compare(b[i], Qt::CaseInsensitive) != 0)
-            return false;
-    return true;
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Equal ignoring case as Qt folds it. Names are mostly plain ASCII, which
+// is compared here without building a QString for each.
+bool SameFolderName(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    if (IsAscii(a) && IsAscii(b))
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return AsciiLower(x) == AsciiLower(y);
+               });
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+// Same count and every name equal ignoring case.
+bool SameFolderPath(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameFolderName);
 }
 
 // One document of the edit and whether it was locked here before the edit
@@ -97,12 +134,29 @@ private:
     bool RunDialog();
     // After the dialog, the parts of the outcome.
     void QueueKeySignatures();
-    void QueueChanges();
+    // The changed lists of one change request, in the documents' order.
+    struct ChangeRun
+    {
+        std::vector<std::int64_t> ids;
+        std::vector<std::uint64_t> timestamps;
+        std::vector<ShareListChangeEntry> entries;
+    };
+    // What one read of every document after OK found: the change requests
+    // (mode 3 one per run of equal folder paths, otherwise at most one), the
+    // unchanged documents to unlock, and whether one vanished.
+    struct Changes
+    {
+        std::vector<ChangeRun> runs;
+        std::vector<std::int64_t> to_unlock;
+        bool vanished = false;
+    };
+    // Reads each document with the mask; marks, when given, gathers the read
+    // marks from the same read.
+    Changes CollectChanges(std::uint32_t mask, vc::documents::private_data::ReadMarkGatherer* marks);
+    void QueueChanges(Changes changes);
     void QueueUnlockOfUnchanged(std::uint32_t owner, const char* start_text, const char* completion_text,
                                 const std::vector<std::int64_t>& ids);
-    void QueueModify(std::uint32_t owner, std::vector<std::int64_t> ids,
-                     std::vector<std::uint64_t> timestamps, std::vector<ShareListChangeEntry> entries,
-                     bool with_completion);
+    void QueueModify(std::uint32_t owner, ChangeRun run, bool with_completion);
     void UnlockLockedForEdit();
     bool Enqueue(std::unique_ptr<Action> action);
     bool Ask(const char* text);
@@ -229,18 +283,20 @@ bool CDocInterface::ShareListEdit::RunDialog()
 
     if (mode_ != 3) {
         const std::size_t count = mode_ == 1 ? documents_.size() : 1;
+        std::vector<std::string> shared;
         for (std::size_t i = 0; i < count; ++i) {
             vellumcrest_object_info info;
             if (!doc_.FetchObjectInfo(info, true, ids[i], vellumcrest_object_info::kHeaderObject))
                 return false;
-            const QStringList path = FolderPathOf(info);
+            std::vector<std::string> folders = FoldersOf(info);
             if (i == 0) {
-                params_.folder_path = path;
-            } else if (!SameFolderPath(params_.folder_path, path)) {
-                params_.folder_path.clear();
+                shared = std::move(folders);
+            } else if (!SameFolderPath(shared, folders)) {
+                shared.clear();
                 break;
             }
         }
+        params_.folder_path = FolderPathOf(shared);
     }
     params_.controller = &doc_;
     params_.read_only = read_only_;
@@ -281,18 +337,35 @@ bool CDocInterface::ShareListEdit::Run()
     params_.share_groups.reset();
     vc::shell::ActionPump& pump = doc_.ports_.central.Pump();
     read_owner_ = pump.NewOwnerID();
-    if (doc_.CanStartTransaction(true))
+    const bool marks_read = doc_.CanStartTransaction(true);
+    const bool changed = !read_only_ && result == kIdOk && !combined_.is_equal(unedited_);
+    std::optional<Changes> changes;
+    if (changed && marks_read) {
+        // The changes read every document again: the same read serves the
+        // read marks. A vanished document's warning is a modal question, so
+        // the changes then read the documents afresh after it, as they would
+        // on their own.
+        vc::documents::private_data::ReadMarkGatherer marks(CDocInterface::kReadShareList,
+                                                            doc_.GetCurrentUserName().toStdString());
+        changes = CollectChanges(kChangeMask | vc::documents::private_data::kReadMarkFetchMask, &marks);
+        queued_ = doc_.MarkFetchedAsRead(std::move(marks), read_owner_);
+        if (changes->vanished)
+            changes = CollectChanges(kChangeMask, nullptr);
+    } else if (changed) {
+        changes = CollectChanges(kChangeMask, nullptr);
+    } else if (marks_read) {
         queued_ = doc_.MarkAsRead(Ids(), CDocInterface::kReadShareList, read_owner_);
+    }
 
     if (!read_only_) {
         if (result == kIdOk) {
             QueueKeySignatures();
-            if (combined_.is_equal(unedited_)) {
+            if (!changed) {
                 doc_.Ask(QString::fromLatin1(kUnchanged), PromptIcon::None, PromptButtons::Ok);
                 if (doc_.IsSessionUp())
                     UnlockLockedForEdit();
             } else {
-                QueueChanges();
+                QueueChanges(std::move(*changes));
             }
         } else {
             UnlockLockedForEdit();
@@ -317,9 +390,64 @@ void CDocInterface::ShareListEdit::QueueKeySignatures()
     Enqueue(std::move(action));
 }
 
-void CDocInterface::ShareListEdit::QueueChanges()
+CDocInterface::ShareListEdit::Changes
+CDocInterface::ShareListEdit::CollectChanges(std::uint32_t mask,
+                                             vc::documents::private_data::ReadMarkGatherer* marks)
 {
     const bool by_folder = mode_ == 3;
+    Changes changes;
+    std::vector<std::string> run_path;
+    for (const EditedDocument& document : documents_) {
+        vellumcrest_object_info info;
+        if (!doc_.FetchObjectInfo(info, true, document.id, mask)) {
+            changes.vanished = true;
+            if (marks != nullptr)
+                marks->AddVanished();
+            continue;
+        }
+        if (marks != nullptr)
+            marks->Add(document.id, info);
+        if (!info.has(vellumcrest_object_info::kShareList))
+            continue;
+        // The information is this read's own: the document's list is updated
+        // in place and then moved into its change.
+        const bool keeps_lock = KeepsLock(document);
+        if (!info.share_list.update_from(combined_)) {
+            if (flags_given_ && !keeps_lock)
+                changes.to_unlock.push_back(document.id);
+            continue;
+        }
+        bool new_run = changes.runs.empty();
+        if (by_folder) {
+            // A new folder begins a new request.
+            std::vector<std::string> path = FoldersOf(info);
+            if (new_run || !SameFolderPath(run_path, path)) {
+                new_run = true;
+                run_path = std::move(path);
+            }
+        }
+        if (new_run) {
+            ChangeRun& run = changes.runs.emplace_back();
+            if (!by_folder) {
+                run.ids.reserve(documents_.size());
+                run.timestamps.reserve(documents_.size());
+                run.entries.reserve(documents_.size());
+            }
+        }
+        ChangeRun& run = changes.runs.back();
+        ShareListChangeEntry& entry = run.entries.emplace_back();
+        entry.fields.user_directory_timestamp = users_timestamp_;
+        entry.fields.object_id = document.id;
+        entry.fields.keep_locked = keeps_lock;
+        entry.fields.share_list = std::move(info.share_list);
+        run.ids.push_back(document.id);
+        run.timestamps.push_back(info.timestamp);
+    }
+    return changes;
+}
+
+void CDocInterface::ShareListEdit::QueueChanges(Changes changes)
+{
     vc::shell::ActionPump& pump = doc_.ports_.central.Pump();
     std::uint32_t owner = 0;
     const auto take_owner = [&owner, &pump] {
@@ -327,58 +455,22 @@ void CDocInterface::ShareListEdit::QueueChanges()
             owner = pump.NewOwnerID();
         return owner;
     };
-    std::vector<std::int64_t> to_unlock;
-    std::vector<std::int64_t> ids;
-    std::vector<std::uint64_t> timestamps;
-    std::vector<ShareListChangeEntry> entries;
-    QStringList run_path;
-    for (const EditedDocument& document : documents_) {
-        vellumcrest_object_info info;
-        if (!doc_.FetchObjectInfo(info, true, document.id, kChangeMask) ||
-            !info.has(vellumcrest_object_info::kShareList))
-            continue;
-        vellumcrest_object_share_list own;
-        info.share_list.copy(own);
-        const bool keeps_lock = KeepsLock(document);
-        if (!own.update_from(combined_)) {
-            if (flags_given_ && !keeps_lock)
-                to_unlock.push_back(document.id);
-            continue;
-        }
-        if (by_folder) {
-            const QStringList path = FolderPathOf(info);
-            // A new folder begins: the run before it goes now, without its
-            // completion text.
-            if (!ids.empty() && !SameFolderPath(run_path, path)) {
-                QueueModify(take_owner(), std::move(ids), std::move(timestamps), std::move(entries), false);
-                ids.clear();
-                timestamps.clear();
-                entries.clear();
-            }
-            run_path = path;
-        }
-        ShareListChangeEntry entry;
-        entry.fields.user_directory_timestamp = users_timestamp_;
-        entry.fields.object_id = document.id;
-        entry.fields.keep_locked = keeps_lock;
-        own.copy(entry.fields.share_list);
-        entries.push_back(std::move(entry));
-        ids.push_back(document.id);
-        timestamps.push_back(info.timestamp);
-    }
-    if (by_folder) {
-        if (!ids.empty())
-            QueueModify(take_owner(), std::move(ids), std::move(timestamps), std::move(entries), true);
+    if (mode_ == 3) {
+        // The requests in the documents' order; only the last carries the
+        // completion text.
+        for (std::size_t i = 0; i < changes.runs.size(); ++i)
+            QueueModify(take_owner(), std::move(changes.runs[i]), i + 1 == changes.runs.size());
         QueueUnlockOfUnchanged(take_owner(), "Unlocking %d unchanged document%s...", "Unlock complete",
-                               to_unlock);
+                               changes.to_unlock);
         return;
     }
-    if (ids.empty() && to_unlock.empty())
+    if (changes.runs.empty() && changes.to_unlock.empty())
         return;
     take_owner();
-    QueueUnlockOfUnchanged(owner, "Unlocking %d unchanged document%s...", "Unlock complete", to_unlock);
-    if (!ids.empty())
-        QueueModify(owner, std::move(ids), std::move(timestamps), std::move(entries), true);
+    QueueUnlockOfUnchanged(owner, "Unlocking %d unchanged document%s...", "Unlock complete",
+                           changes.to_unlock);
+    if (!changes.runs.empty())
+        QueueModify(owner, std::move(changes.runs.front()), true);
 }
 
 void CDocInterface::ShareListEdit::QueueUnlockOfUnchanged(std::uint32_t owner, const char* start_text,
@@ -394,14 +486,12 @@ void CDocInterface::ShareListEdit::QueueUnlockOfUnchanged(std::uint32_t owner, c
     Enqueue(std::move(unlock));
 }
 
-void CDocInterface::ShareListEdit::QueueModify(std::uint32_t owner, std::vector<std::int64_t> ids,
-                                               std::vector<std::uint64_t> timestamps,
-                                               std::vector<ShareListChangeEntry> entries,
-                                               bool with_completion)
+void CDocInterface::ShareListEdit::QueueModify(std::uint32_t owner, ChangeRun run, bool with_completion)
 {
     auto modify = std::make_unique<Action>();
-    const std::size_t count = ids.size();
-    modify->SetModifySharelist(owner, vc::documents::kDocumentKind, ids, timestamps, std::move(entries));
+    const std::size_t count = run.ids.size();
+    modify->SetModifySharelist(owner, vc::documents::kDocumentKind, run.ids, run.timestamps,
+                               std::move(run.entries));
     modify->start_text = vc::documents::DocumentCountText("Updating sharelist for %d document%s...", count);
     if (with_completion)
         modify->completion_text = QStringLiteral("Sharelist update complete");

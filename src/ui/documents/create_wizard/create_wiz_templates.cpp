@@ -45,6 +45,9 @@ std::optional<QString> FirstMatch(const QString& folder, const QString& pattern)
 std::optional<QString> CCreateWizDlg::FindDefFile(const QString& key)
 {
     WaitCursor wait;
+    // The New menu names its type's template file by its path.
+    if (const QFileInfo named(key); named.isAbsolute() && named.isFile() && named.isReadable())
+        return named.absoluteFilePath();
     for (const QString& data_folder : SystemDataFolders()) {
         if (auto found = FirstMatch(QDir(data_folder).filePath(QStringLiteral("templates")), key))
             return found;

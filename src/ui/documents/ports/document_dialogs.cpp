@@ -2,6 +2,7 @@
 
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/shell/file_chooser.h"
+#include "ui/components/shell/folder_chooser.h"
 
 int DocumentDialogs::CreateWizard(CreateWizInfo& /*info*/)
 {
@@ -102,4 +103,17 @@ int DocumentDialogs::DocSecurity(DocSecurityDlgParams& /*params*/)
 int DocumentDialogs::SharingModePrompt(int /*unchangeable_count*/, QWidget* /*parent*/)
 {
     return kIdCancel;
+}
+
+int DocumentDialogs::ChooseFiles(QStringList& paths, const QString& title, const QString& filter,
+                                 QWidget* parent)
+{
+    paths.clear();
+    return GetOpenPathFilenames(filter, paths, title, parent) && !paths.isEmpty() ? kIdOk : kIdCancel;
+}
+
+int DocumentDialogs::ChooseFolder(QString& folder, const QString& title, QWidget* parent)
+{
+    folder = ::ChooseFolder(QString(), parent, title);
+    return folder.isEmpty() ? kIdCancel : kIdOk;
 }

@@ -12,6 +12,7 @@
 #include "ui/documents/prompts/check_in_choices.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <string>
@@ -171,4 +172,10 @@ public:
     // again: path in, the initial file name; out, the chosen file. 1 when a
     // file was chosen, 2 when none, -2 when killed.
     virtual int ChooseResumeFile(QString& path, const QString& title, QWidget* parent);
+    // The multi-select open dialog of Import... (filter "*": all files):
+    // 1 with paths set to the chosen files, 2 when none, -2 when killed.
+    virtual int ChooseFiles(QStringList& paths, const QString& title, const QString& filter, QWidget* parent);
+    // The folder dialog of Import Directory...: 1 with folder set (ending
+    // in "/"), 2 when none, -2 when killed.
+    virtual int ChooseFolder(QString& folder, const QString& title, QWidget* parent);
 };

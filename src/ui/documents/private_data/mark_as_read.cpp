@@ -4,55 +4,19 @@
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/documents/commands/doc_command_pattern.h"
 #include "ui/documents/controller/doc_interface.h"
-#include "ui/documents/model/document_private_data_changes.h"
-#include "ui/documents/private_data/private_data_of.h"
 #include "ui/documents/private_data/private_data_texts.h"
+#include "ui/documents/private_data/read_mark_gatherer.h"
 #include "ui/documents/prompts/prompt_results.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
 
-#include <algorithm>
-
 namespace {
 
 namespace read_texts = vc::documents::private_data;
-using ReadMarkChanges = VellumcrestDocumentPrivateDataChanges;
 
 constexpr int kMarkAsReadCode = 32;
 constexpr std::int64_t kReadMarkDocumentKind = 1;
-
-// The change that marks the asked parts read, or null when none of them is unread.
-std::unique_ptr<ReadMarkChanges> ReadMarkChange(const vellumcrest_object_info& info, std::uint32_t parts,
-                                                const std::string& user)
-{
-    const VellumcrestDocumentPrivateData& data = read_texts::PrivateDataOf(info);
-    const VellumcrestDocument& header = read_texts::HeaderOf(info);
-    auto change = std::make_unique<ReadMarkChanges>();
-    if ((parts & CDocInterface::kReadContent) != 0 &&
-        data.IsVersionUnread(user, info.last_complete_version_id, info.last_complete_version_creator_name)) {
-        change->ChangeMask |= ReadMarkChanges::kLastReadVersion;
-        change->NewLastReadVersion = static_cast<std::int32_t>(info.last_complete_version_id);
-        change->ShareListStampAtReading = static_cast<std::int32_t>(info.share_list_timestamp);
-    }
-    if ((parts & CDocInterface::kReadNotes) != 0 && data.AreNotesUnread(header, user)) {
-        change->ChangeMask |= ReadMarkChanges::kNotesSeen;
-        change->NotesSeen = header.GetNotesRevision();
-    }
-    if ((parts & CDocInterface::kReadTasks) != 0 && data.AreTasksUnread(header, user)) {
-        change->ChangeMask |= ReadMarkChanges::kTasksSeen;
-        change->TasksSeen = header.GetTasksRevision();
-    }
-    // A share list whose last change could not be read is not called unread.
-    const bool share_list_known =
-        info.has(vellumcrest_object_info::kShareList) || info.has(vellumcrest_object_info::kShareListChange);
-    if ((parts & CDocInterface::kReadShareList) != 0 && share_list_known &&
-        data.IsShareListUnread(info, user)) {
-        change->ChangeMask |= ReadMarkChanges::kShareListSeen;
-        change->ShareListSeen = info.share_list_timestamp;
-    }
-    return change->ChangeMask != 0 ? std::move(change) : nullptr;
-}
 
 } // namespace
 
@@ -95,13 +59,11 @@ bool CDocInterface::MarkAsRead(const std::vector<std::int64_t>& ids, std::uint32
 {
     if (IsLockedOut())
         return false;
-    const std::string user = GetCurrentUserName().toStdString();
-    std::vector<std::int64_t> marked;
-    std::vector<std::unique_ptr<PrivateDataChange>> changes;
+    read_texts::ReadMarkGatherer gathered(parts, GetCurrentUserName().toStdString());
     {
         const WaitCursor wait(ports_.waits);
         // From the last document to the first, so that a vanished one near
-        // the end stops the command before most of the work; the lists are
+        // the end stops the command before most of the work; the marks are
         // turned round once at the end to keep the documents' order.
         for (std::size_t i = ids.size(); i-- > 0;) {
             vellumcrest_object_info info;
@@ -110,23 +72,37 @@ bool CDocInterface::MarkAsRead(const std::vector<std::int64_t>& ids, std::uint32
                     PromptButtons::Ok);
                 return false;
             }
-            if (std::unique_ptr<ReadMarkChanges> change = ReadMarkChange(info, parts, user)) {
-                marked.push_back(ids[i]);
-                changes.push_back(std::move(change));
-            }
+            gathered.Add(ids[i], info);
         }
     }
-    if (marked.size() != changes.size())
-        VC_FATAL("CDocInterface::MarkAsRead");
-    if (marked.empty())
-        return false;
-    std::reverse(marked.begin(), marked.end());
-    std::reverse(changes.begin(), changes.end());
+    gathered.Reverse();
+    return QueueReadMarks(std::move(gathered), owner_id);
+}
 
+bool CDocInterface::MarkFetchedAsRead(vc::documents::private_data::ReadMarkGatherer&& gathered,
+                                      std::uint32_t owner_id)
+{
+    if (IsLockedOut())
+        return false;
+    if (gathered.vanished()) {
+        Ask(QString::fromLatin1(read_texts::kDocumentVanished), PromptIcon::Warning, PromptButtons::Ok);
+        return false;
+    }
+    return QueueReadMarks(std::move(gathered), owner_id);
+}
+
+bool CDocInterface::QueueReadMarks(vc::documents::private_data::ReadMarkGatherer&& gathered,
+                                   std::uint32_t owner_id)
+{
+    if (gathered.marked.size() != gathered.changes.size())
+        VC_FATAL("CDocInterface::QueueReadMarks");
+    if (gathered.marked.empty())
+        return false;
     vc::documents::CommandOwner owner(ports_.central.Pump(), owner_id);
     auto action = std::make_unique<Action>();
-    action->SetPrivateData(owner.id(), kReadMarkDocumentKind, marked, std::move(changes));
-    action->start_text = vc::documents::DocumentCountText(read_texts::kMarkAsReadStart, marked.size());
+    const std::size_t count = gathered.marked.size();
+    action->SetPrivateData(owner.id(), kReadMarkDocumentKind, gathered.marked, std::move(gathered.changes));
+    action->start_text = vc::documents::DocumentCountText(read_texts::kMarkAsReadStart, count);
     action->completion_text = QString::fromLatin1(read_texts::kMarkAsReadComplete);
     if (!owner.Enqueue(std::move(action), true))
         return false;

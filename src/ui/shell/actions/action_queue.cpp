@@ -54,14 +54,22 @@ Action* ActionQueue::FindQueued(std::int32_t type) const
 
 bool ActionQueue::HasConflictingAction(const Action& action) const
 {
+    // The new ids sorted once, so that a queue of many large requests (a
+    // folder tree's changes, one per folder) costs one range test per
+    // queued id, and a lookup only for those within the new ids' range.
+    std::vector<std::int64_t> wanted;
     for (const std::unique_ptr<Action>& queued : queue_) {
         if (queued->type != action.type)
             continue;
         if (action.object_ids.empty())
             return true;
-        for (const std::int64_t id : action.object_ids)
-            if (std::find(queued->object_ids.begin(), queued->object_ids.end(), id) !=
-                queued->object_ids.end())
+        if (wanted.empty()) {
+            wanted = action.object_ids;
+            std::sort(wanted.begin(), wanted.end());
+        }
+        for (const std::int64_t id : queued->object_ids)
+            if (id >= wanted.front() && id <= wanted.back() &&
+                std::binary_search(wanted.begin(), wanted.end(), id))
                 return true;
     }
     return false;

@@ -58,6 +58,15 @@ CentralInterface* CentralInterface::Instance()
     return g_centrals.empty() ? nullptr : g_centrals.back();
 }
 
+CentralInterface* CentralInterface::SessionEndInstance()
+{
+    const std::lock_guard<std::mutex> guard(g_centrals_lock);
+    for (auto central = g_centrals.rbegin(); central != g_centrals.rend(); ++central)
+        if ((*central)->ports_.engine.is_storing_at_session_end())
+            return *central;
+    return g_centrals.empty() ? nullptr : g_centrals.back();
+}
+
 // --- areas and filters ---
 
 void CentralInterface::SetActiveType(AreaType type, std::uint32_t filter)

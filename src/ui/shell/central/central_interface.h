@@ -98,6 +98,9 @@ public:
 
     // The newest central interface of the process still alive, or none.
     static CentralInterface* Instance();
+    // The central interface whose engine is ending its session now (the
+    // newest such), or else the newest one, or none.
+    static CentralInterface* SessionEndInstance();
 
     // --- session life ---
     // After the login completed; false leaves nothing of the session behind.

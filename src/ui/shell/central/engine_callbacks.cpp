@@ -178,7 +178,7 @@ void UserManagerLogCallback(const std::string& user_name, std::int64_t, const st
 
 void StoreStateCallback(bool flag)
 {
-    if (CentralInterface* central = CentralInterface::Instance())
+    if (CentralInterface* central = CentralInterface::SessionEndInstance())
         central->StoreStateCallback(flag);
 }
 

@@ -60,6 +60,11 @@ void ClientEngine::stop_offline()
     client_.stop_offline();
 }
 
+bool ClientEngine::is_storing_at_session_end() const
+{
+    return client_.is_storing_at_session_end();
+}
+
 std::int32_t ClientEngine::get_state() const
 {
     return client_.get_state();

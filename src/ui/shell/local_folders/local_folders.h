@@ -94,6 +94,12 @@ public:
     void DeleteAllTempFiles(const QString& folder);
     void CleanTempFolder() override;
     bool RemoveEmptyFolders(const QString& folder) override;
+    // The same walk for the root of an imported directory, which lies
+    // anywhere the user chose: every folder without a file below it goes,
+    // bottom up, never through a link (a link keeps its folder). Refuses an
+    // empty path, a root that is a link, "/" and the home folder. True when
+    // the root itself went.
+    bool RemoveEmptyImportFolders(const QString& root);
     // Asks first when told to; true when every file that still exists went
     // into the secure-delete queue. A file another program holds open is
     // offered to the user to close.

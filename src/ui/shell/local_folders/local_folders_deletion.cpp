@@ -6,6 +6,9 @@
 #include "ui/shell/local_folders/local_folders.h"
 #include "ui/shell/secure_delete/open_file_probe.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cstring>
 #include <dirent.h>
 #include <memory>
@@ -205,6 +208,20 @@ bool LocalFolders::RemoveEmptyFolders(const QString& folder)
     if (place == FolderPlace::Outside || place == FolderPlace::DriveRoot)
         LogMessage("CCentralInterface::RemoveEmptyFolders - the folder is not inside the data directory");
     return false;
+}
+
+bool LocalFolders::RemoveEmptyImportFolders(const QString& root)
+{
+    if (root.isEmpty() || KindOf(root.toStdString()) != EntryKind::Folder)
+        return false;
+    const QString canonical = QFileInfo(root).canonicalFilePath();
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    if (canonical.isEmpty() || canonical == QStringLiteral("/") || canonical == home) {
+        LogMessage(
+            "CCentralInterface::RemoveEmptyFolders - the import folder is the root or the home folder");
+        return false;
+    }
+    return RemoveIfEmpty(AsFolder(root));
 }
 
 bool LocalFolders::RemoveIfEmpty(const std::string& folder)

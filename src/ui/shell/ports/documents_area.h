@@ -14,6 +14,7 @@
 #include <vector>
 
 class Action;
+struct ChatLogRecord;
 class vellumcrest_client_request_data;
 
 namespace vc::shell {
@@ -135,6 +136,12 @@ public:
     virtual void CreateFolderDocument() = 0;
     // The new-document wizard with a proposed name and template (either may be empty).
     virtual void CreateDocWizard(const QString& proposed_name, const QString& template_path) = 0;
+    // A finished chat's transcript as a document of the user; true when
+    // its create request was queued.
+    virtual bool CreateChatLogDoc(const ChatLogRecord& chat) = 0;
+    // The messages area's archive file as a document of the user; true when
+    // its create request was queued.
+    virtual bool CreateMessageArchive(const QString& archive_file) = 0;
     virtual void ShowAudit(std::int64_t id) = 0;
     // Exports the selected documents.
     virtual void ExportCommandIDs() = 0;

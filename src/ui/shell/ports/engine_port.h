@@ -94,6 +94,9 @@ public:
     // ended it (a refused message, a fault of the server, a lost peer).
     virtual std::string get_session_end_reason() const = 0;
     virtual std::int32_t get_state() const = 0;
+    // True while the engine hands the end of its online session to the
+    // user interface (the session-end callback runs).
+    virtual bool is_storing_at_session_end() const { return false; }
     virtual bool is_session_ready() const = 0;
     virtual bool is_online() const = 0;
     virtual bool is_offline() const = 0;

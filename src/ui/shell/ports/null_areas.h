@@ -93,6 +93,8 @@ public:
     void ServerNotificationUploadProgressCheck(std::int64_t, double) override {}
     void CreateFolderDocument() override {}
     void CreateDocWizard(const QString&, const QString&) override {}
+    bool CreateChatLogDoc(const ChatLogRecord&) override { return false; }
+    bool CreateMessageArchive(const QString&) override { return false; }
     void ShowAudit(std::int64_t) override {}
     void ExportCommandIDs() override {}
     void ImportDirectory(const QString&) override {}

@@ -11,7 +11,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
 
 namespace vc::test::sharing_test {
 namespace {
@@ -167,8 +169,9 @@ TEST(Sharing, DocumentsLockedByOthersAreCountedAndEditGoesOnWithoutThem)
         } else {
             EXPECT_TRUE(f.Queue().IsEmpty());
             ASSERT_EQ(f.dialogs.security_dialogs.size(), answer == kIdView ? 1u : 0u);
-            if (answer == kIdView)
+            if (answer == kIdView) {
                 EXPECT_TRUE(f.dialogs.security_dialogs[0].read_only);
+            }
         }
     }
 }
@@ -187,8 +190,9 @@ TEST(Sharing, EveryDocumentBlockedAsksForReadOnly)
         f.doc.EditDocumentShareListCommand();
         EXPECT_EQ(f.PromptTexts(), std::vector<QString>{kNoneChangeable});
         ASSERT_EQ(f.dialogs.security_dialogs.size(), answer == PromptAnswer::Yes ? 1u : 0u);
-        if (answer == PromptAnswer::Yes)
+        if (answer == PromptAnswer::Yes) {
             EXPECT_TRUE(f.dialogs.security_dialogs[0].read_only);
+        }
         EXPECT_TRUE(f.Queue().IsEmpty());
     }
 }
@@ -287,10 +291,60 @@ TEST(Sharing, AFolderTreeSendsOneChangePerFolderRunUnderOneOwner)
     for (std::size_t i = 0; i < changes.size(); ++i) {
         EXPECT_EQ(changes[i]->owner_id, changes[0]->owner_id);
         EXPECT_EQ(changes[i]->completion_text.isEmpty(), i + 1 < changes.size());
-        for (const ShareListChangeEntry& change : changes[i]->share_list_changes)
+        for (const ShareListChangeEntry& change : changes[i]->share_list_changes) {
             EXPECT_TRUE(change.fields.keep_locked);
+        }
     }
     EXPECT_TRUE(f.OfType(11).empty());
+}
+
+TEST(Sharing, TheDialogShowsTheFolderPathItsModeNames)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t mode;
+        std::vector<std::string> first;
+        std::vector<std::string> second;
+        bool first_header_unreadable;
+        QStringList folder_path;
+    };
+    const std::vector<Case> cases = {
+        {"one document: the first's", 0, {"Projects", "Old"}, {"Drafts"}, false, {"Projects", "Old"}},
+        {"a folder: the first's", 2, {"Projects"}, {"Drafts"}, false, {"Projects"}},
+        {"equal ignoring case", 1, {"Projects", "Old"}, {"projects", "OLD"}, false, {"Projects", "Old"}},
+        {"one folder more", 1, {"Projects"}, {"Projects", "Old"}, false, {}},
+        {"other folders", 1, {"Projects"}, {"Drafts"}, false, {}},
+        {"a header that did not come", 0, {"Projects"}, {"Projects"}, true, {}},
+        {"a folder tree: none", 3, {"Projects"}, {"Projects"}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharingFixture f;
+        ASSERT_TRUE(f.Begin());
+        f.Doc(1, c.first);
+        f.Doc(2, c.second);
+        f.documents[1].header_unreadable = c.first_header_unreadable;
+        f.doc.EditDocumentShareList({1, 2}, c.mode, false, nullptr);
+        ASSERT_EQ(f.dialogs.security_dialogs.size(), 1u);
+        EXPECT_EQ(f.dialogs.security_dialogs[0].folder_path, c.folder_path);
+    }
+}
+
+TEST(Sharing, AFolderTreeDocumentWhoseHeaderDidNotComeGoesInARunOfItsOwn)
+{
+    SharingFixture f;
+    ASSERT_TRUE(f.Begin());
+    f.Doc(1, {"A"});
+    f.Doc(2, {"A"});
+    f.Doc(3, {"A"});
+    f.documents[2].header_unreadable = true;
+    f.AddBobOnOk();
+    EXPECT_TRUE(f.doc.EditDocumentShareList({1, 2, 3}, 3, false, nullptr));
+    const std::vector<const Action*> changes = f.OfType(13);
+    ASSERT_EQ(changes.size(), 3u);
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        EXPECT_EQ(changes[i]->object_ids, Ids{static_cast<std::int64_t>(i + 1)});
 }
 
 TEST(Sharing, ReadOnlyStillMarksTheListsSeen)
@@ -308,6 +362,51 @@ TEST(Sharing, ReadOnlyStillMarksTheListsSeen)
     EXPECT_EQ(f.PumpMessages(), 1u);
 }
 
+TEST(Sharing, AChangedListMarksTheListsSeenFromTheSameReadOfEachDocument)
+{
+    for (const bool vanishes : {false, true}) {
+        SCOPED_TRACE(vanishes ? "2 vanishes in the dialog" : "both stay");
+        SharingFixture f;
+        ASSERT_TRUE(f.Begin());
+        f.Doc(1);
+        f.Doc(2);
+        f.documents[1].share_list_timestamp = 9;
+        f.documents[1].share_list_modifier = "bob";
+        f.dialogs.security = [&f, vanishes](DocSecurityDlgParams& params) {
+            params.share_list->set_share("bob", permission::kReader);
+            f.harness.engine.ClearCalls();
+            if (vanishes)
+                f.documents.erase(2);
+            return kIdOk;
+        };
+        if (vanishes)
+            f.harness.prompter.Answer(PromptAnswer::Ok);
+        EXPECT_TRUE(f.doc.EditDocumentShareList({1, 2}, 0, false, nullptr));
+        const std::vector<const Action*> modify = f.OfType(13);
+        ASSERT_EQ(modify.size(), 1u);
+        if (vanishes) {
+            // The warning of the read marks, and no read mark; the change still goes.
+            EXPECT_EQ(f.PromptTexts(),
+                      std::vector<QString>{"One of the documents you have selected no longer exists."});
+            EXPECT_EQ(f.Queue().Count(), 1u);
+            EXPECT_EQ(modify[0]->object_ids, Ids{1});
+            continue;
+        }
+        EXPECT_EQ(std::count(f.harness.engine.calls().begin(), f.harness.engine.calls().end(),
+                             std::string("get_object_info")),
+                  2);
+        ASSERT_EQ(f.Queue().Count(), 2u);
+        EXPECT_EQ(f.Queue().At(0).object_ids, Ids{1});
+        const private_data_fixture::Changes* change = f.QueuedChange(0, 0);
+        ASSERT_NE(change, nullptr);
+        EXPECT_EQ(change->ChangeMask, private_data_fixture::Changes::kShareListSeen);
+        EXPECT_EQ(change->ShareListSeen, 9u);
+        EXPECT_EQ(modify[0]->object_ids, (Ids{1, 2}));
+        for (const ShareListChangeEntry& entry : modify[0]->share_list_changes)
+            EXPECT_TRUE(entry.fields.share_list.contains("bob"));
+    }
+}
+
 TEST(Sharing, OfflineOnlyYesShowsTheListReadOnlyAndNothingIsQueued)
 {
     for (const PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {
@@ -321,8 +420,9 @@ TEST(Sharing, OfflineOnlyYesShowsTheListReadOnlyAndNothingIsQueued)
         f.harness.prompter.Answer(answer);
         EXPECT_FALSE(f.doc.EditDocumentShareList({1}, 0, false, nullptr));
         ASSERT_EQ(f.dialogs.security_dialogs.size(), answer == PromptAnswer::Yes ? 1u : 0u);
-        if (answer == PromptAnswer::Yes)
+        if (answer == PromptAnswer::Yes) {
             EXPECT_TRUE(f.dialogs.security_dialogs[0].read_only);
+        }
         // Read marks go to the office only while online.
         EXPECT_TRUE(f.Queue().IsEmpty());
     }

@@ -186,8 +186,9 @@ TEST(Versions, ARollBackDropsTheChangesAboveItsTargetAndRemovesTheVersionsAboveI
             EXPECT_EQ(last.start_text, "Rolling back versions...");
             EXPECT_EQ(last.completion_text, "Version rollback complete");
         }
-        if (c.types.front() == 17)
+        if (c.types.front() == 17) {
             EXPECT_EQ(f.Queue().At(0).version_numbers, std::vector<std::int32_t>{2});
+        }
         EXPECT_NE(last.owner_id, 0u);
         EXPECT_EQ(f.PumpMessages(), 1u);
     }

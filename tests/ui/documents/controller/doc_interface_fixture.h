@@ -5,6 +5,7 @@
 #include "../../shell/central/central_fixture.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/create_wizard/create_wiz_info.h"
 #include "ui/documents/ports/document_pane_view.h"
 #include "ui/documents/state/work_file_checker.h"
 #include "ui/shell/filter_tree/folder_tree.h"
@@ -23,6 +24,32 @@ namespace vc::test {
 class ScriptedDocumentDialogs : public DocumentDialogs
 {
 public:
+    // The create wizard's runs; without a script a cancel.
+    int CreateWizard(CreateWizInfo& info) override
+    {
+        ++create_wizard_runs;
+        return create_wizard ? create_wizard(info) : vc::shell::kResultCancel;
+    }
+    int create_wizard_runs = 0;
+    std::function<int(CreateWizInfo&)> create_wizard;
+    // The import choosers: what they were asked with, and the scripted choice
+    // (none: a cancel).
+    int ChooseFiles(QStringList& paths, const QString& title, const QString& filter,
+                    QWidget* /*parent*/) override
+    {
+        chooser_titles.push_back(title + QStringLiteral(" [") + filter + QStringLiteral("]"));
+        paths = chosen_files;
+        return chosen_files.isEmpty() ? vc::shell::kResultCancel : 1;
+    }
+    int ChooseFolder(QString& folder, const QString& title, QWidget* /*parent*/) override
+    {
+        chooser_titles.push_back(title);
+        folder = chosen_folder;
+        return chosen_folder.isEmpty() ? vc::shell::kResultCancel : 1;
+    }
+    std::vector<QString> chooser_titles;
+    QStringList chosen_files;
+    QString chosen_folder;
     int RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome) override
     {
         ++reconstructions;

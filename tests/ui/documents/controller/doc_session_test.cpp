@@ -98,8 +98,9 @@ TEST(DocSessionStart, NullKeyRefusedLoadAndRefusedStore)
         EXPECT_EQ(f.doc.IsStarted(), c.started);
         EXPECT_EQ(Called(f.harness.engine, "get_local_persistent_state"), c.loads);
         EXPECT_EQ(f.local_state.state_bytes, before) << "nothing stored";
-        if (c.started)
+        if (c.started) {
             EXPECT_EQ(f.doc.GetStateObject().GetWorkCount(), 0);
+        }
     }
 }
 
@@ -324,8 +325,9 @@ TEST(DocSessionEnd, StrayCopyFolderFilesGoToTheWipeListAndCachesAreBuiltOnlyOnli
         ASSERT_NE(stored, nullptr);
         EXPECT_EQ(stored->GetFilterCache().first_marker, online ? 0 : 99);
         EXPECT_EQ(stored->GetCachedEnableWords().document_ids.empty(), online);
-        if (online)
+        if (online) {
             EXPECT_EQ(stored->GetFilterCache().filters.size(), 9u) << "101 to 111 less search and transfer";
+        }
         f.doc.ResetSession();
         EXPECT_TRUE(f.Wiped(stray));
     }
@@ -501,12 +503,14 @@ TEST(DocSessionRestore, AnsweringTheUploadAndDownloadQuestions)
         EXPECT_EQ(state.GetDownloadIteratorCount(), answer == PromptAnswer::Yes ? 1 : 0);
         const vc::shell::ActionQueue& queue = f.central->Pump().Queue();
         ASSERT_EQ(queue.Count(), answer == PromptAnswer::Yes ? 1u : 0u);
-        if (answer == PromptAnswer::Yes)
+        if (answer == PromptAnswer::Yes) {
             EXPECT_EQ(queue.At(0).object_ids, std::vector<std::int64_t>{11});
-        if (answer == PromptAnswer::No)
+        }
+        if (answer == PromptAnswer::No) {
             EXPECT_EQ(changed, (std::vector<std::int64_t>{3, 11, 12}));
-        else
+        } else {
             EXPECT_EQ(changed, (std::vector<std::int64_t>{3}));
+        }
     }
 }
 

@@ -437,8 +437,9 @@ TEST(WorkWithDocuments, WriteFailuresSayWhatWentWrong)
         EXPECT_FALSE(f.doc.WorkWithDocuments({1}, nullptr));
 
         EXPECT_EQ(f.PromptTexts(), c.prompts);
-        if (c.status != nullptr)
+        if (c.status != nullptr) {
             EXPECT_TRUE(f.StatusShown(c.status));
+        }
         EXPECT_FALSE(f.StatusShown("Work preparation complete"));
         EXPECT_FALSE(f.doc.GetStateObject().HasWork(1));
         EXPECT_EQ(

@@ -32,6 +32,8 @@ struct DocumentSpec
 {
     std::string name = "Plan.odt";
     std::vector<std::string> folders;
+    // The header did not decrypt: the engine leaves it out and clears its flag.
+    bool header_unreadable = false;
     // Notes by bob (revision 2) and tasks by carol (revision 2).
     bool notes_and_tasks = false;
     std::vector<VersionSpec> versions;
@@ -88,7 +90,9 @@ private:
             return false;
         const DocumentSpec& spec = found->second;
         info.object_type = 1;
-        if ((flags & vellumcrest_object_info::kHeaderObject) != 0) {
+        if (spec.header_unreadable) {
+            info.presence_flags &= ~vellumcrest_object_info::kHeaderObject;
+        } else if ((flags & vellumcrest_object_info::kHeaderObject) != 0) {
             auto header = std::make_unique<VellumcrestDocument>();
             if (spec.notes_and_tasks)
                 *header = DocumentWithNotesAndTasks().header;

@@ -361,8 +361,9 @@ TEST(DownloadWalk, AStoredWalkMovesOnOnlyInASettledSession)
         EXPECT_FALSE(f.doc.DownloadNextDocument(iterator, 2, true, false, none, false));
         EXPECT_TRUE(f.Queue().IsEmpty());
         EXPECT_EQ(state.GetDownloadIteratorCount(), c.forgotten ? 0 : 1);
-        if (!c.forgotten)
+        if (!c.forgotten) {
             EXPECT_EQ(state.GetDownloadIteratorInfo(iterator), (Ids{1, 2}));
+        }
     }
 }
 

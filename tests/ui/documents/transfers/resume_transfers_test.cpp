@@ -101,8 +101,9 @@ TEST(ResumeTransfers, AMovedSourceIsChosenAgainAndItsLengthChecked)
         CDocState::UploadInfo record;
         ASSERT_TRUE(f.doc.GetStateObject().GetUploadInfo(72, record));
         EXPECT_EQ(record.active, c.queued);
-        if (c.queued)
+        if (c.queued) {
             EXPECT_EQ(QString::fromStdString(record.source_file), chosen);
+        }
     }
 }
 

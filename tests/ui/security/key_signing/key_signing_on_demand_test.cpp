@@ -236,9 +236,10 @@ TEST(KeySigningOnDemandDialog, OnlyOkAndAConfirmedIgnoreHandTheWorkOver)
             EXPECT_EQ(SignedNames(signatures), std::vector<std::string>{"earlier"});
             EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"alice", "bob", "carol"}));
         }
-        if (std::string(c.what).starts_with("Ignore"))
+        if (std::string(c.what).starts_with("Ignore")) {
             EXPECT_EQ(b.prompter.asked().back().text,
                       QStringLiteral("Are you sure you want to share with untrusted users?"));
+        }
     }
 }
 

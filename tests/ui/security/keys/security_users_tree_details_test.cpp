@@ -74,8 +74,9 @@ TEST(SecurityUsersTreeDetails, TheTreesDetailsCommandRunsTheDialogInTheTreesMode
             .Press(c.ok_enabled ? "OK" : "Cancel");
         EXPECT_EQ(t.tree->DoUserDetailsDialog(t.tree->FindUserItem(c.user)), c.result);
         EXPECT_EQ(user.get_full_name() == "Changed Name", c.result == 1);
-        if (c.result == 1)
+        if (c.result == 1) {
             EXPECT_EQ(user.get_officename(), "Acme");
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -55,6 +56,35 @@ TEST(LocalFoldersDeletion, RemoveEmptyFoldersTakesFileFreeTreesAndKeepsTheWayToA
     QDir().mkpath(f.base() + "elsewhere/empty");
     EXPECT_FALSE(folders.RemoveEmptyFolders(f.base() + "elsewhere"));
     EXPECT_TRUE(f.Exists(f.base() + "elsewhere/empty"));
+}
+
+TEST(LocalFoldersDeletion, AnImportRootLosesItsFileFreeTreeAndNeverALinksTarget)
+{
+    LocalFoldersFixture f;
+    LocalFolders& folders = f.WithRealQueue();
+    const QString root = f.base() + "imported";
+    QDir().mkpath(root + "/a/b");
+    QDir().mkpath(root + "/kept");
+    QDir().mkpath(f.base() + "target/empty");
+    ASSERT_EQ(
+        symlink((f.base() + "target").toStdString().c_str(), (root + "/kept/link").toStdString().c_str()), 0);
+
+    EXPECT_FALSE(folders.RemoveEmptyImportFolders(root));
+    EXPECT_FALSE(f.Exists(root + "/a"));
+    EXPECT_TRUE(f.Exists(root + "/kept/link"));
+    EXPECT_TRUE(f.Exists(f.base() + "target/empty")) << "a link is never followed";
+
+    QFile::remove(root + "/kept/link");
+    EXPECT_TRUE(folders.RemoveEmptyImportFolders(root + "/"));
+    EXPECT_FALSE(f.Exists(root));
+
+    // Refused: nothing, a root that is a link, the file system's root, the home folder.
+    QDir().mkpath(f.base() + "real/empty");
+    ASSERT_EQ(symlink((f.base() + "real").toStdString().c_str(), (f.base() + "via").toStdString().c_str()),
+              0);
+    for (const QString& refused : {QString(), f.base() + "via", QStringLiteral("/"), QDir::homePath()})
+        EXPECT_FALSE(folders.RemoveEmptyImportFolders(refused)) << refused.toStdString();
+    EXPECT_TRUE(f.Exists(f.base() + "real/empty"));
 }
 
 TEST(LocalFoldersDeletion, DeleteAllTempFilesWipesFilesAndRemovesLinksAsThemselves)

@@ -1,4 +1,4 @@
-#include "end_to_end/program_login/office_program.h"
+#include "support/ui/office_program.h"
 
 #include <QCoreApplication>
 #include <QDir>

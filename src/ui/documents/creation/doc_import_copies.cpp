@@ -1,0 +1,158 @@
+// A temporary folder of copies (what the Copy command exported) imported
+// again: each copy moves to its working path under a name that neither an
+// existing document nor an earlier copy of this run holds, and the moved
+// files are imported as work files. Every move refuses to replace a file;
+// after a failure the copies already moved into the work folder are wiped.
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
+#include "ui/components/shell/folder_files.h"
+#include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/creation/create_wiz_run.h"
+#include "ui/documents/model/vellumcrest_document.h"
+#include "ui/shell/central/central_interface.h"
+#include "ui/shell/local_folders/local_folders.h"
+#include "ui/shell/ports/engine_port.h"
+#include "ui/shell/secure_delete/rename_no_replace.h"
+
+#include <QSet>
+
+#include <cerrno>
+#include <limits>
+
+namespace {
+
+const char* const kCopyNotRenamedLog = "CDocInterface::ImportDirectory - MoveFile failed, GetLastError = %d";
+const char* const kCopyNotRenamedBox =
+    "Unable to import new files because one of the files could not be moved renamed.";
+const char* const kCopyNotRemovedLog =
+    "CDocInterface::ImportDirectory - DoSecureDelete failed, GetLastError = %d";
+const char* const kCopyNotRemovedBox = "Unable to import new files because the following file already exists "
+                                       "on disk and could not be removed:\n\n";
+const char* const kCopyNoFolderLog =
+    "CDocInterface::ImportDirectory - BuildRestrictedDirectoryStructure failed, GetLastError = %d";
+const char* const kCopyNoFolderBox =
+    "Unable to import new files because one of the work directories could not be created.";
+const char* const kCopyNotMovedLog = "CDocInterface::ImportDirectory - MoveFile failed, GetLastError = %d";
+const char* const kCopyNotMovedBox =
+    "Unable to import new files because one of the files could not be moved to its work location.";
+
+QString CopyFileName(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString CopyFolderOf(const QString& path)
+{
+    return path.left(std::max<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 0));
+}
+
+} // namespace
+
+QString CDocInterface::NextCopyName(const QString& name, const QString& listed_name)
+{
+    const QString plain_prefix = QStringLiteral("Copy of ");
+    if (name.startsWith(plain_prefix, Qt::CaseInsensitive))
+        return name.left(5) + QStringLiteral("(2) ") + name.mid(5);
+    const QString numbered_prefix = QStringLiteral("Copy (");
+    const QString numbered_suffix = QStringLiteral(") of ");
+    if (name.startsWith(numbered_prefix, Qt::CaseInsensitive)) {
+        qsizetype end = numbered_prefix.size();
+        while (end < name.size() && name[end].isDigit() && name[end].unicode() < 128)
+            ++end;
+        const QString digits = name.mid(numbered_prefix.size(), end - numbered_prefix.size());
+        if (!digits.isEmpty() &&
+            name.mid(end, numbered_suffix.size()).compare(numbered_suffix, Qt::CaseInsensitive) == 0) {
+            bool fits = false;
+            std::uint64_t number = digits.toULongLong(&fits);
+            // A number too long to count with is counted as the largest.
+            if (!fits || number >= std::numeric_limits<std::uint32_t>::max())
+                number = std::numeric_limits<std::uint32_t>::max() - 1;
+            if (number < 1)
+                number = 1;
+            return name.left(numbered_prefix.size()) + QString::number(number + 1) + name.mid(end);
+        }
+    }
+    return plain_prefix + listed_name;
+}
+
+bool CDocInterface::ImportTemporaryCopies(const QString& directory, CreateWizRun& run)
+{
+    const std::uint32_t owner = run.key_signature_owner;
+    QStringList folders;
+    for (const std::string& folder : run.settings.folders)
+        folders.append(QString::fromStdString(folder));
+    QString work_folder;
+    if (!ports_.central.CreateWorkingFileName(work_folder, QStringLiteral("x.x"), folders) ||
+        work_folder.isEmpty()) {
+        EndCreateAfterBox(run);
+        return false;
+    }
+    work_folder.chop(3);
+
+    std::vector<std::string> listed;
+    GetFolderFiles(directory.toStdString(), run.recursive, listed);
+
+    QStringList moved;
+    QSet<QString> used;
+    const auto fail = [&](const char* log_line, int error, const QString& box) {
+        if (log_line != nullptr)
+            LogMessageFormat(log_line, error);
+        if (!box.isEmpty())
+            Ask(box, PromptIcon::None, PromptButtons::Ok);
+        if (IsSessionUp())
+            ports_.folders.DeleteFilesSecurely(moved, false);
+        EndCreateAfterBox(run);
+        return false;
+    };
+
+    const QString prefix = directory + QLatin1Char('/');
+    for (const std::string& listed_file : listed) {
+        const QString listed_path = QString::fromStdString(listed_file);
+        if (!listed_path.startsWith(prefix))
+            continue;
+        QString candidate = listed_path;
+        QString working_path;
+        for (;;) {
+            const QString relative = candidate.mid(prefix.size());
+            std::vector<std::string> document_folders = run.settings.folders;
+            const QStringList parts = relative.split(QLatin1Char('/'));
+            for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+                document_folders.push_back(parts[i].toStdString());
+            std::vector<std::string> unique_id_parts;
+            VellumcrestDocument::BuildUniqueIDFolders(parts.back().toStdString(), document_folders,
+                                                      unique_id_parts);
+            vellumcrest_object_unique_id unique_id;
+            std::int64_t existing = 0;
+            if (!ports_.engine.make_object_unique_id(unique_id, unique_id_parts) ||
+                !ports_.engine.fetch_matching_object_unique_id(unique_id, existing))
+                return fail(nullptr, 0, QString());
+            working_path = work_folder + relative;
+            if (existing == 0 && !used.contains(working_path))
+                break;
+            candidate = CopyFolderOf(candidate) + QLatin1Char('/') +
+                        NextCopyName(CopyFileName(candidate), CopyFileName(listed_path));
+        }
+
+        if (candidate != listed_path) {
+            if (const int error = vc::shell::RenameNoReplace(listed_file, candidate.toStdString());
+                error != 0)
+                return fail(kCopyNotRenamedLog, error, QString::fromLatin1(kCopyNotRenamedBox));
+        }
+        if (!ports_.folders.SecureDeleteFile(working_path, false))
+            return fail(kCopyNotRemovedLog, errno, QString::fromLatin1(kCopyNotRemovedBox) + working_path);
+        if (!CreateDirectoryTree(CopyFolderOf(working_path).toStdString()))
+            return fail(kCopyNoFolderLog, errno, QString::fromLatin1(kCopyNoFolderBox));
+        if (const int error = vc::shell::RenameNoReplace(candidate.toStdString(), working_path.toStdString());
+            error != 0)
+            return fail(kCopyNotMovedLog, error, QString::fromLatin1(kCopyNotMovedBox));
+        moved.append(working_path);
+        used.insert(working_path);
+    }
+
+    if (!ImportWorkFiles(owner, moved, std::make_unique<DocumentCreateSettings>(std::move(run.settings)))) {
+        EndCreateAfterBox(run);
+        return false;
+    }
+    ports_.central.Pump().PostPumpActions();
+    return true;
+}

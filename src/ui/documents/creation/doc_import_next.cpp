@@ -1,0 +1,187 @@
+// One file of an import batch at a time: the batch's next file becomes a
+// create request, the advance stored first so that a restart neither
+// creates a file's document twice nor passes over a file not yet created.
+// The next file follows once the upload of this one has left the queue.
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "ui/backup/iterator/vellumcrest_file_iterator.h"
+#include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/model/vellumcrest_document.h"
+#include "ui/shell/central/central_interface.h"
+#include "ui/shell/local_folders/local_folders.h"
+#include "ui/shell/ports/engine_port.h"
+#include "ui/shell/ports/main_frame_port.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kExistingDocumentQuestion =
+    "A document already exists at the same path and name as this file:\n\n%1%2\n\nDo you wish to skip "
+    "this file and continuing importing the remaining files?";
+const char* const kDeletedDocumentNote = "\n\n(Note that the existing document is marked as deleted and "
+                                         "can be found in your Deleted Documents filter.)";
+
+// The status line of a file that cannot be imported, by the system error.
+QString ImportErrorText(int error, const QString& path)
+{
+    if (error == ENOENT || error == ENOTDIR)
+        return QStringLiteral("Import error: file not found: %1").arg(path);
+    if (error == EACCES || error == EPERM)
+        return QStringLiteral("Import error: file access denied: %1").arg(path);
+    return QStringLiteral("Import error: unable to open file: %1").arg(path);
+}
+
+// Opens the batch's file for the create request: a regular file only, held
+// exclusively when it is to be wiped after its upload (nobody else may
+// hold it meanwhile). A FIFO at the path must not stall the open. -1 with
+// error set on failure.
+int OpenImportFile(const std::string& path, bool follow_links, bool exclusive, int& error)
+{
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    if (!follow_links)
+        flags |= O_NOFOLLOW;
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat status
+    {
+    };
+    if (exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        error = errno == EWOULDBLOCK ? EBUSY : errno;
+    else if (::fstat(fd, &status) != 0)
+        error = errno;
+    else if (!S_ISREG(status.st_mode))
+        error = EINVAL;
+    else
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+} // namespace
+
+bool CDocInterface::ImportWorkFiles(std::uint32_t owner_id, const QStringList& paths,
+                                    std::unique_ptr<DocumentCreateSettings> settings)
+{
+    std::vector<std::string> files;
+    files.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths)
+        files.push_back(path.toStdString());
+    auto iterator = std::make_unique<VellumcrestFileIterator>(
+        files, ports_.folders.GetWorkingFolder(false).toStdString());
+    const std::int64_t batch = GetStateObject().AddFileIterator(std::move(iterator), std::move(settings));
+    return ImportNextFile(batch, owner_id, false);
+}
+
+bool CDocInterface::ImportNextFile(std::int64_t batch_id, std::uint32_t owner_id, bool resume)
+{
+    CDocState& state = GetStateObject();
+    std::vector<std::int64_t> batches;
+    state.GetFileIteratorIDs(batches);
+    // The id comes from a stored upload record: a batch forgotten meanwhile
+    // has nothing left to import.
+    if (std::find(batches.begin(), batches.end(), batch_id) == batches.end()) {
+        LogMessageFormat("CDocInterface::ImportNextFile: batch %lld is not known",
+                         static_cast<long long>(batch_id));
+        return false;
+    }
+    VellumcrestFileIterator* iterator = nullptr;
+    DocumentCreateSettings* settings = nullptr;
+    state.GetFileIteratorInfo(batch_id, iterator, settings);
+
+    // A loop, not a call per skipped file: a batch of thousands of files
+    // that all exist already must not deepen the stack.
+    for (;;) {
+        if (resume && iterator->GetIndex() < 0)
+            resume = false;
+        if (!resume) {
+            iterator->AdvanceIndex();
+            if (iterator->GetIndex() >= iterator->GetPathCount()) {
+                if (settings->secure_delete_source_files &&
+                    iterator->GetKind() == VellumcrestFileIterator::kDirectory) {
+                    const std::string& root = iterator->GetRootDirectory();
+                    if (root.empty())
+                        VC_FATAL("CDocInterface::ImportNextFile");
+                    ports_.folders.RemoveEmptyImportFolders(QString::fromStdString(root));
+                }
+                state.RemoveFileIteratorInfo(batch_id);
+                return false;
+            }
+        }
+
+        std::vector<std::string> folders;
+        std::string name;
+        iterator->GetCurrentFileVellumcrestPath(folders, name);
+        if (!settings->name.empty())
+            name = settings->name;
+
+        std::vector<std::string> unique_id_parts;
+        VellumcrestDocument::BuildUniqueIDFolders(name, folders, unique_id_parts);
+        vellumcrest_object_unique_id unique_id;
+        std::int64_t existing = 0;
+        if (!ports_.engine.make_object_unique_id(unique_id, unique_id_parts) ||
+            !ports_.engine.fetch_matching_object_unique_id(unique_id, existing))
+            return false;
+
+        if (existing != 0) {
+            if (resume) {
+                // Created before the restart: its upload carried the batch on.
+                state.FileIteratorChanged(batch_id);
+                resume = false;
+                continue;
+            }
+            const bool deleted = GetPrivateDataHiddenFlag(nullptr, existing);
+            const QString question =
+                QString::fromLatin1(kExistingDocumentQuestion)
+                    .arg(QString::fromStdString(name),
+                         deleted ? QString::fromLatin1(kDeletedDocumentNote) : QString());
+            const PromptAnswer answer = Ask(question, PromptIcon::Question, PromptButtons::YesNo);
+            if (!IsSessionUp())
+                return false;
+            if (answer != PromptAnswer::Yes) {
+                state.RemoveFileIteratorInfo(batch_id);
+                return false;
+            }
+            state.FileIteratorChanged(batch_id);
+            continue;
+        }
+
+        const std::string& local_path = iterator->GetCurrentFileLocalPath();
+        // Chosen files may be links the user made; a directory's walk and
+        // working paths never follow one.
+        const bool follow_links = iterator->GetKind() == VellumcrestFileIterator::kFileList;
+        int error = 0;
+        const int fd = OpenImportFile(local_path, follow_links, settings->secure_delete_source_files, error);
+        if (fd < 0) {
+            ports_.frame.ShowStatusMessage(ImportErrorText(error, QString::fromStdString(local_path)), {});
+            resume = false;
+            continue;
+        }
+
+        state.FileIteratorChanged(batch_id);
+
+        DocumentCreateSettings file_settings = *settings;
+        file_settings.name = name;
+        file_settings.folders = folders;
+        CreateRequestSource source;
+        source.path = QString::fromStdString(local_path);
+        source.open_fd = fd;
+        source.follow_links = follow_links;
+        CreateRequestOptions options;
+        options.owner_id = owner_id;
+        options.start_text = QStringLiteral("Creating new document (%1 of %2): %3...")
+                                 .arg(iterator->GetIndex() + 1)
+                                 .arg(iterator->GetPathCount())
+                                 .arg(QString::fromStdString(name));
+        options.file_iterator_id = batch_id;
+        options.first_of_batch = iterator->GetIndex() == 0;
+        return QueueCreateRequest(file_settings, source, options) == CreateRequestResult::kQueued;
+    }
+}

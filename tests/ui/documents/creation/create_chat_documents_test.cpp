@@ -1,0 +1,201 @@
+// Chat logs and message archives as documents of the user: their names, what
+// their files hold, and what a failed step leaves behind.
+#include "create_fixture.h"
+#include "engine/foundation/utilities/vellumcrest_utilities_format.h"
+#include "support/log_capture.h"
+#include "ui/documents/model/document_version_metadata.h"
+#include "ui/documents/model/vellumcrest_document.h"
+#include "ui/shell/ports/chat_log_record.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vc::test::create_chat_documents_test {
+namespace {
+
+using create_fixture::CreateFixture;
+using doc_session_fixture::ReadBytes;
+using doc_session_fixture::WriteBytes;
+
+constexpr std::int64_t kChatStart = 1'765'000'000;
+constexpr std::int64_t kChatEnd = 1'765'003'600;
+
+ChatLogRecord AnnAndBobChat()
+{
+    ChatLogRecord chat;
+    chat.start_time = kChatStart;
+    chat.end_time = kChatEnd;
+    chat.creator = "ann";
+    chat.participants = {"ann", "bob"};
+    chat.log_text = "{\\rtf1 hello}";
+    return chat;
+}
+
+QString TimeInName(std::int64_t time)
+{
+    return CDocInterface::FileNameSafeText(QString::fromStdString(DateTimeFormat(time)));
+}
+
+const VellumcrestDocument& HeaderOf(const Action& create)
+{
+    return dynamic_cast<const VellumcrestDocument&>(*create.create_parameters.at(0).header);
+}
+
+TEST(ChatDocumentNames, TheElevenCharactersBecomeHyphens)
+{
+    EXPECT_EQ(CDocInterface::FileNameSafeText("12/14/2026 07:30 \\;,*?\"<>|x"),
+              "12-14-2026 07-30 ---------x");
+    EXPECT_FALSE(TimeInName(kChatEnd).contains('/'));
+    EXPECT_FALSE(TimeInName(kChatEnd).contains(':'));
+}
+
+TEST(CreateChatLogDoc, QueuesTheTranscriptWithItsZeroByte)
+{
+    CreateFixture f;
+    ASSERT_TRUE(f.Begin());
+    ASSERT_TRUE(f.doc.CreateChatLogDoc(AnnAndBobChat()));
+
+    ASSERT_EQ(f.Queue().Count(), 1u);
+    EXPECT_EQ(f.PumpMessages(), 1u);
+    const Action& create = f.Queue().At(0);
+    const QString name = "Chat Log (ann, bob) " + TimeInName(kChatEnd) + ".rtf";
+    const QString path = f.WorkFolder() + "Users/alice's documents/My Chat Logs/" + name;
+    EXPECT_EQ(create.file_paths, QStringList{path});
+    EXPECT_EQ(ReadBytes(path), QByteArray("{\\rtf1 hello}", 14));
+    EXPECT_EQ(create.start_text, "Creating chat log...");
+    EXPECT_EQ(create.completion_text, "Chat log created");
+    EXPECT_FALSE(create.version_flag);
+    EXPECT_TRUE(create.upload_flag);
+    EXPECT_FALSE(create.transfer_flag);
+    const CreateObjectEntry& entry = create.create_parameters.at(0);
+    EXPECT_TRUE(entry.fields.skip_unique_id_check);
+    EXPECT_EQ(entry.fields.user_directory_timestamp, 75u);
+    EXPECT_EQ(entry.fields.share_list.get_share_count(), 1);
+    std::int32_t permissions = 0;
+    EXPECT_TRUE(entry.fields.share_list.get_permissions("alice", permissions));
+    EXPECT_EQ(permissions, 4095);
+    const VellumcrestDocument& header = HeaderOf(create);
+    EXPECT_EQ(QString::fromStdString(header.GetDocumentName()), name);
+    EXPECT_EQ(header.GetPathFolders(),
+              (std::vector<std::string>{"Users", "alice's documents", "My Chat Logs"}));
+    EXPECT_EQ(header.GetDescription(), "Chat Log\r\nCreator: ann\r\nParticipants: ann, bob\r\nStart Time: " +
+                                           DateTimeFormat(kChatStart) +
+                                           "\r\nEnd Time: " + DateTimeFormat(kChatEnd));
+    const auto& version =
+        dynamic_cast<const VellumcrestDocumentVersionMetadata&>(*entry.first_version_metadata);
+    EXPECT_EQ(version.Size, 14u);
+}
+
+TEST(CreateChatLogDoc, TakenNamesAreNumbered)
+{
+    struct Taken
+    {
+        const char* label;
+        int documents_taken;
+        int files_taken;
+        const char* mark;
+    };
+    const Taken cases[] = {
+        {"a document of that name", 1, 0, "(1)"},
+        {"a stray file at the path", 0, 1, "(1)"},
+        {"a document, then a stray file at the numbered path", 1, 2, "(2)"},
+    };
+    for (const Taken& c : cases) {
+        SCOPED_TRACE(c.label);
+        CreateFixture f;
+        ASSERT_TRUE(f.Begin());
+        const QString folder = f.WorkFolder() + "Users/alice's documents/My Chat Logs/";
+        const QString base = "Chat Log (ann, bob) " + TimeInName(kChatEnd);
+        const QString lower_base = base.toLower();
+        const int documents_taken = c.documents_taken;
+        f.harness.engine.script.matching_object =
+            [lower_base, documents_taken](const std::vector<std::string>& parts, std::int64_t& id) {
+                id = documents_taken > 0 && parts.at(0) == (lower_base + ".rtf").toStdString() ? 9 : 0;
+                return true;
+            };
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (int i = 0; i < c.files_taken; ++i)
+            WriteBytes(folder + base + (i == 0 ? QString() : QStringLiteral("(%1)").arg(i)) + ".rtf",
+                       "stray");
+
+        ASSERT_TRUE(f.doc.CreateChatLogDoc(AnnAndBobChat()));
+        EXPECT_EQ(QString::fromStdString(HeaderOf(f.Queue().At(0)).GetDocumentName()),
+                  base + c.mark + ".rtf");
+    }
+}
+
+TEST(CreateChatLogDoc, AParticipantsSlashStaysInTheDescriptionOnly)
+{
+    CreateFixture f;
+    ASSERT_TRUE(f.Begin());
+    ChatLogRecord chat = AnnAndBobChat();
+    chat.participants = {"ann", "a/b"};
+    ASSERT_TRUE(f.doc.CreateChatLogDoc(chat));
+    const VellumcrestDocument& header = HeaderOf(f.Queue().At(0));
+    EXPECT_EQ(QString::fromStdString(header.GetDocumentName()),
+              "Chat Log (ann, a-b) " + TimeInName(kChatEnd) + ".rtf");
+    EXPECT_NE(header.GetDescription().find("Participants: ann, a/b\r\n"), std::string::npos);
+}
+
+TEST(CreateMessageArchive, TheArchiveMovesIntoPlace)
+{
+    CreateFixture f;
+    ASSERT_TRUE(f.Begin());
+    f.harness.clock.SetNow(kChatEnd);
+    const QString folder = f.WorkFolder() + "Users/alice's documents/My Message Archives/";
+    const QString name = "Message Archive " + TimeInName(kChatEnd);
+    for (const char* mark : {"", "(1)"}) {
+        SCOPED_TRACE(mark);
+        const QString archive = f.harness.data_folder.path() + "/archive.rtf";
+        WriteBytes(archive, "{\\rtf1 messages}");
+        ASSERT_TRUE(f.doc.CreateMessageArchive(archive));
+        const Action& create = f.Queue().At(f.Queue().Count() - 1);
+        const QString path = folder + name + mark + ".rtf";
+        EXPECT_EQ(create.file_paths, QStringList{path});
+        EXPECT_FALSE(QFileInfo::exists(archive));
+        EXPECT_EQ(ReadBytes(path), "{\\rtf1 messages}");
+        EXPECT_EQ(create.start_text, "Creating message archive...");
+        EXPECT_EQ(create.completion_text, "Message archive created");
+        EXPECT_FALSE(create.version_flag);
+        EXPECT_TRUE(create.upload_flag);
+        EXPECT_EQ(HeaderOf(create).GetDescription(), "");
+        EXPECT_EQ(dynamic_cast<const VellumcrestDocumentVersionMetadata&>(
+                      *create.create_parameters.at(0).first_version_metadata)
+                      .Size,
+                  16u);
+    }
+}
+
+TEST(CreateMessageArchive, AFailedMoveWipesTheArchive)
+{
+    CreateFixture f;
+    ASSERT_TRUE(f.Begin());
+    // A move to another file system fails; the archive must not stay there.
+    const QString archive = QStringLiteral("/dev/shm/create-chat-documents-test-%1.rtf").arg(::getpid());
+    struct stat shm_status
+    {
+    };
+    struct stat work_status
+    {
+    };
+    if (::stat("/dev/shm", &shm_status) != 0 ||
+        ::stat(f.WorkFolder().toStdString().c_str(), &work_status) != 0 ||
+        shm_status.st_dev == work_status.st_dev)
+        GTEST_SKIP() << "needs a second file system";
+    WriteBytes(archive, "{\\rtf1 messages}");
+    const LogCapture log;
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    EXPECT_FALSE(f.doc.CreateMessageArchive(archive));
+    EXPECT_EQ(f.PromptTexts(), std::vector<QString>{"Unable to move file. Archive cannot continue."});
+    EXPECT_TRUE(f.Wiped(archive));
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_TRUE(log.contains_prefix("CDocInterface::CreateMessageArchive - unable to move file"));
+    EXPECT_TRUE(f.Queue().IsEmpty());
+}
+
+} // namespace
+} // namespace vc::test::create_chat_documents_test

@@ -1,0 +1,194 @@
+// Copies in the temporary folder come back as work files: names that
+// collide become "Copy of" names, and every failure wipes the copies
+// already moved into the work folder.
+#include "import_fixture.h"
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <unistd.h>
+
+namespace vc::test::import_copies_test {
+namespace {
+
+using import_fixture::ImportFixture;
+
+TEST(ImportCopies, TheNextNameOfATakenCopy)
+{
+    struct Case
+    {
+        const char* name;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"Report.doc", "Copy of Report.doc"},
+        {"Copy of Report.doc", "Copy (2) of Report.doc"},
+        {"copy of Report.doc", "copy (2) of Report.doc"},
+        {"Copy (7) of Report.doc", "Copy (8) of Report.doc"},
+        {"Copy (0) of Report.doc", "Copy (2) of Report.doc"},
+        {"Copy (99999999999999999999) of Report.doc", "Copy (4294967295) of Report.doc"},
+        {"Copy (x) of a.doc", "Copy of listed.doc"},
+        {"Copy () of a.doc", "Copy of listed.doc"},
+        {"Copy (3)of a.doc", "Copy of listed.doc"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            CDocInterface::NextCopyName(c.name, c.name == std::string("Report.doc") ? c.name : "listed.doc"),
+            QString::fromLatin1(c.next))
+            << c.name;
+}
+
+// A temporary folder of copies, with the files (relative paths) in it.
+QString MakeCopies(ImportFixture& f, const QStringList& files)
+{
+    const QString folder = f.folders.GetTempFolder(true) + "TEMP0001";
+    for (const QString& file : files)
+        doc_session_fixture::WriteBytes(folder + "/" + file, file.toUtf8());
+    return folder;
+}
+
+TEST(ImportCopies, CopiesMoveToTheirWorkingPathsAndAreImported)
+{
+    ImportFixture f;
+    ASSERT_TRUE(f.BeginImport());
+    f.ImportWizard(true);
+    const QString folder = MakeCopies(f, {"Report.doc", "sub/Notes.txt"});
+    // A document of each name exists already, and so does the first copy name of one.
+    f.Exists("report.doc", 40);
+    f.Exists("copy of report.doc", 41);
+
+    ASSERT_TRUE(f.doc.ImportDirectory(folder, "Vellumcrest - Copy Documents"));
+    EXPECT_TRUE(f.PromptTexts().empty());
+    const QString work = f.WorkFolder() + "Projects/";
+    EXPECT_EQ(doc_session_fixture::ReadBytes(work + "Copy (2) of Report.doc"), "Report.doc");
+    EXPECT_EQ(doc_session_fixture::ReadBytes(work + "sub/Notes.txt"), "sub/Notes.txt");
+    EXPECT_FALSE(QFile::exists(folder + "/Report.doc"));
+    ASSERT_EQ(f.CreateTexts().size(), 1u);
+    EXPECT_TRUE(f.CreateTexts()[0].startsWith("Creating new document (1 of 2): "));
+    ASSERT_NE(f.CreatedHeader(0), nullptr);
+    const bool report_first = f.CreatedHeader(0)->GetDocumentName() == "Copy (2) of Report.doc";
+    const std::vector<std::string> expected_folders =
+        report_first ? std::vector<std::string>{"Projects"} : std::vector<std::string>{"Projects", "sub"};
+    EXPECT_EQ(f.CreatedHeader(0)->GetPathFolders(), expected_folders);
+}
+
+TEST(ImportCopies, ACopyNamedLikeAnotherListedFile)
+{
+    ImportFixture f;
+    ASSERT_TRUE(f.BeginImport());
+    f.ImportWizard(false);
+    const QString folder = MakeCopies(f, {"Report.doc", "Copy of Report.doc"});
+    f.Exists("report.doc", 40);
+    std::vector<std::string> asked;
+    const auto answer = f.harness.engine.script.matching_object;
+    f.harness.engine.script.matching_object = [&asked, answer](const std::vector<std::string>& parts,
+                                                               std::int64_t& id) {
+        asked.push_back(parts.front());
+        return answer(parts, id);
+    };
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+
+    const bool imported = f.doc.ImportDirectory(folder, QString());
+    const QString work = f.WorkFolder() + "Projects/";
+    ASSERT_FALSE(asked.empty());
+    if (asked.front() == "copy of report.doc") {
+        // Its working path is taken by then: the next name.
+        EXPECT_TRUE(imported);
+        EXPECT_TRUE(QFile::exists(work + "Copy of Report.doc"));
+        EXPECT_EQ(doc_session_fixture::ReadBytes(work + "Copy (2) of Report.doc"), "Report.doc");
+    } else {
+        // The rename would replace the other copy: refused.
+        EXPECT_FALSE(imported);
+        EXPECT_EQ(f.PromptTexts(), std::vector<QString>{"Unable to import new files because one of the "
+                                                        "files could not be moved renamed."});
+        EXPECT_EQ(doc_session_fixture::ReadBytes(folder + "/Copy of Report.doc"), "Copy of Report.doc");
+    }
+}
+
+struct CopyFailure
+{
+    const char* label;
+    // Spoils the second copy's way (its name, listed path and working path).
+    std::function<void(ImportFixture&, const std::vector<std::string>& parts, const QString& listed,
+                       const QString& working)>
+        spoil;
+    QString box;
+    const char* log_prefix;
+};
+
+TEST(ImportCopies, EachFailureWipesTheCopiesAlreadyMoved)
+{
+    const CopyFailure failures[] = {
+        {"the copy cannot be renamed",
+         [](ImportFixture& f, const std::vector<std::string>& parts, const QString& listed, const QString&) {
+             f.existing[parts] = 40;
+             QDir().mkpath(QFileInfo(listed).path() + "/Copy of " + QFileInfo(listed).fileName());
+         },
+         "Unable to import new files because one of the files could not be moved renamed.",
+         "CDocInterface::ImportDirectory - MoveFile failed"},
+        {"a file in the way stays",
+         [](ImportFixture& f, const std::vector<std::string>&, const QString&, const QString& working) {
+             doc_session_fixture::WriteBytes(working, "in the way");
+             f.harness.secure_deleter.unmovable.insert(working);
+         },
+         "", "CDocInterface::ImportDirectory - DoSecureDelete failed"},
+        {"the work directory cannot be made",
+         [](ImportFixture&, const std::vector<std::string>&, const QString&, const QString& working) {
+             // The copy's folder would go below a file.
+             doc_session_fixture::WriteBytes(QFileInfo(QFileInfo(working).path()).path(), "a file");
+         },
+         "Unable to import new files because one of the work directories could not be created.",
+         "CDocInterface::ImportDirectory - BuildRestrictedDirectoryStructure failed"},
+        {"the copy is gone",
+         [](ImportFixture&, const std::vector<std::string>&, const QString& listed, const QString&) {
+             QFile::remove(listed);
+         },
+         "Unable to import new files because one of the files could not be moved to its work location.",
+         "CDocInterface::ImportDirectory - MoveFile failed"},
+    };
+    for (const CopyFailure& failure : failures) {
+        SCOPED_TRACE(failure.label);
+        ImportFixture f;
+        ASSERT_TRUE(f.BeginImport());
+        f.ImportWizard(true);
+        const QString folder = MakeCopies(f, {"s1/d/a1.txt", "s2/d/a2.txt"});
+        const QString work = f.WorkFolder() + "Projects/";
+        std::set<std::string> seen;
+        QString second_working;
+        const auto answer = f.harness.engine.script.matching_object;
+        f.harness.engine.script.matching_object = [&, answer](const std::vector<std::string>& parts,
+                                                              std::int64_t& id) {
+            if (seen.insert(parts.front()).second && seen.size() == 2) {
+                const QString name = QString::fromStdString(parts.front());
+                const QString sub = QString::fromStdString(parts.at(2)) + "/d/";
+                second_working = work + sub + name;
+                failure.spoil(f, parts, folder + "/" + sub + name, second_working);
+            }
+            return answer(parts, id);
+        };
+        const LogCapture log;
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+
+        EXPECT_FALSE(f.doc.ImportDirectory(folder, QString()));
+        const QString box = failure.box.isEmpty() ? "Unable to import new files because the following file "
+                                                    "already exists on disk and could not be removed:\n\n" +
+                                                        second_working
+                                                  : failure.box;
+        EXPECT_EQ(f.PromptTexts(), std::vector<QString>{box});
+        EXPECT_TRUE(log.contains_prefix(failure.log_prefix));
+        // The first copy had reached the work folder: it is wiped.
+        const QString first_working =
+            second_working.endsWith("a1.txt") ? work + "s2/d/a2.txt" : work + "s1/d/a1.txt";
+        EXPECT_TRUE(f.Wiped(first_working));
+        EXPECT_FALSE(QFile::exists(first_working));
+        EXPECT_TRUE(f.CreateTexts().empty());
+        std::vector<std::int64_t> batches;
+        f.doc.GetStateObject().GetFileIteratorIDs(batches);
+        EXPECT_TRUE(batches.empty());
+    }
+}
+
+} // namespace
+} // namespace vc::test::import_copies_test
