@@ -111,8 +111,15 @@ TEST_P(StateReplaceCrash, TheRecordAlwaysNamesTheStreamFileItFinds)
         } catch (const vc::test::SimulatedCrash&) {
             database->abandon();
         }
+        // Power is lost after a store that returned, too: it must be on the disk.
+        const bool returned = !fs.triggered();
+        if (returned)
+            fs.power_loss();
         database.reopen(keys);
-        outcomes.insert(settle(database, streams));
+        const std::string outcome = settle(database, streams);
+        outcomes.insert(outcome);
+        if (returned)
+            EXPECT_EQ(outcome, "new-iv-0123456789");
         // A store after recovery replaces whatever is there.
         store(*database, streams[0]);
         EXPECT_EQ(settle(database, streams), "old-iv-0123456789");
@@ -124,6 +131,7 @@ TEST_P(StateReplaceCrash, TheRecordAlwaysNamesTheStreamFileItFinds)
 }
 
 INSTANTIATE_TEST_SUITE_P(StopOrPowerLoss, StateReplaceCrash,
-                         ::testing::Values(FaultAction::stop, FaultAction::crash));
+                         ::testing::Values(FaultAction::stop, FaultAction::crash,
+                                           FaultAction::crash_after_writeback));
 
 } // namespace
