@@ -428,7 +428,7 @@ private:
             if (target.isNull())
                 return;
             for (QAbstractButton* button : target->findChildren<QAbstractButton*>())
-                if (button->text() == QStringLiteral("OK"))
+                if (button->text().remove(QLatin1Char('&')) == QStringLiteral("OK"))
                     button->click();
         });
     }
