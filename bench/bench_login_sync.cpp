@@ -176,11 +176,7 @@ void bench_login_latency(const Options& options)
     vc::test::KeySession keys;
     std::unique_ptr<vc::office::office_server> server;
     require(static_cast<bool>(vc::office::office_server::start_in_memory(kOffice, {}, server)), "no office");
-    auto alice = vc::test::make_user_with_keys(keys.crypto, "alice", passphrase_of("alice").c_str());
-    require(static_cast<bool>(alice->change_passphrase(keys.crypto, -1, 0,
-                                                       ObfuscatedString(passphrase_of("alice").c_str()))),
-            "pass phrase");
-    require(static_cast<bool>(server->store().add_user(*alice)), "add user");
+    const auto alice = add_office_user(keys.crypto, server->store(), "alice");
 
     std::vector<double> authenticated;
     std::vector<double> synchronised;

@@ -192,14 +192,8 @@ int main(int argc, char** argv)
     std::unique_ptr<vc::office::office_server> server;
     require(static_cast<bool>(vc::office::office_server::start_in_memory(kOffice, {}, server)), "no office");
     std::map<std::string, std::unique_ptr<vellumcrest_user>> records;
-    for (const char* name : {"alice", "bob", "carol"}) {
-        auto user = vc::test::make_user_with_keys(keys.crypto, name, passphrase_of(name).c_str());
-        require(static_cast<bool>(user->change_passphrase(keys.crypto, -1, 0,
-                                                          ObfuscatedString(passphrase_of(name).c_str()))),
-                "pass phrase");
-        require(static_cast<bool>(server->store().add_user(*user)), "add user");
-        records[name] = std::move(user);
-    }
+    for (const char* name : {"alice", "bob", "carol"})
+        records[name] = add_office_user(keys.crypto, server->store(), name);
     {
         Session alice(server->port(), "alice");
         alice.wait_synchronised();

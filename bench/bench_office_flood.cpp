@@ -190,11 +190,7 @@ int main(int argc, char** argv)
     vc::test::KeySession keys;
     std::unique_ptr<vc::office::office_server> server;
     require(static_cast<bool>(vc::office::office_server::start_in_memory(kOffice, {}, server)), "no office");
-    auto alice = vc::test::make_user_with_keys(keys.crypto, "alice", passphrase_of("alice").c_str());
-    require(static_cast<bool>(alice->change_passphrase(keys.crypto, -1, 0,
-                                                       ObfuscatedString(passphrase_of("alice").c_str()))),
-            "pass phrase");
-    require(static_cast<bool>(server->store().add_user(*alice)), "add user");
+    add_office_user(keys.crypto, server->store(), "alice");
     const std::uint16_t port = server->port();
 
     double best_plain = 0;

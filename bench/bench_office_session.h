@@ -5,23 +5,44 @@
 // the transport thread, and its end.
 #include "bench_support.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
+#include "engine/objects/users/vellumcrest_user.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/protocol/client/vellumcrest_client_callbacks.h"
+#include "server/store/office_store.h"
 #include "support/key_session.h"
 #include "support/temp_dir.h"
 #include "support/test_front_end.h"
+#include "support/test_users.h"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace vc::bench {
+
+// A user with keys and her pass phrase (passphrase_of), added to the
+// office's store.
+inline std::unique_ptr<vellumcrest_user> add_office_user(vellumcrest_crypto_manager& crypto,
+                                                         vc::office::office_store& store,
+                                                         const std::string& name,
+                                                         bool security_officer = false)
+{
+    const std::string passphrase = passphrase_of(name);
+    auto user = vc::test::make_user_with_keys(crypto, name, passphrase.c_str());
+    require(static_cast<bool>(user->change_passphrase(crypto, -1, 0, ObfuscatedString(passphrase.c_str()))),
+            "a pass phrase");
+    if (security_officer)
+        user->set_security_officer(true);
+    require(static_cast<bool>(store.add_user(*user)), "a user");
+    return user;
+}
 
 // The test front end's callbacks with the notifications going to the
 // recorder's static notify, which gets the recorder's address.

@@ -6,6 +6,7 @@
 // main window's part that hands the engine's notices to the central
 // interface's dispatch.
 #include "bench_controller_parts.h"
+#include "bench_office_session.h"
 #include "bench_shell_fakes.h"
 #include "bench_support.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
@@ -80,16 +81,8 @@ public:
     // record stays with the office.
     vellumcrest_user& AddUser(const std::string& name, bool security_officer = false)
     {
-        const std::string passphrase = passphrase_of(name);
-        auto user = vc::test::make_user_with_keys(keys_.crypto, name, passphrase.c_str());
-        require(static_cast<bool>(
-                    user->change_passphrase(keys_.crypto, -1, 0, ObfuscatedString(passphrase.c_str()))),
-                "a pass phrase");
-        if (security_officer)
-            user->set_security_officer(true);
-        require(static_cast<bool>(server_->store().add_user(*user)), "a user");
         std::unique_ptr<vellumcrest_user>& kept = users_[name];
-        kept = std::move(user);
+        kept = add_office_user(keys_.crypto, server_->store(), name, security_officer);
         return *kept;
     }
 

@@ -252,11 +252,7 @@ int main(int argc, char** argv)
         "no office store");
     std::unique_ptr<vc::office::office_server> server;
     require(static_cast<bool>(vc::office::office_server::start(std::move(store), {}, server)), "no office");
-    auto user = vc::test::make_user_with_keys(keys.crypto, "alice", passphrase_of("alice").c_str());
-    require(static_cast<bool>(user->change_passphrase(keys.crypto, -1, 0,
-                                                      ObfuscatedString(passphrase_of("alice").c_str()))),
-            "pass phrase");
-    require(static_cast<bool>(server->store().add_user(*user)), "add user");
+    add_office_user(keys.crypto, server->store(), "alice");
     {
         Session alice(server->port(), "alice");
         bench_full_upload(alice, options);

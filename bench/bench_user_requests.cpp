@@ -217,13 +217,7 @@ int main(int argc, char** argv)
     vc::test::KeySession keys;
     std::unique_ptr<vc::office::office_server> server;
     require(static_cast<bool>(vc::office::office_server::start_in_memory(kOffice, {}, server)), "no office");
-    const std::string passphrase = passphrase_of("olga");
-    auto olga = vc::test::make_user_with_keys(keys.crypto, "olga", passphrase.c_str());
-    olga->set_security_officer(true);
-    require(
-        static_cast<bool>(olga->change_passphrase(keys.crypto, -1, 0, ObfuscatedString(passphrase.c_str()))),
-        "pass phrase");
-    require(static_cast<bool>(server->store().add_user(*olga)), "add user");
+    add_office_user(keys.crypto, server->store(), "olga", true);
     {
         Session session(server->port());
         bench_manage_users(session, options);
