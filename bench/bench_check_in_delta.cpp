@@ -21,48 +21,34 @@
 // each figure counts).
 #include "bench_controller_parts.h"
 #include "bench_local_documents.h"
-#include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
-#include "engine/objects/keys/vellumcrest_office_data.h"
+#include "bench_online_session.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
-#include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "engine/storage/delta/vellumcrest_delta_constructor_stream.h"
 #include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
 #include "engine/vellumcrest_engine.h"
-#include "server/net/office_server.h"
-#include "server/store/office_store.h"
 #include "server/store/office_version_chunks.h"
 #include "support/generated_content.h"
 #include "support/sample_content.h"
 #include "support/share_list_samples.h"
 #include "support/stopwatch.h"
-#include "support/temp_dir.h"
-#include "ui/components/messages/window_message.h"
 #include "ui/documents/checksum/dialog_work_file_checker.h"
-#include "ui/documents/controller/doc_interface_area.h"
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/prompts/prompt_results.h"
-#include "ui/security/office_options.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
-#include "ui/shell/central/dispatch_codes.h"
-#include "ui/shell/central/session_stamp.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <functional>
 #include <limits>
-#include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -74,24 +60,14 @@ extern char** environ;
 namespace {
 
 using vc::bench::require;
+using vc::bench::RunUntil;
 using vc::test::Stopwatch;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kCheckInOfficeName = "office";
 constexpr const char* kCheckInDocumentName = "Large design.bin";
-constexpr std::int32_t kLoginCompleteCode = 15;
-constexpr std::int32_t kDisconnectedCode = 3;
-// The transport's running total of bytes sent this session, in KiB when
-// the first word's top bit is set.
-constexpr std::int32_t kBytesSentCode = 0x2e;
-constexpr std::uintptr_t kTotalInKiB = 0x80000000u;
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr int kCheckInDeadlineMs = 600000;
-
-std::string check_in_passphrase()
-{
-    return vc::bench::passphrase_of("alice");
-}
 
 // ---- content ----
 
@@ -228,67 +204,6 @@ CodecFigures encode_alone(const std::string& reference, const std::string& targe
 
 // ---- the controller's session ----
 
-// The main window's part: the pump message to the pump, the engine's
-// answers and notifications to the central interface's dispatch.
-class CheckInWindow final : public QObject
-{
-public:
-    vc::shell::CentralInterface* central = nullptr;
-
-    bool Seen(std::int32_t code) const { return seen_.count(code) != 0; }
-    // What the engine has sent over the connection so far (to the KiB).
-    std::uint64_t BytesSent() const { return bytes_sent_; }
-
-protected:
-    void customEvent(QEvent* event) override
-    {
-        WindowMessageEvent* message = AsWindowMessage(event);
-        if (message == nullptr)
-            return QObject::customEvent(event);
-        if (message->number() == vc::shell::ActionPump::kPumpActionsMessage) {
-            if (central != nullptr)
-                central->Pump().PumpActionsMessageHandler();
-            return;
-        }
-        if (message->number() < kEngineNotificationMessage)
-            return;
-        const auto code = static_cast<std::int32_t>(message->number() - kEngineNotificationMessage);
-        seen_.insert(code);
-        if (code == kBytesSentCode) {
-            const auto total = static_cast<std::uint64_t>(message->second());
-            bytes_sent_ = (message->first() & kTotalInKiB) != 0 ? total * 1024 : total;
-        }
-        if (central == nullptr)
-            return;
-        const std::uint32_t stamp =
-            vc::shell::SessionStampOf(*message).value_or(vc::shell::CurrentSessionStamp());
-        const auto first = static_cast<std::uint32_t>(message->first());
-        const auto second = static_cast<std::uint32_t>(message->second());
-        if (const auto index = vc::shell::ResponseIndexOfCode(code))
-            central->OnServerRequestResponse(*index, first, second, stamp);
-        else if (const auto notification = vc::shell::NotificationIndexOfCode(code))
-            central->OnServerNotification(*notification, first, second, stamp);
-    }
-
-private:
-    std::set<std::int32_t> seen_;
-    std::uint64_t bytes_sent_ = 0;
-};
-
-// Turns the event loop until the condition holds (false at the deadline).
-bool run_until(const std::function<bool()>& condition, int milliseconds)
-{
-    QTimer wake;
-    wake.start(5);
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 // The change check as the program runs it (the checksum dialog), with the
 // delta test that can be switched off; it times each run.
 class SwitchableDeltaTest final : public vc::documents::WorkFileChecker
@@ -328,109 +243,33 @@ public:
     }
 };
 
-// The office in memory with alice.
-class CheckInOffice
+// The bytes of the document's version the office holds.
+std::uint64_t stored_bytes(vc::bench::InMemoryOffice& office, std::int64_t id, std::uint32_t version)
 {
-public:
-    CheckInOffice()
-    {
-        vellumcrest_crypto_manager::set_passphrase_round_ceiling(1u << 20);
-        vc::test::FakeClock::start(0, 1000);
-        require(
-            static_cast<bool>(vc::office::office_server::start_in_memory(kCheckInOfficeName, {}, server_)),
-            "the office");
-        vc::office::office_session_settings settings = server_->settings();
-        settings.greeting.transport_security_level = 0;
-        require(static_cast<bool>(server_->set_settings(settings)), "the office's settings");
-        auto alice = vc::test::make_user_with_keys(keys_.crypto, "alice", check_in_passphrase().c_str());
-        require(static_cast<bool>(alice->change_passphrase(keys_.crypto, -1, 0,
-                                                           ObfuscatedString(check_in_passphrase().c_str()))),
-                "a pass phrase");
-        alice->set_security_officer(true);
-        require(static_cast<bool>(server_->store().add_user(*alice)), "alice");
-        // The office's policy at the first security level, signed by its
-        // officer: documents' unique ids are hashed with its curve.
-        COfficeOptions policy;
-        ClearBuffer policy_bytes;
-        serialize_object_to_array(&policy, policy_bytes);
-        vellumcrest_office_data data;
-        data.set_policy(0, policy_bytes);
-        data.sign(keys_.crypto, *alice);
-        require(static_cast<bool>(server_->store().put_office_data(data)), "the office's policy");
-    }
-    ~CheckInOffice() { server_->stop(); }
-    CheckInOffice(const CheckInOffice&) = delete;
-    CheckInOffice& operator=(const CheckInOffice&) = delete;
-
-    std::uint16_t Port() const { return server_->port(); }
-    std::uint64_t StoredBytes(std::int64_t id, std::uint32_t version)
-    {
-        std::uint64_t held = 0;
-        require(static_cast<bool>(server_->store().version_chunks().held_size(static_cast<std::uint64_t>(id),
-                                                                              version, held)),
-                "the stored version's size");
-        return held;
-    }
-
-private:
-    vc::test::KeySession keys_;
-    std::unique_ptr<vc::office::office_server> server_;
-};
+    std::uint64_t held = 0;
+    require(static_cast<bool>(
+                office.Store().version_chunks().held_size(static_cast<std::uint64_t>(id), version, held)),
+            "the stored version's size");
+    return held;
+}
 
 // Alice's online session, her central interface with the real pump and
 // dispatch, and her documents controller answering as the documents area.
 struct AliceCheckIns
 {
     explicit AliceCheckIns(std::uint16_t port)
-    {
-        engine_client.get_crypto_manager().set_passphrase_hash_clock(&vc::test::FakeClock::tick);
-        engine_client.set_callbacks(
-            vc::shell::MakeEngineCallbacks(reinterpret_cast<std::uintptr_t>(&target)));
-        const std::string base = folder.path().string() + "/";
-        harness.frame.data_directory = QString::fromStdString(base + "data/");
-        harness.frame.user_name = QStringLiteral("alice");
-        harness.frame.office_name = QString::fromLatin1(kCheckInOfficeName);
-        require(engine_client.open(0, "", 0, "", "", "127.0.0.1", port, 30, base, false, "alice",
-                                   kCheckInOfficeName, ObfuscatedString(check_in_passphrase().c_str())) &&
-                    engine_client.start_online() &&
-                    run_until([this] { return window.Seen(kLoginCompleteCode); }, 120000),
-                "alice's login");
-        engine_client.unblock_notifications();
-        // The fakes' frame asks its own engine whether the session is up.
-        require(harness.engine.open(0, "", 0, "", "", "127.0.0.1", 0, 30, base, false, "alice",
-                                    kCheckInOfficeName, ObfuscatedString(check_in_passphrase().c_str())) &&
-                    harness.engine.start_online(),
-                "the frame's session");
-        harness.frame.SetOnline();
-        harness.frame.SetLoginChecksDone(true);
-        documents_area.Attach(&doc);
-        window.central = &central;
-        require(central.Start(QStringLiteral("bench")), "the controller's start");
-    }
-    ~AliceCheckIns()
-    {
-        central.Stop();
-        window.central = nullptr;
-        documents_area.Attach(nullptr);
-        engine_client.stop_online();
-        run_until([this] { return window.Seen(kDisconnectedCode); }, 120000);
-        engine_client.wait_for_event_thread();
-    }
-    AliceCheckIns(const AliceCheckIns&) = delete;
-    AliceCheckIns& operator=(const AliceCheckIns&) = delete;
+        : logged_in(session, doc, session.Login(port, "alice", kCheckInOfficeName))
+    {}
 
-    vc::shell::ActionPump& Pump() { return central.Pump(); }
-    bool PumpIdle()
-    {
-        return Pump().Queue().IsEmpty() && Pump().Queue().CurrentAction() == nullptr &&
-               Pump().Transfers().empty();
-    }
+    vc::shell::ActionPump& Pump() { return session.Pump(); }
+    bool PumpIdle() { return session.PumpIdle(); }
+    vellumcrest_client& Engine() { return session.online.engine_client; }
 
     // The newest complete version once no version is still uploading (0 before).
     std::uint32_t CompleteVersion(std::int64_t id)
     {
         vellumcrest_object_info info;
-        if (!engine_client.get_object_info(id, vellumcrest_object_info::kVersionSummary, info) ||
+        if (!Engine().get_object_info(id, vellumcrest_object_info::kVersionSummary, info) ||
             info.get_current_version_id() != info.get_last_complete_version_id())
             return 0;
         return info.get_last_complete_version_id();
@@ -441,24 +280,16 @@ struct AliceCheckIns
     std::int64_t CreateCheckedOut(const std::string& work, std::uint64_t size)
     {
         std::unique_ptr<vellumcrest_user_info> users;
-        require(engine_client.get_local_users_info(users), "the users");
-        CreateObjectEntry entry;
+        require(Engine().get_local_users_info(users), "the users");
         auto header = std::make_unique<VellumcrestDocument>();
         header->SetDocumentName(kCheckInDocumentName);
         header->SetPathFolders({"Projects"});
+        CreateObjectEntry entry =
+            vc::bench::NewDocumentEntry(std::move(header), std::make_unique<VellumcrestDocumentMetadata>(),
+                                        "alice", users ? users->get_newest_user_timestamp() : 0, size);
         std::vector<std::string> key;
         VellumcrestDocument::BuildUniqueIDFolders(kCheckInDocumentName, {"Projects"}, key);
-        require(engine_client.make_object_unique_id(entry.fields.unique_id, key), "the unique id");
-        entry.fields.object_kind = 1;
-        entry.fields.user_directory_timestamp = users ? users->get_newest_user_timestamp() : 0;
-        entry.fields.share_list = vc::test::make_share_list({{"alice", vc::share_permission::kManager}});
-        entry.fields.lock_after_creation = true;
-        entry.fields.first_version_value = 1;
-        entry.header = std::move(header);
-        entry.metadata = std::make_unique<VellumcrestDocumentMetadata>();
-        auto version = std::make_unique<VellumcrestDocumentVersionMetadata>();
-        version->Size = size;
-        entry.first_version_metadata = std::move(version);
+        require(Engine().make_object_unique_id(entry.fields.unique_id, key), "the unique id");
         std::vector<CreateObjectEntry> entries;
         entries.push_back(std::move(entry));
         auto action = std::make_unique<Action>();
@@ -470,10 +301,10 @@ struct AliceCheckIns
         require(Pump().EnqueueAction(std::move(action), true), "the creation queued");
         Pump().PostPumpActions();
         std::int64_t id = 0;
-        require(run_until(
+        require(RunUntil(
                     [&] {
                         std::vector<std::int64_t> ids;
-                        if (!engine_client.get_object_ids(1, ids) || ids.size() != 1)
+                        if (!Engine().get_object_ids(1, ids) || ids.size() != 1)
                             return false;
                         id = ids.front();
                         return CompleteVersion(id) != 0 && PumpIdle() &&
@@ -484,44 +315,13 @@ struct AliceCheckIns
         return id;
     }
 
-    vc::test::TempDir folder;
-    CheckInWindow window;
-    vc::shell::SessionStampingTarget target{&window};
-    vellumcrest_client engine_client;
-    vc::shell::ClientEngine client{engine_client};
-    vc::bench::ShellFakes harness;
-    ScopedPopupRegistry installed_popups{harness.frame.popups};
-    vc::bench::QuietAreaViews views{0};
-    vc::shell::NullDocumentSteps steps;
-    vc::shell::MainFrameFolderSession session{harness.frame};
-    DocInterfaceArea documents_area;
-    vc::shell::LocalFolders folders{{session, documents_area, harness.secure_deleter,
-                                     harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{{client,
-                                         harness.frame,
-                                         harness.panes,
-                                         views,
-                                         harness.folders,
-                                         documents_area,
-                                         harness.messages,
-                                         harness.backup,
-                                         harness.users,
-                                         harness.chat,
-                                         steps,
-                                         harness.prompter,
-                                         harness.waits,
-                                         harness.secure_deleter,
-                                         harness.mail,
-                                         &target,
-                                         QString(),
-                                         QString(),
-                                         {},
-                                         {},
-                                         {}}};
-    KeepLockedDialogs dialogs{harness.prompter};
-    DialogWorkFileChecker dialog_checker{client, harness.waits, nullptr};
+    vc::bench::DispatchingSession session;
+    KeepLockedDialogs dialogs{session.harness.prompter};
+    DialogWorkFileChecker dialog_checker{session.online.client, session.harness.waits, nullptr};
     SwitchableDeltaTest checker{dialog_checker};
-    CDocInterface doc{vc::bench::DocPortsOver(client, central, harness, folders, dialogs, checker)};
+    CDocInterface doc{vc::bench::DocPortsOver(session.online.client, session.rig.central, session.harness,
+                                              session.rig.folders, dialogs, checker)};
+    vc::bench::DispatchingSession::LoggedIn logged_in;
 };
 
 struct CheckInFigures
@@ -533,17 +333,18 @@ struct CheckInFigures
 };
 
 // One check-in from the controller's command to the upload's completion.
-CheckInFigures check_in(AliceCheckIns& alice, CheckInOffice& office, std::int64_t id, bool delta_test)
+CheckInFigures check_in(AliceCheckIns& alice, vc::bench::InMemoryOffice& office, std::int64_t id,
+                        bool delta_test)
 {
     const std::uint32_t before = alice.CompleteVersion(id);
     require(before != 0 && alice.PumpIdle(), "a settled document before the check-in");
     alice.checker.delta_test = delta_test;
     std::uint32_t version = 0;
     CheckInFigures figures;
-    const std::uint64_t sent_before = alice.window.BytesSent();
+    const std::uint64_t sent_before = alice.session.window.BytesSent();
     const Stopwatch watch;
     require(alice.doc.CheckIn({id}, true, 0), "the check-in queued");
-    require(run_until(
+    require(RunUntil(
                 [&] {
                     version = alice.CompleteVersion(id);
                     return version > before && alice.PumpIdle();
@@ -552,8 +353,8 @@ CheckInFigures check_in(AliceCheckIns& alice, CheckInOffice& office, std::int64_
             "the check-in's upload completed");
     figures.seconds = watch.seconds();
     figures.change_check = alice.checker.last_seconds;
-    figures.sent = alice.window.BytesSent() - sent_before;
-    figures.stored = office.StoredBytes(id, version);
+    figures.sent = alice.session.window.BytesSent() - sent_before;
+    figures.stored = stored_bytes(office, id, version);
     return figures;
 }
 
@@ -571,21 +372,18 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     std::size_t mib = 100;
     int rounds = 2;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--mib") == 0)
-            mib = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[i + 1]);
-    }
+    vc::bench::ReadCountAndRounds(argc, argv, "--mib", mib, rounds);
     require(mib >= 1, "a work file of at least 1 MiB");
     vellumcrest_engine_init();
 
     const Stopwatch setup;
-    CheckInOffice office;
+    vc::bench::InMemoryOffice office(kCheckInOfficeName);
+    office.SignPolicy(office.AddUser("alice", true));
     AliceCheckIns alice(office.Port());
     const std::string work =
-        (alice.folders.GetWorkingFolder(true) + QString::fromLatin1(kCheckInDocumentName)).toStdString();
-    const std::string reference = alice.folder.path().string() + "/reference.bin";
+        (alice.session.rig.folders.GetWorkingFolder(true) + QString::fromLatin1(kCheckInDocumentName))
+            .toStdString();
+    const std::string reference = alice.session.folder.path().string() + "/reference.bin";
     Bytes content = mixed_content(mib * kMiB);
     const std::size_t first_size = content.size();
     write_whole_file(work, content);
@@ -605,7 +403,7 @@ int main(int argc, char** argv)
         copy_best = std::min(copy_best, copy_with_cp(work, reference));
         edit_one_percent(content, seed++);
         write_whole_file(work, content);
-        const CodecFigures codec = encode_alone(reference, work, alice.harness.frame.options);
+        const CodecFigures codec = encode_alone(reference, work, alice.session.harness.frame.options);
         if (codec.seconds < codec_best.seconds)
             codec_best = codec;
         const CheckInFigures delta = check_in(alice, office, id, true);

@@ -70,18 +70,19 @@ public:
     bool IsClientWindowAtPoint(const QPoint&) const override { return false; }
 };
 
-// Fakes is the test bench's ShellHarness or the benchmarks' ShellFakes.
+// Fakes is the test bench's ShellHarness or the benchmarks' ShellFakes; the
+// documents area and the main window's message target are given.
 template <typename Fakes>
-vc::shell::CentralInterfacePorts CentralPortsOver(vc::shell::EnginePort& engine, Fakes& fakes,
-                                                  vc::shell::AreaViews& views,
-                                                  vc::shell::DocumentSteps& steps)
+vc::shell::CentralInterfacePorts
+CentralPortsOver(vc::shell::EnginePort& engine, Fakes& fakes, vc::shell::AreaViews& views,
+                 vc::shell::DocumentSteps& steps, vc::shell::DocumentsArea& documents, MessageTarget* window)
 {
     return {engine,
             fakes.frame,
             fakes.panes,
             views,
             fakes.folders,
-            fakes.documents,
+            documents,
             fakes.messages,
             fakes.backup,
             fakes.users,
@@ -91,12 +92,21 @@ vc::shell::CentralInterfacePorts CentralPortsOver(vc::shell::EnginePort& engine,
             fakes.waits,
             fakes.secure_deleter,
             fakes.mail,
-            fakes.window.target(),
+            window,
             QString(),
             QString(),
             {},
             {},
             {}};
+}
+
+// The same with the fakes' documents area and message target.
+template <typename Fakes>
+vc::shell::CentralInterfacePorts CentralPortsOver(vc::shell::EnginePort& engine, Fakes& fakes,
+                                                  vc::shell::AreaViews& views,
+                                                  vc::shell::DocumentSteps& steps)
+{
+    return CentralPortsOver(engine, fakes, views, steps, fakes.documents, fakes.window.target());
 }
 
 // A controller without pane or dialog parent, with the filter tree when one
@@ -135,10 +145,16 @@ DocInterfacePorts DocPortsOver(vc::shell::EnginePort& engine, vc::shell::Central
 template <typename Fakes> struct CentralOverFakes
 {
     CentralOverFakes(vc::shell::EnginePort& engine, Fakes& fakes, std::uint32_t filter = 101)
+        : CentralOverFakes(engine, fakes, fakes.documents, fakes.window.target(), filter)
+    {}
+    // The documents area and the main window's message target given: a
+    // controller answering as the area, a window running the dispatch.
+    CentralOverFakes(vc::shell::EnginePort& engine, Fakes& fakes, vc::shell::DocumentsArea& documents,
+                     MessageTarget* window, std::uint32_t filter = 101)
         : installed_popups(fakes.frame.popups), views(filter), session(fakes.frame),
-          folders({session, fakes.documents, fakes.secure_deleter, fakes.secure_delete_dialogs,
-                   fakes.prompter, fakes.waits}),
-          central(CentralPortsOver(engine, fakes, views, steps))
+          folders({session, documents, fakes.secure_deleter, fakes.secure_delete_dialogs, fakes.prompter,
+                   fakes.waits}),
+          central(CentralPortsOver(engine, fakes, views, steps, documents, window))
     {}
 
     ScopedPopupRegistry installed_popups;
@@ -149,16 +165,22 @@ template <typename Fakes> struct CentralOverFakes
     vc::shell::CentralInterface central;
 };
 
-// The documents and rounds options of a benchmark ("--documents N",
+// A count option and the rounds option of a benchmark ("--documents N",
 // "--rounds N"), each left as it is when not given.
-inline void ReadDocumentsAndRounds(int argc, char** argv, std::size_t& documents, int& rounds)
+inline void ReadCountAndRounds(int argc, char** argv, const char* count_option, std::uint64_t& count,
+                               int& rounds)
 {
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--documents") == 0)
-            documents = std::strtoull(argv[i + 1], nullptr, 10);
+        if (std::strcmp(argv[i], count_option) == 0)
+            count = std::strtoull(argv[i + 1], nullptr, 10);
         else if (std::strcmp(argv[i], "--rounds") == 0)
             rounds = std::atoi(argv[i + 1]);
     }
+}
+
+inline void ReadDocumentsAndRounds(int argc, char** argv, std::size_t& documents, int& rounds)
+{
+    ReadCountAndRounds(argc, argv, "--documents", documents, rounds);
 }
 
 } // namespace vc::bench

@@ -13,12 +13,11 @@
 // round of each side counts).
 #include "bench_controller_parts.h"
 #include "bench_local_documents.h"
+#include "bench_online_session.h"
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "engine/vellumcrest_engine.h"
-#include "server/net/office_server.h"
-#include "server/store/office_store.h"
 #include "server/store/office_version_chunks.h"
 #include "support/office_objects.h"
 #include "support/office_versions.h"
@@ -52,16 +51,9 @@ using vc::bench::require;
 using vc::test::Stopwatch;
 
 constexpr const char* kOfficeName = "office";
-constexpr std::int32_t kSessionReady = 0x0f;
 constexpr std::int32_t kDownloadFinished = 0x1d;
 constexpr std::int32_t kDownloadAborted = 0x1e;
-constexpr std::int32_t kSessionEnded = 0x03;
 constexpr std::size_t kDocumentBytes = 4096;
-
-std::string walk_bench_passphrase(const std::string& user)
-{
-    return user + " pass phrase";
-}
 
 // What alice's engine posts: the downloads that ended, looked up by request
 // id without copying the whole record, and the session's start and end.
@@ -110,53 +102,34 @@ class SharedDocumentsOffice
 public:
     explicit SharedDocumentsOffice(std::size_t documents)
     {
-        vellumcrest_crypto_manager::set_passphrase_round_ceiling(1u << 20);
-        vc::test::FakeClock::start(0, 1000);
-        require(static_cast<bool>(vc::office::office_server::start_in_memory(kOfficeName, {}, server_)),
-                "the office");
-        vc::office::office_session_settings settings = server_->settings();
-        settings.greeting.transport_security_level = 0;
-        require(static_cast<bool>(server_->set_settings(settings)), "the office's settings");
-        for (const char* name : {"alice", "bob"}) {
-            auto user =
-                vc::test::make_user_with_keys(keys_.crypto, name, walk_bench_passphrase(name).c_str());
-            require(static_cast<bool>(user->change_passphrase(
-                        keys_.crypto, -1, 0, ObfuscatedString(walk_bench_passphrase(name).c_str()))),
-                    "a pass phrase");
-            require(static_cast<bool>(server_->store().add_user(*user)), "a user");
-            users_.add(*user);
-            records_[name] = std::move(user);
-        }
-        vellumcrest_user& bob = *records_.at("bob");
+        users_.add(office_.AddUser("alice"));
+        vellumcrest_user& bob = office_.AddUser("bob");
+        users_.add(bob);
+        vellumcrest_crypto_manager& crypto = office_.Crypto();
         for (std::size_t i = 0; i < documents; ++i) {
-            auto object = vc::test::make_office_object(keys_.crypto, bob, users_, {"alice"}, 0,
+            auto object = vc::test::make_office_object(crypto, bob, users_, {"alice"}, 0,
                                                        vc::test::kOfficeKeyTimestamp + 1,
                                                        "document " + std::to_string(i));
             std::vector<vc::test::ByteVector> stored;
             auto document = vc::test::with_office_versions(
-                keys_.crypto, bob, users_, *object,
+                crypto, bob, users_, *object,
                 {vc::test::text_like(kDocumentBytes, static_cast<std::uint32_t>(i + 1))}, false, stored);
             document->set_object_id(0);
-            require(static_cast<bool>(server_->store().put_object(*document)), "a document");
-            require(static_cast<bool>(server_->store().version_chunks().append(
+            require(static_cast<bool>(office_.Store().put_object(*document)), "a document");
+            require(static_cast<bool>(office_.Store().version_chunks().append(
                         document->get_object_id(), document->versions().front()->get_version_id(), 0,
                         stored.front().data(), stored.front().size())),
                     "a document's bytes");
             ids_.push_back(static_cast<std::int64_t>(document->get_object_id()));
         }
     }
-    ~SharedDocumentsOffice() { server_->stop(); }
-    SharedDocumentsOffice(const SharedDocumentsOffice&) = delete;
-    SharedDocumentsOffice& operator=(const SharedDocumentsOffice&) = delete;
 
-    std::uint16_t Port() const { return server_->port(); }
+    std::uint16_t Port() const { return office_.Port(); }
     const std::vector<std::int64_t>& DocumentIds() const { return ids_; }
 
 private:
-    vc::test::KeySession keys_;
+    vc::bench::InMemoryOffice office_{kOfficeName};
     vc::test::TestUserSource users_;
-    std::map<std::string, std::unique_ptr<vellumcrest_user>> records_;
-    std::unique_ptr<vc::office::office_server> server_;
     std::vector<std::int64_t> ids_;
 };
 
@@ -165,33 +138,17 @@ struct AliceSession
 {
     explicit AliceSession(std::uint16_t port)
     {
-        engine_client.get_crypto_manager().set_passphrase_hash_clock(&vc::test::FakeClock::tick);
-        engine_client.set_callbacks(vc::test::front::callbacks(&ends));
-        const std::string base = folder.path().string() + "/";
-        harness.frame.data_directory = QString::fromStdString(base + "data/");
-        harness.frame.user_name = QStringLiteral("alice");
-        harness.frame.office_name = QString::fromLatin1(kOfficeName);
-        require(engine_client.open(0, "", 0, "", "", "127.0.0.1", port, 30, base, false, "alice", kOfficeName,
-                                   ObfuscatedString(walk_bench_passphrase("alice").c_str())) &&
-                    engine_client.start_online() && ends.WaitFor(kSessionReady),
-                "alice's login");
-        engine_client.unblock_notifications();
-        // The fakes' frame asks its own engine whether the session is up.
-        require(harness.engine.open(0, "", 0, "", "", "127.0.0.1", 0, 30, base, false, "alice", kOfficeName,
-                                    ObfuscatedString(walk_bench_passphrase("alice").c_str())) &&
-                    harness.engine.start_online(),
-                "the frame's session");
-        harness.frame.SetOnline();
+        online.LogIn(
+            harness, {folder.path().string() + "/", port, "alice", kOfficeName},
+            vc::test::front::callbacks(&ends), [this] { return ends.WaitFor(vc::bench::kSessionReadyCode); },
+            [this] { ends.WaitFor(vc::bench::kSessionEndedCode); });
         require(rig.central.Start(QStringLiteral("bench")) && doc.Start({}), "the controller's start");
     }
     ~AliceSession()
     {
         doc.ResetSession();
         rig.central.Stop();
-        engine_client.unblock_notifications();
-        engine_client.stop_online();
-        ends.WaitFor(kSessionEnded);
-        engine_client.wait_for_event_thread();
+        online.LogOut();
     }
     AliceSession(const AliceSession&) = delete;
     AliceSession& operator=(const AliceSession&) = delete;
@@ -200,7 +157,7 @@ struct AliceSession
     void Download(std::int64_t id)
     {
         std::int32_t request_id = -1;
-        require(engine_client.request_download_object_versions(id, request_id), "a download request");
+        require(online.engine_client.request_download_object_versions(id, request_id), "a download request");
         require(ends.WaitForDownload(request_id), "a finished download");
     }
 
@@ -208,28 +165,27 @@ struct AliceSession
     void ForgetContent(const std::vector<std::int64_t>& ids)
     {
         for (const std::int64_t id : ids)
-            require(engine_client.desynchronize_object_versions(id), "dropping a document's content");
+            require(online.engine_client.desynchronize_object_versions(id), "dropping a document's content");
     }
 
     bool IsStored(std::int64_t id)
     {
         vellumcrest_object_info info;
-        return engine_client.get_object_info(id, vellumcrest_object_info::kVersionSummary, info) &&
+        return online.engine_client.get_object_info(id, vellumcrest_object_info::kVersionSummary, info) &&
                !info.get_is_unsynchronized() && !info.get_is_synchronizing();
     }
 
     vc::test::TempDir folder;
     DownloadEnds ends;
-    vellumcrest_client engine_client;
-    vc::shell::ClientEngine client{engine_client};
     vc::bench::ShellFakes harness;
-    vc::bench::CentralOverFakes<vc::bench::ShellFakes> rig{client, harness, 0};
+    vc::bench::OnlineEngine online;
+    vc::bench::CentralOverFakes<vc::bench::ShellFakes> rig{online.client, harness, 0};
     UnavailableDocumentDialogs dialogs{harness.prompter};
     vc::bench::NoWorkFileChecker checker;
     // The walk paces its stores by the real clock.
     SystemClock steady_clock;
-    CDocInterface doc{vc::bench::DocPortsOver(client, rig.central, harness, rig.folders, dialogs, checker,
-                                              nullptr, &steady_clock)};
+    CDocInterface doc{vc::bench::DocPortsOver(online.client, rig.central, harness, rig.folders, dialogs,
+                                              checker, nullptr, &steady_clock)};
 };
 
 // The engine alone: every document downloaded in turn.
@@ -306,7 +262,7 @@ int main(int argc, char** argv)
     for (const std::int64_t id : ids) {
         vellumcrest_object_info info;
         require(
-            alice.engine_client.get_object_info(
+            alice.online.engine_client.get_object_info(
                 id, vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kVersionSummary, info),
             "a document's header");
     }

@@ -20,36 +20,25 @@
 // of each side counts).
 #include "bench_controller_parts.h"
 #include "bench_local_documents.h"
-#include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
-#include "engine/objects/keys/vellumcrest_office_data.h"
+#include "bench_online_session.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
-#include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "engine/vellumcrest_engine.h"
-#include "server/net/office_server.h"
-#include "server/store/office_store.h"
 #include "support/share_list_samples.h"
 #include "support/stopwatch.h"
-#include "support/temp_dir.h"
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
-#include "ui/components/messages/window_message.h"
-#include "ui/documents/controller/doc_interface_area.h"
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/ports/unavailable_document_dialogs.h"
 #include "ui/documents/transfers/upload_request.h"
-#include "ui/security/office_options.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/dispatch_codes.h"
-#include "ui/shell/central/session_stamp.h"
 #include "ui/shell/options/user_options.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,10 +51,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <limits>
-#include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,180 +59,24 @@
 namespace {
 
 using vc::bench::require;
+using vc::bench::RunUntil;
 using vc::test::Stopwatch;
 
 constexpr const char* kImportOfficeName = "office";
-constexpr std::int32_t kLoginCompleteCode = 15;
-constexpr std::int32_t kDisconnectedCode = 3;
-constexpr std::int32_t kBytesSentCode = 0x2e;
-constexpr std::uintptr_t kTotalInKiB = 0x80000000u;
 constexpr int kImportDeadlineMs = 1800000;
 constexpr std::size_t kFileBytes = 4096;
 constexpr std::size_t kEdgeFiles = 100;
-
-std::string import_passphrase()
-{
-    return vc::bench::passphrase_of("alice");
-}
-
-// The main window's part: the pump message to the pump, the engine's
-// answers and notifications to the central interface's dispatch.
-class ImportWindow final : public QObject
-{
-public:
-    vc::shell::CentralInterface* central = nullptr;
-
-    bool Seen(std::int32_t code) const { return seen_.count(code) != 0; }
-    // The last response index a request id received, or -1.
-    int ResponseOf(std::uint32_t request_id) const
-    {
-        const auto found = responses_.find(request_id);
-        return found == responses_.end() ? -1 : found->second;
-    }
-    // What the engine has sent over the connection so far (to the KiB).
-    std::uint64_t BytesSent() const { return bytes_sent_; }
-
-protected:
-    void customEvent(QEvent* event) override
-    {
-        WindowMessageEvent* message = AsWindowMessage(event);
-        if (message == nullptr)
-            return QObject::customEvent(event);
-        if (message->number() == vc::shell::ActionPump::kPumpActionsMessage) {
-            if (central != nullptr)
-                central->Pump().PumpActionsMessageHandler();
-            return;
-        }
-        if (message->number() < kEngineNotificationMessage)
-            return;
-        const auto code = static_cast<std::int32_t>(message->number() - kEngineNotificationMessage);
-        seen_.insert(code);
-        if (const auto response = vc::shell::ResponseIndexOfCode(code))
-            responses_[static_cast<std::uint32_t>(message->first())] = *response;
-        if (code == kBytesSentCode) {
-            const auto total = static_cast<std::uint64_t>(message->second());
-            bytes_sent_ = (message->first() & kTotalInKiB) != 0 ? total * 1024 : total;
-        }
-        if (central == nullptr)
-            return;
-        const std::uint32_t stamp =
-            vc::shell::SessionStampOf(*message).value_or(vc::shell::CurrentSessionStamp());
-        const auto first = static_cast<std::uint32_t>(message->first());
-        const auto second = static_cast<std::uint32_t>(message->second());
-        if (const auto index = vc::shell::ResponseIndexOfCode(code))
-            central->OnServerRequestResponse(*index, first, second, stamp);
-        else if (const auto notification = vc::shell::NotificationIndexOfCode(code))
-            central->OnServerNotification(*notification, first, second, stamp);
-    }
-
-private:
-    std::set<std::int32_t> seen_;
-    std::map<std::uint32_t, int> responses_;
-    std::uint64_t bytes_sent_ = 0;
-};
-
-// Turns the event loop until the condition holds (false at the deadline).
-bool run_until(const std::function<bool()>& condition, int milliseconds)
-{
-    QTimer wake;
-    wake.start(5);
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-// The office in memory with alice.
-class ImportOffice
-{
-public:
-    ImportOffice()
-    {
-        vellumcrest_crypto_manager::set_passphrase_round_ceiling(1u << 20);
-        vc::test::FakeClock::start(0, 1000);
-        require(static_cast<bool>(vc::office::office_server::start_in_memory(kImportOfficeName, {}, server_)),
-                "the office");
-        vc::office::office_session_settings settings = server_->settings();
-        settings.greeting.transport_security_level = 0;
-        require(static_cast<bool>(server_->set_settings(settings)), "the office's settings");
-        auto alice = vc::test::make_user_with_keys(keys_.crypto, "alice", import_passphrase().c_str());
-        require(static_cast<bool>(alice->change_passphrase(keys_.crypto, -1, 0,
-                                                           ObfuscatedString(import_passphrase().c_str()))),
-                "a pass phrase");
-        alice->set_security_officer(true);
-        require(static_cast<bool>(server_->store().add_user(*alice)), "alice");
-        // The office's policy at the first security level, signed by its
-        // officer: documents' unique ids are hashed with its curve.
-        COfficeOptions policy;
-        ClearBuffer policy_bytes;
-        serialize_object_to_array(&policy, policy_bytes);
-        vellumcrest_office_data data;
-        data.set_policy(0, policy_bytes);
-        data.sign(keys_.crypto, *alice);
-        require(static_cast<bool>(server_->store().put_office_data(data)), "the office's policy");
-    }
-    ~ImportOffice() { server_->stop(); }
-    ImportOffice(const ImportOffice&) = delete;
-    ImportOffice& operator=(const ImportOffice&) = delete;
-
-    std::uint16_t Port() const { return server_->port(); }
-
-private:
-    vc::test::KeySession keys_;
-    std::unique_ptr<vc::office::office_server> server_;
-};
 
 // Alice's online session, her central interface with the real pump and
 // dispatch, and her documents controller answering as the documents area.
 struct AliceImports
 {
     explicit AliceImports(std::uint16_t port)
-    {
-        engine_client.get_crypto_manager().set_passphrase_hash_clock(&vc::test::FakeClock::tick);
-        engine_client.set_callbacks(
-            vc::shell::MakeEngineCallbacks(reinterpret_cast<std::uintptr_t>(&target)));
-        const std::string base = folder.path().string() + "/";
-        harness.frame.data_directory = QString::fromStdString(base + "data/");
-        harness.frame.user_name = QStringLiteral("alice");
-        harness.frame.office_name = QString::fromLatin1(kImportOfficeName);
-        require(engine_client.open(0, "", 0, "", "", "127.0.0.1", port, 30, base, false, "alice",
-                                   kImportOfficeName, ObfuscatedString(import_passphrase().c_str())) &&
-                    engine_client.start_online() &&
-                    run_until([this] { return window.Seen(kLoginCompleteCode); }, 120000),
-                "alice's login");
-        engine_client.unblock_notifications();
-        // The fakes' frame asks its own engine whether the session is up.
-        require(harness.engine.open(0, "", 0, "", "", "127.0.0.1", 0, 30, base, false, "alice",
-                                    kImportOfficeName, ObfuscatedString(import_passphrase().c_str())) &&
-                    harness.engine.start_online(),
-                "the frame's session");
-        harness.frame.SetOnline();
-        harness.frame.SetLoginChecksDone(true);
-        documents_area.Attach(&doc);
-        window.central = &central;
-        require(central.Start(QStringLiteral("bench")), "the controller's start");
-    }
-    ~AliceImports()
-    {
-        central.Stop();
-        window.central = nullptr;
-        documents_area.Attach(nullptr);
-        engine_client.stop_online();
-        run_until([this] { return window.Seen(kDisconnectedCode); }, 120000);
-        engine_client.wait_for_event_thread();
-    }
-    AliceImports(const AliceImports&) = delete;
-    AliceImports& operator=(const AliceImports&) = delete;
+        : logged_in(session, doc, session.Login(port, "alice", kImportOfficeName))
+    {}
 
-    vc::shell::ActionPump& Pump() { return central.Pump(); }
-    bool PumpIdle()
-    {
-        return Pump().Queue().IsEmpty() && Pump().Queue().CurrentAction() == nullptr &&
-               Pump().Transfers().empty();
-    }
+    bool PumpIdle() { return session.PumpIdle(); }
+    vellumcrest_client& Engine() { return session.online.engine_client; }
     bool HasBatch()
     {
         std::vector<std::int64_t> batches;
@@ -263,47 +93,16 @@ struct AliceImports
     std::uint64_t UsersStamp()
     {
         std::unique_ptr<vellumcrest_user_info> users;
-        require(engine_client.get_local_users_info(users) && users != nullptr, "the users");
+        require(Engine().get_local_users_info(users) && users != nullptr, "the users");
         return users->get_newest_user_timestamp();
     }
 
-    vc::test::TempDir folder;
-    ImportWindow window;
-    vc::shell::SessionStampingTarget target{&window};
-    vellumcrest_client engine_client;
-    vc::shell::ClientEngine client{engine_client};
-    vc::bench::ShellFakes harness;
-    ScopedPopupRegistry installed_popups{harness.frame.popups};
-    vc::bench::QuietAreaViews views{0};
-    vc::shell::NullDocumentSteps steps;
-    vc::shell::MainFrameFolderSession session{harness.frame};
-    DocInterfaceArea documents_area;
-    vc::shell::LocalFolders folders{{session, documents_area, harness.secure_deleter,
-                                     harness.secure_delete_dialogs, harness.prompter, harness.waits}};
-    vc::shell::CentralInterface central{{client,
-                                         harness.frame,
-                                         harness.panes,
-                                         views,
-                                         harness.folders,
-                                         documents_area,
-                                         harness.messages,
-                                         harness.backup,
-                                         harness.users,
-                                         harness.chat,
-                                         steps,
-                                         harness.prompter,
-                                         harness.waits,
-                                         harness.secure_deleter,
-                                         harness.mail,
-                                         &target,
-                                         QString(),
-                                         QString(),
-                                         {},
-                                         {},
-                                         {}}};
-    UnavailableDocumentDialogs dialogs{harness.prompter};
+    vc::bench::DispatchingSession session;
+    UnavailableDocumentDialogs dialogs{session.harness.prompter};
     vc::bench::NoWorkFileChecker checker;
-    CDocInterface doc{vc::bench::DocPortsOver(client, central, harness, folders, dialogs, checker)};
+    CDocInterface doc{vc::bench::DocPortsOver(session.online.client, session.rig.central, session.harness,
+                                              session.rig.folders, dialogs, checker)};
+    vc::bench::DispatchingSession::LoggedIn logged_in;
 };
 
 // A folder of the files, 4 KiB each, different content.
@@ -359,7 +158,7 @@ BatchFigures import_batch(AliceImports& alice, const std::string& folder, const 
     const auto first_edge = static_cast<std::int32_t>(kEdgeFiles);
     const std::int32_t last_edge = count - static_cast<std::int32_t>(kEdgeFiles);
     double last_started = 0;
-    require(run_until(
+    require(RunUntil(
                 [&] {
                     if (!alice.HasBatch())
                         return alice.PumpIdle();
@@ -396,9 +195,9 @@ DirectFigures direct_path(AliceImports& alice, const std::string& folder, std::s
 {
     DirectFigures figures;
     double last_started = 0;
-    alice.window.central = nullptr;
+    alice.session.window.central = nullptr;
     const std::uint64_t stamp = alice.UsersStamp();
-    const std::uint32_t chunk = alice.central.GetUserOptions().Items().upload_chunk_kb * 1024;
+    const std::uint32_t chunk = alice.session.rig.central.GetUserOptions().Items().upload_chunk_kb * 1024;
     const double cpu_before = process_cpu_seconds();
     const Stopwatch watch;
     for (std::size_t i = 0; i < count; ++i) {
@@ -410,36 +209,30 @@ DirectFigures direct_path(AliceImports& alice, const std::string& folder, std::s
         const std::string path = folder + "/" + name;
         std::vector<std::string> key;
         VellumcrestDocument::BuildUniqueIDFolders(name, {target}, key);
-        CreateObjectEntry entry;
-        require(alice.engine_client.make_object_unique_id(entry.fields.unique_id, key), "the unique id");
         auto header = std::make_unique<VellumcrestDocument>();
         header->SetDocumentName(name);
         header->SetPathFolders({target});
         auto metadata = std::make_unique<VellumcrestDocumentMetadata>();
         metadata->SetHeader(header.get());
-        entry.fields.object_kind = 1;
-        entry.fields.user_directory_timestamp = stamp;
-        entry.fields.share_list = vc::test::make_share_list({{"alice", vc::share_permission::kManager}});
-        entry.fields.lock_after_creation = true;
-        entry.fields.first_version_value = 1;
-        entry.header = std::move(header);
-        entry.metadata = std::move(metadata);
-        auto version = std::make_unique<VellumcrestDocumentVersionMetadata>();
-        version->Size = kFileBytes;
-        entry.first_version_metadata = std::move(version);
+        CreateObjectEntry entry =
+            vc::bench::NewDocumentEntry(std::move(header), std::move(metadata), "alice", stamp, kFileBytes);
+        require(alice.Engine().make_object_unique_id(entry.fields.unique_id, key), "the unique id");
         vellumcrest_client::create_parameters creations;
         creations.push_back(entry.Parameters());
         std::int32_t create_id = -1;
-        require(alice.engine_client.enqueue_create_objects(creations, create_id), "the creation");
-        require(run_until([&] { return alice.window.ResponseOf(static_cast<std::uint32_t>(create_id)) >= 0; },
-                          kImportDeadlineMs),
-                "the creation's answer");
-        require(alice.window.ResponseOf(static_cast<std::uint32_t>(create_id)) == vc::shell::kSucceededIndex,
+        require(alice.Engine().enqueue_create_objects(creations, create_id), "the creation");
+        require(
+            RunUntil(
+                [&] { return alice.session.window.ResponseOf(static_cast<std::uint32_t>(create_id)) >= 0; },
+                kImportDeadlineMs),
+            "the creation's answer");
+        require(alice.session.window.ResponseOf(static_cast<std::uint32_t>(create_id)) ==
+                    vc::shell::kSucceededIndex,
                 "a created document");
         vellumcrest_object_unique_id unique_id;
         std::int64_t id = 0;
-        require(alice.engine_client.make_object_unique_id(unique_id, key) &&
-                    alice.engine_client.fetch_matching_object_unique_id(unique_id, id) && id != 0,
+        require(alice.Engine().make_object_unique_id(unique_id, key) &&
+                    alice.Engine().fetch_matching_object_unique_id(unique_id, id) && id != 0,
                 "the created document's id");
         figures.ids.push_back(id);
         vc::documents::UploadRequest request;
@@ -449,13 +242,13 @@ DirectFigures direct_path(AliceImports& alice, const std::string& folder, std::s
         request.chunk_size = chunk;
         std::unique_ptr<Action> upload = vc::documents::MakeUploadAction(std::move(request));
         std::int32_t upload_id = -1;
-        require(alice.engine_client.request_upload_object_version(
+        require(alice.Engine().request_upload_object_version(
                     id, upload->version_flag, static_cast<std::uint32_t>(upload->version_numbers.front()),
                     upload->upload_request_flag, std::move(upload->source_stream), upload_id),
                 "the upload");
-        require(run_until(
+        require(RunUntil(
                     [&] {
-                        return alice.window.ResponseOf(static_cast<std::uint32_t>(upload_id)) ==
+                        return alice.session.window.ResponseOf(static_cast<std::uint32_t>(upload_id)) ==
                                vc::shell::kUploadCompleteIndex;
                     },
                     kImportDeadlineMs),
@@ -464,7 +257,7 @@ DirectFigures direct_path(AliceImports& alice, const std::string& folder, std::s
     figures.seconds = watch.seconds();
     figures.cpu_seconds = process_cpu_seconds() - cpu_before;
     figures.last = figures.seconds - last_started;
-    alice.window.central = &alice.central;
+    alice.session.window.central = &alice.session.rig.central;
     return figures;
 }
 
@@ -515,19 +308,15 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     std::size_t files = 5000;
     int rounds = 2;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--files") == 0)
-            files = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[i + 1]);
-    }
+    vc::bench::ReadCountAndRounds(argc, argv, "--files", files, rounds);
     require(files > 2 * kEdgeFiles, "more than 200 files");
     vellumcrest_engine_init();
 
     const Stopwatch setup;
-    ImportOffice office;
+    vc::bench::InMemoryOffice office(kImportOfficeName);
+    office.SignPolicy(office.AddUser("alice", true));
     AliceImports alice(office.Port());
-    const std::string folder = alice.folder.path().string() + "/to-import";
+    const std::string folder = alice.session.folder.path().string() + "/to-import";
     write_files(folder, files);
     const double setup_seconds = setup.seconds();
 

@@ -19,6 +19,7 @@
 //    shared and the two sides do the same merges.
 //
 // Usage: bench_login_sync [--users N] [--objects M] [--logins K] [--passes P]
+#include "bench_office_session.h"
 #include "bench_support.h"
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/merge/vellumcrest_object_merge_request.h"
@@ -148,14 +149,7 @@ LoginTimes login_once(std::uint16_t port, const std::string& base)
 {
     SessionClock session;
     vellumcrest_client client;
-    client.get_crypto_manager().set_passphrase_hash_clock(&vc::test::FakeClock::tick);
-    vellumcrest_client_callbacks callbacks = front::callbacks(nullptr);
-    callbacks.notification = &SessionClock::notify;
-    callbacks.user_data = reinterpret_cast<std::uintptr_t>(&session);
-    client.set_callbacks(callbacks);
-    require(client.open(0, "", 0, "", "", "127.0.0.1", port, 60, base, true, "alice", kOffice,
-                        ObfuscatedString(passphrase_of("alice").c_str())),
-            "open failed");
+    open_for_login(client, callbacks_to(session), port, base, "alice", kOffice);
     const auto start = clock_type::now();
     require(client.start_online(), "start_online failed");
     require(session.wait_synchronised(std::chrono::seconds(3600)), "the login did not complete");
@@ -182,11 +176,7 @@ void bench_login_latency(const Options& options)
     vc::test::KeySession keys;
     std::unique_ptr<vc::office::office_server> server;
     require(static_cast<bool>(vc::office::office_server::start_in_memory(kOffice, {}, server)), "no office");
-    auto alice = vc::test::make_user_with_keys(keys.crypto, "alice", passphrase_of("alice").c_str());
-    require(static_cast<bool>(alice->change_passphrase(keys.crypto, -1, 0,
-                                                       ObfuscatedString(passphrase_of("alice").c_str()))),
-            "pass phrase");
-    require(static_cast<bool>(server->store().add_user(*alice)), "add user");
+    const auto alice = add_office_user(keys.crypto, server->store(), "alice");
 
     std::vector<double> authenticated;
     std::vector<double> synchronised;
@@ -393,14 +383,7 @@ WirePass first_sync_over_the_wire(std::uint16_t port, const Options& options)
     SessionClock session;
     WirePass pass;
     vellumcrest_client client;
-    client.get_crypto_manager().set_passphrase_hash_clock(&vc::test::FakeClock::tick);
-    vellumcrest_client_callbacks callbacks = front::callbacks(nullptr);
-    callbacks.notification = &SessionClock::notify;
-    callbacks.user_data = reinterpret_cast<std::uintptr_t>(&session);
-    client.set_callbacks(callbacks);
-    require(client.open(0, "", 0, "", "", "127.0.0.1", port, 600, client_dir.path().string(), true, "alice",
-                        kOffice, ObfuscatedString(passphrase_of("alice").c_str())),
-            "open");
+    open_for_login(client, callbacks_to(session), port, client_dir.path().string(), "alice", kOffice, 600);
     reset_peak_rss();
     const auto start = clock_type::now();
     require(client.start_online(), "start_online");

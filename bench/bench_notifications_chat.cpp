@@ -13,6 +13,7 @@
 //    process's peak memory before and after.
 //
 // Usage: bench_notifications_chat [--round-trips N] [--notices K] [--objects M]
+#include "bench_office_session.h"
 #include "bench_support.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
@@ -100,82 +101,40 @@ Spread spread_of(std::vector<double> samples)
     return out;
 }
 
-// The notifications of one engine as they happen (transport thread).
-struct Events
+// The notifications of one engine as they happen (transport thread): the
+// answers, the chat notices' parked records and the modify notices.
+struct Events final : SessionAnswers
 {
-    static void notify(std::int32_t code, std::uintptr_t user_data, std::int32_t a, std::int32_t b)
-    {
-        auto* self = reinterpret_cast<Events*>(user_data);
-        std::lock_guard lock(self->mutex);
-        if (code == 0x0f)
-            self->synchronised = true;
-        if (code == 0x03)
-            self->ended = true;
-        if (code == 0x11 || code == 0x12) {
-            self->last_code = code;
-            self->last_id = a;
-            self->last_data = b;
-        }
-        if (code == 0x2b || code == 0x2c)
-            self->chat_data.push_back(b);
-        if (code == 0x29)
-            ++self->modified;
-        self->changed.notify_all();
-    }
-    bool wait(const std::function<bool()>& done)
-    {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::minutes(5), [&] { return done() || ended; }) && !ended;
-    }
-    bool wait_answer(std::int32_t id)
-    {
-        return wait([&] { return last_id == id; }) && last_code == 0x11;
-    }
+    Events() : SessionAnswers({0x11, 0x12}, std::chrono::minutes(5)) {}
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool synchronised = false;
-    bool ended = false;
-    std::int32_t last_code = 0;
-    std::int32_t last_id = -1;
-    std::int32_t last_data = -1;
     std::vector<std::int32_t> chat_data; // parked records of 0x2b and 0x2c
     int modified = 0;
+
+private:
+    void noticed(std::int32_t code, std::int32_t, std::int32_t b) override
+    {
+        if (code == 0x2b || code == 0x2c)
+            chat_data.push_back(b);
+        if (code == 0x29)
+            ++modified;
+    }
 };
 
-struct Session
+struct Session : OfficeSession<Events>
 {
-    Session(std::uint16_t port, const std::string& user)
-    {
-        client.get_crypto_manager().set_passphrase_hash_clock(&vc::test::FakeClock::tick);
-        vellumcrest_client_callbacks callbacks = front::callbacks(nullptr);
-        callbacks.notification = &Events::notify;
-        callbacks.user_data = reinterpret_cast<std::uintptr_t>(&events);
-        client.set_callbacks(callbacks);
-        require(client.open(0, "", 0, "", "", "127.0.0.1", port, 60, folder.path().string(), true, user,
-                            kOffice, ObfuscatedString(passphrase_of(user).c_str())),
-                "open failed");
-        require(client.start_online(), "start_online failed");
-        require(events.wait([this] { return events.synchronised; }), "login did not complete");
-        client.unblock_notifications();
-    }
-    ~Session()
-    {
-        client.stop_online();
-        events.wait([] { return false; });
-        client.wait_for_event_thread();
-    }
+    Session(std::uint16_t port, const std::string& user) : OfficeSession(port, user) { wait_synchronised(); }
+
     // Waits for the next 0x2b or 0x2c and takes its record.
     std::unique_ptr<vellumcrest_client_notification_data> next_chat_record()
     {
         std::int32_t id = -1;
         {
-            std::unique_lock lock(events.mutex);
-            require(events.changed.wait_for(lock, std::chrono::minutes(1),
-                                            [&] { return !events.chat_data.empty(); }),
+            std::unique_lock lock(answers.mutex);
+            require(answers.changed.wait_for(lock, std::chrono::minutes(1),
+                                             [&] { return !answers.chat_data.empty(); }),
                     "no chat notice");
-            id = events.chat_data.front();
-            events.chat_data.erase(events.chat_data.begin());
+            id = answers.chat_data.front();
+            answers.chat_data.erase(answers.chat_data.begin());
         }
         std::unique_ptr<vellumcrest_client_notification_data> data;
         require(client.pop_notification_data(id, data), "no chat record");
@@ -191,10 +150,6 @@ struct Session
             std::this_thread::yield();
         }
     }
-
-    vc::test::TempDir folder;
-    Events events;
-    vellumcrest_client client;
 };
 
 // --- 1. chat round trips -----------------------------------------------------
@@ -206,9 +161,9 @@ void bench_chat(std::uint16_t port, const Options& options)
     std::int32_t id = -1;
     require(alice.client.request_open_chat({"alice", "bob"}, vc::test::kOfficeKeyTimestamp, id),
             "open refused");
-    require(alice.events.wait_answer(id), "open failed");
+    require(alice.answers.wait_answer(id), "open failed");
     std::unique_ptr<vellumcrest_client_request_data> opened;
-    require(alice.client.pop_request_data(alice.events.last_data, opened), "no chat id");
+    require(alice.client.pop_request_data(alice.answers.last_data, opened), "no chat id");
     const std::int64_t chat = opened->object_id;
     require(bob.next_chat_record() != nullptr, "bob not invited");
 
@@ -317,9 +272,9 @@ std::vector<std::int64_t> create(Session& session, int count)
     }
     std::int32_t id = -1;
     require(session.client.enqueue_create_objects(parameters, id), "create refused");
-    require(session.events.wait_answer(id), "create failed");
+    require(session.answers.wait_answer(id), "create failed");
     std::unique_ptr<vellumcrest_client_request_data> data;
-    require(session.client.pop_request_data(session.events.last_data, data), "no request data");
+    require(session.client.pop_request_data(session.answers.last_data, data), "no request data");
     return data->object_ids;
 }
 
@@ -335,8 +290,8 @@ void bench_modify_notices(std::uint16_t port, const Options& options)
     for (int i = 0; i < options.notices; ++i) {
         int before[3];
         for (int k = 0; k < 3; ++k) {
-            std::lock_guard lock(others[k]->events.mutex);
-            before[k] = others[k]->events.modified;
+            std::lock_guard lock(others[k]->answers.mutex);
+            before[k] = others[k]->answers.modified;
         }
         const auto start = clock_type::now();
         std::int32_t id = -1;
@@ -345,11 +300,11 @@ void bench_modify_notices(std::uint16_t port, const Options& options)
                      : alice.client.request_unlock_objects(ids, id),
                 "change refused");
         for (int k = 0; k < 3; ++k) {
-            Events& seen = others[k]->events;
+            Events& seen = others[k]->answers;
             require(seen.wait([&] { return seen.modified > before[k]; }), "notice missing");
         }
         samples.push_back(seconds(clock_type::now() - start));
-        require(alice.events.wait_answer(id), "change failed");
+        require(alice.answers.wait_answer(id), "change failed");
     }
     const Spread notice_spread = spread_of(samples);
     std::printf("a modify notice at three other engines (%d changes): median %.0f us, p99 %.0f us\n",
@@ -461,14 +416,8 @@ int main(int argc, char** argv)
     std::unique_ptr<vc::office::office_server> server;
     require(static_cast<bool>(vc::office::office_server::start_in_memory(kOffice, {}, server)), "no office");
     std::map<std::string, std::unique_ptr<vellumcrest_user>> records;
-    for (const char* name : {"alice", "bob", "carol", "dave"}) {
-        auto user = vc::test::make_user_with_keys(keys.crypto, name, passphrase_of(name).c_str());
-        require(static_cast<bool>(user->change_passphrase(keys.crypto, -1, 0,
-                                                          ObfuscatedString(passphrase_of(name).c_str()))),
-                "pass phrase");
-        require(static_cast<bool>(server->store().add_user(*user)), "add user");
-        records[name] = std::move(user);
-    }
+    for (const char* name : {"alice", "bob", "carol", "dave"})
+        records[name] = add_office_user(keys.crypto, server->store(), name);
     bench_chat(server->port(), options);
     bench_echo(options);
     bench_modify_notices(server->port(), options);

@@ -12,6 +12,7 @@
 // Peak resident memory of the process at the end.
 //
 // Usage: bench_object_requests [--objects N] [--round-trips K]
+#include "bench_office_session.h"
 #include "bench_support.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
@@ -71,72 +72,13 @@ Options parse(int argc, char** argv)
     return options;
 }
 
-// The answers of one session as they happen.
-struct Answers
+// The answers of one session: creations, locks and unlocks.
+struct Answers final : SessionAnswers
 {
-    static void notify(std::int32_t code, std::uintptr_t user_data, std::int32_t a, std::int32_t b)
-    {
-        auto* self = reinterpret_cast<Answers*>(user_data);
-        std::lock_guard lock(self->mutex);
-        if (code == 0x0f)
-            self->synchronised = true;
-        if (code == 0x03)
-            self->ended = true;
-        if (code == 0x11 || code == 0x12 || code == 0x13) {
-            self->last_code = code;
-            self->last_id = a;
-            self->last_data = b;
-        }
-        self->changed.notify_all();
-    }
-    bool wait(const std::function<bool()>& done)
-    {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::minutes(10), [&] { return done() || ended; }) && !ended;
-    }
-    bool wait_answer(std::int32_t id)
-    {
-        return wait([&] { return last_id == id; }) && last_code == 0x11;
-    }
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool synchronised = false;
-    bool ended = false;
-    std::int32_t last_code = 0;
-    std::int32_t last_id = -1;
-    std::int32_t last_data = -1;
+    Answers() : SessionAnswers({0x11, 0x12, 0x13}, std::chrono::minutes(10)) {}
 };
 
-struct Session
-{
-    Session(std::uint16_t port, const std::string& user)
-    {
-        client.get_crypto_manager().set_passphrase_hash_clock(&vc::test::FakeClock::tick);
-        vellumcrest_client_callbacks callbacks = front::callbacks(nullptr);
-        callbacks.notification = &Answers::notify;
-        callbacks.user_data = reinterpret_cast<std::uintptr_t>(&answers);
-        client.set_callbacks(callbacks);
-        require(client.open(0, "", 0, "", "", "127.0.0.1", port, 60, folder.path().string(), true, user,
-                            kOffice, ObfuscatedString(passphrase_of(user).c_str())),
-                "open failed");
-        require(client.start_online(), "start_online failed");
-    }
-    void wait_synchronised()
-    {
-        require(answers.wait([this] { return answers.synchronised; }), "login did not complete");
-        client.unblock_notifications();
-    }
-    ~Session()
-    {
-        client.stop_online();
-        answers.wait([] { return false; });
-        client.wait_for_event_thread();
-    }
-    vc::test::TempDir folder;
-    Answers answers;
-    vellumcrest_client client;
-};
+using Session = OfficeSession<Answers>;
 
 // count messages of alice's shared with bob and carol; their ids.
 std::vector<std::int64_t> create(Session& session, int count, double* elapsed = nullptr)
@@ -250,14 +192,8 @@ int main(int argc, char** argv)
     std::unique_ptr<vc::office::office_server> server;
     require(static_cast<bool>(vc::office::office_server::start_in_memory(kOffice, {}, server)), "no office");
     std::map<std::string, std::unique_ptr<vellumcrest_user>> records;
-    for (const char* name : {"alice", "bob", "carol"}) {
-        auto user = vc::test::make_user_with_keys(keys.crypto, name, passphrase_of(name).c_str());
-        require(static_cast<bool>(user->change_passphrase(keys.crypto, -1, 0,
-                                                          ObfuscatedString(passphrase_of(name).c_str()))),
-                "pass phrase");
-        require(static_cast<bool>(server->store().add_user(*user)), "add user");
-        records[name] = std::move(user);
-    }
+    for (const char* name : {"alice", "bob", "carol"})
+        records[name] = add_office_user(keys.crypto, server->store(), name);
     {
         Session alice(server->port(), "alice");
         alice.wait_synchronised();

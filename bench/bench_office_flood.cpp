@@ -20,6 +20,7 @@
 // open-file limit is raised (the benchmark ends when it cannot be).
 //
 // Usage: bench_office_flood [--logins N] [--idle N] [--garbage N] [--passes P]
+#include "bench_office_session.h"
 #include "bench_support.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/users/vellumcrest_user.h"
@@ -51,7 +52,6 @@ namespace {
 
 using namespace vc::bench;
 using namespace std::chrono_literals;
-namespace front = vc::test::front;
 
 constexpr const char* kOffice = "office";
 
@@ -117,14 +117,7 @@ void login_once(std::uint16_t port)
     vc::test::TempDir folder;
     SessionEvents session;
     vellumcrest_client client;
-    client.get_crypto_manager().set_passphrase_hash_clock(&vc::test::FakeClock::tick);
-    vellumcrest_client_callbacks callbacks = front::callbacks(nullptr);
-    callbacks.notification = &SessionEvents::notify;
-    callbacks.user_data = reinterpret_cast<std::uintptr_t>(&session);
-    client.set_callbacks(callbacks);
-    require(client.open(0, "", 0, "", "", "127.0.0.1", port, 60, folder.path().string(), true, "alice",
-                        kOffice, ObfuscatedString(passphrase_of("alice").c_str())),
-            "open failed");
+    open_for_login(client, callbacks_to(session), port, folder.path().string(), "alice", kOffice);
     require(client.start_online(), "start_online failed");
     require(session.wait_synchronised(), "a login did not complete");
     client.unblock_notifications();
@@ -197,11 +190,7 @@ int main(int argc, char** argv)
     vc::test::KeySession keys;
     std::unique_ptr<vc::office::office_server> server;
     require(static_cast<bool>(vc::office::office_server::start_in_memory(kOffice, {}, server)), "no office");
-    auto alice = vc::test::make_user_with_keys(keys.crypto, "alice", passphrase_of("alice").c_str());
-    require(static_cast<bool>(alice->change_passphrase(keys.crypto, -1, 0,
-                                                       ObfuscatedString(passphrase_of("alice").c_str()))),
-            "pass phrase");
-    require(static_cast<bool>(server->store().add_user(*alice)), "add user");
+    add_office_user(keys.crypto, server->store(), "alice");
     const std::uint16_t port = server->port();
 
     double best_plain = 0;

@@ -13,6 +13,7 @@
 // the version size.
 //
 // Usage: bench_transfers [--mib N] [--delta-mib N] [--edits N]
+#include "bench_office_session.h"
 #include "bench_support.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
@@ -81,66 +82,16 @@ Options parse(int argc, char** argv)
     return options;
 }
 
-// The answers and transfer events of one session as they happen.
-struct Events
+// The answers and transfer ends of one session: 0x11 answered, 0x16
+// uploaded.
+struct Events final : SessionAnswers
 {
-    static void notify(std::int32_t code, std::uintptr_t user_data, std::int32_t a, std::int32_t b)
-    {
-        auto* self = reinterpret_cast<Events*>(user_data);
-        std::lock_guard lock(self->mutex);
-        if (code == 0x0f)
-            self->synchronised = true;
-        if (code == 0x03)
-            self->ended = true;
-        if (code == 0x11 || code == 0x12 || code == 0x16 || code == 0x18) {
-            self->last_code = code;
-            self->last_id = a;
-            self->last_data = b;
-        }
-        self->changed.notify_all();
-    }
-    bool wait(const std::function<bool()>& done)
-    {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::minutes(30), [&] { return done() || ended; }) && !ended;
-    }
-    // The request's final code (0x11 answered, 0x16 uploaded).
-    bool wait_for(std::int32_t id, std::int32_t code)
-    {
-        return wait([&] { return last_id == id; }) && last_code == code;
-    }
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool synchronised = false;
-    bool ended = false;
-    std::int32_t last_code = 0;
-    std::int32_t last_id = -1;
-    std::int32_t last_data = -1;
+    Events() : SessionAnswers({0x11, 0x12, 0x16, 0x18}, std::chrono::minutes(30)) {}
 };
 
-struct Session
+struct Session : OfficeSession<Events>
 {
-    Session(std::uint16_t port, const std::string& user)
-    {
-        client.get_crypto_manager().set_passphrase_hash_clock(&vc::test::FakeClock::tick);
-        vellumcrest_client_callbacks callbacks = front::callbacks(nullptr);
-        callbacks.notification = &Events::notify;
-        callbacks.user_data = reinterpret_cast<std::uintptr_t>(&events);
-        client.set_callbacks(callbacks);
-        require(client.open(0, "", 0, "", "", "127.0.0.1", port, 60, folder.path().string(), true, user,
-                            kOffice, ObfuscatedString(passphrase_of(user).c_str())),
-                "open failed");
-        require(client.start_online(), "start_online failed");
-        require(events.wait([this] { return events.synchronised; }), "login did not complete");
-        client.unblock_notifications();
-    }
-    ~Session()
-    {
-        client.stop_online();
-        events.wait([] { return false; });
-        client.wait_for_event_thread();
-    }
+    Session(std::uint16_t port, const std::string& user) : OfficeSession(port, user) { wait_synchronised(); }
 
     // A locked message of this user's.
     std::int64_t create_locked_object()
@@ -159,9 +110,9 @@ struct Session
         p.first_version_value = kMessage;
         std::int32_t id = -1;
         require(client.enqueue_create_objects(parameters, id), "create refused");
-        require(events.wait_for(id, 0x11), "create failed");
+        require(answers.wait_answer(id, 0x11), "create failed");
         std::unique_ptr<vellumcrest_client_request_data> data;
-        require(client.pop_request_data(events.last_data, data), "no request data");
+        require(client.pop_request_data(answers.last_data, data), "no request data");
         return data->object_ids.at(0);
     }
     std::uint32_t create_version(std::int64_t object_id, std::uint32_t parent)
@@ -172,7 +123,7 @@ struct Session
         require(client.request_create_object_version(object_id, true, kMessage, parent, &metadata, nullptr,
                                                      version, id),
                 "create version refused");
-        require(events.wait_for(id, 0x11), "create version failed");
+        require(answers.wait_answer(id, 0x11), "create version failed");
         return version;
     }
     // Seconds from the request to 0x16.
@@ -184,7 +135,7 @@ struct Session
         require(
             client.request_upload_object_version(object_id, true, version, no_delta, std::move(content), id),
             "upload refused");
-        require(events.wait_for(id, 0x16), "upload failed");
+        require(answers.wait_answer(id, 0x16), "upload failed");
         return watch.seconds();
     }
     std::uint64_t versions_size(std::int64_t object_id)
@@ -193,10 +144,6 @@ struct Session
         require(client.get_object_info(object_id, vellumcrest_object_info::kVersionSummary, info), "no info");
         return info.versions_size;
     }
-
-    vc::test::TempDir folder;
-    Events events;
-    vellumcrest_client client;
 };
 
 double plain_tcp_copy(std::uint64_t size)
@@ -305,11 +252,7 @@ int main(int argc, char** argv)
         "no office store");
     std::unique_ptr<vc::office::office_server> server;
     require(static_cast<bool>(vc::office::office_server::start(std::move(store), {}, server)), "no office");
-    auto user = vc::test::make_user_with_keys(keys.crypto, "alice", passphrase_of("alice").c_str());
-    require(static_cast<bool>(user->change_passphrase(keys.crypto, -1, 0,
-                                                      ObfuscatedString(passphrase_of("alice").c_str()))),
-            "pass phrase");
-    require(static_cast<bool>(server->store().add_user(*user)), "add user");
+    add_office_user(keys.crypto, server->store(), "alice");
     {
         Session alice(server->port(), "alice");
         bench_full_upload(alice, options);

@@ -13,6 +13,7 @@
 // of each side counts).
 #include "bench_controller_parts.h"
 #include "bench_local_documents.h"
+#include "bench_online_session.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
@@ -21,8 +22,6 @@
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "engine/storage/streams/vellumcrest_data_streams_checksum.h"
 #include "engine/vellumcrest_engine.h"
-#include "server/net/office_server.h"
-#include "server/store/office_store.h"
 #include "server/store/office_version_chunks.h"
 #include "support/generated_content.h"
 #include "support/share_list_samples.h"
@@ -63,8 +62,6 @@ namespace local = vc::bench::local_documents;
 
 constexpr const char* kUploadOffice = "office";
 constexpr const char* kUploader = "alice";
-constexpr std::int32_t kSessionReady = 0x0f;
-constexpr std::int32_t kSessionEnded = 0x03;
 constexpr std::int32_t kUploadFinished = 0x16;
 constexpr std::int32_t kUploadAborted = 0x18;
 constexpr std::int32_t kDownloadFinished = 0x1d;
@@ -134,46 +131,14 @@ private:
     std::uint64_t received_ = 0;
 };
 
-// The office in memory with alice alone.
-class UploadOffice
+// The bytes of the document's first version the office holds.
+std::uint64_t Holds(vc::bench::InMemoryOffice& office, std::int64_t id)
 {
-public:
-    UploadOffice()
-    {
-        vellumcrest_crypto_manager::set_passphrase_round_ceiling(1u << 20);
-        vc::test::FakeClock::start(0, 1000);
-        require(static_cast<bool>(vc::office::office_server::start_in_memory(kUploadOffice, {}, server_)),
-                "the office");
-        vc::office::office_session_settings settings = server_->settings();
-        settings.greeting.transport_security_level = 0;
-        require(static_cast<bool>(server_->set_settings(settings)), "the office's settings");
-        const std::string passphrase = vc::bench::passphrase_of(kUploader);
-        user_ = vc::test::make_user_with_keys(keys_.crypto, kUploader, passphrase.c_str());
-        require(static_cast<bool>(
-                    user_->change_passphrase(keys_.crypto, -1, 0, ObfuscatedString(passphrase.c_str()))),
-                "a pass phrase");
-        require(static_cast<bool>(server_->store().add_user(*user_)), "a user");
-    }
-    ~UploadOffice() { server_->stop(); }
-    UploadOffice(const UploadOffice&) = delete;
-    UploadOffice& operator=(const UploadOffice&) = delete;
-
-    std::uint16_t Port() const { return server_->port(); }
-
-    // The bytes of the document's first version the office holds.
-    std::uint64_t Holds(std::int64_t id)
-    {
-        std::uint64_t size = 0;
-        if (!server_->store().version_chunks().held_size(static_cast<std::uint64_t>(id), 1, size))
-            return 0;
-        return size;
-    }
-
-private:
-    vc::test::KeySession keys_;
-    std::unique_ptr<vellumcrest_user> user_;
-    std::unique_ptr<vc::office::office_server> server_;
-};
+    std::uint64_t size = 0;
+    if (!office.Store().version_chunks().held_size(static_cast<std::uint64_t>(id), 1, size))
+        return 0;
+    return size;
+}
 
 // One online session of alice over her data folder, with the program's
 // engine callbacks and her documents controller on the shell's fakes. The
@@ -182,23 +147,17 @@ struct UploaderSession
 {
     UploaderSession(const std::string& base, std::uint16_t port)
     {
-        const std::string passphrase = vc::bench::passphrase_of(kUploader);
-        engine_client.get_crypto_manager().set_passphrase_hash_clock(&vc::test::FakeClock::tick);
-        engine_client.set_callbacks(vc::shell::MakeEngineCallbacks(engine_notification_user_data(&ends)));
-        harness.frame.data_directory = QString::fromStdString(base + "data/");
-        harness.frame.user_name = QString::fromLatin1(kUploader);
-        harness.frame.office_name = QString::fromLatin1(kUploadOffice);
-        require(engine_client.open(0, "", 0, "", "", "127.0.0.1", port, 30, base, false, kUploader,
-                                   kUploadOffice, ObfuscatedString(passphrase.c_str())) &&
-                    engine_client.start_online() && ends.WaitFor(kSessionReady),
-                "alice's login");
-        engine_client.unblock_notifications();
-        // The fakes' frame asks its own engine whether the session is up.
-        require(harness.engine.open(0, "", 0, "", "", "127.0.0.1", 0, 30, base, false, kUploader,
-                                    kUploadOffice, ObfuscatedString(passphrase.c_str())) &&
-                    harness.engine.start_online(),
-                "the frame's session");
-        harness.frame.SetOnline();
+        online.LogIn(
+            harness, {base, port, kUploader, kUploadOffice},
+            vc::shell::MakeEngineCallbacks(engine_notification_user_data(&ends)),
+            [this] { return ends.WaitFor(vc::bench::kSessionReadyCode); },
+            [this] {
+                // The program's session-end hook runs on this thread's event loop.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+                while (!ends.WaitFor(vc::bench::kSessionEndedCode, std::chrono::milliseconds(5)) &&
+                       std::chrono::steady_clock::now() < deadline)
+                    QCoreApplication::processEvents();
+            });
         require(rig.central.Start(QStringLiteral("bench")) && doc.Start({}), "the controller's start");
     }
     // The session's end, whatever upload still runs.
@@ -206,14 +165,7 @@ struct UploaderSession
     {
         doc.ResetSession();
         rig.central.Stop();
-        engine_client.unblock_notifications();
-        engine_client.stop_online();
-        // The program's session-end hook runs on this thread's event loop.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!ends.WaitFor(kSessionEnded, std::chrono::milliseconds(5)) &&
-               std::chrono::steady_clock::now() < deadline)
-            QCoreApplication::processEvents();
-        engine_client.wait_for_event_thread();
+        online.LogOut();
     }
     UploaderSession(const UploaderSession&) = delete;
     UploaderSession& operator=(const UploaderSession&) = delete;
@@ -224,26 +176,18 @@ struct UploaderSession
     std::int64_t Create(const std::string& name, const std::string& path, std::uint64_t size)
     {
         std::unique_ptr<vellumcrest_user_info> users;
-        require(engine_client.get_local_users_info(users), "the users");
-        CreateObjectEntry entry;
+        require(online.engine_client.get_local_users_info(users), "the users");
         auto header = std::make_unique<VellumcrestDocument>();
         header->SetDocumentName(name);
+        CreateObjectEntry entry =
+            vc::bench::NewDocumentEntry(std::move(header), std::make_unique<VellumcrestDocumentMetadata>(),
+                                        kUploader, users->get_newest_user_timestamp(), size);
         // The in-memory office has no security level to hash a unique id
         // with; the document goes without one.
         entry.fields.unique_id.reset();
-        entry.fields.object_kind = 1;
-        entry.fields.user_directory_timestamp = users->get_newest_user_timestamp();
-        entry.fields.share_list = vc::test::make_share_list({{kUploader, vc::share_permission::kManager}});
-        entry.fields.lock_after_creation = true;
-        entry.fields.first_version_value = 1;
-        entry.header = std::move(header);
-        entry.metadata = std::make_unique<VellumcrestDocumentMetadata>();
-        auto version = std::make_unique<VellumcrestDocumentVersionMetadata>();
-        version->Size = size;
-        entry.first_version_metadata = std::move(version);
 
         std::vector<std::int64_t> before;
-        require(engine_client.get_object_ids(1, before), "the documents");
+        require(online.engine_client.get_object_ids(1, before), "the documents");
         std::vector<CreateObjectEntry> entries;
         entries.push_back(std::move(entry));
         Action creation;
@@ -256,7 +200,7 @@ struct UploaderSession
         for (const CreateObjectEntry& made : creation.create_parameters)
             creation.engine_parameters.creations.push_back(made.Parameters());
         std::int32_t request_id = -1;
-        require(engine_client.enqueue_create_objects(creation.engine_parameters.creations, request_id),
+        require(online.engine_client.enqueue_create_objects(creation.engine_parameters.creations, request_id),
                 "the creation");
         const std::int64_t id = AwaitNewDocument(before);
         creation.object_ids = {id};
@@ -274,7 +218,7 @@ struct UploaderSession
         require(upload->type == vc::shell::kUploadVersion && upload->object_ids.size() == 1,
                 "the head is an upload");
         std::int32_t request_id = -1;
-        require(engine_client.request_upload_object_version(
+        require(online.engine_client.request_upload_object_version(
                     upload->object_ids.front(), upload->version_flag,
                     static_cast<std::uint32_t>(upload->version_numbers.front()), upload->upload_request_flag,
                     std::move(upload->source_stream), request_id),
@@ -305,8 +249,9 @@ struct UploaderSession
         }
         std::unique_ptr<Action> download = queue.RemoveHead();
         std::int32_t request_id = -1;
-        require(engine_client.request_download_object_versions(download->object_ids.front(), request_id),
-                "the download request");
+        require(
+            online.engine_client.request_download_object_versions(download->object_ids.front(), request_id),
+            "the download request");
         require(ends.WaitForEnd(request_id, kDownloadFinished), "a finished download");
         // A download walk would take the follow-ups on; this one has none.
         doc.ServerResponseDownloadDequeue(*download);
@@ -326,13 +271,13 @@ struct UploaderSession
     std::uint32_t ChunkBytes() { return rig.central.GetUserOptions().Items().upload_chunk_kb * 1024; }
 
     UploadEnds ends;
-    vellumcrest_client engine_client;
-    vc::shell::ClientEngine client{engine_client};
     local::ShellFakes harness;
-    vc::bench::CentralOverFakes<local::ShellFakes> rig{client, harness, 0};
+    vc::bench::OnlineEngine online;
+    vc::bench::CentralOverFakes<local::ShellFakes> rig{online.client, harness, 0};
     UnavailableDocumentDialogs dialogs{harness.prompter};
     vc::bench::NoWorkFileChecker checker;
-    CDocInterface doc{vc::bench::DocPortsOver(client, rig.central, harness, rig.folders, dialogs, checker)};
+    CDocInterface doc{
+        vc::bench::DocPortsOver(online.client, rig.central, harness, rig.folders, dialogs, checker)};
 
 private:
     // The one document the creation added, once the engine holds it.
@@ -341,7 +286,7 @@ private:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             std::vector<std::int64_t> ids;
-            require(engine_client.get_object_ids(1, ids), "the documents");
+            require(online.engine_client.get_object_ids(1, ids), "the documents");
             for (const std::int64_t id : ids)
                 if (std::find(before.begin(), before.end(), id) == before.end())
                     return id;
@@ -370,12 +315,12 @@ std::vector<std::uint32_t> WriteSource(const std::string& path, std::uint64_t si
 }
 
 // The office's holding settled after the session end.
-std::uint64_t SettledHolding(UploadOffice& office, std::int64_t id)
+std::uint64_t SettledHolding(vc::bench::InMemoryOffice& office, std::int64_t id)
 {
-    std::uint64_t held = office.Holds(id);
+    std::uint64_t held = Holds(office, id);
     for (int still = 0; still < 5;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const std::uint64_t now = office.Holds(id);
+        const std::uint64_t now = Holds(office, id);
         still = now == held ? still + 1 : 0;
         held = now;
     }
@@ -398,7 +343,7 @@ struct RoundFigures
     double Halves() const { return first_half + second_half; }
 };
 
-RoundFigures RunRound(UploadOffice& office, std::uint64_t size, int round)
+RoundFigures RunRound(vc::bench::InMemoryOffice& office, std::uint64_t size, int round)
 {
     vc::test::TempDir folder;
     const std::string base = folder.path().string() + "/";
@@ -423,7 +368,7 @@ RoundFigures RunRound(UploadOffice& office, std::uint64_t size, int round)
         Stopwatch watch;
         alice.RunQueuedUpload();
         figures.whole = watch.seconds();
-        require(office.Holds(whole_id) >= size && !alice.HasUploadRecord(whole_id), "the whole upload");
+        require(Holds(office, whole_id) >= size && !alice.HasUploadRecord(whole_id), "the whole upload");
         require(alice.doc.GetStateObject().GetWorkChecksum(whole_id) == whole_checksums,
                 "the work record's checksums");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -434,7 +379,7 @@ RoundFigures RunRound(UploadOffice& office, std::uint64_t size, int round)
         std::unique_ptr<Action> upload;
         watch.restart();
         alice.SendQueuedUpload(upload);
-        while (office.Holds(resumed_id) < size / 2)
+        while (Holds(office, resumed_id) < size / 2)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         figures.first_half = watch.seconds();
     }
@@ -453,7 +398,7 @@ RoundFigures RunRound(UploadOffice& office, std::uint64_t size, int round)
     figures.resume_call = watch.seconds();
     figures.downloaded_first = alice.RunQueuedResume();
     figures.second_half = watch.seconds();
-    require(office.Holds(resumed_id) >= size && !alice.HasUploadRecord(resumed_id), "the resumed upload");
+    require(Holds(office, resumed_id) >= size && !alice.HasUploadRecord(resumed_id), "the resumed upload");
     // The resume re-reads the stored part, so the list covers the whole file.
     require(alice.doc.GetStateObject().GetWorkChecksum(resumed_id) == resumed_checksums,
             "the resumed work record's checksums");
@@ -472,18 +417,14 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     std::uint64_t megabytes = 64;
     int rounds = 2;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--megabytes") == 0)
-            megabytes = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[i + 1]);
-    }
+    vc::bench::ReadCountAndRounds(argc, argv, "--megabytes", megabytes, rounds);
     vellumcrest_engine_init();
     if (std::getenv("VC_BENCH_LOG") != nullptr)
         SetLogHook([](const char* line) { std::fprintf(stderr, "%s\n", line); });
     const std::uint64_t size = std::max<std::uint64_t>(megabytes, 1) * kMiB;
 
-    UploadOffice office;
+    vc::bench::InMemoryOffice office(kUploadOffice);
+    office.AddUser(kUploader);
     RoundFigures best;
     int downloads_first = 0;
     double whole_best = std::numeric_limits<double>::max();

@@ -10,6 +10,7 @@
 // Peak resident memory of the process at the end.
 //
 // Usage: bench_user_requests [--users N] [--round-trips K]
+#include "bench_office_session.h"
 #include "bench_support.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/users/vellumcrest_user.h"
@@ -46,10 +47,8 @@ namespace {
 using namespace vc::bench;
 
 using clock_type = std::chrono::steady_clock;
-namespace front = vc::test::front;
 
 constexpr const char* kOffice = "office";
-constexpr const char* kPassphrase = "olga pass phrase";
 
 struct Options
 {
@@ -83,66 +82,15 @@ double percentile(std::vector<double> values, double p)
     return values[index];
 }
 
-// The answers of one session as they happen.
-struct Answers
+// The answers of one session of olga's.
+struct Answers final : SessionAnswers
 {
-    static void notify(std::int32_t code, std::uintptr_t user_data, std::int32_t a, std::int32_t)
-    {
-        auto* self = reinterpret_cast<Answers*>(user_data);
-        std::lock_guard lock(self->mutex);
-        if (code == 0x0f)
-            self->synchronised = true;
-        if (code == 0x03)
-            self->ended = true;
-        if (code == 0x11 || code == 0x12 || code == 0x14) {
-            self->last_code = code;
-            self->last_id = a;
-        }
-        self->changed.notify_all();
-    }
-    bool wait(const std::function<bool()>& done)
-    {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::minutes(10), [&] { return done() || ended; }) && !ended;
-    }
-    bool wait_answer(std::int32_t id)
-    {
-        return wait([&] { return last_id == id; }) && last_code == 0x11;
-    }
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool synchronised = false;
-    bool ended = false;
-    std::int32_t last_code = 0;
-    std::int32_t last_id = -1;
+    Answers() : SessionAnswers({0x11, 0x12, 0x14}, std::chrono::minutes(10)) {}
 };
 
-struct Session
+struct Session : OfficeSession<Answers>
 {
-    explicit Session(std::uint16_t port)
-    {
-        client.get_crypto_manager().set_passphrase_hash_clock(&vc::test::FakeClock::tick);
-        vellumcrest_client_callbacks callbacks = front::callbacks(nullptr);
-        callbacks.notification = &Answers::notify;
-        callbacks.user_data = reinterpret_cast<std::uintptr_t>(&answers);
-        client.set_callbacks(callbacks);
-        require(client.open(0, "", 0, "", "", "127.0.0.1", port, 60, folder.path().string(), true, "olga",
-                            kOffice, ObfuscatedString(kPassphrase)),
-                "open failed");
-        require(client.start_online(), "start_online failed");
-        require(answers.wait([this] { return answers.synchronised; }), "login did not complete");
-        client.unblock_notifications();
-    }
-    ~Session()
-    {
-        client.stop_online();
-        answers.wait([] { return false; });
-        client.wait_for_event_thread();
-    }
-    vc::test::TempDir folder;
-    Answers answers;
-    vellumcrest_client client;
+    explicit Session(std::uint16_t port) : OfficeSession(port, "olga") { wait_synchronised(); }
 };
 
 void bench_manage_users(Session& session, const Options& options)
@@ -269,11 +217,7 @@ int main(int argc, char** argv)
     vc::test::KeySession keys;
     std::unique_ptr<vc::office::office_server> server;
     require(static_cast<bool>(vc::office::office_server::start_in_memory(kOffice, {}, server)), "no office");
-    auto olga = vc::test::make_user_with_keys(keys.crypto, "olga", kPassphrase);
-    olga->set_security_officer(true);
-    require(static_cast<bool>(olga->change_passphrase(keys.crypto, -1, 0, ObfuscatedString(kPassphrase))),
-            "pass phrase");
-    require(static_cast<bool>(server->store().add_user(*olga)), "add user");
+    add_office_user(keys.crypto, server->store(), "olga", true);
     {
         Session session(server->port());
         bench_manage_users(session, options);

@@ -2,7 +2,8 @@
 // (60) and deletion (63). Every request is all or nothing: each object is
 // checked (and a change merged) in memory first, then everything is stored
 // in one batch. The connected readers of an object learn of it: 59 for a new
-// object, 62 for a change (readers before and after it), 65 for a deletion.
+// object, 62 for a change (the readers before it; a reader it lets in gets
+// the whole object by 59), 65 for a deletion.
 // A change of 60 never uploads: Upload Version audits come with their bytes
 // (66).
 //
@@ -16,6 +17,7 @@
 #include "engine/objects/stored/vellumcrest_object_private_data.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
+#include "server/session/office_member_notices.h"
 #include "server/session/office_object_rules.h"
 #include "server/session/office_session.h"
 #include "server/session/office_user_rules.h"
@@ -30,13 +32,6 @@ namespace vc::office {
 namespace {
 
 using object_list = std::vector<std::unique_ptr<vellumcrest_object>>;
-
-void add_names(std::vector<std::string>& into, const std::vector<std::string>& names)
-{
-    for (const std::string& name : names)
-        if (std::find(into.begin(), into.end(), name) == into.end())
-            into.push_back(name);
-}
 
 // One entry of private data as the requester sends it: the requester's own.
 vc::Status take_private_data(vellumcrest_object_private_data& data, const std::string& requester,
@@ -324,24 +319,26 @@ vc::Status office_session::handle_modify_objects(msg_cr_modify_objects& request)
         if (entry.versions_removed)
             forget_removed_version_bytes(store_.version_chunks(), *entry.object);
 
-    // Each member before or after the change hears of it, as the changes
-    // were sent, stamped with the server's timestamp.
-    std::map<std::string, msg_sn_modify_objects> notices;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (target_of[i] == kNone)
-            continue;
-        const changed_object& target = changed[target_of[i]];
-        request.objects[i]->set_timestamp(target.object->get_timestamp());
-        std::vector<std::string> members = target.members;
-        add_names(members, object_readers(*target.object));
-        for (const std::string& member : members)
-            notices[member].objects.push_back(copy_for_members(*request.objects[i]));
+    // Each member before the change hears of it, as the changes were sent,
+    // stamped with the server's timestamp (one the change leaves without
+    // access learns of it that way). A reader the change lets in holds
+    // nothing to apply a change to: he receives the whole object as the
+    // request left it, as a new object, once.
+    member_notices notices(user_name_);
+    for (std::size_t target = 0; target < changed.size(); ++target) {
+        const changed_object& entry = changed[target];
+        for (std::size_t i = 0; i < count; ++i) {
+            if (target_of[i] != target)
+                continue;
+            request.objects[i]->set_timestamp(entry.object->get_timestamp());
+            for (const std::string& member : entry.members)
+                notices.add_change(member, copy_for_members(*request.objects[i]));
+        }
+        for (const std::string& reader : object_readers(*entry.object))
+            if (std::find(entry.members.begin(), entry.members.end(), reader) == entry.members.end())
+                notices.add_whole(reader, copy_for_members(*entry.object));
     }
-    for (auto& [member, notice] : notices) {
-        notice.user_name = user_name_;
-        const std::vector<std::string> only{member};
-        fan_out(notice, &only);
-    }
+    notices.send([this](msg& notice, const std::vector<std::string>& only) { fan_out(notice, &only); });
     return vc::Status::ok();
 }
 

@@ -24,6 +24,9 @@ namespace {
 constexpr int kLockoutCode = 2;
 constexpr int kBackCode = 3;
 constexpr int kForwardCode = 4;
+// Every window's toolbar update timer carries this name, so that the other
+// windows can tell it apart.
+const QString kIdleUpdateName = QStringLiteral("vc_toolbar_idle_update");
 
 int CommandIdOf(const QAction& action)
 {
@@ -62,6 +65,7 @@ MainFrameCommanding::MainFrameCommanding(const MainFrameCommandingPorts& ports)
     account_.SetCentral(&central_);
     WatchMenus();
     AddAccelerators();
+    idle_update_.setObjectName(kIdleUpdateName);
     idle_update_.setSingleShot(true);
     idle_update_.setInterval(0);
     connect(&idle_update_, &QTimer::timeout, this, [this] { UpdateToolBar(); });
@@ -196,8 +200,22 @@ bool MainFrameCommanding::ArmsIdleUpdate(const QObject* watched, const QEvent& e
     case QEvent::UpdateLater:
         return false;
     default:
-        return watched != &idle_update_ && !idle_update_.isActive();
+        break;
     }
+    if (watched == &idle_update_ || idle_update_.isActive())
+        return false;
+    // Another main window's update timer: arming on it would make two
+    // windows re-arm each other's updates for ever, so the loop never rests.
+    if (event.type() == QEvent::Timer && watched->objectName() == kIdleUpdateName)
+        return false;
+    // Input and layout of another main window change nothing this window's
+    // commands depend on; its dialogs and everything else still count.
+    if (const auto* widget = qobject_cast<const QWidget*>(watched)) {
+        const auto* frame = qobject_cast<const CMainFrame*>(widget->window());
+        if (frame != nullptr && frame != &window_)
+            return false;
+    }
+    return true;
 }
 
 // --- input ---

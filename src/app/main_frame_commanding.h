@@ -11,7 +11,9 @@
 // (before the shortcut is looked up), so a stale menu never blocks or lets
 // through an accelerator. The toolbar's buttons are updated once the event
 // loop has worked off what arrived: any event but a repaint arms one
-// zero-interval update, however many come before it runs.
+// zero-interval update, however many come before it runs. Another main
+// window's input and its update timer do not count, so two windows in one
+// program do not keep refreshing each other's buttons.
 //
 // It installs the window's keyboard and mouse pre-translation
 // (FrameEventFilter) on the application object and takes the files dropped

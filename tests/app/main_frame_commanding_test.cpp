@@ -18,6 +18,7 @@
 #include <QEnterEvent>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -297,6 +298,41 @@ TEST(MainFrameCommanding, TheUserManagerThePumpReopensGetsTheRefusedUsersTextAnd
     EXPECT_EQ(f.accounts.seen_text, "dave: the name is taken");
     EXPECT_EQ(f.accounts.seen_mode, shell::NewUserEmailMode::WithTemporaryPassphrases);
     EXPECT_TRUE(f.accounts.seen_reopened);
+}
+
+// Counts the zero-interval single-shot timers firing anywhere in the program.
+class ZeroTimerCounter : public QObject
+{
+public:
+    ZeroTimerCounter() { qApp->installEventFilter(this); }
+    ~ZeroTimerCounter() override { qApp->removeEventFilter(this); }
+    ZeroTimerCounter(const ZeroTimerCounter&) = delete;
+    ZeroTimerCounter& operator=(const ZeroTimerCounter&) = delete;
+    int fired = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto* timer = qobject_cast<const QTimer*>(watched);
+        if (event->type() == QEvent::Timer && timer != nullptr && timer->isSingleShot() &&
+            timer->interval() == 0)
+            ++fired;
+        return false;
+    }
+};
+
+TEST(MainFrameCommanding, TwoWindowsLetTheLoopRestOnceTheirToolbarsAreUpdated)
+{
+    CommandingFixture first;
+    CommandingFixture second;
+    CommandingFixture::LetTheLoopIdle();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    // Nothing happened since: neither window's update may wake the other's.
+    const ZeroTimerCounter counter;
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(counter.fired, 0);
 }
 
 } // namespace

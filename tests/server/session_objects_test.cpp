@@ -1,6 +1,7 @@
 // Requests on shared objects over socket-free sessions: creation, changes
 // with their permission and lock checks, private data and deletion, with
 // what the other members are told.
+#include "engine/objects/audits/vellumcrest_audit_action.h"
 #include "object_requests_fixture.h"
 #include "support/office_objects.h"
 
@@ -431,7 +432,7 @@ TEST_F(OfficeObjects, OfTwoRacingLocksTheSecondFindsTheObjectChanged)
     EXPECT_NE(second->error_text.find("object changed meanwhile"), std::string::npos) << second->error_text;
 }
 
-TEST_F(OfficeObjects, AChangeReachesTheMembersBeforeAndAfterItButNotTheRequester)
+TEST_F(OfficeObjects, AChangeReachesTheMembersBeforeItAndAJoinerGetsTheWholeObject)
 {
     const std::uint64_t id = stored_document(alice, alice_manages_with(permission::kReader));
     ASSERT_NE(notice_as<msg_sn_create_objects>(bob), nullptr);
@@ -448,14 +449,32 @@ TEST_F(OfficeObjects, AChangeReachesTheMembersBeforeAndAfterItButNotTheRequester
     });
     auto response = modify_one(alice, std::move(change));
     ASSERT_TRUE(response && response->success) << response->error_text;
-    for (connection* member : {&bob, &dave}) {
-        auto heard = notice_as<msg_sn_modify_objects>(*member);
-        ASSERT_NE(heard, nullptr);
-        EXPECT_EQ(heard->user_name, "alice");
-        ASSERT_EQ(heard->objects.size(), 1u);
-        EXPECT_EQ(heard->objects[0]->get_timestamp(), response->object_timestamps[0]);
-        EXPECT_EQ(heard->objects[0]->get_lock_token(), 0u);
-    }
+    // bob, who leaves, hears of the change as sent.
+    auto heard = notice_as<msg_sn_modify_objects>(bob);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->user_name, "alice");
+    ASSERT_EQ(heard->objects.size(), 1u);
+    EXPECT_EQ(heard->objects[0]->get_timestamp(), response->object_timestamps[0]);
+    EXPECT_EQ(heard->objects[0]->get_lock_token(), 0u);
+    EXPECT_EQ(heard->objects[0]->audits().size(), 1u);
+    // dave holds nothing to apply a change to: he gets the whole object as
+    // stored, as a new one, without this office's local key.
+    auto joined = notice_as<msg_sn_create_objects>(dave);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->user_name, "alice");
+    ASSERT_EQ(joined->objects.size(), 1u);
+    std::unique_ptr<vellumcrest_object> stored;
+    ASSERT_TRUE(IsOk(store_->find_object(id, stored)));
+    const vellumcrest_object& whole = *joined->objects[0];
+    EXPECT_EQ(whole.get_object_id(), id);
+    EXPECT_EQ(whole.get_timestamp(), response->object_timestamps[0]);
+    EXPECT_EQ(whole.get_lock_token(), 0u);
+    EXPECT_EQ(whole.local_object_key().GetSize(), 0u);
+    ASSERT_EQ(whole.audits().size(), stored->audits().size());
+    EXPECT_EQ(whole.audits().front()->get_action_code(),
+              static_cast<std::uint32_t>(vellumcrest_audit_action::create));
+    EXPECT_TRUE(whole.share_list().is_equal(stored->share_list()));
+    EXPECT_FALSE(has_notice(dave)) << "one notice for the joiner";
     EXPECT_FALSE(has_notice(alice));
     // The new key records are stored: dave opens the key.
     EXPECT_NE(client_copy("dave", id), nullptr);

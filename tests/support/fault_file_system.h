@@ -8,6 +8,11 @@
 //   - crash: a power loss (SimulatedCrash is thrown); every file of the watched
 //            folder goes back to its durable image, which drops unflushed data
 //            and every creation, rename and deletion the folder never synced.
+//   - crash_after_writeback: a power loss just after the kernel wrote every
+//            file's data back on its own (SimulatedCrash is thrown): written
+//            data stays, even though never flushed, while unsynced creations,
+//            renames and deletions are dropped as above. Together with crash
+//            it brackets what the disk may hold of unflushed writes.
 // Durability is modelled strictly: a file's data is durable as of its last
 // sync, a folder entry (a file or a subfolder) as of the folder's last sync.
 // Subfolders of the watched folder count too: a power loss keeps a file only
@@ -62,7 +67,7 @@ enum FileOp : unsigned {
 };
 inline constexpr unsigned kFileOpKinds = 13;
 
-enum class FaultAction { error, stop, crash };
+enum class FaultAction { error, stop, crash, crash_after_writeback };
 
 class FaultFileSystem final : public vc::platform::FileSystem
 {
@@ -116,6 +121,15 @@ public:
             durable_names_[name] = id;
             durable_data_[id] = read_whole(entry.path());
         }
+    }
+
+    // The data of every file the folder holds now counts as flushed, as if the
+    // kernel had written it back; folder entries are left as they are.
+    void write_back_file_data()
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_))
+            if (entry.is_regular_file() && !entry.is_symlink())
+                durable_data_[identity_of_path(entry.path().string(), false)] = read_whole(entry.path());
     }
 
     // Puts the folder back to its durable state (what a power loss leaves).
@@ -298,6 +312,10 @@ private:
         case FaultAction::stop:
             throw SimulatedStop();
         case FaultAction::crash:
+            power_loss();
+            throw SimulatedCrash();
+        case FaultAction::crash_after_writeback:
+            write_back_file_data();
             power_loss();
             throw SimulatedCrash();
         }

@@ -110,6 +110,50 @@ TEST_F(SharingVersionsOverOffice, AliceAddsBobAsReaderAndBobsClientListsTheDocum
     CloseWindow(alice);
 }
 
+TEST_F(SharingVersionsOverOffice, BobOnlineSeesTheDocumentComeWhenAliceAddsHimAndGoWhenSheTakesHimOff)
+{
+    std::unique_ptr<UserWindow> alice = OpenWindow("alice");
+    std::unique_ptr<UserWindow> bob = OpenWindow("bob");
+    const std::int64_t plan =
+        MakeDocuments(*alice, {{"Plan.txt", {"Projects"}, {{"alice", kManager}}}}).at(0);
+    ASSERT_NE(plan, 0);
+    documents::CDocView* bobs_pane = bob->wiring().Panes().DocumentsPane();
+    ASSERT_NE(bobs_pane, nullptr);
+    EXPECT_LT(bobs_pane->FindRow(plan), 0);
+
+    const struct
+    {
+        const char* step;
+        bool bob_reads;
+    } steps[] = {{"bob added", true}, {"bob taken off", false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        alice->wiring().DocumentDialogsPort().SetEditDialogs(nullptr, [&step](DocSecurityDlgParams& params) {
+            if (step.bob_reads)
+                params.share_list->set_share("bob", kReader);
+            else
+                params.share_list->remove("bob");
+            return kIdOk;
+        });
+        SelectRows(*alice, {plan});
+        alice->documents().EditDocumentShareListCommand();
+        EXPECT_TRUE(
+            WaitUntil([&] { return SharedWith(*alice, plan, "bob") == step.bob_reads; }, kDocumentWait));
+        EXPECT_TRUE(WaitForLock(*alice, plan, {}));
+        EXPECT_TRUE(Settles(alice->app));
+        // Without a new login.
+        EXPECT_TRUE(
+            WaitUntil([&] { return (bobs_pane->FindRow(plan) >= 0) == step.bob_reads; }, kDocumentWait))
+            << "a row for the document in bob's pane: " << step.bob_reads;
+        vellumcrest_object_info info;
+        EXPECT_EQ(bob->client().get_object_info(plan, 0, info), step.bob_reads);
+    }
+    EXPECT_TRUE(alice->prompter.asked().empty());
+    EXPECT_TRUE(bob->prompter.asked().empty());
+    CloseWindow(bob);
+    CloseWindow(alice);
+}
+
 TEST_F(SharingVersionsOverOffice, AliceDescribesVersionOneAndRollsBackToTwoAndBobSeesIt)
 {
     std::unique_ptr<UserWindow> alice = OpenWindow("alice");

@@ -427,14 +427,99 @@ TEST_F(ChangeBuildersTest, TheSkipFlagNeverVerifiesNorWrites)
     }
     EXPECT_TRUE(data_file() == before) << "the skip flag wrote the record";
 
-    // Without it the first check stores the verifications it cached.
+    // Without it the first check caches the verifications, and the next
+    // commit stores them (the check makes no transaction of its own).
     ASSERT_TRUE(IsOk(info_of(id, false, vellumcrest_object_info::kAll, info)));
+    EXPECT_TRUE(data_file() == before) << "the check wrote a transaction of its own";
+    create_object("another");
+    database_.close();
+    ASSERT_TRUE(IsOk(database_.open_database(folder_.base(), kType, kOffice, kUser, false)));
     EXPECT_FALSE(data_file() == before) << "the check cached nothing";
     // A check that found everything cached has nothing to store.
     const std::string cached = data_file();
     ASSERT_TRUE(IsOk(info_of(id, false, vellumcrest_object_info::kAll, info)));
     EXPECT_TRUE(IsOk(database_.fetch_verified_object(crypto(), id, -1)));
     EXPECT_TRUE(data_file() == cached) << "a check with nothing new to cache wrote the record";
+}
+
+TEST_F(ChangeBuildersTest, RememberedVerificationsWaitForTheNextCommitAndNeverOverwriteNewerContent)
+{
+    using Step = std::function<void(ChangeBuildersTest&, std::uint64_t)>;
+    struct Case
+    {
+        const char* name;
+        Step after_check;
+        bool crash; // the process stops before any other commit
+        bool verified_stored;
+        bool locked; // the stored object's lock state at the end
+        bool removed;
+    };
+    const Step nothing = [](ChangeBuildersTest&, std::uint64_t) {};
+    const Case cases[] = {
+        {"the next commit stores them", nothing, false, true, false, false},
+        {"a crash loses only them", nothing, true, false, false, false},
+        {"a later change of the object is kept",
+         [](ChangeBuildersTest& t, std::uint64_t id) { t.lock_by_this_client(id); }, false, true, true,
+         false},
+        {"an aborted change's check is not stored",
+         [](ChangeBuildersTest& t, std::uint64_t id) {
+             change_ptr change;
+             ASSERT_TRUE(IsOk(t.database_.lock_object_change(t.crypto(), id, change)));
+             change->set_timestamp(1000);
+             change->set_audit_timestamps(1000);
+             auto locked = t.stored(id);
+             bool versions_removed = false;
+             ASSERT_TRUE(IsOk(locked->merge_change(t.crypto(), t.database_.users(),
+                                                   &t.database_.fetch_current_local_user(), *change, false,
+                                                   versions_removed)));
+             t.database_.begin_transaction();
+             t.database_.write_object(*locked);
+             vellumcrest_object_info info;
+             ASSERT_TRUE(IsOk(t.info_of(id, false, vellumcrest_object_info::kAll, info)));
+             t.database_.abort_transaction();
+         },
+         false, false, false, false},
+        {"a removal is kept",
+         [](ChangeBuildersTest& t, std::uint64_t id) {
+             t.database_.begin_transaction();
+             t.database_.remove_object(id);
+             t.database_.commit_transaction();
+         },
+         false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t id = create_object(c.name);
+        add_complete_version(id, "first");
+        // A fresh read of the record: no verification cached in memory.
+        database_.close();
+        ASSERT_TRUE(IsOk(database_.open_database(folder_.base(), kType, kOffice, kUser, false)));
+        const std::string unverified = serialized(*stored(id));
+
+        vellumcrest_object_info info;
+        ASSERT_TRUE(IsOk(info_of(id, false, vellumcrest_object_info::kAll, info)));
+        const std::string verified = serialized(*stored(id));
+        EXPECT_NE(verified, unverified) << "the check remembered nothing";
+        c.after_check(*this, id);
+        if (c.crash) {
+            database_.abandon();
+        } else {
+            create_object(std::string(c.name) + " (next)"); // some other commit
+            database_.close();
+        }
+        ASSERT_TRUE(IsOk(database_.open_database(folder_.base(), kType, kOffice, kUser, false)));
+
+        const auto after = stored(id);
+        ASSERT_EQ(after == nullptr, c.removed);
+        if (c.removed)
+            continue;
+        EXPECT_EQ(is_locked(*after), c.locked);
+        if (!c.locked)
+            EXPECT_EQ(serialized(*after), c.verified_stored ? verified : unverified);
+        // Whatever was lost is checked again.
+        ASSERT_TRUE(IsOk(info_of(id, false, vellumcrest_object_info::kAll, info)));
+        EXPECT_EQ(info.presence_flags, vellumcrest_object_info::kAll);
+    }
 }
 
 TEST_F(ChangeBuildersTest, AnObjectThatIsNotAuthenticIsRefusedNotFatal)

@@ -185,6 +185,7 @@ TEST_P(DatabaseCrashSweep, ATransactionThatStopsLeavesTheStateBeforeOrAfter)
 }
 
 INSTANTIATE_TEST_SUITE_P(StopOrPowerLoss, DatabaseCrashSweep,
-                         ::testing::Values(FaultAction::stop, FaultAction::crash));
+                         ::testing::Values(FaultAction::stop, FaultAction::crash,
+                                           FaultAction::crash_after_writeback));
 
 } // namespace

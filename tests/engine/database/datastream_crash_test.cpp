@@ -150,6 +150,7 @@ TEST_P(DatastreamCrashSweep, AStateCommitLeavesTheOldOrTheNewStateWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(StopOrPowerLoss, DatastreamCrashSweep,
-                         ::testing::Values(FaultAction::stop, FaultAction::crash));
+                         ::testing::Values(FaultAction::stop, FaultAction::crash,
+                                           FaultAction::crash_after_writeback));
 
 } // namespace

@@ -2,7 +2,8 @@
 // facade, in offline sessions over a real local database: defaults, streams
 // read once, cancelling, progress, the session ending mid-stream, and an
 // unread stream that survives a new store that fails or a destination that
-// refuses it.
+// refuses it, and a stream store refused while an earlier replace cannot be
+// settled.
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/users/vellumcrest_user.h"
@@ -454,6 +455,39 @@ TEST_F(ClientPersistentState, AStreamFileBesideARecordWithoutStreamIsRefused)
     EXPECT_EQ(error, "vellumcrest_client::get_local_persistent_state: stream without a record");
     EXPECT_TRUE(received.deleted);
     EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// A note of an earlier replace that cannot be removed (here a folder in its
+// place) leaves that replace unsettled: a stream store is refused with a
+// reason and writes nothing, and the stored state reads back whole once the
+// note can go.
+TEST_F(ClientPersistentState, AStreamStoreIsRefusedWhileAnEarlierReplaceCannotBeSettled)
+{
+    const Bytes bytes = noise(3000, 16);
+    ASSERT_TRUE(store(kDocuments, "before", bytes));
+    std::filesystem::path file;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(base()))
+        if (entry.path().filename() == "00000001.state")
+            file = entry.path();
+    ASSERT_FALSE(file.empty());
+    const std::filesystem::path note = file.parent_path() / "00000001.state_replace";
+    std::filesystem::create_directories(note / "kept");
+
+    {
+        bool dropped = true;
+        std::string error;
+        LogCapture log;
+        EXPECT_FALSE(store(kDocuments, "after", source_of(noise(5000, 17)), dropped, error));
+        EXPECT_FALSE(dropped);
+        EXPECT_EQ(error, "vellumcrest_client::set_local_persistent_state: an earlier replace of the stream "
+                         "could not be settled");
+    }
+    EXPECT_FALSE(std::filesystem::exists(file.parent_path() / "00000001.state_transaction"));
+    std::filesystem::remove_all(note);
+    expect_object_with_stream(kDocuments, "before", bytes);
+    const Bytes next = noise(4000, 18);
+    ASSERT_TRUE(store(kDocuments, "after", next));
+    expect_object_with_stream(kDocuments, "after", next);
 }
 
 TEST_F(ClientPersistentState, AStoredStateThatDoesNotOpenOrReadIsRefused)

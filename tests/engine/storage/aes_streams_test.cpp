@@ -269,6 +269,53 @@ TEST(AesStreams, RoundTripsAcrossContentAndChunkSizes)
     }
 }
 
+// A source whose size was measured before it grew (a file written to
+// meanwhile) says less than it gives.
+class ShortSaidSource final : public MemoryConstructorInputStream
+{
+public:
+    ShortSaidSource(const bytes& data, std::uint64_t said)
+        : MemoryConstructorInputStream(4096, 0, 1, 1, nullptr, data.data(),
+                                       static_cast<std::uint32_t>(data.size())),
+          said_(said)
+    {}
+    std::uint64_t GetTotalSize() const override { return said_; }
+
+private:
+    std::uint64_t said_;
+};
+
+TEST(AesStreams, ASourceLongerThanItSaidStillGivesFullChunks)
+{
+    Fixture f;
+    struct Case
+    {
+        std::size_t size;
+        std::uint64_t said;
+        bool random;
+    };
+    const Case cases[] = {{5000, 0, true},  {5000, 10, true},    {50000, 100, false},
+                          {50000, 0, true}, {20000, 4000, true}, {300, 0, false}};
+    constexpr std::uint32_t kChunk = 4096;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " said " << c.said);
+        const bytes content = c.random ? random_bytes(c.size) : text_like(c.size);
+        OutputRecord record;
+        AesConstructorInputStream stream(kChunk, 0, 1, 1, vc::test::recording_outputs(&record),
+                                         std::make_unique<ShortSaidSource>(content, c.said), &f.crypto, f.key,
+                                         f.iv);
+        ASSERT_TRUE(vc::test::drive(stream));
+        const Protected honest = f.protect(content, kChunk);
+        // The same chunks as from a source that told its size, whole blocks.
+        EXPECT_EQ(record.chunk_sizes, honest.chunk_sizes);
+        EXPECT_EQ(record.bytes.size() % 16, 0u);
+        const bytes metadata(stream.GetMetadata(), stream.GetMetadata() + stream.GetMetadataSize());
+        OutputRecord rebuilt;
+        ASSERT_TRUE(f.rebuild(record.bytes, metadata, kChunk, rebuilt));
+        EXPECT_EQ(rebuilt.bytes, content);
+    }
+}
+
 TEST(AesStreams, LargeGeneratedContentStreamsThroughInBoundedMemory)
 {
     Fixture f;

@@ -89,8 +89,9 @@ protected:
         store.close(&marker);
     }
 
-    // Reopens with the real file system and checks what survived.
-    Contents reopen_and_check(const vc::test::StoreFolder& folder, const std::string& context)
+    // Reopens with the real file system: the records that survived, with
+    // the data file alone left in the folder and a sound index.
+    static Contents reopen(const vc::test::StoreFolder& folder, const std::string& context)
     {
         vc::test::UnflushedFileSystem fs;
         vellumcrest_datastore store(fs);
@@ -103,7 +104,13 @@ protected:
             << context;
         const vc::Status sound = store.get_index()->is_sound(read_file(folder.data_path()).size());
         EXPECT_TRUE(sound) << context << sound.reason();
-        const Contents found = vc::test::contents(vc::test::all_records(store));
+        return vc::test::contents(vc::test::all_records(store));
+    }
+
+    // Reopens with the real file system and checks what survived.
+    Contents reopen_and_check(const vc::test::StoreFolder& folder, const std::string& context)
+    {
+        const Contents found = reopen(folder, context);
         EXPECT_TRUE(found == before_ || found == after_) << context;
         return found;
     }
@@ -113,8 +120,8 @@ protected:
     Contents after_;
 };
 
-// Stop or power loss; with a small log buffer (the log is written while
-// records are added) or the default one (written and applied from memory).
+// Stop or power loss (with or without the unflushed data written back); with a small log buffer (the log is
+// written while records are added) or the default one (written and applied from memory).
 class DatastoreCrashSweep : public DatastoreCrash,
                             public ::testing::WithParamInterface<std::pair<FaultAction, bool>>
 {
@@ -154,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(StopOrPowerLoss, DatastoreCrashSweep,
                          ::testing::Values(std::pair{FaultAction::stop, true},
                                            std::pair{FaultAction::crash, true},
                                            std::pair{FaultAction::stop, false},
-                                           std::pair{FaultAction::crash, false}));
+                                           std::pair{FaultAction::crash, false},
+                                           std::pair{FaultAction::crash_after_writeback, true},
+                                           std::pair{FaultAction::crash_after_writeback, false}));
 
 TEST_F(DatastoreCrash, RecoveryItselfCanStopLosePowerOrFail)
 {
@@ -240,5 +249,109 @@ TEST_F(DatastoreCrash, AFailedWriteOrRenameWhileOpenIsFatalAndTheNextOpenRecover
         EXPECT_EQ(reopen_and_check(folder, c.message), c.committed ? after_ : before_) << c.message;
     }
 }
+
+// How a run of commits ends: closed with a saved index, closed without one,
+// or not closed at all (the next open rebuilds the index).
+enum class Ending { saved_index, no_saved_index, not_closed };
+
+// Three commits in a row, none of them compacting. The first two rewrite one
+// record in place, so that the first log applied again over the second's data
+// would show; the third moves and deletes records.
+class DatastoreCommitsCrash : public DatastoreCrash,
+                              public ::testing::WithParamInterface<std::pair<FaultAction, Ending>>
+{
+protected:
+    // Counts the commits that returned; `states` (when given) receives the
+    // contents before the first commit and after each.
+    static void commits(vellumcrest_datastore& store, const std::string& path, Ending ending, int& returned,
+                        std::vector<Contents>* states = nullptr)
+    {
+        std::unique_ptr<vellumcrest_serialized_object> caller;
+        if (const vc::Status opened = store.open(path, true, caller); !opened)
+            throw std::runtime_error("open failed: " + opened.reason());
+        const auto commit = [&] {
+            bool compacted = false;
+            store.commit_transaction(&compacted);
+            if (compacted)
+                throw std::runtime_error("unexpected compaction");
+            ++returned;
+            if (states)
+                states->push_back(vc::test::contents(vc::test::all_records(store)));
+        };
+        if (states)
+            states->push_back(vc::test::contents(vc::test::all_records(store)));
+        store.begin_transaction();
+        write(store, text('X', 30), 3);
+        commit();
+        store.begin_transaction();
+        write(store, text('Y', 30), 3);
+        write(store, "second");
+        commit();
+        store.begin_transaction();
+        write(store, text('Z', 80), 7);
+        store.delete_record(4);
+        commit();
+        auto marker = vc::test::caller_marker();
+        if (ending == Ending::saved_index)
+            store.close(&marker);
+        else if (ending == Ending::no_saved_index)
+            store.close(nullptr);
+    }
+};
+
+TEST_P(DatastoreCommitsCrash, EveryOperationLeavesTheLastReturnedCommitOrTheNext)
+{
+    const auto [action, ending] = GetParam();
+    std::vector<Contents> states;
+    {
+        vc::test::StoreFolder folder;
+        restore(folder.path(), base_);
+        vc::test::UnflushedFileSystem fs;
+        vellumcrest_datastore store(fs);
+        int returned = 0;
+        commits(store, folder.data_path(), ending, returned, &states);
+    }
+    ASSERT_EQ(states.size(), 4u);
+    ASSERT_EQ(std::set<Contents>(states.begin(), states.end()).size(), 4u);
+
+    for (std::uint64_t n = 1;; ++n) {
+        vc::test::StoreFolder folder;
+        restore(folder.path(), base_);
+        vc::test::FaultFileSystem fs(folder.path());
+        fs.fail_at(n, vc::test::kOpAll, action);
+        int returned = 0;
+        try {
+            vellumcrest_datastore store(fs);
+            commits(store, folder.data_path(), ending, returned);
+        } catch (const vc::test::SimulatedStop&) {
+        } catch (const vc::test::SimulatedCrash&) {
+        }
+        const bool last = !fs.triggered();
+        // Power is lost after the last run too: every commit that returned
+        // must be on the disk.
+        if (action == FaultAction::stop || last)
+            fs.power_loss();
+        const std::string context =
+            (action == FaultAction::stop ? "stop, then power loss, at " : "crash at ") + std::to_string(n) +
+            " after " + std::to_string(returned) + " commits";
+        const Contents found = reopen(folder, context);
+        const auto next = static_cast<std::size_t>(std::min(returned + 1, 3));
+        EXPECT_TRUE(found == states[static_cast<std::size_t>(returned)] || found == states[next]) << context;
+        if (last) {
+            EXPECT_EQ(returned, 3);
+            break;
+        }
+        ASSERT_LT(n, 500u) << "the commits never end";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StopOrPowerLoss, DatastoreCommitsCrash,
+                         ::testing::Values(std::pair{FaultAction::stop, Ending::saved_index},
+                                           std::pair{FaultAction::crash, Ending::saved_index},
+                                           std::pair{FaultAction::crash, Ending::no_saved_index},
+                                           std::pair{FaultAction::crash, Ending::not_closed},
+                                           std::pair{FaultAction::crash_after_writeback, Ending::saved_index},
+                                           std::pair{FaultAction::crash_after_writeback,
+                                                     Ending::not_closed}));
 
 } // namespace

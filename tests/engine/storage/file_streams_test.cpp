@@ -114,12 +114,13 @@ TEST(FileStreams, PlainFilesChunkLikeMemory)
     const Bytes content{1, 2, 3, 4, 5, 6, 7, 8};
     write_with_stream(path, content, {9, 9}, false, 3);
     EXPECT_EQ(read_file(path), content);
-    for (const std::uint32_t chunk : {8u, 3u}) {
+    // A chunk larger than the file gives the file in one chunk.
+    for (const std::uint32_t chunk : {8u, 3u, 4096u}) {
         ReadBack back = read_with_stream(path, false, chunk);
         EXPECT_TRUE(back.ok);
         EXPECT_EQ(back.record.bytes, content);
         EXPECT_EQ(back.record.last_flags.back(), true);
-        EXPECT_EQ(back.record.chunk_sizes.size(), chunk == 8 ? 1u : 3u);
+        EXPECT_EQ(back.record.chunk_sizes.size(), chunk == 3 ? 3u : 1u);
     }
 }
 

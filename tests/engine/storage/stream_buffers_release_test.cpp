@@ -46,3 +46,28 @@ TEST(StreamBuffers, AnAesChainReleasesItsContentCopyAndItsChunkBufferZeroed)
     EXPECT_TRUE(released_a_block_of(recorder, kChunkSize));
     EXPECT_TRUE(recorder.all_zeroed());
 }
+
+TEST(StreamBuffers, ASmallSourceTakesAndZeroesNoFullChunkBlock)
+{
+    vc::test::CryptoSession session;
+    const auto key = session.symmetric_key(0);
+    ClearBuffer iv;
+    session.crypto().make_iv(iv);
+    constexpr std::uint32_t kChunkSize = 256 * 1024; // as an upload's chunk
+    const std::vector<std::uint8_t> content(4096, 0x5A);
+
+    vc::test::SecureReleaseRecorder recorder;
+    {
+        vc::test::OutputRecord record;
+        auto source = std::make_unique<MemoryConstructorInputStream>(kChunkSize, 0, 1, 1, nullptr,
+                                                                     content.data(), 4096);
+        AesConstructorInputStream stream(kChunkSize, 0, 1, 1, vc::test::recording_outputs(&record),
+                                         std::move(source), &session.crypto(), key, iv);
+        ASSERT_TRUE(vc::test::drive(stream));
+        EXPECT_EQ(record.end_calls, 1);
+    }
+    ASSERT_FALSE(recorder.seen().empty());
+    for (const vc::test::SecureRelease& release : recorder.seen())
+        EXPECT_LT(release.length, std::size_t{64 * 1024});
+    EXPECT_TRUE(recorder.all_zeroed());
+}

@@ -58,17 +58,31 @@ vc::Status vellumcrest_database::check_stored_object_signatures(const char* func
             return vc::refuse(function, status.reason());
         return vc::Status::ok();
     }
-    const std::unique_ptr<vellumcrest_object> clone = stored.clone();
+    std::unique_ptr<vellumcrest_object> clone = stored.clone();
     const vc::database::cached_verification_state before = vc::database::cached_verifications_of(*clone);
     if (vc::Status status = clone->check_signatures_with_caching(crypto, users(), current_user, nullptr);
         !status)
         return vc::refuse(function, status.reason());
     if (vc::database::cached_verifications_of(*clone) != before) {
-        begin_transaction();
-        write_object(*clone);
-        commit_transaction();
+        // Remembered, and stored with the next commit the session makes
+        // anyway: a transaction of its own would cost more than the check.
+        clone->set_record_number(stored.get_record_number());
+        const std::uint64_t id = clone->get_object_id();
+        unwritten_verifications_.insert_or_assign(
+            id, vellumcrest_record_pointer<vellumcrest_object>(std::move(clone)));
     }
     return vc::Status::ok();
+}
+
+void vellumcrest_database::write_unwritten_verifications()
+{
+    // Taken out first: write_object drops the entry of what it writes.
+    auto unwritten = std::move(unwritten_verifications_);
+    unwritten_verifications_.clear();
+    for (const auto& entry : unwritten) {
+        const std::unique_ptr<vellumcrest_object> verified = entry.second->clone();
+        write_object(*verified);
+    }
 }
 
 vc::Status vellumcrest_database::fetch_object_info(

@@ -167,6 +167,7 @@ void vellumcrest_database::drop_loaded_records()
     share_groups_.reset();
     office_data_checked_ = share_groups_checked_ = false;
     caches_.clear();
+    unwritten_verifications_.clear();
 }
 
 void vellumcrest_database::close()
@@ -263,6 +264,8 @@ void vellumcrest_database::begin_transaction()
 void vellumcrest_database::abort_transaction()
 {
     require_open("vellumcrest_database::abort_transaction");
+    // An entry made during the transaction may stand for content it wrote.
+    unwritten_verifications_.clear();
     store_->abort_transaction();
     reload_after_renumbering();
 }
@@ -271,6 +274,7 @@ void vellumcrest_database::commit_transaction()
 {
     if (!index_)
         VC_FATAL("vellumcrest_database::commit_transaction");
+    write_unwritten_verifications();
     bool compacted = false;
     store_->commit_transaction(&compacted);
     if (compacted)

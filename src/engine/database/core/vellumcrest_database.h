@@ -20,6 +20,7 @@
 #include "platform/vc_file.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -684,6 +685,13 @@ private:
     bool adopted_saved_index_ = false;
     bool damaged_record_seen_ = false;
     vellumcrest_record_caches caches_;
+    // Objects a signature check gave verifications their stored records lack,
+    // by id: written with the next commit rather than in a transaction of
+    // their own, and read from here until then. A crash loses no more than
+    // these remembered verifications (the next check makes them again). A
+    // write or removal of the object, an abort and a close drop its entry, so
+    // an entry never stands for older content than the stored record.
+    std::map<std::uint64_t, vellumcrest_record_pointer<vellumcrest_object>> unwritten_verifications_;
     std::unique_ptr<vellumcrest_global_values> global_values_;
     std::unique_ptr<vellumcrest_office_data> office_data_;
     bool office_data_checked_ = false;
@@ -735,6 +743,8 @@ private:
     // --- object queries and change builders ---
     vc::Status check_stored_object_signatures(const char* function, vellumcrest_crypto_manager& crypto,
                                               std::int32_t key_lifetime, vellumcrest_object& stored);
+    // Writes the unwritten verifications into the open transaction.
+    void write_unwritten_verifications();
 };
 
 // Sort order of user records: the names' bytes, case-sensitive.

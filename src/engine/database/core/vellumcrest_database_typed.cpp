@@ -90,6 +90,9 @@ void vellumcrest_database::write_user(vellumcrest_user& user)
 vellumcrest_record_pointer<vellumcrest_object> vellumcrest_database::fetch_object(std::uint64_t object_id)
 {
     require_open("vellumcrest_database::fetch_object_cached");
+    if (const auto unwritten = unwritten_verifications_.find(object_id);
+        unwritten != unwritten_verifications_.end())
+        return unwritten->second;
     const std::uint32_t number = index_->lookup_object_record(object_id);
     if (number == kNoRecord)
         return {};
@@ -99,6 +102,8 @@ vellumcrest_record_pointer<vellumcrest_object> vellumcrest_database::fetch_objec
 void vellumcrest_database::write_object(vellumcrest_object& object)
 {
     require_open("vellumcrest_database::write_object");
+    // What is written now is newer than a check's unwritten copy.
+    unwritten_verifications_.erase(object.get_object_id());
     std::uint32_t number = index_->lookup_object_record(object.get_object_id());
     caches_.objects.write(object, number, *store_);
     const bool null_id = object.unique_id().is_null();
@@ -109,6 +114,7 @@ void vellumcrest_database::write_object(vellumcrest_object& object)
 void vellumcrest_database::remove_object(std::uint64_t object_id)
 {
     require_open("vellumcrest_database::remove_object");
+    unwritten_verifications_.erase(object_id);
     const std::uint32_t number = index_->lookup_object_record(object_id);
     if (number == kNoRecord)
         return;

@@ -6,33 +6,8 @@
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/datastreams/vellumcrest_datastream_file_ops.h"
 #include "engine/database/datastreams/vellumcrest_datastream_names.h"
-#include "engine/foundation/diagnostics/vellumcrest_last_error.h"
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
-
-namespace {
-
-// The pending stream is appended without flushing; before a record may name
-// it, its data and its name must be on the disk.
-bool make_durable(vc::platform::FileSystem& fs, const std::string& path)
-{
-    vc::platform::File file;
-    vc::platform::OpenOptions options;
-    options.access = vc::platform::Access::read_only;
-    options.disposition = vc::platform::Disposition::open_existing;
-    int error = fs.open(path, options, file);
-    if (error == 0)
-        error = fs.sync(file);
-    if (error == 0)
-        error = fs.sync_directory(vc::platform::parent_directory(path));
-    if (error != 0)
-        LogMessageFormat(
-            "vellumcrest_database::begin_persistent_state_stream_replace: flush file failed - %s",
-            GetErrorText(error).c_str());
-    return error == 0;
-}
-
-} // namespace
 
 bool vellumcrest_database::make_persistent_state_replace_note_path(std::uint32_t state_id, std::string& path)
 {
@@ -43,14 +18,24 @@ bool vellumcrest_database::make_persistent_state_replace_note_path(std::uint32_t
 bool vellumcrest_database::begin_persistent_state_stream_replace(std::uint32_t state_id,
                                                                  const ClearBuffer& stream_iv)
 {
+    // The pending stream is appended without flushing; before a record may
+    // name it, its data and its name must be on the disk, and so must the
+    // note's. Both lie in the same folder: the one flush of that folder after
+    // the note's data carries both names. A power loss before it leaves the
+    // old record, which the recovery keeps (with no note, or a note that
+    // names another stream, the pending file is dropped).
+    static constexpr const char* kFunction = "vellumcrest_database::begin_persistent_state_stream_replace";
     CriticalSectionLock held(&critical_section_);
     std::string pending_path;
     std::string path;
-    return make_persistent_state_stream_file_path(state_id, true, pending_path) &&
-           make_durable(fs_, pending_path) && make_persistent_state_replace_note_path(state_id, path) &&
-           vc::database::write_and_cut(fs_, "vellumcrest_database::begin_persistent_state_stream_replace",
-                                       path, 0, stream_iv.GetData(), stream_iv.GetSize(),
-                                       datastream_folder());
+    if (!make_persistent_state_stream_file_path(state_id, true, pending_path) ||
+        !make_persistent_state_replace_note_path(state_id, path))
+        return false;
+    if (vc::platform::parent_directory(path) != vc::platform::parent_directory(pending_path))
+        VC_FATAL(kFunction);
+    return vc::database::flush_file(fs_, kFunction, pending_path) &&
+           vc::database::write_and_flush_with_folder(fs_, kFunction, path, stream_iv.GetData(),
+                                                     stream_iv.GetSize());
 }
 
 bool vellumcrest_database::end_persistent_state_stream_replace(std::uint32_t state_id)

@@ -60,9 +60,19 @@ bool read_file_range(platform::FileSystem& fs, const char* function, const std::
     return true;
 }
 
-bool write_and_cut(platform::FileSystem& fs, const char* function, const std::string& path,
-                   std::uint64_t offset, const void* data, std::size_t count,
-                   const std::string& durable_up_to)
+namespace {
+
+// Which folders a durable write flushes besides the file's data.
+enum class FolderFlush {
+    // From the file's own up to the top one, when the file was created.
+    when_created,
+    // The file's own, always.
+    always,
+};
+
+bool write_cut_and_flush(platform::FileSystem& fs, const char* function, const std::string& path,
+                         std::uint64_t offset, const void* data, std::size_t count,
+                         const std::string& durable_up_to, FolderFlush folders)
 {
     platform::OpenOptions options;
     options.access = platform::Access::read_write;
@@ -96,7 +106,38 @@ bool write_and_cut(platform::FileSystem& fs, const char* function, const std::st
     if (const int sync_error = fs.sync(file))
         return log_failure(function, "sync file failed", sync_error);
     file.close();
-    return !created || sync_folders_up_to(fs, function, path, durable_up_to);
+    return (!created && folders == FolderFlush::when_created) ||
+           sync_folders_up_to(fs, function, path, durable_up_to);
+}
+
+} // namespace
+
+bool write_and_cut(platform::FileSystem& fs, const char* function, const std::string& path,
+                   std::uint64_t offset, const void* data, std::size_t count,
+                   const std::string& durable_up_to)
+{
+    return write_cut_and_flush(fs, function, path, offset, data, count, durable_up_to,
+                               FolderFlush::when_created);
+}
+
+bool write_and_flush_with_folder(platform::FileSystem& fs, const char* function, const std::string& path,
+                                 const void* data, std::size_t count)
+{
+    return write_cut_and_flush(fs, function, path, 0, data, count, platform::parent_directory(path),
+                               FolderFlush::always);
+}
+
+bool flush_file(platform::FileSystem& fs, const char* function, const std::string& path)
+{
+    platform::File file;
+    platform::OpenOptions options;
+    options.access = platform::Access::read_only;
+    options.disposition = platform::Disposition::open_existing;
+    if (const int error = fs.open(path, options, file))
+        return log_failure(function, "open file failed", error);
+    if (const int error = fs.sync(file))
+        return log_failure(function, "sync file failed", error);
+    return true;
 }
 
 bool cut_file(platform::FileSystem& fs, const char* function, const std::string& path, std::uint64_t length)

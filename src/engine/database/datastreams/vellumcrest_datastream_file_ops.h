@@ -28,6 +28,15 @@ bool write_and_cut(platform::FileSystem& fs, const char* function, const std::st
                    std::uint64_t offset, const void* data, std::size_t count,
                    const std::string& durable_up_to);
 
+// Writes the bytes at offset 0 of a file (opened or created) and cuts it
+// behind them, then flushes its data and its folder, whether or not the file
+// is new: every entry of that folder is then on the disk as well.
+bool write_and_flush_with_folder(platform::FileSystem& fs, const char* function, const std::string& path,
+                                 const void* data, std::size_t count);
+
+// Flushes the data of an existing file.
+bool flush_file(platform::FileSystem& fs, const char* function, const std::string& path);
+
 // Cuts an existing file to the length when it is longer.
 bool cut_file(platform::FileSystem& fs, const char* function, const std::string& path, std::uint64_t length);
 

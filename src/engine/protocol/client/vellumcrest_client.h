@@ -176,6 +176,9 @@ public:
     // chunk) sets stream_dropped: with no stream stored before, the object is
     // stored alone and the result is that store's; with an unread stream
     // stored, record and stream stay as they were and the result is false.
+    // A stream store is refused (false, with a reason in error_text, nothing
+    // written) while an earlier replace of the kind's stream cannot be
+    // settled.
     bool set_local_persistent_state(std::int32_t kind, vellumcrest_serialized_object& state, bool stream_mode,
                                     std::unique_ptr<ConstructorInputStream> source,
                                     const std::atomic<bool>* cancel,

@@ -13,6 +13,7 @@
 // (the pending stream committed or dropped, never a record without its file).
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/datastreams/vellumcrest_database_streams.h"
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/storage/streams/vellumcrest_data_streams_aes.h"
@@ -110,13 +111,26 @@ bool vellumcrest_client::set_local_persistent_state(std::int32_t kind, vellumcre
         vellumcrest_crypto_manager& crypto = get_crypto_manager();
         // A pending file left by an interrupted store is nobody's stream,
         // unless a crash cut short the commit of the one the record names.
-        static_cast<void>(db->recover_persistent_state_stream(state_id, true));
+        const bool recovered = db->recover_persistent_state_stream(state_id, true);
         if (!stream_mode) {
+            // A note the recovery could not remove is harmless here: the
+            // record stored below names no stream, so no later recovery can
+            // take a pending file for its stream, and only a stream store
+            // writes a pending file, after a recovery that removed the note.
             if (db->persistent_state_stream_exists(state_id) && !db->delete_persistent_state(state_id))
                 return false;
             return db->store_persistent_state_record(crypto, state_id, &state);
         }
         VC_CHECK(source != nullptr, "vellumcrest_client::set_local_persistent_state");
+        // A note left behind may still hold the IV of the record stored now:
+        // a crash while the new stream is written would then have the next
+        // recovery commit the partial pending file as that record's stream.
+        if (!recovered) {
+            error_text = vc::refuse("vellumcrest_client::set_local_persistent_state",
+                                    "an earlier replace of the stream could not be settled")
+                             .reason();
+            return false;
+        }
 
         auto outputs = std::make_unique<OutputStreamArray>();
         outputs->push_back(std::make_unique<DatabaseOutputStream>(stream_id_of(kind), 0, *db,

@@ -4,10 +4,13 @@
 // saved beside the data file while it is closed.
 //
 // Durability: a commit flushes its log before renaming it to its committed
-// name and flushes the folder after the rename and after deleting the log;
-// compaction writes, flushes and verifies a complete copy before renaming it
-// over the data file. A power loss at any point leaves the data file in its
-// state before or after each transaction.
+// name, flushes the folder after the rename and the data file after applying
+// the log, then deletes the log; the next flush of the folder (the next
+// commit's, or the one before a compaction) carries the deletion, and a log
+// that a power loss brings back is applied again unchanged. Compaction
+// writes, flushes and verifies a complete copy before renaming it over the
+// data file. A power loss at any point leaves the data file in its state
+// before or after each transaction.
 //
 // Files found damaged at open (data file, committed log, committed compaction)
 // make open refuse with a vc::Status whose reason is the logged line; a

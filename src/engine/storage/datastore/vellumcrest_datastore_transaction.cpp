@@ -142,6 +142,10 @@ void vellumcrest_datastore::commit_transaction(bool* compacted)
         log_written_.shrink_to_fit();
 
     if (compaction_due()) {
+        // The deletion of the applied log must be on the disk before the
+        // compacted copy can take the data file's name: that log applied to
+        // the copy would write its entries at the old places.
+        fatal_if(sync_folder(kFunction));
         log_compaction();
         if (compacted)
             *compacted = true;
@@ -327,8 +331,19 @@ vc::Status vellumcrest_datastore::finish_apply(vc::platform::File& log, mode how
     log.close();
     if (const int error = fs_.remove(companion(vc::storage::kCommitTransaction)))
         return refusal(kFunction, failed("delete file", error));
-    if (vc::Status status = sync_folder(kFunction); !status)
-        return status;
+    // While running, the deletion is left for a later flush of the folder to
+    // carry. Until then a power loss may bring the committed log back, and
+    // the next open applies it again: the same bytes at the same places of a
+    // data file that no later write has reached. Every later write of the
+    // data file comes after such a flush: the next commit's, between the
+    // rename of its own log and its first write, and compaction's, before it
+    // starts (commit_transaction). Closing with a saved index flushes the
+    // folder too; closing without one, or not at all, leaves a log whose
+    // second application changes nothing.
+    // At open, which is rare, the deletion is flushed at once.
+    if (how == mode::opening)
+        if (vc::Status status = sync_folder(kFunction); !status)
+            return status;
     transaction_records_.clear();
 
     if (how == mode::running) {

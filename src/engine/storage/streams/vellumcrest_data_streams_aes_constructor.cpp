@@ -4,10 +4,27 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 
+#include <algorithm>
+
 using namespace vc::aes_streams;
 
 namespace {
 constexpr const char* kProcess = "AesConstructorInputStream::ProcessNextChunk";
+
+// The output block's first size. The whole compressed form of a source
+// smaller than a chunk fits in deflateBound's bytes (the stream flushes only
+// to finish), so a small source's block stays small: a block is zeroed whole
+// when it goes, and most sources are small files. The margin keeps the block
+// from filling just as the input ends; a source longer than it said makes the
+// block grow to a full chunk's before its first chunk is complete.
+std::uint32_t first_capacity(z_stream& z, std::uint64_t total, std::uint32_t chunk_size)
+{
+    if (total >= chunk_size)
+        return chunk_size;
+    const std::uint64_t bound = deflateBound(&z, static_cast<uLong>(total)) + 2 * kBlockSize;
+    const std::uint64_t whole_blocks = (bound + kBlockSize - 1) / kBlockSize * kBlockSize;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(whole_blocks, chunk_size));
+}
 } // namespace
 
 AesConstructorInputStream::AesConstructorInputStream(std::uint32_t chunk_size, std::uint64_t resume_offset,
@@ -36,8 +53,8 @@ void AesConstructorInputStream::start()
     encryptor_.start();
     if (!deflater_.begin_deflate())
         VC_FATAL_TEXT(kProcess, "deflateInit failed");
-    chunk_ = vc::platform::SecureBytes(chunk_size_);
     z_stream& z = deflater_.get();
+    chunk_ = vc::platform::SecureBytes(first_capacity(z, source_->GetTotalSize(), chunk_size_));
     z.next_out = chunk_.data();
     z.avail_out = static_cast<uInt>(chunk_.size());
     started_ = true;
@@ -97,6 +114,14 @@ bool AesConstructorInputStream::ProcessNextChunk()
         finished = compress(source_ended_ ? Z_FINISH : Z_NO_FLUSH);
     }
     deflate_finished_ = finished;
+    if (!finished && z.avail_out == 0 && chunk_.size() < chunk_size_) {
+        // More came than the source's size promised: the block becomes a
+        // full chunk's, keeping what it holds, and the chunk goes on.
+        const std::size_t held = chunk_.size();
+        chunk_.resize(chunk_size_, held);
+        z.next_out = chunk_.data() + held;
+        z.avail_out = static_cast<uInt>(chunk_.size() - held);
+    }
     if (z.avail_out > 0 && !finished)
         return PushChunkToOutputs(); // no complete chunk yet
 

@@ -5,6 +5,7 @@
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -131,8 +132,11 @@ bool FileConstructorInputStream::ProcessNextChunk()
         return PushChunkToOutputs();
     }
     VC_CHECK(chunk_size_ > 0, "FileConstructorInputStream::ProcessNextChunk");
-    if (buffer_.size() != chunk_size_)
-        buffer_ = vc::platform::SecureBytes(chunk_size_);
+    // A file smaller than a chunk needs no more than its length: the block is
+    // zeroed whole when it goes, and most uploaded files are small.
+    const auto buffer_size = static_cast<std::size_t>(std::min<std::uint64_t>(chunk_size_, content_length_));
+    if (buffer_.size() != buffer_size)
+        buffer_ = vc::platform::SecureBytes(buffer_size);
     std::size_t count = 0;
     if (const int error = file_system_.read_at(file_, read_offset_, buffer_.data(), buffer_.size(), count))
         return Fail(

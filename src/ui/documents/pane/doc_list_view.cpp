@@ -358,8 +358,15 @@ std::int64_t CDocListView::GetSelectedRowUserData() const
 
 int CDocListView::SelectedCount() const
 {
-    const QItemSelectionModel* selection = GetListCtrl().selectionModel();
-    return selection == nullptr ? 0 : static_cast<int>(selection->selectedRows().size());
+    // The toolbar asks each of its commands after every event, and counting
+    // the selected rows asks the model about every cell of each: the count
+    // holds until the selection or the rows change.
+    if (counted_generation_ != selection_generation_) {
+        const QItemSelectionModel* selection = GetListCtrl().selectionModel();
+        counted_selection_ = selection == nullptr ? 0 : static_cast<int>(selection->selectedRows().size());
+        counted_generation_ = selection_generation_;
+    }
+    return counted_selection_;
 }
 
 void CDocListView::SelectRows(const Ids& ids)

@@ -139,6 +139,9 @@ private:
     QPoint press_point_;
     bool press_on_row_ = false;
     std::uint64_t selection_generation_ = 0;
+    // SelectedCount's last answer and the generation it was counted at.
+    mutable std::optional<std::uint64_t> counted_generation_;
+    mutable int counted_selection_ = 0;
 };
 
 } // namespace vc::documents

@@ -224,8 +224,12 @@ void CentralInterface::ObjectsModified(const vellumcrest_client_notification_dat
         const std::int64_t id = data.object_ids[i];
         const std::uint32_t flags = data.modify_flags[i];
         vellumcrest_object_info info;
-        if (!ports_.engine.get_object_info(id, 0, info))
+        if (!ports_.engine.get_object_info(id, 0, info)) {
+            // The change took the user off its share list: the engine let
+            // the document go, and redisplaying it takes its row away.
+            modified_documents.push_back(id);
             continue;
+        }
         if (info.object_type == kMessageKind) {
             ports_.messages.ServerNotificationObjectModified(id, flags);
             continue;

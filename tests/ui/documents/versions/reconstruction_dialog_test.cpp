@@ -240,7 +240,8 @@ TEST_F(ReconstructionDialogTest, ShowsAfterTheFirstSecondWithTheEnginesProgress)
         EXPECT_EQ(steps->maximum(), 3);
         EXPECT_EQ(steps->value(), 2);
         EXPECT_EQ(per_mille->maximum(), 1000);
-        EXPECT_EQ(per_mille->value(), 500);
+        // The second report is a posted event of its own.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return per_mille->value() == 500; }, 10000)) << per_mille->value();
         // Enter does not end the work.
         QTest::keyClick(window, Qt::Key_Return);
         EXPECT_TRUE(window->isVisible());

@@ -157,7 +157,9 @@ TEST(NotificationDispatch, ModifiedDocumentsReachTheirAreaCallsByChangeFlags)
     EXPECT_TRUE(f.documents.Called("ServerNotificationLockOverridden"));
     EXPECT_TRUE(f.messages.Called("ServerNotificationObjectModified"));
     const auto& calls = f.documents.calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "DisplayDocument"), 2);
+    // 10, 11 and 99, which the engine no longer holds (a share list that
+    // left the user out): redisplaying it takes its row away.
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "DisplayDocument"), 3);
     // Neither the lock nor flag 0x1 is a change the user hears about.
     EXPECT_TRUE(f.harness.panes.log_lines().empty());
     EXPECT_EQ(f.central->LastObjectTimestamp(), 1234);
