@@ -6,6 +6,7 @@
 // main window's part that hands the engine's notices to the central
 // interface's dispatch.
 #include "bench_controller_parts.h"
+#include "bench_event_loop.h"
 #include "bench_office_session.h"
 #include "bench_shell_fakes.h"
 #include "bench_support.h"
@@ -39,10 +40,8 @@
 #include "ui/shell/engine/client_engine.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -194,20 +193,6 @@ inline CreateObjectEntry NewDocumentEntry(std::unique_ptr<VellumcrestDocument> h
     version->Size = size;
     entry.first_version_metadata = std::move(version);
     return entry;
-}
-
-// Turns the event loop until the condition holds (false at the deadline).
-inline bool RunUntil(const std::function<bool()>& condition, int milliseconds)
-{
-    QTimer wake;
-    wake.start(5);
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 // The main window's part: the pump message to the pump, the engine's

@@ -32,6 +32,7 @@
 #include "app/client_app.h"
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
+#include "bench_event_loop.h"
 #include "bench_support.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
@@ -72,7 +73,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QPointer>
 #include <QSettings>
@@ -97,6 +97,7 @@
 namespace {
 
 using vc::bench::require;
+using vc::bench::RunUntil;
 using vc::test::Stopwatch;
 using Bytes = std::vector<std::uint8_t>;
 using Person = vc::test::ProgramPerson;
@@ -380,23 +381,10 @@ private:
 
 // ---- the program ----
 
-// Runs the event loop until the condition holds (false at the deadline),
-// looking after each batch of events: the windows change only on events.
-// The loop rests in between, so that the engines' threads have the
-// processor, and the slow wake timer arms the toolbars' idle update only
-// now and then.
-bool run_until(const std::function<bool()>& condition, int milliseconds)
-{
-    QTimer wake;
-    wake.start(100);
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+// The windows change only on events; the loop rests in between, so that the
+// engines' threads have the processor, and the slow wake arms the toolbars'
+// idle update only now and then.
+constexpr int kSlowWakeMilliseconds = 100;
 
 constexpr int kViewCommand = 32785;
 constexpr int kEditCommand = 32788;
@@ -579,7 +567,7 @@ public:
         require(alice_->Run(kCheckInCommand) && options->answered() == 1, "the Check In command");
         options.reset();
         figures.started = watch.seconds();
-        const bool shown = run_until(
+        const bool shown = RunUntil(
             [&] {
                 // From the rows alone: the engines' answers to queries
                 // verify the document's signatures each time.
@@ -602,7 +590,7 @@ public:
                        RowSize(*bob_, vc::documents::kColTotalSize) != size_before && bob_->Downloaded(id_) &&
                        bob_->CompleteVersion(id_) > before;
             },
-            kProgramWait);
+            kProgramWait, kSlowWakeMilliseconds);
         if (!shown)
             std::fprintf(
                 stderr,

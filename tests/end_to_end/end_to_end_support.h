@@ -14,6 +14,7 @@
 #include "support/key_session.h"
 #include "support/office_objects.h"
 #include "support/recording_engine.h"
+#include "support/share_list_samples.h"
 #include "support/status_assertions.h"
 #include "support/temp_dir.h"
 #include "support/test_front_end.h"
@@ -58,6 +59,30 @@ protected:
         }
         ADD_FAILURE() << "no event " << code << " for request " << request_id;
         return nullptr;
+    }
+
+    // A message of alice's, locked by her after its creation, with the share
+    // list; its id (0, with a failure, when the creation was not answered).
+    static std::int64_t create_locked_message(Engine& alice, const std::string& name,
+                                              const share_entries& members)
+    {
+        constexpr std::uint32_t kMessageKind = 2;
+        front::Header header(name);
+        front::Metadata metadata("metadata");
+        vellumcrest_client::create_parameters parameters(1);
+        auto& p = parameters[0];
+        p.user_directory_timestamp = kOfficeKeyTimestamp;
+        p.object_kind = kMessageKind;
+        p.lock_after_creation = true;
+        p.header = &header;
+        p.metadata = &metadata;
+        p.unique_id.reset();
+        p.share_list = make_share_list(members);
+        p.first_version_value = kMessageKind;
+        std::int32_t id = -1;
+        EXPECT_TRUE(alice.client.enqueue_create_objects(parameters, id));
+        const auto created = wait_request_event(alice, 0x11, id);
+        return created && !created->object_ids.empty() ? created->object_ids[0] : 0;
     }
 
     void SetUp() override

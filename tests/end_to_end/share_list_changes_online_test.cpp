@@ -81,27 +81,6 @@ protected:
         return ids;
     }
 
-    // A message of alice's, locked by her, with the share list; its id.
-    static std::int64_t create(Engine& alice, const std::string& name, const share_entries& members)
-    {
-        front::Header header(name);
-        front::Metadata metadata("metadata");
-        vellumcrest_client::create_parameters parameters(1);
-        auto& p = parameters[0];
-        p.user_directory_timestamp = kOfficeKeyTimestamp;
-        p.object_kind = kMessage;
-        p.lock_after_creation = true;
-        p.header = &header;
-        p.metadata = &metadata;
-        p.unique_id.reset();
-        p.share_list = make_share_list(members);
-        p.first_version_value = kMessage;
-        std::int32_t id = -1;
-        EXPECT_TRUE(alice.client.enqueue_create_objects(parameters, id));
-        const auto created = wait_request_event(alice, 0x11, id);
-        return created && !created->object_ids.empty() ? created->object_ids[0] : 0;
-    }
-
     // A full version of generated content uploaded by its locker; its id.
     static std::uint32_t upload_version(Engine& alice, std::int64_t object_id)
     {
@@ -188,8 +167,9 @@ TEST_F(ShareListChangesOnline, AReaderAddedWhileOnlineReceivesTheWholeObjectAndI
     LogCapture log;
     Engine& alice = logged_in("alice");
     Engine& bob = logged_in("bob");
-    const std::int64_t hers = create(alice, "alice's plan", {{"alice", share_permission::kManager}});
-    const std::int64_t shared = create(
+    const std::int64_t hers =
+        create_locked_message(alice, "alice's plan", {{"alice", share_permission::kManager}});
+    const std::int64_t shared = create_locked_message(
         alice, "team plan", {{"alice", share_permission::kManager}, {"bob", share_permission::kReader}});
     ASSERT_NE(hers, 0);
     ASSERT_NE(shared, 0);
@@ -226,7 +206,7 @@ TEST_F(ShareListChangesOnline, AReaderTakenOffWhileOnlineLosesTheObjectAndGetsIt
     Engine& bob = logged_in("bob");
     const share_entries with_bob{{"alice", share_permission::kManager}, {"bob", share_permission::kReader}};
     const share_entries without_bob{{"alice", share_permission::kManager}};
-    const std::int64_t plan = create(alice, "plan", with_bob);
+    const std::int64_t plan = create_locked_message(alice, "plan", with_bob);
     ASSERT_NE(plan, 0);
     const std::uint32_t version = upload_version(alice, plan);
     ASSERT_TRUE(eventually([&] { return holds(bob, plan); }));

@@ -55,29 +55,9 @@ protected:
     // A locked message of alice's that bob may read.
     std::int64_t create_object(Engine& alice)
     {
-        front::Header header("report");
-        front::Metadata metadata("metadata");
-        vellumcrest_client::create_parameters parameters(1);
-        auto& p = parameters[0];
-        p.user_directory_timestamp = kOfficeKeyTimestamp;
-        p.object_kind = kMessage;
-        p.lock_after_creation = true;
-        p.header = &header;
-        p.metadata = &metadata;
-        p.unique_id.reset();
-        p.share_list = make_share_list(
+        return create_locked_message(
+            alice, "report",
             {{"alice", vc::share_permission::kManager}, {"bob", vc::share_permission::kReader}});
-        p.first_version_value = kMessage;
-        std::int32_t id = -1;
-        EXPECT_TRUE(alice.client.enqueue_create_objects(parameters, id));
-        EXPECT_TRUE(wait_event(alice, 0x11, id));
-        for (const front::Event& e : alice.target.events())
-            if (e.code == 0x11 && e.a == id) {
-                std::unique_ptr<vellumcrest_client_request_data> data;
-                EXPECT_TRUE(alice.client.pop_request_data(e.b, data));
-                return data && !data->object_ids.empty() ? data->object_ids[0] : 0;
-            }
-        return 0;
     }
     std::uint32_t create_version(Engine& alice, std::int64_t object_id, std::uint32_t parent)
     {
