@@ -53,8 +53,8 @@ struct office_log_writer::state
     void run();
     // False once the drain limit has passed.
     bool write_line(const office_log_line& line);
-    // The poll() time-out: none before the stop, what is left of the limit after.
-    int poll_timeout() const;
+    // What is left of the drain limit, as a poll() time-out.
+    int time_left() const;
 
     office_log_queue queue;
     const int out_fd;
@@ -62,6 +62,9 @@ struct office_log_writer::state
     const std::chrono::milliseconds drain_limit;
     bool out_failed = false;
     bool err_failed = false;
+    // The stop is told through the flag (after give_up_at is set); the event
+    // only wakes a wait.
+    std::atomic<bool> stop_requested{false};
     vc::platform::ManualResetEvent stopping;
     std::atomic<clock_type::time_point> give_up_at{clock_type::time_point::max()};
     std::promise<void> finished;
@@ -75,10 +78,8 @@ void office_log_writer::state::run()
     finished.set_value();
 }
 
-int office_log_writer::state::poll_timeout() const
+int office_log_writer::state::time_left() const
 {
-    if (!stopping.is_set())
-        return -1;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(give_up_at.load() - clock_type::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
@@ -94,9 +95,9 @@ bool office_log_writer::state::write_line(const office_log_line& line)
     const std::string bytes = line.text + '\n';
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const bool stop_seen = stopping.is_set();
-        const int timeout = poll_timeout();
-        if (stop_seen && timeout == 0)
+        const bool stop_seen = stop_requested.load(std::memory_order_acquire);
+        const int timeout = stop_seen ? time_left() : -1;
+        if (timeout == 0)
             return false;
         // Before the stop its event wakes the wait; after it, the time-out does.
         pollfd entries[2] = {{fd, POLLOUT, 0}, {stopping.fd(), POLLIN, 0}};
@@ -135,6 +136,7 @@ office_log_writer::~office_log_writer()
 {
     std::future<void> finished = state_->finished.get_future();
     state_->give_up_at = clock_type::now() + state_->drain_limit;
+    state_->stop_requested.store(true, std::memory_order_release);
     state_->stopping.set();
     state_->queue.close();
     if (finished.wait_until(state_->give_up_at.load() + kLeaveBehindAfter) == std::future_status::ready)
