@@ -190,8 +190,8 @@ protected:
     // packet begins with; false when one was not closed in time.
     static bool flood_the_log(std::uint16_t port, int connections)
     {
-        static const std::vector<std::uint8_t> garbage = {'G', 'E', 'T', ' ', '/', ' ',  'H',  'T',  'T',
-                                                          'P', '/', '1', '.', '1', '\r', '\n', '\r', '\n'};
+        static const std::string request = "GET / HTTP/1.1\r\n\r\n";
+        static const std::vector<std::uint8_t> garbage(request.begin(), request.end());
         for (int i = 0; i < connections; ++i) {
             office_test_client client(port);
             if (!client.send_raw(garbage) || !client.wait_for_close()) {
