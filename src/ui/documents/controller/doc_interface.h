@@ -40,6 +40,7 @@
 
 class Action;
 class CFolderTree;
+class FolderTreeNode;
 class Clock;
 class NativeAppLauncher;
 class Prompter;
@@ -671,6 +672,8 @@ private:
     void ContinueBackupUpload(std::int64_t job_id, const std::string& source_file);
     // Whether the main window still runs a session (online or offline).
     bool IsSessionUp() const;
+    // The filter tree's folder of the path as it stands now, or null.
+    const FolderTreeNode* FindFolderNode(const QStringList& path) const;
     // The wizard run shared by every creation; false when it ended without
     // settings (locked out, no snapshots, cancelled, the session gone).
     bool RunCreateWizard(CreateWizRun& run);
