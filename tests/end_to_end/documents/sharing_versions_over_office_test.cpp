@@ -186,7 +186,7 @@ TEST_F(SharingVersionsOverOffice, AliceDescribesVersionOneAndRollsBackToTwoAndBo
                     params.changed_versions.push_back(1);
                 }
             }
-            params.rollback_target = 2;
+            params.rollback_point = 3;
             return kIdOk;
         },
         nullptr);
