@@ -13,6 +13,7 @@
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
+#include "ui/documents/transfers/chunk_bytes.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/central_interface.h"
@@ -24,7 +25,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
 
 namespace {
@@ -78,13 +78,6 @@ vc::platform::File OpenBackupFile(const std::string& path, std::uint64_t& size, 
     }
     size = static_cast<std::uint64_t>(status.st_size);
     return file;
-}
-
-std::uint32_t UploadChunkBytes(const COptions& options)
-{
-    const std::uint64_t kib = std::max<std::uint32_t>(options.Items().upload_chunk_kb, 1);
-    return static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(kib * 1024, std::numeric_limits<std::uint32_t>::max()));
 }
 
 // The walks of the job that the documents state still holds.
@@ -249,9 +242,9 @@ void CDocInterface::UploadNextFile(std::int64_t job)
         create->version_flag = true;
         create->start_text = start_text;
         auto source = std::make_unique<FileConstructorInputStream>(
-            UploadChunkBytes(ports_.frame.GetUserOptions()), 0, static_cast<std::uint64_t>(next.document),
-            next.current_version, std::make_unique<OutputStreamArray>(), next.local_path,
-            std::move(next.file), false);
+            vc::documents::UploadChunkBytes(ports_.frame.GetUserOptions()), 0,
+            static_cast<std::uint64_t>(next.document), next.current_version,
+            std::make_unique<OutputStreamArray>(), next.local_path, std::move(next.file), false);
         auto send = std::make_unique<Action>();
         send->SetUploadVersion(owner.id(), kBackupDocumentKind, next.document, 0, false, std::move(source),
                                path, true, false, false, true);
