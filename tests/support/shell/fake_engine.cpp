@@ -437,6 +437,18 @@ bool FakeEngine::get_local_office_data(std::int32_t& security_level,
     return true;
 }
 
+bool FakeEngine::read_local_office_data(std::int32_t& security_level,
+                                        std::unique_ptr<vellumcrest_serialized_object>& policy,
+                                        vellumcrest_digital_signature& signature, std::string& refusal)
+{
+    refusal.clear();
+    if (get_local_office_data(security_level, policy, signature))
+        return true;
+    if (is_session_ready())
+        refusal = script.office_data_refusal;
+    return false;
+}
+
 bool FakeEngine::get_local_user_info(const std::string& user_name, std::unique_ptr<vellumcrest_user>& user)
 {
     if (!Answer("get_local_user_info"))

@@ -67,6 +67,9 @@ struct FakeEngineScript
     // The security level get_local_office_data reports for stored office
     // data; unset leaves the caller's value (no office data stored).
     std::optional<std::int32_t> local_office_security_level;
+    // Why the office data does not read while get_local_office_data fails
+    // in a ready session.
+    std::string office_data_refusal = "the stored security policy does not read";
     // The work of set_local_persistent_state (cancel: the flag the engine
     // polls) and get_local_persistent_state (cancel null), run on the
     // caller's thread while a session is ready; it may report progress
@@ -233,6 +236,9 @@ public:
     bool get_local_office_data(std::int32_t& security_level,
                                std::unique_ptr<vellumcrest_serialized_object>& policy,
                                vellumcrest_digital_signature& signature) override;
+    bool read_local_office_data(std::int32_t& security_level,
+                                std::unique_ptr<vellumcrest_serialized_object>& policy,
+                                vellumcrest_digital_signature& signature, std::string& refusal) override;
     bool get_last_known_timestamps(std::uint64_t& object_timestamp,
                                    std::uint64_t& private_data_timestamp) override;
     bool get_local_user_info(const std::string& user_name, std::unique_ptr<vellumcrest_user>& user) override;

@@ -254,10 +254,22 @@ bool vellumcrest_client::get_local_office_data(std::int32_t& security_level,
                                                std::unique_ptr<vellumcrest_serialized_object>& policy,
                                                vellumcrest_digital_signature& signature)
 {
+    std::string refusal;
+    return get_local_office_data(security_level, policy, signature, refusal);
+}
+
+bool vellumcrest_client::get_local_office_data(std::int32_t& security_level,
+                                               std::unique_ptr<vellumcrest_serialized_object>& policy,
+                                               vellumcrest_digital_signature& signature, std::string& refusal)
+{
+    refusal.clear();
     CriticalSectionLock guard(&client_lock());
     if (!is_session_ready())
         return false;
-    return static_cast<bool>(read_office_data(security_level, policy, signature));
+    const vc::Status status = read_office_data(security_level, policy, signature);
+    if (!status)
+        refusal = status.reason();
+    return static_cast<bool>(status);
 }
 
 vc::Status vellumcrest_client::read_office_data(std::int32_t& security_level,

@@ -85,6 +85,13 @@ bool ActionPump::EnqueueAction(std::unique_ptr<Action> action, bool at_tail)
 {
     if (!started_ || action == nullptr || action->type == -1)
         FatalError(kCentralInterfaceFile, "CCentralInterface::EnqueueAction", __LINE__);
+    if (admits_ && !admits_(*action)) {
+        const std::uint32_t owner = action->owner_id;
+        LogMessageFormat("CCentralInterface::EnqueueAction: %s refused", ActionTypeToName(action->type));
+        action.reset();
+        OwnerFailed(owner);
+        return false;
+    }
 
     switch (action->type) {
     case kModifyUserOptions:

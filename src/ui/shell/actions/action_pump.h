@@ -34,8 +34,10 @@
 #include "ui/shell/ports/messages_area.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class MessageTarget;
@@ -81,6 +83,12 @@ public:
     // Takes the record, at the tail or the head. False when refused as a
     // duplicate (the record is destroyed); the caller abandons its operation.
     bool EnqueueAction(std::unique_ptr<Action> action, bool at_tail);
+    // A rule that may refuse records besides the pump's own refusals; a
+    // record it refuses is dropped with its operation's other queued records,
+    // as a duplicate is. None unless set: every command must get through a
+    // refusal, and tests set one to make it happen.
+    using AdmissionRule = std::function<bool(const Action& action)>;
+    void SetAdmissionRule(AdmissionRule admits) { admits_ = std::move(admits); }
     // Posts the pump message to the main window.
     void PostPumpActions();
     // One pump step.
@@ -126,6 +134,7 @@ private:
     std::vector<PendingStoreWriter*> store_writers_;
     bool started_ = false;
     bool shutting_down_ = false;
+    AdmissionRule admits_;
 };
 
 } // namespace vc::shell
