@@ -689,6 +689,11 @@ private:
     // The copies of a temporary folder moved to their working paths and
     // imported as work files (run: the wizard's settings and owner).
     bool ImportTemporaryCopies(const QString& directory, CreateWizRun& run);
+    // The batch stored in the state under a new id; 0, with a box and a log
+    // line naming the operation and nothing stored, when its path list is
+    // too large for the stored state to read back.
+    std::int64_t StoreImportBatch(std::unique_ptr<VellumcrestFileIterator> iterator,
+                                  std::unique_ptr<DocumentCreateSettings> settings, const char* operation);
     // Whether a document of the settings' name and folders exists already,
     // or a work or upload entry of another document names the path.
     bool IsNameOfExistingDocument(const DocumentCreateSettings& settings, const QString& path);
