@@ -553,6 +553,7 @@ bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, ve
     if ((flags & vellumcrest_object_info::kVersionSummary) != 0) {
         info.presence_flags |= vellumcrest_object_info::kVersionSummary;
         info.is_synchronizing = script.synchronizing_objects.count(object_id) != 0;
+        info.is_uploading = script.uploading_objects.count(object_id) != 0;
         info.is_unsynchronized = script.unsynchronized_objects.count(object_id) != 0;
         if (const auto last = script.last_complete_versions.find(object_id);
             last != script.last_complete_versions.end())

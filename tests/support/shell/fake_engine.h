@@ -50,9 +50,11 @@ struct FakeEngineScript
     // Request methods refused by name ("request_delete_objects" ...).
     std::set<std::string> refused_requests;
     // What get_object_info reports of known objects: the stored timestamp,
-    // and (with the version summary) whether the object synchronises.
+    // and (with the version summary) whether the object synchronises or
+    // uploads.
     std::map<std::int64_t, std::uint64_t> object_timestamps;
     std::set<std::int64_t> synchronizing_objects;
+    std::set<std::int64_t> uploading_objects;
     // Objects whose newest versions are not stored here (version summary).
     std::set<std::int64_t> unsynchronized_objects;
     // The object kind get_object_info reports of known objects (0 unless set).

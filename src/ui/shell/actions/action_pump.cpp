@@ -207,6 +207,8 @@ void ActionPump::PumpActionsMessageHandler()
     if (owner != 0 &&
         std::find(running_owners_.begin(), running_owners_.end(), owner) != running_owners_.end())
         return;
+    if (WaitsForTransfer(*head))
+        return;
     const RunningOwner running(running_owners_, owner);
 
     std::unique_ptr<Action> action = queue_.RemoveHead();
@@ -230,6 +232,18 @@ bool ActionPump::IsSynchronizingDownload(const Action& action)
     return ports_.engine.get_object_info(action.object_ids.front(), vellumcrest_object_info::kVersionSummary,
                                          info) &&
            info.has(vellumcrest_object_info::kVersionSummary) && info.is_synchronizing;
+}
+
+bool ActionPump::WaitsForTransfer(const Action& action)
+{
+    if (!IsVersionRequestActionType(action.type) || action.object_ids.empty())
+        return false;
+    // The upload's answers (the last chunk stored, then its end) arrive
+    // apart: only the end of the transfer lets a version request through.
+    vellumcrest_object_info info;
+    return ports_.engine.get_object_info(action.object_ids.front(), vellumcrest_object_info::kVersionSummary,
+                                         info) &&
+           (info.is_uploading || info.is_synchronizing);
 }
 
 void ActionPump::PumpRequest(std::unique_ptr<Action> action)

@@ -12,6 +12,11 @@
 // operation. Before the login-time checks are done, a request that cannot
 // be sent ends the session.
 //
+// A version request (types 16 to 18) on an object whose upload or download
+// the engine reports as queued or running stays at the head of the queue
+// until that transfer ends: the transfer's last answer posts the pump
+// again, and the engine's own check never sees it.
+//
 // Refused, not fatal (users can reach them): a duplicate of a queued record
 // of types 0, 3, 4, 6 or 7, or a type 12 or 13 record that meets a queued
 // one (EnqueueAction answers false, drops the operation and says so in the
@@ -120,6 +125,7 @@ private:
     void FailPumpedRequest(std::unique_ptr<Action> action);
     void PumpRequest(std::unique_ptr<Action> action);
     bool IsSynchronizingDownload(const Action& action);
+    bool WaitsForTransfer(const Action& action);
     void RunLocalStep(std::unique_ptr<Action> action);
     bool SendRequest(Action& action);
     bool CurrentUserTimestampMatches(const Action& action);
