@@ -169,7 +169,13 @@ void query_copies(vellumcrest_object& object)
     auto copy = object.clone();
     require(vc::test::serialize_to_bytes(*copy) == written);
     copy->reset_synchronized_sizes();
-    require(copy->get_unsynchronized_size() == copy->get_total_versions_size());
+    // With nothing held, every complete version is to download in full; a
+    // version still being uploaded is not to download at all.
+    std::int64_t complete_size = 0;
+    for (const auto& version : copy->versions())
+        if (version->is_complete())
+            complete_size += version->get_datastream_size();
+    require(copy->get_unsynchronized_size() == complete_size);
     require(copy->check_well_formed().is_ok());
 }
 

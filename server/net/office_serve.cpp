@@ -1,6 +1,7 @@
 #include "server/net/office_serve.h"
 
-#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "server/log/office_log_writer.h"
+#include "server/log/office_trace_log_route.h"
 #include "server/net/office_server.h"
 #include "server/store/office_store.h"
 
@@ -9,15 +10,6 @@
 #include <pthread.h>
 
 namespace vc::office {
-
-namespace {
-
-void log_to_standard_error(const char* line)
-{
-    std::cerr << line << '\n';
-}
-
-} // namespace
 
 int serve_office(const serve_options& options)
 {
@@ -45,35 +37,38 @@ int serve_office(const serve_options& options)
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-    // Dropped connections and their reasons are the operator's to see.
-    if (GetLogHook() == nullptr)
-        SetLogHook(&log_to_standard_error);
+    // Dropped connections and their reasons are the operator's to see, from
+    // here on through a writer of their own: the serving thread never waits
+    // for whoever reads them.
+    office_log_writer log;
+    const office_trace_log_route trace_log(log);
 
     office_server_options server_options;
     server_options.listen_address = options.listen_address;
     server_options.port = options.port;
     std::unique_ptr<office_server> server;
     if (vc::Status status = office_server::start_on_folder(options.store, server_options, server); !status) {
-        std::cerr << "vellumcrest-office: " << status.reason() << '\n';
+        log.write(office_log_stream::err, "vellumcrest-office: " + status.reason());
         return 1;
     }
     office_session_settings limits = server->settings();
     limits.pending_connection_limit = options.pending_connection_limit;
     limits.unauthenticated_idle_timeout = options.unauthenticated_idle_timeout;
     if (vc::Status status = server->set_settings(limits); !status) {
-        std::cerr << "vellumcrest-office: " << status.reason() << '\n';
+        log.write(office_log_stream::err, "vellumcrest-office: " + status.reason());
         return 2;
     }
     if (fault != office_fault::none) {
         server->set_fault(fault);
-        std::cerr << "vellumcrest-office: fault switch " << office_fault_name(fault) << " is on\n";
+        log.write(office_log_stream::err,
+                  "vellumcrest-office: fault switch " + std::string(office_fault_name(fault)) + " is on");
     }
-    std::cout << "serving office " << server->store().office_name() << " on " << options.listen_address << ':'
-              << server->port() << std::endl;
+    log.write(office_log_stream::out, "serving office " + server->store().office_name() + " on " +
+                                          options.listen_address + ':' + std::to_string(server->port()));
 
     int signal_number = 0;
     sigwait(&stop_signals, &signal_number);
-    std::cout << "stopping" << std::endl;
+    log.write(office_log_stream::out, "stopping");
     server->stop();
     return 0;
 }

@@ -31,8 +31,11 @@
 //                         under a sender who is not in the chat
 //   lost_upload_answer    an upload chunk is stored (and the others told
 //                         of it) but the connection closes instead of answering
-// The two chat switches leave the session itself alone; the lost upload
-// answer ends it only at an upload.
+//   taken_away_sent_whole an object a change took away from the user reaches
+//                         the user's synchronisation as the stored object, not
+//                         as a deletion: the client decides from its share list
+// The two chat switches and the taken-away objects leave the session itself
+// alone; the lost upload answer ends it only at an upload.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -63,6 +66,7 @@ enum class office_fault : std::uint8_t {
     forged_chat_line,
     chat_line_from_stranger,
     lost_upload_answer,
+    taken_away_sent_whole,
 };
 
 struct office_fault_entry
@@ -93,6 +97,7 @@ inline constexpr office_fault_entry kOfficeFaults[] = {
     {"forged_chat_line", office_fault::forged_chat_line},
     {"chat_line_from_stranger", office_fault::chat_line_from_stranger},
     {"lost_upload_answer", office_fault::lost_upload_answer},
+    {"taken_away_sent_whole", office_fault::taken_away_sent_whole},
 };
 
 // Whether the switch ends the client's session at its login (as against
@@ -101,7 +106,7 @@ inline constexpr office_fault_entry kOfficeFaults[] = {
 constexpr bool office_fault_ends_session(office_fault fault)
 {
     return fault != office_fault::forged_chat_line && fault != office_fault::chat_line_from_stranger &&
-           fault != office_fault::lost_upload_answer;
+           fault != office_fault::lost_upload_answer && fault != office_fault::taken_away_sent_whole;
 }
 
 constexpr std::span<const office_fault_entry> office_faults()

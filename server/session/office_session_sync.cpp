@@ -240,7 +240,7 @@ vc::Status office_session::handle_get_changed_objects(msg_cr_get_changed_objects
         // serialisation just to measure.
         std::unique_ptr<vellumcrest_object> object;
         bool found = false;
-        if (change.readable) {
+        if (change.readable || settings_.fault == office_fault::taken_away_sent_whole) {
             if (vc::Status status = store_.find_object_bytes(change.object_id, stored, found); !status) {
                 send_refusal(request, "object unavailable: " + status.reason());
                 return vc::Status::ok();

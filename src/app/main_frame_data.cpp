@@ -83,8 +83,16 @@ void CMainFrameData::RefreshUserData()
     policy_.reset();
     std::int32_t level = -1;
     std::unique_ptr<vellumcrest_serialized_object> policy;
-    if (!engine_.get_local_office_data(level, policy, signature_))
+    std::string refusal;
+    if (!engine_.read_local_office_data(level, policy, signature_, refusal)) {
+        // The session must not go on under the built-in policy in place of
+        // the office's.
+        if (!refusal.empty())
+            RefuseSession("CMainFrame::RefreshUserData",
+                          QStringLiteral("the office's security policy cannot be read: %1")
+                              .arg(QString::fromStdString(refusal)));
         return;
+    }
     auto* loaded_policy = dynamic_cast<COfficeOptions*>(policy.get());
     if (loaded_policy == nullptr) {
         policy_ = std::make_unique<COfficeOptions>();

@@ -2,7 +2,8 @@
 // What the main window runs a session with, composed in the order the
 // window needs them: the engine and its port, the session data, the central
 // interface with the per-user folders and the secure deletion, the
-// login-time checks, the session logic with its dialogs. The engine's
+// login-time checks, the session logic with its dialogs. The secure-delete
+// queue is the engine's secure-delete hook while this object lives. The engine's
 // notifications and the request pump's messages are posted to this object
 // (stamped with the session) and handed to the session logic and the pump
 // on the user-interface thread. The window's menu commands arrive through
@@ -53,6 +54,7 @@
 #include "ui/shell/ports/unavailable_dialogs.h"
 #include "ui/shell/secure_delete/local_file_probe.h"
 #include "ui/shell/secure_delete/secure_delete_dialogs_qt.h"
+#include "ui/shell/secure_delete/secure_delete_hook_bridge.h"
 #include "ui/shell/secure_delete/secure_delete_queue.h"
 #include "ui/users/qt_account_dialogs.h"
 
@@ -172,6 +174,9 @@ private:
     UnavailableMailSender mail_;
     shell::LocalFileProbe file_probe_;
     shell::SecureDeleteQueue secure_deleter_{&target_};
+    // The files the engine's streams give up go to the queue; made after
+    // the queue, so it goes first.
+    shell::SecureDeleteHookBridge secure_delete_hook_{secure_deleter_};
     shell::QtSecureDeleteDialogs secure_delete_dialogs_;
     // The session data and the central interface name each other; neither
     // uses the other while being built.

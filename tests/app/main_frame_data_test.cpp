@@ -169,15 +169,18 @@ TEST_F(MainFrameDataTest, OfficeDataThatDoesNotFitEndsTheSessionWithAMessage)
         const char* failing_call;
         bool offline;
         bool disconnected;
+        // What the message tells besides the end of the session.
+        const char* told;
     };
     const Case cases[] = {
-        {"policy level fits", std::nullopt, "", false, false},
-        {"policy under another level", 2, "", false, true},
-        {"policy unreadable ends the refresh quietly", std::nullopt, "get_local_office_data", false, false},
-        {"offline without timestamps", std::nullopt, "get_last_known_timestamps", true, true},
-        {"offline without its stored policy", std::nullopt, "get_local_office_data", true, true},
-        {"offline under another level: told once", 2, "", true, true},
-        {"offline fits", std::nullopt, "", true, false},
+        {"policy level fits", std::nullopt, "", false, false, ""},
+        {"policy under another level", 2, "", false, true, "stored under level 2"},
+        {"policy unreadable ends the session with the reason", std::nullopt, "get_local_office_data", false,
+         true, "the office's security policy cannot be read: the stored security policy does not read"},
+        {"offline without timestamps", std::nullopt, "get_last_known_timestamps", true, true, ""},
+        {"offline without its stored policy", std::nullopt, "get_local_office_data", true, true, ""},
+        {"offline under another level: told once", 2, "", true, true, ""},
+        {"offline fits", std::nullopt, "", true, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +204,10 @@ TEST_F(MainFrameDataTest, OfficeDataThatDoesNotFitEndsTheSessionWithAMessage)
             frame.RefreshUserData();
         EXPECT_EQ(disconnects, c.disconnected ? std::vector<bool>{false} : std::vector<bool>{});
         EXPECT_EQ(fresh.prompter.asked().size(), c.disconnected ? 1u : 0u);
+        if (c.told[0] != '\0' && !fresh.prompter.asked().empty()) {
+            EXPECT_TRUE(fresh.prompter.asked()[0].text.contains(QString::fromUtf8(c.told)))
+                << fresh.prompter.asked()[0].text.toStdString();
+        }
     }
 }
 

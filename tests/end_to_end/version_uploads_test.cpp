@@ -3,8 +3,10 @@
 // its session resumes in the next one without sending a byte twice, one whose
 // chunk answer was lost resumes after the office's bytes (or cuts them back
 // when the uploader no longer has what it sent), a chunk that does not
-// continue the bytes the office holds is refused, and another member follows
-// an upload's progress to its end.
+// continue the bytes the office holds is refused, another member follows
+// an upload's progress to its end, and another member's download finds
+// nothing to fetch of a version still being uploaded and fetches the whole
+// version once its last chunk arrives.
 #include "end_to_end_support.h"
 
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
@@ -138,6 +140,29 @@ protected:
             if (entry.is_regular_file() && entry.path().filename() == name)
                 return entry.path();
         return {};
+    }
+    // Waits until the engine's version summary of the object passes the check.
+    static bool wait_summary(Engine& engine, std::int64_t object_id,
+                             const std::function<bool(const vellumcrest_object_info&)>& check)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            vellumcrest_object_info info;
+            if (engine.client.get_object_info(object_id, vellumcrest_object_info::kVersionSummary, info) &&
+                check(info))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Download-chunk requests that reached the office over every connection.
+    std::size_t office_download_requests() const
+    {
+        constexpr std::uint32_t kDownloadChunksTag = 68;
+        std::size_t count = 0;
+        for (const auto& connection : server_->received_messages())
+            for (const auto& message : connection)
+                count += message.tag == kDownloadChunksTag ? 1 : 0;
+        return count;
     }
     std::uint64_t office_bytes(std::int64_t object_id, std::uint32_t version)
     {
@@ -344,6 +369,80 @@ TEST_F(VersionUploads, AnotherMemberFollowsAnUploadsShareToItsEnd)
     EXPECT_GT(reports.front().share, 0.0);
     EXPECT_EQ(reports.back().share, 1.0);
     EXPECT_EQ(static_cast<std::uint64_t>(reports.back().size), complete);
+}
+
+// The office serves only the bytes it holds of a version still being
+// uploaded: bob's download of it finds nothing to fetch, and once alice's
+// last chunk arrives the whole version is his to download.
+TEST_F(VersionUploads, ADownloadDuringAnotherMembersUploadWaitsForTheWholeVersion)
+{
+    constexpr std::uint64_t kSize = 1024 * kKiB; // four chunks of 256 KiB and a little
+    Engine& bob = engine();
+    ASSERT_TRUE(bob.login(port(), "bob"));
+    bob.client.unblock_notifications();
+    Engine& alice = engine();
+    ASSERT_TRUE(alice.login(port(), "alice"));
+    alice.client.unblock_notifications();
+    const std::int64_t object_id = create_object(alice);
+    const std::uint32_t version = create_version(alice, object_id, 0);
+    // alice's session ends as her second chunk is stored.
+    int stored = 0;
+    alice.target.immediate = [&](std::int32_t code, std::int32_t) {
+        if (code == 0x1b && ++stored == 2)
+            alice.client.stop_online();
+    };
+    upload(alice, object_id, version, kSize);
+    ASSERT_TRUE(alice.wait_for_end());
+    alice.target.immediate = nullptr;
+    const std::uint64_t held = office_bytes(object_id, version);
+    ASSERT_EQ(held, 512 * kKiB);
+
+    // bob hears of the part the office holds; none of it is to download.
+    ASSERT_TRUE(wait_summary(
+        bob, object_id, [&](const vellumcrest_object_info& info) { return info.versions_size == held; }));
+    vellumcrest_object_info info;
+    ASSERT_TRUE(bob.client.get_object_info(object_id, vellumcrest_object_info::kVersionSummary, info));
+    EXPECT_TRUE(info.get_has_incomplete_version());
+    EXPECT_EQ(info.get_last_complete_version_id(), 0u);
+    EXPECT_FALSE(info.get_is_unsynchronized());
+    EXPECT_EQ(info.get_unsynchronized_versions_size(), 0u);
+    EXPECT_EQ(info.get_last_synchronized_version_id(), 0u);
+
+    std::int32_t early = -1;
+    ASSERT_TRUE(bob.client.request_download_object_versions(object_id, early));
+    ASSERT_TRUE(wait_event(bob, 0x1d, early));
+    EXPECT_EQ(count_events(bob, 0x1f, early), 0) << "no progress: nothing was fetched";
+    EXPECT_EQ(office_download_requests(), 0u);
+    const std::filesystem::path bobs_file = datastream_file(bob, object_id);
+    EXPECT_TRUE(bobs_file.empty() || std::filesystem::file_size(bobs_file) == 0);
+
+    // alice comes back and finishes while bob stays online.
+    ASSERT_TRUE(alice.login(port(), "alice"));
+    alice.client.unblock_notifications();
+    const std::int32_t resumed = upload(alice, object_id, version, kSize);
+    ASSERT_TRUE(wait_event(alice, 0x16, resumed));
+    const std::uint64_t complete = office_bytes(object_id, version);
+    ASSERT_TRUE(wait_summary(bob, object_id, [&](const vellumcrest_object_info& summary) {
+        return summary.last_complete_version_id == version;
+    }));
+    ASSERT_TRUE(bob.client.get_object_info(object_id, vellumcrest_object_info::kVersionSummary, info));
+    EXPECT_FALSE(info.get_has_incomplete_version());
+    EXPECT_TRUE(info.get_is_unsynchronized());
+    EXPECT_EQ(info.get_versions_size(), complete);
+    EXPECT_EQ(info.get_unsynchronized_versions_size(), complete) << "the whole version is offered";
+
+    std::int32_t whole = -1;
+    ASSERT_TRUE(bob.client.request_download_object_versions(object_id, whole));
+    ASSERT_TRUE(wait_event(bob, 0x1d, whole));
+    EXPECT_EQ(count_events(bob, 0x1e, whole), 0);
+    EXPECT_EQ(office_download_requests(),
+              static_cast<std::size_t>((complete + 256 * kKiB - 1) / (256 * kKiB)));
+    EXPECT_EQ(std::filesystem::file_size(datastream_file(bob, object_id)), complete);
+    EXPECT_TRUE(local_datastream_equals(bob, office_content(object_id, version, complete)));
+    EXPECT_EQ(rebuilt(bob, object_id, version), generated(kSize));
+    ASSERT_TRUE(bob.client.get_object_info(object_id, vellumcrest_object_info::kVersionSummary, info));
+    EXPECT_FALSE(info.get_is_unsynchronized());
+    EXPECT_EQ(info.get_last_synchronized_version_id(), version);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // the bytes or fields the switch spoils, and that the rest of the exchange is
 // what a well-behaved server would have sent.
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
+#include "engine/objects/sharing/vellumcrest_share_permissions.h"
+#include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/protocol/messages/vellumcrest_messages_chat.h"
 #include "engine/protocol/messages/vellumcrest_messages_login.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
@@ -24,6 +26,7 @@ using vc::test::kBobPassphrase;
 using vc::test::office_test_client;
 using bytes = std::vector<std::uint8_t>;
 
+using vc::test::IsOk;
 using vc::test::IsRefused;
 
 class OfficeFaults : public vc::test::OfficeSessionTest
@@ -250,6 +253,32 @@ TEST_F(OfficeFaults, EachSwitchSpoilsWhatItNames)
          [](OfficeFaults&, connection& c) {
              EXPECT_TRUE(c.client->handshake_and_login("office", "alice", kAlicePassphrase));
              EXPECT_FALSE(c.session->closing());
+         }},
+        // The object bob took away from alice comes whole, where a deletion
+        // would have come.
+        {office_fault::taken_away_sent_whole,
+         [](OfficeFaults& t, connection& c) {
+             auto object = vc::test::make_office_object(
+                 {{"alice", vc::share_permission::kReader | vc::share_permission::kRemoved},
+                  {"bob", vc::share_permission::kManager}});
+             ASSERT_TRUE(IsOk(t.store_->put_object(*object)));
+             ASSERT_TRUE(c.client->handshake_and_login("office", "alice", kAlicePassphrase));
+             msg_cr_sync_objects list;
+             list.request_id = c.client->next_request_id();
+             ASSERT_TRUE(c.client->send(list));
+             auto listed = c.client->receive_as<msg_sr_sync_objects>();
+             ASSERT_TRUE(listed);
+             ASSERT_EQ(listed->changed_object_ids, std::vector<std::uint64_t>{object->get_object_id()});
+             msg_cr_get_changed_objects get;
+             get.request_id = c.client->next_request_id();
+             get.audit_timestamps.assign(1, 0);
+             ASSERT_TRUE(c.client->send(get));
+             auto batch = c.client->receive_as<msg_sr_get_changed_objects>();
+             ASSERT_TRUE(batch);
+             EXPECT_TRUE(batch->deleted_object_ids.empty());
+             ASSERT_EQ(batch->objects.size(), 1u);
+             EXPECT_EQ(batch->objects[0]->get_object_id(), object->get_object_id());
+             EXPECT_FALSE(batch->objects[0]->share_list().can_read("alice"));
          }},
     };
     std::set<office_fault> covered;

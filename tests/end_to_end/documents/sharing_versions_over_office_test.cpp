@@ -66,11 +66,15 @@ protected:
         ASSERT_TRUE(author.pump().EnqueueAction(std::move(create), true));
         ASSERT_TRUE(author.pump().EnqueueAction(std::move(send), true));
         author.pump().PostPumpActions();
+        // The version is complete with its last chunk's answer; the upload
+        // ends after it, and only then does the object take the next
+        // version request or an unlock that would not cut it short.
         ASSERT_TRUE(WaitUntil(
             [&] {
                 vellumcrest_object_info now;
                 return author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, now) &&
-                       now.last_complete_version_id == static_cast<std::uint32_t>(version);
+                       now.last_complete_version_id == static_cast<std::uint32_t>(version) &&
+                       !now.is_uploading;
             },
             kDocumentWait));
         EXPECT_TRUE(Settles(author.app));
@@ -186,7 +190,7 @@ TEST_F(SharingVersionsOverOffice, AliceDescribesVersionOneAndRollsBackToTwoAndBo
                     params.changed_versions.push_back(1);
                 }
             }
-            params.rollback_target = 2;
+            params.rollback_point = 3;
             return kIdOk;
         },
         nullptr);

@@ -9,6 +9,7 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "support/fault_file_system.h"
 #include "support/status_assertions.h"
+#include "support/temp_dir.h"
 #include "support/test_users.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,67 @@ TEST_P(DatabaseCrashSweep, ATransactionThatStopsLeavesTheStateBeforeOrAfter)
     }
     EXPECT_GT(befores, 3);
     EXPECT_GT(afters, 3);
+}
+
+// A database made in folders that do not exist yet, up to the base folder:
+// once the create is reported, a power loss at any later point keeps it with
+// every commit that returned.
+TEST(DatabaseCreatePowerLoss, ACreatedDatabaseSurvivesAPowerLossAtAnyLaterPoint)
+{
+    constexpr std::uint64_t kCommits = 3;
+    for (const FaultAction action : {FaultAction::crash, FaultAction::crash_after_writeback}) {
+        int cuts = 0;
+        // n = 0 loses power right after the create; n > 0 at the n-th file
+        // operation of the commits that follow.
+        for (std::uint64_t n = 0;; ++n) {
+            const std::string context =
+                std::string(action == FaultAction::crash ? "crash" : "crash after write-back") +
+                ", fault at " + std::to_string(n);
+            vc::test::TempDir root;
+            const std::string base = (root.path() / "profile" / "data").string();
+            vc::test::FaultFileSystem fs(root.path());
+            std::uint64_t acknowledged = 0;
+            {
+                auto database = std::make_unique<vellumcrest_database>(fs);
+                ASSERT_TRUE(IsOk(database->create_database(base, kType, kOffice, kUser))) << context;
+                if (n > 0)
+                    fs.fail_at(n, vc::test::kOpAll, action);
+                try {
+                    for (std::uint64_t id = 1; n > 0 && id <= kCommits; ++id) {
+                        vellumcrest_object object;
+                        object.set_object_id(id);
+                        object.set_timestamp(id);
+                        object.unique_id().reset();
+                        database->begin_transaction();
+                        database->write_object(object);
+                        database->commit_transaction();
+                        acknowledged = id;
+                    }
+                    database->abandon();
+                } catch (const vc::test::SimulatedCrash&) {
+                    database->abandon();
+                }
+            }
+            const bool triggered = fs.triggered();
+            if (!triggered) {
+                if (action == FaultAction::crash_after_writeback)
+                    fs.write_back_file_data();
+                fs.power_loss();
+            }
+            ++cuts;
+            vellumcrest_database database;
+            ASSERT_TRUE(IsOk(database.open_database(base, kType, kOffice, kUser, false))) << context;
+            const Contents found = contents_of(database);
+            for (std::uint64_t id = 1; id <= acknowledged; ++id)
+                EXPECT_EQ(found.objects.count(id), 1u) << context << ", commit " << id;
+            if (n > 0 && !triggered) {
+                EXPECT_EQ(acknowledged, kCommits) << context;
+                break;
+            }
+            ASSERT_LT(n, 500u) << "the commits never end";
+        }
+        EXPECT_GT(cuts, 10);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(StopOrPowerLoss, DatabaseCrashSweep,

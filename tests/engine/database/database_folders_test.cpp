@@ -126,6 +126,43 @@ TEST(CreateAllDirectories, CreatesEveryMissingFolderPrivately)
     EXPECT_TRUE(IsRefused(CreateAllDirectories("")));
 }
 
+TEST(CreateAllDirectories, EveryFolderMadeSurvivesAPowerLossWithOneFlushEach)
+{
+    const struct
+    {
+        const char* label;
+        std::vector<std::string> existing;
+        std::string path;
+        std::uint64_t flushes;
+    } cases[] = {
+        {"three new levels", {}, "one/two/three", 3},
+        {"trailing separators", {}, "one/two//", 2},
+        {"below an existing folder", {"one"}, "one/two/three", 2},
+        {"a name ending in a space", {}, "one/two ", 2},
+        {"all there already", {"one/two"}, "one/two", 0},
+    };
+    for (const auto& c : cases) {
+        vc::test::TempDir dir;
+        for (const auto& folder : c.existing)
+            fs::create_directories(dir / folder);
+        FaultFileSystem file_system(dir.path());
+        ASSERT_TRUE(IsOk(CreateAllDirectories((dir.path() / c.path).string(), file_system))) << c.label;
+        EXPECT_EQ(file_system.count(vc::test::kOpSyncDirectory), c.flushes) << c.label;
+
+        file_system.power_loss();
+        EXPECT_TRUE(fs::is_directory(dir.path() / c.path)) << c.label;
+    }
+}
+
+TEST(CreateAllDirectories, AFailedFlushIsRefused)
+{
+    vc::test::TempDir dir;
+    FaultFileSystem file_system(dir.path());
+    file_system.fail_at(2, vc::test::kOpSyncDirectory, FaultAction::error, EIO);
+    EXPECT_TRUE(IsRefused(CreateAllDirectories((dir / "one" / "two").string(), file_system)));
+    EXPECT_TRUE(file_system.triggered());
+}
+
 TEST(DeleteAllFiles, EmptiesTheTreeAndKeepsTheFolder)
 {
     FolderFixture f;

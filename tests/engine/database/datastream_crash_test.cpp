@@ -149,6 +149,80 @@ TEST_P(DatastreamCrashSweep, AStateCommitLeavesTheOldOrTheNewStateWhole)
     EXPECT_GT(news, 0);
 }
 
+// A state stream is read once and then deleted; a power loss after the
+// deletion returned must not bring it back to be read again.
+TEST(StateStreamDeletion, AnAcknowledgedDeletionSurvivesAPowerLoss)
+{
+    using Delete = bool (*)(vellumcrest_database&, std::uint32_t);
+    const struct
+    {
+        const char* label;
+        Delete remove;
+        bool pending_too;
+    } deletions[] = {
+        {"locked", [](vellumcrest_database& d, std::uint32_t id) { return d.delete_persistent_state(id); },
+         false},
+        {"unlocked",
+         [](vellumcrest_database& d, std::uint32_t id) { return d.delete_persistent_state_stream(id); },
+         false},
+        {"locked, with a durable pending file",
+         [](vellumcrest_database& d, std::uint32_t id) { return d.delete_persistent_state(id); }, true},
+    };
+    const Bytes state = pattern(60, 3);
+    vc::test::DatastreamKeys keys;
+    for (const auto& deletion : deletions) {
+        for (const bool written_back : {false, true}) {
+            SCOPED_TRACE(std::string(deletion.label) + (written_back ? ", data written back" : ""));
+            vc::test::DatastreamDatabase database(keys);
+            ASSERT_TRUE(database->append_local_persistent_state_stream_chunk(5, 0, state.data(), 60));
+            ASSERT_TRUE(database->commit_local_persistent_state_stream(5));
+            if (deletion.pending_too) {
+                ASSERT_TRUE(database->append_local_persistent_state_stream_chunk(5, 0, state.data(), 20));
+                // Flushes the pending file and its name.
+                ASSERT_TRUE(
+                    database->begin_persistent_state_stream_replace(5, ClearBuffer(16, state.data())));
+                ASSERT_TRUE(database->end_persistent_state_stream_replace(5));
+            }
+            database->close();
+            vc::test::FaultFileSystem fs(database.folder());
+            database.reopen(keys, fs);
+
+            ASSERT_TRUE(deletion.remove(*database, 5));
+            database->abandon();
+            if (written_back)
+                fs.write_back_file_data();
+            fs.power_loss();
+
+            database.reopen(keys);
+            EXPECT_FALSE(database->persistent_state_stream_exists(5));
+            EXPECT_TRUE(std::filesystem::is_empty(database.datastreams()));
+        }
+    }
+}
+
+TEST(StateStreamDeletion, ADeletionWhoseFlushFailedIsMadeDurableByTheNextOne)
+{
+    const Bytes state = pattern(40, 9);
+    vc::test::DatastreamKeys keys;
+    vc::test::DatastreamDatabase database(keys);
+    ASSERT_TRUE(database->append_local_persistent_state_stream_chunk(5, 0, state.data(), 40));
+    ASSERT_TRUE(database->commit_local_persistent_state_stream(5));
+    database->close();
+    vc::test::FaultFileSystem fs(database.folder());
+    database.reopen(keys, fs);
+
+    fs.fail_at(1, vc::test::kOpSyncDirectory, FaultAction::error, EIO);
+    EXPECT_FALSE(database->delete_persistent_state(5));
+    ASSERT_TRUE(fs.triggered());
+    // The file is gone already; the deletion is not on the disk yet.
+    ASSERT_TRUE(database->delete_persistent_state(5));
+    database->abandon();
+    fs.power_loss();
+
+    database.reopen(keys);
+    EXPECT_FALSE(database->persistent_state_stream_exists(5));
+}
+
 INSTANTIATE_TEST_SUITE_P(StopOrPowerLoss, DatastreamCrashSweep,
                          ::testing::Values(FaultAction::stop, FaultAction::crash,
                                            FaultAction::crash_after_writeback));

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <functional>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace vc::test;
 namespace permission = vc::share_permission;
@@ -29,6 +31,18 @@ void expect_ok(const vc::Status& status)
     EXPECT_TRUE(IsOk(status));
 }
 
+// Each case merged with signatures checked, then as a synchronisation merges
+// it (signatures skipped for speed).
+template <typename Case, std::size_t N>
+std::vector<std::pair<const Case&, bool>> cases_in_both_modes(const Case (&cases)[N])
+{
+    std::vector<std::pair<const Case&, bool>> out;
+    for (const bool skip : {false, true})
+        for (const Case& c : cases)
+            out.emplace_back(c, skip);
+    return out;
+}
+
 struct MergeTest : ::testing::Test
 {
     ActionUsers users;
@@ -38,6 +52,17 @@ struct MergeTest : ::testing::Test
     ServedObject served(std::uint64_t id) { return ServedObject(users, id, clock); }
 
     bool stored(std::uint64_t id) { return static_cast<bool>(database->fetch_object(id)); }
+
+    // The batch merged as a synchronisation merges it when skip is set:
+    // without checking signatures for speed.
+    vellumcrest_object_merge_outcome merge(const object_list& objects, bool skip)
+    {
+        auto request = database.request(objects);
+        request.skip_signature_check = skip;
+        vellumcrest_object_merge_outcome outcome;
+        EXPECT_TRUE(IsOk(database->merge_local_objects(request, outcome)));
+        return outcome;
+    }
 
     std::filesystem::path version_file(std::uint64_t id)
     {
@@ -146,8 +171,10 @@ TEST_F(MergeTest, LossOfAccessRemovesObjectPrivateDataAndFileAndLaterChangesAreP
          }},
     };
     std::uint64_t id = 100;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& run : cases_in_both_modes(cases)) {
+        const Case& c = run.first;
+        const bool skip = run.second;
+        SCOPED_TRACE(std::string(c.name) + (skip ? ", signatures skipped" : ""));
         ++id;
         auto object = served(id);
         database.merge(batch(object.create(c.name)));
@@ -157,7 +184,7 @@ TEST_F(MergeTest, LossOfAccessRemovesObjectPrivateDataAndFileAndLaterChangesAreP
         ASSERT_EQ(stored_note(*database, users, id), "mine");
 
         auto change = object.step(c.actor, [&](vellumcrest_object& o) { c.action(users, o); });
-        const auto outcome = database.merge(batch(std::move(change)));
+        const auto outcome = merge(batch(std::move(change)), skip);
         EXPECT_EQ(outcome.removed_object_ids, std::vector<std::uint64_t>{id});
         EXPECT_TRUE(outcome.refused_object_ids.empty());
         EXPECT_FALSE(stored(id));
@@ -182,7 +209,8 @@ TEST_F(MergeTest, LossOfAccessRemovesObjectPrivateDataAndFileAndLaterChangesAreP
     }
 }
 
-// A change that would cost bob the object is merged and checked first: a
+// A change that would cost bob the object is merged and checked first, its
+// signatures too even in a synchronisation that skips them otherwise: a
 // forged one is refused, and the object, its private data and its file stay.
 TEST_F(MergeTest, AForgedLossOfAccessIsRefusedAndKeepsTheObject)
 {
@@ -225,8 +253,10 @@ TEST_F(MergeTest, AForgedLossOfAccessIsRefusedAndKeepsTheObject)
          "invalid signature"},
     };
     std::uint64_t id = 150;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& run : cases_in_both_modes(cases)) {
+        const Case& c = run.first;
+        const bool skip = run.second;
+        SCOPED_TRACE(std::string(c.name) + (skip ? ", signatures skipped" : ""));
         ++id;
         auto object = served(id);
         database.merge(batch(object.create(c.name)));
@@ -237,7 +267,7 @@ TEST_F(MergeTest, AForgedLossOfAccessIsRefusedAndKeepsTheObject)
         auto change = object.step("ann", [&](vellumcrest_object& o) { c.action(users, o); });
         c.tamper(*change);
         const LogCapture log;
-        const auto outcome = database.merge(batch(std::move(change)));
+        const auto outcome = merge(batch(std::move(change)), skip);
         const std::string refused = "object " + std::to_string(id) + " refused: ";
         const auto messages = log.messages();
         EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {

@@ -116,6 +116,19 @@ struct Snapshots : SignedObjects
         return object;
     }
 
+    // Created; version 1 by ann (400, uploaded 410) held here; version 2 by
+    // bob at 500, still uploading: the office holds 300 of its bytes, none of
+    // them here.
+    std::unique_ptr<vellumcrest_object> others_upload_object()
+    {
+        auto object = created_object();
+        add_version(*object, "ann", "ann");
+        timestamp_last_audits(*object, {400, 410});
+        add_versions(*object, {{.id = 2, .size = 300, .synchronized = 0, .complete = false}});
+        audit_at(*object, action::create_version, "bob", 500, 2);
+        return object;
+    }
+
     // The released lock; bob's share changed by ann at 300; version 1 by ann
     // (400, uploaded 410, its metadata revised by bob at 420); version 2, a
     // delta by bob (500, uploaded 510) with 400 of its 1000 bytes stored
@@ -225,10 +238,37 @@ TEST(ObjectInfo, EachFlagFillsItsFieldsAndNothingElse)
              EXPECT_EQ(info.current_version_time, 45001.0);
              EXPECT_EQ(info.get_last_complete_version_id(), 0u);
              EXPECT_EQ(info.get_last_complete_version_create_username(), "");
-             EXPECT_EQ(info.get_last_synchronized_version_id(), 1u);
+             EXPECT_EQ(info.get_last_synchronized_version_id(), 0u) << "no complete version is held";
              EXPECT_FALSE(info.get_is_unsynchronized());
              EXPECT_EQ(info.get_versions_size(), 300u);
-             EXPECT_EQ(info.transfer_fraction, 1.0);
+             EXPECT_EQ(info.get_unsynchronized_versions_size(), 0u);
+             EXPECT_EQ(info.transfer_fraction, 1.0) << "the uploader's own bytes are held";
+         }},
+        {"another member's upload pending: nothing to download until it is complete",
+         &Snapshots::others_upload_object, info_type::kVersionSummary,
+         [](const info_type& info, const vellumcrest_object&) {
+             EXPECT_EQ(info.get_current_version_id(), 2u);
+             EXPECT_TRUE(info.get_has_incomplete_version());
+             EXPECT_EQ(info.get_last_complete_version_id(), 1u);
+             EXPECT_EQ(info.get_last_synchronized_version_id(), 1u);
+             EXPECT_FALSE(info.get_is_unsynchronized());
+             EXPECT_EQ(info.get_versions_size(), 1300u);
+             EXPECT_EQ(info.get_unsynchronized_versions_size(), 0u);
+             EXPECT_DOUBLE_EQ(info.transfer_fraction, 1000.0 / 1300.0);
+         }},
+        {"another member's upload, complete: the whole version is to download",
+         [](Snapshots& s) {
+             auto object = s.others_upload_object();
+             object->versions().back()->set_complete(true);
+             return object;
+         },
+         info_type::kVersionSummary,
+         [](const info_type& info, const vellumcrest_object&) {
+             EXPECT_FALSE(info.get_has_incomplete_version());
+             EXPECT_EQ(info.get_last_complete_version_id(), 2u);
+             EXPECT_EQ(info.get_last_synchronized_version_id(), 1u);
+             EXPECT_TRUE(info.get_is_unsynchronized());
+             EXPECT_EQ(info.get_unsynchronized_versions_size(), 300u);
          }},
         {"a lock released by its holder is neither listed nor a modification",
          &Snapshots::released_lock_object,

@@ -151,6 +151,73 @@ TEST(StoredObjectVersions, DownloadChunksTakeTheMissingBytesInListOrderWithinThe
     EXPECT_TRUE(all_synchronized);
 }
 
+// Another member's upload: the office holds only part of the version and
+// its size is not final, so only complete versions are planned and counted
+// as still to download; bytes fetched of a version before it completed stay
+// and the download continues from them.
+TEST(StoredObjectVersions, AVersionStillBeingUploadedIsNeitherPlannedNorCountedAsToDownload)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<vc::test::VersionSpec> versions;
+        Ids ids;
+        std::vector<std::int64_t> offsets;
+        std::vector<std::int64_t> counts;
+        std::int64_t to_download;
+        double held_share;
+    } cases[] = {
+        {"the only version is still uploading",
+         {{.id = 1, .offset = 0, .size = 300, .complete = false}},
+         {},
+         {},
+         {},
+         0,
+         0.0},
+        {"an earlier complete version lacks bytes",
+         {{.id = 1, .offset = 0, .size = 100, .synchronized = 40},
+          {.id = 2, .offset = 100, .size = 300, .complete = false}},
+         {1},
+         {40},
+         {60},
+         60,
+         0.1},
+        {"the uploader's own bytes are held and nothing is to download",
+         {{.id = 1, .offset = 0, .size = 100, .synchronized = 100},
+          {.id = 2, .offset = 100, .size = 300, .synchronized = 300, .complete = false}},
+         {},
+         {},
+         {},
+         0,
+         1.0},
+        {"once complete, the version is planned from the bytes already fetched",
+         {{.id = 1, .offset = 0, .size = 100, .synchronized = 100},
+          {.id = 2, .offset = 100, .size = 300, .synchronized = 120}},
+         {2},
+         {120},
+         {180},
+         180,
+         0.55},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto object = make_object({});
+        for (const auto& spec : c.versions)
+            object->versions().push_back(vc::test::make_version(spec));
+        Ids ids = {99};
+        std::vector<std::int64_t> offsets = {99};
+        std::vector<std::int64_t> counts = {99};
+        bool all_synchronized = c.ids.empty();
+        object->get_next_download_chunks(1000, ids, offsets, counts, all_synchronized);
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(offsets, c.offsets);
+        EXPECT_EQ(counts, c.counts);
+        EXPECT_EQ(all_synchronized, c.ids.empty());
+        EXPECT_EQ(object->get_unsynchronized_size(), c.to_download);
+        EXPECT_DOUBLE_EQ(object->get_transfer_fraction(), c.held_share);
+    }
+}
+
 TEST(StoredObjectVersions, SizesSumOverTheVersions)
 {
     EXPECT_EQ(make_object({})->get_transfer_fraction(), 0.0);

@@ -1,6 +1,7 @@
 // Version uploads against a scripted office: chunks and their answers, the
 // memory limit's admission, resuming from the locally stored bytes, the
-// change that waits behind a chunk, aborts, deltas and test_delta.
+// change that waits behind a chunk, aborts (also by an unlock), deltas and
+// test_delta.
 #include "client_login_support.h"
 #include "engine/objects/audits/vellumcrest_audit_action.h"
 #include "engine/objects/audits/vellumcrest_object_audit.h"
@@ -465,6 +466,41 @@ TEST_F(ClientUploads, AbortWithTheLastChunkInFlightReportsAtOnceAndStillStoresTh
     }
     EXPECT_EQ(info.last_complete_version_id, version);
     EXPECT_FALSE(info.has_incomplete_version);
+    EXPECT_EQ(transfer_codes(id), (std::vector<std::int32_t>{0x15, 0x1b, 0x18}));
+}
+
+TEST_F(ClientUploads, AnUnlockDropsTheUploadWithChunksLeftBeforeTheUnlockGoesOut)
+{
+    const auto [object_id, version] = object_with_version();
+    // 100 KiB of noise in 16 KiB chunks: seven chunks.
+    const std::int32_t id = upload(object_id, version, noise(100 * kKiB, 8));
+    accept_chunks(1);
+    auto in_flight = next_chunk();
+    ASSERT_NE(in_flight, nullptr);
+    ASSERT_FALSE(in_flight->change->versions().back()->is_complete()) << "chunks are left to send";
+
+    std::int32_t unlock = -1;
+    ASSERT_TRUE(client_.request_unlock_objects({object_id}, unlock));
+    // Dropped by the time the request returns: the unlock went out after it.
+    EXPECT_EQ(transfer_codes(id), (std::vector<std::int32_t>{0x15, 0x1b, 0x18}));
+    EXPECT_FALSE(is_uploading(object_id));
+    auto request = office_->receive<msg_cr_modify_objects>();
+    ASSERT_NE(request, nullptr) << "the unlock is the next message";
+    ASSERT_EQ(request->objects.size(), 1u);
+    EXPECT_EQ(request->objects[0]->get_object_id(), static_cast<std::uint64_t>(object_id));
+
+    // The office answers the chunk that left before the unlock, then the unlock.
+    answer_chunk(*in_flight);
+    msg_sr_modify_objects accepted;
+    accepted.success = true;
+    accepted.request_id = request->request_id;
+    accepted.object_timestamps.assign(1, next_timestamp_);
+    accepted.private_data_timestamps.assign(1, next_timestamp_);
+    accepted.last_known_object_timestamp = next_timestamp_++;
+    accepted.audit_time.value = 8000;
+    ASSERT_TRUE(office_->send(accepted));
+    ASSERT_EQ(wait_event(0x11, unlock).code, 0x11);
+    EXPECT_TRUE(office_->nothing_arrives(std::chrono::milliseconds(200))) << "no chunk follows the unlock";
     EXPECT_EQ(transfer_codes(id), (std::vector<std::int32_t>{0x15, 0x1b, 0x18}));
 }
 

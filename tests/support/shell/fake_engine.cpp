@@ -437,6 +437,18 @@ bool FakeEngine::get_local_office_data(std::int32_t& security_level,
     return true;
 }
 
+bool FakeEngine::read_local_office_data(std::int32_t& security_level,
+                                        std::unique_ptr<vellumcrest_serialized_object>& policy,
+                                        vellumcrest_digital_signature& signature, std::string& refusal)
+{
+    refusal.clear();
+    if (get_local_office_data(security_level, policy, signature))
+        return true;
+    if (is_session_ready())
+        refusal = script.office_data_refusal;
+    return false;
+}
+
 bool FakeEngine::get_local_user_info(const std::string& user_name, std::unique_ptr<vellumcrest_user>& user)
 {
     if (!Answer("get_local_user_info"))
@@ -541,6 +553,7 @@ bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, ve
     if ((flags & vellumcrest_object_info::kVersionSummary) != 0) {
         info.presence_flags |= vellumcrest_object_info::kVersionSummary;
         info.is_synchronizing = script.synchronizing_objects.count(object_id) != 0;
+        info.is_uploading = script.uploading_objects.count(object_id) != 0;
         info.is_unsynchronized = script.unsynchronized_objects.count(object_id) != 0;
         if (const auto last = script.last_complete_versions.find(object_id);
             last != script.last_complete_versions.end())

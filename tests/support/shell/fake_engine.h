@@ -50,9 +50,11 @@ struct FakeEngineScript
     // Request methods refused by name ("request_delete_objects" ...).
     std::set<std::string> refused_requests;
     // What get_object_info reports of known objects: the stored timestamp,
-    // and (with the version summary) whether the object synchronises.
+    // and (with the version summary) whether the object synchronises or
+    // uploads.
     std::map<std::int64_t, std::uint64_t> object_timestamps;
     std::set<std::int64_t> synchronizing_objects;
+    std::set<std::int64_t> uploading_objects;
     // Objects whose newest versions are not stored here (version summary).
     std::set<std::int64_t> unsynchronized_objects;
     // The object kind get_object_info reports of known objects (0 unless set).
@@ -67,6 +69,9 @@ struct FakeEngineScript
     // The security level get_local_office_data reports for stored office
     // data; unset leaves the caller's value (no office data stored).
     std::optional<std::int32_t> local_office_security_level;
+    // Why the office data does not read while get_local_office_data fails
+    // in a ready session.
+    std::string office_data_refusal = "the stored security policy does not read";
     // The work of set_local_persistent_state (cancel: the flag the engine
     // polls) and get_local_persistent_state (cancel null), run on the
     // caller's thread while a session is ready; it may report progress
@@ -233,6 +238,9 @@ public:
     bool get_local_office_data(std::int32_t& security_level,
                                std::unique_ptr<vellumcrest_serialized_object>& policy,
                                vellumcrest_digital_signature& signature) override;
+    bool read_local_office_data(std::int32_t& security_level,
+                                std::unique_ptr<vellumcrest_serialized_object>& policy,
+                                vellumcrest_digital_signature& signature, std::string& refusal) override;
     bool get_last_known_timestamps(std::uint64_t& object_timestamp,
                                    std::uint64_t& private_data_timestamp) override;
     bool get_local_user_info(const std::string& user_name, std::unique_ptr<vellumcrest_user>& user) override;

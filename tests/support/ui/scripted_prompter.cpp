@@ -19,6 +19,8 @@ PromptAnswer ScriptedPrompter::Prompt(QWidget*, const QString& text, const QStri
                                       PromptButtons buttons)
 {
     asked_.push_back({text, caption, icon, buttons});
+    if (on_prompt)
+        on_prompt(text);
     if (answers_.empty()) {
         ADD_FAILURE() << "unexpected prompt \"" << caption.toStdString() << "\": " << text.toStdString();
         return PromptAnswer::Cancel;

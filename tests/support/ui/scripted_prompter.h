@@ -5,6 +5,7 @@
 #include "ui/components/ports/prompter.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace vc::test {
@@ -26,6 +27,10 @@ public:
     PromptAnswer Prompt(QWidget* parent, const QString& text, const QString& caption, PromptIcon icon,
                         PromptButtons buttons) override;
     const std::vector<AskedPrompt>& asked() const { return asked_; }
+
+    // Runs as each prompt opens, before it is answered: what the rest of
+    // the program does while the prompt's loop runs.
+    std::function<void(const QString& text)> on_prompt;
 
 private:
     std::deque<PromptAnswer> answers_;

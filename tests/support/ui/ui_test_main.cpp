@@ -2,11 +2,24 @@
 // QApplication, on the offscreen platform unless the environment names
 // another (CTest sets it; test discovery at build time runs without it), with
 // settings of its own.
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/vellumcrest_engine.h"
 #include "support/ui/settings_folder.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <gtest/gtest.h>
+
+namespace {
+
+// A fatal error ends the test program at once, without a failure line; its
+// text on standard error says which invariant broke.
+void report_fatal_to_stderr(const char* text)
+{
+    std::fprintf(stderr, "fatal error: %s\n", text);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -15,6 +28,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     vellumcrest_engine_init();
+    SetFatalReportHook(&report_fatal_to_stderr);
     ::testing::UnitTest::GetInstance()->listeners().Append(vc::test::NewSettingsFolderPerTest());
     return RUN_ALL_TESTS();
 }

@@ -192,14 +192,21 @@ bool vellumcrest_database::abort_persistent_state_stream(std::uint32_t state_id)
 
 bool vellumcrest_database::delete_persistent_state_stream(std::uint32_t state_id)
 {
+    static constexpr const char* kFunction = "vellumcrest_database::delete_persistent_state_stream";
     static constexpr const char* kMessage =
         "vellumcrest_database::delete_persistent_state_stream: delete file failed";
     std::string transaction_path;
     std::string state_path;
+    // A stream is read once and then deleted: without the flush a power loss
+    // could bring it back whole, to be read a second time. Both files lie in
+    // one folder, so one flush carries both deletions. It is spent even when
+    // both were gone already: an earlier deletion whose flush failed is made
+    // durable now.
     return make_persistent_state_stream_file_path(state_id, true, transaction_path) &&
            make_persistent_state_stream_file_path(state_id, false, state_path) &&
            vc::database::delete_file(fs_, kMessage, transaction_path) &&
-           vc::database::delete_file(fs_, kMessage, state_path);
+           vc::database::delete_file(fs_, kMessage, state_path) &&
+           vc::database::flush_folder(fs_, kFunction, vc::platform::parent_directory(state_path));
 }
 
 bool vellumcrest_database::persistent_state_stream_file_exists(std::uint32_t state_id, bool& exists)

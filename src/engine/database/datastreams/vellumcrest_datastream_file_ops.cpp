@@ -165,6 +165,13 @@ bool delete_file(platform::FileSystem& fs, const char* message, const std::strin
     return false;
 }
 
+bool flush_folder(platform::FileSystem& fs, const char* function, const std::string& folder)
+{
+    if (const int error = fs.sync_directory(folder))
+        return log_failure(function, "sync folder failed", error);
+    return true;
+}
+
 bool replace_file(platform::FileSystem& fs, const char* function, const std::string& from,
                   const std::string& to)
 {

@@ -41,8 +41,13 @@ bool flush_file(platform::FileSystem& fs, const char* function, const std::strin
 bool cut_file(platform::FileSystem& fs, const char* function, const std::string& path, std::uint64_t length);
 
 // Deletes a file; a missing one is success. `message` is what is logged
-// before the system error text ("<function>: delete file failed").
+// before the system error text ("<function>: delete file failed"). The
+// deletion is not durable until the folder is flushed.
 bool delete_file(platform::FileSystem& fs, const char* message, const std::string& path);
+
+// Flushes a folder's entries: a file deleted from it no longer comes back
+// after a power loss.
+bool flush_folder(platform::FileSystem& fs, const char* function, const std::string& folder);
 
 // Makes `from` the file named `to`, replacing it atomically.
 bool replace_file(platform::FileSystem& fs, const char* function, const std::string& from,

@@ -207,6 +207,26 @@ vc::Status move_tree(const std::string& source, const std::string& target, FileS
     return vc::Status::ok();
 }
 
+// The folder whose entry a made path is: a folder's name ignores trailing
+// separators.
+std::string folder_holding(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return vc::platform::parent_directory(path);
+}
+
+// A new folder's name is on the disk only once the folder holding it is
+// flushed; until then a power loss takes the folder and every file below it,
+// however often those were flushed themselves.
+vc::Status sync_made_folders(const std::vector<std::string>& made, FileSystem& file_system)
+{
+    for (const std::string& folder : made)
+        if (const int error = file_system.sync_directory(folder_holding(folder)))
+            return vc::refuse("CreateAllDirectories", "flush directory failed - " + GetErrorText(error));
+    return vc::Status::ok();
+}
+
 } // namespace
 
 std::string RemoveTrailingBackslash(const std::string& path)
@@ -220,7 +240,13 @@ vc::Status CreateAllDirectories(const std::string& path, FileSystem& file_system
 {
     if (path.empty())
         return vc::refuse("CreateAllDirectories", "empty path");
-    if (const int error = MakeDirectoryTree(path, file_system))
+    std::vector<std::string> made;
+    const int error = MakeDirectoryTree(path, file_system, &made);
+    // Even after a failure further down, the folders made stay and must not
+    // vanish in a power loss with what is later put in them.
+    if (vc::Status status = sync_made_folders(made, file_system); !status)
+        return status;
+    if (error)
         return vc::refuse("CreateAllDirectories", "create directory failed - " + GetErrorText(error));
     vc::platform::EntryStatus entry;
     if (const int error = file_system.status(path, entry))

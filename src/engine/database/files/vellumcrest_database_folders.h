@@ -19,9 +19,10 @@
 // removed.
 std::string RemoveTrailingBackslash(const std::string& path);
 
-// Creates the folder and every missing parent (0700). Succeeds when the path
-// is a folder afterwards (an existing folder, or a link the caller made to
-// one); a file in its place is refused.
+// Creates the folder and every missing parent (0700), and flushes the folder
+// holding each one it made, so that the new names survive a power loss.
+// Succeeds when the path is a folder afterwards (an existing folder, or a
+// link the caller made to one); a file in its place is refused.
 vc::Status CreateAllDirectories(const std::string& path,
                                 vc::platform::FileSystem& file_system = vc::platform::real_file_system());
 

@@ -11,12 +11,18 @@ namespace vc {
 namespace {
 
 // Makes one folder of the database's own (0700): an existing folder is
-// taken, a symbolic link or anything else in its place is refused.
+// taken, a symbolic link or anything else in its place is refused. A folder
+// made is flushed in its parent: a power loss would take its name, and the
+// database below it, with it.
 Status make_own_folder(const std::string& path, platform::FileSystem& file_system)
 {
     const int error = file_system.create_directory(path);
     if (error != 0 && error != EEXIST)
         return refuse("CreateDatabaseFolder", "create directory failed - " + GetErrorText(error));
+    if (error == 0) {
+        if (const int sync_error = file_system.sync_directory(platform::parent_directory(path)))
+            return refuse("CreateDatabaseFolder", "flush directory failed - " + GetErrorText(sync_error));
+    }
     platform::EntryStatus entry;
     if (const int status_error = file_system.status(path, entry))
         return refuse("CreateDatabaseFolder", "cannot examine the folder - " + GetErrorText(status_error));

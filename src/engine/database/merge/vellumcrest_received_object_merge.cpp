@@ -83,7 +83,10 @@ vc::Status check_change_signatures(vellumcrest_database& database,
 // leaves the current user without access is merged as the office merges it:
 // no key is opened (the user received none), and the header, which only that
 // key opens, is not read. Only a change that passed every check decides that
-// access is lost; the object is then removed instead of written.
+// access is lost; the object is then removed instead of written. Its
+// signatures are checked even in a batch that skips them for speed: a change
+// nobody signed must not cost the user the object, its private data and its
+// file.
 vc::Status merge_into_target(vellumcrest_database& database, const vellumcrest_object_merge_request& request,
                              vellumcrest_user& current_user, const vellumcrest_object& received,
                              received_object_merge& out)
@@ -124,7 +127,7 @@ vc::Status merge_into_target(vellumcrest_database& database, const vellumcrest_o
     if (!loses_access && target->audits_change_metadata())
         if (vc::Status status = check_unique_id_matches_header(request, current_user, *target); !status)
             return status;
-    if (!request.skip_signature_check)
+    if (!request.skip_signature_check || loses_access)
         if (vc::Status status = check_change_signatures(database, request, current_user, *target, received);
             !status)
             return vc::Status::refused("invalid signature: " + status.reason());

@@ -34,9 +34,12 @@ std::string with_path(const char* format, const std::string& path)
     return text;
 }
 
-int make_directory(const std::string& path, vc::platform::FileSystem& file_system)
+int make_directory(const std::string& path, vc::platform::FileSystem& file_system,
+                   std::vector<std::string>* made)
 {
     const int error = file_system.create_directory(path);
+    if (error == 0 && made != nullptr)
+        made->push_back(path);
     return error == EEXIST ? 0 : error;
 }
 
@@ -52,9 +55,10 @@ bool IsDriveRoot(const std::string& path)
     return !path.empty() && path.find_first_not_of('/') == std::string::npos;
 }
 
-int MakeDirectoryTree(const std::string& path, vc::platform::FileSystem& file_system)
+int MakeDirectoryTree(const std::string& path, vc::platform::FileSystem& file_system,
+                      std::vector<std::string>* made)
 {
-    const int error = make_directory(path, file_system);
+    const int error = make_directory(path, file_system, made);
     if (error != ENOENT)
         return error;
     std::string parent = path;
@@ -70,9 +74,9 @@ int MakeDirectoryTree(const std::string& path, vc::platform::FileSystem& file_sy
     parent.resize(slash);
     if (parent.empty() || IsDriveRoot(parent))
         return ENOENT;
-    if (const int parent_error = MakeDirectoryTree(parent, file_system))
+    if (const int parent_error = MakeDirectoryTree(parent, file_system, made))
         return parent_error;
-    return make_directory(path, file_system);
+    return make_directory(path, file_system, made);
 }
 
 bool CreateDirectoryTree(const std::string& path, vc::platform::FileSystem& file_system)

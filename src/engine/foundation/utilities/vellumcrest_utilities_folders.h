@@ -3,6 +3,7 @@
 #include "platform/vc_file.h"
 
 #include <string>
+#include <vector>
 
 // How the folder helpers ask the user; the user interface installs its own.
 // Without one, every question is answered "No" and warnings go nowhere.
@@ -23,8 +24,10 @@ FolderPrompter* SetFolderPrompter(FolderPrompter* prompter);
 bool IsDriveRoot(const std::string& path);
 // Creates a folder and every missing parent (an existing one is fine);
 // 0 or the errno value that stopped it (ENOENT when no parent is left to
-// create).
-int MakeDirectoryTree(const std::string& path, vc::platform::FileSystem& file_system);
+// create). With `made`, every folder this call created is appended to it,
+// outermost first, as the path it was created by.
+int MakeDirectoryTree(const std::string& path, vc::platform::FileSystem& file_system,
+                      std::vector<std::string>* made = nullptr);
 // Creates a folder and every missing parent; false for the root.
 bool CreateDirectoryTree(const std::string& path,
                          vc::platform::FileSystem& file_system = vc::platform::real_file_system());

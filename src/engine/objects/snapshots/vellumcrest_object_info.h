@@ -150,12 +150,16 @@ public:
     bool has_incomplete_version = false;
     double current_version_time = 0.0;
     bool is_uploading = false;
-    // The newest version whose datastream is wholly stored locally; 0 when none.
+    // The newest complete version whose datastream is wholly stored locally;
+    // 0 when none.
     std::uint32_t last_synchronized_version_id = 0;
+    // Some complete version lacks bytes here: a version still being uploaded
+    // has nothing to download yet.
     bool is_unsynchronized = false;
     // The share of all versions' bytes stored locally; 0.0 when there are none.
     double transfer_fraction = 0.0;
     bool is_synchronizing = false;
+    // All versions' datastream sizes, and the bytes complete versions lack here.
     std::uint64_t versions_size = 0;
     std::uint64_t unsynchronized_versions_size = 0;
     // --- kPrivateData: the current user's, decrypted; null when there is none ----------------

@@ -248,20 +248,24 @@ public:
     // does not reach a full version.
     void get_version_reconstruction_chain(std::uint32_t version_id, std::vector<std::uint32_t>& version_ids,
                                           bool& incomplete, int& start_index) const;
-    // The next chunks to download within the byte budget: for each version in
-    // list order that lacks bytes, its id, the offset it lacks from and the
-    // count to fetch (at most the remaining budget, never negative), until
-    // the budget is spent. all_synchronized says whether none lacks bytes.
+    // The next chunks to download within the byte budget: for each complete
+    // version in list order that lacks bytes, its id, the offset it lacks
+    // from and the count to fetch (at most the remaining budget, never
+    // negative), until the budget is spent. all_synchronized says whether
+    // none lacks bytes. A version still being uploaded is left out: the
+    // office holds only part of it, and its size is not yet final.
     void get_next_download_chunks(std::int64_t budget, std::vector<std::uint32_t>& version_ids,
                                   std::vector<std::int64_t>& offsets, std::vector<std::int64_t>& counts,
                                   bool& all_synchronized) const;
 
-    // Sums over all versions: datastream sizes, and bytes not yet held locally.
+    // The datastream sizes of all versions, and the bytes still to download:
+    // those complete versions lack locally.
     std::int64_t get_total_versions_size() const;
     std::int64_t get_unsynchronized_size() const;
     // Every version's synchronized size becomes 0.
     void reset_synchronized_sizes();
-    // The share of all bytes held locally; 0.0 when there are none.
+    // The share of all versions' bytes held locally (an upload's own bytes
+    // too); 0.0 when there are none.
     double get_transfer_fraction() const;
 
     // --- signatures ---

@@ -140,6 +140,7 @@ void fill_version_summary(const vellumcrest_object& object, info_type& info)
     }
     bool found_complete = false;
     bool found_synchronized = false;
+    std::uint64_t held = 0;
     for (auto version = versions.rbegin(); version != versions.rend(); ++version) {
         const vellumcrest_object_version& v = **version;
         const auto size = static_cast<std::uint64_t>(v.get_datastream_size());
@@ -157,21 +158,22 @@ void fill_version_summary(const vellumcrest_object& object, info_type& info)
             info.last_complete_version_creator_name = created->get_username();
             info.last_complete_version_create_time = created->get_time();
         }
-        if (synchronized == size && !found_synchronized) {
+        // A version still being uploaded is neither downloaded nor to be
+        // downloaded: the office holds only part of it, and its size grows
+        // until the last chunk arrives.
+        if (v.is_complete() && synchronized == size && !found_synchronized) {
             found_synchronized = true;
             info.last_synchronized_version_id = v.get_version_id();
         }
-        if (synchronized != size) {
+        if (v.is_complete() && synchronized != size) {
             info.is_unsynchronized = true;
             info.unsynchronized_versions_size += size - synchronized;
         }
         info.versions_size += size;
+        held += synchronized;
     }
     info.transfer_fraction =
-        info.versions_size == 0
-            ? 0.0
-            : static_cast<double>(info.versions_size - info.unsynchronized_versions_size) /
-                  static_cast<double>(info.versions_size);
+        info.versions_size == 0 ? 0.0 : static_cast<double>(held) / static_cast<double>(info.versions_size);
 }
 
 } // namespace

@@ -27,6 +27,16 @@ std::int64_t missing_bytes(const vellumcrest_object_version& version)
     return version.get_datastream_size() - version.get_synchronized_datastream_size();
 }
 
+// The office serves only the bytes it holds of a version still being
+// uploaded, and its size grows with every chunk: a download plans complete
+// versions only, and the version becomes downloadable once its last chunk
+// arrives. Bytes fetched earlier stay counted, so the download continues
+// from them.
+std::int64_t bytes_to_download(const vellumcrest_object_version& version)
+{
+    return version.is_complete() ? missing_bytes(version) : 0;
+}
+
 } // namespace
 
 const vellumcrest_object_version* vellumcrest_object::fetch_version(std::uint32_t version_id, int* position,
@@ -174,7 +184,7 @@ void vellumcrest_object::get_next_download_chunks(std::int64_t budget,
     counts.clear();
     all_synchronized = true;
     for (const auto& version : versions_) {
-        const std::int64_t missing = missing_bytes(*version);
+        const std::int64_t missing = bytes_to_download(*version);
         if (missing == 0)
             continue;
         all_synchronized = false;
@@ -200,7 +210,7 @@ std::int64_t vellumcrest_object::get_unsynchronized_size() const
 {
     std::int64_t total = 0;
     for (const auto& version : versions_)
-        total += missing_bytes(*version);
+        total += bytes_to_download(*version);
     return total;
 }
 
@@ -215,5 +225,8 @@ double vellumcrest_object::get_transfer_fraction() const
     const std::int64_t total = get_total_versions_size();
     if (total == 0)
         return 0.0;
-    return static_cast<double>(total - get_unsynchronized_size()) / static_cast<double>(total);
+    std::int64_t held = 0;
+    for (const auto& version : versions_)
+        held += version->get_synchronized_datastream_size();
+    return static_cast<double>(held) / static_cast<double>(total);
 }

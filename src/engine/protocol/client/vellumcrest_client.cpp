@@ -2,8 +2,8 @@
 
 #include "engine/crypto/keys/vellumcrest_digital_signature.h"
 #include "engine/database/core/vellumcrest_database.h"
+#include "engine/database/files/vellumcrest_database_folders.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
-#include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
 #include "engine/objects/chat/vellumcrest_chat_session.h"
 
 namespace {
@@ -54,8 +54,10 @@ bool vellumcrest_client::open(std::int32_t proxy_type, const std::string& proxy_
     base_directory_ = data_directory;
     if (!base_directory_.empty() && base_directory_.back() != '/')
         base_directory_ += '/';
+    // Made durably: the database created below finds these folders already
+    // there and would not flush them itself.
     if (!base_directory_.empty())
-        MakeDirectoryTree(base_directory_, vc::platform::real_file_system());
+        static_cast<void>(CreateAllDirectories(base_directory_));
 
     set_options(proxy_type, proxy_host.c_str(), proxy_port, proxy_user_name.c_str(), proxy_password.c_str(),
                 server_host.c_str(), server_port, keep_alive_timeout);
@@ -252,10 +254,22 @@ bool vellumcrest_client::get_local_office_data(std::int32_t& security_level,
                                                std::unique_ptr<vellumcrest_serialized_object>& policy,
                                                vellumcrest_digital_signature& signature)
 {
+    std::string refusal;
+    return get_local_office_data(security_level, policy, signature, refusal);
+}
+
+bool vellumcrest_client::get_local_office_data(std::int32_t& security_level,
+                                               std::unique_ptr<vellumcrest_serialized_object>& policy,
+                                               vellumcrest_digital_signature& signature, std::string& refusal)
+{
+    refusal.clear();
     CriticalSectionLock guard(&client_lock());
     if (!is_session_ready())
         return false;
-    return static_cast<bool>(read_office_data(security_level, policy, signature));
+    const vc::Status status = read_office_data(security_level, policy, signature);
+    if (!status)
+        refusal = status.reason();
+    return static_cast<bool>(status);
 }
 
 vc::Status vellumcrest_client::read_office_data(std::int32_t& security_level,

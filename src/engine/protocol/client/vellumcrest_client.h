@@ -98,6 +98,11 @@ public:
     bool get_local_office_data(std::int32_t& security_level,
                                std::unique_ptr<vellumcrest_serialized_object>& policy,
                                vellumcrest_digital_signature& signature);
+    // As above; refusal receives why stored office data does not read
+    // (empty when it is answered, or when no session is ready).
+    bool get_local_office_data(std::int32_t& security_level,
+                               std::unique_ptr<vellumcrest_serialized_object>& policy,
+                               vellumcrest_digital_signature& signature, std::string& refusal);
     // The user's options, or the default options when none are stored.
     bool get_current_user_private_data(std::unique_ptr<vellumcrest_serialized_object>& options);
 

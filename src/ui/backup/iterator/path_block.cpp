@@ -5,13 +5,15 @@
 
 #include <zlib.h>
 
-#include <limits>
 #include <memory>
 #include <new>
 
 namespace {
 
 constexpr std::size_t kLengthBytes = 4;
+// Deflate cannot inflate a stream to more than 1032 times its length, so a
+// stated length beyond that is damage whatever the stream holds.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
 
 void StoreLittleEndian32(std::uint32_t value, std::uint8_t* out)
 {
@@ -29,13 +31,19 @@ std::uint32_t LoadLittleEndian32(const std::uint8_t* in)
 
 } // namespace
 
-std::vector<std::uint8_t> EncodePathBlock(const std::vector<std::string>& paths)
+std::size_t PathBlockLength(const std::vector<std::string>& paths)
 {
-    constexpr const char* kFunction = "VellumcrestFileIterator::bufferize";
     std::size_t block_length = 0;
     for (const std::string& path : paths)
         block_length += path.size() + 1;
-    if (block_length > std::numeric_limits<std::uint32_t>::max())
+    return block_length;
+}
+
+std::vector<std::uint8_t> EncodePathBlock(const std::vector<std::string>& paths)
+{
+    constexpr const char* kFunction = "VellumcrestFileIterator::bufferize";
+    const std::size_t block_length = PathBlockLength(paths);
+    if (block_length > kMaxPathBlockLength)
         VC_FATAL(kFunction);
     std::string block;
     block.reserve(block_length);
@@ -60,6 +68,13 @@ std::vector<std::string> DecodePathBlock(const std::vector<std::uint8_t>& stored
     if (stored.size() < kLengthBytes)
         vellumcrest_serializer::fail("VellumcrestFileIterator::bufferize: path block too short");
     const std::uint32_t block_length = LoadLittleEndian32(stored.data());
+    const std::size_t stream_length = stored.size() - kLengthBytes;
+    if (block_length > kMaxPathBlockLength)
+        vellumcrest_serializer::fail(
+            "VellumcrestFileIterator::bufferize: path block longer than a path list may be");
+    if (block_length > stream_length * kMaxInflateRatio)
+        vellumcrest_serializer::fail(
+            "VellumcrestFileIterator::bufferize: path block longer than its stream can inflate to");
 
     // Left uninitialised: a damaged length must not touch memory that the
     // stream never fills.
@@ -70,8 +85,8 @@ std::vector<std::string> DecodePathBlock(const std::vector<std::uint8_t>& stored
         vellumcrest_serializer::fail("VellumcrestFileIterator::bufferize: path block length out of reach");
     }
     uLongf inflated = block_length;
-    const int result = uncompress(block.get(), &inflated, stored.data() + kLengthBytes,
-                                  static_cast<uLong>(stored.size() - kLengthBytes));
+    const int result =
+        uncompress(block.get(), &inflated, stored.data() + kLengthBytes, static_cast<uLong>(stream_length));
     if (result != Z_OK || inflated != block_length)
         vellumcrest_serializer::fail(
             "VellumcrestFileIterator::bufferize: path block does not inflate to its length");

@@ -115,9 +115,10 @@ void VellumcrestFileIterator::bufferize(vellumcrest_serializer& serializer)
     serializer.bufferize(sizes_);
     serializer.bufferize(index_);
     if (serializer.is_writing()) {
-        // The path list never changes after construction: it is compressed once.
-        if (compressed_paths_.empty())
-            compressed_paths_ = EncodePathBlock(paths_);
+        // The path list never changes after construction: it is compressed
+        // once, by this check.
+        if (!CanBeStored())
+            VC_FATAL("VellumcrestFileIterator::bufferize");
         serializer.bufferize(compressed_paths_);
         return;
     }
@@ -127,6 +128,17 @@ void VellumcrestFileIterator::bufferize(vellumcrest_serializer& serializer)
     serializer.bufferize(stored);
     paths_ = DecodePathBlock(stored);
     CheckReadFields();
+}
+
+bool VellumcrestFileIterator::CanBeStored()
+{
+    if (compressed_paths_.empty()) {
+        if (paths_.size() > vellumcrest_serializer::kMaxPlainLength ||
+            PathBlockLength(paths_) > kMaxPathBlockLength)
+            return false;
+        compressed_paths_ = EncodePathBlock(paths_);
+    }
+    return compressed_paths_.size() <= kMaxStoredPathListLength;
 }
 
 void VellumcrestFileIterator::CheckReadFields() const

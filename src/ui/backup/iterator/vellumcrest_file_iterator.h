@@ -38,10 +38,13 @@
 //   paths        byte array: u32 LE block length, then the zlib stream of
 //                every path followed by a zero byte
 // The path list is compressed on the first write and written again
-// unchanged afterwards. A stored iterator that does not read back whole (a
-// path block that does not inflate to its length, sizes and paths of
-// different counts, an index or kind out of range, a path its kind cannot
-// store) is refused with the serializer's exception.
+// unchanged afterwards. A list whose stored form the serializer would not
+// read back (see CanBeStored) is never written: the whole state that holds
+// it would fail at every later session start, so writing one is fatal and a
+// batch checks before it is stored. A stored iterator that does not read
+// back whole (a path block that does not inflate to its length, sizes and
+// paths of different counts, an index or kind out of range, a path its kind
+// cannot store) is refused with the serializer's exception.
 //
 // Fatal (our own misuse): kind 0 without a destination component, a kind-1
 // root folder ending in "/", a kind-2 destination ending in "\", a current
@@ -98,6 +101,12 @@ public:
     std::uint32_t get_minimum_class_version() const override { return kMinimumClassVersion; }
     std::uint32_t get_class_version() const override { return kClassVersion; }
     void bufferize(vellumcrest_serializer& serializer) override;
+
+    // Whether the stored form reads back: at most the serializer's array
+    // limit of files, a path block within kMaxPathBlockLength and a
+    // compressed list within kMaxStoredPathListLength. Compresses the list
+    // to find out (once: the write reuses it).
+    bool CanBeStored();
 
     // Appends each file that opens as a regular file, with its size.
     void AddFiles(const std::vector<std::string>& files);

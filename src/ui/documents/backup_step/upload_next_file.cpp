@@ -13,6 +13,7 @@
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
+#include "ui/documents/transfers/chunk_bytes.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/central_interface.h"
@@ -24,7 +25,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
 
 namespace {
@@ -80,13 +80,6 @@ vc::platform::File OpenBackupFile(const std::string& path, std::uint64_t& size, 
     return file;
 }
 
-std::uint32_t UploadChunkBytes(const COptions& options)
-{
-    const std::uint64_t kib = std::max<std::uint32_t>(options.Items().upload_chunk_kb, 1);
-    return static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(kib * 1024, std::numeric_limits<std::uint32_t>::max()));
-}
-
 // The walks of the job that the documents state still holds.
 void ForgetBackupWalks(CDocState& state, std::int64_t job)
 {
@@ -112,6 +105,8 @@ bool HasFileIterator(const CDocState& state, std::int64_t id)
 // The file the step stores, with what its request needs.
 struct BackupFile
 {
+    // As the run report names it.
+    std::string untranslated_path;
     std::string local_path;
     std::string name;
     std::vector<std::string> folders;
@@ -125,6 +120,78 @@ struct BackupFile
     vc::platform::File file;
     std::uint64_t size = 0;
 };
+
+// Queues the requests that store the file: a new version of the document
+// holding it, or a new document. False when the queue refused them; nothing
+// of the file stays queued then.
+bool QueueBackupFile(vc::shell::ActionPump& pump, const COptions& options, const QString& user,
+                     std::int64_t job, BackupFile& next)
+{
+    vc::documents::CommandOwner owner(pump, 0);
+    const QString path = QString::fromStdString(next.local_path);
+    const QString start_text = QString::asprintf("Backing up %s...", next.name.c_str());
+    auto version_metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
+    version_metadata->Size = next.size;
+    if (next.document != 0) {
+        auto create = std::make_unique<Action>();
+        create->SetCreateVersion(owner.id(), kBackupDocumentKind, next.document, next.timestamp, 1,
+                                 next.current_version, std::move(version_metadata), nullptr, true);
+        create->SetBackupJobID(job);
+        create->document_flag = true;
+        create->file_paths = QStringList{path};
+        create->version_flag = true;
+        create->start_text = start_text;
+        auto source = std::make_unique<FileConstructorInputStream>(
+            vc::documents::UploadChunkBytes(options), 0, static_cast<std::uint64_t>(next.document),
+            next.current_version, std::make_unique<OutputStreamArray>(), next.local_path,
+            std::move(next.file), false);
+        auto send = std::make_unique<Action>();
+        send->SetUploadVersion(owner.id(), kBackupDocumentKind, next.document, 0, false, std::move(source),
+                               path, true, false, false, true);
+        send->SetBackupJobID(job);
+        if (!owner.Enqueue(std::move(create), true) || !owner.Enqueue(std::move(send), true)) {
+            pump.OwnerFailed(owner.id());
+            return false;
+        }
+        owner.PumpIfOwn();
+        return true;
+    }
+
+    // The open file goes with the request, which closes it when it is dropped.
+    auto action = std::make_unique<Action>();
+    action->open_handles.push_back(next.file.release());
+    CreateObjectEntry entry;
+    auto header = std::make_unique<VellumcrestDocument>();
+    header->SetDocumentName(next.name);
+    header->SetPathFolders(next.folders);
+    auto metadata = std::make_unique<VellumcrestDocumentMetadata>();
+    metadata->SetHeader(header.get());
+    entry.fields.user_directory_timestamp = next.users_timestamp;
+    entry.fields.object_kind = static_cast<std::uint32_t>(kBackupDocumentKind);
+    entry.fields.lock_after_creation = true;
+    entry.fields.unique_id = next.unique_id;
+    entry.fields.first_version_value = kCreateOnce;
+    entry.fields.share_list.set_share(user.toStdString(), kFullRights);
+    entry.header = std::move(header);
+    entry.metadata = std::move(metadata);
+    entry.first_version_metadata = std::move(version_metadata);
+    std::vector<CreateObjectEntry> entries;
+    entries.push_back(std::move(entry));
+    action->SetCreateObjects(owner.id(), kBackupDocumentKind, std::move(entries), false);
+    action->SetBackupJobID(job);
+    action->document_flag = true;
+    action->version_flag = true;
+    action->file_paths = QStringList{path};
+    action->version_numbers.push_back(kFirstVersion);
+    action->selection_flags.push_back(true);
+    action->start_text = start_text;
+    if (!owner.Enqueue(std::move(action), true)) {
+        pump.OwnerFailed(owner.id());
+        return false;
+    }
+    owner.PumpIfOwn();
+    return true;
+}
 
 } // namespace
 
@@ -166,131 +233,89 @@ void CDocInterface::UploadNextFile(std::int64_t job)
         backup.ReportFileFailure(job, path, code);
         reported = true;
     };
-    BackupFile next;
-    bool found = false;
-    while (!found) {
-        iterator->AdvanceIndex();
-        if (iterator->GetIndex() >= iterator->GetPathCount())
-            break;
-        const std::string& untranslated = iterator->GetCurrentFileUntranslatedPath();
-        BackupFile candidate;
-        candidate.local_path = iterator->GetCurrentFileLocalPath();
-        iterator->GetCurrentFileVellumcrestPath(candidate.folders, candidate.name);
-        std::vector<std::string> unique_id_parts;
-        VellumcrestDocument::BuildUniqueIDFolders(candidate.name, candidate.folders, unique_id_parts);
-        // A failed lookup would leave the run without an end: the file is
-        // reported and the walk goes on.
-        if (!ports_.engine.make_object_unique_id(candidate.unique_id, unique_id_parts) ||
-            !ports_.engine.fetch_matching_object_unique_id(candidate.unique_id, candidate.document)) {
-            report(untranslated, Report::kStatusUnknownError);
-            continue;
-        }
-        if (candidate.document != 0) {
-            vellumcrest_object_info info;
-            if (!FetchObjectInfo(info, true, candidate.document, kBackupTargetMask)) {
-                report(untranslated, Report::kStatusDocumentAccessFailed);
-                continue;
-            }
-            // Only the holder of the document's lock on this computer may add a version.
-            if (!info.get_is_locked_locally()) {
-                report(untranslated, Report::kStatusDocumentNotLocked);
-                continue;
-            }
-            if (info.get_is_unsynchronized()) {
-                report(untranslated, Report::kStatusContentNotDownloaded);
-                continue;
-            }
-            if ((info.get_current_user_permissions() & kVersionUploadPermission) == 0) {
-                report(untranslated, Report::kStatusDocumentAccessFailed);
-                continue;
-            }
-            candidate.timestamp = info.timestamp;
-            candidate.current_version = info.current_version_id;
-        } else {
-            // A new document's share list is made against the current users.
-            std::unique_ptr<vellumcrest_user_info> users;
-            if (!ports_.engine.get_local_users_info(users) || users == nullptr) {
+    // Once, as the step leaves, for every file it passed over.
+    const auto store_reports = [&] {
+        if (!reported)
+            return;
+        backup.StoreState();
+        backup.RefreshJob(job);
+    };
+    for (;;) {
+        BackupFile next;
+        bool found = false;
+        while (!found) {
+            iterator->AdvanceIndex();
+            if (iterator->GetIndex() >= iterator->GetPathCount())
+                break;
+            const std::string& untranslated = iterator->GetCurrentFileUntranslatedPath();
+            BackupFile candidate;
+            candidate.untranslated_path = untranslated;
+            candidate.local_path = iterator->GetCurrentFileLocalPath();
+            iterator->GetCurrentFileVellumcrestPath(candidate.folders, candidate.name);
+            std::vector<std::string> unique_id_parts;
+            VellumcrestDocument::BuildUniqueIDFolders(candidate.name, candidate.folders, unique_id_parts);
+            // A failed lookup would leave the run without an end: the file is
+            // reported and the walk goes on.
+            if (!ports_.engine.make_object_unique_id(candidate.unique_id, unique_id_parts) ||
+                !ports_.engine.fetch_matching_object_unique_id(candidate.unique_id, candidate.document)) {
                 report(untranslated, Report::kStatusUnknownError);
                 continue;
             }
-            candidate.users_timestamp = users->get_newest_user_timestamp();
+            if (candidate.document != 0) {
+                vellumcrest_object_info info;
+                if (!FetchObjectInfo(info, true, candidate.document, kBackupTargetMask)) {
+                    report(untranslated, Report::kStatusDocumentAccessFailed);
+                    continue;
+                }
+                // Only the holder of the document's lock on this computer may add a version.
+                if (!info.get_is_locked_locally()) {
+                    report(untranslated, Report::kStatusDocumentNotLocked);
+                    continue;
+                }
+                if (info.get_is_unsynchronized()) {
+                    report(untranslated, Report::kStatusContentNotDownloaded);
+                    continue;
+                }
+                if ((info.get_current_user_permissions() & kVersionUploadPermission) == 0) {
+                    report(untranslated, Report::kStatusDocumentAccessFailed);
+                    continue;
+                }
+                candidate.timestamp = info.timestamp;
+                candidate.current_version = info.current_version_id;
+            } else {
+                // A new document's share list is made against the current users.
+                std::unique_ptr<vellumcrest_user_info> users;
+                if (!ports_.engine.get_local_users_info(users) || users == nullptr) {
+                    report(untranslated, Report::kStatusUnknownError);
+                    continue;
+                }
+                candidate.users_timestamp = users->get_newest_user_timestamp();
+            }
+            std::uint32_t code = Report::kStatusFileAccessFailed;
+            candidate.file = OpenBackupFile(candidate.local_path, candidate.size, code);
+            if (!candidate.file.is_open()) {
+                report(untranslated, code);
+                continue;
+            }
+            next = std::move(candidate);
+            found = true;
         }
-        std::uint32_t code = Report::kStatusFileAccessFailed;
-        candidate.file = OpenBackupFile(candidate.local_path, candidate.size, code);
-        if (!candidate.file.is_open()) {
-            report(untranslated, code);
-            continue;
-        }
-        next = std::move(candidate);
-        found = true;
-    }
-    if (reported) {
-        backup.StoreState();
-        backup.RefreshJob(job);
-    }
-    state_->FileIteratorChanged(iterator_id);
-    if (!found) {
-        backup.UploadRunReport(job);
-        return;
-    }
-
-    vc::documents::CommandOwner owner(ports_.central.Pump(), 0);
-    const QString path = QString::fromStdString(next.local_path);
-    const QString start_text = QString::asprintf("Backing up %s...", next.name.c_str());
-    auto version_metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
-    version_metadata->Size = next.size;
-    if (next.document != 0) {
-        auto create = std::make_unique<Action>();
-        create->SetCreateVersion(owner.id(), kBackupDocumentKind, next.document, next.timestamp, 1,
-                                 next.current_version, std::move(version_metadata), nullptr, true);
-        create->SetBackupJobID(job);
-        create->document_flag = true;
-        create->file_paths = QStringList{path};
-        create->version_flag = true;
-        create->start_text = start_text;
-        auto source = std::make_unique<FileConstructorInputStream>(
-            UploadChunkBytes(ports_.frame.GetUserOptions()), 0, static_cast<std::uint64_t>(next.document),
-            next.current_version, std::make_unique<OutputStreamArray>(), next.local_path,
-            std::move(next.file), false);
-        auto send = std::make_unique<Action>();
-        send->SetUploadVersion(owner.id(), kBackupDocumentKind, next.document, 0, false, std::move(source),
-                               path, true, false, false, true);
-        send->SetBackupJobID(job);
-        if (!owner.Enqueue(std::move(create), true) || !owner.Enqueue(std::move(send), true))
+        if (!found) {
+            store_reports();
+            state_->FileIteratorChanged(iterator_id);
+            backup.UploadRunReport(job);
             return;
-        owner.PumpIfOwn();
-        return;
+        }
+        if (QueueBackupFile(ports_.central.Pump(), ports_.frame.GetUserOptions(), GetCurrentUserName(), job,
+                            next)) {
+            store_reports();
+            state_->FileIteratorChanged(iterator_id);
+            return;
+        }
+        // What the file queued is withdrawn; the run must still end, so
+        // the file is reported and the walk goes on.
+        LogMessageFormat("CDocInterface::UploadNextFile: the request queue refused the backup of %s",
+                         next.local_path.c_str());
+        report(next.untranslated_path, Report::kStatusUnknownError);
     }
-
-    // The open file goes with the request, which closes it when it is dropped.
-    auto action = std::make_unique<Action>();
-    action->open_handles.push_back(next.file.release());
-    CreateObjectEntry entry;
-    auto header = std::make_unique<VellumcrestDocument>();
-    header->SetDocumentName(next.name);
-    header->SetPathFolders(next.folders);
-    auto metadata = std::make_unique<VellumcrestDocumentMetadata>();
-    metadata->SetHeader(header.get());
-    entry.fields.user_directory_timestamp = next.users_timestamp;
-    entry.fields.object_kind = static_cast<std::uint32_t>(kBackupDocumentKind);
-    entry.fields.lock_after_creation = true;
-    entry.fields.unique_id = next.unique_id;
-    entry.fields.first_version_value = kCreateOnce;
-    entry.fields.share_list.set_share(GetCurrentUserName().toStdString(), kFullRights);
-    entry.header = std::move(header);
-    entry.metadata = std::move(metadata);
-    entry.first_version_metadata = std::move(version_metadata);
-    std::vector<CreateObjectEntry> entries;
-    entries.push_back(std::move(entry));
-    action->SetCreateObjects(owner.id(), kBackupDocumentKind, std::move(entries), false);
-    action->SetBackupJobID(job);
-    action->document_flag = true;
-    action->version_flag = true;
-    action->file_paths = QStringList{path};
-    action->version_numbers.push_back(kFirstVersion);
-    action->selection_flags.push_back(true);
-    action->start_text = start_text;
-    if (!owner.Enqueue(std::move(action), true))
-        return;
-    owner.PumpIfOwn();
 }

@@ -229,6 +229,17 @@ bool CDocInterface::CheckIn(const std::vector<std::int64_t>& ids, bool shift_hel
         return false;
     }
 
+    // Asked before anything is wiped: a No leaves every document checked out
+    // with its work file. Whether anything changed counts, not whether an
+    // upload is left to send (a changed document may have dropped out).
+    if (changed.empty() && !to_unlock.empty() && show_options) {
+        const char* question = candidates.size() == 1 ? kOneUnchanged : kNoneChanged;
+        if (Ask(QString::fromLatin1(question), PromptIcon::Question, PromptButtons::YesNo) !=
+                PromptAnswer::Yes ||
+            !IsSessionUp())
+            return false;
+    }
+
     if (choices.secure_delete) {
         std::vector<std::int64_t> forgotten;
         QStringList doomed;
@@ -244,14 +255,6 @@ bool CDocInterface::CheckIn(const std::vector<std::int64_t>& ids, bool shift_hel
     }
     if (choices.keep_locked)
         to_unlock.clear();
-
-    if (uploads.empty() && !to_unlock.empty() && show_options) {
-        const char* question = candidates.size() == 1 ? kOneUnchanged : kNoneChanged;
-        if (Ask(QString::fromLatin1(question), PromptIcon::Question, PromptButtons::YesNo) !=
-                PromptAnswer::Yes ||
-            !IsSessionUp())
-            return false;
-    }
 
     if (!to_unlock.empty()) {
         auto unlock = std::make_unique<Action>();

@@ -6,25 +6,11 @@
 #include "ui/documents/commands/doc_command_pattern.h"
 #include "ui/documents/commands/file_name_part.h"
 #include "ui/documents/model/document_version_metadata.h"
+#include "ui/documents/transfers/chunk_bytes.h"
 #include "ui/documents/transfers/shared_checksum_list.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/options/user_options.h"
 #include "ui/shell/ports/main_frame_port.h"
-
-#include <algorithm>
-#include <limits>
-
-namespace {
-
-// The user's upload chunk in bytes; a chunk of nothing would never end.
-std::uint32_t UploadChunkBytes(const COptions& options)
-{
-    const std::uint64_t kib = std::max<std::uint32_t>(options.Items().upload_chunk_kb, 1);
-    return static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(kib * 1024, std::numeric_limits<std::uint32_t>::max()));
-}
-
-} // namespace
 
 bool CDocInterface::QueueCheckInUpload(CheckInUpload& upload, std::size_t position, std::size_t count,
                                        const CheckInChoices& choices, vc::documents::CommandOwner& owner)
@@ -56,8 +42,9 @@ bool CDocInterface::QueueCheckInUpload(CheckInUpload& upload, std::size_t positi
     auto outputs = std::make_unique<OutputStreamArray>();
     outputs->push_back(vc::documents::SharedChecksumList::MakeStream(checksums));
     auto source = std::make_unique<FileConstructorInputStream>(
-        UploadChunkBytes(ports_.frame.GetUserOptions()), 0, static_cast<std::uint64_t>(upload.id),
-        upload.current_version, std::move(outputs), upload.path, std::move(upload.file), false);
+        vc::documents::UploadChunkBytes(ports_.frame.GetUserOptions()), 0,
+        static_cast<std::uint64_t>(upload.id), upload.current_version, std::move(outputs), upload.path,
+        std::move(upload.file), false);
     auto send = std::make_unique<Action>();
     send->SetUploadVersion(owner.id(), kCheckInDocumentKind, upload.id, 0, false, std::move(source), path,
                            choices.keep_locked, choices.secure_delete, choices.third_option, true);

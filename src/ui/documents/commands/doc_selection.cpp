@@ -49,6 +49,15 @@ bool CDocInterface::IsLockedOut() const
     return ports_.frame.IsLockedOut();
 }
 
+const FolderTreeNode* CDocInterface::FindFolderNode(const QStringList& path) const
+{
+    const vc::shell::CHostTreeView* tree = ports_.filter_tree ? ports_.filter_tree() : nullptr;
+    FolderTreeNode* node = nullptr;
+    if (tree == nullptr || path.isEmpty() || !tree->FolderTree().FindPath(path, nullptr, &node))
+        return nullptr;
+    return node;
+}
+
 bool CDocInterface::SelectDocumentsForCommand(int command_code, std::vector<std::int64_t>& ids)
 {
     const char* question = QuestionOf(command_code);
@@ -57,8 +66,8 @@ bool CDocInterface::SelectDocumentsForCommand(int command_code, std::vector<std:
     vc::shell::CHostTreeView* tree = ports_.filter_tree ? ports_.filter_tree() : nullptr;
     if (tree != nullptr && IsDocumentTreeSelection(true)) {
         const QStringList path = tree->GetSelectedPath();
-        FolderTreeNode* node = nullptr;
-        if (path.isEmpty() || !tree->FolderTree().FindPath(path, nullptr, &node) || node == nullptr)
+        const FolderTreeNode* node = FindFolderNode(path);
+        if (node == nullptr)
             return false;
         bool with_sub_folders = false;
         if (!node->children().empty()) {
@@ -68,6 +77,11 @@ bool CDocInterface::SelectDocumentsForCommand(int command_code, std::vector<std:
             if (answer == PromptAnswer::Cancel || !IsSessionUp())
                 return false;
             with_sub_folders = answer == PromptAnswer::Yes;
+            // While the question was open, notifications may have emptied the
+            // folder and removed it: only the path is still to be trusted.
+            node = FindFolderNode(path);
+            if (node == nullptr)
+                return false;
         }
         node->GetObjIDs(ids, with_sub_folders);
     } else {

@@ -40,6 +40,7 @@
 
 class Action;
 class CFolderTree;
+class FolderTreeNode;
 class Clock;
 class NativeAppLauncher;
 class Prompter;
@@ -671,6 +672,8 @@ private:
     void ContinueBackupUpload(std::int64_t job_id, const std::string& source_file);
     // Whether the main window still runs a session (online or offline).
     bool IsSessionUp() const;
+    // The filter tree's folder of the path as it stands now, or null.
+    const FolderTreeNode* FindFolderNode(const QStringList& path) const;
     // The wizard run shared by every creation; false when it ended without
     // settings (locked out, no snapshots, cancelled, the session gone).
     bool RunCreateWizard(CreateWizRun& run);
@@ -686,9 +689,18 @@ private:
     // The copies of a temporary folder moved to their working paths and
     // imported as work files (run: the wizard's settings and owner).
     bool ImportTemporaryCopies(const QString& directory, CreateWizRun& run);
+    // The batch stored in the state under a new id; 0, with a box and a log
+    // line naming the operation and nothing stored, when its path list is
+    // too large for the stored state to read back.
+    std::int64_t StoreImportBatch(std::unique_ptr<VellumcrestFileIterator> iterator,
+                                  std::unique_ptr<DocumentCreateSettings> settings, const char* operation);
     // Whether a document of the settings' name and folders exists already,
-    // or a work entry of another document names the path.
+    // or a work or upload entry of another document names the path.
     bool IsNameOfExistingDocument(const DocumentCreateSettings& settings, const QString& path);
+    // Whether a work entry or an upload entry names the path: a file there
+    // is a document's work or upload source and never to be wiped for a
+    // new one.
+    bool IsWorkOrUploadPath(const QString& path) const;
     bool IsOnlineNow() const;
     PromptAnswer Ask(const QString& text, PromptIcon icon, PromptButtons buttons);
     DocumentPaneView& View() const;
@@ -796,6 +808,8 @@ private:
     void FillFromScratch(int& changed, int& deleted);
     // The state and the work files the last session end stored.
     bool LoadStateWithWorkFiles(std::unique_ptr<vellumcrest_serialized_object>& loaded);
+    // After the restored state could not be stored: the restored read-only copies go.
+    void WipeRestoredCopies(const CDocState& state);
     // The parts of the restoration.
     bool RestoreReadOnlyCopies(std::vector<std::int64_t>& changed_ids);
     bool RestoreCheckedOutCopies(std::vector<std::int64_t>& changed_ids);

@@ -13,11 +13,18 @@
 #include "ui/shell/ports/engine_port.h"
 #include "ui/shell/ports/main_frame_port.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr std::uint32_t kFirstDocumentFilter = 101;
 constexpr std::uint32_t kLastDocumentFilter = 111;
 constexpr std::uint32_t kFirstFolderFilter = 1100;
+
+const QString kStateNotStored =
+    QStringLiteral("The session ended: the documents' state could not be stored.\n\nThe read-only copies "
+                   "restored from your last session have been deleted securely. The documents you have "
+                   "checked out stay in your work folder.");
 
 DocumentPaneView& NoPaneView()
 {
@@ -120,6 +127,27 @@ bool CDocInterface::LoadStateWithWorkFiles(std::unique_ptr<vellumcrest_serialize
     return dialog.result();
 }
 
+void CDocInterface::WipeRestoredCopies(const CDocState& state)
+{
+    // The restore took the files out of the encrypted store and no state of
+    // a session names them now. A read-only copy comes again from the
+    // office; a checked-out one may hold changes found nowhere else, so it
+    // stays where the stored state expects it at the next start.
+    std::vector<std::int64_t> ids;
+    std::vector<std::string> paths;
+    state.GetWorkFiles(false, ids, &paths);
+    QStringList present;
+    for (const std::string& path : paths) {
+        struct stat status
+        {
+        };
+        if (::lstat(path.c_str(), &status) == 0)
+            present.append(QString::fromStdString(path));
+    }
+    if (!present.isEmpty())
+        ports_.folders.DeleteFilesSecurely(present, false);
+}
+
 bool CDocInterface::Start(const vc::shell::DocumentsLoginSummary& login)
 {
     const std::uint32_t start_tick = ports_.clock.TickCount();
@@ -153,6 +181,8 @@ bool CDocInterface::Start(const vc::shell::DocumentsLoginSummary& login)
     // replaces the stored one (and its secured files) at once.
     if (!null_key && !ports_.engine.store_local_persistent_state(CDocState::kStateKind, *state)) {
         LogMessage("CDocInterface::Start: state object storage failed; the session does not start");
+        WipeRestoredCopies(*state);
+        Ask(kStateNotStored, PromptIcon::Error, PromptButtons::Ok);
         return false;
     }
     owned_state_ = std::move(state);

@@ -9,6 +9,7 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/shell/folder_files.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/transfers/chunk_bytes.h"
 #include "ui/security/office_options.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/dialogs/delay_timer.h"
@@ -29,7 +30,6 @@ namespace {
 
 constexpr std::uint32_t kSearchFilter = 103;
 constexpr std::uint32_t kTransferFilter = 110;
-constexpr std::uint32_t kKiB = 1024;
 
 const QString kWorkFileStorageFailed =
     QStringLiteral("Work file storage failed. Work files will not be secured.\n\nIn order to fix this "
@@ -246,7 +246,7 @@ void CDocInterface::SessionStateInit(bool connection_lost)
 
     if (root.empty())
         return;
-    const std::uint32_t chunk_size = ports_.frame.GetUserOptions().Items().reconstruction_chunk_kb * kKiB;
+    const std::uint32_t chunk_size = vc::documents::ReconstructionChunkBytes(ports_.frame.GetUserOptions());
     const std::vector<std::string> stored_paths = candidates.paths;
     // The stream takes the open files and closes them when it goes.
     auto source = std::make_unique<CompoundFileConstructorInputStream>(

@@ -45,16 +45,15 @@ vellumcrest_object_version_info* FindVersion(const vellumcrest_object_info& info
     return nullptr;
 }
 
-// The lowest version numbered above the target; 0 when there is none.
-std::uint32_t FirstVersionAbove(const vellumcrest_object_info& info, std::uint32_t target)
+// Whether the document has a version numbered below the number.
+bool HasVersionBelow(const vellumcrest_object_info& info, std::uint32_t number)
 {
-    std::uint32_t first = 0;
     for (int i = 0; i < info.versions.GetSize(); ++i) {
         const vellumcrest_object_version_info* version = info.versions[i];
-        if (version != nullptr && version->version_id > target && (first == 0 || version->version_id < first))
-            first = version->version_id;
+        if (version != nullptr && version->version_id < number)
+            return true;
     }
-    return first;
+    return false;
 }
 
 } // namespace
@@ -152,14 +151,18 @@ bool CDocInterface::EditDocumentVersions(std::int64_t id, bool read_only, bool* 
         pump.PostPumpActions();
         return true;
     };
-    // The office's roll-back removes the version it names and every newer
-    // one: to keep the target it names the first version above it. A target
-    // that is already the newest version leaves nothing to remove.
-    std::uint32_t target = params.rollback_target;
-    const std::uint32_t first_removed = target != 0 ? FirstVersionAbove(info, target) : 0;
-    if (first_removed == 0)
-        target = 0;
-    if (result != kIdOk || (params.changed_versions.empty() && target == 0))
+    // The dialog's point and the office's roll-back mean the same: the
+    // oldest version to remove, which goes with every newer one. A point
+    // that is none of the document's versions, or that would leave no
+    // version at all, removes nothing.
+    std::uint32_t point = params.rollback_point;
+    if (point != 0 && (FindVersion(info, point) == nullptr || !HasVersionBelow(info, point))) {
+        LogMessageFormat("CDocInterface::EditDocumentVersions: version %u of document %lld cannot be the "
+                         "oldest removed, no roll-back",
+                         point, static_cast<long long>(id));
+        point = 0;
+    }
+    if (result != kIdOk || (params.changed_versions.empty() && point == 0))
         return unlock_unchanged();
     if (read_only)
         VC_FATAL_TEXT("CDocInterface::EditDocumentVersions", "a read-only versions dialog returned changes");
@@ -167,8 +170,8 @@ bool CDocInterface::EditDocumentVersions(std::int64_t id, bool read_only, bool* 
     std::vector<std::int32_t> numbers;
     std::vector<std::unique_ptr<vellumcrest_serialized_object>> metadata;
     for (const std::uint32_t number : params.changed_versions) {
-        // The roll-back removes every version above its target anyway.
-        if (target != 0 && number > target)
+        // The roll-back removes this version anyway.
+        if (point != 0 && number >= point)
             continue;
         vellumcrest_object_version_info* version = FindVersion(info, number);
         if (version == nullptr)
@@ -183,24 +186,24 @@ bool CDocInterface::EditDocumentVersions(std::int64_t id, bool read_only, bool* 
         metadata.push_back(std::move(version->metadata_object));
     }
 
-    if (numbers.empty() && target == 0)
+    if (numbers.empty() && point == 0)
         return unlock_unchanged();
     const std::uint32_t owner = pump.NewOwnerID();
     bool queued = false;
     if (!numbers.empty()) {
         auto modify = std::make_unique<Action>();
         modify->SetModifyVersionMetadata(owner, vc::documents::kDocumentKind, id, info.timestamp,
-                                         no_unlock || target != 0, numbers, std::move(metadata), nullptr);
+                                         no_unlock || point != 0, numbers, std::move(metadata), nullptr);
         modify->start_text = QStringLiteral("Updating version metadata...");
         modify->completion_text = QStringLiteral("Version metadata update complete");
         if (!pump.EnqueueAction(std::move(modify), true))
             return false;
         queued = true;
     }
-    if (target != 0) {
+    if (point != 0) {
         auto rollback = std::make_unique<Action>();
         rollback->SetRollbackVersion(owner, vc::documents::kDocumentKind, id, no_unlock,
-                                     static_cast<std::int32_t>(first_removed), nullptr);
+                                     static_cast<std::int32_t>(point), nullptr);
         rollback->start_text = QStringLiteral("Rolling back versions...");
         rollback->completion_text = QStringLiteral("Version rollback complete");
         if (!pump.EnqueueAction(std::move(rollback), true)) {

@@ -393,8 +393,17 @@ CDocInterface::ViewEditRun::Next CDocInterface::ViewEditRun::CheckFileType()
     const int answer = doc_.ports_.dialogs.UntrustedFile(extension, offer_trust, doc_.ports_.dialog_parent);
     switch (answer) {
     case kIdMakeTrusted: {
-        if (!offer_trust || !central.IsCommandEnabled(kOptionsCommand))
+        if (!offer_trust)
             VC_FATAL_TEXT("CDocInterface::ViewDocument", "Make Trusted chosen where it was not offered");
+        // The prompt's loop ran on: a request sent meanwhile, or a session
+        // that went, now keeps the options unchanged. The user still asked to
+        // open the file, so it opens once, its type as untrusted as before.
+        if (!central.IsCommandEnabled(kOptionsCommand)) {
+            LogMessageFormat("CDocInterface::%s: the options cannot be changed now, the type \"%s\" stays "
+                             "untrusted",
+                             edit_ ? "EditDocument" : "ViewDocument", extension.toStdString().c_str());
+            return Next::GoOn;
+        }
         auto options = std::make_unique<COptions>(central.GetUserOptions());
         options->AddTrustedExtension(extension.toStdString());
         // Owner 0: the options go first and the pump message is posted.

@@ -5,6 +5,7 @@
 #include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/creation/create_wiz_run.h"
+#include "ui/documents/creation/name_taken_box.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/local_folders/local_folders.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-const char* const kNameTakenBox = "A document with this name already exists in this folder.";
 const char* const kNotRemovedBox =
     "Unable to create new document because the following file already exists on "
     "disk and could not be removed:\n\n";
@@ -46,6 +46,11 @@ bool CDocInterface::IsNameOfExistingDocument(const DocumentCreateSettings& setti
     if (ports_.engine.make_object_unique_id(unique_id, parts) &&
         ports_.engine.fetch_matching_object_unique_id(unique_id, object_id) && object_id != 0)
         return true;
+    return IsWorkOrUploadPath(path);
+}
+
+bool CDocInterface::IsWorkOrUploadPath(const QString& path) const
+{
     if (state_ == nullptr)
         return false;
     const std::string wanted = path.toStdString();
@@ -56,7 +61,8 @@ bool CDocInterface::IsNameOfExistingDocument(const DocumentCreateSettings& setti
         if (std::find(names.begin(), names.end(), wanted) != names.end())
             return true;
     }
-    return false;
+    state_->GetUploads(ids, names);
+    return std::find(names.begin(), names.end(), wanted) != names.end();
 }
 
 bool CDocInterface::CreateDocWizard(const QString& proposed_name, const QString& template_key)

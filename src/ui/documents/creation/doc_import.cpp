@@ -123,8 +123,13 @@ bool CDocInterface::ImportFiles(const QStringList& files)
 
     auto iterator =
         std::make_unique<VellumcrestFileIterator>(ImportStdStrings(run.files), run.settings.folders);
-    const std::int64_t batch = GetStateObject().AddFileIterator(
-        std::move(iterator), std::make_unique<DocumentCreateSettings>(std::move(run.settings)));
+    const std::int64_t batch = StoreImportBatch(
+        std::move(iterator), std::make_unique<DocumentCreateSettings>(std::move(run.settings)),
+        "CDocInterface::ImportFiles");
+    if (batch == 0) {
+        EndCreateAfterBox(run);
+        return false;
+    }
     if (!ImportNextFile(batch, owner, false)) {
         ports_.central.Pump().OwnerFailed(owner);
         return false;
@@ -195,8 +200,13 @@ bool CDocInterface::ImportDirectory(const QString& directory, const QString& tit
         EndCreateAfterBox(run);
         return false;
     }
-    const std::int64_t batch = GetStateObject().AddFileIterator(
-        std::move(iterator), std::make_unique<DocumentCreateSettings>(std::move(run.settings)));
+    const std::int64_t batch = StoreImportBatch(
+        std::move(iterator), std::make_unique<DocumentCreateSettings>(std::move(run.settings)),
+        "CDocInterface::ImportDirectory");
+    if (batch == 0) {
+        EndCreateAfterBox(run);
+        return false;
+    }
     if (!ImportNextFile(batch, owner, false)) {
         ports_.central.Pump().OwnerFailed(owner);
         return false;

@@ -1,13 +1,15 @@
 // A temporary folder of copies (what the Copy command exported) imported
 // again: each copy moves to its working path under a name that neither an
 // existing document nor an earlier copy of this run holds, and the moved
-// files are imported as work files. Every move refuses to replace a file;
-// after a failure the copies already moved into the work folder are wiped.
+// files are imported as work files. Every move refuses to replace a file,
+// and a working path that a work or upload entry names is refused; after a
+// failure the copies already moved into the work folder are wiped.
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
 #include "ui/components/shell/folder_files.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/creation/create_wiz_run.h"
+#include "ui/documents/creation/name_taken_box.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/local_folders/local_folders.h"
@@ -133,6 +135,11 @@ bool CDocInterface::ImportTemporaryCopies(const QString& directory, CreateWizRun
                         NextCopyName(CopyFileName(candidate), CopyFileName(listed_path));
         }
 
+        // A file there may be another document's work file (its old name
+        // after a rename, checked out with unsaved edits) or an upload's
+        // source: it is not this import's to wipe.
+        if (IsWorkOrUploadPath(working_path))
+            return fail(nullptr, 0, QString::fromLatin1(kNameTakenBox));
         if (candidate != listed_path) {
             if (const int error = vc::shell::RenameNoReplace(listed_file, candidate.toStdString());
                 error != 0)

@@ -76,8 +76,9 @@ bool CDocInterface::ImportWorkFiles(std::uint32_t owner_id, const QStringList& p
         files.push_back(path.toStdString());
     auto iterator = std::make_unique<VellumcrestFileIterator>(
         files, ports_.folders.GetWorkingFolder(false).toStdString());
-    const std::int64_t batch = GetStateObject().AddFileIterator(std::move(iterator), std::move(settings));
-    return ImportNextFile(batch, owner_id, false);
+    const std::int64_t batch =
+        StoreImportBatch(std::move(iterator), std::move(settings), "CDocInterface::ImportWorkFiles");
+    return batch != 0 && ImportNextFile(batch, owner_id, false);
 }
 
 bool CDocInterface::ImportNextFile(std::int64_t batch_id, std::uint32_t owner_id, bool resume)

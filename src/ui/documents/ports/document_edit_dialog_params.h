@@ -26,8 +26,9 @@ struct DocVersionsDlgParams
     bool read_only = false;
     // The versions whose metadata the dialog changed, in the order it lists them.
     std::vector<std::uint32_t> changed_versions;
-    // The version to roll back to; 0: none.
-    std::uint32_t rollback_target = 0;
+    // The oldest version a roll-back removes: it and every newer version go,
+    // the versions below it stay. 0: no roll-back.
+    std::uint32_t rollback_point = 0;
     QWidget* main_window = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/vellumcrest_document.h"
+#include "ui/documents/transfers/chunk_bytes.h"
 #include "ui/documents/transfers/shared_checksum_list.h"
 #include "ui/documents/transfers/upload_request.h"
 #include "ui/shell/actions/action.h"
@@ -51,7 +52,7 @@ void CDocInterface::ServerResponseCreateSuccess(Action& action)
     }
 
     const auto version = static_cast<std::uint32_t>(action.version_numbers.front());
-    const std::uint32_t chunk_size = ports_.central.GetUserOptions().Items().upload_chunk_kb * 1024;
+    const std::uint32_t chunk_size = vc::documents::UploadChunkBytes(ports_.central.GetUserOptions());
     state.SetStoringSuspended(true);
     for (std::size_t i = file_count; i-- > 0;) {
         const std::int64_t id = action.object_ids[i];

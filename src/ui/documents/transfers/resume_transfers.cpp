@@ -10,6 +10,7 @@
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
+#include "ui/documents/transfers/chunk_bytes.h"
 #include "ui/documents/transfers/shared_checksum_list.h"
 #include "ui/documents/transfers/upload_request.h"
 #include "ui/shell/actions/action.h"
@@ -95,7 +96,7 @@ bool CDocInterface::ResumeTransfers(const std::vector<std::int64_t>& ids, bool& 
 
     bool queued = false;
     const int count = static_cast<int>(resumable.size());
-    const std::uint32_t chunk_size = ports_.central.GetUserOptions().Items().upload_chunk_kb * 1024;
+    const std::uint32_t chunk_size = vc::documents::UploadChunkBytes(ports_.central.GetUserOptions());
     for (int position = 1; position <= count; ++position) {
         const std::int64_t id = resumable[static_cast<std::size_t>(position - 1)];
         vellumcrest_object_info info;

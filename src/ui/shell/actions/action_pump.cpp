@@ -85,6 +85,13 @@ bool ActionPump::EnqueueAction(std::unique_ptr<Action> action, bool at_tail)
 {
     if (!started_ || action == nullptr || action->type == -1)
         FatalError(kCentralInterfaceFile, "CCentralInterface::EnqueueAction", __LINE__);
+    if (admits_ && !admits_(*action)) {
+        const std::uint32_t owner = action->owner_id;
+        LogMessageFormat("CCentralInterface::EnqueueAction: %s refused", ActionTypeToName(action->type));
+        action.reset();
+        OwnerFailed(owner);
+        return false;
+    }
 
     switch (action->type) {
     case kModifyUserOptions:
@@ -200,6 +207,8 @@ void ActionPump::PumpActionsMessageHandler()
     if (owner != 0 &&
         std::find(running_owners_.begin(), running_owners_.end(), owner) != running_owners_.end())
         return;
+    if (WaitsForTransfer(*head))
+        return;
     const RunningOwner running(running_owners_, owner);
 
     std::unique_ptr<Action> action = queue_.RemoveHead();
@@ -223,6 +232,18 @@ bool ActionPump::IsSynchronizingDownload(const Action& action)
     return ports_.engine.get_object_info(action.object_ids.front(), vellumcrest_object_info::kVersionSummary,
                                          info) &&
            info.has(vellumcrest_object_info::kVersionSummary) && info.is_synchronizing;
+}
+
+bool ActionPump::WaitsForTransfer(const Action& action)
+{
+    if (!IsVersionRequestActionType(action.type) || action.object_ids.empty())
+        return false;
+    // The upload's answers (the last chunk stored, then its end) arrive
+    // apart: only the end of the transfer lets a version request through.
+    vellumcrest_object_info info;
+    return ports_.engine.get_object_info(action.object_ids.front(), vellumcrest_object_info::kVersionSummary,
+                                         info) &&
+           (info.is_uploading || info.is_synchronizing);
 }
 
 void ActionPump::PumpRequest(std::unique_ptr<Action> action)

@@ -12,6 +12,11 @@
 // operation. Before the login-time checks are done, a request that cannot
 // be sent ends the session.
 //
+// A version request (types 16 to 18) on an object whose upload or download
+// the engine reports as queued or running stays at the head of the queue
+// until that transfer ends: the transfer's last answer posts the pump
+// again, and the engine's own check never sees it.
+//
 // Refused, not fatal (users can reach them): a duplicate of a queued record
 // of types 0, 3, 4, 6 or 7, or a type 12 or 13 record that meets a queued
 // one (EnqueueAction answers false, drops the operation and says so in the
@@ -34,8 +39,10 @@
 #include "ui/shell/ports/messages_area.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class MessageTarget;
@@ -81,6 +88,12 @@ public:
     // Takes the record, at the tail or the head. False when refused as a
     // duplicate (the record is destroyed); the caller abandons its operation.
     bool EnqueueAction(std::unique_ptr<Action> action, bool at_tail);
+    // A rule that may refuse records besides the pump's own refusals; a
+    // record it refuses is dropped with its operation's other queued records,
+    // as a duplicate is. None unless set: every command must get through a
+    // refusal, and tests set one to make it happen.
+    using AdmissionRule = std::function<bool(const Action& action)>;
+    void SetAdmissionRule(AdmissionRule admits) { admits_ = std::move(admits); }
     // Posts the pump message to the main window.
     void PostPumpActions();
     // One pump step.
@@ -112,6 +125,7 @@ private:
     void FailPumpedRequest(std::unique_ptr<Action> action);
     void PumpRequest(std::unique_ptr<Action> action);
     bool IsSynchronizingDownload(const Action& action);
+    bool WaitsForTransfer(const Action& action);
     void RunLocalStep(std::unique_ptr<Action> action);
     bool SendRequest(Action& action);
     bool CurrentUserTimestampMatches(const Action& action);
@@ -126,6 +140,7 @@ private:
     std::vector<PendingStoreWriter*> store_writers_;
     bool started_ = false;
     bool shutting_down_ = false;
+    AdmissionRule admits_;
 };
 
 } // namespace vc::shell

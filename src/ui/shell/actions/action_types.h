@@ -32,6 +32,7 @@ enum ActionType : std::int32_t {
     kModifySharelist = 13,
     kCreateVersion = 16,
     kModifyVersionMetadata = 17,
+    kRollbackVersion = 18,
     kUploadVersion = 19,
     kAbortUploadVersion = 20,
     kDownloadVersions = 21,
@@ -49,6 +50,13 @@ inline bool IsRequestActionType(std::int32_t type)
 inline bool IsLocalStepActionType(std::int32_t type)
 {
     return type > kLastRequestActionType && type <= kLastActionType;
+}
+
+// Types 16 to 18: the requests on an object's versions, which the engine
+// refuses while a transfer of the object is queued or running.
+inline bool IsVersionRequestActionType(std::int32_t type)
+{
+    return type == kCreateVersion || type == kModifyVersionMetadata || type == kRollbackVersion;
 }
 
 // The request type's name; fatal outside 0 to 30.

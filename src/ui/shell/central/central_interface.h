@@ -162,8 +162,9 @@ public:
     void PostLogLine(const QString& text) { ports_.panes.PostLogLine(text, {}); }
     // Runs the warning unless the user or the policy turned it off.
     void DoWarning(int warning_kind, QWidget* parent = nullptr);
-    // Tells each new user their account details by e-mail.
-    void SendNewUserEmail(const QStringList& addresses, const QStringList& user_names,
+    // Tells each new user their account details by e-mail; true when at
+    // least one message went out.
+    bool SendNewUserEmail(const QStringList& addresses, const QStringList& user_names,
                           const QStringList& office_names, const QStringList& full_names,
                           const std::vector<ObfuscatedString>* passphrases);
 

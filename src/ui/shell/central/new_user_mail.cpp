@@ -52,7 +52,7 @@ QString Body(const QString& full_name, const QString& officer_full_name, const Q
 
 } // namespace
 
-void CentralInterface::SendNewUserEmail(const QStringList& addresses, const QStringList& user_names,
+bool CentralInterface::SendNewUserEmail(const QStringList& addresses, const QStringList& user_names,
                                         const QStringList& office_names, const QStringList& full_names,
                                         const std::vector<ObfuscatedString>* passphrases)
 {
@@ -61,18 +61,19 @@ void CentralInterface::SendNewUserEmail(const QStringList& addresses, const QStr
         (passphrases != nullptr && static_cast<qsizetype>(passphrases->size()) != count))
         VC_FATAL_TEXT("CCentralInterface::SendNewUserEmail", "lists of different lengths");
     if (count == 0)
-        return;
+        return false;
     if (!ports_.mail.IsAvailable()) {
         ports_.prompter.Prompt(
             nullptr, QStringLiteral("No e-mail program is available.\n\nThis email cannot be sent."),
             QString(), PromptIcon::Warning, PromptButtons::Ok);
         LogMessage("CCentralInterface::SendNewUserEmail - no e-mail program is available.");
-        return;
+        return false;
     }
     // A temporary pass phrase travels only where the transport protects it;
     // otherwise those users hear it from their officer.
     const bool send_passphrases = passphrases != nullptr && ports_.mail.ProtectsContent();
     QStringList told_another_way;
+    bool any_sent = false;
 
     for (qsizetype i = 0; i < count; ++i) {
         MailMessage message;
@@ -91,16 +92,17 @@ void CentralInterface::SendNewUserEmail(const QStringList& addresses, const QStr
                 ports_.prompter.Prompt(nullptr,
                                        QStringLiteral("Unable to send email for user %1.").arg(user_names[i]),
                                        QString(), PromptIcon::Warning, PromptButtons::Ok);
-                return;
+                return any_sent;
             }
             if (ports_.prompter.Prompt(
                     nullptr,
                     QStringLiteral("Unable to send email for user %1.\n\nContinue with other users?")
                         .arg(user_names[i]),
                     QString(), PromptIcon::Warning, PromptButtons::YesNo) != PromptAnswer::Yes)
-                return;
+                return any_sent;
             continue;
         }
+        any_sent = true;
         if (passphrases != nullptr && !send_passphrases)
             told_another_way.append(user_names[i]);
     }
@@ -113,6 +115,7 @@ void CentralInterface::SendNewUserEmail(const QStringList& addresses, const QStr
             QString(), PromptIcon::Information, PromptButtons::Ok);
     ports_.prompter.Prompt(nullptr, QStringLiteral("Email has successfully been sent to the new users."),
                            QString(), PromptIcon::Information, PromptButtons::Ok);
+    return true;
 }
 
 } // namespace vc::shell

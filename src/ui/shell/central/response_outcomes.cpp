@@ -265,9 +265,9 @@ void CentralInterface::ManageUsersSucceeded(Action& record, vellumcrest_client_r
     if (with_passphrases && record.temporary_passphrases.size() != static_cast<std::size_t>(addresses.size()))
         FatalErrorWithText(kCentralInterfaceFile, kResponseHelper, __LINE__,
                            "one temporary pass phrase per new user");
-    SendNewUserEmail(addresses, user_names, office_names, full_names,
-                     with_passphrases ? &record.temporary_passphrases : nullptr);
-    ports_.frame.ShowStatusMessage(QStringLiteral("Email sent"), {});
+    if (SendNewUserEmail(addresses, user_names, office_names, full_names,
+                         with_passphrases ? &record.temporary_passphrases : nullptr))
+        ports_.frame.ShowStatusMessage(QStringLiteral("Email sent"), {});
 }
 
 void CentralInterface::CreateSucceeded(Action& record, vellumcrest_client_request_data& data)

@@ -115,6 +115,13 @@ bool ClientEngine::get_local_office_data(std::int32_t& security_level,
     return client_.get_local_office_data(security_level, policy, signature);
 }
 
+bool ClientEngine::read_local_office_data(std::int32_t& security_level,
+                                          std::unique_ptr<vellumcrest_serialized_object>& policy,
+                                          vellumcrest_digital_signature& signature, std::string& refusal)
+{
+    return client_.get_local_office_data(security_level, policy, signature, refusal);
+}
+
 bool ClientEngine::get_last_known_timestamps(std::uint64_t& object_timestamp,
                                              std::uint64_t& private_data_timestamp)
 {

@@ -43,6 +43,9 @@ public:
     bool get_local_office_data(std::int32_t& security_level,
                                std::unique_ptr<vellumcrest_serialized_object>& policy,
                                vellumcrest_digital_signature& signature) override;
+    bool read_local_office_data(std::int32_t& security_level,
+                                std::unique_ptr<vellumcrest_serialized_object>& policy,
+                                vellumcrest_digital_signature& signature, std::string& refusal) override;
     bool get_last_known_timestamps(std::uint64_t& object_timestamp,
                                    std::uint64_t& private_data_timestamp) override;
     bool get_local_user_info(const std::string& user_name, std::unique_ptr<vellumcrest_user>& user) override;

@@ -113,6 +113,11 @@ public:
     virtual bool get_local_office_data(std::int32_t& security_level,
                                        std::unique_ptr<vellumcrest_serialized_object>& policy,
                                        vellumcrest_digital_signature& signature) = 0;
+    // As get_local_office_data; refusal receives why stored office data
+    // does not read (empty when no session is ready).
+    virtual bool read_local_office_data(std::int32_t& security_level,
+                                        std::unique_ptr<vellumcrest_serialized_object>& policy,
+                                        vellumcrest_digital_signature& signature, std::string& refusal) = 0;
     virtual bool get_last_known_timestamps(std::uint64_t& object_timestamp,
                                            std::uint64_t& private_data_timestamp) = 0;
     virtual bool get_local_user_info(const std::string& user_name,

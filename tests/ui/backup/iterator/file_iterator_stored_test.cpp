@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -125,6 +129,109 @@ TEST(FileIteratorPathBlock, SplitsAtTheZeroBytesAndRefusesAnUnendedPath)
     EXPECT_TRUE(log.contains("VellumcrestFileIterator::bufferize: path block does not end a path"));
     EXPECT_THROW(DecodePathBlock(Bytes{0, 0, 0, 0}), vellumcrest_serialization_exception);
     EXPECT_THROW(DecodePathBlock(Bytes{1, 0}), vellumcrest_serialization_exception);
+}
+
+// The stored form of a stated length and a stream.
+Bytes StoredBlock(std::uint32_t stated, const Bytes& stream)
+{
+    Bytes stored{static_cast<std::uint8_t>(stated), static_cast<std::uint8_t>(stated >> 8),
+                 static_cast<std::uint8_t>(stated >> 16), static_cast<std::uint8_t>(stated >> 24)};
+    stored.insert(stored.end(), stream.begin(), stream.end());
+    return stored;
+}
+
+Bytes Deflated(const std::string& block)
+{
+    uLongf length = compressBound(static_cast<uLong>(block.size()));
+    Bytes stream(length);
+    if (compress2(stream.data(), &length, reinterpret_cast<const Bytef*>(block.data()),
+                  static_cast<uLong>(block.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+        ADD_FAILURE() << "compress2";
+    stream.resize(length);
+    return stream;
+}
+
+// The reason the block is refused with, or "" when it is not.
+std::string RefusalOf(const Bytes& stored)
+{
+    try {
+        DecodePathBlock(stored);
+    } catch (const vellumcrest_serialization_exception& refused) {
+        return refused.reason();
+    }
+    return std::string();
+}
+
+// Lets this process's address space grow by at most the given bytes more.
+bool CapAddressSpaceGrowth(std::size_t growth)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) != 0)
+            continue;
+        const rlim_t now = static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+        const rlimit cap{now + growth, now + growth};
+        return setrlimit(RLIMIT_AS, &cap) == 0;
+    }
+    return false;
+}
+
+TEST(FileIteratorPathBlock, AMalformedBlockIsRefusedWithAReasonBeforeAnyLargeAllocation)
+{
+    const std::string two_paths("/a\0/b\0", 6);
+    const Bytes stream = Deflated(two_paths);
+    // Long enough to inflate beyond the bound, so only the bound refuses it.
+    const Bytes long_stream(kMaxPathBlockLength / 1000, 0x5A);
+
+    struct Case
+    {
+        const char* what;
+        Bytes stored;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"4 GiB stated by a short stream", StoredBlock(0xFFFFFFFF, stream),
+         "path block longer than a path list may be"},
+        {"one byte over the bound", StoredBlock(kMaxPathBlockLength + 1, long_stream),
+         "path block longer than a path list may be"},
+        {"more than the stream can inflate to", StoredBlock(1 << 20, stream),
+         "path block longer than its stream can inflate to"},
+        {"no stream at all", StoredBlock(6, Bytes{}), "path block longer than its stream can inflate to"},
+        {"one byte more than the stream holds", StoredBlock(7, stream),
+         "path block does not inflate to its length"},
+        {"one byte less than the stream holds", StoredBlock(5, stream),
+         "path block does not inflate to its length"},
+        {"a truncated stream", StoredBlock(6, Bytes(stream.begin(), stream.end() - 3)),
+         "path block does not inflate to its length"},
+        {"a truncated length", Bytes{6, 0}, "path block too short"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RefusalOf(c.stored), std::string("VellumcrestFileIterator::bufferize: ") + c.reason)
+            << c.what;
+    EXPECT_EQ(DecodePathBlock(StoredBlock(6, stream)), (Strings{"/a", "/b"}));
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves address space beyond any cap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves address space beyond any cap";
+#endif
+#endif
+    // Again in a child that may not grow by a large allocation: the cases
+    // must be refused there for the same reasons.
+    EXPECT_EXIT(
+        {
+            if (!CapAddressSpaceGrowth(std::size_t{64} << 20))
+                std::_Exit(2);
+            for (const Case& c : cases)
+                if (RefusalOf(c.stored) != std::string("VellumcrestFileIterator::bufferize: ") + c.reason) {
+                    std::fprintf(stderr, "%s\n", c.what);
+                    std::_Exit(1);
+                }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

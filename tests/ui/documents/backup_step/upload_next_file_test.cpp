@@ -240,6 +240,72 @@ TEST(BackupStep, ANewFileBecomesALockedDocumentAndAHeldOneGetsAVersion)
     EXPECT_TRUE(f.Queue().IsEmpty());
 }
 
+// The request queue may refuse what the step queues: the file's requests
+// are withdrawn, the file goes into the report and the walk goes on, so the
+// run still reaches its end.
+TEST(BackupStep, ARefusedFileIsWithdrawnAndReportedAndTheWalkGoesOn)
+{
+    constexpr int kAlways = 1000;
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> files;
+        std::int32_t refused_type;
+        int refusals;
+        std::vector<std::string> reported;
+        // The type and the file of each record left queued.
+        std::vector<std::pair<std::int32_t, std::string>> queued;
+        bool run_ended;
+    } cases[] = {
+        {"a new document refused", {"new.txt", "next.txt"}, 9, 1, {"new.txt"}, {{9, "next.txt"}}, false},
+        {"a version's upload refused after its creation was queued",
+         {"held.txt", "next.txt"},
+         19,
+         1,
+         {"held.txt"},
+         {{9, "next.txt"}},
+         false},
+        {"every file refused", {"a.txt", "held.txt"}, -1, kAlways, {"a.txt", "held.txt"}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackupStepFixture f;
+        ASSERT_TRUE(f.Begin());
+        const std::vector<std::string> paths = f.MakeFiles(c.files);
+        const std::string folder = paths.front().substr(0, paths.front().rfind('/') + 1);
+        f.stored["held.txt"] = {9, true, false, 4095, false};
+        f.StartRun(paths);
+        const int descriptors = OpenDescriptorsOfUploadStep();
+        f.central->Pump().SetAdmissionRule(
+            [type = c.refused_type, left = c.refusals](const Action& action) mutable {
+                if (left == 0 || (type != -1 && action.type != type))
+                    return true;
+                --left;
+                return false;
+            });
+
+        f.doc.UploadNextFile(kBackupJob);
+        std::vector<std::string> reported;
+        for (const auto& line : f.backup.report_lines) {
+            EXPECT_EQ(line.code, Report::kStatusUnknownError);
+            reported.push_back(line.path.substr(folder.size()));
+        }
+        EXPECT_EQ(reported, c.reported);
+        std::vector<std::pair<std::int32_t, std::string>> queued;
+        for (std::size_t i = 0; i < f.Queue().Count(); ++i) {
+            const Action& action = f.Queue().At(i);
+            queued.emplace_back(action.type, QFileInfo(action.file_paths.value(0)).fileName().toStdString());
+        }
+        EXPECT_EQ(queued, c.queued);
+        EXPECT_EQ(f.backup.uploaded_reports.size(), c.run_ended ? 1u : 0u);
+        const std::vector<std::string> calls = f.order.calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "backup.StoreState"), 1);
+        // Nothing of a refused file holds it open.
+        f.central->Pump().Queue().RemoveAll();
+        EXPECT_EQ(OpenDescriptorsOfUploadStep(), descriptors);
+    }
+}
+
 TEST(BackupStep, AJobMissingFromTheBackupStateForgetsItsWalkAndGoesOn)
 {
     BackupStepFixture f;

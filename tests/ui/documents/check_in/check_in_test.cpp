@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -192,6 +196,75 @@ TEST(CheckIn, SecureDeleteWipesTheUnchangedFilesAtOnceAndLeavesTheChangedOnesToT
     EXPECT_EQ(f.Queued(kUnlockType)->object_ids, Ids{1});
     EXPECT_TRUE(f.Queued(kCreateVersionType)->upload_flag);
     EXPECT_TRUE(f.Queued(kUploadVersionType)->upload_flag);
+}
+
+TEST(CheckIn, TheUnlockQuestionComesWhenNothingChangedAndBeforeAnyFileIsWiped)
+{
+    enum class Edit { None, DroppedOut, Uploaded };
+    struct Case
+    {
+        const char* name;
+        // The budget (2) edited; DroppedOut: its newest version is still
+        // incomplete, so no upload is sent for it.
+        Edit edit;
+        bool secure_delete;
+        // Unset: no question expected.
+        std::optional<PromptAnswer> answer;
+        bool queued;
+        bool plan_wiped;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed, yes", Edit::None, false, PromptAnswer::Yes, true, false},
+        {"nothing changed, no", Edit::None, false, PromptAnswer::No, false, false},
+        // Without a change the options prompt, and its secure delete, never come.
+        {"nothing changed, secure delete chosen before, yes", Edit::None, true, PromptAnswer::Yes, true,
+         false},
+        {"nothing changed, secure delete chosen before, no", Edit::None, true, PromptAnswer::No, false,
+         false},
+        {"changed but not uploaded, secure delete", Edit::DroppedOut, true, std::nullopt, true, true},
+        {"changed but not uploaded", Edit::DroppedOut, false, std::nullopt, true, false},
+        {"changed and uploaded, secure delete", Edit::Uploaded, true, std::nullopt, true, true},
+        {"changed and uploaded", Edit::Uploaded, false, std::nullopt, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckInFixture f;
+        ASSERT_TRUE(f.Begin());
+        const QString plan = f.CheckedOut(1, "Plan.odt");
+        const QString budget = f.CheckedOut(2, "Budget.odt", "edited budget");
+        if (c.edit == Edit::DroppedOut) {
+            f.harness.engine.script.current_versions[2] = 3;
+            f.harness.engine.script.last_complete_versions[2] = 2;
+        }
+        f.ChangeCheck(c.edit == Edit::None ? std::set<std::int64_t>{} : std::set<std::int64_t>{2});
+        f.ChooseOptions({"", false, false, c.secure_delete, false, true});
+        if (c.answer)
+            f.harness.prompter.Answer(*c.answer);
+
+        // Shift held: the question is due whenever nothing changed.
+        EXPECT_EQ(f.doc.CheckIn({1, 2}, true, 0), c.queued);
+
+        EXPECT_EQ(f.PromptTexts(),
+                  c.answer ? std::vector<QString>{kNoneChangedText} : std::vector<QString>{});
+        EXPECT_EQ(f.dialogs.check_in_options_prompts.size(), c.edit == Edit::None ? 0u : 1u);
+        EXPECT_EQ(f.Wiped(plan), c.plan_wiped);
+        EXPECT_FALSE(f.Wiped(budget));
+        EXPECT_TRUE(QFile::exists(budget));
+        EXPECT_EQ(f.HasLockedWork(1), !c.plan_wiped);
+        EXPECT_EQ(f.doc.GetStateObject().HasWork(1), !c.plan_wiped);
+        EXPECT_TRUE(f.HasLockedWork(2));
+        if (!c.queued) {
+            // Both stay checked out with their work files.
+            EXPECT_TRUE(f.Queue().IsEmpty());
+            EXPECT_TRUE(f.harness.secure_deleter.queued.empty());
+            EXPECT_TRUE(QFile::exists(plan));
+            continue;
+        }
+        const Action* unlock = f.Queued(kUnlockType);
+        ASSERT_NE(unlock, nullptr);
+        EXPECT_EQ(unlock->object_ids, (c.edit == Edit::None ? Ids{1, 2} : Ids{1}));
+        EXPECT_EQ(f.Queued(kUploadVersionType) != nullptr, c.edit == Edit::Uploaded);
+    }
 }
 
 TEST(CheckIn, UntickingTheShiftBoxTurnsTheOptionOnAndQueuesTheOptionsOnce)

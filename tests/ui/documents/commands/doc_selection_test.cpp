@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace vc::test::doc_selection_test {
@@ -103,6 +104,48 @@ TEST(DocSelection, AFolderGivesItsDocumentsAndAsksAboutSubFoldersOnlyWhenItHasSo
             EXPECT_EQ(f.harness.prompter.asked()[0].text, c.question);
             EXPECT_EQ(f.harness.prompter.asked()[0].buttons, PromptButtons::YesNoCancel);
         }
+    }
+}
+
+TEST(DocSelection, WhatTheFolderHoldsAfterItsQuestionIsWhatIsSelected)
+{
+    struct Case
+    {
+        const char* name;
+        // The office at work while the sub-folder question is open.
+        std::function<void(vc::shell::CHostTreeView&)> meanwhile;
+        bool selected;
+        std::vector<std::int64_t> ids;
+    };
+    const auto empty_projects = [](vc::shell::CHostTreeView& view) {
+        for (const std::int64_t id : {1, 2, 3})
+            view.RemoveObjIDfromAllFilters(id, true);
+    };
+    const std::vector<Case> cases = {
+        {"emptied: the folder is gone", empty_projects, false, {}},
+        {"emptied, then a new document made the folder again",
+         [&empty_projects](vc::shell::CHostTreeView& view) {
+             empty_projects(view);
+             view.AddPath(4, false, {"Projects"});
+         },
+         true,
+         {4}},
+        {"one document left it",
+         [](vc::shell::CHostTreeView& view) { view.RemoveObjIDfromAllFilters(2, true); },
+         true,
+         {1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionFixture f;
+        ASSERT_TRUE(f.Begin());
+        ASSERT_TRUE(f.FocusFolder({"Projects"}));
+        f.harness.prompter.on_prompt = [&f, &c](const QString&) { c.meanwhile(f.tree.view); };
+        f.harness.prompter.Answer(PromptAnswer::Yes);
+        std::vector<std::int64_t> ids{99};
+        EXPECT_EQ(f.doc.SelectDocumentsForCommand(kCheckOut, ids), c.selected);
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(f.harness.prompter.asked().size(), 1u);
     }
 }
 

@@ -45,12 +45,13 @@ public:
         };
     }
 
-    // The dialog changes the versions' metadata and sets the roll-back target.
-    void ScriptDialog(int result, std::vector<std::uint32_t> changed, std::uint32_t target)
+    // The dialog changes the versions' metadata and sets the roll-back
+    // point (the oldest version to remove).
+    void ScriptDialog(int result, std::vector<std::uint32_t> changed, std::uint32_t point)
     {
-        dialogs.versions = [result, changed, target](DocVersionsDlgParams& params) {
+        dialogs.versions = [result, changed, point](DocVersionsDlgParams& params) {
             params.changed_versions = changed;
-            params.rollback_target = target;
+            params.rollback_point = point;
             return result;
         };
     }
@@ -148,26 +149,34 @@ TEST(Versions, ADocumentLockedHereOpensAtOnceAndKeepsItsLock)
     EXPECT_EQ(modify.completion_text, "Version metadata update complete");
 }
 
-TEST(Versions, ARollBackDropsTheChangesAboveItsTargetAndRemovesTheVersionsAboveIt)
+TEST(Versions, ARollBackRemovesThePointAndTheNewerVersionsAndDropsTheirChanges)
 {
     struct Case
     {
         const char* name;
         std::vector<std::uint32_t> changed;
-        std::uint32_t target;
+        // The oldest version the dialog has removed.
+        std::uint32_t point;
         std::vector<std::int32_t> types;
+        // The version the office is told to remove from; 0: no roll-back.
+        std::int32_t removed_from;
+        // The changed versions whose metadata is still sent.
+        std::vector<std::int32_t> sent;
     };
     const std::vector<Case> cases = {
-        {"version 3 changed", {3}, 2, {18}},
-        {"version 2 changed", {2}, 2, {17, 18}},
-        {"the target is the newest version: nothing to remove", {2}, 3, {17}},
+        {"version 3 removed, its change with it", {3}, 3, {18}, 3, {}},
+        {"version 3 removed, version 2's change kept", {2}, 3, {17, 18}, 3, {2}},
+        {"versions 2 and 3 removed, version 2's change with them", {2}, 2, {18}, 2, {}},
+        {"versions 2 and 3 removed, version 1's change kept", {1, 3}, 2, {17, 18}, 2, {1}},
+        {"a point that is no version: nothing removed", {2}, 4, {17}, 0, {2}},
+        {"the oldest version as the point would leave none: nothing removed", {2}, 1, {17}, 0, {2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VersionsFixture f;
         ASSERT_TRUE(f.Begin());
         f.harness.engine.script.locally_locked_objects.insert(kDoc);
-        f.ScriptDialog(kIdOk, c.changed, c.target);
+        f.ScriptDialog(kIdOk, c.changed, c.point);
         // The step after the lock the command took: the lock is the edit's.
         bool keep_lock = false;
         EXPECT_TRUE(f.doc.EditDocumentVersions(kDoc, false, &keep_lock));
@@ -180,15 +189,15 @@ TEST(Versions, ARollBackDropsTheChangesAboveItsTargetAndRemovesTheVersionsAboveI
             EXPECT_EQ(action.version_flag, i + 1 < c.types.size());
         }
         const Action& last = f.Queue().At(c.types.size() - 1);
+        EXPECT_EQ(last.type == 18, c.removed_from != 0);
         if (last.type == 18) {
             // The office removes the version named and every newer one.
-            EXPECT_EQ(last.version_numbers, std::vector<std::int32_t>{3});
+            EXPECT_EQ(last.version_numbers, std::vector<std::int32_t>{c.removed_from});
             EXPECT_EQ(last.start_text, "Rolling back versions...");
             EXPECT_EQ(last.completion_text, "Version rollback complete");
         }
-        if (c.types.front() == 17) {
-            EXPECT_EQ(f.Queue().At(0).version_numbers, std::vector<std::int32_t>{2});
-        }
+        if (c.types.front() == 17)
+            EXPECT_EQ(f.Queue().At(0).version_numbers, c.sent);
         EXPECT_NE(last.owner_id, 0u);
         EXPECT_EQ(f.PumpMessages(), 1u);
     }

@@ -81,9 +81,12 @@ struct DocumentFacts
     bool unsynchronized = false;
     bool incomplete_version = false;
     std::uint32_t last_complete_version = 3;
-    // The bytes of all versions, and of those not held here.
+    // The bytes of all versions, and of complete ones not held here.
     std::uint64_t versions_size = 100;
     std::uint64_t unsynchronized_size = 0;
+    // The bytes held here, when not all but the unsynchronized ones (a
+    // version another member is still uploading is neither).
+    std::optional<std::uint64_t> held_size;
     std::uint32_t flag_colour = 0;
     bool hidden = false;
     const char* name = "report.pdf";
@@ -105,6 +108,9 @@ inline void FillInfo(vellumcrest_object_info& info, std::int64_t id, const Docum
     info.last_complete_version_id = facts.last_complete_version;
     info.versions_size = facts.versions_size;
     info.unsynchronized_versions_size = facts.unsynchronized_size;
+    const std::uint64_t held = facts.held_size.value_or(facts.versions_size - facts.unsynchronized_size);
+    info.transfer_fraction =
+        facts.versions_size == 0 ? 0.0 : static_cast<double>(held) / static_cast<double>(facts.versions_size);
     if (facts.flag_colour != 0 || facts.hidden) {
         auto private_data = std::make_unique<VellumcrestDocumentPrivateData>();
         private_data->FlagColour = facts.flag_colour;

@@ -220,6 +220,16 @@ TEST_F(EnablingRules, SearchFollowsTheHiddenFiltersAndTheActiveArea)
     harness.frame.options.SetHiddenFilters({});
     doc.SetActive(false);
     EXPECT_TRUE(Enabled(C::Search));
+
+    // The Search filter current: the command shows it again only while
+    // another area is active.
+    doc.SetFilter(103, false, doc.GetCurrentFilter());
+    ASSERT_EQ(doc.GetCurrentFilter(), 103u);
+    EXPECT_TRUE(Enabled(C::Search)) << "another area is active";
+    doc.SetActive(true);
+    EXPECT_FALSE(Enabled(C::Search)) << "the documents show the search already";
+    doc.SetActive(false);
+    EXPECT_TRUE(Enabled(C::Search));
 }
 
 TEST_F(EnablingRules, PolicyFlagsGateTheirCommands)

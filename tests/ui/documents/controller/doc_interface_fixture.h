@@ -141,6 +141,8 @@ public:
     int UntrustedFile(const QString& extension, bool can_make_trusted, QWidget* /*parent*/) override
     {
         untrusted_prompts.push_back({extension, can_make_trusted});
+        if (on_untrusted)
+            on_untrusted();
         return untrusted_answer;
     }
     int EditDocFileExists(const QString& document_name, QWidget* /*parent*/) override
@@ -167,6 +169,8 @@ public:
     };
     std::vector<UntrustedPrompt> untrusted_prompts;
     int untrusted_answer = vc::shell::kResultCancel;
+    // Runs while the untrusted-file prompt is open.
+    std::function<void()> on_untrusted;
     std::vector<QString> file_exists_prompts;
     int file_exists_answer = vc::shell::kResultCancel;
     std::vector<std::int64_t> double_click_prompts;

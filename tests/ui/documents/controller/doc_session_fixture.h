@@ -30,6 +30,8 @@ public:
     std::vector<std::uint8_t> stream;
     bool has_stream = false;
     int stream_stores = 0;
+    // The chunk size of the last stream handed to a store.
+    std::uint32_t stream_chunk_size = 0;
 
     void Install(FakeEngine& engine)
     {
@@ -61,6 +63,7 @@ private:
             }
             return true;
         }
+        stream_chunk_size = source->chunk_size();
         std::vector<std::uint8_t> bytes;
         while (!source->IsEndOfData()) {
             if (!source->ProcessNextChunk()) {

@@ -73,12 +73,14 @@ TEST(DocSessionStart, NullKeyRefusedLoadAndRefusedStore)
         const char* setting;
         bool started;
         bool loads;
+        // The user hears why the session ended.
+        bool told;
     };
     const Case cases[] = {
-        {"a user without a key yet starts with a new state, nothing stored", "null key", true, false},
-        {"a refused load ends the start", "get_local_persistent_state", false, true},
+        {"a user without a key yet starts with a new state, nothing stored", "null key", true, false, false},
+        {"a refused load ends the start", "get_local_persistent_state", false, true, false},
         {"a refused store ends the start, the stored state as it was", "store_local_persistent_state", false,
-         true},
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,8 +94,11 @@ TEST(DocSessionStart, NullKeyRefusedLoadAndRefusedStore)
             f.harness.engine.script.user_answers["user_has_null_key"] = true;
         else
             f.harness.engine.script.failing_calls.insert(c.setting);
+        if (c.told)
+            f.harness.prompter.Answer(PromptAnswer::Ok);
 
         EXPECT_EQ(f.doc.Start({}), c.started);
+        EXPECT_EQ(f.harness.prompter.asked().size(), c.told ? 1u : 0u);
         EXPECT_EQ(f.doc.HasStateObject(), c.started);
         EXPECT_EQ(f.doc.IsStarted(), c.started);
         EXPECT_EQ(Called(f.harness.engine, "get_local_persistent_state"), c.loads);
@@ -102,6 +107,38 @@ TEST(DocSessionStart, NullKeyRefusedLoadAndRefusedStore)
             EXPECT_EQ(f.doc.GetStateObject().GetWorkCount(), 0);
         }
     }
+}
+
+TEST(DocSessionStart, AStoreRefusedAfterTheRestoreTellsTheUserAndWipesTheReadOnlyCopies)
+{
+    DocSessionFixture f;
+    ASSERT_TRUE(f.StartSession());
+    ASSERT_TRUE(f.doc.Start({}));
+    const QString edited = f.WorkFolder() + "edited.doc";
+    const QString viewed = f.WorkFolder() + "Team/viewed.doc";
+    WriteBytes(edited, "checked out, changed");
+    WriteBytes(viewed, "read only");
+    f.KnowDocument(1, "edited.doc", true);
+    f.KnowDocument(2, "viewed.doc", false, {"Team"});
+    f.doc.GetStateObject().AddWork(1, 4, true, edited.toStdString(), {});
+    f.doc.GetStateObject().AddWork(2, 2, false, viewed.toStdString(), {});
+    // A lost connection stores both copies with the state.
+    f.doc.SessionStateInit(true);
+    ASSERT_TRUE(f.local_state.has_stream);
+    f.doc.ResetSession();
+    QFile::remove(edited);
+    QFile::remove(viewed);
+    f.harness.secure_deleter.queued.clear();
+
+    f.harness.engine.script.failing_calls.insert("store_local_persistent_state");
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    EXPECT_FALSE(f.doc.Start({}));
+    ASSERT_EQ(f.harness.prompter.asked().size(), 1u);
+    EXPECT_TRUE(f.harness.prompter.asked()[0].text.startsWith(
+        "The session ended: the documents' state could not be stored."));
+    EXPECT_TRUE(f.Wiped(viewed));
+    EXPECT_FALSE(f.Wiped(edited)) << "its changes may be found nowhere else";
+    EXPECT_EQ(ReadBytes(edited), QByteArray("checked out, changed"));
 }
 
 TEST(DocSessionStart, ARestoreKilledByTheSessionEndEndsTheStart)

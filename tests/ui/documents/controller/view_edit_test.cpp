@@ -1,6 +1,7 @@
 // View and Edit: what each document state leads to (boxes, files, entries,
 // queued requests, launches), the automatic work files, the unsafe file
 // type prompt, and what a double click or an icon click means.
+#include "support/log_capture.h"
 #include "ui/shell/actions/action_types.h"
 #include "work_with_fixture.h"
 
@@ -736,6 +737,43 @@ TEST(UnsafeFileTypes, EachAnswerDoesWhatItSays)
         f.doc.ViewDocument(1, false, false);
 
         c.verify(f);
+    }
+}
+
+TEST(UnsafeFileTypes, MakeTrustedThatCanNoLongerBeSavedOpensTheFileWithoutTrustingIt)
+{
+    struct Case
+    {
+        const char* name;
+        // What changes while the prompt is open.
+        std::function<void(F&)> meanwhile;
+    };
+    const std::vector<Case> cases = {
+        {"a request was sent meanwhile", [](F& f) { f.harness.frame.transaction = true; }},
+        {"the session went offline",
+         [](F& f) { f.harness.frame.session_state = vc::shell::FrameSessionState::Offline; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        F f;
+        ASSERT_TRUE(f.Begin());
+        f.Know(1, {.name = "data.xyz"});
+        f.dialogs.untrusted_answer = kIdMakeTrusted;
+        f.dialogs.on_untrusted = [&f, &c] { c.meanwhile(f); };
+        const LogCapture log;
+
+        f.doc.ViewDocument(1, false, false);
+
+        ASSERT_EQ(f.dialogs.untrusted_prompts.size(), 1u);
+        EXPECT_TRUE(f.dialogs.untrusted_prompts[0].can_make_trusted);
+        for (std::size_t i = 0; i < f.Queue().Count(); ++i)
+            EXPECT_NE(f.Queue().At(i).type, vc::shell::kModifyUserOptions);
+        EXPECT_FALSE(f.harness.frame.options.IsTrustedFileType("data.xyz"));
+        EXPECT_TRUE(log.contains("CDocInterface::ViewDocument: the options cannot be changed now, the type "
+                                 "\"xyz\" stays untrusted"));
+        // The file opens as the user asked, not through the chooser.
+        EXPECT_EQ(f.Opened(), std::vector<QString>{f.WorkingName("data.xyz")});
+        EXPECT_TRUE(f.Offered().empty());
     }
 }
 

@@ -83,18 +83,23 @@ TEST(CreateDocWizard, AStrayFileAtThePathIsWipedFirst)
 
 TEST(CreateDocWizard, AnExistingDocumentsFileIsLeftAlone)
 {
-    for (const bool by_work_entry : {false, true}) {
-        SCOPED_TRACE(by_work_entry ? "another document's work file" : "a document of that name");
+    enum class Taken { ByName, ByWorkEntry, ByUploadEntry };
+    for (const Taken taken : {Taken::ByName, Taken::ByWorkEntry, Taken::ByUploadEntry}) {
+        SCOPED_TRACE(taken == Taken::ByWorkEntry     ? "another document's work file"
+                     : taken == Taken::ByUploadEntry ? "another document's upload source"
+                                                     : "a document of that name");
         CreateFixture f;
         ASSERT_TRUE(f.Begin());
         f.NewDocumentWizard("Plan.txt", "new text");
         ASSERT_TRUE(QDir().mkpath(f.WorkFolder() + "Projects"));
         const QString path = f.ProjectsPath("Plan.txt");
         WriteBytes(path, "unsaved edits");
-        if (by_work_entry) {
+        if (taken == Taken::ByWorkEntry) {
             std::string tokenized;
             ASSERT_TRUE(f.doc.GetStateObject().TokenizeWorkPath(path.toStdString(), tokenized));
             f.doc.GetStateObject().AddWork(5, 1, true, tokenized, {});
+        } else if (taken == Taken::ByUploadEntry) {
+            f.doc.GetStateObject().AddUpload(5, 2, path.toStdString(), false, false, false, 0, 0, 0);
         } else {
             f.harness.engine.script.matching_object = [](const std::vector<std::string>& parts,
                                                          std::int64_t& id) {

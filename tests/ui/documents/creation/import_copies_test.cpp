@@ -107,6 +107,45 @@ TEST(ImportCopies, ACopyNamedLikeAnotherListedFile)
     }
 }
 
+TEST(ImportCopies, AWorkingPathThatAnEntryNamesIsRefusedAndItsFileStays)
+{
+    struct Case
+    {
+        const char* name;
+        // Document 50's entry naming the path.
+        std::function<void(CDocState&, const std::string& path)> entry;
+    };
+    const std::vector<Case> cases = {
+        {"a checked-out file at a renamed document's old name",
+         [](CDocState& state, const std::string& path) { state.AddWork(50, 1, true, path, {1}); }},
+        {"a read-only copy",
+         [](CDocState& state, const std::string& path) { state.AddWork(50, 1, false, path, {1}); }},
+        {"an upload's source",
+         [](CDocState& state, const std::string& path) {
+             state.AddUpload(50, 2, path, false, false, false, 0, 0, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportFixture f;
+        ASSERT_TRUE(f.BeginImport());
+        f.ImportWizard(false);
+        const QString folder = MakeCopies(f, {"Report.doc"});
+        const QString working = f.WorkFolder() + "Projects/Report.doc";
+        doc_session_fixture::WriteBytes(working, "unsaved edits");
+        c.entry(f.doc.GetStateObject(), working.toStdString());
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+
+        EXPECT_FALSE(f.doc.ImportDirectory(folder, QString()));
+        EXPECT_EQ(f.PromptTexts(),
+                  std::vector<QString>{"A document with this name already exists in this folder."});
+        EXPECT_FALSE(f.Wiped(working));
+        EXPECT_EQ(doc_session_fixture::ReadBytes(working), "unsaved edits");
+        EXPECT_EQ(doc_session_fixture::ReadBytes(folder + "/Report.doc"), "Report.doc");
+        EXPECT_TRUE(f.CreateTexts().empty());
+    }
+}
+
 struct CopyFailure
 {
     const char* label;

@@ -12,6 +12,8 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -249,6 +251,53 @@ TEST(ActionPump, CreatedVersionNumberReplacesTheRecordsVersions)
     EXPECT_EQ(sent->version_numbers,
               (std::vector<std::int32_t>{static_cast<std::int32_t>(sent->request_id)}));
     EXPECT_FALSE(bench.harness.frame.transaction); // a document's new version keeps the window free
+}
+
+TEST(ActionPump, VersionRequestWaitsForTheObjectsTransferToEnd)
+{
+    struct Case
+    {
+        std::int32_t type;
+        bool upload;
+        const char* request;
+    };
+    const Case cases[] = {
+        {16, true, "request_create_object_version"},
+        {17, true, "request_modify_object_version_metadata"},
+        {18, true, "request_rollback_object_version"},
+        {16, false, "request_create_object_version"},
+        {17, false, "request_modify_object_version_metadata"},
+        {18, false, "request_rollback_object_version"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + (c.upload ? " behind an upload" : " behind a download"));
+        ActionPumpBench bench;
+        bench.harness.engine.script.known_objects = {5};
+        bench.harness.engine.script.object_timestamps = {{5, 40}};
+        std::set<std::int64_t>& transfers = c.upload ? bench.harness.engine.script.uploading_objects
+                                                     : bench.harness.engine.script.synchronizing_objects;
+        transfers = {5};
+        auto version = StampedRecord(c.type, 40);
+        if (c.type == 18)
+            version->version_numbers = {2};
+        bench.pump.EnqueueAction(std::move(version), true);
+        bench.pump.EnqueueAction(ActionPumpBench::StatusRecord(bench.pump.NewOwnerID()), true);
+
+        bench.pump.PumpActionsMessageHandler();
+        EXPECT_EQ(bench.Sent(), std::vector<std::string>{});
+        EXPECT_TRUE(bench.Prompts().empty());
+        EXPECT_EQ(bench.pump.Queue().CurrentAction(), nullptr);
+        ASSERT_EQ(bench.pump.Queue().Count(), 2u);
+        EXPECT_EQ(bench.pump.Queue().At(0).type, c.type);
+        // Held, not spinning: the transfer's end posts the pump again.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(bench.harness.window.messages().empty());
+
+        transfers.clear();
+        bench.pump.PumpActionsMessageHandler();
+        EXPECT_EQ(bench.Sent(), (std::vector<std::string>{c.request}));
+        EXPECT_EQ(bench.pump.Queue().Count(), 1u);
+    }
 }
 
 // --- options and disconnect records ---

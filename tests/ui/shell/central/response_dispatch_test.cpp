@@ -9,6 +9,8 @@
 
 #include <QDialog>
 
+#include <algorithm>
+
 namespace vc::test {
 namespace {
 
@@ -369,6 +371,40 @@ TEST(ResponseDispatch, ManagedUsersShowTheLogAndTellNewUsersByMailWithoutPassPhr
     ASSERT_EQ(f.harness.mail.sent.size(), 2u);
     EXPECT_TRUE(f.harness.mail.sent[0].body.contains(QStringLiteral("(contact Security Officer)")));
     EXPECT_EQ(f.harness.frame.status_messages.back(), QStringLiteral("Email sent"));
+}
+
+TEST(ResponseDispatch, TheStatusLineSaysEmailSentOnlyWhenAMessageWentOut)
+{
+    const struct
+    {
+        const char* name;
+        bool available;
+        bool refuse;
+        bool sent;
+    } cases[] = {
+        {"sent", true, false, true},
+        {"the transport refuses", true, true, false},
+        {"no e-mail program", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DispatchFixture f;
+        f.KnowObject(60, 2);
+        f.harness.mail.available = c.available;
+        f.harness.mail.refuse = c.refuse;
+        auto manage = DispatchFixture::Record(kManageUsers, 0);
+        manage->new_user_email_mode = 1;
+        auto user = std::make_unique<vellumcrest_user>();
+        user->set_username("bob");
+        user->management_state = vellumcrest_user::kCreated;
+        manage->users.push_back(std::move(user));
+        manage->temporary_passphrases.emplace_back("first temporary");
+        f.InFlight(std::move(manage), 1);
+        f.harness.prompter.Answer(PromptAnswer::Ok); // the mail's report or its failure
+        f.Respond(kSucceededIndex, 1, DispatchFixture::Payload({60}));
+        const std::vector<QString>& status = f.harness.frame.status_messages;
+        EXPECT_EQ(std::count(status.begin(), status.end(), QStringLiteral("Email sent")), c.sent ? 1 : 0);
+    }
 }
 
 TEST(ResponseDispatch, ASuccessWhosePayloadLacksWhatItsTypeNeedsFailsTheRequest)
