@@ -80,6 +80,21 @@ protected:
             std::make_unique<GeneratedContentStream>(64 * 1024, size, 5, std::move(edits)), id));
         return id;
     }
+    // Uploads `size` bytes and ends alice's session as the office stores the
+    // `chunks`-th chunk: the id of the cut upload.
+    std::int32_t upload_cut_after(Engine& alice, std::int64_t object_id, std::uint32_t version,
+                                  std::uint64_t size, int chunks)
+    {
+        int stored = 0;
+        alice.target.immediate = [&](std::int32_t code, std::int32_t) {
+            if (code == 0x1b && ++stored == chunks)
+                alice.client.stop_online();
+        };
+        const std::int32_t id = upload(alice, object_id, version, size);
+        EXPECT_TRUE(alice.wait_for_end());
+        alice.target.immediate = nullptr;
+        return id;
+    }
     struct version_summary
     {
         std::uint32_t last_complete_version_id = 0;
@@ -220,14 +235,7 @@ TEST_F(VersionUploads, AnUploadCutOffByTheSessionsEndResumesWithoutSendingAByteT
     const std::int64_t object_id = create_object(alice);
     const std::uint32_t version = create_version(alice, object_id, 0);
     // The session ends as the second chunk is stored.
-    int stored = 0;
-    alice.target.immediate = [&](std::int32_t code, std::int32_t) {
-        if (code == 0x1b && ++stored == 2)
-            alice.client.stop_online();
-    };
-    const std::int32_t first = upload(alice, object_id, version, kSize);
-    ASSERT_TRUE(alice.wait_for_end());
-    alice.target.immediate = nullptr;
+    const std::int32_t first = upload_cut_after(alice, object_id, version, kSize, 2);
     EXPECT_EQ(count_events(alice, 0x16, first), 0);
     const std::uint64_t held = office_bytes(object_id, version);
     EXPECT_EQ(held, 512 * kKiB) << "no chunk was in flight at the cut";
@@ -253,14 +261,7 @@ TEST_F(VersionUploads, AChunkThatDoesNotContinueTheOfficesBytesIsRefused)
     alice.client.unblock_notifications();
     const std::int64_t object_id = create_object(alice);
     const std::uint32_t version = create_version(alice, object_id, 0);
-    int stored = 0;
-    alice.target.immediate = [&](std::int32_t code, std::int32_t) {
-        if (code == 0x1b && ++stored == 1)
-            alice.client.stop_online();
-    };
-    upload(alice, object_id, version, 1024 * kKiB);
-    ASSERT_TRUE(alice.wait_for_end());
-    alice.target.immediate = nullptr;
+    upload_cut_after(alice, object_id, version, 1024 * kKiB, 1);
     // The office loses the stored bytes its record still counts.
     ASSERT_TRUE(IsOk(server_->store().version_chunks().remove_object(static_cast<std::uint64_t>(object_id))));
 
@@ -386,14 +387,7 @@ TEST_F(VersionUploads, ADownloadDuringAnotherMembersUploadWaitsForTheWholeVersio
     const std::int64_t object_id = create_object(alice);
     const std::uint32_t version = create_version(alice, object_id, 0);
     // alice's session ends as her second chunk is stored.
-    int stored = 0;
-    alice.target.immediate = [&](std::int32_t code, std::int32_t) {
-        if (code == 0x1b && ++stored == 2)
-            alice.client.stop_online();
-    };
-    upload(alice, object_id, version, kSize);
-    ASSERT_TRUE(alice.wait_for_end());
-    alice.target.immediate = nullptr;
+    upload_cut_after(alice, object_id, version, kSize, 2);
     const std::uint64_t held = office_bytes(object_id, version);
     ASSERT_EQ(held, 512 * kKiB);
 
