@@ -61,6 +61,14 @@ protected:
             alice, "report",
             {{"alice", vc::share_permission::kManager}, {"bob", vc::share_permission::kReader}});
     }
+    // A new engine logged in as `user`, hearing the office's notices.
+    Engine& online(const char* user)
+    {
+        Engine& logged_in = engine();
+        EXPECT_TRUE(logged_in.login(port(), user));
+        logged_in.client.unblock_notifications();
+        return logged_in;
+    }
     std::uint32_t create_version(Engine& alice, std::int64_t object_id, std::uint32_t parent)
     {
         front::VersionMetadata metadata("version");
@@ -190,9 +198,7 @@ protected:
 
 TEST_F(VersionUploads, AFullVersionAndADeltaOnItReachTheOfficeAndAnotherMember)
 {
-    Engine& alice = engine();
-    ASSERT_TRUE(alice.login(port(), "alice"));
-    alice.client.unblock_notifications();
+    Engine& alice = online("alice");
     const std::int64_t object_id = create_object(alice);
     const std::uint32_t first = create_version(alice, object_id, 0);
     const std::int32_t full = upload(alice, object_id, first, 600 * kKiB);
@@ -217,9 +223,7 @@ TEST_F(VersionUploads, AFullVersionAndADeltaOnItReachTheOfficeAndAnotherMember)
     office.insert(office.end(), delta_content.begin(), delta_content.end());
     EXPECT_TRUE(local_datastream_equals(alice, office));
 
-    Engine& bob = engine();
-    ASSERT_TRUE(bob.login(port(), "bob"));
-    bob.client.unblock_notifications();
+    Engine& bob = online("bob");
     const version_summary theirs = summary(bob, object_id);
     EXPECT_EQ(theirs.last_complete_version_id, second);
     EXPECT_FALSE(theirs.has_incomplete_version);
@@ -229,9 +233,7 @@ TEST_F(VersionUploads, AFullVersionAndADeltaOnItReachTheOfficeAndAnotherMember)
 TEST_F(VersionUploads, AnUploadCutOffByTheSessionsEndResumesWithoutSendingAByteTwice)
 {
     constexpr std::uint64_t kSize = 2048 * kKiB; // eight chunks of 256 KiB
-    Engine& alice = engine();
-    ASSERT_TRUE(alice.login(port(), "alice"));
-    alice.client.unblock_notifications();
+    Engine& alice = online("alice");
     const std::int64_t object_id = create_object(alice);
     const std::uint32_t version = create_version(alice, object_id, 0);
     // The session ends as the second chunk is stored.
@@ -256,9 +258,7 @@ TEST_F(VersionUploads, AnUploadCutOffByTheSessionsEndResumesWithoutSendingAByteT
 
 TEST_F(VersionUploads, AChunkThatDoesNotContinueTheOfficesBytesIsRefused)
 {
-    Engine& alice = engine();
-    ASSERT_TRUE(alice.login(port(), "alice"));
-    alice.client.unblock_notifications();
+    Engine& alice = online("alice");
     const std::int64_t object_id = create_object(alice);
     const std::uint32_t version = create_version(alice, object_id, 0);
     upload_cut_after(alice, object_id, version, 1024 * kKiB, 1);
@@ -328,12 +328,8 @@ TEST_F(VersionUploads, AnUploadWhoseChunkAnswerWasLostResumesAndAnotherMemberGet
 
 TEST_F(VersionUploads, AnotherMemberFollowsAnUploadsShareToItsEnd)
 {
-    Engine& bob = engine();
-    ASSERT_TRUE(bob.login(port(), "bob"));
-    bob.client.unblock_notifications();
-    Engine& alice = engine();
-    ASSERT_TRUE(alice.login(port(), "alice"));
-    alice.client.unblock_notifications();
+    Engine& bob = online("bob");
+    Engine& alice = online("alice");
     const std::int64_t object_id = create_object(alice);
     const std::uint32_t version = create_version(alice, object_id, 0);
     const std::int32_t id = upload(alice, object_id, version, 1024 * kKiB);
@@ -378,12 +374,8 @@ TEST_F(VersionUploads, AnotherMemberFollowsAnUploadsShareToItsEnd)
 TEST_F(VersionUploads, ADownloadDuringAnotherMembersUploadWaitsForTheWholeVersion)
 {
     constexpr std::uint64_t kSize = 1024 * kKiB; // four chunks of 256 KiB and a little
-    Engine& bob = engine();
-    ASSERT_TRUE(bob.login(port(), "bob"));
-    bob.client.unblock_notifications();
-    Engine& alice = engine();
-    ASSERT_TRUE(alice.login(port(), "alice"));
-    alice.client.unblock_notifications();
+    Engine& bob = online("bob");
+    Engine& alice = online("alice");
     const std::int64_t object_id = create_object(alice);
     const std::uint32_t version = create_version(alice, object_id, 0);
     // alice's session ends as her second chunk is stored.
