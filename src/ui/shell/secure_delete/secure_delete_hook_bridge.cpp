@@ -3,7 +3,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/storage/streams/vellumcrest_secure_delete_hook.h"
 #include "ui/shell/ports/secure_deleter.h"
-#include "ui/shell/secure_delete/rename_no_replace.h"
+#include "ui/shell/secure_delete/random_rename.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 
 namespace vc::shell {
 
@@ -87,23 +88,21 @@ bool SecureDeleteHookBridge::Hold(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    for (int attempt = 0; attempt < kHoldingNameAttempts; ++attempt) {
-        const std::string holding =
-            folder + kHoldingPrefix + random_.Name(kHoldingNameLength) + kHoldingSuffix;
-        const int error = RenameNoReplace(path, holding);
-        if (error == EEXIST)
-            continue;
-        if (error != 0) {
-            LogMessageFormat("EnqueueFileForSecureDelete: MoveFile failed - %s", std::strerror(error));
-            return false;
-        }
-        if (held_.empty())
-            QCoreApplication::postEvent(this, new QEvent(HandOverEvent()));
-        held_.push_back(holding);
-        return true;
+    std::string holding;
+    const int error = RenameToRandomName(path, folder + kHoldingPrefix, kHoldingNameLength, kHoldingSuffix,
+                                         kHoldingNameAttempts, random_, holding);
+    if (error == EEXIST) {
+        LogMessage("EnqueueFileForSecureDelete: no free holding name");
+        return false;
     }
-    LogMessage("EnqueueFileForSecureDelete: no free holding name");
-    return false;
+    if (error != 0) {
+        LogMessageFormat("EnqueueFileForSecureDelete: MoveFile failed - %s", std::strerror(error));
+        return false;
+    }
+    if (held_.empty())
+        QCoreApplication::postEvent(this, new QEvent(HandOverEvent()));
+    held_.push_back(std::move(holding));
+    return true;
 }
 
 void SecureDeleteHookBridge::HandOver()

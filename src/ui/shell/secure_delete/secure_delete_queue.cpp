@@ -3,7 +3,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
-#include "ui/shell/secure_delete/rename_no_replace.h"
+#include "ui/shell/secure_delete/random_rename.h"
 #include "ui/shell/secure_delete/secure_remove_directory.h"
 
 #include <cerrno>
@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vc::shell {
 
@@ -127,24 +128,23 @@ bool SecureDeleteQueue::EnqueueFile(const QString& path)
                          std::strerror(errno));
         return false;
     }
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string target = wipe_folder_ + random_.Name(kNameLength) + kWipeSuffix;
-        const int error = RenameNoReplace(source, target);
-        if (error == EEXIST)
-            continue;
-        if (error != 0) {
-            LogMessageFormat("SecureDeleteManager::EnqueueFile - MoveFile failed - %s", std::strerror(error));
-            return false;
-        }
-        {
-            const std::lock_guard<std::mutex> guard(mutex_);
-            queue_.push_back(target);
-        }
-        wake_.notify_all();
-        return true;
+    std::string target;
+    const int error =
+        RenameToRandomName(source, wipe_folder_, kNameLength, kWipeSuffix, kNameAttempts, random_, target);
+    if (error == EEXIST) {
+        LogMessage("SecureDeleteManager::EnqueueFile - no free name in the wipe folder");
+        return false;
     }
-    LogMessage("SecureDeleteManager::EnqueueFile - no free name in the wipe folder");
-    return false;
+    if (error != 0) {
+        LogMessageFormat("SecureDeleteManager::EnqueueFile - MoveFile failed - %s", std::strerror(error));
+        return false;
+    }
+    {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        queue_.push_back(std::move(target));
+    }
+    wake_.notify_all();
+    return true;
 }
 
 std::size_t SecureDeleteQueue::GetQueueCount() const

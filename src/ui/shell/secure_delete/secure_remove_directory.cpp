@@ -1,7 +1,7 @@
 #include "ui/shell/secure_delete/secure_remove_directory.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
-#include "ui/shell/secure_delete/rename_no_replace.h"
+#include "ui/shell/secure_delete/random_rename.h"
 #include "ui/shell/secure_delete/wipe_random.h"
 
 #include <cerrno>
@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace vc::shell {
@@ -74,15 +75,10 @@ std::string RenameAway(WipeRandom& random, const std::string& folder)
     const std::string parent = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
     std::string current = folder;
     for (int rename = 0; rename < kRenames; ++rename) {
-        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            const std::string candidate = parent + random.Name(kWipeNameLength);
-            const int error = RenameNoReplace(current, candidate);
-            if (error == EEXIST)
-                continue;
-            if (error == 0)
-                current = candidate;
-            break;
-        }
+        std::string moved;
+        if (RenameToRandomName(current, parent, kWipeNameLength, std::string(), kNameAttempts, random,
+                               moved) == 0)
+            current = std::move(moved);
     }
     return current;
 }
