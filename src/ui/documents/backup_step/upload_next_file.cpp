@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -240,71 +241,51 @@ void CDocInterface::UploadNextFile(std::int64_t job)
         backup.StoreState();
         backup.RefreshJob(job);
     };
-    for (;;) {
-        BackupFile next;
-        bool found = false;
-        while (!found) {
-            iterator->AdvanceIndex();
-            if (iterator->GetIndex() >= iterator->GetPathCount())
-                break;
-            const std::string& untranslated = iterator->GetCurrentFileUntranslatedPath();
-            BackupFile candidate;
-            candidate.untranslated_path = untranslated;
-            candidate.local_path = iterator->GetCurrentFileLocalPath();
-            iterator->GetCurrentFileVellumcrestPath(candidate.folders, candidate.name);
-            std::vector<std::string> unique_id_parts;
-            VellumcrestDocument::BuildUniqueIDFolders(candidate.name, candidate.folders, unique_id_parts);
-            // A failed lookup would leave the run without an end: the file is
-            // reported and the walk goes on.
-            if (!ports_.engine.make_object_unique_id(candidate.unique_id, unique_id_parts) ||
-                !ports_.engine.fetch_matching_object_unique_id(candidate.unique_id, candidate.document)) {
-                report(untranslated, Report::kStatusUnknownError);
-                continue;
-            }
-            if (candidate.document != 0) {
-                vellumcrest_object_info info;
-                if (!FetchObjectInfo(info, true, candidate.document, kBackupTargetMask)) {
-                    report(untranslated, Report::kStatusDocumentAccessFailed);
-                    continue;
-                }
-                // Only the holder of the document's lock on this computer may add a version.
-                if (!info.get_is_locked_locally()) {
-                    report(untranslated, Report::kStatusDocumentNotLocked);
-                    continue;
-                }
-                if (info.get_is_unsynchronized()) {
-                    report(untranslated, Report::kStatusContentNotDownloaded);
-                    continue;
-                }
-                if ((info.get_current_user_permissions() & kVersionUploadPermission) == 0) {
-                    report(untranslated, Report::kStatusDocumentAccessFailed);
-                    continue;
-                }
-                candidate.timestamp = info.timestamp;
-                candidate.current_version = info.current_version_id;
-            } else {
-                // A new document's share list is made against the current users.
-                std::unique_ptr<vellumcrest_user_info> users;
-                if (!ports_.engine.get_local_users_info(users) || users == nullptr) {
-                    report(untranslated, Report::kStatusUnknownError);
-                    continue;
-                }
-                candidate.users_timestamp = users->get_newest_user_timestamp();
-            }
-            std::uint32_t code = Report::kStatusFileAccessFailed;
-            candidate.file = OpenBackupFile(candidate.local_path, candidate.size, code);
-            if (!candidate.file.is_open()) {
-                report(untranslated, code);
-                continue;
-            }
-            next = std::move(candidate);
-            found = true;
+    // Fills in the walk's current file: nothing when it is ready to be
+    // stored, else the code that passes it over in the run report.
+    const auto prepare = [&](BackupFile& file) -> std::optional<std::uint32_t> {
+        file.untranslated_path = iterator->GetCurrentFileUntranslatedPath();
+        file.local_path = iterator->GetCurrentFileLocalPath();
+        iterator->GetCurrentFileVellumcrestPath(file.folders, file.name);
+        std::vector<std::string> unique_id_parts;
+        VellumcrestDocument::BuildUniqueIDFolders(file.name, file.folders, unique_id_parts);
+        // A failed lookup would leave the run without an end: the file is
+        // reported and the walk goes on.
+        if (!ports_.engine.make_object_unique_id(file.unique_id, unique_id_parts) ||
+            !ports_.engine.fetch_matching_object_unique_id(file.unique_id, file.document))
+            return Report::kStatusUnknownError;
+        if (file.document != 0) {
+            vellumcrest_object_info info;
+            if (!FetchObjectInfo(info, true, file.document, kBackupTargetMask))
+                return Report::kStatusDocumentAccessFailed;
+            // Only the holder of the document's lock on this computer may add a version.
+            if (!info.get_is_locked_locally())
+                return Report::kStatusDocumentNotLocked;
+            if (info.get_is_unsynchronized())
+                return Report::kStatusContentNotDownloaded;
+            if ((info.get_current_user_permissions() & kVersionUploadPermission) == 0)
+                return Report::kStatusDocumentAccessFailed;
+            file.timestamp = info.timestamp;
+            file.current_version = info.current_version_id;
+        } else {
+            // A new document's share list is made against the current users.
+            std::unique_ptr<vellumcrest_user_info> users;
+            if (!ports_.engine.get_local_users_info(users) || users == nullptr)
+                return Report::kStatusUnknownError;
+            file.users_timestamp = users->get_newest_user_timestamp();
         }
-        if (!found) {
-            store_reports();
-            state_->FileIteratorChanged(iterator_id);
-            backup.UploadRunReport(job);
-            return;
+        std::uint32_t code = Report::kStatusFileAccessFailed;
+        file.file = OpenBackupFile(file.local_path, file.size, code);
+        if (!file.file.is_open())
+            return code;
+        return std::nullopt;
+    };
+    for (iterator->AdvanceIndex(); iterator->GetIndex() < iterator->GetPathCount();
+         iterator->AdvanceIndex()) {
+        BackupFile next;
+        if (const std::optional<std::uint32_t> passed_over = prepare(next)) {
+            report(next.untranslated_path, *passed_over);
+            continue;
         }
         if (QueueBackupFile(ports_.central.Pump(), ports_.frame.GetUserOptions(), GetCurrentUserName(), job,
                             next)) {
@@ -312,10 +293,13 @@ void CDocInterface::UploadNextFile(std::int64_t job)
             state_->FileIteratorChanged(iterator_id);
             return;
         }
-        // What the file queued is withdrawn; the run must still end, so
-        // the file is reported and the walk goes on.
+        // What the file queued is withdrawn; the run must still end, so the
+        // file is reported and the walk goes on.
         LogMessageFormat("CDocInterface::UploadNextFile: the request queue refused the backup of %s",
                          next.local_path.c_str());
         report(next.untranslated_path, Report::kStatusUnknownError);
     }
+    store_reports();
+    state_->FileIteratorChanged(iterator_id);
+    backup.UploadRunReport(job);
 }
