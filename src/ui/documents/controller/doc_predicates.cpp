@@ -67,9 +67,8 @@ bool CDocInterface::CanRemoveLocalCopy(const vellumcrest_object_info& info, bool
     // Some version data is held here, and no working copy stands on it. The
     // size still to download leaves out a version another member is still
     // uploading, so it says nothing about what is held: the share held does.
-    const bool possible = !info.get_is_synchronizing() && info.get_versions_size() != 0 &&
-                          info.transfer_fraction > 0.0 && !info.get_is_uploading() &&
-                          (state_ == nullptr || !state_->HasWork(id));
+    const bool possible = !info.get_is_synchronizing() && info.transfer_fraction > 0.0 &&
+                          !info.get_is_uploading() && (state_ == nullptr || !state_->HasWork(id));
     return possible == wanted;
 }
 
