@@ -67,21 +67,30 @@ protected:
                                               const share_entries& members)
     {
         constexpr std::uint32_t kMessageKind = 2;
+        return create_locked_object(alice, name, members, kMessageKind);
+    }
+
+    // As create_locked_message, for an object of any kind (its first
+    // version's value is the kind too), waiting `rounds` of 10 ms at most.
+    static std::int64_t create_locked_object(Engine& alice, const std::string& name,
+                                             const share_entries& members, std::uint32_t kind,
+                                             int rounds = 1000)
+    {
         front::Header header(name);
         front::Metadata metadata("metadata");
         vellumcrest_client::create_parameters parameters(1);
         auto& p = parameters[0];
         p.user_directory_timestamp = kOfficeKeyTimestamp;
-        p.object_kind = kMessageKind;
+        p.object_kind = kind;
         p.lock_after_creation = true;
         p.header = &header;
         p.metadata = &metadata;
         p.unique_id.reset();
         p.share_list = make_share_list(members);
-        p.first_version_value = kMessageKind;
+        p.first_version_value = kind;
         std::int32_t id = -1;
         EXPECT_TRUE(alice.client.enqueue_create_objects(parameters, id));
-        const auto created = wait_request_event(alice, 0x11, id);
+        const auto created = wait_request_event(alice, 0x11, id, rounds);
         return created && !created->object_ids.empty() ? created->object_ids[0] : 0;
     }
 

@@ -46,22 +46,7 @@ class ReconstructionOverOffice : public EndToEnd
 protected:
     std::int64_t CreateDocument(Engine& alice)
     {
-        front::Header header("report");
-        front::Metadata metadata("metadata");
-        vellumcrest_client::create_parameters parameters(1);
-        auto& p = parameters[0];
-        p.user_directory_timestamp = kOfficeKeyTimestamp;
-        p.object_kind = kDocument;
-        p.lock_after_creation = true;
-        p.header = &header;
-        p.metadata = &metadata;
-        p.unique_id.reset();
-        p.share_list = make_share_list({{"alice", 4095}});
-        p.first_version_value = kDocument;
-        std::int32_t id = -1;
-        EXPECT_TRUE(alice.client.enqueue_create_objects(parameters, id));
-        const auto created = wait_request_event(alice, 0x11, id, 3000);
-        return created && !created->object_ids.empty() ? created->object_ids[0] : 0;
+        return create_locked_object(alice, "report", {{"alice", 4095}}, kDocument, 3000);
     }
 
     std::uint32_t UploadVersion(Engine& alice, std::int64_t object_id, std::uint32_t parent,
