@@ -23,6 +23,7 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace vc::app {
 namespace {
@@ -167,12 +168,20 @@ TEST(ClientApp, TheAboutBoxShowsTheVersionTheBuildStampTheLinksAndTheLegalText)
 
 TEST(ClientAppDeathTest, AFatalErrorIsReportedInTheLogFile)
 {
-    test::TempDir dir;
-    const QString folder = QString::fromStdString(dir.path().string());
+    // The child runs this test again in a process of its own: a forked one
+    // would wait for ever on the painting threads an earlier test started.
+    // It finds this test's folder in the environment.
+    constexpr const char* kFolderVariable = "VC_FATAL_LOG_TEST_FOLDER";
+    std::optional<test::TempDir> dir;
+    QString folder = qEnvironmentVariable(kFolderVariable);
+    if (folder.isEmpty()) {
+        dir.emplace();
+        folder = QString::fromStdString(dir->path().string());
+        qputenv(kFolderVariable, folder.toUtf8());
+    }
     WriteLastProfile(folder);
-    // A forked child writes into this test's folder, which a re-executed one would not know.
     const std::string style = GTEST_FLAG_GET(death_test_style);
-    GTEST_FLAG_SET(death_test_style, "fast");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             test::ScriptedPrompter prompter;
@@ -182,6 +191,7 @@ TEST(ClientAppDeathTest, AFatalErrorIsReportedInTheLogFile)
         },
         ::testing::ExitedWithCode(255), "");
     GTEST_FLAG_SET(death_test_style, style);
+    qunsetenv(kFolderVariable);
 
     QFile file(folder + "/vellumcrest_log.txt");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
