@@ -4,7 +4,6 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/ports/prompter.h"
-#include "ui/components/ports/wait_cursor.h"
 #include "ui/components/treelist/sec_tree_defs.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/security/key_signing/key_signing_flow.h"
@@ -132,7 +131,8 @@ void CKeySigningDialog::OnSignKey()
     vellumcrest_user* selected = tree_->UserOf(tree_->GetCurrentItem());
     if (selected == nullptr)
         return;
-    const WaitCursor wait(session_.GetWaitIndicator());
+    // No wait cursor over the questions: the signing flow shows it only
+    // while the engine signs.
     const QString caption = QString::fromLatin1(kKeySigningMessageCaption);
     Prompter& prompter = session_.GetPrompter();
     if (QString::fromStdString(selected->get_username()) == user_name_) {

@@ -8,7 +8,6 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/ports/prompter.h"
-#include "ui/components/ports/wait_cursor.h"
 #include "ui/components/treelist/sec_tree_defs.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/security/key_signing/key_signing_flow.h"
@@ -212,7 +211,8 @@ void CKeySigningOnDemandDialog::OnSignKey()
     vellumcrest_user* selected = tree_->UserOf(tree_->GetCurrentItem());
     if (selected == nullptr)
         return;
-    const WaitCursor wait(session_.GetWaitIndicator());
+    // No wait cursor over the questions: the signing flow shows it only
+    // while the engine signs.
     if (QString::fromStdString(selected->get_username()) == session_.GetCurrentUserName()) {
         session_.GetPrompter().Prompt(this, QString::fromLatin1(kOwnKeySelfSignedText),
                                       QString::fromLatin1(kKeySigningMessageCaption), PromptIcon::Information,
