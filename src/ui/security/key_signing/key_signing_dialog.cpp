@@ -43,27 +43,30 @@ void CKeySigningDialog::BuildControls()
     constexpr int kButtonWidth = 105;
 
     setWindowTitle(QStringLiteral("Vellumcrest - Key Signing"));
-    auto* prompt = new QLabel(
+    constexpr QRect kPromptPlace(7, 7, kLeftWidth, 32);
+    prompt_ = AddPrompt(
+        *this,
         QStringLiteral("To establish trust with a user, examine the user's fingerprint and then sign the "
                        "user's key."),
-        this);
-    prompt->setWordWrap(true);
-    prompt->setGeometry(7, 7, kLeftWidth, 32);
-    tree_ = AddKeySigningTree(*this, users_, session_, QRect(7, 44, kLeftWidth, 272));
-    flat_list_ = AddFlatListBox(*this, QRect(7, 322, kLeftWidth, 20));
+        kPromptPlace);
+    // What the text needs beyond its designed lines moves everything below it.
+    const int grown = prompt_->height() - kPromptPlace.height();
+    tree_ = AddKeySigningTree(*this, users_, session_, QRect(7, 44 + grown, kLeftWidth, 272));
+    flat_list_ = AddFlatListBox(*this, QRect(7, 322 + grown, kLeftWidth, 20));
 
-    ok_ = AddButton(this, kIdOk, QStringLiteral("OK"), QRect(kButtonLeft, 44, kButtonWidth, 24));
+    ok_ = AddButton(this, kIdOk, QStringLiteral("OK"), QRect(kButtonLeft, 44 + grown, kButtonWidth, 24));
     ok_->setDefault(true);
-    auto* cancel =
-        AddButton(this, kIdCancel, QStringLiteral("Cancel"), QRect(kButtonLeft, 74, kButtonWidth, 24));
-    auto* help = AddButton(this, kIdHelp, QStringLiteral("Help"), QRect(kButtonLeft, 104, kButtonWidth, 24));
+    auto* cancel = AddButton(this, kIdCancel, QStringLiteral("Cancel"),
+                             QRect(kButtonLeft, 74 + grown, kButtonWidth, 24));
+    auto* help =
+        AddButton(this, kIdHelp, QStringLiteral("Help"), QRect(kButtonLeft, 104 + grown, kButtonWidth, 24));
     details_ = AddButton(this, kIdKeySigningDetails, QStringLiteral("&Details..."),
-                         QRect(kButtonLeft, 144, kButtonWidth, 24));
+                         QRect(kButtonLeft, 144 + grown, kButtonWidth, 24));
     fingerprint_ = AddButton(this, kIdKeySigningFingerprint, QStringLiteral("&Fingerprint..."),
-                             QRect(kButtonLeft, 174, kButtonWidth, 24));
+                             QRect(kButtonLeft, 174 + grown, kButtonWidth, 24));
     sign_key_ = AddButton(this, kIdSignKey, QStringLiteral("&Sign Key..."),
-                          QRect(kButtonLeft, 204, kButtonWidth, 24));
-    resize(460, 350);
+                          QRect(kButtonLeft, 204 + grown, kButtonWidth, 24));
+    FitAroundControls(*this, QSize(460, 350 + grown), 7);
     help->setEnabled(ProgramUsersGuide().IsAvailable());
 
     connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
@@ -94,10 +97,9 @@ void CKeySigningDialog::OnInitDialog()
     UpdateUserButtons();
     ok_->setEnabled(false);
 
-    AddControl(tree_, {0, 0, 1, 1});
-    AddControl(flat_list_, {0, 1, 0, 1});
-    for (int id : {kIdOk, kIdCancel, kIdHelp, kIdKeySigningDetails, kIdKeySigningFingerprint, kIdSignKey})
-        AddControl(id, {0, 1, 0, 1});
+    AnchorKeySigningControls(
+        *this, *prompt_, *tree_, *flat_list_,
+        {kIdOk, kIdCancel, kIdHelp, kIdKeySigningDetails, kIdKeySigningFingerprint, kIdSignKey});
     LoadPlacement(parentWidget() != nullptr ? parentWidget() : this,
                   QString::fromLatin1(kKeySigningSettingsSection),
                   QString::fromLatin1(kKeySigningPlacementEntry));
