@@ -21,5 +21,21 @@ public:
     bool Open(const QUrl& url, int show_command) override;
 };
 
-// The opener links use when none is given (the desktop's).
+// The opener links use when none is given (the desktop's, or the one a
+// ScopedDefaultLinkOpener put in its place).
 LinkOpener& DefaultLinkOpener();
+
+// While it lives, DefaultLinkOpener answers the given opener: links opened
+// meanwhile without an opener of their own go to it (tests record them). The
+// opener must outlive the scope.
+class ScopedDefaultLinkOpener
+{
+public:
+    explicit ScopedDefaultLinkOpener(LinkOpener& opener);
+    ~ScopedDefaultLinkOpener();
+    ScopedDefaultLinkOpener(const ScopedDefaultLinkOpener&) = delete;
+    ScopedDefaultLinkOpener& operator=(const ScopedDefaultLinkOpener&) = delete;
+
+private:
+    LinkOpener* previous_;
+};

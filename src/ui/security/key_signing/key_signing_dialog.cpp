@@ -71,8 +71,9 @@ void CKeySigningDialog::BuildControls()
 
     connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(help, &QPushButton::clicked, this,
-            [this] { OpenUsersGuide(this, ProgramUsersGuide(), &session_.GetPrompter()); });
+    connect(help, &QPushButton::clicked, this, [this] {
+        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::Connecting, &session_.GetPrompter());
+    });
     connect(details_, &QPushButton::clicked, this, [this] {
         if (tree_->IsUserItem(tree_->GetCurrentItem()))
             tree_->DoUserDetailsDialog(tree_->GetCurrentItem());

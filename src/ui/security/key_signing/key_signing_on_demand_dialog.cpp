@@ -123,8 +123,9 @@ void CKeySigningOnDemandDialog::BuildControls()
     connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     connect(ignore, &QPushButton::clicked, this, [this] { OnIgnore(); });
-    connect(help, &QPushButton::clicked, this,
-            [this] { OpenUsersGuide(this, ProgramUsersGuide(), &session_.GetPrompter()); });
+    connect(help, &QPushButton::clicked, this, [this] {
+        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::Connecting, &session_.GetPrompter());
+    });
     connect(remove_, &QPushButton::clicked, this, [this] { OnRemove(); });
     connect(remove_all_, &QPushButton::clicked, this, [this] { OnRemoveAll(); });
     connect(details_, &QPushButton::clicked, this, [this] {

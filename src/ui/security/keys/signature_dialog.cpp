@@ -102,8 +102,9 @@ CSignatureDialog::CSignatureDialog(QWidget* parent, SecuritySession& session, co
     setFixedSize(370, 322);
 
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(help, &QPushButton::clicked, this,
-            [this] { OpenUsersGuide(this, ProgramUsersGuide(), &session_.GetPrompter()); });
+    connect(help, &QPushButton::clicked, this, [this] {
+        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::Connecting, &session_.GetPrompter());
+    });
     connect(fingerprint_, &QPushButton::clicked, this,
             [this] { DoHeldSignerFingerprintDialog(session_, this, signer_, signature_.key_index); });
 }

@@ -19,7 +19,7 @@ enum class UpdateRule {
     BackupJob,      // always disabled in the window's update
     AlwaysEnabled,  // Status Window and the framework's commands
     WhenLogPath,    // Error Log: enabled while a trace-log path exists
-    WhenUsersGuide, // Help Topics and User's Guide: enabled while the build names a guide
+    WhenUsersGuide, // Help Topics and User's Guide: enabled while the help pages (or a web guide) are there
 };
 
 // Whose enabling test the router repeats before it acts.

@@ -71,7 +71,7 @@ VersionDialogBase::VersionDialogBase(vc::shell::EnginePort& engine, QWidget* par
     connect(cancel_, &QPushButton::clicked, this, [this] { OnCancel(); });
     auto* help = new QPushButton(tr("Help"), this);
     SetControlId(help, kIdDialogHelp);
-    ConnectHelpButton(*help);
+    ConnectHelpButton(*help, nullptr, HelpTopic::Connecting);
 
     buttons_->addWidget(update);
     buttons_->addStretch();

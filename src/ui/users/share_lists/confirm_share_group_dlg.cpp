@@ -90,8 +90,9 @@ void CConfirmShareGroupDlg::BuildControls()
 
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(help, &QPushButton::clicked, this,
-            [this] { OpenUsersGuide(this, ProgramUsersGuide(), &session_.GetPrompter()); });
+    connect(help, &QPushButton::clicked, this, [this] {
+        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::Documents, &session_.GetPrompter());
+    });
     connect(verify_, &QPushButton::clicked, this, [this] { OnVerify(); });
     connect(permission_, &QPushButton::clicked, this,
             [this] { ShowPermissionMenu(permission_->mapToGlobal(permission_->rect().topRight())); });

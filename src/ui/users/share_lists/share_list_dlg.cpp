@@ -138,8 +138,9 @@ void CShareListDlg::BuildControls(const QString& prompt)
 
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(help, &QPushButton::clicked, this,
-            [this] { OpenUsersGuide(this, ProgramUsersGuide(), &session_.GetPrompter()); });
+    connect(help, &QPushButton::clicked, this, [this] {
+        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::Documents, &session_.GetPrompter());
+    });
     connect(details_, &QPushButton::clicked, this, [this] {
         tree_->DoUserDetailsDialog(tree_->GetCurrentItem());
         UpdateUserButtons();
