@@ -102,7 +102,7 @@ CMainFrame::CMainFrame(std::function<void(int command_id)> run_command, QWidget*
     status_bar_->SetConnectionState(shell::ConnectionDisplay::Disconnected, {});
     status_bar_->SetStatusMenuHandler([this](const QPoint& global) { ShowStatusPopupMenu(global); });
     setStatusBar(status_bar_);
-    resize(kMinimumWidth, 560);
+    resize(kMinimumWidth, kFirstStartHeight);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -290,6 +290,18 @@ QRect CMainFrame::PlacedRect(const QRect& stored, const QRect& screen, int show_
     return placed;
 }
 
+QRect CMainFrame::FirstStartRect(const QRect& screen)
+{
+    if (screen.isEmpty())
+        return QRect(0, 0, kMinimumWidth, kFirstStartHeight);
+    const auto share = [](int length) { return static_cast<int>(length * kFirstStartScreenShare); };
+    const QSize size(std::min(std::max(share(screen.width()), kMinimumWidth), screen.width()),
+                     share(screen.height()));
+    QRect placed(QPoint(), size);
+    placed.moveCenter(screen.center());
+    return placed;
+}
+
 bool CMainFrame::ParseWindowPosition(const QString& text, QRect& rect, int& show_command)
 {
     const QStringList fields = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -332,6 +344,8 @@ void CMainFrame::ShowWindowWithPlacement(int show_command)
         const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
         setGeometry(PlacedRect(stored, area, stored_command));
         show_command = stored_command;
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+        setGeometry(FirstStartRect(screen->availableGeometry()));
     }
     if (const std::optional<QByteArray> bars =
             settings.GetProfileBinary(kBarsSection, QStringLiteral("State")))

@@ -37,6 +37,10 @@ class CMainFrame : public VellumcrestFrameWnd, public shell::FrameWindowPort, pu
 
 public:
     static constexpr int kMinimumWidth = 780;
+    // The share of the screen's available width and height a first start takes.
+    static constexpr double kFirstStartScreenShare = 0.85;
+    // The height the window is made with, before it knows its screen.
+    static constexpr int kFirstStartHeight = 560;
     static constexpr int kShowNormal = 1;
     static constexpr int kShowMinimized = 2;
     static constexpr int kShowMaximized = 3;
@@ -55,6 +59,11 @@ public:
     // The stored placement made usable: at least kMinimumWidth wide and moved
     // onto the screen's available area (a maximised window keeps its rectangle).
     static QRect PlacedRect(const QRect& stored, const QRect& screen, int show_command);
+    // Where a window with no stored placement starts: most of the screen's
+    // available area, centred, at least kMinimumWidth wide where the screen
+    // has room for it, so that the tree's, the list's and the status bar's
+    // texts read at the default proportions.
+    static QRect FirstStartRect(const QRect& screen);
     // "Main Window Position" as the window writes it: top, left, bottom and
     // right (inclusive), then the show command (kShow when missing). False
     // for a text without a rectangle, which leaves both untouched.
@@ -63,7 +72,7 @@ public:
     // the last session stored: the placement from "Main Window Settings"/
     // "Main Window Position" (its show command replaces the given one) and
     // the bars from "Main Window Settings/Control Bars"/"State"; without a
-    // stored position the window keeps its default size.
+    // stored position the window takes FirstStartRect of the screen.
     void ShowWindowWithPlacement(int show_command);
 
     // "Vellumcrest - user - office" while a user is known, else "Vellumcrest".

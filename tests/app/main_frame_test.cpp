@@ -136,6 +136,28 @@ TEST(MainFrame, PlacementKeepsTheWindowWideEnoughAndOnTheScreen)
     }
 }
 
+TEST(MainFrame, AFirstStartTakesMostOfTheScreenCentredAndWideEnoughWhereItFits)
+{
+    struct Case
+    {
+        const char* name;
+        QRect screen;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {"a large screen", QRect(0, 0, 1920, 1040), QRect(144, 78, 1632, 884)},
+        {"a second screen to the right", QRect(1920, 0, 1280, 1000), QRect(2016, 75, 1088, 850)},
+        {"a screen where a share is too narrow", QRect(0, 0, 800, 600), QRect(10, 45, 780, 510)},
+        {"a screen narrower than the least width", QRect(0, 0, 640, 480), QRect(0, 36, 640, 408)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect placed = CMainFrame::FirstStartRect(c.screen);
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_TRUE(c.screen.contains(placed));
+    }
+}
+
 TEST(MainFrame, TitleNamesTheUserAndOfficeWhileOneIsKnown)
 {
     CMainFrame frame([](int) {});

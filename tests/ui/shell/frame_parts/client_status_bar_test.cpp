@@ -1,14 +1,19 @@
 // The main window's status bar: what each connection state shows and clears,
 // the blinking of a running transaction, the byte counts in the user's
-// locale, the progress strips and the status menu click.
+// locale, the progress strips, the status menu click, and long texts that
+// leave the window's width alone.
 #include "ui/shell/frame_parts/client_status_bar.h"
 
+#include "ui/shell/frame_parts/status_pane.h"
+
 #include <QLocale>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -261,6 +266,66 @@ TEST_F(ShownStatusBar, EitherButtonOnTheConnectionPaneOpensTheStatusMenuThereAnd
             EXPECT_EQ(menus_[0], bar_.mapToGlobal(bar_.PaneRect(5).center()));
         }
     }
+}
+
+TEST(ClientStatusBar, LongTextsAreCutToTheirPanesAndLeaveTheWindowsWidthAlone)
+{
+    const QString long_text = QStringLiteral("Synchronizing Document and Message Changes... ").repeated(4);
+    const struct
+    {
+        int pane;
+        std::function<void(CClientStatusBar&)> write;
+    } cases[] = {
+        {0, [&](CClientStatusBar& bar) { bar.SetPaneText(0, long_text); }},
+        {1, [&](CClientStatusBar& bar) { bar.SetPaneText(1, long_text); }},
+        {3, [](CClientStatusBar& bar) { bar.SetSentText(false, 4294967295u); }},
+        {5, [&](CClientStatusBar& bar) { bar.SetConnectionState(ConnectionDisplay::Online, long_text); }},
+        {6, [&](CClientStatusBar& bar) { bar.SetPaneText(6, long_text); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pane);
+        QMainWindow window;
+        auto* bar = new CClientStatusBar(&window);
+        window.setStatusBar(bar);
+        window.resize(780, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const int empty_minimum = bar->minimumSizeHint().width();
+
+        c.write(*bar);
+        QCoreApplication::processEvents();
+        // A picture that comes lays the bar out again, as changes of state do.
+        bar->SetPaneIcon(CClientStatusBar::kSecureDeletePane, StatusIcon::SecureDeleteIdle);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(window.width(), 780) << "the window keeps the width it was given";
+        EXPECT_LE(bar->minimumSizeHint().width(), empty_minimum);
+        const QString written = bar->PaneText(c.pane);
+        const StatusPane* pane = bar->findChildren<StatusPane*>(Qt::FindDirectChildrenOnly)[c.pane];
+        EXPECT_NE(pane->ShownText(), written) << "cut to the pane";
+        EXPECT_TRUE(pane->ShownText().endsWith(QChar(0x2026))) << pane->ShownText().toStdString();
+        EXPECT_LE(pane->fontMetrics().horizontalAdvance(pane->ShownText()), bar->PaneRect(c.pane).width());
+    }
+}
+
+TEST(ClientStatusBar, ACutTextComesBackWholeWhenItsPaneGrows)
+{
+    QMainWindow window;
+    auto* bar = new CClientStatusBar(&window);
+    window.setStatusBar(bar);
+    window.resize(780, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString text = QStringLiteral("Document modified by alice: Survey of the year.txt");
+    bar->SetPaneText(0, text);
+    const StatusPane* message = bar->findChildren<StatusPane*>(Qt::FindDirectChildrenOnly)[0];
+    ASSERT_NE(message->ShownText(), text);
+
+    window.resize(1600, 300);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(message->ShownText(), text);
+    EXPECT_EQ(bar->PaneText(0), text);
 }
 
 } // namespace
