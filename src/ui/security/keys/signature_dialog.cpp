@@ -51,6 +51,15 @@ SignatureCheck ShareGroupSignatureCheck(vc::shell::EnginePort& engine, std::stri
     };
 }
 
+SignatureCheck ShareGroupRecordSignatureCheck(vc::shell::EnginePort& engine,
+                                              const vellumcrest_share_groups& groups, std::int32_t index)
+{
+    return [&engine, &groups, index] {
+        bool verified = false;
+        return engine.verify_share_group_record_signature(groups, index, verified) && verified;
+    };
+}
+
 CSignatureDialog::CSignatureDialog(QWidget* parent, SecuritySession& session, const QString& note,
                                    const vellumcrest_user& signer,
                                    const vellumcrest_digital_signature& signature, SignatureCheck check)

@@ -230,11 +230,11 @@ void CConfirmShareGroupDlg::OnVerify()
                                       PromptButtons::Ok);
         return;
     }
-    const std::string& group_name =
-        share_groups_->get_share_groups()[static_cast<std::size_t>(group_index_)]->get_name();
+    // The record shown may be a working copy that differs from what is
+    // stored under the group's name: the check is of what the user sees.
     vc::security::CSignatureDialog dialog(
         this, session_, QString::fromLatin1(kGroupSignatureNote), *signer, signature,
-        vc::security::ShareGroupSignatureCheck(session_.Engine(), group_name));
+        vc::security::ShareGroupRecordSignatureCheck(session_.Engine(), *share_groups_, group_index_));
     dialog.DoModal();
 }
 
