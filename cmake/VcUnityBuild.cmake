@@ -211,7 +211,9 @@ set(VC_UNITY_ALONE
     tests/ui/documents/controller/doc_interface_test.cpp
     tests/ui/security/office_options_vectors_test.cpp
     tests/ui/shell/central/working_file_name_test.cpp
-    tests/ui/shell/connect/connect_validation_test.cpp)
+    tests/ui/shell/connect/connect_validation_test.cpp
+    src/ui/components/shell/desktop_handlers.cpp
+    tests/end_to_end/program_documents/opening_and_menus_test.cpp)
 
 # Every folder of the build below (and with) the given one.
 function(vc_build_folders out folder)
