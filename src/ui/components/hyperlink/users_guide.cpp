@@ -65,9 +65,9 @@ void OpenUsersGuide(QWidget* parent, const UsersGuide& guide, Prompter* prompter
     if (OpenLinkSucceeded(result))
         return;
     if (prompter != nullptr)
-        ShowOpenLinkError(parent, result, *prompter);
+        ShowOpenLinkError(parent, result, guide.Address(), *prompter);
     else
-        ShowOpenLinkError(parent, result);
+        ShowOpenLinkError(parent, result, guide.Address());
 }
 
 void ConnectHelpButton(QPushButton& button, Prompter* prompter)
