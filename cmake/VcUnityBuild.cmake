@@ -219,7 +219,9 @@ set(VC_UNITY_ALONE
     tests/ui/shell/connect/connect_validation_test.cpp
     src/ui/components/dialogs/dialog_placement.cpp
     tests/ui/components/dialogs/dialog_placement_test.cpp
-    tests/end_to_end/program_documents/dialog_placement_test.cpp)
+    tests/end_to_end/program_documents/dialog_placement_test.cpp
+    src/ui/components/shell/desktop_handlers.cpp
+    tests/end_to_end/program_documents/opening_and_menus_test.cpp)
 
 # Every folder of the build below (and with) the given one.
 function(vc_build_folders out folder)

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace vc::app {
@@ -85,6 +86,11 @@ constexpr std::initializer_list<ToolButton> kToolBar{
     {kSeparator, nullptr},
     {32780, "Start a new chat"}};
 
+QString ToQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 bool IsNewDocumentRow(const shell::CommandRow& row)
 {
     return row.id >= shell::kFirstNewDocumentCommand && row.id <= shell::kLastNewDocumentCommand;
@@ -118,7 +124,11 @@ QAction* CMainFrame::AddCommand(QWidget* host, int command_id)
     const shell::CommandRow* row = shell::FindCommandRow(command_id);
     if (row == nullptr || row->text == nullptr || row->text[0] == '\0' || actions_.contains(command_id))
         return nullptr;
-    auto* action = new QAction(QString::fromUtf8(row->text), host);
+    const shell::CommandLabel texts = shell::CommandLabelOf(row->text);
+    auto* action = new QAction(ToQString(texts.label), host);
+    // Shown on the status bar's message pane while the item is highlighted.
+    if (!texts.prompt.empty())
+        action->setStatusTip(ToQString(texts.prompt));
     host->addAction(action);
     action->setData(command_id);
     connect(action, &QAction::triggered, this, [this, command_id] {

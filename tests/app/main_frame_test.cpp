@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(MainFrame, EveryCommandWithATextIsInTheMenusOnceAndRunsItsId)
         SCOPED_TRACE(row.id);
         QAction* action = frame.CommandAction(row.id);
         ASSERT_NE(action, nullptr);
-        EXPECT_EQ(frame.GetMenuText(row.id), QString::fromUtf8(row.text));
+        EXPECT_EQ(frame.GetMenuText(row.id).toStdString(), shell::CommandLabelOf(row.text).label);
         EXPECT_EQ(action->data().toInt(), row.id);
     }
     int found = 0;
@@ -58,6 +59,35 @@ TEST(MainFrame, EveryCommandWithATextIsInTheMenusOnceAndRunsItsId)
     frame.CommandAction(shell::kNewOtherCommand)->trigger();
     EXPECT_EQ(ran, (std::vector<int>{32773, shell::kNewOtherCommand}));
     EXPECT_EQ(frame.GetMenuText(shell::kNewOtherCommand), " &Other...");
+}
+
+TEST(MainFrame, AMenuShowsTheLabelAndTheStatusBarThePrompt)
+{
+    CMainFrame frame([](int) {});
+    frame.MyLoadFrame({});
+    const struct
+    {
+        int id;
+        const char* text;
+        const char* status_tip;
+    } cases[] = {
+        {32870, "Select All", "Select all backup jobs"},
+        {32868, "Create New Backup Job", "Create new backup job"},
+        {32830, "Download", "Download Selected Messages"},
+        {32831, "Download All", "Download All Messages"},
+        {32773, "&Connect...", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        QAction* action = frame.CommandAction(c.id);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), c.text);
+        EXPECT_EQ(action->statusTip(), c.status_tip);
+    }
+    // Highlighting an item puts its prompt on the status bar's message pane.
+    frame.show();
+    frame.CommandAction(32868)->showStatusText(frame.menuBar());
+    EXPECT_EQ(frame.statusBar()->currentMessage(), "Create new backup job");
 }
 
 TEST(MainFrame, TheStatusMenuShowsEachStatusWithItsMnemonic)

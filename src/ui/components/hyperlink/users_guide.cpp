@@ -102,9 +102,9 @@ void OpenUsersGuide(QWidget* parent, const UsersGuide& guide, Prompter* prompter
     if (OpenLinkSucceeded(result))
         return;
     if (prompter != nullptr)
-        ShowOpenLinkError(parent, result, *prompter);
+        ShowOpenLinkError(parent, result, guide.Address(), *prompter);
     else
-        ShowOpenLinkError(parent, result);
+        ShowOpenLinkError(parent, result, guide.Address());
 }
 
 void OpenHelpTopic(QWidget* parent, const UsersGuide& guide, HelpTopic topic, Prompter* prompter)

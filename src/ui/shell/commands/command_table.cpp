@@ -230,6 +230,15 @@ constexpr CommandRow kNewDocumentRow{kFirstNewDocumentCommand, "", 15, kByCode, 
 
 } // namespace
 
+CommandLabel CommandLabelOf(const char* text)
+{
+    const std::string_view whole = text == nullptr ? std::string_view() : std::string_view(text);
+    const std::size_t split = whole.find('\n');
+    if (split == std::string_view::npos)
+        return {whole, {}};
+    return {whole.substr(split + 1), whole.substr(0, split)};
+}
+
 std::span<const CommandRow> CommandTable()
 {
     return kRows;

@@ -140,5 +140,5 @@ void VersionDialogBase::OnOK()
     if (result == kOpenLinkDeclined)
         return;
     beeper_->Beep();
-    ShowOpenLinkError(this, result, *prompter_);
+    ShowOpenLinkError(this, result, TextOf(server_.client_update_link), *prompter_);
 }
