@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace vc::shell {
 
 // A label that shows as much of its text as its width holds and takes the
@@ -60,6 +62,21 @@ StatusPane::StatusPane(int width, QWidget* parent)
 void StatusPane::SetText(const QString& text)
 {
     text_->SetFullText(text);
+}
+
+void StatusPane::WidenToShow(const QStringList& texts)
+{
+    if (minimumWidth() != maximumWidth())
+        return;
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, text_->fontMetrics().horizontalAdvance(text));
+    const QMargins margins = layout()->contentsMargins();
+    // The text label's own margin and a pixel either side of the rounding.
+    const int needed = 2 * frameWidth() + margins.left() + margins.right() + kStatusIconSize +
+                       layout()->spacing() + 2 * text_->margin() + widest + 2;
+    if (needed > width())
+        setFixedWidth(needed);
 }
 
 QString StatusPane::Text() const

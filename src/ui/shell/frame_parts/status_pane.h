@@ -32,6 +32,9 @@ public:
     std::optional<StatusIcon> Icon() const { return icon_; }
     // What the pane shows of its text: the text itself when it fits.
     QString ShownText() const;
+    // Widens a fixed pane, never narrows it, so that each of the texts it
+    // shows reads whole beside its picture.
+    void WidenToShow(const QStringList& texts);
 
 private:
     QLabel* picture_;

@@ -224,14 +224,42 @@ protected:
 
 TEST_F(ShownStatusBar, PanesHaveTheirWidthsAndTheFirstStretches)
 {
+    // At least these; wider where the pane's longest text needs it.
     const int widths[] = {90, 90, 90, 90, 150, 60};
     for (int pane = 1; pane < CClientStatusBar::kPaneCount; ++pane)
-        EXPECT_EQ(bar_.PaneRect(pane).width(), widths[pane - 1]) << pane;
+        EXPECT_GE(bar_.PaneRect(pane).width(), widths[pane - 1]) << pane;
     const int stretching = bar_.PaneRect(0).width();
+    const int connection = bar_.PaneRect(5).width();
     bar_.resize(1200, 26);
     QCoreApplication::processEvents();
     EXPECT_EQ(bar_.PaneRect(0).width(), stretching + 300);
-    EXPECT_EQ(bar_.PaneRect(5).width(), 150);
+    EXPECT_EQ(bar_.PaneRect(5).width(), connection);
+}
+
+TEST_F(ShownStatusBar, TheFixedPanesShowTheStatesTheyAreMadeForWhole)
+{
+    const struct
+    {
+        int pane;
+        std::function<void(CClientStatusBar&)> write;
+    } cases[] = {
+        {3, [](CClientStatusBar& bar) { bar.SetSentText(true, 999999); }},
+        {4, [](CClientStatusBar& bar) { bar.SetReceivedText(true, 999999); }},
+        {5, [](CClientStatusBar& bar) { bar.SetConnectionState(ConnectionDisplay::Disconnected, {}); }},
+        {5, [](CClientStatusBar& bar) { bar.SetConnectionState(ConnectionDisplay::Offline, {}); }},
+        {5, [](CClientStatusBar& bar) { bar.SetConnectionState(ConnectionDisplay::Transaction, {}); }},
+        {6,
+         [](CClientStatusBar& bar) {
+             bar.SetPaneIcon(6, StatusIcon::SecureDeleteWorkingFirst);
+             bar.SetPaneText(6, QStringLiteral("Deleting"));
+         }},
+    };
+    for (const auto& c : cases) {
+        c.write(bar_);
+        QCoreApplication::processEvents();
+        const StatusPane* pane = bar_.findChildren<StatusPane*>(Qt::FindDirectChildrenOnly)[c.pane];
+        EXPECT_EQ(pane->ShownText(), bar_.PaneText(c.pane)) << c.pane;
+    }
 }
 
 TEST_F(ShownStatusBar, TheThreeProgressBarsShareTheirPaneInEqualStrips)
