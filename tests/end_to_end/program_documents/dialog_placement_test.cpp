@@ -90,13 +90,8 @@ TEST_F(DialogPlacement, TheKeyTrustWarningOpensCentredOverTheImportWizardAndWhol
     Person bob("bob");
     {
         SCOPED_TRACE("1: first logins, no key signed");
-        QString alice_temporary;
-        QString bob_temporary;
-        ASSERT_TRUE(ServeOffice(alice_temporary, bob_temporary));
-        ASSERT_TRUE(FirstLogin(alice, alice_temporary, true));
-        ASSERT_TRUE(FirstLogin(bob, bob_temporary, false));
-        ASSERT_TRUE(test::WaitUntil([&] { return KnowsUser(alice, "bob"); }, kProgramWait));
-        ASSERT_TRUE(alice.WaitSettled());
+        LogInBoth(alice, bob);
+        ASSERT_FALSE(HasFatalFailure());
     }
 
     SCOPED_TRACE("2: alice imports her file and shares it with bob");
@@ -106,23 +101,7 @@ TEST_F(DialogPlacement, TheKeyTrustWarningOpensCentredOverTheImportWizardAndWhol
     QPointer<QWidget> wizard;
     test::PopupMenuChoice author(QStringLiteral("Author"));
     test::ModalScript script;
-    ChooseFileToImport(script, alice_file);
-    script.Expect(kImportWizardTitle)
-        .Run([&](QWidget* window) { wizard = window; })
-        .Type(QString::number(kIdNamesFolderEdit), kFolder)
-        .Tick(QStringLiteral("Keep locked after upload"), false)
-        .Tick(QStringLiteral("Securely delete original file(s)"), false)
-        .Press(QStringLiteral("Next >"))
-        .Run([](QWidget* window) {
-            auto* page = window->findChild<CCreateWizPageShare*>();
-            ASSERT_NE(page, nullptr);
-            CUsersTreeCtrl& tree = page->Editor().Tree();
-            HTREEITEM bob_item = tree.FindUserItem("bob");
-            ASSERT_NE(bob_item, nullptr);
-            tree.SetCurrentItem(bob_item);
-            static_cast<QAbstractButton*>(FindControl(&page->Editor(), kIdShareEditorPermission))->click();
-        })
-        .Press(QStringLiteral("Finish"));
+    ScriptImportSharedWithBob(script, alice_file, &wizard);
     script.Expect(kKeyTrustWarningTitle)
         .Run([&](QWidget* window) {
             Look(window, warning);

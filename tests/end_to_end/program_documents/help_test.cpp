@@ -28,11 +28,9 @@ TEST_F(ProgramDocuments, HelpOpensTheInstalledPagesAndTheErrorLogItsFile)
 {
     test::LinkRecorder links;
     const ScopedDefaultLinkOpener recording_links(links);
-    QString alice_temporary;
-    QString bob_temporary;
-    ASSERT_TRUE(ServeOffice(alice_temporary, bob_temporary));
     Person alice("alice");
-    ASSERT_TRUE(FirstLogin(alice, alice_temporary, true));
+    LogInAliceAlone(alice);
+    ASSERT_FALSE(HasFatalFailure());
 
     {
         SCOPED_TRACE("Help Topics");
@@ -75,11 +73,9 @@ TEST_F(ProgramDocuments, AnErrorLogThatNothingShowsIsNamedWithItsPath)
     // The desktop has no application for the log, and no chooser.
     test::LaunchRecorder nothing_shows(false, false);
     const ScopedDefaultNativeAppLauncher refusing(nothing_shows);
-    QString alice_temporary;
-    QString bob_temporary;
-    ASSERT_TRUE(ServeOffice(alice_temporary, bob_temporary));
     Person alice("alice");
-    ASSERT_TRUE(FirstLogin(alice, alice_temporary, true));
+    LogInAliceAlone(alice);
+    ASSERT_FALSE(HasFatalFailure());
 
     const QString log = TraceLogPath();
     ASSERT_FALSE(log.isEmpty());

@@ -59,12 +59,8 @@ TEST_F(ProgramDocuments, KeySigningWidensWithItsButtonsAndAsksWithoutTheWaitCurs
 {
     Person alice("alice");
     Person bob("bob");
-    QString alice_temporary;
-    QString bob_temporary;
-    ASSERT_TRUE(ServeOffice(alice_temporary, bob_temporary));
-    ASSERT_TRUE(FirstLogin(alice, alice_temporary, true));
-    ASSERT_TRUE(FirstLogin(bob, bob_temporary, false));
-    ASSERT_TRUE(test::WaitUntil([&] { return KnowsUser(alice, "bob"); }, kProgramWait));
+    LogInBoth(alice, bob);
+    ASSERT_FALSE(HasFatalFailure());
 
     bool asked_under_cursor = true;
     bool question_seen = false;
@@ -102,34 +98,15 @@ TEST_F(ProgramDocuments, UntrustedUsersOpensWholeAndWidensWithItsButtons)
     ASSERT_TRUE(WriteBytes(alice_file, GeneratedText(4096, 5)));
     Person alice("alice");
     Person bob("bob");
-    QString alice_temporary;
-    QString bob_temporary;
-    ASSERT_TRUE(ServeOffice(alice_temporary, bob_temporary));
-    ASSERT_TRUE(FirstLogin(alice, alice_temporary, true));
-    ASSERT_TRUE(FirstLogin(bob, bob_temporary, false));
-    ASSERT_TRUE(test::WaitUntil([&] { return KnowsUser(alice, "bob"); }, kProgramWait));
+    LogInBoth(alice, bob);
+    ASSERT_FALSE(HasFatalFailure());
 
     // Bob shared as an author before alice signed his key: Finish raises the
     // key trust warning and then Untrusted Users, where alice ignores the risk.
     test::PopupMenuChoice author(QStringLiteral("Author"));
     bool shown = false;
     test::ModalScript script;
-    ChooseFileToImport(script, alice_file);
-    script.Expect(kImportWizardTitle)
-        .Type(QString::number(kIdNamesFolderEdit), kFolder)
-        .Tick(QStringLiteral("Keep locked after upload"), false)
-        .Tick(QStringLiteral("Securely delete original file(s)"), false)
-        .Press(QStringLiteral("Next >"))
-        .Run([](QWidget* wizard) {
-            auto* page = wizard->findChild<CCreateWizPageShare*>();
-            ASSERT_NE(page, nullptr);
-            CUsersTreeCtrl& tree = page->Editor().Tree();
-            HTREEITEM bob_item = tree.FindUserItem("bob");
-            ASSERT_NE(bob_item, nullptr);
-            tree.SetCurrentItem(bob_item);
-            static_cast<QAbstractButton*>(FindControl(&page->Editor(), kIdShareEditorPermission))->click();
-        })
-        .Press(QStringLiteral("Finish"));
+    ScriptImportSharedWithBob(script, alice_file);
     script.Expect(QStringLiteral("Vellumcrest - Key Trust Warning")).Press(QStringLiteral("OK"));
     script.Expect(QStringLiteral("Vellumcrest - Untrusted Users"))
         .Run([&](QWidget* window) {

@@ -81,11 +81,9 @@ TEST_F(ProgramDocuments, ViewOnADesktopWithoutAnApplicationForTheTypeSaysSoAndWh
 
 TEST_F(ProgramDocuments, MenuItemsShowTheirLabelAndPutTheirPromptOnTheStatusBar)
 {
-    QString alice_temporary;
-    QString bob_temporary;
-    ASSERT_TRUE(ServeOffice(alice_temporary, bob_temporary));
     Person alice("alice");
-    ASSERT_TRUE(FirstLogin(alice, alice_temporary, true));
+    LogInAliceAlone(alice);
+    ASSERT_FALSE(HasFatalFailure());
 
     std::vector<std::pair<QString, QAction*>> actions;
     for (QAction* top : alice.window().menuBar()->actions())

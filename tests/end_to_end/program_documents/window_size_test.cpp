@@ -105,38 +105,17 @@ TEST_F(ProgramDocuments, WindowsKeepTheirWidthThroughTheDocumentsRoad)
         SCOPED_TRACE("3: bob views it");
         ASSERT_EQ(bob.FindDocument(kDocumentName), id);
         ASSERT_TRUE(test::WaitUntil([&] { return bob.CompleteVersion(id) != 0; }, kProgramWait));
-        ASSERT_TRUE(bob.SelectRow(id));
-        test::ModalScript warned;
-        warned.Expect(QStringLiteral("Vellumcrest - Download Required"))
-            .Press(QStringLiteral("Download && View"));
-        warned.Expect(QStringLiteral("Vellumcrest - View Warning")).Press(QStringLiteral("OK"));
-        ASSERT_TRUE(bob.Run(kViewCommand));
-        QString viewed;
-        ASSERT_TRUE(WaitForOpened(1, viewed));
+        ASSERT_FALSE(ViewNotYetDownloaded(bob, id, 1).isEmpty());
         ASSERT_TRUE(bob.WaitSettled());
         expect_widths_kept();
     }
     {
         SCOPED_TRACE("4: alice checks out, edits and checks in");
         const std::uint32_t first = alice.CompleteVersion(id);
-        ASSERT_TRUE(alice.SelectRow(id));
-        {
-            test::ModalScript warned;
-            ASSERT_TRUE(alice.Run(kCheckOutCommand));
-            ASSERT_TRUE(test::WaitUntil([&] { return alice.LockOf(id).here; }, kProgramWait));
-            ASSERT_TRUE(alice.WaitSettled());
-            warned.Expect(QStringLiteral("Vellumcrest - Edit Warning")).Press(QStringLiteral("OK"));
-            ASSERT_TRUE(alice.Run(kEditCommand));
-        }
-        QString work;
-        ASSERT_TRUE(WaitForOpened(2, work));
+        const QString work = CheckOutAndEdit(alice, id, 2);
+        ASSERT_FALSE(work.isEmpty());
         ASSERT_TRUE(WriteBytes(work, EditedOnePercent(original)));
-        ASSERT_TRUE(alice.WaitSettled());
-        const test::CheckInOptionsAnswer options(QStringLiteral("edited"));
-        ASSERT_TRUE(alice.Run(kCheckInCommand));
-        ASSERT_TRUE(test::WaitUntil(
-            [&] { return alice.CompleteVersion(id) > first && !alice.LockOf(id).here; }, kProgramWait));
-        ASSERT_TRUE(alice.WaitSettled());
+        ASSERT_NE(CheckIn(alice, id, first, QStringLiteral("edited")), 0u);
         ASSERT_TRUE(bob.WaitSettled());
         expect_widths_kept();
         Picture(alice, "after-check-in");
