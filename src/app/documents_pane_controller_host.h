@@ -2,8 +2,9 @@
 // What the documents pane asks of the documents controller while the
 // controller serves only part of the pane: the searches, the rewritten list,
 // the status line, the current user, the enabling of the row menu's
-// commands, the double click and the icon clicks go to the controller; the rest answers as the null host
-// does.
+// commands, the double click and the icon clicks go to the controller; the
+// rest answers as the null host does (the row menu's items are enabled by the
+// function it was given).
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/pane/documents_pane_host.h"
 
@@ -15,8 +16,10 @@ public:
     // The controller outlives the host.
     DocumentsPaneControllerHost(CDocInterface& controller, shell::CHostTreeView* tree, QWidget* command_owner,
                                 std::function<void(QMenu&)> set_menu_default,
-                                const shell::ClientWindowProbe* probe)
-        : NullDocumentsPaneHost(tree, command_owner, std::move(set_menu_default), probe),
+                                const shell::ClientWindowProbe* probe,
+                                std::function<void(QMenu&)> update_menu = {})
+        : NullDocumentsPaneHost(tree, command_owner, std::move(set_menu_default), probe,
+                                std::move(update_menu)),
           controller_(controller)
     {}
 
