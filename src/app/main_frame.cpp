@@ -131,14 +131,27 @@ QAction* CMainFrame::AddCommand(QWidget* host, int command_id)
         action->setStatusTip(ToQString(texts.prompt));
     host->addAction(action);
     action->setData(command_id);
-    connect(action, &QAction::triggered, this, [this, command_id] {
-        if (command_id == kExitCommand)
-            close();
-        else if (run_command_)
-            run_command_(command_id);
-    });
+    connect(action, &QAction::triggered, this,
+            [this, command_id] { OnCommand(static_cast<std::uint32_t>(command_id)); });
     actions_.insert(command_id, action);
     return action;
+}
+
+bool CMainFrame::OnCommand(std::uint32_t command_id)
+{
+    // Only the ids of the window's own items: the commands its dialogs and
+    // child windows route to their parents first stay theirs.
+    const int id = static_cast<int>(command_id);
+    if (!actions_.contains(id))
+        return false;
+    if (id == kExitCommand) {
+        close();
+        return true;
+    }
+    if (!run_command_)
+        return false;
+    run_command_(id);
+    return true;
 }
 
 void CMainFrame::MyLoadFrame(const QString& templates_folder)

@@ -7,6 +7,7 @@
 // FrameWindowPort and CommandWindowPort. Activated again, it gives the focus
 // back to the control that had it.
 #include "app/main_frame_data.h"
+#include "ui/components/commands/command_target.h"
 #include "ui/components/frame/vellumcrest_frame_wnd.h"
 #include "ui/shell/commands/command_table.h"
 #include "ui/shell/commands/command_window_port.h"
@@ -31,7 +32,10 @@ class MenuDefaults;
 
 namespace vc::app {
 
-class CMainFrame : public VellumcrestFrameWnd, public shell::FrameWindowPort, public shell::CommandWindowPort
+class CMainFrame : public VellumcrestFrameWnd,
+                   public shell::FrameWindowPort,
+                   public shell::CommandWindowPort,
+                   public CommandTarget
 {
     Q_OBJECT
 
@@ -91,6 +95,13 @@ public:
     QToolBar* ToolBar() const { return tool_bar_; }
     shell::CClientStatusBar* StatusBar() const { return status_bar_; }
     shell::CHostSplashView* SplashView() const { return splash_; }
+
+    // --- CommandTarget ---
+    // The menus the window owns without having built them (the documents'
+    // row menu, the filter tree's menu, the tray's) hand their chosen items
+    // here; each runs as the window's own menu item of that id does. Ids the
+    // window has no item for are left to the caller (false).
+    bool OnCommand(std::uint32_t command_id) override;
 
     // --- FrameWindowPort ---
     void ShowOnlineStatusBar(const QString& user_status) override;

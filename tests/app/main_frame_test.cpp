@@ -4,6 +4,7 @@
 #include "app/main_frame.h"
 #include "support/shell/shell_harness.h"
 #include "support/temp_dir.h"
+#include "ui/documents/pane/doc_menu.h"
 #include "ui/shell/commands/command_table.h"
 #include "ui/shell/frame_parts/client_status_bar.h"
 
@@ -88,6 +89,36 @@ TEST(MainFrame, AMenuShowsTheLabelAndTheStatusBarThePrompt)
     frame.show();
     frame.CommandAction(32868)->showStatusText(frame.menuBar());
     EXPECT_EQ(frame.statusBar()->currentMessage(), "Create new backup job");
+}
+
+TEST(MainFrame, ACommandRoutedToTheWindowRunsAsItsMenuItemDoes)
+{
+    // The row menu and the filter tree's menu are owned by the window and
+    // hand it their chosen items.
+    std::vector<int> ran;
+    CMainFrame frame([&ran](int id) { ran.push_back(id); });
+    frame.MyLoadFrame({});
+    for (const int id : {32809, 32790, 32785})
+        EXPECT_TRUE(RouteCommand(&frame, static_cast<std::uint32_t>(id))) << id;
+    EXPECT_EQ(ran, (std::vector<int>{32809, 32790, 32785}));
+
+    // Every item of the documents' row menu is one of the window's.
+    const auto each_item = [&frame](const auto& self, const MenuDescription& items) -> void {
+        for (const MenuItemDescription& item : items) {
+            if (item.IsPopup())
+                self(self, item.popup);
+            else if (!item.IsSeparator())
+                EXPECT_NE(frame.CommandAction(static_cast<int>(item.command_id)), nullptr) << item.command_id;
+        }
+    };
+    each_item(each_item, documents::DocumentMenuItems());
+
+    // A dialog over the window routes its own ids to its parent first: the
+    // window leaves ids it has no item for to the dialog.
+    ran.clear();
+    for (const std::uint32_t id : {1u, 2u, 1078u, 12345u})
+        EXPECT_FALSE(frame.OnCommand(id)) << id;
+    EXPECT_TRUE(ran.empty());
 }
 
 TEST(MainFrame, TheStatusMenuShowsEachStatusWithItsMnemonic)
