@@ -83,8 +83,7 @@ protected:
 
 TEST_F(DialogPlacement, TheKeyTrustWarningOpensCentredOverTheImportWizardAndWhole)
 {
-    const QString alice_file = Folder(root_ / "home") + "/" + kDocumentName;
-    ASSERT_TRUE(WriteBytes(alice_file, GeneratedText(64 * 1024, 5)));
+    const QString alice_file = WriteAliceFile(GeneratedText(64 * 1024, 5));
 
     Person alice("alice");
     Person bob("bob");

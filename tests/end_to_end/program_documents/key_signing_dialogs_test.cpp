@@ -94,8 +94,7 @@ TEST_F(ProgramDocuments, KeySigningWidensWithItsButtonsAndAsksWithoutTheWaitCurs
 
 TEST_F(ProgramDocuments, UntrustedUsersOpensWholeAndWidensWithItsButtons)
 {
-    const QString alice_file = Folder(root_ / "home") + "/" + kDocumentName;
-    ASSERT_TRUE(WriteBytes(alice_file, GeneratedText(4096, 5)));
+    const QString alice_file = WriteAliceFile(GeneratedText(4096, 5));
     Person alice("alice");
     Person bob("bob");
     LogInBoth(alice, bob);

@@ -30,13 +30,9 @@ void CollectActions(QMenu& menu, const QString& path, std::vector<std::pair<QStr
 
 TEST_F(ProgramDocuments, ViewOnADesktopWithoutAnApplicationForTheTypeSaysSoAndWhereTheFileIs)
 {
-    const QString alice_file = Folder(root_ / "home") + "/" + kDocumentName;
-    ASSERT_TRUE(WriteBytes(alice_file, GeneratedText(64 * 1024, 5)));
     Person alice("alice");
     Person bob("bob");
-    LogInBothAndSignKeys(alice, bob);
-    ASSERT_FALSE(HasFatalFailure());
-    const std::int64_t id = ImportSharedWithBob(alice, alice_file);
+    const std::int64_t id = LogInAndShare(alice, bob, GeneratedText(64 * 1024, 5));
     ASSERT_NE(id, 0);
     const std::uint32_t version = alice.CompleteVersion(id);
     ASSERT_TRUE(test::WaitUntil([&] { return bob.CompleteVersion(id) == version; }, kProgramWait));

@@ -300,6 +300,25 @@ protected:
         return uploaded && alice.WaitSettled() ? id : 0;
     }
 
+    // Alice's file of kDocumentName in her home folder, with this content;
+    // its path.
+    QString WriteAliceFile(const QByteArray& content) const
+    {
+        const QString file = Folder(root_ / "home") + "/" + kDocumentName;
+        EXPECT_TRUE(WriteBytes(file, content)) << file.toStdString();
+        return file;
+    }
+
+    // Both logged in with each other's key signed, and alice's file of this
+    // content imported, shared with bob and uploaded; its id (0 when a step
+    // failed).
+    std::int64_t LogInAndShare(Person& alice, Person& bob, const QByteArray& content)
+    {
+        const QString file = WriteAliceFile(content);
+        LogInBothAndSignKeys(alice, bob);
+        return ::testing::Test::HasFatalFailure() ? 0 : ImportSharedWithBob(alice, file);
+    }
+
     // The person views a document not yet downloaded, answering the
     // download question and the view warning; the file handed to the native
     // application as the count-th one (empty when none came).

@@ -14,8 +14,7 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
 {
     // Alice's file, ready before her window starts.
     const QByteArray original = GeneratedText(kFileSize, 11);
-    const QString alice_file = Folder(root_ / "home") + "/" + kDocumentName;
-    ASSERT_TRUE(WriteBytes(alice_file, original));
+    const QString alice_file = WriteAliceFile(original);
 
     Person alice("alice");
     Person bob("bob");

@@ -115,14 +115,9 @@ QStringList ComboItems(const QWidget& form, const QString& name)
 TEST_F(ProgramDocuments, TheRowMenuTheRowIconsAndTheSearchListsWorkInTheProgram)
 {
     const QByteArray original = GeneratedText(64 * 1024, 21);
-    const QString alice_file = Folder(root_ / "home") + "/" + kDocumentName;
-    ASSERT_TRUE(WriteBytes(alice_file, original));
-
     Person alice("alice");
     Person bob("bob");
-    LogInBothAndSignKeys(alice, bob);
-    ASSERT_FALSE(HasFatalFailure());
-    const std::int64_t id = ImportSharedWithBob(alice, alice_file);
+    const std::int64_t id = LogInAndShare(alice, bob, original);
     ASSERT_NE(id, 0);
     const std::uint32_t v1 = alice.CompleteVersion(id);
 

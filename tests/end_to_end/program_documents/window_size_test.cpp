@@ -55,8 +55,7 @@ int HeaderOverflow(const Person& person, const QString& title)
 TEST_F(ProgramDocuments, WindowsKeepTheirWidthThroughTheDocumentsRoad)
 {
     const QByteArray original = GeneratedText(kFileSize, 21);
-    const QString alice_file = Folder(root_ / "home") + "/" + kDocumentName;
-    ASSERT_TRUE(WriteBytes(alice_file, original));
+    const QString alice_file = WriteAliceFile(original);
 
     Person alice("alice");
     Person bob("bob");
