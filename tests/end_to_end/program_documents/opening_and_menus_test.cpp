@@ -52,7 +52,7 @@ TEST_F(ProgramDocuments, ViewOnADesktopWithoutAnApplicationForTheTypeSaysSoAndWh
             PictureOf(*box, QStringLiteral("no-application"));
         })
         .Press(QStringLiteral("OK"));
-    ASSERT_TRUE(bob.Run(kViewCommand));
+    ASSERT_TRUE(bob.RunWhenEnabled(kViewCommand));
     QString work_file;
     ASSERT_TRUE(WaitForOpened(1, work_file)) << bob.LogLines().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(test::WaitUntil([&] { return script.finished(); }, kProgramWait));

@@ -330,11 +330,8 @@ protected:
         warned.Expect(QStringLiteral("Vellumcrest - Download Required"))
             .Press(QStringLiteral("Download && View"));
         warned.Expect(QStringLiteral("Vellumcrest - View Warning")).Press(QStringLiteral("OK"));
-        // View is enabled once the row holds the version the engine has
-        // just listed, which a slow machine writes a moment later.
         QString viewed;
-        if (!test::WaitUntil([&] { return person.IsEnabled(kViewCommand); }, kProgramWait) ||
-            !person.Run(kViewCommand) || !WaitForOpened(count, viewed)) {
+        if (!person.RunWhenEnabled(kViewCommand) || !WaitForOpened(count, viewed)) {
             ADD_FAILURE() << person.LogLines().join(QLatin1Char('|')).toStdString();
             return {};
         }
