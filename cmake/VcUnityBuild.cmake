@@ -120,6 +120,11 @@ set(VC_UNITY_ALONE
     src/ui/shell/central/response_outcomes.cpp
     src/ui/shell/central/working_file_name.cpp
     src/ui/shell/dialogs/version_dialog_base.cpp
+    src/ui/components/hyperlink/help_pages.cpp
+    src/ui/components/hyperlink/open_page.cpp
+    tests/app/help_pages_test.cpp
+    tests/ui/components/hyperlink/help_pages_test.cpp
+    tests/end_to_end/program_documents/help_test.cpp
     src/ui/shell/secure_delete/secure_remove_directory.cpp
     tests/app/trace_log_file_test.cpp
     tests/ui/documents/controller/doc_document_queries_test.cpp
@@ -211,7 +216,12 @@ set(VC_UNITY_ALONE
     tests/ui/documents/controller/doc_interface_test.cpp
     tests/ui/security/office_options_vectors_test.cpp
     tests/ui/shell/central/working_file_name_test.cpp
-    tests/ui/shell/connect/connect_validation_test.cpp)
+    tests/ui/shell/connect/connect_validation_test.cpp
+    src/ui/components/dialogs/dialog_placement.cpp
+    tests/ui/components/dialogs/dialog_placement_test.cpp
+    tests/end_to_end/program_documents/dialog_placement_test.cpp
+    src/ui/components/shell/desktop_handlers.cpp
+    tests/end_to_end/program_documents/opening_and_menus_test.cpp)
 
 # Every folder of the build below (and with) the given one.
 function(vc_build_folders out folder)

@@ -1,11 +1,13 @@
 #pragma once
 // What the documents pane asks of the documents controller while the
-// controller serves only part of the pane: the searches, the rewritten list,
-// the status line, the current user, the enabling of the row menu's
-// commands, the double click and the icon clicks go to the controller; the rest answers as the null host
-// does.
+// controller serves only part of the pane: the searches and the search
+// form's user and status lists, the rewritten list, the status line, the
+// current user, the enabling of the row menu's commands, the double click and
+// the icon clicks go to the controller; the rest answers as the null host
+// does (the row menu's items are enabled by the function it was given).
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/pane/documents_pane_host.h"
+#include "ui/documents/queries/fill_status_combo.h"
 
 namespace vc::app {
 
@@ -15,8 +17,10 @@ public:
     // The controller outlives the host.
     DocumentsPaneControllerHost(CDocInterface& controller, shell::CHostTreeView* tree, QWidget* command_owner,
                                 std::function<void(QMenu&)> set_menu_default,
-                                const shell::ClientWindowProbe* probe)
-        : NullDocumentsPaneHost(tree, command_owner, std::move(set_menu_default), probe),
+                                const shell::ClientWindowProbe* probe,
+                                std::function<void(QMenu&)> update_menu = {})
+        : NullDocumentsPaneHost(tree, command_owner, std::move(set_menu_default), probe,
+                                std::move(update_menu)),
           controller_(controller)
     {}
 
@@ -25,6 +29,11 @@ public:
         controller_.SearchClick(criteria);
     }
     void UpdateDocumentRows() override { controller_.UpdateDocumentRows(); }
+    void FillStatusCombo(QComboBox& combo) override
+    {
+        ::FillStatusCombo(combo, controller_.GetStatusTexts());
+    }
+    QStringList GetUserNames() override { return controller_.GetUserNames(); }
     void GetStatusText() override { controller_.UpdateStatusText(); }
     bool IsCommandEnabled(int code) override { return controller_.IsCommandEnabled(code); }
     QString GetCurrentUserName() override { return controller_.GetCurrentUserName(); }
@@ -32,6 +41,18 @@ public:
     void DocumentClickNotes() override { controller_.DocumentClickNotes(); }
     void DocumentClickTasks() override { controller_.DocumentClickTasks(); }
     void DocumentClickSharelist() override { controller_.DocumentClickSharelist(); }
+    // The flag and lock commands read the session's state: a row left over
+    // from an ended session asks nothing.
+    void FlagDocumentsCommand(bool /*flag*/) override
+    {
+        if (controller_.HasStateObject())
+            controller_.FlagDocumentsCommand(0);
+    }
+    void ShowLockInformation() override
+    {
+        if (controller_.HasStateObject())
+            controller_.ShowLockInformation();
+    }
 
 private:
     CDocInterface& controller_;

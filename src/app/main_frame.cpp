@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace vc::app {
@@ -85,6 +86,11 @@ constexpr std::initializer_list<ToolButton> kToolBar{
     {kSeparator, nullptr},
     {32780, "Start a new chat"}};
 
+QString ToQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 bool IsNewDocumentRow(const shell::CommandRow& row)
 {
     return row.id >= shell::kFirstNewDocumentCommand && row.id <= shell::kLastNewDocumentCommand;
@@ -102,7 +108,7 @@ CMainFrame::CMainFrame(std::function<void(int command_id)> run_command, QWidget*
     status_bar_->SetConnectionState(shell::ConnectionDisplay::Disconnected, {});
     status_bar_->SetStatusMenuHandler([this](const QPoint& global) { ShowStatusPopupMenu(global); });
     setStatusBar(status_bar_);
-    resize(kMinimumWidth, 560);
+    resize(kMinimumWidth, kFirstStartHeight);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -118,17 +124,34 @@ QAction* CMainFrame::AddCommand(QWidget* host, int command_id)
     const shell::CommandRow* row = shell::FindCommandRow(command_id);
     if (row == nullptr || row->text == nullptr || row->text[0] == '\0' || actions_.contains(command_id))
         return nullptr;
-    auto* action = new QAction(QString::fromUtf8(row->text), host);
+    const shell::CommandLabel texts = shell::CommandLabelOf(row->text);
+    auto* action = new QAction(ToQString(texts.label), host);
+    // Shown on the status bar's message pane while the item is highlighted.
+    if (!texts.prompt.empty())
+        action->setStatusTip(ToQString(texts.prompt));
     host->addAction(action);
     action->setData(command_id);
-    connect(action, &QAction::triggered, this, [this, command_id] {
-        if (command_id == kExitCommand)
-            close();
-        else if (run_command_)
-            run_command_(command_id);
-    });
+    connect(action, &QAction::triggered, this,
+            [this, command_id] { OnCommand(static_cast<std::uint32_t>(command_id)); });
     actions_.insert(command_id, action);
     return action;
+}
+
+bool CMainFrame::OnCommand(std::uint32_t command_id)
+{
+    // Only the ids of the window's own items: the commands its dialogs and
+    // child windows route to their parents first stay theirs.
+    const int id = static_cast<int>(command_id);
+    if (!actions_.contains(id))
+        return false;
+    if (id == kExitCommand) {
+        close();
+        return true;
+    }
+    if (!run_command_)
+        return false;
+    run_command_(id);
+    return true;
 }
 
 void CMainFrame::MyLoadFrame(const QString& templates_folder)
@@ -290,6 +313,18 @@ QRect CMainFrame::PlacedRect(const QRect& stored, const QRect& screen, int show_
     return placed;
 }
 
+QRect CMainFrame::FirstStartRect(const QRect& screen)
+{
+    if (screen.isEmpty())
+        return QRect(0, 0, kMinimumWidth, kFirstStartHeight);
+    const auto share = [](int length) { return static_cast<int>(length * kFirstStartScreenShare); };
+    const QSize size(std::min(std::max(share(screen.width()), kMinimumWidth), screen.width()),
+                     share(screen.height()));
+    QRect placed(QPoint(), size);
+    placed.moveCenter(screen.center());
+    return placed;
+}
+
 bool CMainFrame::ParseWindowPosition(const QString& text, QRect& rect, int& show_command)
 {
     const QStringList fields = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -332,6 +367,8 @@ void CMainFrame::ShowWindowWithPlacement(int show_command)
         const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
         setGeometry(PlacedRect(stored, area, stored_command));
         show_command = stored_command;
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+        setGeometry(FirstStartRect(screen->availableGeometry()));
     }
     if (const std::optional<QByteArray> bars =
             settings.GetProfileBinary(kBarsSection, QStringLiteral("State")))

@@ -7,6 +7,7 @@
 // FrameWindowPort and CommandWindowPort. Activated again, it gives the focus
 // back to the control that had it.
 #include "app/main_frame_data.h"
+#include "ui/components/commands/command_target.h"
 #include "ui/components/frame/vellumcrest_frame_wnd.h"
 #include "ui/shell/commands/command_table.h"
 #include "ui/shell/commands/command_window_port.h"
@@ -31,12 +32,19 @@ class MenuDefaults;
 
 namespace vc::app {
 
-class CMainFrame : public VellumcrestFrameWnd, public shell::FrameWindowPort, public shell::CommandWindowPort
+class CMainFrame : public VellumcrestFrameWnd,
+                   public shell::FrameWindowPort,
+                   public shell::CommandWindowPort,
+                   public CommandTarget
 {
     Q_OBJECT
 
 public:
     static constexpr int kMinimumWidth = 780;
+    // The share of the screen's available width and height a first start takes.
+    static constexpr double kFirstStartScreenShare = 0.85;
+    // The height the window is made with, before it knows its screen.
+    static constexpr int kFirstStartHeight = 560;
     static constexpr int kShowNormal = 1;
     static constexpr int kShowMinimized = 2;
     static constexpr int kShowMaximized = 3;
@@ -55,6 +63,11 @@ public:
     // The stored placement made usable: at least kMinimumWidth wide and moved
     // onto the screen's available area (a maximised window keeps its rectangle).
     static QRect PlacedRect(const QRect& stored, const QRect& screen, int show_command);
+    // Where a window with no stored placement starts: most of the screen's
+    // available area, centred, at least kMinimumWidth wide where the screen
+    // has room for it, so that the tree's, the list's and the status bar's
+    // texts read at the default proportions.
+    static QRect FirstStartRect(const QRect& screen);
     // "Main Window Position" as the window writes it: top, left, bottom and
     // right (inclusive), then the show command (kShow when missing). False
     // for a text without a rectangle, which leaves both untouched.
@@ -63,7 +76,7 @@ public:
     // the last session stored: the placement from "Main Window Settings"/
     // "Main Window Position" (its show command replaces the given one) and
     // the bars from "Main Window Settings/Control Bars"/"State"; without a
-    // stored position the window keeps its default size.
+    // stored position the window takes FirstStartRect of the screen.
     void ShowWindowWithPlacement(int show_command);
 
     // "Vellumcrest - user - office" while a user is known, else "Vellumcrest".
@@ -82,6 +95,13 @@ public:
     QToolBar* ToolBar() const { return tool_bar_; }
     shell::CClientStatusBar* StatusBar() const { return status_bar_; }
     shell::CHostSplashView* SplashView() const { return splash_; }
+
+    // --- CommandTarget ---
+    // The menus the window owns without having built them (the documents'
+    // row menu, the filter tree's menu, the tray's) hand their chosen items
+    // here; each runs as the window's own menu item of that id does. Ids the
+    // window has no item for are left to the caller (false).
+    bool OnCommand(std::uint32_t command_id) override;
 
     // --- FrameWindowPort ---
     void ShowOnlineStatusBar(const QString& user_status) override;

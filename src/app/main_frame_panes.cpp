@@ -47,7 +47,8 @@ MainFramePanes::~MainFramePanes()
 }
 
 void MainFramePanes::Place(shell::CentralInterface& central, shell::DocumentsArea& documents,
-                           std::function<void(QMenu&)> set_document_menu_default)
+                           std::function<void(QMenu&)> set_document_menu_default,
+                           std::function<void(QMenu&)> update_document_menu)
 {
     if (host_view_ != nullptr)
         return;
@@ -57,10 +58,11 @@ void MainFramePanes::Place(shell::CentralInterface& central, shell::DocumentsAre
     tree->Initialize();
     if (documents_controller_ != nullptr)
         documents_host_ = std::make_unique<DocumentsPaneControllerHost>(
-            *documents_controller_, tree, &window_, std::move(set_document_menu_default), &probe_);
+            *documents_controller_, tree, &window_, std::move(set_document_menu_default), &probe_,
+            std::move(update_document_menu));
     else
         documents_host_ = std::make_unique<documents::NullDocumentsPaneHost>(
-            tree, &window_, std::move(set_document_menu_default), &probe_);
+            tree, &window_, std::move(set_document_menu_default), &probe_, std::move(update_document_menu));
     const auto make_pane = [this](shell::AreaType area) -> std::unique_ptr<shell::AreaPane> {
         if (area != shell::AreaType::Documents)
             return shell::MakePlaceholderAreaPane(area);

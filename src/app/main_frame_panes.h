@@ -10,8 +10,9 @@
 // documents' current filter and switches the list; the other areas keep
 // theirs here. The documents and messages filters are shown as the tree's
 // selection. Until the documents controller lands, the documents pane talks
-// to a null host that knows only the tree, the window and the menu default. Before Place every question gets
-// a quiet answer and log lines are dropped, so nothing asked early can fail.
+// to a null host that knows only the tree, the window and the row menu's
+// default and enabling. Before Place every question gets a quiet answer and
+// log lines are dropped, so nothing asked early can fail.
 #include "ui/shell/central/area_views.h"
 #include "ui/shell/filter_tree/central_filter_tree_host.h"
 #include "ui/shell/filter_tree/client_window_probe.h"
@@ -66,9 +67,11 @@ public:
     // visibility. Once only, on the user-interface thread, before the engine
     // posts log lines.
     // set_document_menu_default marks the default item of the documents'
-    // row menu.
+    // row menu; update_document_menu enables its items as the window's menus
+    // enable theirs.
     void Place(shell::CentralInterface& central, shell::DocumentsArea& documents,
-               std::function<void(QMenu&)> set_document_menu_default = {});
+               std::function<void(QMenu&)> set_document_menu_default = {},
+               std::function<void(QMenu&)> update_document_menu = {});
 
     // The documents controller that keeps the documents area's filter (none:
     // this object keeps it).

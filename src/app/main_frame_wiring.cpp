@@ -75,7 +75,10 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
     documents_.Attach(&doc_interface_);
     document_steps_.Attach(&doc_interface_);
     panes_.AttachDocumentsController(&doc_interface_);
-    panes_.Place(central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); });
+    // The row menu's items are enabled, and run, as the window's own.
+    panes_.Place(
+        central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); },
+        [this](const QMenu& menu) { commanding_.UpdateMenu(menu); });
     // The menu commands on one document take the documents pane's selection.
     window_.SetSelectedRowSource([this](shell::AreaType list) -> std::int64_t {
         const documents::CDocView* pane = panes_.DocumentsPane();

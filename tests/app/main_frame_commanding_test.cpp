@@ -6,6 +6,7 @@
 // gets the users the server refused.
 #include "app/main_frame.h"
 #include "app/main_frame_commanding.h"
+#include "ui/components/hyperlink/help_pages_folder.h"
 #include "ui/components/hyperlink/link_recorder.h"
 #include "ui/components/hyperlink/users_guide.h"
 #include "ui/shell/account/account_fixture.h"
@@ -84,7 +85,8 @@ public:
     }
 
     test::LinkRecorder links;
-    UsersGuide guide{QStringLiteral("https://example.org/guide.pdf"), links};
+    test::HelpPagesFolder help;
+    UsersGuide guide{QStringLiteral("https://example.org/guide.pdf"), help.path(), &links};
     ScopedUsersGuide program_guide{guide};
     std::unique_ptr<CMainFrame> window = MakeWindow([this](int id) { commanding.RunCommand(id); });
     int lockouts = 0;

@@ -4,6 +4,7 @@
 #include "app/main_frame.h"
 #include "support/shell/shell_harness.h"
 #include "support/temp_dir.h"
+#include "ui/documents/pane/doc_menu.h"
 #include "ui/shell/commands/command_table.h"
 #include "ui/shell/frame_parts/client_status_bar.h"
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +47,7 @@ TEST(MainFrame, EveryCommandWithATextIsInTheMenusOnceAndRunsItsId)
         SCOPED_TRACE(row.id);
         QAction* action = frame.CommandAction(row.id);
         ASSERT_NE(action, nullptr);
-        EXPECT_EQ(frame.GetMenuText(row.id), QString::fromUtf8(row.text));
+        EXPECT_EQ(frame.GetMenuText(row.id).toStdString(), shell::CommandLabelOf(row.text).label);
         EXPECT_EQ(action->data().toInt(), row.id);
     }
     int found = 0;
@@ -58,6 +60,65 @@ TEST(MainFrame, EveryCommandWithATextIsInTheMenusOnceAndRunsItsId)
     frame.CommandAction(shell::kNewOtherCommand)->trigger();
     EXPECT_EQ(ran, (std::vector<int>{32773, shell::kNewOtherCommand}));
     EXPECT_EQ(frame.GetMenuText(shell::kNewOtherCommand), " &Other...");
+}
+
+TEST(MainFrame, AMenuShowsTheLabelAndTheStatusBarThePrompt)
+{
+    CMainFrame frame([](int) {});
+    frame.MyLoadFrame({});
+    const struct
+    {
+        int id;
+        const char* text;
+        const char* status_tip;
+    } cases[] = {
+        {32870, "Select All", "Select all backup jobs"},
+        {32868, "Create New Backup Job", "Create new backup job"},
+        {32830, "Download", "Download Selected Messages"},
+        {32831, "Download All", "Download All Messages"},
+        {32773, "&Connect...", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        QAction* action = frame.CommandAction(c.id);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), c.text);
+        EXPECT_EQ(action->statusTip(), c.status_tip);
+    }
+    // Highlighting an item puts its prompt on the status bar's message pane.
+    frame.show();
+    frame.CommandAction(32868)->showStatusText(frame.menuBar());
+    EXPECT_EQ(frame.statusBar()->currentMessage(), "Create new backup job");
+}
+
+TEST(MainFrame, ACommandRoutedToTheWindowRunsAsItsMenuItemDoes)
+{
+    // The row menu and the filter tree's menu are owned by the window and
+    // hand it their chosen items.
+    std::vector<int> ran;
+    CMainFrame frame([&ran](int id) { ran.push_back(id); });
+    frame.MyLoadFrame({});
+    for (const int id : {32809, 32790, 32785})
+        EXPECT_TRUE(RouteCommand(&frame, static_cast<std::uint32_t>(id))) << id;
+    EXPECT_EQ(ran, (std::vector<int>{32809, 32790, 32785}));
+
+    // Every item of the documents' row menu is one of the window's.
+    const auto each_item = [&frame](const auto& self, const MenuDescription& items) -> void {
+        for (const MenuItemDescription& item : items) {
+            if (item.IsPopup())
+                self(self, item.popup);
+            else if (!item.IsSeparator())
+                EXPECT_NE(frame.CommandAction(static_cast<int>(item.command_id)), nullptr) << item.command_id;
+        }
+    };
+    each_item(each_item, documents::DocumentMenuItems());
+
+    // A dialog over the window routes its own ids to its parent first: the
+    // window leaves ids it has no item for to the dialog.
+    ran.clear();
+    for (const std::uint32_t id : {1u, 2u, 1078u, 12345u})
+        EXPECT_FALSE(frame.OnCommand(id)) << id;
+    EXPECT_TRUE(ran.empty());
 }
 
 TEST(MainFrame, TheStatusMenuShowsEachStatusWithItsMnemonic)
@@ -133,6 +194,28 @@ TEST(MainFrame, PlacementKeepsTheWindowWideEnoughAndOnTheScreen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CMainFrame::PlacedRect(c.stored, screen, c.show_command), c.placed);
+    }
+}
+
+TEST(MainFrame, AFirstStartTakesMostOfTheScreenCentredAndWideEnoughWhereItFits)
+{
+    struct Case
+    {
+        const char* name;
+        QRect screen;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {"a large screen", QRect(0, 0, 1920, 1040), QRect(144, 78, 1632, 884)},
+        {"a second screen to the right", QRect(1920, 0, 1280, 1000), QRect(2016, 75, 1088, 850)},
+        {"a screen where a share is too narrow", QRect(0, 0, 800, 600), QRect(10, 45, 780, 510)},
+        {"a screen narrower than the least width", QRect(0, 0, 640, 480), QRect(0, 36, 640, 408)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect placed = CMainFrame::FirstStartRect(c.screen);
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_TRUE(c.screen.contains(placed));
     }
 }
 

@@ -52,6 +52,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -203,9 +204,17 @@ protected:
         return person.client().get_local_users_info(users) && users && users->lookup(user) != nullptr;
     }
 
-    // Both first logins; then each signs the other's key, so that sharing
-    // asks nothing more.
-    void LogInBothAndSignKeys(Person& alice, Person& bob)
+    // The office served and alice's first login; bob is never started.
+    void LogInAliceAlone(Person& alice)
+    {
+        QString alice_temporary;
+        QString bob_temporary;
+        ASSERT_TRUE(ServeOffice(alice_temporary, bob_temporary));
+        ASSERT_TRUE(FirstLogin(alice, alice_temporary, true)) << alice.connection().toStdString();
+    }
+
+    // Both first logins, with neither key signed; alice knows bob.
+    void LogInBoth(Person& alice, Person& bob)
     {
         QString alice_temporary;
         QString bob_temporary;
@@ -213,6 +222,15 @@ protected:
         ASSERT_TRUE(FirstLogin(alice, alice_temporary, true)) << alice.connection().toStdString();
         ASSERT_TRUE(FirstLogin(bob, bob_temporary, false)) << bob.connection().toStdString();
         ASSERT_TRUE(test::WaitUntil([&] { return KnowsUser(alice, "bob"); }, kProgramWait));
+        ASSERT_TRUE(alice.WaitSettled());
+    }
+
+    // Both first logins; then each signs the other's key, so that sharing
+    // asks nothing more.
+    void LogInBothAndSignKeys(Person& alice, Person& bob)
+    {
+        LogInBoth(alice, bob);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         test::ModalScript script;
         ASSERT_TRUE(alice.SignKeyOf(script, "bob"));
         ASSERT_TRUE(alice.WaitSettled());
@@ -227,17 +245,20 @@ protected:
             kProgramWait));
     }
 
-    // Alice's file imported through Import... into kFolder, shared with bob
-    // as an author, unlocked, and uploaded; its id (0 when that failed).
-    std::int64_t ImportSharedWithBob(Person& alice, const QString& file)
+    // The import of a file as a person does it, up to Finish: the file
+    // chosen, the wizard (its window handed to wizard when asked) answered
+    // with kFolder, unlocked, the original kept, and bob added to the share
+    // list (the caller's PopupMenuChoice picks his permission).
+    static void ScriptImportSharedWithBob(test::ModalScript& script, const QString& file,
+                                          QPointer<QWidget>* wizard = nullptr)
     {
         const QString name = QFileInfo(file).fileName();
-        test::PopupMenuChoice author(QStringLiteral("Author"));
-        test::ModalScript script;
         ChooseFileToImport(script, file);
         script.Expect(kImportWizardTitle)
-            .Run([name](QWidget* wizard) {
-                auto* edit = wizard->findChild<QLineEdit*>(QString::number(kIdNamesName));
+            .Run([name, wizard](QWidget* window) {
+                if (wizard != nullptr)
+                    *wizard = window;
+                auto* edit = window->findChild<QLineEdit*>(QString::number(kIdNamesName));
                 ASSERT_NE(edit, nullptr);
                 EXPECT_EQ(edit->text(), name) << "the file's own name";
             })
@@ -245,8 +266,8 @@ protected:
             .Tick(QStringLiteral("Keep locked after upload"), false)
             .Tick(QStringLiteral("Securely delete original file(s)"), false)
             .Press(QStringLiteral("Next >"))
-            .Run([](QWidget* wizard) {
-                auto* page = wizard->findChild<CCreateWizPageShare*>();
+            .Run([](QWidget* window) {
+                auto* page = window->findChild<CCreateWizPageShare*>();
                 ASSERT_NE(page, nullptr);
                 CUsersTreeCtrl& tree = page->Editor().Tree();
                 HTREEITEM bob_item = tree.FindUserItem("bob");
@@ -256,6 +277,16 @@ protected:
                     ->click();
             })
             .Press(QStringLiteral("Finish"));
+    }
+
+    // Alice's file imported through Import... into kFolder, shared with bob
+    // as an author, unlocked, and uploaded; its id (0 when that failed).
+    std::int64_t ImportSharedWithBob(Person& alice, const QString& file)
+    {
+        const QString name = QFileInfo(file).fileName();
+        test::PopupMenuChoice author(QStringLiteral("Author"));
+        test::ModalScript script;
+        ScriptImportSharedWithBob(script, file);
         if (!alice.Run(kImportCommand))
             return 0;
         EXPECT_TRUE(script.finished());
@@ -267,6 +298,83 @@ protected:
             [&] { return alice.CompleteVersion(id) != 0 && test::UploadsSettled(alice.wiring(), true); },
             kProgramWait);
         return uploaded && alice.WaitSettled() ? id : 0;
+    }
+
+    // Alice's file of kDocumentName in her home folder, with this content;
+    // its path.
+    QString WriteAliceFile(const QByteArray& content) const
+    {
+        const QString file = Folder(root_ / "home") + "/" + kDocumentName;
+        EXPECT_TRUE(WriteBytes(file, content)) << file.toStdString();
+        return file;
+    }
+
+    // Both logged in with each other's key signed, and alice's file of this
+    // content imported, shared with bob and uploaded; its id (0 when a step
+    // failed).
+    std::int64_t LogInAndShare(Person& alice, Person& bob, const QByteArray& content)
+    {
+        const QString file = WriteAliceFile(content);
+        LogInBothAndSignKeys(alice, bob);
+        return ::testing::Test::HasFatalFailure() ? 0 : ImportSharedWithBob(alice, file);
+    }
+
+    // The person views a document not yet downloaded, answering the
+    // download question and the view warning; the file handed to the native
+    // application as the count-th one (empty when none came).
+    QString ViewNotYetDownloaded(const Person& person, std::int64_t id, std::size_t count) const
+    {
+        if (!person.SelectRow(id))
+            return {};
+        test::ModalScript warned;
+        warned.Expect(QStringLiteral("Vellumcrest - Download Required"))
+            .Press(QStringLiteral("Download && View"));
+        warned.Expect(QStringLiteral("Vellumcrest - View Warning")).Press(QStringLiteral("OK"));
+        QString viewed;
+        if (!person.RunWhenEnabled(kViewCommand) || !WaitForOpened(count, viewed)) {
+            ADD_FAILURE() << person.LogLines().join(QLatin1Char('|')).toStdString();
+            return {};
+        }
+        EXPECT_TRUE(person.WaitSettled());
+        return viewed;
+    }
+
+    // The person checks the document out and edits it, answering the edit
+    // warning; the work file handed to the native application as the
+    // count-th one (empty when none came).
+    QString CheckOutAndEdit(const Person& person, std::int64_t id, std::size_t count) const
+    {
+        if (!person.SelectRow(id))
+            return {};
+        test::ModalScript warned;
+        if (!person.Run(kCheckOutCommand) ||
+            !test::WaitUntil([&] { return person.LockOf(id).here; }, kProgramWait) || !person.WaitSettled())
+            return {};
+        warned.Expect(QStringLiteral("Vellumcrest - Edit Warning")).Press(QStringLiteral("OK"));
+        QString work;
+        if (!person.Run(kEditCommand) || !WaitForOpened(count, work))
+            return {};
+        return work;
+    }
+
+    // The person checks the edited document in with a description; the new
+    // version once it is complete and the lock gone (0 when it never came).
+    static std::uint32_t CheckIn(const Person& person, std::int64_t id, std::uint32_t previous,
+                                 const QString& description)
+    {
+        if (!person.WaitSettled())
+            return 0;
+        const test::CheckInOptionsAnswer options(description);
+        std::uint32_t version = 0;
+        if (!person.Run(kCheckInCommand) || !test::WaitUntil(
+                                                [&] {
+                                                    version = person.CompleteVersion(id);
+                                                    return version > previous && !person.LockOf(id).here;
+                                                },
+                                                kProgramWait))
+            return 0;
+        EXPECT_EQ(options.answered(), 1);
+        return person.WaitSettled() ? version : 0;
     }
 
     std::vector<QString> OpenedFiles() const

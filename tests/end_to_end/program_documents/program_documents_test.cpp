@@ -14,8 +14,7 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
 {
     // Alice's file, ready before her window starts.
     const QByteArray original = GeneratedText(kFileSize, 11);
-    const QString alice_file = Folder(root_ / "home") + "/" + kDocumentName;
-    ASSERT_TRUE(WriteBytes(alice_file, original));
+    const QString alice_file = WriteAliceFile(original);
 
     Person alice("alice");
     Person bob("bob");
@@ -61,48 +60,23 @@ TEST_F(ProgramDocuments, TwoPeopleShareEditAndCheckInADocument)
         Picture(alice, "3-seen");
         Picture(bob, "3-seen");
 
-        ASSERT_TRUE(bob.SelectRow(id));
-        test::ModalScript warned;
-        warned.Expect(QStringLiteral("Vellumcrest - Download Required"))
-            .Press(QStringLiteral("Download && View"));
-        warned.Expect(QStringLiteral("Vellumcrest - View Warning")).Press(QStringLiteral("OK"));
-        ASSERT_TRUE(bob.Run(kViewCommand));
-        QString viewed;
-        ASSERT_TRUE(WaitForOpened(1, viewed)) << bob.LogLines().join(QLatin1Char('|')).toStdString();
+        const QString viewed = ViewNotYetDownloaded(bob, id, 1);
+        ASSERT_FALSE(viewed.isEmpty());
         EXPECT_TRUE(ReadBytes(viewed) == original)
             << "bob's view differs from alice's file: " << ReadBytes(viewed).size() << " bytes";
-        ASSERT_TRUE(bob.WaitSettled());
     }
 
     const QByteArray edited = EditedOnePercent(original);
     std::uint32_t v2 = 0;
     {
         SCOPED_TRACE("4: alice checks out, edits 1 % and checks in");
-        ASSERT_TRUE(alice.SelectRow(id));
-        {
-            test::ModalScript warned;
-            ASSERT_TRUE(alice.Run(kCheckOutCommand));
-            ASSERT_TRUE(test::WaitUntil([&] { return alice.LockOf(id).here; }, kProgramWait));
-            ASSERT_TRUE(alice.WaitSettled());
-            warned.Expect(QStringLiteral("Vellumcrest - Edit Warning")).Press(QStringLiteral("OK"));
-            ASSERT_TRUE(alice.Run(kEditCommand));
-        }
-        QString work;
-        ASSERT_TRUE(WaitForOpened(2, work));
+        const QString work = CheckOutAndEdit(alice, id, 2);
+        ASSERT_FALSE(work.isEmpty());
         EXPECT_TRUE(QFileInfo(work).isWritable()) << work.toStdString();
         ASSERT_TRUE(ReadBytes(work) == original);
         ASSERT_TRUE(WriteBytes(work, edited));
-        ASSERT_TRUE(alice.WaitSettled());
-        const test::CheckInOptionsAnswer options(QStringLiteral("one percent edited"));
-        ASSERT_TRUE(alice.Run(kCheckInCommand));
-        ASSERT_TRUE(test::WaitUntil(
-            [&] {
-                v2 = alice.CompleteVersion(id);
-                return v2 > v1 && !alice.LockOf(id).here;
-            },
-            kProgramWait));
-        EXPECT_EQ(options.answered(), 1);
-        ASSERT_TRUE(alice.WaitSettled());
+        v2 = CheckIn(alice, id, v1, QStringLiteral("one percent edited"));
+        ASSERT_NE(v2, 0u);
         // The office holds the new version as a delta.
         std::uint64_t held = 0;
         const auto chunks = office::office_version_chunks::in_folder(

@@ -381,3 +381,35 @@ TEST_F(OfficeRecords, SignatureChecksForTheWindowsVerifyTheStoredCopyAfresh)
     EXPECT_TRUE(log.contains(
         "vellumcrest_database::verify_local_share_group_signature: no share group named nobody"));
 }
+
+TEST_F(OfficeRecords, TheSignatureCheckOfAShownShareGroupsSetChecksThatSetNotTheStoredOne)
+{
+    const struct
+    {
+        const char* what;
+        bool stored_tampered;
+        bool shown_tampered;
+        std::vector<bool> verified; // board (covered), guests (own signature), an index past the end
+    } cases[] = {
+        {"shown as signed, stored altered", true, false, {true, true, false}},
+        {"shown altered, stored as signed", false, true, {true, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        database_.begin_transaction();
+        database_.write_share_groups(*share_groups_signed_by("olga", c.stored_tampered));
+        database_.commit_transaction();
+        const std::unique_ptr<vellumcrest_share_groups> shown =
+            share_groups_signed_by("olga", c.shown_tampered);
+        const std::string shown_before = bytes_of(*shown);
+        const std::vector<bool> verified = {
+            static_cast<bool>(database_.verify_share_group_record_signature(crypto(), *shown, 0)),
+            static_cast<bool>(database_.verify_share_group_record_signature(crypto(), *shown, 2)),
+            static_cast<bool>(database_.verify_share_group_record_signature(crypto(), *shown, 3)),
+        };
+        EXPECT_EQ(verified, c.verified);
+        EXPECT_EQ(bytes_of(*shown), shown_before) << "the shown set is checked on a copy";
+    }
+    vellumcrest_share_groups not_valid;
+    EXPECT_FALSE(static_cast<bool>(database_.verify_share_group_record_signature(crypto(), not_valid, 0)));
+}

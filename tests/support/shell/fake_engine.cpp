@@ -491,6 +491,15 @@ bool FakeEngine::verify_share_group_signature(const std::string& group_name, boo
     return true;
 }
 
+bool FakeEngine::verify_share_group_record_signature(const vellumcrest_share_groups& groups,
+                                                     std::int32_t index, bool& verified)
+{
+    if (!Answer("verify_share_group_record_signature"))
+        return false;
+    verified = script.share_group_record_verifies && script.share_group_record_verifies(groups, index);
+    return true;
+}
+
 bool FakeEngine::sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
                                    std::unique_ptr<vellumcrest_user_key_signature>& signature)
 {

@@ -141,6 +141,10 @@ struct FakeEngineScript
     // group name (others: not verified).
     bool office_data_signature_verifies = false;
     std::set<std::string> verified_share_groups;
+    // Whether the signature covering the group at index of a shown set
+    // verifies over what that set holds (unset: never).
+    std::function<bool(const vellumcrest_share_groups& groups, std::int32_t index)>
+        share_group_record_verifies;
     // The signature sign_user_key_set makes (unset: the call answers false,
     // as an engine that cannot sign); it adds the signature to the user's
     // newest key set as the engine does.
@@ -249,6 +253,8 @@ public:
     bool lookup_username(const std::string& user_name, std::string& full_name) override;
     bool verify_office_data_signature(bool& verified) override;
     bool verify_share_group_signature(const std::string& group_name, bool& verified) override;
+    bool verify_share_group_record_signature(const vellumcrest_share_groups& groups, std::int32_t index,
+                                             bool& verified) override;
     bool get_local_users_info(std::unique_ptr<vellumcrest_user_info>& users) override;
     bool sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
                            std::unique_ptr<vellumcrest_user_key_signature>& signature) override;

@@ -79,6 +79,12 @@ public:
         window().CommandAction(command_id)->trigger();
         return true;
     }
+    // The command chosen once its item is enabled, as a person waits for a
+    // row to show what the engine has just listed (false when it never is).
+    bool RunWhenEnabled(int command_id) const
+    {
+        return WaitUntil([&] { return IsEnabled(command_id); }, kProgramWait) && Run(command_id);
+    }
     // Whether the command's menu item is enabled when its menu opens.
     bool IsEnabled(int command_id) const
     {

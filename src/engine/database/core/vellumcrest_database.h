@@ -468,6 +468,12 @@ public:
     // set does not hold.
     vc::Status verify_local_share_group_signature(vellumcrest_crypto_manager& crypto,
                                                   const std::string& group_name);
+    // The same check of the group at index of a set a window shows (checked
+    // on a copy), whatever the stored set holds under that name. Refused for
+    // a set that is not valid and for an index that addresses no group.
+    vc::Status verify_share_group_record_signature(vellumcrest_crypto_manager& crypto,
+                                                   const vellumcrest_share_groups& groups,
+                                                   std::int32_t index);
 
     // The ids of the stored objects of one kind (1 document, 2 message, 3
     // backup job), ascending. Fatal unless out is empty.

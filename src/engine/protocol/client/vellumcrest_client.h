@@ -229,6 +229,9 @@ public:
     // not stored).
     bool verify_office_data_signature(bool& verified);
     bool verify_share_group_signature(const std::string& group_name, bool& verified);
+    // The same for the group at index of a set the caller shows.
+    bool verify_share_group_record_signature(const vellumcrest_share_groups& groups, std::int32_t index,
+                                             bool& verified);
     // The signed-in user's signature on the user's key set (also added to it).
     bool sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
                            std::unique_ptr<vellumcrest_user_key_signature>& signature);

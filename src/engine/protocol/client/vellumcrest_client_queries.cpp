@@ -143,6 +143,15 @@ bool vellumcrest_client::verify_share_group_signature(const std::string& group_n
     });
 }
 
+bool vellumcrest_client::verify_share_group_record_signature(const vellumcrest_share_groups& groups,
+                                                             std::int32_t index, bool& verified)
+{
+    return when_ready([&] {
+        verified = static_cast<bool>(
+            database().verify_share_group_record_signature(get_crypto_manager(), groups, index));
+    });
+}
+
 bool vellumcrest_client::sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
                                            std::unique_ptr<vellumcrest_user_key_signature>& signature)
 {

@@ -1,10 +1,12 @@
 #include "ui/components/dialogs/dialog.h"
 
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/dialogs/dialog_placement.h"
 #include "ui/components/popups/registered_popup.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShowEvent>
 
 Dialog::Dialog(QWidget* parent) : QDialog(parent) {}
 
@@ -61,4 +63,21 @@ void Dialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void Dialog::showEvent(QShowEvent* event)
+{
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
+    GrowToLayout(*this);
+    if (!testAttribute(Qt::WA_Moved)) {
+        // QDialog would centre over the parent's window even when that one is
+        // not shown yet, which puts the dialog in the screen's corner.
+        PlaceOverOwner(*this);
+        // Not a position of the caller's: the next showing places it anew.
+        setAttribute(Qt::WA_Moved, false);
+    }
+    QWidget::showEvent(event);
 }

@@ -6,6 +6,10 @@
 // way of closing passes OnOK or OnCancel (OK button, Enter, Escape, the
 // window's close button), so a dialog decides in one place.
 //
+// Each time it is shown the dialog grows to what its layout needs and opens
+// centred over the window that owns it (dialog_placement.h), unless it was
+// placed before it showed (a restored placement).
+//
 // Results: kIdOk, kIdCancel, a dialog's own values, kKilledResult.
 #include <QDialog>
 
@@ -41,6 +45,7 @@ protected:
     virtual void OnCancel();
 
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     RegisteredPopup* registration_ = nullptr;

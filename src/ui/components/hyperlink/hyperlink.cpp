@@ -182,5 +182,5 @@ void CHyperLink::OnClicked()
         return;
     }
     beeper_.Beep();
-    ShowOpenLinkError(this, result);
+    ShowOpenLinkError(this, result, target_);
 }

@@ -1,15 +1,53 @@
 #include "ui/components/hyperlink/link_opener.h"
 
+#include "ui/components/shell/desktop_handlers.h"
+
 #include <QDesktopServices>
 
-bool DesktopLinkOpener::Open(const QUrl& url, int /*show_command*/)
+LaunchOutcome LinkOpener::OpenAddress(const QUrl& url, int show_command)
 {
-    // The desktop decides how the browser or mail program shows itself.
-    return QDesktopServices::openUrl(url);
+    if (Open(url, show_command))
+        return LaunchOutcome::Opened();
+    return LaunchOutcome::NoApplication(QStringLiteral("no program took the address"));
 }
+
+bool DesktopLinkOpener::Open(const QUrl& url, int show_command)
+{
+    return OpenAddress(url, show_command).opened();
+}
+
+LaunchOutcome DesktopLinkOpener::OpenAddress(const QUrl& url, int /*show_command*/)
+{
+    const QString scheme = url.scheme().toLower();
+    const bool web = scheme == QStringLiteral("http") || scheme == QStringLiteral("https");
+    if (!(web && qEnvironmentVariableIsSet("BROWSER"))) {
+        const HandlerQuery handler = DefaultApplicationFor({QStringLiteral("x-scheme-handler/") + scheme});
+        if (handler.answer == HandlerAnswer::None)
+            return LaunchOutcome::NoApplication(handler.detail);
+    }
+    // The desktop decides how the browser or mail program shows itself.
+    if (QDesktopServices::openUrl(url))
+        return LaunchOutcome::Opened();
+    return LaunchOutcome::NoApplication(
+        QStringLiteral("the desktop found no program to start for %1 addresses").arg(scheme));
+}
+
+namespace {
+LinkOpener* g_default_opener_override = nullptr;
+} // namespace
 
 LinkOpener& DefaultLinkOpener()
 {
     static DesktopLinkOpener opener;
-    return opener;
+    return g_default_opener_override != nullptr ? *g_default_opener_override : opener;
+}
+
+ScopedDefaultLinkOpener::ScopedDefaultLinkOpener(LinkOpener& opener) : previous_(g_default_opener_override)
+{
+    g_default_opener_override = &opener;
+}
+
+ScopedDefaultLinkOpener::~ScopedDefaultLinkOpener()
+{
+    g_default_opener_override = previous_;
 }

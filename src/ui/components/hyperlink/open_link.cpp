@@ -1,5 +1,6 @@
 #include "ui/components/hyperlink/open_link.h"
 
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "ui/components/hyperlink/link_target.h"
 #include "ui/components/ports/prompter.h"
 
@@ -43,12 +44,22 @@ QString ReasonOf(int result)
         return QStringLiteral("The DDE transaction could not\nbe completed because other DDE transactions\n"
                               "were being processed.");
     case kOpenLinkNoProgram:
-        return QStringLiteral("There is no application associated\nwith the given filename extension.");
+        return QStringLiteral("There is no application on this desktop for this kind of address.");
     case 32:
         return QStringLiteral("The specified dynamic-link library was not found.");
     default:
         return QStringLiteral("Unknown Error (%1) occurred.").arg(result);
     }
+}
+
+// The kind of an address as a person knows it, by its scheme.
+QString KindOf(const QString& scheme)
+{
+    if (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"))
+        return QStringLiteral("web (%1)").arg(scheme);
+    if (scheme == QStringLiteral("mailto"))
+        return QStringLiteral("e-mail (mailto)");
+    return scheme;
 }
 
 } // namespace
@@ -58,7 +69,13 @@ int OpenLink(const QString& target, int show_command, LinkOpener& opener)
     QUrl url;
     if (!ParseLinkTarget(target, &url))
         return kOpenLinkNotWebOrMail;
-    return opener.Open(url, show_command) ? kOpenLinkOpened : kOpenLinkNoProgram;
+    const LaunchOutcome outcome = opener.OpenAddress(url, show_command);
+    if (outcome.opened())
+        return kOpenLinkOpened;
+    // The scheme only: the rest of an address can be another user's text.
+    LogMessageFormat("OpenLink: no application took the %s address - %s", url.scheme().toUtf8().constData(),
+                     outcome.reason.toUtf8().constData());
+    return kOpenLinkNoProgram;
 }
 
 int OpenLinkAfterAsking(QWidget* parent, const QString& target, int show_command, Prompter& prompter,
@@ -82,6 +99,27 @@ int OpenLinkAfterAsking(QWidget* parent, const QString& target, int show_command
 QString OpenLinkErrorText(int result)
 {
     return QStringLiteral("Unable to open hyperlink:\n\n") + ReasonOf(result);
+}
+
+QString OpenLinkErrorText(int result, const QString& target)
+{
+    QUrl url;
+    if (result != kOpenLinkNoProgram || !ParseLinkTarget(target, &url))
+        return OpenLinkErrorText(result);
+    return QStringLiteral("Unable to open hyperlink:\n\nThere is no application on this desktop for %1 "
+                          "addresses, so this address could not be opened:\n\n%2")
+        .arg(KindOf(url.scheme().toLower()), target);
+}
+
+void ShowOpenLinkError(QWidget* parent, int result, const QString& target, Prompter& prompter)
+{
+    prompter.Prompt(parent, OpenLinkErrorText(result, target), kCaption, PromptIcon::Warning,
+                    PromptButtons::Ok);
+}
+
+void ShowOpenLinkError(QWidget* parent, int result, const QString& target)
+{
+    ShowOpenLinkError(parent, result, target, MessageBoxes());
 }
 
 void ShowOpenLinkError(QWidget* parent, int result, Prompter& prompter)

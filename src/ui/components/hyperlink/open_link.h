@@ -7,7 +7,8 @@
 // The target is checked first (link_target.h): anything but an http, https or
 // mailto URL is refused with kOpenLinkNotWebOrMail and nothing is opened. A
 // good URL goes to the desktop's link service as one URL - never through a
-// command line. Results are those of open_link_result.h.
+// command line. Results are those of open_link_result.h. When no program takes
+// the link, the opener's reason goes to the trace log.
 #include "ui/components/hyperlink/link_opener.h"
 #include "ui/components/hyperlink/open_link_result.h"
 
@@ -30,6 +31,12 @@ int OpenLinkAfterAsking(QWidget* parent, const QString& target, int show_command
 
 // "Unable to open hyperlink:" and the reason for a failed result.
 QString OpenLinkErrorText(int result);
+// The same naming the target: where no program took it, the text says which
+// kind of address (its scheme) the desktop has no application for, and shows
+// the address.
+QString OpenLinkErrorText(int result, const QString& target);
 // Shows that text with the warning icon and an OK button.
 void ShowOpenLinkError(QWidget* parent, int result, Prompter& prompter);
 void ShowOpenLinkError(QWidget* parent, int result);
+void ShowOpenLinkError(QWidget* parent, int result, const QString& target, Prompter& prompter);
+void ShowOpenLinkError(QWidget* parent, int result, const QString& target);

@@ -2,13 +2,17 @@
 
 #include "ui/components/hyperlink/link_target.h"
 #include "ui/components/hyperlink/open_link.h"
+#include "ui/components/hyperlink/open_page.h"
+#include "ui/components/ports/prompter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 
 #include <utility>
 
-#ifndef VC_USERS_GUIDE_ADDRESS
-#define VC_USERS_GUIDE_ADDRESS ""
+#ifndef VC_USERS_GUIDE_URL
+#define VC_USERS_GUIDE_URL ""
 #endif
 
 namespace {
@@ -25,27 +29,56 @@ bool IsWebAddress(const QString& address)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+void ShowPageError(QWidget* parent, int result, const QString& path, Prompter* prompter)
+{
+    if (prompter != nullptr)
+        ShowOpenPageError(parent, result, path, *prompter);
+    else
+        ShowOpenPageError(parent, result, path);
+}
+
 } // namespace
 
-UsersGuide::UsersGuide(QString address, LinkOpener& opener)
-    : address_(std::move(address)), opener_(opener), available_(IsWebAddress(address_))
+UsersGuide::UsersGuide(QString address, QString help_folder, LinkOpener* opener)
+    : address_(std::move(address)), help_folder_(std::move(help_folder)), opener_(opener),
+      web_guide_(IsWebAddress(address_))
 {}
+
+bool UsersGuide::IsAvailable() const
+{
+    return QFileInfo(PagePath(HelpTopic::Index)).isFile();
+}
+
+QString UsersGuide::PagePath(HelpTopic topic) const
+{
+    return QDir(help_folder_).absoluteFilePath(HelpPageName(topic));
+}
+
+int UsersGuide::OpenTopic(HelpTopic topic) const
+{
+    return OpenProgramPage(PagePath(topic), kOpenLinkShow, Opener());
+}
 
 int UsersGuide::Open() const
 {
-    if (!available_)
-        return kOpenLinkNotWebOrMail;
-    return OpenLink(address_, kOpenLinkShow, opener_);
+    if (!web_guide_)
+        return OpenTopic(HelpTopic::Index);
+    return OpenLink(address_, kOpenLinkShow, Opener());
+}
+
+LinkOpener& UsersGuide::Opener() const
+{
+    return opener_ != nullptr ? *opener_ : DefaultLinkOpener();
 }
 
 QString BuildUsersGuideAddress()
 {
-    return QStringLiteral(VC_USERS_GUIDE_ADDRESS);
+    return QStringLiteral(VC_USERS_GUIDE_URL);
 }
 
 const UsersGuide& ProgramUsersGuide()
 {
-    static const UsersGuide built(BuildUsersGuideAddress());
+    static const UsersGuide built(BuildUsersGuideAddress(), ProgramHelpFolder());
     return g_installed != nullptr ? *g_installed : built;
 }
 
@@ -61,18 +94,30 @@ ScopedUsersGuide::~ScopedUsersGuide()
 
 void OpenUsersGuide(QWidget* parent, const UsersGuide& guide, Prompter* prompter)
 {
+    if (!guide.HasWebGuide()) {
+        OpenHelpTopic(parent, guide, HelpTopic::Index, prompter);
+        return;
+    }
     const int result = guide.Open();
     if (OpenLinkSucceeded(result))
         return;
     if (prompter != nullptr)
-        ShowOpenLinkError(parent, result, *prompter);
+        ShowOpenLinkError(parent, result, guide.Address(), *prompter);
     else
-        ShowOpenLinkError(parent, result);
+        ShowOpenLinkError(parent, result, guide.Address());
 }
 
-void ConnectHelpButton(QPushButton& button, Prompter* prompter)
+void OpenHelpTopic(QWidget* parent, const UsersGuide& guide, HelpTopic topic, Prompter* prompter)
+{
+    const int result = guide.OpenTopic(topic);
+    if (!OpenLinkSucceeded(result))
+        ShowPageError(parent, result, guide.PagePath(topic), prompter);
+}
+
+void ConnectHelpButton(QPushButton& button, Prompter* prompter, HelpTopic topic)
 {
     button.setEnabled(ProgramUsersGuide().IsAvailable());
-    QObject::connect(&button, &QPushButton::clicked, &button,
-                     [&button, prompter] { OpenUsersGuide(button.window(), ProgramUsersGuide(), prompter); });
+    QObject::connect(&button, &QPushButton::clicked, &button, [&button, prompter, topic] {
+        OpenHelpTopic(button.window(), ProgramUsersGuide(), topic, prompter);
+    });
 }

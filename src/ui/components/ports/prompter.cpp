@@ -1,8 +1,30 @@
 #include "ui/components/ports/prompter.h"
 
+#include "ui/components/dialogs/dialog_placement.h"
+
 #include <QMessageBox>
+#include <QShowEvent>
 
 namespace {
+
+// A message box that opens over its owner as the program's dialogs do, also
+// when the parent it was given is not shown.
+class OwnedMessageBox final : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (event->spontaneous())
+            return;
+        GrowToLayout(*this);
+        PlaceOverOwner(*this);
+        setAttribute(Qt::WA_Moved, false);
+    }
+};
 
 QMessageBox::Icon IconOf(PromptIcon icon)
 {
@@ -61,7 +83,7 @@ PromptAnswer EscapeAnswerOf(PromptButtons buttons)
 PromptAnswer MessageBoxPrompter::Prompt(QWidget* parent, const QString& text, const QString& caption,
                                         PromptIcon icon, PromptButtons buttons)
 {
-    QMessageBox box(IconOf(icon), caption, text, ButtonsOf(buttons), parent);
+    OwnedMessageBox box(IconOf(icon), caption, text, ButtonsOf(buttons), parent);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return PromptAnswer::Ok;

@@ -34,6 +34,15 @@ bool FileTypeNames::Get(const QString& extension, QString& name)
     return true;
 }
 
+QString FileTypeDescription(const QString& path)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    const QString extension = QFileInfo(path).suffix();
+    if (type.isDefault() && !extension.isEmpty())
+        return QStringLiteral("\".%1\"").arg(extension);
+    return QStringLiteral("%1 (%2)").arg(type.comment(), type.name());
+}
+
 bool LookUpMimeTypeName(const QString& dotted_extension, QString& name)
 {
     const QList<QMimeType> types =

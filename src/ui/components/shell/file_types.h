@@ -28,6 +28,12 @@ private:
 // extension have ("PDF document" for ".pdf"); false when no type claims it.
 bool LookUpMimeTypeName(const QString& dotted_extension, QString& name);
 
+// The type of a file as a person can look it up: the MIME database's comment
+// and name, by the file's name and content ("PDF document
+// (application/pdf)"); for a type the database does not know, the file's
+// extension in quotes (".xyz").
+QString FileTypeDescription(const QString& path);
+
 // The process-wide names over the MIME database.
 bool GetFileTypeName(const QString& extension, QString& name);
 

@@ -11,15 +11,43 @@
 
 namespace {
 
-// True when the file may go to the desktop; else logs the refusal under the name
-// of the function that refused.
-bool MayOpen(const char* function, const QString& path)
+// Empty when the file may go to the desktop; else logs the refusal under the
+// name of the function that refused and answers why.
+QString RefusalOf(const char* function, const QString& path)
 {
     const QString reason = LaunchRefusalReason(path);
-    if (reason.isEmpty())
-        return true;
-    LogMessageFormat("%s: refused to open a file - %s", function, reason.toUtf8().constData());
-    return false;
+    if (!reason.isEmpty())
+        LogMessageFormat("%s: refused to open a file - %s", function, reason.toUtf8().constData());
+    return reason;
+}
+
+// The file handed to its default application, with the result RunExecute
+// answers.
+LaunchOutcome ExecuteDefault(const QString& path, const QString& parameters, NativeAppLauncher& launcher,
+                             int& result)
+{
+    result = kRunExecuteAccessDenied;
+    if (!QFileInfo::exists(path)) {
+        LogMessage("RunExecute: refused to open a file - the file does not exist");
+        result = kRunExecuteFileNotFound;
+        return LaunchOutcome::Failed(QStringLiteral("the file does not exist"));
+    }
+    const QString refusal = RefusalOf("RunExecute", path);
+    if (!refusal.isEmpty())
+        return LaunchOutcome::Failed(refusal);
+    if (!parameters.isEmpty()) {
+        LogMessage("RunExecute: parameters cannot be passed to a default application");
+        return LaunchOutcome::Failed(QStringLiteral("parameters cannot be passed to a default application"));
+    }
+    const LaunchOutcome outcome = launcher.OpenWithDefault(QUrl::fromLocalFile(path));
+    if (outcome.opened()) {
+        result = kRunExecuteOk;
+        return outcome;
+    }
+    LogMessageFormat("RunExecute - ShellExecuteEx failed - ShExecInfo.hInstApp: %d, GetLastError: %d",
+                     kRunExecuteNoAssociation, 0);
+    result = kRunExecuteNoAssociation;
+    return outcome;
 }
 
 } // namespace
@@ -27,21 +55,9 @@ bool MayOpen(const char* function, const QString& path)
 int RunExecute(const QString& path, const QString& parameters, QWidget* /*owner*/,
                NativeAppLauncher& launcher)
 {
-    if (!QFileInfo::exists(path)) {
-        LogMessage("RunExecute: refused to open a file - the file does not exist");
-        return kRunExecuteFileNotFound;
-    }
-    if (!MayOpen("RunExecute", path))
-        return kRunExecuteAccessDenied;
-    if (!parameters.isEmpty()) {
-        LogMessage("RunExecute: parameters cannot be passed to a default application");
-        return kRunExecuteAccessDenied;
-    }
-    if (launcher.OpenWithDefault(QUrl::fromLocalFile(path)))
-        return kRunExecuteOk;
-    LogMessageFormat("RunExecute - ShellExecuteEx failed - ShExecInfo.hInstApp: %d, GetLastError: %d",
-                     kRunExecuteNoAssociation, 0);
-    return kRunExecuteNoAssociation;
+    int result = kRunExecuteAccessDenied;
+    ExecuteDefault(path, parameters, launcher, result);
+    return result;
 }
 
 int RunExecute(const QString& path, const QString& parameters, QWidget* owner)
@@ -51,25 +67,37 @@ int RunExecute(const QString& path, const QString& parameters, QWidget* owner)
 
 bool ShowOpenWithDialog(const QString& path, QWidget* owner, NativeAppLauncher& launcher)
 {
-    if (!MayOpen("ShowOpenWithDialog", path))
+    if (!RefusalOf("ShowOpenWithDialog", path).isEmpty())
         return false;
     return launcher.OfferOpenWith(QUrl::fromLocalFile(path), owner);
+}
+
+LaunchOutcome OpenInNativeApp(const QString& path, QWidget* owner, bool open_with, const QString& parameters,
+                              NativeAppLauncher& launcher)
+{
+    if (open_with && !parameters.isEmpty())
+        VC_FATAL("LaunchNativeApp");
+    const WaitCursor wait;
+    if (open_with) {
+        if (ShowOpenWithDialog(path, owner, launcher))
+            return LaunchOutcome::Opened();
+        return LaunchOutcome::Failed(
+            QStringLiteral("the desktop offers no application chooser for the file"));
+    }
+    int result = kRunExecuteAccessDenied;
+    LaunchOutcome outcome = ExecuteDefault(path, parameters, launcher, result);
+    if (result != kRunExecuteNoAssociation || !parameters.isEmpty())
+        return outcome;
+    if (ShowOpenWithDialog(path, owner, launcher))
+        return LaunchOutcome::Opened();
+    outcome.reason += QStringLiteral("; the desktop offers no application chooser either");
+    return outcome;
 }
 
 bool LaunchNativeApp(const QString& path, QWidget* owner, bool open_with, const QString& parameters,
                      NativeAppLauncher& launcher)
 {
-    if (open_with && !parameters.isEmpty())
-        VC_FATAL("LaunchNativeApp");
-    const WaitCursor wait;
-    if (open_with)
-        return ShowOpenWithDialog(path, owner, launcher);
-    const int result = RunExecute(path, parameters, owner, launcher);
-    if (result == kRunExecuteOk)
-        return true;
-    if (result == kRunExecuteNoAssociation && parameters.isEmpty())
-        return ShowOpenWithDialog(path, owner, launcher);
-    return false;
+    return OpenInNativeApp(path, owner, open_with, parameters, launcher).opened();
 }
 
 bool LaunchNativeApp(const QString& path, QWidget* owner, bool open_with, const QString& parameters)

@@ -6,6 +6,8 @@
 // that needs parameters starts its program itself, with an argument vector.
 // Asking for the chooser and passing parameters at once is a programming
 // error and fatal.
+#include "ui/components/shell/launch_outcome.h"
+
 #include <QString>
 
 class NativeAppLauncher;
@@ -24,8 +26,14 @@ int RunExecute(const QString& path, const QString& parameters, QWidget* owner);
 // The application chooser for the file; false when the desktop has none.
 bool ShowOpenWithDialog(const QString& path, QWidget* owner, NativeAppLauncher& launcher);
 
-// True when the file went to an application or to the chooser. A file that
-// no application takes is offered to the chooser.
+// The file to an application or to the chooser, and what became of it. A file
+// that no application takes is offered to the chooser; without one, the
+// answer is that of the default application (no application for the type, or
+// a failure) with the reason. A refused file is a failure.
+LaunchOutcome OpenInNativeApp(const QString& path, QWidget* owner, bool open_with, const QString& parameters,
+                              NativeAppLauncher& launcher);
+
+// True when the file went to an application or to the chooser.
 bool LaunchNativeApp(const QString& path, QWidget* owner, bool open_with, const QString& parameters,
                      NativeAppLauncher& launcher);
 bool LaunchNativeApp(const QString& path, QWidget* owner, bool open_with, const QString& parameters);

@@ -1,11 +1,14 @@
 #include "ui/components/shell/native_app_launcher.h"
 
+#include "ui/components/shell/desktop_handlers.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -24,9 +27,19 @@ QString ParentWindowOf(QWidget* owner)
 
 } // namespace
 
-bool DesktopNativeAppLauncher::OpenWithDefault(const QUrl& file)
+LaunchOutcome DesktopNativeAppLauncher::OpenWithDefault(const QUrl& file)
 {
-    return QDesktopServices::openUrl(file);
+    if (file.isLocalFile()) {
+        const HandlerQuery handler = DefaultApplicationFor(MimeTypesOfFile(file.toLocalFile()));
+        if (handler.answer == HandlerAnswer::None)
+            return LaunchOutcome::NoApplication(handler.detail);
+    }
+    if (QDesktopServices::openUrl(file))
+        return LaunchOutcome::Opened();
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return LaunchOutcome::NoApplication(
+            QStringLiteral("the desktop has no opener (xdg-open is not installed)"));
+    return LaunchOutcome::Failed(QStringLiteral("the desktop's opener (xdg-open) could not be started"));
 }
 
 bool DesktopNativeAppLauncher::OfferOpenWith(const QUrl& file, QWidget* owner)

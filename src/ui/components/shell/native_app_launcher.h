@@ -4,6 +4,8 @@
 // service (xdg-open), tests record instead. The file goes out as one file URL
 // argument, never through a shell or a command line. Which files may reach it
 // is decided before (launch_refusal.h).
+#include "ui/components/shell/launch_outcome.h"
+
 #include <QUrl>
 
 class QWidget;
@@ -12,21 +14,25 @@ class NativeAppLauncher
 {
 public:
     virtual ~NativeAppLauncher() = default;
-    // Hands the file to its default application; false when none took it.
-    virtual bool OpenWithDefault(const QUrl& file) = 0;
+    // Hands the file to its default application. "No application" when the
+    // desktop has none for the file's type; the reason says how it knows.
+    virtual LaunchOutcome OpenWithDefault(const QUrl& file) = 0;
     // Lets the user choose the application; false when the desktop offers no
     // chooser.
     virtual bool OfferOpenWith(const QUrl& file, QWidget* owner) = 0;
 };
 
-// The default application through QDesktopServices::openUrl (xdg-open); the
-// chooser is the desktop portal's, asked to open the file (handed over as an
+// The default application through QDesktopServices::openUrl (xdg-open),
+// after xdg-mime was asked whether the file's type (or a type it inherits)
+// has one at all - xdg-open started for a type without an application fails
+// where nobody sees it. A desktop without xdg-open has no application for any
+// file. The chooser is the desktop portal's, asked to open the file (handed over as an
 // open read-only descriptor) with "ask" set. Without a portal on the session
 // bus there is no chooser.
 class DesktopNativeAppLauncher : public NativeAppLauncher
 {
 public:
-    bool OpenWithDefault(const QUrl& file) override;
+    LaunchOutcome OpenWithDefault(const QUrl& file) override;
     bool OfferOpenWith(const QUrl& file, QWidget* owner) override;
 };
 

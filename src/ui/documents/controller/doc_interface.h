@@ -110,6 +110,9 @@ public:
     bool HasStateObject() const { return state_ != nullptr; }
     QString GetCurrentUserName() const;
     QString GetOfficeName() const;
+    // Every user name of the local database while a session is ready (online
+    // or offline); none otherwise.
+    QStringList GetUserNames();
     // After the login: the state and the work files secured at the last
     // session end are restored below the user's folder, the state is stored
     // and the list shows the current filter. False ends the session before

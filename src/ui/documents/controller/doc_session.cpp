@@ -54,6 +54,13 @@ QString CDocInterface::GetCurrentUserName() const
     return ports_.central.GetCurrentUserName();
 }
 
+QStringList CDocInterface::GetUserNames()
+{
+    QStringList names;
+    ports_.folders.GetUserNames(names);
+    return names;
+}
+
 QString CDocInterface::GetOfficeName() const
 {
     return ports_.central.GetOfficeName();

@@ -9,6 +9,7 @@
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/components/ports/wait_cursor.h"
+#include "ui/components/shell/file_types.h"
 #include "ui/components/shell/launch_native_app.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/vellumcrest_document.h"
@@ -65,6 +66,13 @@ const char* const kWriteFailedHead = "Error: Unable to write document data to fi
 const char* const kUnableToOpen = "Unable to open application.\n\nIf you have the file already open, use it, "
                                   "or close it and try again.\n\nThis may also be caused by a document which "
                                   "is not valid for its file type.";
+// The desktop said it has no application for the file's type: the file is
+// fine and open nowhere, so the person needs an application, not a hint to
+// close the file.
+const char* const kNoApplication = "There is no application on this desktop for files of the type %1.\n\n"
+                                   "The document was written correctly to its work file:\n\n%2\n\n"
+                                   "Install an application for this type, or open the work file with a "
+                                   "program of your choice.";
 
 // What differs between the two commands.
 struct CommandTexts
@@ -78,6 +86,7 @@ struct CommandTexts
     const char* will_not_continue;
     const char* write_log_line;
     const char* launch_log_line;
+    const char* function;
 };
 
 constexpr CommandTexts kViewTexts{kViewStep,
@@ -88,7 +97,8 @@ constexpr CommandTexts kViewTexts{kViewStep,
                                   "View failed",
                                   "View will not continue.",
                                   "CDocInterface::ViewDocument - WriteDocumentToDisk returned false",
-                                  "CDocInterface::ViewDocument - LaunchNativeApp returned false"};
+                                  "CDocInterface::ViewDocument - LaunchNativeApp returned false",
+                                  "CDocInterface::ViewDocument"};
 constexpr CommandTexts kEditTexts{kEditStep,
                                   kEditWarning,
                                   "edited",
@@ -97,7 +107,8 @@ constexpr CommandTexts kEditTexts{kEditStep,
                                   "Edit failed",
                                   "Edit will not continue.",
                                   "CDocInterface::EditDocument - WriteDocumentToDisk returned false",
-                                  "CDocInterface::EditDocument - LaunchNativeApp returned false"};
+                                  "CDocInterface::EditDocument - LaunchNativeApp returned false",
+                                  "CDocInterface::EditDocument"};
 
 // Types that run code or change the system when opened: the user can never
 // trust them from the prompt, however sure they are.
@@ -620,8 +631,16 @@ void CDocInterface::ViewEditRun::MarkAndOpen()
             written_ && doc_.SendReceipts({id_}, {written_version_}, true, doc_.ports_.dialog_parent, 0);
         result_ = marked || receipts;
     }
-    if (!LaunchNativeApp(path_, doc_.ports_.dialog_parent, with_, QString(), doc_.ports_.launcher)) {
-        LogMessage(texts_.launch_log_line);
+    const LaunchOutcome outcome =
+        OpenInNativeApp(path_, doc_.ports_.dialog_parent, with_, QString(), doc_.ports_.launcher);
+    if (outcome.opened())
+        return;
+    LogMessage(texts_.launch_log_line);
+    if (!outcome.reason.isEmpty())
+        LogMessageFormat("%s - %s", texts_.function, outcome.reason.toUtf8().constData());
+    if (outcome.no_application())
+        doc_.Ask(QString::fromLatin1(kNoApplication).arg(FileTypeDescription(path_), path_),
+                 PromptIcon::Warning, PromptButtons::Ok);
+    else
         Ask(kUnableToOpen, PromptIcon::Warning, PromptButtons::Ok);
-    }
 }

@@ -156,5 +156,5 @@ bool CDocInterface::ExploreWorkFiles()
                 folder = place;
         }
     }
-    return ports_.launcher.OpenWithDefault(QUrl::fromLocalFile(folder));
+    return ports_.launcher.OpenWithDefault(QUrl::fromLocalFile(folder)).opened();
 }

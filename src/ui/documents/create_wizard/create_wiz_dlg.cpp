@@ -175,5 +175,5 @@ void CCreateWizDlg::OnCancel()
 
 void CCreateWizDlg::OnHelp()
 {
-    OpenUsersGuide(this, ProgramUsersGuide(), &info_.services->GetPrompter());
+    OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::Documents, &info_.services->GetPrompter());
 }

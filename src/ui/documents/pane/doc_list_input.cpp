@@ -75,10 +75,24 @@ std::unique_ptr<OwMenu> CDocListView::MakeDocumentMenu()
     menu->LoadMenu(kDocumentMenu);
     // Without the main window's strip (a list on its own) the items show no pictures.
     menu->LoadToolbar(kDocumentMenuToolbar);
-    if (OwMenu* popup =
-            menu->actions().isEmpty() ? nullptr : qobject_cast<OwMenu*>(menu->actions().first()->menu());
-        popup != nullptr && host_ != nullptr)
-        host_->SetDocumentMenuDefault(*popup);
+    OwMenu* popup =
+        menu->actions().isEmpty() ? nullptr : qobject_cast<OwMenu*>(menu->actions().first()->menu());
+    if (popup == nullptr || host_ == nullptr)
+        return menu;
+    host_->SetDocumentMenuDefault(*popup);
+    // Like the main window's menus, each menu enables its items as it opens,
+    // from the state of that moment.
+    const auto follow_enabling = [this](const auto& self, QMenu& each) -> void {
+        connect(&each, &QMenu::aboutToShow, this, [this, target = &each] {
+            if (host_ != nullptr)
+                host_->UpdateDocumentMenu(*target);
+        });
+        for (const QAction* action : each.actions()) {
+            if (action->menu() != nullptr)
+                self(self, *action->menu());
+        }
+    };
+    follow_enabling(follow_enabling, *popup);
     return menu;
 }
 

@@ -8,8 +8,10 @@
 #include "ui/documents/pane/documents_pane_host.h"
 
 #include <QDateTime>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <ctime>
@@ -242,6 +244,12 @@ void CDocListView::InitColumns()
     }
     CVellumListCtrl& list = GetListCtrl();
     list.InitColumns(count, 0, columns.data(), kColName, true);
+    // A title wider than its column's default would show cut: the column
+    // starts wide enough for it; a stored layout still wins.
+    QHeaderView& header = *list.header();
+    for (int i = 0; i < count; ++i)
+        if (kDocColumns[static_cast<std::size_t>(i)].type != ColumnImage)
+            header.resizeSection(i, std::max(header.sectionSize(i), header.sectionSizeHint(i)));
     columns_defined_ = true;
     list.LoadColumnSettings(QString::fromUtf8(kLayoutSection), QString::fromUtf8(kLayoutEntry));
 }

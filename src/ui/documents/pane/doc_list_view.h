@@ -11,8 +11,9 @@
 //
 // Gestures: a double click runs the clicked image's command or the
 // document's default one; the first cell is renamed in place through the
-// controller's Properties path (the cell keeps its text); the row menu goes
-// to the main window's commands; selected rows are dragged by capturing the
+// controller's Properties path (the cell keeps its text); the row menu's
+// items are enabled and run as the main window's commands of the same ids;
+// selected rows are dragged by capturing the
 // mouse (the filter tree takes screen points) onto a folder, or onto
 // another running client's window. Tab moves to the filter tree.
 //
@@ -79,7 +80,8 @@ public:
     bool IsLabelEditing() const;
 
     // --- the row menu ---
-    // The menu with its items, pictures and default item.
+    // The menu with its items, pictures and default item; each of its menus
+    // has the host enable its items as it is about to show.
     std::unique_ptr<OwMenu> MakeDocumentMenu();
     // Where the menu key opens the menu, in screen coordinates.
     QPoint KeyboardMenuPoint() const;

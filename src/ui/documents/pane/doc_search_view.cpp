@@ -238,7 +238,7 @@ void CDocSearchView::BuildForm()
     connect(search, &QPushButton::clicked, this, &CDocSearchView::OnSearch);
     connect(reset, &QPushButton::clicked, this, &CDocSearchView::OnReset);
     connect(advanced_button_, &QPushButton::clicked, this, &CDocSearchView::OnAdvanced);
-    ConnectHelpButton(*help);
+    ConnectHelpButton(*help, nullptr, HelpTopic::Documents);
 }
 
 QWidget* CDocSearchView::Control(int id) const

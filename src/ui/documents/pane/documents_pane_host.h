@@ -6,7 +6,8 @@
 //
 // NullDocumentsPaneHost answers for a program without a documents
 // controller: no command is enabled, nothing may be modified, gestures go
-// nowhere; the tree and the command owner are the ones it was given.
+// nowhere; the tree, the command owner and the menu's default and enabling
+// are the ones it was given.
 #include "ui/documents/pane/doc_search_criteria.h"
 
 #include <QPoint>
@@ -76,6 +77,10 @@ public:
     virtual QWidget* CommandOwner() = 0;
     // Marks the command a double click runs as the menu's default item.
     virtual void SetDocumentMenuDefault(QMenu& menu) = 0;
+    // Enables the row menu's own items (not its submenus') as the command
+    // owner enables the same commands in its menus; asked whenever the menu
+    // or one of its submenus is about to show.
+    virtual void UpdateDocumentMenu(QMenu& menu) = 0;
 };
 
 class NullDocumentsPaneHost : public DocumentsPaneHost
@@ -85,7 +90,8 @@ public:
     // The tree and the owner may go first: they are watched, not owned.
     NullDocumentsPaneHost(shell::CHostTreeView* tree, QWidget* command_owner,
                           std::function<void(QMenu&)> set_menu_default = {},
-                          const shell::ClientWindowProbe* probe = nullptr);
+                          const shell::ClientWindowProbe* probe = nullptr,
+                          std::function<void(QMenu&)> update_menu = {});
 
     void DocumentClickTasks() override {}
     void DocumentClickNotes() override {}
@@ -109,12 +115,15 @@ public:
     shell::CHostTreeView* FilterTree() override;
     QWidget* CommandOwner() override { return command_owner_; }
     void SetDocumentMenuDefault(QMenu& menu) override;
+    // By the function it was given; without one no item is enabled.
+    void UpdateDocumentMenu(QMenu& menu) override;
 
 private:
     QPointer<QWidget> tree_;
     QPointer<QWidget> command_owner_;
     std::function<void(QMenu&)> set_menu_default_;
     const shell::ClientWindowProbe* probe_ = nullptr;
+    std::function<void(QMenu&)> update_menu_;
 };
 
 } // namespace vc::documents

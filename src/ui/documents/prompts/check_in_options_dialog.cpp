@@ -31,7 +31,7 @@ CheckInOptionsDialog::CheckInOptionsDialog(bool several, bool shift_only, QWidge
         AddCheckBox(QStringLiteral("Show these options only when the Shift key is held down"), kIdShiftOnly);
     shift_only_->setChecked(shift_only);
     AddButton(QStringLiteral("OK"), kPromptOk)->setDefault(true);
-    AddCancelAndHelp();
+    AddCancelAndHelp(HelpTopic::LocksAndVersions);
 }
 
 void CheckInOptionsDialog::OnInitDialog()

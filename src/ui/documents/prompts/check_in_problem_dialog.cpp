@@ -13,5 +13,5 @@ CheckInProblemDialog::CheckInProblemDialog(const QString& work_file_path, QWidge
     AddText(FileNamePart(work_file_path));
     AddButton(QStringLiteral("Retry File"), kPromptOk)->setDefault(true);
     AddButton(QStringLiteral("Skip File"), kIdSkipFile);
-    AddCancelAndHelp();
+    AddCancelAndHelp(HelpTopic::LocksAndVersions);
 }

@@ -45,7 +45,7 @@ template <class DialogBase> void PromptOn<DialogBase>::SetPrompter(Prompter& pro
     // through this prompter.
     if (QPushButton* help = Button(kIdPromptHelp)) {
         QObject::disconnect(help, &QPushButton::clicked, nullptr, nullptr);
-        ConnectHelpButton(*help, prompter_);
+        ConnectHelpButton(*help, prompter_, help_topic_);
     }
 }
 
@@ -92,8 +92,9 @@ template <class DialogBase> QPushButton* PromptOn<DialogBase>::AddButton(const Q
     return button;
 }
 
-template <class DialogBase> void PromptOn<DialogBase>::AddCancelAndHelp()
+template <class DialogBase> void PromptOn<DialogBase>::AddCancelAndHelp(HelpTopic topic)
 {
+    help_topic_ = topic;
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     SetControlId(cancel, kIdCancel);
     QObject::connect(cancel, &QPushButton::clicked, this, [this] { this->OnCancel(); });
@@ -101,7 +102,7 @@ template <class DialogBase> void PromptOn<DialogBase>::AddCancelAndHelp()
     auto* help = new QPushButton(QStringLiteral("Help"), this);
     SetControlId(help, kIdPromptHelp);
     help->setAutoDefault(false);
-    ConnectHelpButton(*help, prompter_);
+    ConnectHelpButton(*help, prompter_, help_topic_);
     buttons_->addWidget(help);
 }
 

@@ -17,6 +17,7 @@
 // whose size the user changes (its controls follow through the layout, and
 // CResize keeps the smallest size and the size grip).
 #include "ui/components/dialogs/dialog.h"
+#include "ui/components/hyperlink/help_pages.h"
 #include "ui/components/popups/registered_popup.h"
 #include "ui/components/resize/resize_dialog.h"
 
@@ -54,8 +55,9 @@ protected:
     QCheckBox* AddCheckBox(const QString& text, int id = 0);
     // Appends a button to the row; a click calls OnButton with the id.
     QPushButton* AddButton(const QString& text, int id);
-    // Cancel (through OnCancel) and Help, at the end of the row.
-    void AddCancelAndHelp();
+    // Cancel (through OnCancel) and Help, at the end of the row; Help opens
+    // the topic's page.
+    void AddCancelAndHelp(HelpTopic topic = HelpTopic::Documents);
     void EnableButton(int id, bool enable);
 
     // Ends the prompt with the id; prompts that check or store something first override it.
@@ -67,6 +69,7 @@ protected:
 
 private:
     Prompter* prompter_ = nullptr;
+    HelpTopic help_topic_ = HelpTopic::Documents;
     QVBoxLayout* column_;
     QHBoxLayout* buttons_;
     int text_count_ = 0;

@@ -15,5 +15,5 @@ OverrideLockConfirmDialog::OverrideLockConfirmDialog(const QString& lock_holder,
     AddButton(QStringLiteral("Yes"), kPromptOk)->setDefault(true);
     AddButton(QStringLiteral("Yes to All"), kIdYesToAll)->setEnabled(several);
     AddButton(QStringLiteral("No"), kIdSkipFile);
-    AddCancelAndHelp();
+    AddCancelAndHelp(HelpTopic::LocksAndVersions);
 }

@@ -17,5 +17,5 @@ UndoCheckOutIncompleteVersionDialog::UndoCheckOutIncompleteVersionDialog(const Q
     AddButton(QStringLiteral("Yes to All"), kIdYesToAll)->setEnabled(several);
     AddButton(QStringLiteral("No"), kIdNo);
     AddButton(QStringLiteral("No to All"), kIdNoToAll)->setEnabled(several);
-    AddCancelAndHelp();
+    AddCancelAndHelp(HelpTopic::LocksAndVersions);
 }

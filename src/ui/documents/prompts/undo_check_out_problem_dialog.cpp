@@ -13,5 +13,5 @@ UndoCheckOutProblemDialog::UndoCheckOutProblemDialog(const QString& work_file_pa
     AddText(FileNamePart(work_file_path));
     AddButton(QStringLiteral("Retry File"), kPromptOk)->setDefault(true);
     AddButton(QStringLiteral("Skip File"), kIdSkipFile);
-    AddCancelAndHelp();
+    AddCancelAndHelp(HelpTopic::LocksAndVersions);
 }

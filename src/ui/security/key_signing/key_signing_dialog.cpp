@@ -4,7 +4,6 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/ports/prompter.h"
-#include "ui/components/ports/wait_cursor.h"
 #include "ui/components/treelist/sec_tree_defs.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/security/key_signing/key_signing_flow.h"
@@ -44,33 +43,37 @@ void CKeySigningDialog::BuildControls()
     constexpr int kButtonWidth = 105;
 
     setWindowTitle(QStringLiteral("Vellumcrest - Key Signing"));
-    auto* prompt = new QLabel(
+    constexpr QRect kPromptPlace(7, 7, kLeftWidth, 32);
+    prompt_ = AddPrompt(
+        *this,
         QStringLiteral("To establish trust with a user, examine the user's fingerprint and then sign the "
                        "user's key."),
-        this);
-    prompt->setWordWrap(true);
-    prompt->setGeometry(7, 7, kLeftWidth, 32);
-    tree_ = AddKeySigningTree(*this, users_, session_, QRect(7, 44, kLeftWidth, 272));
-    flat_list_ = AddFlatListBox(*this, QRect(7, 322, kLeftWidth, 20));
+        kPromptPlace);
+    // What the text needs beyond its designed lines moves everything below it.
+    const int grown = prompt_->height() - kPromptPlace.height();
+    tree_ = AddKeySigningTree(*this, users_, session_, QRect(7, 44 + grown, kLeftWidth, 272));
+    flat_list_ = AddFlatListBox(*this, QRect(7, 322 + grown, kLeftWidth, 20));
 
-    ok_ = AddButton(this, kIdOk, QStringLiteral("OK"), QRect(kButtonLeft, 44, kButtonWidth, 24));
+    ok_ = AddButton(this, kIdOk, QStringLiteral("OK"), QRect(kButtonLeft, 44 + grown, kButtonWidth, 24));
     ok_->setDefault(true);
-    auto* cancel =
-        AddButton(this, kIdCancel, QStringLiteral("Cancel"), QRect(kButtonLeft, 74, kButtonWidth, 24));
-    auto* help = AddButton(this, kIdHelp, QStringLiteral("Help"), QRect(kButtonLeft, 104, kButtonWidth, 24));
+    auto* cancel = AddButton(this, kIdCancel, QStringLiteral("Cancel"),
+                             QRect(kButtonLeft, 74 + grown, kButtonWidth, 24));
+    auto* help =
+        AddButton(this, kIdHelp, QStringLiteral("Help"), QRect(kButtonLeft, 104 + grown, kButtonWidth, 24));
     details_ = AddButton(this, kIdKeySigningDetails, QStringLiteral("&Details..."),
-                         QRect(kButtonLeft, 144, kButtonWidth, 24));
+                         QRect(kButtonLeft, 144 + grown, kButtonWidth, 24));
     fingerprint_ = AddButton(this, kIdKeySigningFingerprint, QStringLiteral("&Fingerprint..."),
-                             QRect(kButtonLeft, 174, kButtonWidth, 24));
+                             QRect(kButtonLeft, 174 + grown, kButtonWidth, 24));
     sign_key_ = AddButton(this, kIdSignKey, QStringLiteral("&Sign Key..."),
-                          QRect(kButtonLeft, 204, kButtonWidth, 24));
-    resize(460, 350);
+                          QRect(kButtonLeft, 204 + grown, kButtonWidth, 24));
+    FitAroundControls(*this, QSize(460, 350 + grown), 7);
     help->setEnabled(ProgramUsersGuide().IsAvailable());
 
     connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(help, &QPushButton::clicked, this,
-            [this] { OpenUsersGuide(this, ProgramUsersGuide(), &session_.GetPrompter()); });
+    connect(help, &QPushButton::clicked, this, [this] {
+        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::Connecting, &session_.GetPrompter());
+    });
     connect(details_, &QPushButton::clicked, this, [this] {
         if (tree_->IsUserItem(tree_->GetCurrentItem()))
             tree_->DoUserDetailsDialog(tree_->GetCurrentItem());
@@ -95,10 +98,9 @@ void CKeySigningDialog::OnInitDialog()
     UpdateUserButtons();
     ok_->setEnabled(false);
 
-    AddControl(tree_, {0, 0, 1, 1});
-    AddControl(flat_list_, {0, 1, 0, 1});
-    for (int id : {kIdOk, kIdCancel, kIdHelp, kIdKeySigningDetails, kIdKeySigningFingerprint, kIdSignKey})
-        AddControl(id, {0, 1, 0, 1});
+    AnchorKeySigningControls(
+        *this, *prompt_, *tree_, *flat_list_,
+        {kIdOk, kIdCancel, kIdHelp, kIdKeySigningDetails, kIdKeySigningFingerprint, kIdSignKey});
     LoadPlacement(parentWidget() != nullptr ? parentWidget() : this,
                   QString::fromLatin1(kKeySigningSettingsSection),
                   QString::fromLatin1(kKeySigningPlacementEntry));
@@ -132,7 +134,8 @@ void CKeySigningDialog::OnSignKey()
     vellumcrest_user* selected = tree_->UserOf(tree_->GetCurrentItem());
     if (selected == nullptr)
         return;
-    const WaitCursor wait(session_.GetWaitIndicator());
+    // No wait cursor over the questions: the signing flow shows it only
+    // while the engine signs.
     const QString caption = QString::fromLatin1(kKeySigningMessageCaption);
     Prompter& prompter = session_.GetPrompter();
     if (QString::fromStdString(selected->get_username()) == user_name_) {

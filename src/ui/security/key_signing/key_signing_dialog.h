@@ -21,6 +21,7 @@
 
 class CUsersTreeCtrl;
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class vellumcrest_user_info;
 
@@ -40,6 +41,8 @@ public:
     ~CKeySigningDialog() override;
 
     CUsersTreeCtrl& Tree() const { return *tree_; }
+    // The explanation above the tree.
+    const QLabel& Prompt() const { return *prompt_; }
     bool IsChanged() const { return changed_; }
 
     std::intptr_t OnListNotify(int control_id, NMHDR& record) override;
@@ -58,6 +61,7 @@ private:
 
     bool changed_ = false;
     CWebOfTrustDiagram diagram_;
+    QLabel* prompt_ = nullptr;
     CUsersTreeCtrl* tree_ = nullptr;
     QCheckBox* flat_list_ = nullptr;
     vellumcrest_user_info& users_;

@@ -137,8 +137,9 @@ CKeySigningFingerprintDialog::CKeySigningFingerprintDialog(SecuritySession& sess
 
     connect(yes, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(no, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(help, &QPushButton::clicked, this,
-            [this] { OpenUsersGuide(this, ProgramUsersGuide(), &session_.GetPrompter()); });
+    connect(help, &QPushButton::clicked, this, [this] {
+        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::Connecting, &session_.GetPrompter());
+    });
     connect(qobject_cast<QPushButton*>(FindControl(this, kIdMyFingerprint)), &QPushButton::clicked, this,
             [this] { static_cast<void>(DoHeldSignerFingerprintDialog(session_, this, current_user_, -1)); });
 }

@@ -5,6 +5,7 @@
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/ports/prompter.h"
+#include "ui/components/ports/wait_cursor.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/security/key_signing/key_signing_fingerprint_dialog.h"
 #include "ui/security/key_signing/key_signing_ids.h"
@@ -57,6 +58,9 @@ bool SignSelectedUser(SecuritySession& session, QWidget* parent, const vellumcre
             return false;
         transitive = confirmation.Transitive();
     }
+    // The wait cursor only over the work: a question asked under it would
+    // look as if the program were still busy.
+    const WaitCursor wait(session.GetWaitIndicator());
     std::unique_ptr<vellumcrest_user_key_signature> signature;
     const std::int32_t kind =
         transitive != 0 ? vellumcrest_user::kTransitiveKeySignature : vellumcrest_user::kKeySignature;

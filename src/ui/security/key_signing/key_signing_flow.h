@@ -33,7 +33,8 @@ const vellumcrest_user& CurrentUserOf(const vellumcrest_user_info& snapshot, con
 // sign the user's newest key set (kind 2 when the confirmation allowed
 // transitive trust, else 1) inside the snapshot's record, stores the
 // signature, recomputes the snapshot's trust and refreshes every user item
-// of the tree. A user without any key set is told "This user does not have
+// of the tree, under the wait cursor, which is never on while a question
+// is open. A user without any key set is told "This user does not have
 // a key." and nothing is signed. Answers whether a signature was stored:
 // false also for No, a dialog the session closed, and an engine that did
 // not sign.

@@ -8,7 +8,6 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/ports/prompter.h"
-#include "ui/components/ports/wait_cursor.h"
 #include "ui/components/treelist/sec_tree_defs.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/security/key_signing/key_signing_flow.h"
@@ -87,16 +86,19 @@ void CKeySigningOnDemandDialog::BuildControls()
     constexpr int kButtonWidth = 105;
 
     setWindowTitle(QStringLiteral("Vellumcrest - Untrusted Users"));
-    auto* prompt = new QLabel(
-        QStringLiteral("The share list contains untrusted users.  If you share data with untrusted "
-                       "users, there is a risk that your data may be intercepted.  You may perform "
-                       "key signing at this time, cancel your sharing action,  ignore the risk, or "
-                       "remove the untrusted users."),
-        this);
-    prompt->setWordWrap(true);
-    prompt->setGeometry(7, 7, kLeftWidth, 64);
-    tree_ = AddKeySigningTree(*this, *untrusted_users_, session_, QRect(7, 76, kLeftWidth, 270));
-    flat_list_ = AddFlatListBox(*this, QRect(7, 352, kLeftWidth, 20));
+    constexpr QRect kPromptPlace(7, 7, kLeftWidth, 64);
+    prompt_ =
+        AddPrompt(*this,
+                  QStringLiteral("The share list contains untrusted users.  If you share data with untrusted "
+                                 "users, there is a risk that your data may be intercepted.  You may perform "
+                                 "key signing at this time, cancel your sharing action,  ignore the risk, or "
+                                 "remove the untrusted users."),
+                  kPromptPlace);
+    // What the text needs beyond its designed lines moves the tree and the
+    // box below it; the buttons beside it stay at the top.
+    const int grown = prompt_->height() - kPromptPlace.height();
+    tree_ = AddKeySigningTree(*this, *untrusted_users_, session_, QRect(7, 76 + grown, kLeftWidth, 270));
+    flat_list_ = AddFlatListBox(*this, QRect(7, 352 + grown, kLeftWidth, 20));
 
     ok_ = AddButton(this, kIdOk, QStringLiteral("OK"), QRect(kButtonLeft, 7, kButtonWidth, 24));
     ok_->setDefault(true);
@@ -115,14 +117,15 @@ void CKeySigningOnDemandDialog::BuildControls()
                              QRect(kButtonLeft, 237, kButtonWidth, 24));
     sign_key_ = AddButton(this, kIdSignKey, QStringLiteral("&Sign Key..."),
                           QRect(kButtonLeft, 267, kButtonWidth, 24));
-    resize(460, 380);
+    FitAroundControls(*this, QSize(460, 380 + grown), 7);
     help->setEnabled(ProgramUsersGuide().IsAvailable());
 
     connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     connect(ignore, &QPushButton::clicked, this, [this] { OnIgnore(); });
-    connect(help, &QPushButton::clicked, this,
-            [this] { OpenUsersGuide(this, ProgramUsersGuide(), &session_.GetPrompter()); });
+    connect(help, &QPushButton::clicked, this, [this] {
+        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::Connecting, &session_.GetPrompter());
+    });
     connect(remove_, &QPushButton::clicked, this, [this] { OnRemove(); });
     connect(remove_all_, &QPushButton::clicked, this, [this] { OnRemoveAll(); });
     connect(details_, &QPushButton::clicked, this, [this] {
@@ -152,11 +155,9 @@ void CKeySigningOnDemandDialog::OnInitDialog()
     SelectFirstUser();
     UpdateUserButtons();
 
-    AddControl(tree_, {0, 0, 1, 1});
-    AddControl(flat_list_, {0, 1, 0, 1});
-    for (int id : {kIdOk, kIdCancel, kIdIgnoreUntrusted, kIdRemoveUntrusted, kIdRemoveAllUntrusted, kIdHelp,
-                   kIdKeySigningDetails, kIdKeySigningFingerprint, kIdSignKey})
-        AddControl(id, {0, 1, 0, 1});
+    AnchorKeySigningControls(*this, *prompt_, *tree_, *flat_list_,
+                             {kIdOk, kIdCancel, kIdIgnoreUntrusted, kIdRemoveUntrusted, kIdRemoveAllUntrusted,
+                              kIdHelp, kIdKeySigningDetails, kIdKeySigningFingerprint, kIdSignKey});
     LoadPlacement(parentWidget() != nullptr ? parentWidget() : this,
                   QString::fromLatin1(kKeySigningSettingsSection),
                   QString::fromLatin1(kKeySigningOnDemandPlacementEntry));
@@ -212,7 +213,8 @@ void CKeySigningOnDemandDialog::OnSignKey()
     vellumcrest_user* selected = tree_->UserOf(tree_->GetCurrentItem());
     if (selected == nullptr)
         return;
-    const WaitCursor wait(session_.GetWaitIndicator());
+    // No wait cursor over the questions: the signing flow shows it only
+    // while the engine signs.
     if (QString::fromStdString(selected->get_username()) == session_.GetCurrentUserName()) {
         session_.GetPrompter().Prompt(this, QString::fromLatin1(kOwnKeySelfSignedText),
                                       QString::fromLatin1(kKeySigningMessageCaption), PromptIcon::Information,

@@ -28,6 +28,7 @@
 
 class CUsersTreeCtrl;
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class vellumcrest_object_share_list;
 class vellumcrest_user_info;
@@ -50,6 +51,8 @@ public:
     ~CKeySigningOnDemandDialog() override;
 
     CUsersTreeCtrl& Tree() const { return *tree_; }
+    // The explanation above the tree.
+    const QLabel& Prompt() const { return *prompt_; }
     const vellumcrest_object_share_list& WorkingShareList() const { return *working_share_list_; }
     const vc::shell::KeySignatures& OwnSignatures() const { return own_signatures_; }
 
@@ -87,6 +90,7 @@ private:
     vc::shell::KeySignatures own_signatures_;
     std::vector<std::string>* removed_names_;
     std::vector<std::string> own_removed_names_;
+    QLabel* prompt_ = nullptr;
     CUsersTreeCtrl* tree_ = nullptr;
     QCheckBox* flat_list_ = nullptr;
     QPushButton* ok_ = nullptr;

@@ -1,12 +1,18 @@
 #pragma once
 // The pieces both users dialogs of key signing are built from: the window
-// icon, the users tree in its plain mode, and the "Show flat list" box.
+// icon, the explanation above the tree, the users tree in its plain mode, the
+// "Show flat list" box, and the anchors that keep the button column at the
+// right edge.
 #include <QRect>
+#include <QSize>
 
 #include <cstdint>
+#include <initializer_list>
 
+class CResize;
 class CUsersTreeCtrl;
 class QCheckBox;
+class QLabel;
 class QString;
 class QWidget;
 class vellumcrest_user_info;
@@ -17,6 +23,22 @@ class SecuritySession;
 
 // The key signing icon (resource 136) as the window's icon.
 void SetKeySigningIcon(QWidget& window);
+
+// The explanation above the tree, wrapped from its top: never shorter than
+// its text needs at the designed width, so that no line is cut off however
+// the fonts come out. The controls below it move down by what it grew.
+QLabel* AddPrompt(QWidget& window, const QString& text, const QRect& designed);
+
+// The window at least as large as its controls need: the designed size,
+// grown to the children's extent and the margin beyond it.
+void FitAroundControls(QWidget& window, const QSize& designed, int margin);
+
+// The tree takes the width between the left edge and the button column and
+// the height above the "Show flat list" box, the explanation the same width;
+// the box keeps to the bottom and the buttons follow the bottom-right corner,
+// so that widening never slides the tree under them.
+void AnchorKeySigningControls(CResize& resize, QWidget& prompt, QWidget& tree, QWidget& flat_list,
+                              std::initializer_list<int> button_ids);
 
 // A users tree over the snapshot, labelled with the office name, without the
 // permission column and the check-state images; Initialize it in plain mode

@@ -51,6 +51,15 @@ SignatureCheck ShareGroupSignatureCheck(vc::shell::EnginePort& engine, std::stri
     };
 }
 
+SignatureCheck ShareGroupRecordSignatureCheck(vc::shell::EnginePort& engine,
+                                              const vellumcrest_share_groups& groups, std::int32_t index)
+{
+    return [&engine, &groups, index] {
+        bool verified = false;
+        return engine.verify_share_group_record_signature(groups, index, verified) && verified;
+    };
+}
+
 CSignatureDialog::CSignatureDialog(QWidget* parent, SecuritySession& session, const QString& note,
                                    const vellumcrest_user& signer,
                                    const vellumcrest_digital_signature& signature, SignatureCheck check)
@@ -102,8 +111,9 @@ CSignatureDialog::CSignatureDialog(QWidget* parent, SecuritySession& session, co
     setFixedSize(370, 322);
 
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(help, &QPushButton::clicked, this,
-            [this] { OpenUsersGuide(this, ProgramUsersGuide(), &session_.GetPrompter()); });
+    connect(help, &QPushButton::clicked, this, [this] {
+        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::Connecting, &session_.GetPrompter());
+    });
     connect(fingerprint_, &QPushButton::clicked, this,
             [this] { DoHeldSignerFingerprintDialog(session_, this, signer_, signature_.key_index); });
 }

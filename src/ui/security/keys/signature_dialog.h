@@ -11,11 +11,13 @@
 #include "ui/components/dialogs/dialog.h"
 #include "ui/components/popups/registered_popup.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 class QPushButton;
 class vellumcrest_digital_signature;
+class vellumcrest_share_groups;
 class vellumcrest_user;
 
 namespace vc::shell {
@@ -34,6 +36,10 @@ using SignatureCheck = std::function<bool()>;
 // signature covering a share group (false also while the engine is not ready).
 SignatureCheck OfficeDataSignatureCheck(vc::shell::EnginePort& engine);
 SignatureCheck ShareGroupSignatureCheck(vc::shell::EnginePort& engine, std::string group_name);
+// The signature covering the group at index of the set the caller shows
+// (which outlives the check), whatever is stored under the group's name.
+SignatureCheck ShareGroupRecordSignatureCheck(vc::shell::EnginePort& engine,
+                                              const vellumcrest_share_groups& groups, std::int32_t index);
 
 class CSignatureDialog : public Dialog, public RegisteredDialog
 {

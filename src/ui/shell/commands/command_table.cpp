@@ -71,7 +71,7 @@ const std::array kRows{
     Frame(32894, "&Participate in Account Recovery...", 96),
     CommandRow{kStatusWindowCommand, "Status &Window", -1, UpdateRule::AlwaysEnabled, kFrame, kNone, nullptr},
     CommandRow{kHelpTopicsCommand, "&Help Topics...", -1, UpdateRule::WhenUsersGuide, kShared, kNone,
-               [](C& c, Id) { c.OnUsersGuide(); }},
+               [](C& c, Id) { c.OnHelpTopics(); }},
     CommandRow{57664, "&About Vellumcrest...", -1, UpdateRule::AlwaysEnabled, kFrame, kNone, nullptr},
     CommandRow{57665, "E&xit", -1, UpdateRule::AlwaysEnabled, kFrame, kNone, nullptr},
     CommandRow{kErrorLogCommand, "&Error Log...", -1, UpdateRule::WhenLogPath, kShared, kNone,
@@ -229,6 +229,15 @@ const std::array kRows{
 constexpr CommandRow kNewDocumentRow{kFirstNewDocumentCommand, "", 15, kByCode, kShared, kNone, nullptr};
 
 } // namespace
+
+CommandLabel CommandLabelOf(const char* text)
+{
+    const std::string_view whole = text == nullptr ? std::string_view() : std::string_view(text);
+    const std::size_t split = whole.find('\n');
+    if (split == std::string_view::npos)
+        return {whole, {}};
+    return {whole.substr(split + 1), whole.substr(0, split)};
+}
 
 std::span<const CommandRow> CommandTable()
 {

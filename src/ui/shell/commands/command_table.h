@@ -7,6 +7,7 @@
 // The new-document file types (ids 50001 to 51001) are one generated row.
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace vc::shell {
 
@@ -19,7 +20,7 @@ enum class UpdateRule {
     BackupJob,      // always disabled in the window's update
     AlwaysEnabled,  // Status Window and the framework's commands
     WhenLogPath,    // Error Log: enabled while a trace-log path exists
-    WhenUsersGuide, // Help Topics and User's Guide: enabled while the build names a guide
+    WhenUsersGuide, // Help Topics and User's Guide: enabled while the help pages (or a web guide) are there
 };
 
 // Whose enabling test the router repeats before it acts.
@@ -49,7 +50,7 @@ using CommandAction = void (*)(CMainFrameCommands& commands, std::int64_t select
 struct CommandRow
 {
     int id;
-    const char* text; // menu text or tool tip; empty for none
+    const char* text; // menu text, alone or as "prompt\nlabel" (CommandLabelOf); empty for none
     int code;         // central command code; -1 for none
     UpdateRule update;
     CommandOwner owner;
@@ -76,6 +77,17 @@ inline constexpr int kStatusWindowCommand = 32858;
 
 // The highest central command code.
 inline constexpr int kLastCommandCode = 96;
+
+// A row's text is the menu label alone or, as the string tables write it,
+// "prompt\nlabel": a menu shows the label, and the prompt describes the
+// command on the status bar while the item is highlighted (empty when the
+// text has none).
+struct CommandLabel
+{
+    std::string_view label;
+    std::string_view prompt;
+};
+CommandLabel CommandLabelOf(const char* text);
 
 std::span<const CommandRow> CommandTable();
 // The row of the id (the new-document range shares one), or null.

@@ -34,6 +34,9 @@ bool IsDirectoryOrUnreadable(const QString& path)
 
 } // namespace
 
+const QString CMainFrameCommands::kErrorLogNotShownText =
+    QStringLiteral("No program on this computer could show the error log.\n\nIt is the text file:\n%1");
+
 const QString CMainFrameCommands::kMixedDropText = QStringLiteral(
     "You have dropped a mix of files and directories.\n\nVellumcrest cannot import files and directories at "
     "the same time.\n\nThe directories have been removed from the selection, and only the files will be "
@@ -121,7 +124,8 @@ bool CMainFrameCommands::IsCommandIdEnabled(int command_id) const
     case UpdateRule::WhenLogPath:
         return !window_.GetLogFilePath().isEmpty();
     case UpdateRule::WhenUsersGuide:
-        return users_guide_.IsAvailable();
+        // The help pages, or for the User's Guide also a guide on the web.
+        return users_guide_.IsAvailable() || (command_id == kUsersGuideCommand && users_guide_.HasWebGuide());
     default:
         break;
     }
@@ -321,13 +325,22 @@ void CMainFrameCommands::OnNewChatWithUsers()
 void CMainFrameCommands::OnErrorLog()
 {
     const QString path = window_.GetLogFilePath();
-    if (!path.isEmpty())
-        LaunchNativeApp(path, nullptr, false, QString(), launcher_);
+    if (path.isEmpty() || LaunchNativeApp(path, nullptr, false, QString(), launcher_))
+        return;
+    // The log is still worth reading with any program the user has.
+    prompter_.Prompt(nullptr, kErrorLogNotShownText.arg(QFileInfo(path).absoluteFilePath()),
+                     QStringLiteral("Vellumcrest"), PromptIcon::Information, PromptButtons::Ok);
+}
+
+void CMainFrameCommands::OnHelpTopics()
+{
+    if (IsCommandIdEnabled(kHelpTopicsCommand))
+        OpenHelpTopic(nullptr, users_guide_, HelpTopic::Index, &prompter_);
 }
 
 void CMainFrameCommands::OnUsersGuide()
 {
-    if (users_guide_.IsAvailable())
+    if (IsCommandIdEnabled(kUsersGuideCommand))
         OpenUsersGuide(nullptr, users_guide_, &prompter_);
 }
 

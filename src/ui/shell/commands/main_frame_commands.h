@@ -53,7 +53,7 @@ struct MainFrameCommandsPorts
     DocumentSteps& document_steps;
     Prompter& prompter;
     NativeAppLauncher& launcher;
-    // The online user's guide (a setting of the build) that Help opens.
+    // The help pages and the user's guide (a setting of the build) that Help opens.
     const UsersGuide& users_guide;
 };
 
@@ -61,6 +61,8 @@ class CMainFrameCommands
 {
 public:
     static const QString kMixedDropText;
+    // The Error Log's message when nothing shows the file ("%1": its full path).
+    static const QString kErrorLogNotShownText;
 
     explicit CMainFrameCommands(const MainFrameCommandsPorts& ports);
     CMainFrameCommands(const CMainFrameCommands&) = delete;
@@ -91,8 +93,12 @@ public:
     // New Chat of the user list: only with an online user other than oneself
     // among the selection, online and not shutting down.
     void OnNewChatWithUsers();
+    // "&Error Log...": the trace-log file in its application; when nothing
+    // shows it, a message says where the file is.
     void OnErrorLog();
-    // "&Help Topics..." and "&User's Guide": the online user's guide.
+    // "&Help Topics...": the help pages' index.
+    void OnHelpTopics();
+    // "&User's Guide": the guide the build names, else the help pages' index.
     void OnUsersGuide();
     // The paths of one drop, in the order of the drop.
     void OnDropFiles(const QStringList& paths);

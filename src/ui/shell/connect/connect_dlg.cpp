@@ -157,7 +157,7 @@ void CConnectDlg::BuildControls()
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* help =
         Named(buttons->addButton(QStringLiteral("Help"), QDialogButtonBox::HelpRole), kIdHelp);
-    ConnectHelpButton(*help, services_.prompter);
+    ConnectHelpButton(*help, services_.prompter, HelpTopic::Connecting);
     layout->addWidget(buttons, row, 0, 1, 3);
     connect(buttons, &QDialogButtonBox::accepted, this, &CConnectDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CConnectDlg::reject);

@@ -71,7 +71,7 @@ VersionDialogBase::VersionDialogBase(vc::shell::EnginePort& engine, QWidget* par
     connect(cancel_, &QPushButton::clicked, this, [this] { OnCancel(); });
     auto* help = new QPushButton(tr("Help"), this);
     SetControlId(help, kIdDialogHelp);
-    ConnectHelpButton(*help);
+    ConnectHelpButton(*help, nullptr, HelpTopic::Connecting);
 
     buttons_->addWidget(update);
     buttons_->addStretch();
@@ -140,5 +140,5 @@ void VersionDialogBase::OnOK()
     if (result == kOpenLinkDeclined)
         return;
     beeper_->Beep();
-    ShowOpenLinkError(this, result, *prompter_);
+    ShowOpenLinkError(this, result, TextOf(server_.client_update_link), *prompter_);
 }

@@ -596,6 +596,12 @@ bool ClientEngine::verify_share_group_signature(const std::string& group_name, b
     return client_.verify_share_group_signature(group_name, verified);
 }
 
+bool ClientEngine::verify_share_group_record_signature(const vellumcrest_share_groups& groups,
+                                                       std::int32_t index, bool& verified)
+{
+    return client_.verify_share_group_record_signature(groups, index, verified);
+}
+
 bool ClientEngine::sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
                                      std::unique_ptr<vellumcrest_user_key_signature>& signature)
 {

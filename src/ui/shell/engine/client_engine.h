@@ -180,6 +180,8 @@ public:
     bool lookup_username(const std::string& user_name, std::string& full_name) override;
     bool verify_office_data_signature(bool& verified) override;
     bool verify_share_group_signature(const std::string& group_name, bool& verified) override;
+    bool verify_share_group_record_signature(const vellumcrest_share_groups& groups, std::int32_t index,
+                                             bool& verified) override;
     bool sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
                            std::unique_ptr<vellumcrest_user_key_signature>& signature) override;
     bool calculate_trust(vellumcrest_user_info& users, bool verify) override;

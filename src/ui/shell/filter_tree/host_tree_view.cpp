@@ -9,6 +9,7 @@
 
 #include <QHeaderView>
 #include <QIcon>
+#include <QStyle>
 
 namespace vc::shell {
 
@@ -42,6 +43,20 @@ void CHostTreeView::Initialize()
     setDropIndicatorShown(false);
     folder_tree_.SetTreeItem(invisibleRootItem());
     InitFilterInfos();
+}
+
+int CHostTreeView::FilterLabelsWidth() const
+{
+    int widest = 0;
+    for (const FilterInfo& info : infos_)
+        if (!IsNeverShownFilter(info.id))
+            widest = std::max(widest, fontMetrics().horizontalAdvance(info.name + QStringLiteral(" (00)")));
+    const int icon =
+        iconSize().isValid() ? iconSize().width() : style()->pixelMetric(QStyle::PM_SmallIconSize);
+    // A filter sits below its group, below the office's item, and the root is decorated.
+    constexpr int kIconGap = 4;
+    constexpr int kTextMargin = 6;
+    return 3 * indentation() + icon + kIconGap + widest + kTextMargin + 2 * frameWidth();
 }
 
 void CHostTreeView::InitFilterInfos()

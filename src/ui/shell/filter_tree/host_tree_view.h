@@ -72,6 +72,9 @@ public:
     void AddAllFilters();
     void UpdateFilters();
     void ClearTree();
+    // The width that shows every filter's label whole, with room for a
+    // two-digit count, at the filters' depth in the tree.
+    int FilterLabelsWidth() const;
 
     // --- membership ---
     void AddObjIDtoFilter(std::uint32_t filter, std::int64_t object_id);

@@ -17,6 +17,25 @@ constexpr int kProgressPane = 2;
 constexpr int kSentPane = 3;
 constexpr int kReceivedPane = 4;
 
+// The longest texts each fixed pane shows, which it must show whole at the
+// default font: a count of sent or received kilobytes of six figures, the
+// connection states, the secure-delete state.
+QStringList WidestTexts(int pane)
+{
+    switch (pane) {
+    case kSentPane:
+    case kReceivedPane:
+        return {CClientStatusBar::CountText(true, 999999)};
+    case CClientStatusBar::kConnectionPane:
+        return {QStringLiteral("Disconnected"), QStringLiteral("Working Offline/Read-only"),
+                QStringLiteral("Transaction in progress...")};
+    case CClientStatusBar::kSecureDeletePane:
+        return {QStringLiteral("Deleting")};
+    default:
+        return {};
+    }
+}
+
 // Lays the three progress bars out again whenever their pane changes size.
 class ProgressStackFilter : public QObject
 {
@@ -45,6 +64,7 @@ CClientStatusBar::CClientStatusBar(QWidget* parent) : QStatusBar(parent)
     setMinimumHeight(kMinimumHeight);
     for (int pane = 0; pane < kPaneCount; ++pane) {
         panes_[pane] = new StatusPane(kPaneWidths[pane], this);
+        panes_[pane]->WidenToShow(WidestTexts(pane));
         if (pane == 0)
             addWidget(panes_[pane], 1);
         else

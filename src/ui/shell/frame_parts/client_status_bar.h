@@ -89,12 +89,14 @@ public:
     // One tick of a timer (the timers call it every second).
     void OnTimer(TimerId timer);
 
+    // "<count in the user's locale> KB" or "<count> bytes".
+    static QString CountText(bool kilobytes, std::uint32_t count);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    static QString CountText(bool kilobytes, std::uint32_t count);
     StatusPane& Pane(int pane) const;
     void LayOutProgressBars();
     void StopConnectionAnimation();

@@ -28,10 +28,10 @@ bool InUnitRange(double ratio)
     return ratio >= 0.0 && ratio <= 1.0;
 }
 
-// The first pane's share of the total, each pane keeping the minimum.
-QList<int> SplitSizes(int total, double ratio)
+// The first pane's share of the total, at least least_first, each pane keeping the minimum.
+QList<int> SplitSizes(int total, double ratio, int least_first = 0)
 {
-    int first = static_cast<int>(total * ratio);
+    int first = std::max(static_cast<int>(total * ratio), least_first);
     first = std::max(CHostView::kMinimumPane, std::min(first, total - CHostView::kMinimumPane));
     return {first, std::max(CHostView::kMinimumPane, total - first)};
 }
@@ -78,7 +78,9 @@ void CHostView::Initialize(CCentralInterface* central, const std::function<void(
 {
     if (central == nullptr || columns_ == nullptr)
         VC_FATAL("CHostView::Initialize");
-    double column_ratio = ReadRatio(kColumnRatio, QStringLiteral("0.2"));
+    const bool column_ratio_stored = !Profile().GetProfileString(kSection, kColumnRatio).isEmpty();
+    // An empty entry is no proportion at all, as a missing one.
+    double column_ratio = column_ratio_stored ? ReadRatio(kColumnRatio, {}) : kDefaultColumnRatio;
     if (!InUnitRange(column_ratio))
         column_ratio = kDefaultColumnRatio;
     row_ratio_ = ReadRatio(kRowRatio, QStringLiteral("0.80"));
@@ -86,8 +88,9 @@ void CHostView::Initialize(CCentralInterface* central, const std::function<void(
         row_ratio_ = kOutOfRangeRowRatio;
 
     ApplyRowRatio();
-    const int width = columns_->width() - columns_->handleWidth();
-    columns_->setSizes(SplitSizes(std::max(width, 2 * kMinimumPane), column_ratio));
+    const int width = std::max(columns_->width() - columns_->handleWidth(), 2 * kMinimumPane);
+    columns_->setSizes(
+        SplitSizes(width, column_ratio, column_ratio_stored ? 0 : LeastDefaultTreeWidth(width)));
 
     central_ = central;
     initialized_ = true;
@@ -96,6 +99,13 @@ void CHostView::Initialize(CCentralInterface* central, const std::function<void(
         show_status_window(visible);
     else
         ShowStatusWindow(visible);
+}
+
+int CHostView::LeastDefaultTreeWidth(int width) const
+{
+    // Until the user sets a proportion, a narrow window still shows the
+    // filters' labels whole, giving the tree at most half the width.
+    return std::min(static_cast<int>(width * kMostDefaultTreeShare), tree_->FilterLabelsWidth());
 }
 
 int CHostView::ClientHeight() const

@@ -3,7 +3,8 @@
 // filter tree and the list host side by side above, the log pane below.
 //
 // Proportions live in "Main Window Settings": "Column Splitter Ratio" (the
-// tree's share of the width, default 0.2) and "Row Splitter Ratio" (the
+// tree's share of the width, default 0.2; with none stored, at least what
+// shows the filters' labels whole, up to half the width) and "Row Splitter Ratio" (the
 // upper row's share of the height while the log pane shows, default 0.80).
 // A stored column ratio outside 0..1 gives 0.2; a stored row ratio outside
 // 0..1 gives 0.1 - a log pane of nine tenths, so that the user sees at once
@@ -40,6 +41,8 @@ public:
     // What an unusable stored row ratio becomes.
     static constexpr double kOutOfRangeRowRatio = 0.1;
     static constexpr int kMinimumPane = 10;
+    // The most of the width the tree takes to show its labels whole.
+    static constexpr double kMostDefaultTreeShare = 0.5;
 
     explicit CHostView(QWidget* parent = nullptr);
     ~CHostView() override;
@@ -74,6 +77,8 @@ protected:
 
 private:
     int ClientHeight() const;
+    // The least width of the tree when no proportion is stored.
+    int LeastDefaultTreeWidth(int width) const;
     void ApplyRowRatio();
     void SaveSettings() const;
 

@@ -2,11 +2,47 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 namespace vc::shell {
 
+// A label that shows as much of its text as its width holds and takes the
+// room the pane gives it without asking for more.
+class StatusPaneText : public QLabel
+{
+public:
+    explicit StatusPaneText(QWidget* parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+    void SetFullText(const QString& text)
+    {
+        full_text_ = text;
+        ShowFittingText();
+    }
+    const QString& FullText() const { return full_text_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        ShowFittingText();
+    }
+
+private:
+    void ShowFittingText()
+    {
+        setText(fontMetrics().elidedText(full_text_, Qt::ElideRight, contentsRect().width()));
+    }
+
+    QString full_text_;
+};
+
 StatusPane::StatusPane(int width, QWidget* parent)
-    : QFrame(parent), picture_(new QLabel(this)), text_(new QLabel(this))
+    : QFrame(parent), picture_(new QLabel(this)), text_(new StatusPaneText(this))
 {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     if (width > 0)
@@ -25,10 +61,30 @@ StatusPane::StatusPane(int width, QWidget* parent)
 
 void StatusPane::SetText(const QString& text)
 {
-    text_->setText(text);
+    text_->SetFullText(text);
+}
+
+void StatusPane::WidenToShow(const QStringList& texts)
+{
+    if (minimumWidth() != maximumWidth())
+        return;
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, text_->fontMetrics().horizontalAdvance(text));
+    const QMargins margins = layout()->contentsMargins();
+    // The text label's own margin and a pixel either side of the rounding.
+    const int needed = 2 * frameWidth() + margins.left() + margins.right() + kStatusIconSize +
+                       layout()->spacing() + 2 * text_->margin() + widest + 2;
+    if (needed > width())
+        setFixedWidth(needed);
 }
 
 QString StatusPane::Text() const
+{
+    return text_->FullText();
+}
+
+QString StatusPane::ShownText() const
 {
     return text_->text();
 }

@@ -83,7 +83,7 @@ LockoutDialog::LockoutDialog(QWidget* main_window, MainFramePort& frame, FrameWi
     connect(quit, &QPushButton::clicked, this, [this] { OnCancel(); });
     auto* help = new QPushButton(tr("Help"), this);
     SetControlId(help, kIdHelp);
-    ConnectHelpButton(*help, &prompter_);
+    ConnectHelpButton(*help, &prompter_, HelpTopic::Connecting);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

@@ -303,6 +303,10 @@ public:
     // names: the office data's, and the one covering the named share group.
     virtual bool verify_office_data_signature(bool& verified) = 0;
     virtual bool verify_share_group_signature(const std::string& group_name, bool& verified) = 0;
+    // The same for the group at index of a set a window shows, which may
+    // differ from the stored one under that name.
+    virtual bool verify_share_group_record_signature(const vellumcrest_share_groups& groups,
+                                                     std::int32_t index, bool& verified) = 0;
 
     // --- key signing ---
     // The signed-in user's signature of kind 1 (plain) or 2 (transitive) on

@@ -7,11 +7,30 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace vc::shell {
+
+namespace {
+
+// Rows as wide as the list, not as their text: a long path then shows its
+// start and its file name around an ellipsis instead of running off the
+// list's right edge.
+class ListWidthDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(0, QStyledItemDelegate::sizeHint(option, index).height());
+    }
+};
+
+} // namespace
 
 SecureDeleteFlushDialogBox::SecureDeleteFlushDialogBox(bool skip_allowed, QWidget* main_window)
     : Dialog(main_window), skip_allowed_(skip_allowed), remaining_(new QLabel(this)),
@@ -75,7 +94,13 @@ SecureDeleteListBoxDlg::SecureDeleteListBoxDlg(QWidget* main_window, const QStri
     SetControlId(label, kIdSecureDeleteText);
     column->addWidget(label);
     auto* list = new QListWidget(this);
-    list->addItems(paths);
+    list->setItemDelegate(new ListWidthDelegate(list));
+    list->setTextElideMode(Qt::ElideMiddle);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (const QString& path : paths) {
+        auto* item = new QListWidgetItem(path, list);
+        item->setToolTip(path);
+    }
     SetControlId(list, kIdSecureDeleteList);
     column->addWidget(list);
     if (!second_text.isEmpty()) {

@@ -7,7 +7,8 @@
 // current one is; it ends when the main window reports the queue empty
 // (End), or by "&Skip" when the office lets users skip secure operations;
 // otherwise the user cannot close it. The confirmation lists the paths under
-// its text and answers "&Yes" or "&No".
+// its text and answers "&Yes" or "&No"; a path longer than the list is wide
+// shows elided in its middle, whole in its tool tip.
 #include "ui/components/dialogs/dialog.h"
 #include "ui/components/popups/registered_popup.h"
 #include "ui/shell/ports/secure_delete_dialogs.h"

@@ -1,5 +1,6 @@
 #include "ui/users/export/export_operations.h"
 
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/keys/vellumcrest_share_group.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
@@ -12,6 +13,8 @@
 
 #include <QFile>
 #include <QStringList>
+
+#include <string>
 
 namespace {
 
@@ -49,6 +52,20 @@ bool AcceptImportedUser(VellumcrestExportUser& record)
     record.UserName = input.user_name.toStdString();
     record.FullName = input.full_name.toStdString();
     return true;
+}
+
+// Whether the file's signature verifies; reason says why not.
+bool FileIsSigned(const UsersExportPorts& ports, const QString& path, std::string& reason)
+{
+    if (!ports.file_signature_verifies) {
+        reason = "the file is not signed";
+        return false;
+    }
+    if (ports.file_signature_verifies(path, reason))
+        return true;
+    if (reason.empty())
+        reason = "the file's signature does not verify";
+    return false;
 }
 
 } // namespace
@@ -119,6 +136,9 @@ void ImportUsers(const UsersExportPorts& ports, vellumcrest_user_info& users, co
             Tell(ports, QStringLiteral("Error reading %1").arg(path), PromptIcon::Warning);
             return;
         }
+        // Anyone can write a file: only a signed one may make a security officer.
+        std::string unsigned_reason;
+        const bool is_signed = FileIsSigned(ports, path, unsigned_reason);
         for (const auto& record : file->Users) {
             if (!record)
                 continue;
@@ -129,6 +149,11 @@ void ImportUsers(const UsersExportPorts& ports, vellumcrest_user_info& users, co
                 continue;
             }
             std::unique_ptr<vellumcrest_user> user = record->MakeUser();
+            if (user->is_security_officer() && !is_signed) {
+                user->set_security_officer(false);
+                LogMessage("ImportUsers: " + user->get_username() + " from " + path.toStdString() +
+                           " imported without the security-officer flag - " + unsigned_reason);
+            }
             user->set_officename(office_name.toStdString());
             user->management_state = vellumcrest_user::kCreated;
             users.add(std::move(user));
@@ -183,6 +208,7 @@ void ImportShareGroups(const UsersExportPorts& ports, vellumcrest_share_groups& 
     if (commit_selected)
         commit_selected();
     bool added = false;
+    QStringList refused;
     {
         WaitCursor wait(*ports.wait);
         std::unique_ptr<VellumcrestExportShareGroups> file;
@@ -191,9 +217,17 @@ void ImportShareGroups(const UsersExportPorts& ports, vellumcrest_share_groups& 
             Tell(ports, QStringLiteral("Error reading %1").arg(path), PromptIcon::Warning);
             return;
         }
+        int position = 0;
         for (const auto& record : file->ShareGroups) {
+            ++position;
             if (!record)
                 continue;
+            if (QString::fromStdString(record->Name).trimmed().isEmpty()) {
+                LogMessage("ImportShareGroups: the share group in record " + std::to_string(position) +
+                           " of " + path.toStdString() + " has no name");
+                refused.append(QStringLiteral("the share group in record %1 (no name)").arg(position));
+                continue;
+            }
             bool present = false;
             for (const auto& group : groups.get_share_groups())
                 present = present || group->get_name() == record->Name;
@@ -206,5 +240,8 @@ void ImportShareGroups(const UsersExportPorts& ports, vellumcrest_share_groups& 
     }
     if (added && groups_added)
         groups_added();
-    Tell(ports, QStringLiteral("Share groups imported from %1").arg(path), PromptIcon::Information);
+    QString report = QStringLiteral("Share groups imported from %1").arg(path);
+    if (!refused.isEmpty())
+        report += QStringLiteral("\n\nNot imported: ") + refused.join(QStringLiteral(", "));
+    Tell(ports, report, PromptIcon::Information);
 }

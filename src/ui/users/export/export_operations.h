@@ -17,10 +17,16 @@
 // passes the checks of the user details dialog (name not taken aside: a
 // present name is dropped silently); those that fail are left out and named
 // in the report. The report is given also when nothing was new.
+//
+// A security-officer flag is carried into this office only from a file whose
+// signature verifies; from any other file the user is imported without it,
+// and the trace log says why. A share group without a name is left out,
+// logged and named in the report by its record's position in the file.
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class Prompter;
 class QWidget;
@@ -37,6 +43,10 @@ struct UsersExportPorts
     // (saving) and the chosen path on true. The program's file dialog unless
     // replaced.
     std::function<bool(QString& path, const QString& title, bool save)> choose_file;
+    // Whether the chosen file carries a valid signature by a security
+    // officer; false with the reason otherwise. Unset: no file counts as
+    // signed.
+    std::function<bool(const QString& path, std::string& reason)> file_signature_verifies;
 };
 
 // The ports with the program's file dialog, message boxes and wait cursor.

@@ -90,8 +90,9 @@ void CConfirmShareGroupDlg::BuildControls()
 
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(help, &QPushButton::clicked, this,
-            [this] { OpenUsersGuide(this, ProgramUsersGuide(), &session_.GetPrompter()); });
+    connect(help, &QPushButton::clicked, this, [this] {
+        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::Documents, &session_.GetPrompter());
+    });
     connect(verify_, &QPushButton::clicked, this, [this] { OnVerify(); });
     connect(permission_, &QPushButton::clicked, this,
             [this] { ShowPermissionMenu(permission_->mapToGlobal(permission_->rect().topRight())); });
@@ -229,11 +230,11 @@ void CConfirmShareGroupDlg::OnVerify()
                                       PromptButtons::Ok);
         return;
     }
-    const std::string& group_name =
-        share_groups_->get_share_groups()[static_cast<std::size_t>(group_index_)]->get_name();
+    // The record shown may be a working copy that differs from what is
+    // stored under the group's name: the check is of what the user sees.
     vc::security::CSignatureDialog dialog(
         this, session_, QString::fromLatin1(kGroupSignatureNote), *signer, signature,
-        vc::security::ShareGroupSignatureCheck(session_.Engine(), group_name));
+        vc::security::ShareGroupRecordSignatureCheck(session_.Engine(), *share_groups_, group_index_));
     dialog.DoModal();
 }
 

@@ -13,7 +13,8 @@
 // of the three levels is shown as the users tree shows it and kept as it is.
 //
 // Verify (group form only) shows the signature covering the group with its
-// signer from the snapshot; the engine checks the group for "Verified".
+// signer from the snapshot; the engine checks the group of the record shown
+// (not the one stored under its name) for "Verified".
 // Registered as a pop-up: the end of the session ends it with -2.
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "ui/components/popups/registered_popup.h"

@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <utility>
+
 namespace vc::users {
 
 namespace {
@@ -138,8 +140,9 @@ void CShareListDlg::BuildControls(const QString& prompt)
 
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(help, &QPushButton::clicked, this,
-            [this] { OpenUsersGuide(this, ProgramUsersGuide(), &session_.GetPrompter()); });
+    connect(help, &QPushButton::clicked, this, [this] {
+        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::Documents, &session_.GetPrompter());
+    });
     connect(details_, &QPushButton::clicked, this, [this] {
         tree_->DoUserDetailsDialog(tree_->GetCurrentItem());
         UpdateUserButtons();
@@ -296,8 +299,12 @@ void CShareListDlg::OnSelectedOnly()
 
 void CShareListDlg::OnOK()
 {
-    tree_->GetShareList(share_list_);
-    if (minimum_count_ != -1 && share_list_.get_share_count() < minimum_count_) {
+    // The caller's list changes only when OK is accepted: a refused OK
+    // followed by Cancel must hand back the list as it came, members the
+    // tree leaves out (disabled users) included.
+    vellumcrest_object_share_list chosen(share_list_);
+    tree_->GetShareList(chosen);
+    if (minimum_count_ != -1 && chosen.get_share_count() < minimum_count_) {
         const QString text = minimum_count_ == 1
                                  ? QStringLiteral("You must select at least one user.")
                                  : QStringLiteral("You must select at least %1 users.").arg(minimum_count_);
@@ -305,6 +312,7 @@ void CShareListDlg::OnOK()
                                       PromptIcon::Warning, PromptButtons::Ok);
         return;
     }
+    share_list_ = std::move(chosen);
     SavePlacement();
     EndDialog(kIdOk);
 }

@@ -5,7 +5,8 @@
 // step ("&Confirm and Add..."). The caller sets caption, prompt and rules:
 // a minimum number of users (-1 or 0: none) and, optionally, the only users
 // that may be chosen. OK hands the chosen users with their words to the
-// caller's share list, refusing fewer than the minimum.
+// caller's share list, refusing fewer than the minimum; until OK is accepted
+// the caller's list stays as it came.
 //
 // With a list of selectable names the dialog shows a snapshot of just those
 // users that borrows the caller's records and hands them back untouched when

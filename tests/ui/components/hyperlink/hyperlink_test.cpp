@@ -171,7 +171,8 @@ TEST(CHyperLink, FailedOpenBeepsAndShowsTheReason)
     };
     const Case cases[] = {
         {"https://example.org/", false,
-         "There is no application associated\nwith the given filename extension."},
+         "There is no application on this desktop for web (https) addresses, so this address could not be "
+         "opened:\n\nhttps://example.org/"},
         {"file:///etc/passwd", true, "Only web (http, https) and e-mail (mailto) links can be opened."},
     };
     for (const Case& c : cases) {

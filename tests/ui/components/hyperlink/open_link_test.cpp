@@ -2,6 +2,7 @@
 // case, bare addresses as e-mail; everything else is refused with its own
 // reason and nothing is opened. Links of other users are shown first.
 #include "link_recorder.h"
+#include "support/log_capture.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
 #include "ui/components/hyperlink/open_link.h"
@@ -67,6 +68,38 @@ TEST(OpenLink, NoProgramForTheLinkAnswers31)
     EXPECT_EQ(nobody.opened().size(), 1u);
 }
 
+TEST(OpenLink, AnAddressNoProgramTakesIsNamedWithItsKindAndTheReasonIsLogged)
+{
+    struct Case
+    {
+        QString target;
+        const char* scheme;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"https://example.org/help/index.html", "https", "web (https)"},
+        {"HTTP://example.org/Path", "http", "web (http)"},
+        {"someone@example.org", "mailto", "e-mail (mailto)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const std::string reason =
+            std::string("xdg-mime names no default application for x-scheme-handler/") + c.scheme;
+        LinkRecorder nobody(false, QString::fromStdString(reason));
+        const vc::test::LogCapture log;
+        const int result = OpenLink(c.target, kOpenLinkShow, nobody);
+        EXPECT_EQ(result, kOpenLinkNoProgram);
+        EXPECT_TRUE(log.contains(std::string("OpenLink: no application took the ") + c.scheme +
+                                 " address - " + reason));
+        EXPECT_EQ(OpenLinkErrorText(result, c.target),
+                  QString("Unable to open hyperlink:\n\nThere is no application on this desktop for ") +
+                      c.kind + " addresses, so this address could not be opened:\n\n" + c.target);
+    }
+    // Other results keep their own reason; the target adds nothing to them.
+    EXPECT_EQ(OpenLinkErrorText(kOpenLinkNotWebOrMail, "/usr/bin/xterm"),
+              OpenLinkErrorText(kOpenLinkNotWebOrMail));
+}
+
 TEST(OpenLinkAfterAsking, ShowsTheExactTargetAndOpensOnlyOnYes)
 {
     const QString target = "https://example.org/Page?id=7";
@@ -129,7 +162,7 @@ TEST(OpenLinkErrorText, NamesTheReasonOfEveryResult)
         {29, "The DDE transaction failed."},
         {30,
          "The DDE transaction could not\nbe completed because other DDE transactions\nwere being processed."},
-        {31, "There is no application associated\nwith the given filename extension."},
+        {31, "There is no application on this desktop for this kind of address."},
         {32, "The specified dynamic-link library was not found."},
         {4, "Unknown Error (4) occurred."},
         {-7, "Unknown Error (-7) occurred."},
@@ -148,6 +181,12 @@ TEST(ShowOpenLinkError, WarnsWithTheTextAndAnOkButton)
     EXPECT_EQ(prompter.asked()[0].caption, "Vellumcrest");
     EXPECT_EQ(prompter.asked()[0].icon, PromptIcon::Warning);
     EXPECT_EQ(prompter.asked()[0].buttons, PromptButtons::Ok);
+
+    ScriptedPrompter named;
+    named.Answer(PromptAnswer::Ok);
+    ShowOpenLinkError(nullptr, kOpenLinkNoProgram, "https://example.org/", named);
+    ASSERT_EQ(named.asked().size(), 1u);
+    EXPECT_EQ(named.asked()[0].text, OpenLinkErrorText(kOpenLinkNoProgram, "https://example.org/"));
 }
 
 } // namespace

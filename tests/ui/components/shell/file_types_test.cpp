@@ -57,6 +57,33 @@ TEST(GetFileTypeName, NamesTypesFromTheMimeDatabase)
     EXPECT_EQ(unknown, "unchanged");
 }
 
+TEST(FileTypeDescription, NamesTheTypeOrElseTheExtension)
+{
+    TempDir dir;
+    struct Case
+    {
+        const char* name;
+        const char* content;
+        QString expected; // the description's end: the type's name after its comment, or all of it
+    };
+    const Case cases[] = {
+        {"report.pdf", "%PDF-1.4\n%%EOF\n", "(application/pdf)"},
+        {"notes.txt", "plain words\n", "(text/plain)"},
+        {"data.zzq", "\x01\x02\x03\x04", "\".zzq\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = dir / c.name;
+        std::ofstream(path, std::ios::binary) << c.content;
+        const QString description = FileTypeDescription(QString::fromStdString(path.string()));
+        EXPECT_TRUE(description.endsWith(c.expected)) << description.toStdString();
+        if (c.expected.startsWith('('))
+            EXPECT_GT(description.size(), c.expected.size() + 1) << "a comment before the type's name";
+        else
+            EXPECT_EQ(description, c.expected);
+    }
+}
+
 TEST(FileFilters, OnePerExtensionInTheCallersOrder)
 {
     const TypeNameLookup names = [](const QString& extension, QString& name) {

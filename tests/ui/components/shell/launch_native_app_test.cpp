@@ -97,6 +97,45 @@ TEST(LaunchNativeApp, AFileNoApplicationTakesGoesToTheChooserWhereThereIsOne)
     EXPECT_TRUE(nobody.offered().empty());
 }
 
+TEST(OpenInNativeApp, TellsNoApplicationForTheTypeFromOtherFailures)
+{
+    TempDir dir;
+    const QString text = Write(dir, "notes.txt", "plain words\n");
+    const QString script = Write(dir, "run.sh", "echo hello\n");
+    const QString none = "xdg-mime names no default application for text/plain";
+    struct Case
+    {
+        const char* what;
+        QString path;
+        LaunchOutcome answer;
+        bool chooser;
+        LaunchResult result;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"taken", text, LaunchOutcome::Opened(), false, LaunchResult::Opened, ""},
+        {"no application, no chooser", text, LaunchOutcome::NoApplication(none), false,
+         LaunchResult::NoApplication, none + "; the desktop offers no application chooser either"},
+        {"no application, the chooser takes it", text, LaunchOutcome::NoApplication(none), true,
+         LaunchResult::Opened, ""},
+        {"the opener failed, no chooser", text, LaunchOutcome::Failed("xdg-open could not be started"), false,
+         LaunchResult::Failed,
+         "xdg-open could not be started; the desktop offers no application chooser either"},
+        {"a refused file is a failure, whatever the desktop has", script, LaunchOutcome::NoApplication(none),
+         true, LaunchResult::Failed, "the file is of the executable type application/x-shellscript"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LaunchRecorder recorder(true, c.chooser);
+        recorder.Answer(c.answer);
+        const LaunchOutcome outcome = OpenInNativeApp(c.path, nullptr, false, {}, recorder);
+        EXPECT_EQ(outcome.result, c.result);
+        if (c.result != LaunchResult::Opened)
+            EXPECT_EQ(outcome.reason, c.reason);
+        EXPECT_EQ(LaunchNativeApp(c.path, nullptr, false, {}, recorder), c.result == LaunchResult::Opened);
+    }
+}
+
 TEST(LaunchNativeApp, OpenWithOffersTheChooserButNeverForAProgram)
 {
     TempDir dir;

@@ -2,6 +2,7 @@
 // queued requests, launches), the automatic work files, the unsafe file
 // type prompt, and what a double click or an icon click means.
 #include "support/log_capture.h"
+#include "ui/components/shell/file_types.h"
 #include "ui/shell/actions/action_types.h"
 #include "work_with_fixture.h"
 
@@ -808,6 +809,96 @@ TEST(UnsafeFileTypes, AScriptNeverOpensEvenWhenTrusted)
         std::vector<QString>{"Unable to open application.\n\nIf you have the file already open, use it, or "
                              "close it and try again.\n\nThis may also be caused by a document which is "
                              "not valid for its file type."});
+}
+
+TEST(ViewEditOpening, TheDesktopsAnswerDecidesTheMessageAndTheLogLines)
+{
+    const QString unable =
+        "Unable to open application.\n\nIf you have the file already open, use it, or close "
+        "it and try again.\n\nThis may also be caused by a document which is not valid for "
+        "its file type.";
+    const QString no_handler =
+        "xdg-mime names no default application for application/vnd.oasis.opendocument.text";
+    struct Case
+    {
+        const char* name;
+        bool edit;
+        LaunchOutcome answer;
+        bool chooser;
+        bool no_application_text; // else the box for other failures, or none
+        bool box;
+        std::vector<QString> log_lines; // besides the command's "LaunchNativeApp returned false"
+    };
+    const Case cases[] = {
+        {"view: no application for the type",
+         false,
+         LaunchOutcome::NoApplication(no_handler),
+         false,
+         true,
+         true,
+         {"CDocInterface::ViewDocument - " + no_handler +
+          "; the desktop offers no application chooser either"}},
+        {"edit: no application for the type",
+         true,
+         LaunchOutcome::NoApplication(no_handler),
+         false,
+         true,
+         true,
+         {"CDocInterface::EditDocument - " + no_handler +
+          "; the desktop offers no application chooser either"}},
+        {"view: the opener failed",
+         false,
+         LaunchOutcome::Failed("the desktop's opener (xdg-open) could not be started"),
+         false,
+         false,
+         true,
+         {"CDocInterface::ViewDocument - the desktop's opener (xdg-open) could not be started; the desktop "
+          "offers no application chooser either"}},
+        {"view: no application, but the chooser takes it",
+         false,
+         LaunchOutcome::NoApplication(no_handler),
+         true,
+         false,
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        F f;
+        ASSERT_TRUE(f.Begin());
+        f.harness.launcher.Answer(c.answer);
+        f.harness.launcher.OfferChooser(c.chooser);
+        if (c.edit)
+            f.KnowEditable(1, {.locked_here = true});
+        else
+            f.Know(1);
+        if (c.box)
+            f.harness.prompter.Answer(PromptAnswer::Ok);
+        const LogCapture log;
+
+        if (c.edit)
+            f.doc.EditDocument(1, false, false);
+        else
+            f.doc.ViewDocument(1, false, false);
+
+        EXPECT_EQ(f.Opened(), std::vector<QString>{f.WorkingName()});
+        const QString type = FileTypeDescription(f.WorkingName());
+        EXPECT_TRUE(type.contains("application/vnd.oasis.opendocument.text")) << type.toStdString();
+        const QString expected =
+            !c.box ? QString()
+            : c.no_application_text
+                ? "There is no application on this desktop for files of the type " + type +
+                      ".\n\nThe document was written correctly to its work file:\n\n" + f.WorkingName() +
+                      "\n\nInstall an application for this type, or open the work file with a "
+                      "program of your choice."
+                : unable;
+        EXPECT_EQ(f.PromptTexts(), c.box ? std::vector<QString>{expected} : std::vector<QString>{});
+        const char* command_line = c.edit ? "CDocInterface::EditDocument - LaunchNativeApp returned false"
+                                          : "CDocInterface::ViewDocument - LaunchNativeApp returned false";
+        EXPECT_EQ(log.contains(command_line), c.box);
+        for (const QString& line : c.log_lines)
+            EXPECT_TRUE(log.contains(line.toStdString())) << line.toStdString();
+    }
 }
 
 TEST(DoubleClick, TheDefaultCommandFollowsTheChoiceAndTheDocument)

@@ -525,6 +525,61 @@ TEST(DocListMenu, ItemsInOrderWithTheirCommandsAndTheDefault)
     EXPECT_EQ(OwMenu::CommandIdOf(more->actions().last()), 32781u);
 }
 
+TEST(DocListMenu, EachMenuHasTheHostEnableItsItemsAsItOpens)
+{
+    DocPaneFixture f;
+    // View, Download and Lock Information (in More) are enabled.
+    f.host.enabled_commands = {32785, 32809, 32828};
+    const std::unique_ptr<OwMenu> menu = f.List().MakeDocumentMenu();
+    auto* popup = qobject_cast<OwMenu*>(menu->actions().first()->menu());
+    ASSERT_NE(popup, nullptr);
+    QMenu* more = popup->actions().last()->menu();
+    ASSERT_NE(more, nullptr);
+    emit popup->aboutToShow();
+    emit more->aboutToShow();
+    EXPECT_EQ(f.host.updated_menus, (std::vector<const QMenu*>{popup, more}));
+    struct Case
+    {
+        std::uint32_t command;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {32785, true},  {32809, true},  {32828, true},  // enabled by the host
+        {32790, false}, {32791, false}, {32787, false}, // Check Out, Check In, Undo Check Out
+        {32865, false},                                 // Override Check Out, in More
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QAction* action = popup->FindCommand(c.command);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->isEnabled(), c.enabled);
+    }
+    EXPECT_TRUE(popup->actions().last()->isEnabled()) << "the More submenu itself";
+
+    // Opened again, the menu follows what changed meanwhile.
+    f.host.enabled_commands = {32790};
+    emit popup->aboutToShow();
+    EXPECT_TRUE(popup->FindCommand(32790)->isEnabled());
+    EXPECT_FALSE(popup->FindCommand(32785)->isEnabled());
+}
+
+TEST(DocListMenu, WithoutItsEnablingTheNullHostEnablesNoItem)
+{
+    vc::documents::NullDocumentsPaneHost quiet;
+    OwMenu menu;
+    menu.AppendODMenu(QStringLiteral("&View"), {}, 32785);
+    QMenu* more = menu.addMenu(QStringLiteral("More"));
+    quiet.UpdateDocumentMenu(menu);
+    EXPECT_FALSE(menu.FindCommand(32785)->isEnabled());
+    EXPECT_TRUE(more->menuAction()->isEnabled());
+
+    std::vector<const QMenu*> asked;
+    vc::documents::NullDocumentsPaneHost given(nullptr, nullptr, {}, nullptr,
+                                               [&asked](QMenu& each) { asked.push_back(&each); });
+    given.UpdateDocumentMenu(menu);
+    EXPECT_EQ(asked, std::vector<const QMenu*>{&menu});
+}
+
 TEST(DocListMenu, OpensOnRowsOnly)
 {
     DocPaneFixture f;

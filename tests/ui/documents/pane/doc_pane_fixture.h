@@ -5,8 +5,10 @@
 #include "ui/documents/pane/doc_view.h"
 #include "ui/documents/pane/documents_pane_host.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QMenu>
+#include <QSet>
 
 #include <string>
 #include <vector>
@@ -55,6 +57,15 @@ public:
         }
     }
 
+    void UpdateDocumentMenu(QMenu& menu) override
+    {
+        updated_menus.push_back(&menu);
+        for (QAction* action : menu.actions()) {
+            if (!action->isSeparator() && action->menu() == nullptr)
+                action->setEnabled(enabled_commands.contains(action->data().toUInt()));
+        }
+    }
+
     bool properties_enabled = true;
     bool may_modify = true;
     bool client_window = false;
@@ -62,9 +73,12 @@ public:
     QStringList user_names;
     QStringList statuses;
     std::uint32_t default_command = 32785;
+    // The row menu's items the host enables.
+    QSet<std::uint32_t> enabled_commands;
     vc::shell::CHostTreeView* tree = nullptr;
 
     std::vector<std::string> calls;
+    std::vector<const QMenu*> updated_menus;
     int status_requests = 0;
     std::vector<std::int64_t> metadata_asked;
     std::vector<QString> renames;

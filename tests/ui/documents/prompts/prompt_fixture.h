@@ -6,6 +6,7 @@
 // which commands are enabled.
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
+#include "ui/components/hyperlink/help_pages_folder.h"
 #include "ui/components/hyperlink/link_recorder.h"
 #include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/popups/popup_registry.h"
@@ -59,7 +60,8 @@ protected:
     ScopedPopupRegistry installed{registry};
     StandInCentralInterface central;
     LinkRecorder links;
-    UsersGuide guide{QStringLiteral("https://example.org/guide.pdf"), links};
+    HelpPagesFolder help;
+    UsersGuide guide{QStringLiteral("https://example.org/guide.pdf"), help.path(), &links};
     ScopedUsersGuide installed_guide{guide};
     ScriptedPrompter prompter;
     ModalScript modal;

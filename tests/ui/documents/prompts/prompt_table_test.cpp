@@ -24,6 +24,7 @@
 #include "ui/documents/prompts/undo_check_out_problem_dialog.h"
 #include "ui/documents/prompts/untrusted_file_dialog.h"
 
+#include <QFile>
 #include <QPushButton>
 
 #include <functional>
@@ -282,28 +283,59 @@ TEST_F(PromptTableTest, CaptionFirstTextButtonsAndTheirResults)
     EXPECT_TRUE(modal.finished());
 }
 
-TEST_F(PromptTableTest, HelpOpensTheGuideAndLeavesThePromptOpen)
+TEST_F(PromptTableTest, HelpOpensItsPageAndLeavesThePromptOpen)
 {
     MarkAllReadDialog prompt(nullptr);
     modal.Expect("Vellumcrest - Mark All Read").Press("Help").Press("All");
     EXPECT_EQ(prompt.DoModal(), 1174);
     ASSERT_EQ(links.opened().size(), 1u);
-    EXPECT_EQ(links.opened()[0], QUrl(QStringLiteral("https://example.org/guide.pdf")));
+    EXPECT_EQ(links.opened()[0], QUrl::fromLocalFile(help.PagePath(HelpTopic::Documents)));
 }
 
-TEST_F(PromptTableTest, HelpIsEnabledOnlyWithAGuideAndAClickOpensIt)
+TEST_F(PromptTableTest, HelpOpensTheDocumentsOrTheLocksPage)
 {
-    for (const char* address : {"", "https://example.org/other-guide.html"}) {
-        SCOPED_TRACE(address);
+    const struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<DocumentPrompt>()> make;
+        HelpTopic topic;
+    } cases[] = {
+        {"delete", [] { return std::make_unique<DeleteConfirmDialog>("Plan.odt", false, true, nullptr); },
+         HelpTopic::Documents},
+        {"override lock",
+         [] { return std::make_unique<OverrideLockConfirmDialog>("bob", "Plan.odt", false, nullptr); },
+         HelpTopic::LocksAndVersions},
+        {"undo check-out changed file",
+         [] { return std::make_unique<UndoCheckOutChangedFileDialog>("/tmp/Plan.odt", false, nullptr); },
+         HelpTopic::LocksAndVersions},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<DocumentPrompt> prompt = c.make();
+        QPushButton* button = prompt->Button(kIdPromptHelp);
+        ASSERT_NE(button, nullptr);
+        button->click();
+        ASSERT_FALSE(links.opened().empty());
+        EXPECT_EQ(links.opened().back(), QUrl::fromLocalFile(help.PagePath(c.topic)));
+    }
+}
+
+TEST_F(PromptTableTest, HelpIsEnabledOnlyWithThePagesAndAClickOpensIt)
+{
+    for (const bool pages_there : {false, true}) {
+        SCOPED_TRACE(pages_there);
+        HelpPagesFolder other_help;
+        if (!pages_there)
+            ASSERT_TRUE(QFile::remove(other_help.PagePath(HelpTopic::Index)));
         LinkRecorder other_links;
-        const UsersGuide other(QString::fromUtf8(address), other_links);
+        const UsersGuide other(QString(), other_help.path(), &other_links);
         const ScopedUsersGuide scope(other);
         DeleteConfirmDialog prompt("Plan.odt", false, true, nullptr);
-        QPushButton* help = prompt.Button(kIdPromptHelp);
-        ASSERT_NE(help, nullptr);
-        EXPECT_EQ(help->isEnabled(), other.IsAvailable());
-        help->click();
-        EXPECT_EQ(other_links.opened().size(), other.IsAvailable() ? 1u : 0u);
+        QPushButton* button = prompt.Button(kIdPromptHelp);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isEnabled(), pages_there);
+        button->click();
+        EXPECT_EQ(other_links.opened().size(), pages_there ? 1u : 0u);
     }
     EXPECT_TRUE(links.opened().empty());
 }
@@ -311,7 +343,7 @@ TEST_F(PromptTableTest, HelpIsEnabledOnlyWithAGuideAndAClickOpensIt)
 TEST_F(PromptTableTest, AGuideThatDoesNotOpenIsToldThroughThePromptsPrompter)
 {
     LinkRecorder refusing_links(false);
-    const UsersGuide refused(QStringLiteral("https://example.org/guide.pdf"), refusing_links);
+    const UsersGuide refused(QStringLiteral("https://example.org/guide.pdf"), help.path(), &refusing_links);
     const ScopedUsersGuide scope(refused);
     DeleteConfirmDialog prompt("Plan.odt", false, true, nullptr);
     prompt.SetPrompter(prompter);

@@ -9,7 +9,8 @@
 //   bob    a security officer          erin   no key set
 //   carol  a plain user
 //
-// Only alice is trusted at first (her own key); keys never expire.
+// Only alice is trusted at first (her own key); keys never expire. The waits
+// are counted and shown as the program shows them, with the override cursor.
 #include "engine/database/trust/vellumcrest_trust_walk.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
@@ -24,6 +25,7 @@
 #include "support/ui/scripted_prompter.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/popups/popup_registry.h"
+#include "ui/components/ports/wait_cursor.h"
 #include "ui/components/spelling/spell_checker.h"
 #include "ui/components/spelling/word_list_fixtures.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
@@ -40,6 +42,24 @@
 namespace vc::test {
 
 inline const QString kSignKeyTitle = QStringLiteral("Vellumcrest - Sign Key");
+
+class CursorWaitCounter : public WaitCounter
+{
+public:
+    void BeginWait() override
+    {
+        WaitCounter::BeginWait();
+        cursor_.BeginWait();
+    }
+    void EndWait() override
+    {
+        cursor_.EndWait();
+        WaitCounter::EndWait();
+    }
+
+private:
+    OverrideCursorIndicator cursor_;
+};
 
 struct KeySigningBench
 {
@@ -93,7 +113,7 @@ struct KeySigningBench
     ScopedPopupRegistry installed{registry};
     ModalScript modal;
     ScriptedPrompter prompter;
-    WaitCounter waits;
+    CursorWaitCounter waits;
     BeepCounter beeper;
     SpellChecker spell_checker{ReaderOf(PackWordList(WordListText({"lamp"})))};
     FakeSecuritySession session{engine, spell_checker, prompter, waits, beeper};

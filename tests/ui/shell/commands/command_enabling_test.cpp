@@ -3,6 +3,7 @@
 #include "commands_fixture.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -183,26 +184,41 @@ TEST(CommandUpdate, EveryCommandIsDisabledBeforeTheCentralInterfaceExists)
     EXPECT_FALSE(f.Commands(false).IsCommandIdEnabled(50001));
 }
 
-TEST(CommandUpdate, HelpIsEnabledExactlyWhileTheBuildNamesAWebGuide)
+TEST(CommandUpdate, HelpIsEnabledWhileItsPagesOrAWebGuideAreThere)
 {
     const struct
     {
+        const char* name;
+        bool pages;
         const char* address;
-        bool enabled;
-    } cases[] = {{"https://example.org/guide.pdf", true}, {"", false}, {"mailto:help@example.org", false}};
+        bool topics_enabled;
+        bool guide_enabled;
+    } cases[] = {
+        {"pages", true, "", true, true},
+        {"pages and a guide", true, "https://example.org/guide.pdf", true, true},
+        {"a guide alone", false, "https://example.org/guide.pdf", false, true},
+        {"nothing", false, "", false, false},
+        {"a mail address alone", false, "mailto:help@example.org", false, false},
+    };
     CommandsFixture f;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.address);
-        const UsersGuide guide(QString::fromUtf8(c.address), f.links);
+        SCOPED_TRACE(c.name);
+        HelpPagesFolder help;
+        if (!c.pages)
+            ASSERT_TRUE(QFile::remove(help.PagePath(HelpTopic::Index)));
+        LinkRecorder links;
+        const UsersGuide guide(QString::fromUtf8(c.address), help.path(), &links);
         vc::shell::CMainFrameCommands commands{{f.harness.frame, f.window, f.harness.engine, f.documents,
                                                 f.messages, f.backup, f.users, f.chat, f.steps,
                                                 f.harness.prompter, f.harness.launcher, guide}};
-        for (const int id : {vc::shell::kHelpTopicsCommand, vc::shell::kUsersGuideCommand}) {
-            EXPECT_EQ(commands.IsCommandIdEnabled(id), c.enabled) << id;
-            commands.OnCommand(id);
-        }
+        EXPECT_EQ(commands.IsCommandIdEnabled(vc::shell::kHelpTopicsCommand), c.topics_enabled);
+        EXPECT_EQ(commands.IsCommandIdEnabled(vc::shell::kUsersGuideCommand), c.guide_enabled);
+        commands.OnCommand(vc::shell::kHelpTopicsCommand);
+        commands.OnCommand(vc::shell::kUsersGuideCommand);
+        EXPECT_EQ(links.opened().size(), (c.topics_enabled ? 1u : 0u) + (c.guide_enabled ? 1u : 0u))
+            << "a disabled Help opens nothing";
     }
-    EXPECT_EQ(f.links.opened().size(), 2u) << "a disabled Help opens nothing";
+    EXPECT_TRUE(f.harness.prompter.asked().empty());
 }
 
 TEST(CommandUpdate, FixedCodesOfTheIdsAndTheNewDocumentRange)

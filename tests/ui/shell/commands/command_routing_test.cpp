@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -382,12 +383,63 @@ TEST(MainFrameRouting, TheErrorLogOpensThroughTheLauncherAndHelpThroughTheLinkOp
     ASSERT_TRUE(log.open(QIODevice::WriteOnly));
     log.close();
     f.commands.OnCommand(32792);
-    f.commands.OnCommand(32902);
-    f.commands.OnCommand(57670);
     ASSERT_EQ(f.harness.launcher.opened().size(), 1u);
     EXPECT_EQ(f.harness.launcher.opened()[0], QUrl::fromLocalFile(f.window.log_path));
-    const QUrl guide(QStringLiteral("https://example.org/guide.pdf"));
-    EXPECT_EQ(f.links.opened(), (std::vector<QUrl>{guide, guide}));
+    EXPECT_TRUE(f.harness.prompter.asked().empty());
+}
+
+TEST(MainFrameRouting, EachHelpCommandHandsItsAddressToTheLinkOpener)
+{
+    const struct
+    {
+        const char* name;
+        int command_id;
+        const char* guide;
+        // Empty: the help index page.
+        const char* opened;
+    } cases[] = {
+        {"Help Topics with a web guide", vc::shell::kHelpTopicsCommand, "https://example.org/guide.pdf", ""},
+        {"Help Topics without one", vc::shell::kHelpTopicsCommand, "", ""},
+        {"User's Guide with a web guide", vc::shell::kUsersGuideCommand, "https://example.org/guide.pdf",
+         "https://example.org/guide.pdf"},
+        {"User's Guide without one", vc::shell::kUsersGuideCommand, "", ""},
+        {"User's Guide with a mail address", vc::shell::kUsersGuideCommand, "mailto:help@example.org", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoutingFixture f;
+        const UsersGuide guide(QString::fromUtf8(c.guide), f.help.path(), &f.links);
+        vc::shell::CMainFrameCommands commands{{f.harness.frame, f.window, f.harness.engine, f.documents,
+                                                f.messages, f.backup, f.users, f.chat, f.steps,
+                                                f.harness.prompter, f.harness.launcher, guide}};
+        EXPECT_TRUE(commands.OnCommand(c.command_id));
+        const QUrl expected = *c.opened != 0 ? QUrl(QString::fromUtf8(c.opened))
+                                             : QUrl::fromLocalFile(f.help.PagePath(HelpTopic::Index));
+        EXPECT_EQ(f.links.opened(), std::vector<QUrl>{expected});
+        EXPECT_TRUE(f.harness.launcher.opened().empty());
+        EXPECT_TRUE(f.harness.prompter.asked().empty());
+    }
+}
+
+TEST(MainFrameRouting, AnErrorLogThatNothingShowsIsNamedWithItsFullPath)
+{
+    RoutingFixture f;
+    f.window.log_path = f.harness.data_folder.path() + "/vellumcrest_log.txt";
+    QFile log(f.window.log_path);
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.close();
+    // No default application, and no chooser either.
+    LaunchRecorder nothing_shows(false, false);
+    vc::shell::CMainFrameCommands commands{{f.harness.frame, f.window, f.harness.engine, f.documents,
+                                            f.messages, f.backup, f.users, f.chat, f.steps,
+                                            f.harness.prompter, nothing_shows, f.guide}};
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    commands.OnCommand(32792);
+    ASSERT_EQ(nothing_shows.opened().size(), 1u);
+    ASSERT_EQ(f.harness.prompter.asked().size(), 1u);
+    const QString text = f.harness.prompter.asked()[0].text;
+    EXPECT_TRUE(text.contains(QFileInfo(f.window.log_path).absoluteFilePath())) << text.toStdString();
+    EXPECT_TRUE(text.contains("error log")) << text.toStdString();
 }
 
 TEST(MainFrameRouting, TheWindowsOwnCommandsAreLeftToTheirHandlers)

@@ -4,6 +4,7 @@
 // window that answers selections and menu texts from fields, and recording
 // document steps.
 #include "../central/central_fixture.h"
+#include "ui/components/hyperlink/help_pages_folder.h"
 #include "ui/components/hyperlink/link_recorder.h"
 #include "ui/components/hyperlink/users_guide.h"
 #include "ui/shell/actions/document_steps.h"
@@ -236,7 +237,8 @@ public:
     RecordingDocumentSteps steps{log};
     FakeCommandWindow window;
     LinkRecorder links;
-    UsersGuide guide{QStringLiteral("https://example.org/guide.pdf"), links};
+    HelpPagesFolder help;
+    UsersGuide guide{QStringLiteral("https://example.org/guide.pdf"), help.path(), &links};
     std::unique_ptr<vc::shell::CentralInterface> central;
     vc::shell::CMainFrameCommands commands{{harness.frame, window, harness.engine, documents, messages,
                                             backup, users, chat, steps, harness.prompter, harness.launcher,

@@ -155,7 +155,8 @@ TEST_F(VersionDialogTest, UpdateNowOpensOnlyWebLocationsAfterAsking)
             EXPECT_TRUE(prompter.asked()[0].text.endsWith(QString::fromUtf8(c.location)));
         }
         if (c.error != 0) {
-            EXPECT_EQ(prompter.asked().back().text, OpenLinkErrorText(c.error));
+            EXPECT_EQ(prompter.asked().back().text,
+                      OpenLinkErrorText(c.error, QString::fromUtf8(c.location)));
         }
         EXPECT_EQ(beeper.count(), c.error != 0 ? 1 : 0);
     }

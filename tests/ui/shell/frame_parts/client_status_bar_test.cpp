@@ -1,14 +1,19 @@
 // The main window's status bar: what each connection state shows and clears,
 // the blinking of a running transaction, the byte counts in the user's
-// locale, the progress strips and the status menu click.
+// locale, the progress strips, the status menu click, and long texts that
+// leave the window's width alone.
 #include "ui/shell/frame_parts/client_status_bar.h"
 
+#include "ui/shell/frame_parts/status_pane.h"
+
 #include <QLocale>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -219,14 +224,42 @@ protected:
 
 TEST_F(ShownStatusBar, PanesHaveTheirWidthsAndTheFirstStretches)
 {
+    // At least these; wider where the pane's longest text needs it.
     const int widths[] = {90, 90, 90, 90, 150, 60};
     for (int pane = 1; pane < CClientStatusBar::kPaneCount; ++pane)
-        EXPECT_EQ(bar_.PaneRect(pane).width(), widths[pane - 1]) << pane;
+        EXPECT_GE(bar_.PaneRect(pane).width(), widths[pane - 1]) << pane;
     const int stretching = bar_.PaneRect(0).width();
+    const int connection = bar_.PaneRect(5).width();
     bar_.resize(1200, 26);
     QCoreApplication::processEvents();
     EXPECT_EQ(bar_.PaneRect(0).width(), stretching + 300);
-    EXPECT_EQ(bar_.PaneRect(5).width(), 150);
+    EXPECT_EQ(bar_.PaneRect(5).width(), connection);
+}
+
+TEST_F(ShownStatusBar, TheFixedPanesShowTheStatesTheyAreMadeForWhole)
+{
+    const struct
+    {
+        int pane;
+        std::function<void(CClientStatusBar&)> write;
+    } cases[] = {
+        {3, [](CClientStatusBar& bar) { bar.SetSentText(true, 999999); }},
+        {4, [](CClientStatusBar& bar) { bar.SetReceivedText(true, 999999); }},
+        {5, [](CClientStatusBar& bar) { bar.SetConnectionState(ConnectionDisplay::Disconnected, {}); }},
+        {5, [](CClientStatusBar& bar) { bar.SetConnectionState(ConnectionDisplay::Offline, {}); }},
+        {5, [](CClientStatusBar& bar) { bar.SetConnectionState(ConnectionDisplay::Transaction, {}); }},
+        {6,
+         [](CClientStatusBar& bar) {
+             bar.SetPaneIcon(6, StatusIcon::SecureDeleteWorkingFirst);
+             bar.SetPaneText(6, QStringLiteral("Deleting"));
+         }},
+    };
+    for (const auto& c : cases) {
+        c.write(bar_);
+        QCoreApplication::processEvents();
+        const StatusPane* pane = bar_.findChildren<StatusPane*>(Qt::FindDirectChildrenOnly)[c.pane];
+        EXPECT_EQ(pane->ShownText(), bar_.PaneText(c.pane)) << c.pane;
+    }
 }
 
 TEST_F(ShownStatusBar, TheThreeProgressBarsShareTheirPaneInEqualStrips)
@@ -261,6 +294,66 @@ TEST_F(ShownStatusBar, EitherButtonOnTheConnectionPaneOpensTheStatusMenuThereAnd
             EXPECT_EQ(menus_[0], bar_.mapToGlobal(bar_.PaneRect(5).center()));
         }
     }
+}
+
+TEST(ClientStatusBar, LongTextsAreCutToTheirPanesAndLeaveTheWindowsWidthAlone)
+{
+    const QString long_text = QStringLiteral("Synchronizing Document and Message Changes... ").repeated(4);
+    const struct
+    {
+        int pane;
+        std::function<void(CClientStatusBar&)> write;
+    } cases[] = {
+        {0, [&](CClientStatusBar& bar) { bar.SetPaneText(0, long_text); }},
+        {1, [&](CClientStatusBar& bar) { bar.SetPaneText(1, long_text); }},
+        {3, [](CClientStatusBar& bar) { bar.SetSentText(false, 4294967295u); }},
+        {5, [&](CClientStatusBar& bar) { bar.SetConnectionState(ConnectionDisplay::Online, long_text); }},
+        {6, [&](CClientStatusBar& bar) { bar.SetPaneText(6, long_text); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pane);
+        QMainWindow window;
+        auto* bar = new CClientStatusBar(&window);
+        window.setStatusBar(bar);
+        window.resize(780, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const int empty_minimum = bar->minimumSizeHint().width();
+
+        c.write(*bar);
+        QCoreApplication::processEvents();
+        // A picture that comes lays the bar out again, as changes of state do.
+        bar->SetPaneIcon(CClientStatusBar::kSecureDeletePane, StatusIcon::SecureDeleteIdle);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(window.width(), 780) << "the window keeps the width it was given";
+        EXPECT_LE(bar->minimumSizeHint().width(), empty_minimum);
+        const QString written = bar->PaneText(c.pane);
+        const StatusPane* pane = bar->findChildren<StatusPane*>(Qt::FindDirectChildrenOnly)[c.pane];
+        EXPECT_NE(pane->ShownText(), written) << "cut to the pane";
+        EXPECT_TRUE(pane->ShownText().endsWith(QChar(0x2026))) << pane->ShownText().toStdString();
+        EXPECT_LE(pane->fontMetrics().horizontalAdvance(pane->ShownText()), bar->PaneRect(c.pane).width());
+    }
+}
+
+TEST(ClientStatusBar, ACutTextComesBackWholeWhenItsPaneGrows)
+{
+    QMainWindow window;
+    auto* bar = new CClientStatusBar(&window);
+    window.setStatusBar(bar);
+    window.resize(780, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString text = QStringLiteral("Document modified by alice: Survey of the year.txt");
+    bar->SetPaneText(0, text);
+    const StatusPane* message = bar->findChildren<StatusPane*>(Qt::FindDirectChildrenOnly)[0];
+    ASSERT_NE(message->ShownText(), text);
+
+    window.resize(1600, 300);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(message->ShownText(), text);
+    EXPECT_EQ(bar->PaneText(0), text);
 }
 
 } // namespace

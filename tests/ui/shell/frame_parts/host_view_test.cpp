@@ -3,6 +3,7 @@
 // settings get back, the active area, session start and end, the splash.
 #include "support/fatal_cases.h"
 #include "support/ui/grab.h"
+#include "support/ui/wait_until.h"
 #include "ui/components/profile/profile.h"
 #include "ui/components/session_ports/central_interface.h"
 #include "ui/shell/filter_tree/filter_tree_fixture.h"
@@ -124,8 +125,41 @@ TEST(HostView, StoredRatiosAreReadWithTheirRepairs)
         HostViewFixture f;
         f.Initialize();
         EXPECT_NEAR(f.LogShare(), c.log_share, 0.01);
-        EXPECT_NEAR(f.TreeShare(), c.tree_share, 0.01);
+        if (c.column)
+            EXPECT_NEAR(f.TreeShare(), c.tree_share, 0.01);
+        else
+            EXPECT_GE(f.TreeShare(), c.tree_share - 0.01) << "the labels may ask for more";
         EXPECT_TRUE(f.view->LogView()->isVisible());
+    }
+}
+
+TEST(HostView, WithNoStoredProportionANarrowViewStillShowsTheFiltersLabelsWhole)
+{
+    const struct
+    {
+        const char* name;
+        int width;
+        std::optional<QString> column;
+        bool labels_whole;
+    } cases[] = {
+        {"narrow, nothing stored", 700, std::nullopt, true},
+        {"wide, nothing stored", 2000, std::nullopt, true},
+        {"narrow, the user's proportion", 700, QString("0.1"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Profile().WriteProfileString(kSection, "Column Splitter Ratio", c.column.value_or(QString()));
+        HostViewFixture f;
+        f.view->resize(c.width, 600);
+        // The columns follow the view's new width once the window has taken it.
+        ASSERT_TRUE(test::WaitUntil([&] { return f.view->ColumnSplitter()->width() >= c.width - 4; }));
+        f.Initialize();
+        const int tree = f.view->ColumnSplitter()->sizes().value(0);
+        const int labels = f.view->TreeView()->FilterLabelsWidth();
+        // The splitter may round its share by a pixel.
+        EXPECT_EQ(tree + 1 >= labels, c.labels_whole) << tree << " " << labels;
+        EXPECT_GE(f.TreeShare(), c.column ? 0.09 : 0.2 - 0.01) << "never under the proportion";
+        EXPECT_LE(f.TreeShare(), c.column ? 0.11 : 0.5 + 0.01);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,41 @@ TEST(SecureDeleteListBoxDlg, ListsThePathsAndAnswersYesOrNo)
                                        "Do you wish to secure delete these files?", QString(), paths, true),
                   c.result);
     }
+}
+
+TEST(SecureDeleteListBoxDlg, ALongPathShowsItsStartAndFileNameWithTheWholePathInItsToolTip)
+{
+    PopupRegistry registry;
+    ScopedPopupRegistry installed(registry);
+    QWidget main_window;
+    main_window.setGeometry(100, 80, 600, 420);
+    main_window.show();
+    const QString path = "/home/alice/.local/share/Vellumcrest/alice - Local office/Work Files/Shared/"
+                         "Regional surveys/2024/Quarterly survey of the northern region (final).txt";
+    const QString text = "Do you wish to secure delete this file?";
+    ModalScript modal;
+    modal.Expect("Vellumcrest - Secure Delete Confirmation")
+        .Run([&](QWidget* window) {
+            auto* list = qobject_cast<QListWidget*>(FindControl(window, kIdSecureDeleteList));
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->count(), 1);
+            const QRect row = list->visualItemRect(list->item(0));
+            ASSERT_GT(list->fontMetrics().horizontalAdvance(path), list->viewport()->width())
+                << "a path longer than the list is wide";
+            EXPECT_TRUE(list->viewport()->rect().contains(row)) << "row " << row.width() << " wide";
+            EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "nothing of it out of view";
+            EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle) << "its start and its file name shown";
+            EXPECT_EQ(list->item(0)->text(), path);
+            EXPECT_EQ(list->item(0)->toolTip(), path);
+            auto* question = qobject_cast<QLabel*>(FindControl(window, kIdSecureDeleteText));
+            ASSERT_NE(question, nullptr);
+            EXPECT_GE(question->height(), question->heightForWidth(question->width()))
+                << "the question whole";
+        })
+        .Press("&No");
+    QtSecureDeleteDialogs dialogs(&main_window);
+    EXPECT_EQ(dialogs.ConfirmPaths("Vellumcrest - Secure Delete Confirmation", text, QString(), {path}, true),
+              1);
 }
 
 TEST(SecureDeleteFlushDialog, ShowsProgressEndsWhenFlushedAndSkipsOnlyWhenAllowed)

@@ -110,7 +110,7 @@ TEST(UsersImport, AddsNewValidUsersInFileOrderUnderThisOffice)
     EXPECT_EQ(nina.get_officename(), "Acme");
     EXPECT_EQ(nina.management_state, vellumcrest_user::kCreated);
     const vellumcrest_user& omar = *b.users->lookup("omar", true);
-    EXPECT_TRUE(omar.is_security_officer());
+    EXPECT_FALSE(omar.is_security_officer()) << "an unsigned file makes no security officer";
     EXPECT_FALSE(omar.is_enabled());
     EXPECT_EQ(b.users->lookup("carol", true)->get_full_name(), "Carol C");
     EXPECT_EQ(b.LastPrompt().text,
@@ -122,6 +122,52 @@ TEST(UsersImport, AddsNewValidUsersInFileOrderUnderThisOffice)
     ImportUsers(b.ports, *b.users, "Acme", [&] { ++added_calls; });
     EXPECT_EQ(added_calls, 1);
     EXPECT_EQ(Names(*b.users), expected);
+}
+
+TEST(UsersImport, OnlyASignedFileCarriesTheSecurityOfficerFlag)
+{
+    const struct
+    {
+        const char* what;
+        bool check_signature;
+        bool verifies;
+        const char* reason; // null: the flag is kept
+    } cases[] = {
+        {"signed", true, true, nullptr},
+        {"the signature does not verify", true, false, "signed by someone else"},
+        {"no signature check", false, false, "the file is not signed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportBench b;
+        VellumcrestExportUsers file;
+        file.Users.push_back(ExportUser("omar", "Other office", "Omar O", "omar@x.org"));
+        file.Users.back()->SecurityOfficer = true;
+        file.Users.push_back(ExportUser("nina", "Other office", "Nina N", "nina@x.org"));
+        ASSERT_TRUE(file.StoreToFile(b.PathOf("in.dat").toStdString()));
+        b.chosen = b.PathOf("in.dat");
+        QString checked_path;
+        if (c.check_signature)
+            b.ports.file_signature_verifies = [&](const QString& path, std::string& reason) {
+                checked_path = path;
+                if (!c.verifies)
+                    reason = c.reason;
+                return c.verifies;
+            };
+        LogCapture log;
+        b.prompter.Answer(PromptAnswer::Ok);
+        ImportUsers(b.ports, *b.users, "Acme", {});
+        ASSERT_NE(b.users->lookup("omar", true), nullptr) << "the user is imported either way";
+        EXPECT_EQ(b.users->lookup("omar", true)->is_security_officer(), c.reason == nullptr);
+        EXPECT_FALSE(b.users->lookup("nina", true)->is_security_officer());
+        if (c.check_signature)
+            EXPECT_EQ(checked_path, b.chosen);
+        const std::string line = "ImportUsers: omar from " + b.chosen.toStdString() +
+                                 " imported without the security-officer flag - " +
+                                 (c.reason != nullptr ? c.reason : "");
+        EXPECT_EQ(log.contains(line), c.reason != nullptr);
+        EXPECT_EQ(b.LastPrompt().text, "Users imported from " + b.chosen);
+    }
 }
 
 TEST(UsersImport, AFileThatCannotBeReadLeavesEverythingAsItWas)
@@ -210,6 +256,33 @@ TEST(ShareGroupsImport, AddsNewNamesUnsignedAsStoredAndMarksTheRecordValid)
     EXPECT_TRUE(ghosts.is_covered());
     EXPECT_EQ(ghosts.get_members().get_entry_count(), 0);
     EXPECT_EQ(b.LastPrompt().text, "Share groups imported from " + b.chosen);
+}
+
+TEST(ShareGroupsImport, AGroupWithoutANameIsRefusedWithItsRecordAndTheRestIsImported)
+{
+    ExportBench b;
+    VellumcrestExportShareGroups file;
+    file.ShareGroups.push_back(ExportGroup("Team", true, {{"alice", 1}}));
+    file.ShareGroups.push_back(ExportGroup("", true, {{"alice", 1}}));
+    file.ShareGroups.push_back(nullptr);
+    file.ShareGroups.push_back(ExportGroup("  ", false, {}));
+    file.ShareGroups.push_back(ExportGroup("Later", false, {}));
+    ASSERT_TRUE(file.StoreToFile(b.PathOf("in.dat").toStdString()));
+
+    LogCapture log;
+    int added_calls = 0;
+    b.chosen = b.PathOf("in.dat");
+    b.prompter.Answer(PromptAnswer::Ok);
+    ImportShareGroups(b.ports, b.groups, *b.users, 24, {}, [&] { ++added_calls; });
+    EXPECT_EQ(added_calls, 1);
+    EXPECT_EQ(GroupNames(b.groups), (std::vector<std::string>{"Existing", "Team", "Later"}));
+    EXPECT_EQ(b.LastPrompt().text, "Share groups imported from " + b.chosen +
+                                       "\n\nNot imported: the share group in record 2 (no name), "
+                                       "the share group in record 4 (no name)");
+    for (const char* record : {"2", "4"})
+        EXPECT_TRUE(log.contains("ImportShareGroups: the share group in record " + std::string(record) +
+                                 " of " + b.chosen.toStdString() + " has no name"))
+            << record;
 }
 
 } // namespace

@@ -146,20 +146,39 @@ TEST(ConfirmShareGroupDlg, ThePermissionMenuSetsTheSelectedRowsLevel)
     EXPECT_EQ(EntriesOf(dialog.GetConfirmedList()), expected);
 }
 
-TEST(ConfirmShareGroupDlg, VerifyShowsTheGroupsSignatureAsTheEngineChecksIt)
+TEST(ConfirmShareGroupDlg, VerifyChecksTheSignatureOverTheRecordShown)
 {
+    // What "board" holds as alice signed it.
+    const std::vector<std::pair<std::string, std::int32_t>> signed_members = {{"bob", kAuthorWord},
+                                                                              {"carol", kReaderWord}};
     const struct
     {
-        const char* group;
+        const char* what;
+        bool stored_verifies; // the group stored under the name "board"
+        bool shown_altered;   // the record shown holds a member the signature does not cover
         const char* verified;
-    } cases[] = {{"board", "Yes"}, {"mixed", "No"}};
+    } cases[] = {
+        {"shown as stored, both verify", true, false, "Yes"},
+        {"the shown record verifies, the stored one does not", false, false, "Yes"},
+        {"the shown record differs from the stored one, which verifies", true, true, "No"},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.group);
+        SCOPED_TRACE(c.what);
         ShareListBench b;
-        b.engine.script.verified_share_groups = {"board"};
+        const int board = GroupIndex(b, "board");
+        if (c.stored_verifies)
+            b.engine.script.verified_share_groups = {"board"};
+        if (c.shown_altered)
+            b.groups.get_share_groups()[static_cast<std::size_t>(board)]->get_members().set_share(
+                "judy", kReaderWord);
+        b.engine.script.share_group_record_verifies = [&](const vellumcrest_share_groups& groups,
+                                                          std::int32_t index) {
+            return EntriesOf(groups.get_share_groups()[static_cast<std::size_t>(index)]->get_members()) ==
+                   signed_members;
+        };
         QString verified;
         QString note;
-        b.modal.Expect(QStringLiteral("Add Share Group Users - ") + QString::fromLatin1(c.group))
+        b.modal.Expect(QStringLiteral("Add Share Group Users - board"))
             .Run([&](QWidget* dialog) {
                 static_cast<QPushButton*>(FindControl(dialog, vc::users::kIdConfirmVerify))->click();
             })
@@ -170,7 +189,7 @@ TEST(ConfirmShareGroupDlg, VerifyShowsTheGroupsSignatureAsTheEngineChecksIt)
                 note = FindControl(signature, kIdSignatureNote)->property("plainText").toString();
             })
             .Press(QStringLiteral("OK"));
-        CConfirmShareGroupDlg dialog(b.groups, GroupIndex(b, c.group), b.users, b.session, nullptr);
+        CConfirmShareGroupDlg dialog(b.groups, board, b.users, b.session, nullptr);
         dialog.DoModal();
         EXPECT_TRUE(b.modal.finished());
         EXPECT_EQ(verified, QString::fromLatin1(c.verified));

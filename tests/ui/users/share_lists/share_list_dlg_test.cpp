@@ -32,9 +32,12 @@ TEST(ShareListDlg, OkRefusesFewerUsersThanTheMinimum)
         int minimum;
         std::vector<std::pair<std::string, std::int32_t>> chosen;
         const char* refusal; // null: accepted at once
+        bool names_a_disabled_member = false;
     } cases[] = {
         {2, {{"bob", kReaderWord}}, "You must select at least 2 users."},
         {1, {}, "You must select at least one user."},
+        // The tree leaves dave out; Cancel after the refusal keeps him.
+        {2, {{"bob", kReaderWord}, {"dave", kAuthorWord}}, "You must select at least 2 users.", true},
         {-1, {}, nullptr},
         {0, {}, nullptr},
         {2, {{"bob", kReaderWord}, {"carol", kAuthorWord}}, nullptr},
@@ -44,6 +47,8 @@ TEST(ShareListDlg, OkRefusesFewerUsersThanTheMinimum)
         ShareListBench b;
         vellumcrest_object_share_list list = ShareListOf(c.chosen);
         auto& step = b.modal.Expect(kCaption).Press(QStringLiteral("OK"));
+        if (c.names_a_disabled_member)
+            b.prompter.Answer(PromptAnswer::Ok);
         if (c.refusal != nullptr) {
             b.prompter.Answer(PromptAnswer::Ok);
             step.Press(QStringLiteral("Cancel"));
@@ -55,8 +60,10 @@ TEST(ShareListDlg, OkRefusesFewerUsersThanTheMinimum)
         EXPECT_TRUE(b.modal.finished());
         if (c.refusal != nullptr) {
             EXPECT_EQ(result, kIdCancel);
-            ASSERT_EQ(b.prompter.asked().size(), 1u);
-            EXPECT_EQ(b.prompter.asked()[0].text, QString::fromLatin1(c.refusal));
+            ASSERT_EQ(b.prompter.asked().size(), c.names_a_disabled_member ? 2u : 1u);
+            EXPECT_EQ(b.prompter.asked().back().text, QString::fromLatin1(c.refusal));
+            // Cancel hands the caller's list back as it came.
+            EXPECT_EQ(EntriesOf(list), c.chosen);
         } else {
             EXPECT_EQ(result, kIdOk);
             EXPECT_TRUE(b.prompter.asked().empty());

@@ -1,0 +1,61 @@
+#include "ui/components/dialogs/dialog_placement.h"
+
+#include "ui/components/resize/window_placement.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+QRect AvailableArea(const QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
+QWidget* OwnerWindowOf(const QWidget& dialog)
+{
+    for (QWidget* parent = dialog.parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
+        QWidget* window = parent->window();
+        if (window->isVisible())
+            return window;
+        parent = window;
+    }
+    QWidget* active = QApplication::activeWindow();
+    return active != nullptr && active != &dialog && active->isVisible() ? active : nullptr;
+}
+
+void GrowToLayout(QWidget& dialog)
+{
+    if (dialog.layout() == nullptr)
+        return;
+    QSize limit = dialog.maximumSize();
+    if (const QRect area = AvailableArea(dialog); area.isValid())
+        limit = limit.boundedTo(area.size() - (dialog.frameGeometry().size() - dialog.size()));
+    QSize size =
+        dialog.size().expandedTo(dialog.minimumSizeHint()).expandedTo(dialog.sizeHint()).boundedTo(limit);
+    // A top-level window's height does not follow its wrapped text by
+    // itself: a long line folds into more lines than the size hint counted.
+    if (dialog.hasHeightForWidth())
+        size.setHeight(
+            std::min(std::max(size.height(), dialog.heightForWidth(size.width())), limit.height()));
+    if (size != dialog.size())
+        dialog.resize(size);
+}
+
+void PlaceOverOwner(QWidget& dialog)
+{
+    const QWidget* owner = OwnerWindowOf(dialog);
+    const QRect area = AvailableArea(owner != nullptr ? *owner : dialog);
+    const QRect reference = owner != nullptr ? owner->frameGeometry() : area;
+    if (!reference.isValid())
+        return;
+    const QRect frame = dialog.frameGeometry();
+    const QRect placed = CentreInsideWorkArea(frame, reference, area.isValid() ? area : reference);
+    dialog.move(placed.topLeft());
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Where a dialog or message box opens, and how large: over the window that
+// owns it, centred, at least as large as its layout needs, inside the
+// available area of the owner's screen.
+//
+// The owner is the top-level window of the dialog's parent. A parent that is
+// not shown has no place on the screen yet (a dialog that raises a warning
+// while it prepares its own content), so the owner is the first shown window
+// up the chain of parents. A dialog without one belongs to the active window;
+// with no active window it opens in the middle of the screen.
+class QWidget;
+
+// The shown window a dialog opens over, or null.
+QWidget* OwnerWindowOf(const QWidget& dialog);
+
+// Grows the dialog to its layout's size hint, with the height that wrapped
+// text needs at the resulting width, within its maximum size and its
+// screen's available area. A dialog without a layout keeps its size.
+void GrowToLayout(QWidget& dialog);
+
+// Moves the dialog so that it is centred over its owner (see above), pushed
+// inside the available area of the owner's screen.
+void PlaceOverOwner(QWidget& dialog);
