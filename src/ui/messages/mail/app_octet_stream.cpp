@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace vc::mail {
@@ -48,20 +49,32 @@ std::string CAppOctetStream::MakePartHeader(const std::string& content,
 
 void CAppOctetStream::EncodeFile(std::FILE* file, std::string& body) const
 {
+    constexpr std::size_t kLineText = 72 + 2;
+    struct stat status
+    {
+    };
+    if (::fstat(::fileno(file), &status) == 0 && status.st_size > 0)
+        body.reserve(body.size() + static_cast<std::size_t>(status.st_size) / kBytesPerLine * kLineText + 80);
     std::vector<std::uint8_t> block(kBytesPerLine * kReadLines);
     for (;;) {
         const std::size_t read = std::fread(block.data(), 1, block.size(), file);
         if (read < block.size() && std::ferror(file) != 0)
             break;
-        body.reserve(body.size() + read / kBytesPerLine * 74 + 80);
-        std::size_t offset = 0;
-        for (; offset + kBytesPerLine <= read; offset += kBytesPerLine) {
-            CBase64::AppendEncoded(block.data() + offset, kBytesPerLine, body);
-            body += "\r\n";
+        const bool last = read < block.size();
+        const std::size_t lines = read / kBytesPerLine;
+        const std::size_t rest = read % kBytesPerLine;
+        const std::size_t start = body.size();
+        body.resize(start + lines * kLineText + (last ? CBase64::EncodedLength(rest) + 2 : 0));
+        char* out = body.data() + start;
+        for (std::size_t line = 0; line < lines; ++line) {
+            out = CBase64::EncodeTo(block.data() + line * kBytesPerLine, kBytesPerLine, out);
+            *out++ = '\r';
+            *out++ = '\n';
         }
-        if (read < block.size()) {
-            CBase64::AppendEncoded(block.data() + offset, read - offset, body);
-            body += "\r\n";
+        if (last) {
+            out = CBase64::EncodeTo(block.data() + lines * kBytesPerLine, rest, out);
+            *out++ = '\r';
+            *out++ = '\n';
             break;
         }
     }

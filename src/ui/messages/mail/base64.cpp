@@ -24,13 +24,8 @@ constexpr std::array<std::uint8_t, 256> kDecode = MakeDecodeTable();
 
 } // namespace
 
-void CBase64::AppendEncoded(const std::uint8_t* bytes, std::size_t length, std::string& text)
+char* CBase64::EncodeTo(const std::uint8_t* bytes, std::size_t length, char* out)
 {
-    if (bytes == nullptr || length == 0)
-        return;
-    const std::size_t start = text.size();
-    text.resize(start + EncodedLength(length));
-    char* out = text.data() + start;
     const char* alphabet = kAlphabet.data();
     std::size_t i = 0;
     for (; i + 3 <= length; i += 3) {
@@ -50,6 +45,16 @@ void CBase64::AppendEncoded(const std::uint8_t* bytes, std::size_t length, std::
         *out++ = rest == 2 ? alphabet[(group >> 6) & 0x3F] : '=';
         *out++ = '=';
     }
+    return out;
+}
+
+void CBase64::AppendEncoded(const std::uint8_t* bytes, std::size_t length, std::string& text)
+{
+    if (bytes == nullptr || length == 0)
+        return;
+    const std::size_t start = text.size();
+    text.resize(start + EncodedLength(length));
+    EncodeTo(bytes, length, text.data() + start);
 }
 
 std::string CBase64::EncodeToText(const std::uint8_t* bytes, std::size_t length) const

@@ -20,6 +20,9 @@ public:
     // Appends the encoding of the bytes to `text` (the attachment writer's
     // fast path; the same characters EncodeToText gives).
     static void AppendEncoded(const std::uint8_t* bytes, std::size_t length, std::string& text);
+    // Writes the encoding to `out`, which has room for EncodedLength(length);
+    // returns the end of what was written.
+    static char* EncodeTo(const std::uint8_t* bytes, std::size_t length, char* out);
     static std::size_t EncodedLength(std::size_t length) { return (length + 2) / 3 * 4; }
 };
 

@@ -45,19 +45,17 @@ std::string WithCrLfLineEnds(std::string_view text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            out += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            out.append(text.substr(start));
+            return out;
         }
+        out.append(text.substr(start, end - start));
+        out += "\r\n";
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
     }
-    return out;
 }
 
 void CTextPlain::FoldLine(std::string_view line, std::string& out, std::size_t& longest) const
