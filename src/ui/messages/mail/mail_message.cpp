@@ -85,6 +85,9 @@ std::string CMailMessage::RecipientLine(const char* field, const std::vector<CRe
     std::string line = field;
     bool first = true;
     for (const CRecipient& recipient : recipients) {
+        // An empty entry of a list names nobody; "<>" is no mailbox.
+        if (recipient.address.empty())
+            continue;
         if (!first)
             line += ',';
         first = false;

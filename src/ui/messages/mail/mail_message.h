@@ -8,7 +8,8 @@
 // becomes a blank and text beyond ASCII goes as encoded words, so they never
 // add a header line. Addresses are written as given; the SMTP client refuses
 // a message whose addresses could break a command or a header line before it
-// sends anything. Bcc recipients never appear in the header.
+// sends anything. Bcc recipients never appear in the header, nor do
+// recipients without an address (an empty entry of a list).
 #include "ui/messages/mail/mail_date.h"
 
 #include <cstdint>

@@ -88,6 +88,12 @@ TEST(MailHeader, RecipientListsParseAsWritten)
         }
         EXPECT_TRUE(message.GetRecipients(vc::mail::kTo).empty()) << c.label;
     }
+    CMailMessage listed;
+    EXPECT_TRUE(listed.AddRecipientList("a@example.org;;b@example.org;"));
+    listed.BuildHeader();
+    EXPECT_NE(listed.GetHeader().find("\r\nTo: <a@example.org>,<b@example.org>\r\n"), std::string::npos)
+        << listed.GetHeader();
+
     CMailMessage message;
     EXPECT_TRUE(message.AddRecipient("x@example.org", "X", 3));
     for (const int kind : {0, 1, 2, 3})
