@@ -21,6 +21,7 @@ public:
 
     int RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome) override;
     int CreateWizard(CreateWizInfo& info) override;
+    int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override;
 
     // The program's services for the create wizard, made after the dialogs;
     // without them the wizard is unavailable.
