@@ -9,14 +9,14 @@ namespace vc::mail {
 
 namespace {
 
-constexpr std::string_view kWhiteSpace = " \t\r\n";
+constexpr std::string_view kTrimmedSpace = " \t\r\n";
 
 std::string Trimmed(const std::string& text)
 {
-    const std::size_t start = text.find_first_not_of(kWhiteSpace);
+    const std::size_t start = text.find_first_not_of(kTrimmedSpace);
     if (start == std::string::npos)
         return {};
-    return text.substr(start, text.find_last_not_of(kWhiteSpace) - start + 1);
+    return text.substr(start, text.find_last_not_of(kTrimmedSpace) - start + 1);
 }
 
 bool CollidesWithContent(const std::vector<std::string>& encoded_parts, const std::string& boundary)

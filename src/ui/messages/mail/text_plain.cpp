@@ -9,7 +9,7 @@ namespace vc::mail {
 
 namespace {
 
-constexpr std::string_view kWhiteSpace = " \t";
+constexpr std::string_view kLineBlanks = " \t";
 
 bool IsBeyond7Bit(std::string_view text)
 {
@@ -18,13 +18,13 @@ bool IsBeyond7Bit(std::string_view text)
 
 std::string_view TrimRight(std::string_view text)
 {
-    const std::size_t end = text.find_last_not_of(kWhiteSpace);
+    const std::size_t end = text.find_last_not_of(kLineBlanks);
     return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
 std::string_view TrimLeft(std::string_view text)
 {
-    const std::size_t start = text.find_first_not_of(kWhiteSpace);
+    const std::size_t start = text.find_first_not_of(kLineBlanks);
     return start == std::string_view::npos ? std::string_view() : text.substr(start);
 }
 
@@ -64,7 +64,7 @@ void CTextPlain::FoldLine(std::string_view line, std::string& out, std::size_t& 
     while (line.size() > limit) {
         // A fold needs a word before the blank: a fold at the line's start
         // would only put an empty line first.
-        const std::size_t word = line.find_first_not_of(kWhiteSpace);
+        const std::size_t word = line.find_first_not_of(kLineBlanks);
         std::size_t blank = line.find_last_of(' ', limit);
         if (blank == std::string_view::npos || blank <= word)
             blank = line.find(' ', std::max(limit + 1, word + 1));
