@@ -23,6 +23,7 @@
 #include "ui/documents/pane/doc_search_criteria.h"
 #include "ui/documents/ports/document_dialogs.h"
 #include "ui/documents/ports/document_pane_view.h"
+#include "ui/documents/properties/document_properties_services.h"
 #include "ui/documents/state/doc_state.h"
 #include "ui/documents/state/doc_state_folders.h"
 #include "ui/shell/ports/chat_log_record.h"
@@ -91,7 +92,7 @@ struct DocInterfacePorts
     std::function<void()> update_unread_indicator;
 };
 
-class CDocInterface
+class CDocInterface : public DocumentPropertiesServices
 {
 public:
     using ChecksumList = std::vector<std::uint32_t>;
@@ -108,7 +109,7 @@ public:
     // The session's document state; fatal before Start and after ResetSession.
     CDocState& GetStateObject() const;
     bool HasStateObject() const { return state_ != nullptr; }
-    QString GetCurrentUserName() const;
+    QString GetCurrentUserName() const override;
     QString GetOfficeName() const;
     // Every user name of the local database while a session is ready (online
     // or offline); none otherwise.
@@ -581,7 +582,7 @@ public:
     // The documents this user holds checked out on this machine.
     void GetLocallyLockedDocumentIDs(std::vector<std::int64_t>& ids);
     // The distinct status texts met so far, in the order first met.
-    const QStringList& GetStatusTexts() const { return status_texts_; }
+    const QStringList& GetStatusTexts() const override { return status_texts_; }
 
     // --- share lists ---
     // The engine's union of the share lists of the documents directly in the
@@ -664,6 +665,12 @@ public:
     // session state.
     bool IsOpenForEditing(std::int64_t id) const;
     bool IsOpenForEditing(std::int64_t id, std::string& work_file) const;
+
+    // --- property pages ---
+    // Whether the session holds any work record for the document; false
+    // without a session state.
+    bool HasWork(std::int64_t object_id) const override;
+    Prompter& GetPrompter() override { return ports_.prompter; }
 
 private:
     // One request with the gathered read marks, when there are any.
