@@ -890,6 +890,7 @@ bool FakeEngine::abort_request_download_object_versions(std::int64_t object_id)
 
 bool FakeEngine::desynchronize_object_versions(std::int64_t object_id)
 {
+    desynchronized_ids.push_back(object_id);
     return Answer("desynchronize_object_versions", object_id);
 }
 

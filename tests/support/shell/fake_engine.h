@@ -185,6 +185,8 @@ public:
     FakeEngineScript script;
     // The object ids of the last get_united_share_list.
     std::vector<std::int64_t> united_share_list_ids;
+    // The objects desynchronize_object_versions was called for, in order.
+    std::vector<std::int64_t> desynchronized_ids;
 
     const std::vector<std::string>& calls() const { return calls_; }
     // The text parts of the last make_object_unique_id; an id it answers

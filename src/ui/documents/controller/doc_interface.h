@@ -521,6 +521,36 @@ public:
     // call; with no file left the run report is uploaded, which ends the run.
     void UploadNextFile(std::int64_t job);
 
+    // --- local copies, deletion and restore ---
+    // Remove Local Copy over the selection (the sub-folder question asked).
+    bool RemoveLocalCopyCommand();
+    // Discards the stored version contents of the documents that hold some
+    // and have no working copy, after one question (none: nothing is
+    // asked); a document whose transfer began while the question was up
+    // keeps its contents. The server is not touched. Always false.
+    bool RemoveLocalCopies(const std::vector<std::int64_t>& ids);
+    // Delete over the selection: documents not yet marked for deletion are
+    // marked, marked ones (every one with permanent) are deleted or
+    // unshared, all under one new owner. True when something was queued.
+    bool DeleteCommand(bool permanent);
+    // Deletes for everyone the documents the user may delete and takes him
+    // off the share lists of the others, each after its question (Yes to
+    // All holds for one kind only). Nothing is queued when an unshare-only
+    // document is locked by another user or the user cancels. owner_id 0
+    // takes a new owner and pumps. True when something was queued.
+    bool DeleteDocuments(const std::vector<std::int64_t>& ids, std::uint32_t owner_id);
+    // Marks the documents for deletion (hidden) or restores them, as a
+    // change of the user's own private data in id order. Documents checked
+    // out here are never marked; the read-only copies of the accepted ones
+    // are wiped, a checked-out work file is kept. Fully online only.
+    // owner_id 0 takes a new owner and pumps. True when a request was queued.
+    bool SetHiddenStatus(bool hidden, const std::vector<std::int64_t>& ids, std::uint32_t owner_id);
+    // Restore over the selected rows.
+    bool RestoreDeletedDocument();
+    // Deletes or unshares every document of the Deleted filter that can go
+    // now; says so when none can.
+    bool EmptyDeletedFilter();
+
     // --- filters and the document list ---
     // What a document's row and its filters are fetched with.
     static constexpr std::uint32_t kFilterFetchMask =

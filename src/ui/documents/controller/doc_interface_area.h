@@ -7,7 +7,8 @@
 // list's status line, the rows and filters of changed documents, Check Out
 // and its granted locks, Download and Download All, document names, the
 // responses of uploads and downloads, the welcome document, the merge of
-// private-data changes, the work-file commands and Check In), everything
+// private-data changes, the work-file commands and Check In, Remove Local
+// Copy, Delete, Restore and Empty Deleted), everything
 // else as the null area does. Until a controller is attached it is the null
 // area.
 #include "ui/documents/controller/doc_interface.h"
@@ -279,6 +280,28 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->DownloadAll();
+    }
+
+    // --- local copies, deletion and restore (the menu's commands) ---
+    void RemoveLocalCopyCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->RemoveLocalCopyCommand();
+    }
+    void DeleteCommand(bool shift_held) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->DeleteCommand(shift_held);
+    }
+    void RestoreDeletedDocument() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->RestoreDeletedDocument();
+    }
+    void EmptyDeletedFilter() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->EmptyDeletedFilter();
     }
 
     void ExcludeActiveUploadFiles(QStringList& paths) override

@@ -117,3 +117,15 @@ int DocumentDialogs::ChooseFolder(QString& folder, const QString& title, QWidget
     folder = ::ChooseFolder(QString(), parent, title);
     return folder.isEmpty() ? kIdCancel : kIdOk;
 }
+
+int DocumentDialogs::DeleteConfirm(const QString& /*document_name*/, bool /*several*/,
+                                   bool /*lacks_manager_permission*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::MarkHiddenDocConfirm(const QString& /*document_name*/, bool /*several*/,
+                                          CCentralInterface& /*central*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}

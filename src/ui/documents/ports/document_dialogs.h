@@ -178,4 +178,17 @@ public:
     // The folder dialog of Import Directory...: 1 with folder set (ending
     // in "/"), 2 when none, -2 when killed.
     virtual int ChooseFolder(QString& folder, const QString& title, QWidget* parent);
+
+    // Delete, per document (DeleteConfirmDialog): Yes (1), Yes to All
+    // (1132), No (1131), Cancel (2) or -2. lacks_manager_permission: the
+    // user may not delete the document, only take himself off its share
+    // list. A port that does not show it answers as a cancel.
+    virtual int DeleteConfirm(const QString& document_name, bool several, bool lacks_manager_permission,
+                              QWidget* parent);
+    // Mark for deletion, per document (MarkHiddenDocConfirmDialog): Yes (1),
+    // Yes to All (1132), No (1131), Cancel (2) or -2; Yes to All without
+    // showing anything while the user's options say not to ask. A port that
+    // does not show it answers as a cancel.
+    virtual int MarkHiddenDocConfirm(const QString& document_name, bool several, CCentralInterface& central,
+                                     QWidget* parent);
 };

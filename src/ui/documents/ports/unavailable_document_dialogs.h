@@ -44,6 +44,12 @@ public:
     int DocSecurity(DocSecurityDlgParams& params) override;
     // The prompt itself: it needs nothing but its texts.
     int SharingModePrompt(int unchangeable_count, QWidget* parent) override;
+    // The deletion prompts themselves: they need nothing but their texts
+    // and the options.
+    int DeleteConfirm(const QString& document_name, bool several, bool lacks_manager_permission,
+                      QWidget* parent) override;
+    int MarkHiddenDocConfirm(const QString& document_name, bool several, CCentralInterface& central,
+                             QWidget* parent) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }

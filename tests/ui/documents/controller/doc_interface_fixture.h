@@ -286,7 +286,46 @@ public:
     std::vector<LockPrompt> lock_prompts;
     std::deque<int> lock_answers;
 
+    // The deletion prompts asked, and their answers in order (none left: a
+    // failure, answered as a closed prompt).
+    struct DeletePrompt
+    {
+        QString document_name;
+        bool several;
+        bool unshare;
+    };
+    int DeleteConfirm(const QString& document_name, bool several, bool lacks_manager_permission,
+                      QWidget* /*parent*/) override
+    {
+        delete_prompts.push_back({document_name, several, lacks_manager_permission});
+        return NextDeletionAnswer(document_name);
+    }
+    struct MarkHiddenPrompt
+    {
+        QString document_name;
+        bool several;
+    };
+    int MarkHiddenDocConfirm(const QString& document_name, bool several, CCentralInterface& /*central*/,
+                             QWidget* /*parent*/) override
+    {
+        mark_hidden_prompts.push_back({document_name, several});
+        return NextDeletionAnswer(document_name);
+    }
+    std::vector<DeletePrompt> delete_prompts;
+    std::vector<MarkHiddenPrompt> mark_hidden_prompts;
+    std::deque<int> deletion_answers;
+
 private:
+    int NextDeletionAnswer(const QString& document_name)
+    {
+        if (deletion_answers.empty()) {
+            ADD_FAILURE() << "unexpected deletion prompt for " << document_name.toStdString();
+            return kKilledResult;
+        }
+        const int answer = deletion_answers.front();
+        deletion_answers.pop_front();
+        return answer;
+    }
     int AskLockPrompt(const LockPrompt& prompt)
     {
         lock_prompts.push_back(prompt);
