@@ -221,7 +221,16 @@ set(VC_UNITY_ALONE
     tests/ui/components/dialogs/dialog_placement_test.cpp
     tests/end_to_end/program_documents/dialog_placement_test.cpp
     src/ui/components/shell/desktop_handlers.cpp
-    tests/end_to_end/program_documents/opening_and_menus_test.cpp)
+    tests/end_to_end/program_documents/opening_and_menus_test.cpp
+    src/ui/components/shell/process_launcher.cpp
+    src/ui/components/shell/copy_file_no_follow.cpp
+    src/ui/documents/controller/compare_file_names.cpp
+    src/ui/documents/controller/doc_compare.cpp
+    src/ui/documents/controller/doc_show_differences.cpp
+    tests/ui/components/shell/process_launcher_test.cpp
+    tests/ui/components/shell/copy_file_no_follow_test.cpp
+    tests/ui/documents/controller/compare_changes_test.cpp
+    tests/end_to_end/documents/compare_over_office_test.cpp)
 
 # Every folder of the build below (and with) the given one.
 function(vc_build_folders out folder)

@@ -15,6 +15,7 @@
 // unknown open mode (CanOpenFile).
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/components/ports/prompter.h"
+#include "ui/components/shell/process_launcher.h"
 #include "ui/documents/controller/doc_filter_params.h"
 #include "ui/documents/controller/enable_word_map.h"
 #include "ui/documents/controller/selection_words.h"
@@ -90,6 +91,8 @@ struct DocInterfacePorts
     QWidget* dialog_parent = nullptr;
     // The main window's unread indicator follows the unread documents.
     std::function<void()> update_unread_indicator;
+    // Starts the user's comparison program.
+    ProcessLauncher& process_launcher = DefaultProcessLauncher();
 };
 
 class CDocInterface : public DocumentPropertiesServices
@@ -321,6 +324,22 @@ public:
     // document below that folder has a work file) in the desktop's file
     // manager; false when nothing was opened.
     bool ExploreWorkFiles();
+
+    // --- compare changes ---
+    // Compare Changes from the menu: the first selected document.
+    bool CompareChangesCommand();
+    // The document's work file against its newest stored version (the newest
+    // downloaded one offline): both are copied into the temporary folder and
+    // the older side goes to the comparison program as the original. True
+    // only when the command was handed on to a download (it then runs again
+    // as a queued step); false otherwise, also after a comparison started.
+    bool CompareChanges(std::int64_t id);
+    // Starts the user's comparison program ("Main Window Settings", "Compare
+    // Command Executable") with the original and the changed file, for two
+    // files of one comparable type that both exist. The output names where a
+    // word processor's comparison would be saved; nothing here makes it. True
+    // when the program was started.
+    bool ShowDifferences(const QString& original, const QString& changed, const QString& output);
 
     // --- read marks, flags, receipts and lock information ---
     // The parts of a document MarkAsRead may mark read (a mask).
@@ -821,6 +840,9 @@ private:
     // One run of ViewDocument or EditDocument.
     class ViewEditRun;
     friend class ViewEditRun;
+    // One run of CompareChanges.
+    class CompareRun;
+    friend class CompareRun;
     // Whether the document lies in the user's backups folder.
     bool IsInBackupsFolder(const vellumcrest_object_info& info) const;
     bool IsDocumentUnread(const vellumcrest_object_info& info) const;

@@ -7,9 +7,9 @@
 // list's status line, the rows and filters of changed documents, Check Out
 // and its granted locks, Download and Download All, document names, the
 // responses of uploads and downloads, the welcome document, the merge of
-// private-data changes, the work-file commands and Check In, Remove Local
-// Copy, Delete, Restore and Empty Deleted), everything
-// else as the null area does. Until a controller is attached it is the null
+// private-data changes, the work-file commands, Compare Changes and Check
+// In, Remove Local Copy, Delete, Restore and Empty Deleted), everything else as
+// the null area does. Until a controller is attached it is the null
 // area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
@@ -145,6 +145,12 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->ExploreWorkFiles();
+    }
+    // The first selected document's work file against its newest version.
+    void CompareChanges() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CompareChangesCommand();
     }
 
     // --- read marks, flags and lock information (the menu's commands) ---

@@ -1,7 +1,8 @@
 #pragma once
 // The queued document steps the documents controller already takes (view
 // and edit, work with documents after its downloads, versions and sharing
-// after their lock); the others do nothing yet. Until a
+// after their lock, compare changes, from the menu or after its download);
+// the others do nothing yet. Until a
 // controller with a session state is attached every step does nothing.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/actions/action.h"
@@ -46,6 +47,12 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->EditDocumentShareList(ids, edit_mode, read_only, &keep_lock_flags);
+    }
+
+    void CompareChanges(std::int64_t id) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CompareChanges(id);
     }
 
 private:

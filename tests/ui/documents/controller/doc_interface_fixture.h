@@ -1,9 +1,11 @@
 #pragma once
 // The documents controller on the shell harness: the real central interface
 // and local folders over the harness's fakes (the secure deleter records
-// what it is given), and a scripted document dialogs port.
+// what it is given), a scripted document dialogs port, and the programs the
+// controller starts recorded.
 #include "../../shell/central/central_fixture.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/shell/process_recorder.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/create_wizard/create_wiz_info.h"
 #include "ui/documents/ports/document_pane_view.h"
@@ -421,10 +423,12 @@ public:
     // The filter tree the controller writes; none unless a test gives one.
     vc::shell::CHostTreeView* filter_tree = nullptr;
     int unread_indicator_updates = 0;
+    // The programs the controller started.
+    ProcessRecorder processes;
     CDocInterface doc{{harness.engine, *central, harness.frame, folders, harness.prompter, harness.waits,
                        harness.clock, harness.launcher, dialogs, checker, [this] { return &folder_tree; },
                        [this]() -> DocumentPaneView* { return &pane; }, [this] { return filter_tree; },
-                       nullptr, [this] { ++unread_indicator_updates; }}};
+                       nullptr, [this] { ++unread_indicator_updates; }, processes}};
 };
 
 } // namespace vc::test
