@@ -28,6 +28,7 @@
 #include <vector>
 
 class vellumcrest_crypto_manager;
+class vellumcrest_digital_signature;
 class vellumcrest_global_values;
 class vellumcrest_object_unique_id;
 class vellumcrest_object_info;
@@ -37,6 +38,7 @@ class vellumcrest_share_groups;
 class vellumcrest_user_info;
 class vellumcrest_user_key_signature;
 struct vellumcrest_object_merge_outcome;
+struct vellumcrest_object_signed_part;
 struct vellumcrest_object_merge_request;
 class ObfuscatedString;
 namespace vc::database {
@@ -474,6 +476,13 @@ public:
     vc::Status verify_share_group_record_signature(vellumcrest_crypto_manager& crypto,
                                                    const vellumcrest_share_groups& groups,
                                                    std::int32_t index);
+    // The signature of one part of a stored object under the signer's key set
+    // it names. Refused when the object or the part is not stored, when the
+    // stored signature is not the one shown (the caller's copy from a
+    // snapshot), and when the signer is not a stored user.
+    vc::Status verify_object_part_signature(vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
+                                            const vellumcrest_object_signed_part& part,
+                                            const vellumcrest_digital_signature& shown);
 
     // The ids of the stored objects of one kind (1 document, 2 message, 3
     // backup job), ascending. Fatal unless out is empty.
