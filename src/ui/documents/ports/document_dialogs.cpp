@@ -117,3 +117,19 @@ int DocumentDialogs::ChooseFolder(QString& folder, const QString& title, QWidget
     folder = ::ChooseFolder(QString(), parent, title);
     return folder.isEmpty() ? kIdCancel : kIdOk;
 }
+
+int DocumentDialogs::SavePath(QString& path, const QString& title, const QStringList& extensions,
+                              QWidget* parent)
+{
+    return GetPathFilename(path, title, extensions, true, parent) && !path.isEmpty() ? kIdOk : kIdCancel;
+}
+
+int DocumentDialogs::ExportOverwriteConfirm(const QString& /*path*/, bool /*several*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::ArchiveWizard(ArchiveRequest& /*request*/)
+{
+    return kIdCancel;
+}

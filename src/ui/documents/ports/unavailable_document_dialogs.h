@@ -44,6 +44,10 @@ public:
     int DocSecurity(DocSecurityDlgParams& params) override;
     // The prompt itself: it needs nothing but its texts.
     int SharingModePrompt(int unchangeable_count, QWidget* parent) override;
+    // The prompt itself: it needs nothing but its texts.
+    int ExportOverwriteConfirm(const QString& path, bool several, QWidget* parent) override;
+    // Not landed yet: "not available", as a cancel.
+    int ArchiveWizard(ArchiveRequest& request) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }
