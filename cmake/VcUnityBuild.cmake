@@ -22,6 +22,13 @@ set(VC_UNITY_ALONE
     src/ui/documents/controller/doc_versions.cpp
     src/ui/documents/controller/doc_sharing.cpp
     src/ui/documents/controller/doc_sharing_command.cpp
+    src/ui/documents/controller/doc_export.cpp
+    src/ui/documents/controller/doc_export_document.cpp
+    src/ui/documents/controller/doc_export_documents.cpp
+    src/ui/documents/controller/doc_archive.cpp
+    src/ui/documents/controller/export_targets.cpp
+    tests/ui/documents/commands/export_test.cpp
+    tests/ui/documents/commands/archive_test.cpp
     src/ui/documents/ports/document_edit_dialog_params.cpp
     tests/ui/documents/model/document_objects_vectors_test.cpp
     tests/ui/documents/commands/default_folders_test.cpp

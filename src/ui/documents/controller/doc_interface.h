@@ -18,6 +18,7 @@
 #include "ui/components/shell/process_launcher.h"
 #include "ui/documents/controller/doc_filter_params.h"
 #include "ui/documents/controller/enable_word_map.h"
+#include "ui/documents/controller/export_mode.h"
 #include "ui/documents/controller/selection_words.h"
 #include "ui/documents/creation/create_request.h"
 #include "ui/documents/creation/create_wiz_run.h"
@@ -507,7 +508,6 @@ public:
     static bool IsNeverTrustedExtension(const QString& extension);
     // Commands View and Edit hand on to, until they run here: each tells the
     // user it is not available and answers false.
-    bool ExportDocument(std::int64_t id);
     // mode 1 tasks, 2 notes.
     bool EditDocumentProperties(std::int64_t id, int mode, bool read_only);
 
@@ -531,6 +531,39 @@ public:
     // was locked here before the edit. True when something was queued.
     bool EditDocumentShareList(const std::vector<std::int64_t>& ids, std::uint32_t edit_mode, bool read_only,
                                const std::vector<bool>* keep_lock_flags);
+
+    // --- export and archive ---
+    // The three workers answer true exactly when they queued requests (a
+    // download with its follow-up, or read marks and receipts); written,
+    // when given, is false from the start and true once the files are
+    // written. no_prompt (the versions dialog) ends the call where a
+    // download would be needed online and leaves read marks and receipts.
+    //
+    // Export on the selected rows: one document without a target goes to
+    // the save dialog, several (or a target) into a folder.
+    bool ExportCommandIDs(const QString& target_folder, bool* written);
+    // Export on the folder selected in the filter tree (a folder filter
+    // current), its sub-folders too when the user says so.
+    bool ExportCommand(const QString& target_folder, bool* written);
+    // Archive on the selected folder (with the sub-folder question) or rows.
+    bool ArchiveCommand();
+    // One version (0: the last complete one) to a file the user names.
+    // parent null: the session's dialog parent.
+    bool ExportDocument(std::int64_t id, std::int32_t version, QWidget* parent, bool no_prompt,
+                        bool* written);
+    // The newest local versions into one folder: target_folder (empty: the
+    // user chooses one), with the documents' folders below it when
+    // folder_path is given (from its last name on) and in e-mail mode (whole).
+    // Fatal: e-mail mode without a target or with a folder path, and a
+    // folder path with no names.
+    bool ExportDocuments(const std::vector<std::int64_t>& ids, const QStringList* folder_path,
+                         const QString& target_folder, bool* written, ExportMode mode);
+    // The versions (0: the newest local one of each; another only for one
+    // document, else fatal) written to a fresh temporary folder for the
+    // archive wizard; the folder is wiped unless the wizard was closed from
+    // outside.
+    bool ArchiveDocuments(const std::vector<std::int64_t>& ids, std::int32_t version, QWidget* parent,
+                          bool no_prompt);
 
     // --- the backup upload step ---
     // Takes the running job's next files until one can be stored: a file
@@ -837,6 +870,17 @@ private:
     // One run of WorkWithDocuments.
     class WorkWithBatch;
     friend class WorkWithBatch;
+    // One run of ExportDocuments, and one of ArchiveDocuments.
+    class ExportRun;
+    friend class ExportRun;
+    class ArchiveRun;
+    friend class ArchiveRun;
+    // The documents of the folder selected in the filter tree, those of its
+    // sub-folders too when the user answers Yes to the question (asked only
+    // when it has sub-folders). False when cancelled, the session ended
+    // under the question, or the folder is gone.
+    bool CollectSelectedFolderDocuments(const char* sub_folder_question, std::vector<std::int64_t>& ids,
+                                        QStringList& folder_path);
     // One run of ViewDocument or EditDocument.
     class ViewEditRun;
     friend class ViewEditRun;

@@ -8,9 +8,9 @@
 // and its granted locks, Download and Download All, document names, the
 // responses of uploads and downloads, the welcome document, the merge of
 // private-data changes, the work-file commands, Compare Changes and Check
-// In, Remove Local Copy, Delete, Restore and Empty Deleted), everything else as
-// the null area does. Until a controller is attached it is the null
-// area.
+// In, Remove Local Copy, Delete, Restore and Empty Deleted, Export and
+// Archive), everything else as the null area does. Until a controller is
+// attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
 
@@ -385,6 +385,23 @@ public:
         ids.clear();
         if (controller_ != nullptr)
             controller_->GetLocallyLockedDocumentIDs(ids);
+    }
+
+    // --- export and archive (the menu's commands) ---
+    void ExportCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ExportCommand(QString(), nullptr);
+    }
+    void ExportCommandIDs() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ExportCommandIDs(QString(), nullptr);
+    }
+    void ArchiveCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ArchiveCommand();
     }
 
 private:

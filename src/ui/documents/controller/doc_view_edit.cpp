@@ -425,7 +425,7 @@ CDocInterface::ViewEditRun::Next CDocInterface::ViewEditRun::CheckFileType()
         with_ = true;
         return Next::GoOn;
     case kIdExport:
-        result_ = doc_.ExportDocument(id_);
+        result_ = doc_.ExportDocument(id_, 0, nullptr, false, nullptr);
         return Next::End;
     case kPromptCancel:
     case kPromptKilled:

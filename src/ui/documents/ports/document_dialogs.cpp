@@ -129,3 +129,19 @@ int DocumentDialogs::MarkHiddenDocConfirm(const QString& /*document_name*/, bool
 {
     return kIdCancel;
 }
+
+int DocumentDialogs::SavePath(QString& path, const QString& title, const QStringList& extensions,
+                              QWidget* parent)
+{
+    return GetPathFilename(path, title, extensions, true, parent) && !path.isEmpty() ? kIdOk : kIdCancel;
+}
+
+int DocumentDialogs::ExportOverwriteConfirm(const QString& /*path*/, bool /*several*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::ArchiveWizard(ArchiveRequest& /*request*/)
+{
+    return kIdCancel;
+}

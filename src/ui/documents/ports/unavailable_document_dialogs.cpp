@@ -9,6 +9,7 @@
 #include "ui/documents/prompts/download_and_command_prompt_dialog.h"
 #include "ui/documents/prompts/edit_doc_file_exists_dialog.h"
 #include "ui/documents/prompts/edit_doc_view_file_changed_dialog.h"
+#include "ui/documents/prompts/export_overwrite_confirm_dialog.h"
 #include "ui/documents/prompts/mark_all_read_dialog.h"
 #include "ui/documents/prompts/mark_hidden_doc_confirm_dialog.h"
 #include "ui/documents/prompts/option_auto_work_choice_dialog.h"
@@ -194,4 +195,16 @@ int UnavailableDocumentDialogs::MarkHiddenDocConfirm(const QString& document_nam
     MarkHiddenDocConfirmDialog prompt(document_name, several, central, parent);
     prompt.SetPrompter(prompter_);
     return prompt.DoModalUnlessSuppressed();
+}
+
+int UnavailableDocumentDialogs::ExportOverwriteConfirm(const QString& path, bool several, QWidget* parent)
+{
+    ExportOverwriteConfirmDialog prompt(path, several, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::ArchiveWizard(ArchiveRequest& request)
+{
+    return vc::shell::ShowUnavailable(prompter_, request.parent);
 }

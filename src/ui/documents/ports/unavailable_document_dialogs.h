@@ -50,6 +50,10 @@ public:
                       QWidget* parent) override;
     int MarkHiddenDocConfirm(const QString& document_name, bool several, CCentralInterface& central,
                              QWidget* parent) override;
+    // The prompt itself: it needs nothing but its texts.
+    int ExportOverwriteConfirm(const QString& path, bool several, QWidget* parent) override;
+    // Not landed yet: "not available", as a cancel.
+    int ArchiveWizard(ArchiveRequest& request) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }

@@ -316,6 +316,49 @@ public:
     std::vector<DeletePrompt> delete_prompts;
     std::vector<MarkHiddenPrompt> mark_hidden_prompts;
     std::deque<int> deletion_answers;
+    // Export's save dialog and overwrite prompt, and the archive wizard:
+    // what they were asked, and the script's answers (none: a cancel).
+    struct SaveRequest
+    {
+        QString initial;
+        QString title;
+        QStringList extensions;
+    };
+    int SavePath(QString& path, const QString& title, const QStringList& extensions,
+                 QWidget* /*parent*/) override
+    {
+        save_requests.push_back({path, title, extensions});
+        path = saved_path;
+        return saved_path.isEmpty() ? vc::shell::kResultCancel : 1;
+    }
+    int ExportOverwriteConfirm(const QString& path, bool several, QWidget* /*parent*/) override
+    {
+        overwrite_prompts.push_back({path, several});
+        if (overwrite_answers.empty())
+            return vc::shell::kResultCancel;
+        const int answer = overwrite_answers.front();
+        overwrite_answers.pop_front();
+        return answer;
+    }
+    int ArchiveWizard(ArchiveRequest& request) override
+    {
+        archive_requests.push_back(request);
+        if (on_archive_wizard)
+            on_archive_wizard(request);
+        return archive_answer;
+    }
+    std::vector<SaveRequest> save_requests;
+    QString saved_path;
+    struct OverwritePrompt
+    {
+        QString path;
+        bool several;
+    };
+    std::vector<OverwritePrompt> overwrite_prompts;
+    std::deque<int> overwrite_answers;
+    std::vector<ArchiveRequest> archive_requests;
+    std::function<void(const ArchiveRequest&)> on_archive_wizard;
+    int archive_answer = vc::shell::kResultCancel;
 
 private:
     int NextDeletionAnswer(const QString& document_name)
