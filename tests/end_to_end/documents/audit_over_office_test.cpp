@@ -204,6 +204,8 @@ TEST_F(AuditOverOffice, AlicesAuditListsHerEntriesBobsShareAndSignaturesThatVeri
     EXPECT_EQ(signature_rows, expected_signatures);
     EXPECT_EQ(verified, std::vector<QString>(7, QStringLiteral("Yes")));
     EXPECT_TRUE(alice->prompter.asked().empty());
+    // A user snapshot holds its session's keys: it goes before the session.
+    users.reset();
     CloseWindow(alice);
 }
 
