@@ -117,3 +117,10 @@ int DocumentDialogs::ChooseFolder(QString& folder, const QString& title, QWidget
     folder = ::ChooseFolder(QString(), parent, title);
     return folder.isEmpty() ? kIdCancel : kIdOk;
 }
+
+int DocumentDialogs::DetectNewFiles(const QStringList& /*paths*/, const QStringList& /*names*/,
+                                    const QStringList& /*folders*/, bool /*allow_ignore*/,
+                                    std::vector<int>& /*chosen*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}

@@ -178,4 +178,11 @@ public:
     // The folder dialog of Import Directory...: 1 with folder set (ending
     // in "/"), 2 when none, -2 when killed.
     virtual int ChooseFolder(QString& folder, const QString& title, QWidget* parent);
+
+    // New files found in the work folder (CDetectNewFilesDialog), three
+    // parallel lists: Import (1) with chosen set to the ticked rows' indexes
+    // in row order, Ignore (1181, offered only when allowed), Cancel (2) or
+    // -2. A port that does not show it answers Cancel.
+    virtual int DetectNewFiles(const QStringList& paths, const QStringList& names, const QStringList& folders,
+                               bool allow_ignore, std::vector<int>& chosen, QWidget* parent);
 };

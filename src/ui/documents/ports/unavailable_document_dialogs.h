@@ -44,6 +44,9 @@ public:
     int DocSecurity(DocSecurityDlgParams& params) override;
     // The prompt itself: it needs nothing but its texts.
     int SharingModePrompt(int unchangeable_count, QWidget* parent) override;
+    // The prompt itself: it needs nothing but its texts.
+    int DetectNewFiles(const QStringList& paths, const QStringList& names, const QStringList& folders,
+                       bool allow_ignore, std::vector<int>& chosen, QWidget* parent) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }
