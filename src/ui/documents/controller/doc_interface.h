@@ -440,6 +440,14 @@ public:
     // skipped silently). False when the batch ended, was stopped or cannot
     // go on now (it then stays stored).
     bool ImportNextFile(std::int64_t batch_id, std::uint32_t owner_id, bool resume);
+
+    // --- new files in the work folder ---
+    // Offers the files of the work folder that belong to no document for
+    // import: interactive, the menu's command (a scan that finds nothing
+    // says so); otherwise before a disconnect, where Ignore wipes them all.
+    // True tells a disconnect to wait: the user cancelled, an import was
+    // queued or something failed. part_of_operation: the caller pumps.
+    bool DetectNewWorkFiles(bool part_of_operation, bool interactive);
     // The name a taken copy tries next: "Copy of " becomes "Copy (2) of ",
     // "Copy (n) of " becomes "Copy (n+1) of " (n below 1 counts as 1), any
     // other name is "Copy of " and the listed file's name.
@@ -793,6 +801,16 @@ private:
     // is a document's work or upload source and never to be wiped for a
     // new one.
     bool IsWorkOrUploadPath(const QString& path) const;
+    // The files below the work folder (ending in "/") that belong to no
+    // document; a viewing copy the user made writable stops being its
+    // document's.
+    QStringList FindNewWorkFiles(const QString& work_folder);
+    // A file straight in the work folder moves into the user's documents
+    // folder below it, never over a file there; false after the log line
+    // and the box.
+    bool MoveIntoUsersDocuments(QString& path, const QString& work_folder);
+    // The main window online with the engine online, or offline with it offline.
+    bool IsDetectImportUsable() const;
     bool IsOnlineNow() const;
     PromptAnswer Ask(const QString& text, PromptIcon icon, PromptButtons buttons);
     DocumentPaneView& View() const;

@@ -7,9 +7,9 @@
 // list's status line, the rows and filters of changed documents, Check Out
 // and its granted locks, Download and Download All, document names, the
 // responses of uploads and downloads, the welcome document, the merge of
-// private-data changes, the work-file commands, Compare Changes and Check
-// In, Remove Local Copy, Delete, Restore and Empty Deleted, Export and
-// Archive), everything else as the null area does. Until a controller is
+// private-data changes, the work-file commands (new work files too),
+// Compare Changes and Check In, Remove Local Copy, Delete, Restore and Empty
+// Deleted, Export and Archive), everything else as the null area does. Until a controller is
 // attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
@@ -151,6 +151,12 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->CompareChangesCommand();
+    }
+    // The menu passes (false, true), the question before a disconnect (false, false).
+    bool DetectNewWorkFiles(bool part_of_operation, bool interactive) override
+    {
+        return controller_ != nullptr && controller_->HasStateObject() &&
+               controller_->DetectNewWorkFiles(part_of_operation, interactive);
     }
 
     // --- read marks, flags and lock information (the menu's commands) ---

@@ -145,3 +145,10 @@ int DocumentDialogs::ArchiveWizard(ArchiveRequest& /*request*/)
 {
     return kIdCancel;
 }
+
+int DocumentDialogs::DetectNewFiles(const QStringList& /*paths*/, const QStringList& /*names*/,
+                                    const QStringList& /*folders*/, bool /*allow_ignore*/,
+                                    std::vector<int>& /*chosen*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}

@@ -205,4 +205,10 @@ public:
     // closed from outside, anything else when it ended otherwise. It never
     // deletes the files. A port that does not show it answers Cancel.
     virtual int ArchiveWizard(ArchiveRequest& request);
+    // New files found in the work folder (CDetectNewFilesDialog), three
+    // parallel lists: Import (1) with chosen set to the ticked rows' indexes
+    // in row order, Ignore (1181, offered only when allowed), Cancel (2) or
+    // -2. A port that does not show it answers Cancel.
+    virtual int DetectNewFiles(const QStringList& paths, const QStringList& names, const QStringList& folders,
+                               bool allow_ignore, std::vector<int>& chosen, QWidget* parent);
 };

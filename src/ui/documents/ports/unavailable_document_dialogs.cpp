@@ -4,6 +4,7 @@
 #include "ui/documents/prompts/check_in_options_dialog.h"
 #include "ui/documents/prompts/check_in_problem_dialog.h"
 #include "ui/documents/prompts/delete_confirm_dialog.h"
+#include "ui/documents/prompts/detect_new_files_dialog.h"
 #include "ui/documents/prompts/document_flag_dialog.h"
 #include "ui/documents/prompts/double_click_dialog.h"
 #include "ui/documents/prompts/download_and_command_prompt_dialog.h"
@@ -207,4 +208,15 @@ int UnavailableDocumentDialogs::ExportOverwriteConfirm(const QString& path, bool
 int UnavailableDocumentDialogs::ArchiveWizard(ArchiveRequest& request)
 {
     return vc::shell::ShowUnavailable(prompter_, request.parent);
+}
+
+int UnavailableDocumentDialogs::DetectNewFiles(const QStringList& paths, const QStringList& names,
+                                               const QStringList& folders, bool allow_ignore,
+                                               std::vector<int>& chosen, QWidget* parent)
+{
+    CDetectNewFilesDialog prompt(paths, names, folders, allow_ignore, parent);
+    prompt.SetPrompter(prompter_);
+    const int result = prompt.DoModal();
+    chosen = prompt.ChosenIndexes();
+    return result;
 }

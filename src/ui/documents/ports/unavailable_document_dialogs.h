@@ -54,6 +54,9 @@ public:
     int ExportOverwriteConfirm(const QString& path, bool several, QWidget* parent) override;
     // Not landed yet: "not available", as a cancel.
     int ArchiveWizard(ArchiveRequest& request) override;
+    // The prompt itself: it needs nothing but its texts.
+    int DetectNewFiles(const QStringList& paths, const QStringList& names, const QStringList& folders,
+                       bool allow_ignore, std::vector<int>& chosen, QWidget* parent) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }

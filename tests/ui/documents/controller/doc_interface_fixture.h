@@ -382,6 +382,25 @@ private:
         lock_answers.pop_front();
         return answer;
     }
+
+public:
+    // The detection of new work files: what it showed, and the script's
+    // answer (none: Cancel).
+    struct DetectPrompt
+    {
+        QStringList paths;
+        QStringList names;
+        QStringList folders;
+        bool allow_ignore;
+    };
+    int DetectNewFiles(const QStringList& paths, const QStringList& names, const QStringList& folders,
+                       bool allow_ignore, std::vector<int>& chosen, QWidget* /*parent*/) override
+    {
+        detect_prompts.push_back({paths, names, folders, allow_ignore});
+        return detect_new_files ? detect_new_files(chosen) : vc::shell::kResultCancel;
+    }
+    std::vector<DetectPrompt> detect_prompts;
+    std::function<int(std::vector<int>& chosen)> detect_new_files;
 };
 
 // Answers as the test scripts it; without a script as a check killed by
