@@ -761,6 +761,8 @@ public:
     // without a session state.
     bool HasWork(std::int64_t object_id) const override;
     Prompter& GetPrompter() override { return ports_.prompter; }
+    const Clock& GetClock() const override { return ports_.clock; }
+    vc::shell::EnginePort& GetEngine() override { return ports_.engine; }
 
 private:
     // One request with the gathered read marks, when there are any.
