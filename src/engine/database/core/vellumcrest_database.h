@@ -297,6 +297,12 @@ public:
     bool make_cached_reconstructed_version_file_path(std::uint64_t object_id, std::uint32_t version_id,
                                                      std::string& path);
     bool make_persistent_state_stream_file_path(std::uint32_t state_id, bool transaction, std::string& path);
+    // The same paths for reading, with no folder made: a file whose folder is
+    // missing is as absent as any other, and a read is no reason to write.
+    std::string version_datastream_file_path(std::uint64_t object_id) const;
+    std::string cached_reconstructed_version_file_path(std::uint64_t object_id,
+                                                       std::uint32_t version_id) const;
+    std::string persistent_state_stream_file_path(std::uint32_t state_id, bool transaction) const;
     bool make_persistent_state_replace_note_path(std::uint32_t state_id, std::string& path);
     // Exactly count bytes at the offset, or false.
     bool fetch_version_datastream_chunk(std::uint64_t object_id, std::uint64_t offset, std::uint32_t count,
@@ -730,6 +736,8 @@ private:
     // Makes the folders of a path below the datastream folder, one at a time.
     bool make_datastream_path(const char* function, const std::vector<std::string>& folders,
                               const std::string& name, std::string& path);
+    // The path alone, for readers.
+    std::string datastream_path(const std::vector<std::string>& folders, const std::string& name) const;
     // Files of objects no longer held (bodies in datastreams/): after a
     // removal's commit, the objects' datastreams and cached versions; at
     // open, every object file that no held record owns, each deletion logged.

@@ -72,19 +72,51 @@ void CDocSearchDialog::OnInitDialog()
 void CDocSearchDialog::Work()
 {
     worker_.Run(cancel_flag(), *this, results_);
+    // The worker reports the matches before each document, so the last
+    // document's match is told here; posted before the end, it is shown
+    // before the dialog ends.
+    MatchesSoFar(results_.found_ids.size());
     ThrottledPostMessage(message_target(), kDocSearchDocumentMessage, static_cast<std::uintptr_t>(kEndOfRun),
                          0);
 }
 
 void CDocSearchDialog::ExaminingDocument(std::size_t examined, std::size_t count)
 {
-    ThrottledPostMessage(message_target(), kDocSearchDocumentMessage, examined,
-                         static_cast<std::intptr_t>(count));
+    examined_.store(examined);
+    count_.store(count);
+    if (!document_pending_.exchange(true))
+        ThrottledPostMessage(message_target(), kDocSearchDocumentMessage, examined,
+                             static_cast<std::intptr_t>(count));
 }
 
 void CDocSearchDialog::MatchesSoFar(std::size_t matches)
 {
-    ThrottledPostMessage(message_target(), kDocSearchMatchMessage, matches, 0);
+    // The worker reports the count before every document; only a new one is
+    // worth a message.
+    if (matches_.exchange(matches) == matches)
+        return;
+    if (!matches_pending_.exchange(true))
+        ThrottledPostMessage(message_target(), kDocSearchMatchMessage, matches, 0);
+}
+
+void CDocSearchDialog::ShowDocument()
+{
+    // Cleared before the values are read: a value stored after this read
+    // finds the flag clear and posts again.
+    document_pending_.store(false);
+    const int examined = static_cast<int>(examined_.load());
+    const int count = static_cast<int>(count_.load());
+    document_text_->setText(QString::asprintf("Searching document %d of %d:", examined + 1, count));
+    document_progress_->setRange(0, count);
+    document_progress_->setValue(examined);
+    content_progress_->setRange(0, kPerMille);
+    content_progress_->setValue(0);
+}
+
+void CDocSearchDialog::ShowMatches()
+{
+    matches_pending_.store(false);
+    match_text_->setText(MatchText(matches_.load()));
 }
 
 void CDocSearchDialog::customEvent(QEvent* event)
@@ -102,13 +134,9 @@ void CDocSearchDialog::customEvent(QEvent* event)
                 EndDialog(kIdOk);
             return;
         }
-        document_text_->setText(QString::asprintf("Searching document %d of %d:", first + 1, second));
-        document_progress_->setRange(0, second);
-        document_progress_->setValue(first);
-        content_progress_->setRange(0, kPerMille);
-        content_progress_->setValue(0);
+        ShowDocument();
     } else if (message->number() == kDocSearchMatchMessage) {
-        match_text_->setText(MatchText(static_cast<std::size_t>(message->first())));
+        ShowMatches();
     } else if (message->number() == kDocSearchContentProgressMessage) {
         // -1 is the engine's end of one rebuild.
         if (first != -1)

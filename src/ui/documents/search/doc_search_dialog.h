@@ -12,6 +12,7 @@
 #include "ui/documents/search/doc_search_worker.h"
 #include "ui/shell/dialogs/worker_progress_dialog.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -25,7 +26,9 @@ inline constexpr int kIdDocSearchContentProgress = 1454;
 inline constexpr int kIdDocSearchDocumentText = 1307;
 inline constexpr int kIdDocSearchMatchText = 1532;
 // The worker's messages: the document it examines next (index, count), or
-// its end (-1); the matches so far.
+// its end (-1); the matches so far. While one of a kind waits unhandled the
+// worker posts no other: the dialog shows the newest values when it handles
+// it, so a quick run does not wake the user interface once per document.
 inline constexpr std::uint32_t kDocSearchDocumentMessage = 0x401;
 inline constexpr std::uint32_t kDocSearchMatchMessage = 0x402;
 // The engine's rebuild progress (code 0x20) as a window message.
@@ -62,10 +65,21 @@ protected:
 private:
     void ExaminingDocument(std::size_t examined, std::size_t count) override;
     void MatchesSoFar(std::size_t matches) override;
+    // On the user-interface thread: the newest values the worker reported.
+    void ShowDocument();
+    void ShowMatches();
 
     vc::documents::search::DocSearchWorker worker_;
     const bool content_searched_;
     vc::documents::search::DocSearchResults results_;
+
+    // Written by the worker, read by the dialog; a pending flag is set by the
+    // worker when it posts and cleared by the dialog before it reads.
+    std::atomic<std::size_t> examined_{0};
+    std::atomic<std::size_t> count_{0};
+    std::atomic<bool> document_pending_{false};
+    std::atomic<std::size_t> matches_{0};
+    std::atomic<bool> matches_pending_{false};
 
     QLabel* document_text_;
     QLabel* match_text_;

@@ -73,6 +73,22 @@ TEST_F(DocSearchDialogTest, ASearchWithinTheFirstSecondEndsWithOkUnseen)
     EXPECT_TRUE(dialog->ContentProgress().isHidden());
 }
 
+TEST_F(DocSearchDialogTest, ABurstOfDocumentsLeavesTheFinalCountsShown)
+{
+    // Every document matches, the last one examined too: its match is only
+    // known once the worker has ended.
+    constexpr int kCount = 300;
+    SearchDocuments documents(shell.engine, Numbered(kCount));
+    const DocSearchCriteria criteria = NameSearch("doc");
+    auto dialog = MakeDialog(criteria);
+    EXPECT_EQ(dialog->DoModal(), kIdOk);
+    EXPECT_EQ(dialog->results().found_ids.size(), static_cast<std::size_t>(kCount));
+    EXPECT_EQ(dialog->DocumentText().text().toStdString(), "Searching document 300 of 300:");
+    EXPECT_EQ(dialog->DocumentProgress().maximum(), kCount);
+    EXPECT_EQ(dialog->DocumentProgress().value(), kCount - 1);
+    EXPECT_EQ(dialog->MatchCountText().text().toStdString(), "300 matches.");
+}
+
 TEST_F(DocSearchDialogTest, MatchTextSaysMatchOrMatches)
 {
     const struct
