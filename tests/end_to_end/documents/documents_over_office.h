@@ -154,9 +154,12 @@ protected:
             window->prompter.Answer(PromptAnswer::Yes);
         // Files a test left in the work folder outside any document are
         // offered at the disconnect: the user has them wiped.
-        const StrayWorkFilesIgnored ignored(window->prompter);
-        EXPECT_TRUE(Disconnect(window->app)) << ConnectionPane(window->app).toStdString();
-        window->app.ExitInstance(0);
+        {
+            // Gone before the window whose prompter it answers for.
+            const StrayWorkFilesIgnored ignored(window->prompter);
+            EXPECT_TRUE(Disconnect(window->app)) << ConnectionPane(window->app).toStdString();
+            window->app.ExitInstance(0);
+        }
         window.reset();
     }
 

@@ -18,7 +18,8 @@ struct PreparedCriteria
 {
     PreparedCriteria(const DocSearchCriteria& criteria, const std::string& current_user);
 
-    const DocSearchCriteria& criteria;
+    // A copy: the worker thread outlives whatever form the criteria came from.
+    const DocSearchCriteria criteria;
     // Folded unless the search is case-sensitive.
     std::string status;
     // The user value and the current user's name, both folded: office user
