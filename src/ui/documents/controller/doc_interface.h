@@ -16,9 +16,11 @@
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/shell/process_launcher.h"
+#include "ui/documents/controller/copy_questions.h"
 #include "ui/documents/controller/doc_filter_params.h"
 #include "ui/documents/controller/enable_word_map.h"
 #include "ui/documents/controller/export_mode.h"
+#include "ui/documents/controller/question_outcome.h"
 #include "ui/documents/controller/selection_words.h"
 #include "ui/documents/creation/create_request.h"
 #include "ui/documents/creation/create_wiz_run.h"
@@ -895,6 +897,11 @@ private:
     friend class ExportRun;
     class ArchiveRun;
     friend class ArchiveRun;
+    // Export's and Archive's questions before the versions are copied out;
+    // vanished documents and those without a version to copy leave ids.
+    // Download comes with the size of the versions still to download.
+    QuestionOutcome AskAboutCopies(std::vector<std::int64_t>& ids, const CopyQuestions& questions,
+                                   std::uint64_t& download_size);
     // The documents of the folder selected in the filter tree, those of its
     // sub-folders too when the user answers Yes to the question (asked only
     // when it has sub-folders). False when cancelled, the session ended
