@@ -22,6 +22,7 @@
 #include "ui/documents/controller/export_mode.h"
 #include "ui/documents/controller/question_outcome.h"
 #include "ui/documents/controller/selection_words.h"
+#include "ui/documents/controller/version_questions.h"
 #include "ui/documents/creation/create_request.h"
 #include "ui/documents/creation/create_wiz_run.h"
 #include "ui/documents/pane/doc_search_criteria.h"
@@ -911,6 +912,9 @@ private:
     // One run of ViewDocument or EditDocument.
     class ViewEditRun;
     friend class ViewEditRun;
+    // View's and Compare Changes' questions about the document's versions;
+    // Download when it is online and newer versions are still to download.
+    QuestionOutcome AskAboutVersions(const vellumcrest_object_info& info, const VersionQuestions& questions);
     // One run of CompareChanges.
     class CompareRun;
     friend class CompareRun;
