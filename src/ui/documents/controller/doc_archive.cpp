@@ -26,38 +26,21 @@ constexpr std::uint32_t kSummary = vellumcrest_object_info::kVersionSummary;
 constexpr std::uint32_t kHeaderAndSummary = vellumcrest_object_info::kHeaderObject | kSummary;
 constexpr std::int64_t kDocumentKind = 1;
 constexpr std::int32_t kArchiveStep = 38;
+constexpr CopyQuestions kArchiveQuestions{.refused_verb = "archive",
+                                          .gerund = "archiving",
+                                          .participle = "archived",
+                                          .verb = "archive",
+                                          .cancelled = "Archive cancelled",
+                                          .offline_allowed = true,
+                                          // What a version still on its way up lacks here is no download.
+                                          .uploading_downloads = false};
 
-const char* const kUnavailableOnline = "One or more of the selected documents has no complete version "
-                                       "uploaded.\nYou cannot archive these documents.\n\n"
-                                       "Do you wish to continue without these documents?";
-const char* const kUploadingOnline =
-    "One or more of the selected documents currently has a new version being "
-    "uploaded\nto the server that is not yet complete.\n"
-    "The version you will be archiving is the last complete version.\n\n"
-    "Do you wish to continue?";
-const char* const kEditing =
-    "One or more of the documents you have selected for archiving are currently\n"
-    "on disk for editing. The version of these documents on disk will not be archived "
-    "--\nthe last version committed to the server will be archived.\n\n"
-    "Do you wish to continue?";
-const char* const kUnavailableOffline = "One or more of the selected documents has no complete version "
-                                        "downloaded or uploaded.\nYou cannot archive these documents at this "
-                                        "time.\n\nDo you wish to continue without these documents?";
-const char* const kOlderVersionsOffline =
-    "One or more of the selected documents does not have its newest version downloaded\n"
-    "and so that version cannot be archived.\n\n"
-    "Do you wish to instead archive the most recent version that you have downloaded?";
-const char* const kUploadingOffline = "One or more of the selected documents currently has a new version\n"
-                                      "being uploaded to the server that is not yet complete.\n"
-                                      "The version you will be archiving is the last complete version.\n\n"
-                                      "Do you wish to continue?";
 const char* const kNoLongerExists = "One of the selected documents no longer exists.";
 const char* const kNoStructure = "Unable to build temporary directory structure.\n\nArchive aborted.";
 const char* const kNeedsDownload = "Archive failed.\n\nOne or more of the selected documents needs to be "
                                    "downloaded.";
 const char* const kWriteFailed =
     "Error: Unable to write document data to file.\n\nArchive will not continue.";
-const char* const kCancelled = "Archive cancelled";
 const char* const kFailed = "Archive failed";
 
 } // namespace
@@ -76,7 +59,6 @@ private:
     // took it over.
     bool Confirm(std::vector<std::int64_t>& ids, bool& handed_over);
     bool HandOverToDownloads(const std::vector<std::int64_t>& ids, std::uint64_t total);
-    bool AskToGoOn(const char* text, PromptButtons buttons, PromptAnswer wanted);
     bool Prepare(const std::vector<std::int64_t>& ids, std::uint32_t version);
     bool WriteAndArchive(const std::vector<std::int64_t>& ids);
     void Tell(const char* text) { doc_.Ask(QString::fromLatin1(text), PromptIcon::None, PromptButtons::Ok); }
@@ -128,67 +110,13 @@ bool CDocInterface::ArchiveRun::Run(std::vector<std::int64_t> ids, std::uint32_t
     return WriteAndArchive(ids);
 }
 
-bool CDocInterface::ArchiveRun::AskToGoOn(const char* text, PromptButtons buttons, PromptAnswer wanted)
-{
-    if (doc_.Ask(QString::fromLatin1(text), PromptIcon::Question, buttons) != wanted) {
-        Status(kCancelled);
-        return false;
-    }
-    return doc_.IsSessionUp();
-}
-
 bool CDocInterface::ArchiveRun::Confirm(std::vector<std::int64_t>& ids, bool& handed_over)
 {
-    const bool online = doc_.IsOnlineStrict();
-    const bool offline = !online && doc_.IsOfflineStrict();
-    bool unavailable = false;
-    bool uploading = false;
-    bool editing = false;
     std::uint64_t total = 0;
-    for (std::size_t i = ids.size(); i-- > 0;) {
-        vellumcrest_object_info info;
-        const auto drop = [&ids, i] { ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i)); };
-        if (!doc_.FetchObjectInfo(info, false, ids[i], kSummary)) {
-            drop();
-            continue;
-        }
-        if (info.get_last_complete_version_id() == 0 ||
-            (offline && info.get_last_synchronized_version_id() == 0)) {
-            drop();
-            unavailable = true;
-            continue;
-        }
-        // What a version still on its way up lacks here is no download.
-        if (info.get_has_incomplete_version())
-            uploading = true;
-        else
-            total += info.get_unsynchronized_versions_size();
-        editing = editing || doc_.IsOpenForEditing(ids[i]);
-    }
-
-    if (online) {
-        if (unavailable && !AskToGoOn(kUnavailableOnline, PromptButtons::OkCancel, PromptAnswer::Ok))
-            return false;
-        if (uploading && !AskToGoOn(kUploadingOnline, PromptButtons::YesNo, PromptAnswer::Yes))
-            return false;
-        if (total > 0) {
-            if (!no_prompt_)
-                handed_over = HandOverToDownloads(ids, total);
-            return false;
-        }
-    } else if (offline) {
-        if (unavailable && !AskToGoOn(kUnavailableOffline, PromptButtons::OkCancel, PromptAnswer::Ok))
-            return false;
-        if (total > 0 && !AskToGoOn(kOlderVersionsOffline, PromptButtons::YesNo, PromptAnswer::Yes))
-            return false;
-        if (uploading && !AskToGoOn(kUploadingOffline, PromptButtons::YesNo, PromptAnswer::Yes))
-            return false;
-    } else {
-        return false;
-    }
-    if (editing && !AskToGoOn(kEditing, PromptButtons::YesNo, PromptAnswer::Yes))
-        return false;
-    return true;
+    const QuestionOutcome outcome = doc_.AskAboutCopies(ids, kArchiveQuestions, total);
+    if (outcome == QuestionOutcome::Download && !no_prompt_)
+        handed_over = HandOverToDownloads(ids, total);
+    return outcome == QuestionOutcome::GoOn;
 }
 
 bool CDocInterface::ArchiveRun::HandOverToDownloads(const std::vector<std::int64_t>& ids, std::uint64_t total)

@@ -159,30 +159,11 @@ bool CDocInterface::CompareRun::Run()
 
 bool CDocInterface::CompareRun::CheckVersions()
 {
-    const bool newer_online = info_.get_last_complete_version_id() > info_.get_last_synchronized_version_id();
-    if (doc_.IsOnlineStrict()) {
-        if (info_.get_has_incomplete_version() &&
-            Ask(kCompareUploadingQuestion, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
-            return false;
-        if (newer_online) {
-            result_ = DownloadPrompt();
-            return false;
-        }
-    } else if (doc_.IsOfflineStrict()) {
-        if (info_.get_last_synchronized_version_id() == 0) {
-            Ask(kCompareNothingDownloaded, PromptIcon::Information, PromptButtons::Ok);
-            return false;
-        }
-        const char* question = newer_online                         ? kCompareOlderDownloadQuestion
-                               : info_.get_has_incomplete_version() ? kCompareUploadingQuestion
-                                                                    : nullptr;
-        if (question != nullptr &&
-            Ask(question, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
-            return false;
-    } else {
-        return false;
-    }
-    return doc_.IsSessionUp();
+    const QuestionOutcome outcome = doc_.AskAboutVersions(
+        info_, {kCompareUploadingQuestion, kCompareNothingDownloaded, kCompareOlderDownloadQuestion});
+    if (outcome == QuestionOutcome::Download)
+        result_ = DownloadPrompt();
+    return outcome == QuestionOutcome::GoOn;
 }
 
 bool CDocInterface::CompareRun::DownloadPrompt()

@@ -25,29 +25,6 @@ constexpr std::uint32_t kHeaderAndSummary = vellumcrest_object_info::kHeaderObje
 constexpr std::int64_t kDocumentKind = 1;
 constexpr int kExportWarning = 3;
 
-const char* const kUnavailableOnline = "One or more of the selected documents has no complete version "
-                                       "uploaded.\nYou cannot export these documents.\n\n"
-                                       "Do you wish to continue without these documents?";
-const char* const kUploadingOnline =
-    "One or more of the selected documents currently has a new version being "
-    "uploaded\nto the server that is not yet complete.\n"
-    "The version you will be %s is the last complete version.\n\n"
-    "Do you wish to continue?";
-const char* const kUnavailableOffline = "One or more of the selected documents has no complete version "
-                                        "downloaded or uploaded.\nYou cannot export these documents at this "
-                                        "time.\n\nDo you wish to continue without these documents?";
-const char* const kOlderVersionsOffline =
-    "One or more of the selected documents does not have its newest version downloaded\n"
-    "and so that version cannot be %s.\n\n"
-    "Do you wish to instead %s the most recent version that you have downloaded?";
-const char* const kUploadingOffline = "One or more of the selected documents currently has a new version\n"
-                                      "being uploaded to the server that is not yet complete.\n"
-                                      "The version you will be %s is the last complete version.\n\n"
-                                      "Do you wish to continue?";
-const char* const kEditing = "One or more of the documents you have selected for %s are currently\n"
-                             "on disk for editing. The version of these documents on disk will not be %s --\n"
-                             "the last version committed to the server will be %s.\n\n"
-                             "Do you wish to continue?";
 const char* const kChooseFolderTitle = "Select export directory...";
 const char* const kNoLongerExists = "One of the selected documents no longer exists.";
 const char* const kPathTooLong = "Unable to build %s directory because the path was too long.\n\n%s aborted.";
@@ -89,8 +66,6 @@ private:
     enum class Placed { Written, Skipped, Stop };
     Placed Place(std::int64_t id, bool several);
     bool Write();
-    // A question with Yes (or OK) to go on; anything else shows cancelled.
-    bool AskToGoOn(const QString& text, PromptButtons buttons, PromptAnswer wanted, const char* cancelled);
     void Tell(const QString& text) { doc_.Ask(text, PromptIcon::None, PromptButtons::Ok); }
     void Status(const QString& text) { doc_.ports_.frame.ShowStatusMessage(text, {}); }
     void Status(const char* text) { Status(QString::fromLatin1(text)); }
@@ -155,72 +130,20 @@ bool CDocInterface::ExportRun::Run(std::vector<std::int64_t> ids)
     return Write();
 }
 
-bool CDocInterface::ExportRun::AskToGoOn(const QString& text, PromptButtons buttons, PromptAnswer wanted,
-                                         const char* cancelled)
-{
-    if (doc_.Ask(text, PromptIcon::Question, buttons) != wanted) {
-        Status(cancelled);
-        return false;
-    }
-    return doc_.IsSessionUp();
-}
-
 bool CDocInterface::ExportRun::Confirm(std::vector<std::int64_t>& ids, bool& handed_over)
 {
-    const bool online = doc_.IsOnlineStrict();
-    const bool offline = !online && doc_.IsOfflineStrict();
-    bool unavailable = false;
-    bool uploading = false;
-    bool editing = false;
+    const CopyQuestions questions{.refused_verb = "export",
+                                  .gerund = words_.gerund,
+                                  .participle = words_.participle,
+                                  .verb = words_.verb,
+                                  .cancelled = words_.cancelled,
+                                  .offline_allowed = mode_ != ExportMode::Copy,
+                                  .uploading_downloads = true};
     std::uint64_t total = 0;
-    for (std::size_t i = ids.size(); i-- > 0;) {
-        vellumcrest_object_info info;
-        const auto drop = [&ids, i] { ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i)); };
-        if (!doc_.FetchObjectInfo(info, false, ids[i], kSummary)) {
-            drop();
-            continue;
-        }
-        if (info.get_last_complete_version_id() == 0 ||
-            (offline && info.get_last_synchronized_version_id() == 0)) {
-            drop();
-            unavailable = true;
-            continue;
-        }
-        uploading = uploading || info.get_has_incomplete_version();
-        total += info.get_unsynchronized_versions_size();
-        editing = editing || doc_.IsOpenForEditing(ids[i]);
-    }
-
-    const char* cancelled = words_.cancelled;
-    if (online) {
-        if (unavailable && !AskToGoOn(QString::fromLatin1(kUnavailableOnline), PromptButtons::OkCancel,
-                                      PromptAnswer::Ok, cancelled))
-            return false;
-        if (uploading && !AskToGoOn(QString::asprintf(kUploadingOnline, words_.gerund), PromptButtons::YesNo,
-                                    PromptAnswer::Yes, cancelled))
-            return false;
-        if (total > 0) {
-            handed_over = HandOverToDownloads(ids, total);
-            return false;
-        }
-    } else if (offline && mode_ != ExportMode::Copy) {
-        if (unavailable && !AskToGoOn(QString::fromLatin1(kUnavailableOffline), PromptButtons::OkCancel,
-                                      PromptAnswer::Ok, cancelled))
-            return false;
-        if (total > 0 && !AskToGoOn(QString::asprintf(kOlderVersionsOffline, words_.participle, words_.verb),
-                                    PromptButtons::YesNo, PromptAnswer::Yes, cancelled))
-            return false;
-        if (uploading && !AskToGoOn(QString::asprintf(kUploadingOffline, words_.gerund), PromptButtons::YesNo,
-                                    PromptAnswer::Yes, cancelled))
-            return false;
-    } else {
-        return false;
-    }
-    if (editing &&
-        !AskToGoOn(QString::asprintf(kEditing, words_.gerund, words_.participle, words_.participle),
-                   PromptButtons::YesNo, PromptAnswer::Yes, cancelled))
-        return false;
-    return !ids.empty();
+    const QuestionOutcome outcome = doc_.AskAboutCopies(ids, questions, total);
+    if (outcome == QuestionOutcome::Download)
+        handed_over = HandOverToDownloads(ids, total);
+    return outcome == QuestionOutcome::GoOn && !ids.empty();
 }
 
 bool CDocInterface::ExportRun::HandOverToDownloads(const std::vector<std::int64_t>& ids, std::uint64_t total)

@@ -16,10 +16,13 @@
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/shell/process_launcher.h"
+#include "ui/documents/controller/copy_questions.h"
 #include "ui/documents/controller/doc_filter_params.h"
 #include "ui/documents/controller/enable_word_map.h"
 #include "ui/documents/controller/export_mode.h"
+#include "ui/documents/controller/question_outcome.h"
 #include "ui/documents/controller/selection_words.h"
+#include "ui/documents/controller/version_questions.h"
 #include "ui/documents/creation/create_request.h"
 #include "ui/documents/creation/create_wiz_run.h"
 #include "ui/documents/pane/doc_search_criteria.h"
@@ -895,6 +898,11 @@ private:
     friend class ExportRun;
     class ArchiveRun;
     friend class ArchiveRun;
+    // Export's and Archive's questions before the versions are copied out;
+    // vanished documents and those without a version to copy leave ids.
+    // Download comes with the size of the versions still to download.
+    QuestionOutcome AskAboutCopies(std::vector<std::int64_t>& ids, const CopyQuestions& questions,
+                                   std::uint64_t& download_size);
     // The documents of the folder selected in the filter tree, those of its
     // sub-folders too when the user answers Yes to the question (asked only
     // when it has sub-folders). False when cancelled, the session ended
@@ -904,6 +912,9 @@ private:
     // One run of ViewDocument or EditDocument.
     class ViewEditRun;
     friend class ViewEditRun;
+    // View's and Compare Changes' questions about the document's versions;
+    // Download when it is online and newer versions are still to download.
+    QuestionOutcome AskAboutVersions(const vellumcrest_object_info& info, const VersionQuestions& questions);
     // One run of CompareChanges.
     class CompareRun;
     friend class CompareRun;
