@@ -2,8 +2,9 @@
 // A local database of documents and an offline session of the real engine
 // over it, for the benchmarks that run the documents controller on stored
 // documents: the owner with keys, documents written in transactions of
-// 1,000 (each with its own key, signed share list and a create audit), and
-// the shell's fakes around the offline client.
+// 1,000 (each with its own key, signed share list and a create audit, and
+// when asked one complete version whose content is stored locally), and the
+// shell's fakes around the offline client.
 #include "bench_controller_parts.h"
 #include "bench_shell_fakes.h"
 #include "bench_support.h"
@@ -13,8 +14,12 @@
 #include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/objects/stored/vellumcrest_object_private_data.h"
 #include "engine/objects/users/vellumcrest_user.h"
+#include "engine/objects/versions/vellumcrest_object_version.h"
 #include "engine/protocol/client/vellumcrest_client.h"
+#include "engine/storage/streams/vellumcrest_data_streams_aes.h"
+#include "engine/storage/streams/vellumcrest_data_streams_memory.h"
 #include "support/key_session.h"
+#include "support/office_versions.h"
 #include "support/shell/shell_harness.h"
 #include "support/test_users.h"
 #include "ui/components/popups/popup_registry.h"
@@ -29,6 +34,7 @@
 #include "ui/shell/local_folders/local_folders.h"
 
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +47,8 @@ inline constexpr const char* kOffice = "office";
 inline constexpr const char* kOwner = "owner";
 inline constexpr const char* kPassphrase = "owner pass phrase";
 inline constexpr std::uint32_t kDocumentKind = 1;
+// The metadata type the documents give their versions.
+inline constexpr std::uint32_t kDocumentVersionMetadataType = 1;
 
 // What one stored document holds; a null part is left out.
 struct DocumentParts
@@ -50,6 +58,11 @@ struct DocumentParts
     std::unique_ptr<vellumcrest_serialized_object> metadata;
     // The owner's private data of the document.
     std::unique_ptr<vellumcrest_serialized_object> private_data;
+    // When not empty: the content of one complete version, stored locally as
+    // if uploaded by the owner (compressed and encrypted with the version's
+    // key), with its metadata (may be null).
+    std::string content;
+    std::unique_ptr<vellumcrest_serialized_object> version_metadata;
 };
 using DocumentMaker = std::function<void(std::uint64_t id, DocumentParts& parts)>;
 
@@ -127,6 +140,8 @@ private:
         audit->sign(crypto, *owner_);
         object.set_next_audit_sequence(object.get_next_audit_sequence() + 1);
         object.audits().push_back(std::move(audit));
+        if (!parts.content.empty())
+            AddStoredVersion(database, object, object_key, parts);
         database.write_object(object);
         if (parts.private_data != nullptr) {
             vellumcrest_object_private_data record;
@@ -136,6 +151,46 @@ private:
             record.set_private_data(crypto, *owner_, parts.private_data.get());
             database.write_object_private_data(record);
         }
+    }
+
+    // The version's record on the object and its protected bytes in the
+    // object's datastream file. The file is written plainly, not flushed as
+    // the engine's own writes are: thousands of flushes would only slow the
+    // set-up, and a benchmark's database need not survive a power loss.
+    void AddStoredVersion(vellumcrest_database& database, vellumcrest_object& object,
+                          const vellumcrest_object::symmetric_key& object_key, DocumentParts& parts)
+    {
+        constexpr std::uint32_t kChunkSize = 16 * 1024;
+        vellumcrest_crypto_manager& crypto = session_.crypto;
+        std::uint32_t version_id = 0;
+        require(static_cast<bool>(object.action_create_version(crypto, *owner_, kDocumentVersionMetadataType,
+                                                               0, parts.version_metadata.get(), version_id)),
+                "a new version");
+        const vellumcrest_object_version* version = object.fetch_version(version_id, nullptr, false);
+        vellumcrest_object::symmetric_key key;
+        require(static_cast<bool>(version->get_datastream_key(crypto, object_key, key)),
+                "the datastream key");
+        vc::test::CollectingOutputStream::record stored;
+        AesConstructorInputStream stream(
+            kChunkSize, 0, object.get_object_id(), version_id, vc::test::collecting_outputs(&stored),
+            std::make_unique<MemoryConstructorInputStream>(
+                kChunkSize, 0, 0, 0, nullptr, reinterpret_cast<const std::uint8_t*>(parts.content.data()),
+                static_cast<std::uint32_t>(parts.content.size())),
+            &crypto, key, version->get_datastream_iv());
+        while (!stream.IsEndOfData())
+            require(stream.ProcessNextChunk(), "the version's content stream");
+        const ClearBuffer check_a(stream.GetMetadataSize(), stream.GetMetadata());
+        const ClearBuffer check_b(stream.GetHmacSize(), stream.GetHmac());
+        object.action_upload_version_chunk(crypto, *owner_, version_id, check_a, check_b,
+                                           static_cast<std::int32_t>(stored.bytes.size()), true,
+                                           static_cast<double>(std::time(nullptr)));
+        std::string path;
+        require(database.make_version_datastream_file_path(object.get_object_id(), path),
+                "the datastream file's path");
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(stored.bytes.data()),
+                   static_cast<std::streamsize>(stored.bytes.size()));
+        require(static_cast<bool>(file.flush()), "write the datastream file");
     }
 
     std::string base_;

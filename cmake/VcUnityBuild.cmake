@@ -22,6 +22,13 @@ set(VC_UNITY_ALONE
     src/ui/documents/controller/doc_versions.cpp
     src/ui/documents/controller/doc_sharing.cpp
     src/ui/documents/controller/doc_sharing_command.cpp
+    src/ui/documents/controller/doc_export.cpp
+    src/ui/documents/controller/doc_export_document.cpp
+    src/ui/documents/controller/doc_export_documents.cpp
+    src/ui/documents/controller/doc_archive.cpp
+    src/ui/documents/controller/export_targets.cpp
+    tests/ui/documents/commands/export_test.cpp
+    tests/ui/documents/commands/archive_test.cpp
     src/ui/documents/ports/document_edit_dialog_params.cpp
     tests/ui/documents/model/document_objects_vectors_test.cpp
     tests/ui/documents/commands/default_folders_test.cpp
@@ -221,7 +228,16 @@ set(VC_UNITY_ALONE
     tests/ui/components/dialogs/dialog_placement_test.cpp
     tests/end_to_end/program_documents/dialog_placement_test.cpp
     src/ui/components/shell/desktop_handlers.cpp
-    tests/end_to_end/program_documents/opening_and_menus_test.cpp)
+    tests/end_to_end/program_documents/opening_and_menus_test.cpp
+    src/ui/components/shell/process_launcher.cpp
+    src/ui/components/shell/copy_file_no_follow.cpp
+    src/ui/documents/controller/compare_file_names.cpp
+    src/ui/documents/controller/doc_compare.cpp
+    src/ui/documents/controller/doc_show_differences.cpp
+    tests/ui/components/shell/process_launcher_test.cpp
+    tests/ui/components/shell/copy_file_no_follow_test.cpp
+    tests/ui/documents/controller/compare_changes_test.cpp
+    tests/end_to_end/documents/compare_over_office_test.cpp)
 
 # Every folder of the build below (and with) the given one.
 function(vc_build_folders out folder)

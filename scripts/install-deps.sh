@@ -21,6 +21,8 @@ packages+=(qtkeychain-qt6-dev gnome-keyring dbus-bin)
 # The filter tree asks X11 which process shows the window under the pointer.
 packages+=(libxcb1-dev)
 packages+=(qt6-multimedia-dev) # the program's sounds
+# The SMTP client's tests deliver mail to a real SMTP server on loopback.
+packages+=(python3-aiosmtpd)
 if [ "$display" = yes ]; then
   packages+=(xvfb xauth x11-utils imagemagick)
 fi

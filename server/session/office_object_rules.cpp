@@ -91,6 +91,17 @@ bool needs_own_lock(action code)
     }
 }
 
+// Notes and tasks live in the metadata: a member who may edit properties
+// changes them with a Modify Metadata that keeps the object's unique id.
+// Renaming or moving the object gives it a new unique id and still needs
+// the modify-metadata bit.
+bool edits_properties_in_place(action code, std::int32_t word, const vellumcrest_object& stored,
+                               const vellumcrest_object& change)
+{
+    return code == action::modify_metadata && permission::grants(word, permission::kEditProperties) &&
+           change.unique_id().is_equal(stored.unique_id());
+}
+
 } // namespace
 
 std::unique_ptr<vellumcrest_object> copy_for_members(const vellumcrest_object& object)
@@ -164,7 +175,9 @@ vc::Status check_object_change(const vellumcrest_object& stored, const vellumcre
             return vc::refuse(kChange, what + " not made by " + requester);
         if (!permission::is_share(word))
             return vc::refuse(kChange, what + " by " + requester + ", who is not a member");
-        if (const std::int32_t bits = needed_bits(code); bits != 0 && !permission::grants(word, bits))
+        if (const std::int32_t bits = needed_bits(code);
+            bits != 0 && !permission::grants(word, bits) &&
+            !edits_properties_in_place(code, word, stored, change))
             return vc::refuse(kChange, what + " not permitted to " + requester);
         if (code == action::lock && !holder.empty())
             return vc::refuse(kChange, what + ": locked by " + holder);

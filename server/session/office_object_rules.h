@@ -32,6 +32,8 @@ vc::Status check_new_object(const vellumcrest_object& object, const std::string&
 // meanwhile"); each audit allowed by the requester's permission bits and by
 // the lock state it finds (a lock needs an unlocked object; version,
 // metadata and share-list changes and an unlock need the requester's lock).
+// A metadata change that keeps the unique id (notes, tasks) is allowed by
+// the edit-properties bits as well.
 vc::Status check_object_change(const vellumcrest_object& stored, const vellumcrest_object& change,
                                const std::string& requester);
 

@@ -7,6 +7,7 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/messages/window_message.h"
 #include "ui/components/shell/native_app_launcher.h"
+#include "ui/components/shell/process_launcher.h"
 #include "ui/documents/pane/doc_view.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/engine_callbacks.h"
@@ -62,7 +63,8 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
                       [this] {
                           if (background_ != nullptr)
                               background_->UpdateUnreadIndicator();
-                      }}),
+                      },
+                      DefaultProcessLauncher()}),
       security_session_(central_, engine_, prompter, waits_), security_dialogs_(security_session_, &window),
       account_dialogs_(security_session_, &window),
       login_checks_({data_, engine_, security_dialogs_, central_.Pump(), prompter, waits_}),

@@ -5,6 +5,7 @@
 // disconnect; an offline start hands the controller the change stamps the
 // local database last knew, so the filter cache the last session stored is
 // used.
+#include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "support/share_list_samples.h"
@@ -166,6 +167,9 @@ TEST_F(DocumentsOverOffice, ACheckedOutWorkFileSurvivesTheDisconnectEncryptedAnd
         ASSERT_TRUE(SettlesAfterLogin(app));
         ASSERT_TRUE(WriteWorkFile(edited, content));
         ASSERT_TRUE(WriteWorkFile(viewed, "read only"));
+        // A viewing copy is read-only; a writable one would be the user's
+        // own file, offered for import at the disconnect.
+        ASSERT_TRUE(SetFileReadOnly(viewed.toStdString(), true));
         CDocState& state = wiring.DocInterface().GetStateObject();
         state.AddWork(made.checked_out, 1, true, edited.toStdString(), {});
         state.AddWork(made.read_only, 1, false, viewed.toStdString(), {});

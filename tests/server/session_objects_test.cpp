@@ -236,6 +236,10 @@ TEST_F(OfficeObjects, ChangesFollowPermissionBitsAndLockState)
     const Self::action rename_it = [](Self& t, vellumcrest_object& o, vellumcrest_user& u) {
         rename(t, o, u, "renamed");
     };
+    // New notes or tasks: the metadata changes, the unique id (here none) stays.
+    const Self::action keep_name = [](Self& t, vellumcrest_object& o, vellumcrest_user& u) {
+        rename(t, o, u, "");
+    };
     const ChangeCase cases[] = {
         {"a lock, then a second lock",
          permission::kAuthor,
@@ -260,6 +264,12 @@ TEST_F(OfficeObjects, ChangesFollowPermissionBitsAndLockState)
         {"a metadata change without its bit",
          permission::kAuthor,
          {{"bob", lock, nullptr}, {"bob", rename_it, "not permitted"}}},
+        {"an author's metadata change that keeps the unique id",
+         permission::kAuthor,
+         {{"bob", lock, nullptr}, {"bob", keep_name, nullptr}, {"bob", rename_it, "not permitted"}}},
+        {"a metadata change that keeps the unique id, without edit properties",
+         permission::kReader | permission::kLock,
+         {{"bob", lock, nullptr}, {"bob", keep_name, "not permitted"}}},
         {"a member not on the list", permission::kAuthor, {{"dave", lock, "not a member"}}},
         {"versions and their metadata by an author",
          permission::kAuthor,

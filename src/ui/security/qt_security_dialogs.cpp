@@ -2,8 +2,11 @@
 
 #include "ui/security/key_signing/key_signing_dialog.h"
 #include "ui/security/key_signing/key_signing_on_demand_dialog.h"
+#include "ui/security/keys/signature_dialog.h"
 #include "ui/security/passphrase/passphrase_rules.h"
 #include "ui/security/security_session.h"
+
+#include <utility>
 
 namespace vc::security {
 
@@ -51,6 +54,15 @@ int QtSecurityDialogs::UserSecurityWizard(bool key_recovered, vellumcrest_user& 
 {
     return interim_.UserSecurityWizard(key_recovered, user, policy, signature, new_passphrase, questions,
                                        answers);
+}
+
+int QtSecurityDialogs::ShowSignature(QWidget* parent, const QString& note, const vellumcrest_user& signer,
+                                     const vellumcrest_digital_signature& signature,
+                                     std::function<bool()> check)
+{
+    CSignatureDialog dialog(parent != nullptr ? parent : parent_, session_, note, signer, signature,
+                            std::move(check));
+    return dialog.DoModal();
 }
 
 } // namespace vc::security

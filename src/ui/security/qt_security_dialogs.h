@@ -3,9 +3,9 @@
 // rules with the session's spell checker (no history: the login-time checks
 // examine the pass phrase in use). The policy wizard of a first
 // configuration and the user security wizard are still the interim forms of
-// first_login/; key signing, on demand too, is built (key_signing/); every
-// other dialog tells the user it is not available and answers Cancel until
-// its own form is built.
+// first_login/; key signing, on demand too, is built (key_signing/), and so
+// is the signature dialog (keys/); every other dialog tells the user it is
+// not available and answers Cancel until its own form is built.
 #include "ui/security/first_login/first_login_security_dialogs.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
@@ -33,6 +33,8 @@ public:
                            vellumcrest_digital_signature& signature, ObfuscatedString& new_passphrase,
                            std::vector<ObfuscatedString>& questions,
                            std::vector<ObfuscatedString>& answers) override;
+    int ShowSignature(QWidget* parent, const QString& note, const vellumcrest_user& signer,
+                      const vellumcrest_digital_signature& signature, std::function<bool()> check) override;
 
 private:
     SecuritySession& session_;

@@ -270,7 +270,9 @@ TEST_F(CheckInOverOffice, AnEditedDocumentTravelsAsADeltaAndBobRebuildsTheSameBy
                    !info.get_is_synchronizing() && !info.get_is_unsynchronized();
         },
         kDeltaWait));
-    const QString rebuilt = WorkFolder("bob") + "Design rebuilt.bin";
+    // Outside the work folder: a scratch file there would be offered as a new
+    // work file when bob disconnects.
+    const QString rebuilt = QString::fromStdString(data_.path().string()) + "/Design rebuilt.bin";
     bool aborted = false;
     bool needs_download = false;
     EXPECT_TRUE(bob->documents().WriteVersionsToDisk(nullptr, design, v2, rebuilt, false, false, aborted,

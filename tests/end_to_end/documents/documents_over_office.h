@@ -25,9 +25,14 @@
 #include "ui/documents/pane/doc_view.h"
 #include "ui/shell/actions/action.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +44,51 @@ inline constexpr int kDocumentWait = 30000;
 class DocumentsOverOffice : public WindowOverProvisionedOffice
 {
 protected:
+    // While it lives, the prompt of new work files is answered with Ignore
+    // and its question whether to delete them with Yes.
+    class StrayWorkFilesIgnored : public QObject
+    {
+    public:
+        explicit StrayWorkFilesIgnored(ScriptedPrompter& prompter)
+            : prompter_(prompter), chained_(prompter.on_prompt)
+        {
+            prompter_.on_prompt = [this](const QString& text) {
+                if (text.startsWith(QStringLiteral("This will result in the new files being deleted.")))
+                    prompter_.Answer(PromptAnswer::Yes);
+                if (chained_)
+                    chained_(text);
+            };
+            timer_.setInterval(5);
+            connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+            timer_.start();
+        }
+        ~StrayWorkFilesIgnored() override { prompter_.on_prompt = chained_; }
+        StrayWorkFilesIgnored(const StrayWorkFilesIgnored&) = delete;
+        StrayWorkFilesIgnored& operator=(const StrayWorkFilesIgnored&) = delete;
+
+    private:
+        void Poll()
+        {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible() || modal == last_ ||
+                modal->windowTitle() != QStringLiteral("Vellumcrest - Detect New Work Files"))
+                return;
+            for (QPushButton* button : modal->findChildren<QPushButton*>()) {
+                if (button->isVisible() &&
+                    button->text().remove(QLatin1Char('&')) == QStringLiteral("Ignore")) {
+                    last_ = modal;
+                    QTimer::singleShot(0, button, &QPushButton::click);
+                    return;
+                }
+            }
+        }
+
+        ScriptedPrompter& prompter_;
+        std::function<void(const QString&)> chained_;
+        QTimer timer_;
+        QPointer<QWidget> last_;
+    };
+
     // One user's program window, logged in from OpenWindow until CloseWindow.
     class UserWindow
     {
@@ -102,8 +152,14 @@ protected:
         window->documents().GetLocallyLockedDocumentIDs(locked);
         if (!locked.empty())
             window->prompter.Answer(PromptAnswer::Yes);
-        EXPECT_TRUE(Disconnect(window->app)) << ConnectionPane(window->app).toStdString();
-        window->app.ExitInstance(0);
+        // Files a test left in the work folder outside any document are
+        // offered at the disconnect: the user has them wiped.
+        {
+            // Gone before the window whose prompter it answers for.
+            const StrayWorkFilesIgnored ignored(window->prompter);
+            EXPECT_TRUE(Disconnect(window->app)) << ConnectionPane(window->app).toStdString();
+            window->app.ExitInstance(0);
+        }
         window.reset();
     }
 

@@ -6,8 +6,14 @@
 #include "engine/objects/snapshots/vellumcrest_object_version_info.h"
 #include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/users_tree/users_tree_ctrl.h"
+#include "ui/components/users_tree/users_tree_defs.h"
 #include "ui/documents/model/document_version_metadata.h"
+#include "ui/documents/sharing/doc_security_dlg.h"
+#include "ui/documents/sharing/share_list_editor.h"
 #include "ui/shell/actions/action_pump.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +162,71 @@ TEST_F(SharingVersionsOverOffice, BobOnlineSeesTheDocumentComeWhenAliceAddsHimAn
     EXPECT_TRUE(bob->prompter.asked().empty());
     CloseWindow(bob);
     CloseWindow(alice);
+}
+
+TEST_F(SharingVersionsOverOffice, AliceGivesBobAuthorOnTheSharingPageAndBobMayLockTheDocument)
+{
+    std::unique_ptr<UserWindow> alice = OpenWindow("alice");
+    const std::int64_t plan =
+        MakeDocuments(*alice, {{"Plan.txt", {"Projects"}, {{"alice", kManager}}}}).at(0);
+    ASSERT_NE(plan, 0);
+    {
+        ModalScript script;
+        script.Expect(QStringLiteral("Vellumcrest - Document Sharing"))
+            .Run([](QWidget* modal) {
+                CUsersTreeCtrl& tree = static_cast<CDocSecurityDlg*>(modal)->Editor().Tree();
+                tree.SetCurrentItem(tree.FindUserItem("bob"));
+                ASSERT_NE(tree.GetCurrentItem(), nullptr);
+                EXPECT_TRUE(tree.OnCommand(users_tree::kCommandAuthor));
+                // The tree's change report marks the page.
+                QCoreApplication::sendPostedEvents();
+            })
+            .Press(QStringLiteral("OK"));
+        // Bob's key is not signed: alice shares with him all the same.
+        script.Expect(QStringLiteral("Vellumcrest - Key Trust Warning")).Press(QStringLiteral("OK"));
+        script.Expect(QStringLiteral("Vellumcrest - Untrusted Users")).Press(QStringLiteral("Ignore"));
+        alice->prompter.Answer(PromptAnswer::Yes);
+        SelectRows(*alice, {plan});
+        alice->documents().EditDocumentShareListCommand();
+        EXPECT_TRUE(WaitUntil([&] { return SharedWith(*alice, plan, "bob"); }, kDocumentWait));
+        EXPECT_TRUE(WaitForLock(*alice, plan, {}));
+        EXPECT_TRUE(Settles(alice->app));
+        EXPECT_TRUE(script.finished());
+    }
+    {
+        // Opened again, the page shows what the office holds now.
+        ModalScript script;
+        vellumcrest_object_share_list shown;
+        script.Expect(QStringLiteral("Vellumcrest - Document Sharing"))
+            .Run([&shown](QWidget* modal) {
+                static_cast<CDocSecurityDlg*>(modal)->Editor().GetShareList(shown);
+            })
+            .Press(QStringLiteral("Cancel"));
+        SelectRows(*alice, {plan});
+        alice->documents().EditDocumentShareListCommand();
+        EXPECT_TRUE(WaitUntil([&] { return script.finished(); }, kDocumentWait));
+        EXPECT_TRUE(WaitForLock(*alice, plan, {}));
+        EXPECT_TRUE(Settles(alice->app));
+        std::int32_t word = 0;
+        EXPECT_TRUE(shown.get_permissions("bob", word));
+        EXPECT_EQ(word, kAuthor);
+    }
+    ASSERT_EQ(alice->prompter.asked().size(), 1u);
+    EXPECT_EQ(alice->prompter.asked()[0].text,
+              QStringLiteral("Are you sure you want to share with untrusted users?"));
+    CloseWindow(alice);
+
+    std::unique_ptr<UserWindow> bob = OpenWindow("bob");
+    ASSERT_EQ(FindDocument(*bob, "Plan.txt"), plan);
+    vellumcrest_object_info info;
+    ASSERT_TRUE(bob->client().get_object_info(plan, vellumcrest_object_info::kShareList, info));
+    std::int32_t word = 0;
+    EXPECT_TRUE(info.share_list.get_permissions("bob", word));
+    EXPECT_EQ(word, 499);
+    EXPECT_TRUE(bob->documents().CheckOutDocuments({plan}, 0));
+    EXPECT_TRUE(WaitUntil([&] { return LockOf(*bob, plan).here; }, kDocumentWait));
+    EXPECT_TRUE(Settles(bob->app));
+    CloseWindow(bob);
 }
 
 TEST_F(SharingVersionsOverOffice, AliceDescribesVersionOneAndRollsBackToTwoAndBobSeesIt)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using vc::test::Bytes;
@@ -114,6 +116,45 @@ TEST_F(DatastreamFiles, ReadsExactRangesOnly)
     EXPECT_FALSE(database->fetch_persistent_state_stream_chunk(8, 0, 1, out.data()));
     EXPECT_TRUE(log.contains_prefix(
         "vellumcrest_database::fetch_persistent_state_stream_chunk: open file failed - "));
+}
+
+TEST_F(DatastreamFiles, ReadsOfMissingFilesMakeNoFolders)
+{
+    constexpr std::uint64_t kObject = 0x123456789;
+    vc::test::LogCapture log;
+    Bytes out(4);
+    std::uint64_t size = 1;
+    bool exists = true;
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> read;
+        bool result;
+    };
+    const Case cases[] = {
+        {"a version chunk",
+         [&] { return database->fetch_version_datastream_chunk(kObject, 0, 4, out.data()); }, false},
+        {"a version's size",
+         [&] { return database->get_version_datastream_file_size(kObject, size) && size == 0; }, true},
+        {"a cached version chunk",
+         [&] { return database->fetch_cached_reconstructed_version_chunk(kObject, 2, 0, 4, out.data()); },
+         false},
+        {"a state stream chunk",
+         [&] { return database->fetch_persistent_state_stream_chunk(5, 0, 4, out.data()); }, false},
+        {"a state stream's presence",
+         [&] { return database->persistent_state_stream_file_exists(5, exists) && !exists; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(database.datastreams());
+        EXPECT_EQ(c.read(), c.result);
+        EXPECT_FALSE(std::filesystem::exists(database.datastreams()));
+    }
+    // Writing still makes the folders, the datastream folder too.
+    const Bytes bytes = pattern(4, 1);
+    ASSERT_TRUE(database->append_version_datastream_chunk(kObject, 0, bytes.data(), 4));
+    ASSERT_TRUE(database->fetch_version_datastream_chunk(kObject, 0, 4, out.data()));
+    EXPECT_EQ(out, bytes);
 }
 
 TEST_F(DatastreamFiles, RollbackCutsOnlyALongerFileAndZeroDeletes)

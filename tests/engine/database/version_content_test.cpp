@@ -5,6 +5,7 @@
 #include "datastream_test_support.h"
 
 #include "support/fatal_cases.h"
+#include "support/fault_file_system.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,29 @@ TEST_F(VersionContent, CachedVersionsFillInOrderAndAreDiscardedWithTheirFiles)
     EXPECT_TRUE(std::filesystem::is_empty(database.datastreams() / "00" / "00"));
     std::uint64_t size = 0;
     EXPECT_FALSE(database->get_cached_reconstructed_version_size(4, 2, size));
+}
+
+TEST_F(VersionContent, DiscardingOtherCachedVersionsTouchesTheDiskOnlyWhenThereIsOne)
+{
+    // Every rebuild ends with this discard; a content search rebuilds each
+    // document once, so an empty discard must not cost a transaction.
+    cache(4, 2, true);
+    vc::test::FaultFileSystem fs(database.folder());
+    database.reopen(keys, fs);
+    fs.reset_counts();
+    ASSERT_TRUE(database->discard_cached_reconstructed_versions(4, 2));
+    ASSERT_TRUE(database->discard_cached_reconstructed_versions(5, 1));
+    EXPECT_EQ(fs.count(vc::test::kOpMutating), 0u);
+    EXPECT_TRUE(database->fetch_cached_reconstructed_version(4, 2));
+
+    cache(4, 1, true);
+    fs.reset_counts();
+    ASSERT_TRUE(database->discard_cached_reconstructed_versions(4, 2));
+    EXPECT_GT(fs.count(vc::test::kOpSync), 0u);
+    EXPECT_FALSE(database->fetch_cached_reconstructed_version(4, 1));
+    EXPECT_TRUE(database->fetch_cached_reconstructed_version(4, 2));
+    // The fixture's database outlives the counting file system.
+    database.reopen(keys);
 }
 
 // Misuse by the program's own streams.

@@ -233,6 +233,52 @@ TEST(FileStreams, AFileThatCannotBeCreatedFailsTheOutputWithItsReason)
     }
 }
 
+// A stand-in for a secure deletion that could not move the file away.
+bool refusing_hook(const std::string&)
+{
+    return false;
+}
+
+TEST(FileStreams, ALinkAtThePathIsNeverWrittenThrough)
+{
+    struct Case
+    {
+        const char* name;
+        // Planted before the stream is made (and kept there by a secure
+        // deletion that fails), or after, before the first write.
+        bool planted_before;
+        bool with_data;
+    };
+    const Case cases[] = {
+        {"left by a failed secure deletion", true, true},
+        {"planted after the stream was made", false, true},
+        {"planted before an empty output ends", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vc::test::TempDir dir;
+        const std::filesystem::path elsewhere = dir / "elsewhere.txt";
+        write_file(elsewhere, {'k', 'e', 'e', 'p'});
+        const std::string path = (dir / "export.txt").string();
+        SetSecureDeleteHook(refusing_hook);
+        if (c.planted_before)
+            std::filesystem::create_symlink(elsewhere, path);
+        vc::test::LogCapture log;
+        {
+            FileOutputStream stream(path, false, false, vc::platform::File());
+            if (!c.planted_before)
+                std::filesystem::create_symlink(elsewhere, path);
+            const std::uint8_t data[] = {'g', 'o', 'n', 'e'};
+            EXPECT_FALSE(c.with_data ? stream.AppendData(data, 4, true) : stream.SetEndOfData());
+            EXPECT_NE(stream.failure().reason().find(": open file failed - "), std::string::npos)
+                << stream.failure().reason();
+        }
+        SetSecureDeleteHook(nullptr);
+        EXPECT_EQ(read_file(elsewhere), (Bytes{'k', 'e', 'e', 'p'}));
+        EXPECT_TRUE(std::filesystem::is_symlink(path));
+    }
+}
+
 TEST(FileStreams, CopiesAFileWithItsMetadataThroughAChain)
 {
     vc::test::TempDir dir;

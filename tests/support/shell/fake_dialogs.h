@@ -2,6 +2,8 @@
 // Scripted dialogs for shell tests: each call is recorded by name and takes
 // the next scripted result (a call beyond the script fails the test and
 // answers Cancel). The pass-phrase check answers passphrase_rule_bits.
+#include "engine/crypto/keys/vellumcrest_digital_signature.h"
+#include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "support/shell/call_log.h"
 #include "ui/shell/ports/account_dialogs.h"
@@ -126,6 +128,25 @@ public:
     {
         Record("AccountRecoveryAgentWizard");
         return NextResult("AccountRecoveryAgentWizard");
+    }
+    // What each signature dialog showed: the note, the signer record's name,
+    // the signature's signer and the check's answer as the dialog opened
+    // (false without a check).
+    struct ShownSignature
+    {
+        std::string note;
+        std::string signer;
+        std::string signed_by;
+        bool verified = false;
+    };
+    std::vector<ShownSignature> shown_signatures;
+    int ShowSignature(QWidget*, const QString& note, const vellumcrest_user& signer,
+                      const vellumcrest_digital_signature& signature, std::function<bool()> check) override
+    {
+        shown_signatures.push_back(
+            {note.toStdString(), signer.get_username(), signature.signer_user_name, check && check()});
+        Record("ShowSignature");
+        return NextResult("ShowSignature");
     }
 
 private:

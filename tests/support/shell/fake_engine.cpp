@@ -500,6 +500,17 @@ bool FakeEngine::verify_share_group_record_signature(const vellumcrest_share_gro
     return true;
 }
 
+bool FakeEngine::verify_object_part_signature(std::int64_t object_id,
+                                              const vellumcrest_object_signed_part& part,
+                                              const vellumcrest_digital_signature&, bool& verified)
+{
+    if (!Answer("verify_object_part_signature"))
+        return false;
+    script.checked_object_parts.emplace_back(object_id, part);
+    verified = script.object_part_verifies && script.object_part_verifies(object_id, part);
+    return true;
+}
+
 bool FakeEngine::sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
                                    std::unique_ptr<vellumcrest_user_key_signature>& signature)
 {
@@ -890,6 +901,7 @@ bool FakeEngine::abort_request_download_object_versions(std::int64_t object_id)
 
 bool FakeEngine::desynchronize_object_versions(std::int64_t object_id)
 {
+    desynchronized_ids.push_back(object_id);
     return Answer("desynchronize_object_versions", object_id);
 }
 

@@ -8,6 +8,7 @@
 // (unless the script refuses them) and are recorded with their ids. Every
 // call is recorded by name, in order.
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
+#include "engine/objects/snapshots/vellumcrest_object_signature_part.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "ui/shell/ports/engine_port.h"
 
@@ -16,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace vc::test {
 
@@ -145,6 +147,11 @@ struct FakeEngineScript
     // verifies over what that set holds (unset: never).
     std::function<bool(const vellumcrest_share_groups& groups, std::int32_t index)>
         share_group_record_verifies;
+    // Whether the signature shown for a part of an object verifies (unset:
+    // never); each check is recorded in the order asked.
+    std::function<bool(std::int64_t object_id, const vellumcrest_object_signed_part& part)>
+        object_part_verifies;
+    std::vector<std::pair<std::int64_t, vellumcrest_object_signed_part>> checked_object_parts;
     // The signature sign_user_key_set makes (unset: the call answers false,
     // as an engine that cannot sign); it adds the signature to the user's
     // newest key set as the engine does.
@@ -185,6 +192,8 @@ public:
     FakeEngineScript script;
     // The object ids of the last get_united_share_list.
     std::vector<std::int64_t> united_share_list_ids;
+    // The objects desynchronize_object_versions was called for, in order.
+    std::vector<std::int64_t> desynchronized_ids;
 
     const std::vector<std::string>& calls() const { return calls_; }
     // The text parts of the last make_object_unique_id; an id it answers
@@ -255,6 +264,8 @@ public:
     bool verify_share_group_signature(const std::string& group_name, bool& verified) override;
     bool verify_share_group_record_signature(const vellumcrest_share_groups& groups, std::int32_t index,
                                              bool& verified) override;
+    bool verify_object_part_signature(std::int64_t object_id, const vellumcrest_object_signed_part& part,
+                                      const vellumcrest_digital_signature& shown, bool& verified) override;
     bool get_local_users_info(std::unique_ptr<vellumcrest_user_info>& users) override;
     bool sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
                            std::unique_ptr<vellumcrest_user_key_signature>& signature) override;

@@ -28,6 +28,7 @@
 #include <vector>
 
 class vellumcrest_crypto_manager;
+class vellumcrest_digital_signature;
 class vellumcrest_global_values;
 class vellumcrest_object_unique_id;
 class vellumcrest_object_info;
@@ -37,6 +38,7 @@ class vellumcrest_share_groups;
 class vellumcrest_user_info;
 class vellumcrest_user_key_signature;
 struct vellumcrest_object_merge_outcome;
+struct vellumcrest_object_signed_part;
 struct vellumcrest_object_merge_request;
 class ObfuscatedString;
 namespace vc::database {
@@ -295,6 +297,12 @@ public:
     bool make_cached_reconstructed_version_file_path(std::uint64_t object_id, std::uint32_t version_id,
                                                      std::string& path);
     bool make_persistent_state_stream_file_path(std::uint32_t state_id, bool transaction, std::string& path);
+    // The same paths for reading, with no folder made: a file whose folder is
+    // missing is as absent as any other, and a read is no reason to write.
+    std::string version_datastream_file_path(std::uint64_t object_id) const;
+    std::string cached_reconstructed_version_file_path(std::uint64_t object_id,
+                                                       std::uint32_t version_id) const;
+    std::string persistent_state_stream_file_path(std::uint32_t state_id, bool transaction) const;
     bool make_persistent_state_replace_note_path(std::uint32_t state_id, std::string& path);
     // Exactly count bytes at the offset, or false.
     bool fetch_version_datastream_chunk(std::uint64_t object_id, std::uint64_t offset, std::uint32_t count,
@@ -474,6 +482,13 @@ public:
     vc::Status verify_share_group_record_signature(vellumcrest_crypto_manager& crypto,
                                                    const vellumcrest_share_groups& groups,
                                                    std::int32_t index);
+    // The signature of one part of a stored object under the signer's key set
+    // it names. Refused when the object or the part is not stored, when the
+    // stored signature is not the one shown (the caller's copy from a
+    // snapshot), and when the signer is not a stored user.
+    vc::Status verify_object_part_signature(vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
+                                            const vellumcrest_object_signed_part& part,
+                                            const vellumcrest_digital_signature& shown);
 
     // The ids of the stored objects of one kind (1 document, 2 message, 3
     // backup job), ascending. Fatal unless out is empty.
@@ -721,6 +736,8 @@ private:
     // Makes the folders of a path below the datastream folder, one at a time.
     bool make_datastream_path(const char* function, const std::vector<std::string>& folders,
                               const std::string& name, std::string& path);
+    // The path alone, for readers.
+    std::string datastream_path(const std::vector<std::string>& folders, const std::string& name) const;
     // Files of objects no longer held (bodies in datastreams/): after a
     // removal's commit, the objects' datastreams and cached versions; at
     // open, every object file that no held record owns, each deletion logged.

@@ -37,6 +37,34 @@ bool vellumcrest_database::make_datastream_path(const char* function, const std:
     return true;
 }
 
+std::string vellumcrest_database::datastream_path(const std::vector<std::string>& folders,
+                                                  const std::string& name) const
+{
+    std::string path = datastream_folder();
+    for (const std::string& folder : folders)
+        path += "/" + folder;
+    return path + "/" + name;
+}
+
+std::string vellumcrest_database::version_datastream_file_path(std::uint64_t object_id) const
+{
+    return datastream_path(vc::database::object_folder_names(object_id),
+                           vc::database::version_datastream_file_name(object_id));
+}
+
+std::string vellumcrest_database::cached_reconstructed_version_file_path(std::uint64_t object_id,
+                                                                         std::uint32_t version_id) const
+{
+    return datastream_path(vc::database::object_folder_names(object_id),
+                           vc::database::cached_version_file_name(object_id, version_id));
+}
+
+std::string vellumcrest_database::persistent_state_stream_file_path(std::uint32_t state_id,
+                                                                    bool transaction) const
+{
+    return datastream_path({}, vc::database::state_stream_file_name(state_id, transaction));
+}
+
 bool vellumcrest_database::make_version_datastream_file_path(std::uint64_t object_id, std::string& path)
 {
     return make_datastream_path("vellumcrest_database::make_version_datastream_file_path",
@@ -65,10 +93,8 @@ bool vellumcrest_database::make_persistent_state_stream_file_path(std::uint32_t 
 bool vellumcrest_database::fetch_version_datastream_chunk(std::uint64_t object_id, std::uint64_t offset,
                                                           std::uint32_t count, std::uint8_t* out)
 {
-    std::string path;
-    return make_version_datastream_file_path(object_id, path) &&
-           vc::database::read_file_range(fs_, "vellumcrest_database::fetch_version_datastream_chunk", path,
-                                         offset, count, out);
+    return vc::database::read_file_range(fs_, "vellumcrest_database::fetch_version_datastream_chunk",
+                                         version_datastream_file_path(object_id), offset, count, out);
 }
 
 bool vellumcrest_database::append_version_datastream_chunk(std::uint64_t object_id, std::uint64_t offset,
@@ -83,11 +109,8 @@ bool vellumcrest_database::append_version_datastream_chunk(std::uint64_t object_
 bool vellumcrest_database::get_version_datastream_file_size(std::uint64_t object_id, std::uint64_t& size)
 {
     size = 0;
-    std::string path;
-    if (!make_version_datastream_file_path(object_id, path))
-        return false;
     vc::platform::EntryStatus status;
-    const int error = fs_.status(path, status);
+    const int error = fs_.status(version_datastream_file_path(object_id), status);
     if (error == ENOENT)
         return true;
     if (error != 0) {
@@ -123,11 +146,9 @@ bool vellumcrest_database::fetch_cached_reconstructed_version_chunk(std::uint64_
                                                                     std::uint64_t offset, std::uint32_t count,
                                                                     std::uint8_t* out)
 {
-    std::string path;
-    return make_cached_reconstructed_version_file_path(object_id, version_id, path) &&
-           vc::database::read_file_range(fs_,
-                                         "vellumcrest_database::fetch_cached_reconstructed_version_chunk",
-                                         path, offset, count, out);
+    return vc::database::read_file_range(
+        fs_, "vellumcrest_database::fetch_cached_reconstructed_version_chunk",
+        cached_reconstructed_version_file_path(object_id, version_id), offset, count, out);
 }
 
 bool vellumcrest_database::append_cached_reconstructed_version_chunk(std::uint64_t object_id,
@@ -156,10 +177,9 @@ bool vellumcrest_database::rollback_cached_reconstructed_version(std::uint64_t o
 bool vellumcrest_database::fetch_persistent_state_stream_chunk(std::uint32_t state_id, std::uint64_t offset,
                                                                std::uint32_t count, std::uint8_t* out)
 {
-    std::string path;
-    return make_persistent_state_stream_file_path(state_id, false, path) &&
-           vc::database::read_file_range(fs_, "vellumcrest_database::fetch_persistent_state_stream_chunk",
-                                         path, offset, count, out);
+    return vc::database::read_file_range(fs_, "vellumcrest_database::fetch_persistent_state_stream_chunk",
+                                         persistent_state_stream_file_path(state_id, false), offset, count,
+                                         out);
 }
 
 bool vellumcrest_database::append_persistent_state_stream_chunk(std::uint32_t state_id, std::uint64_t offset,
@@ -211,10 +231,7 @@ bool vellumcrest_database::delete_persistent_state_stream(std::uint32_t state_id
 
 bool vellumcrest_database::persistent_state_stream_file_exists(std::uint32_t state_id, bool& exists)
 {
-    std::string path;
-    if (!make_persistent_state_stream_file_path(state_id, false, path))
-        return false;
-    exists = vc::database::file_opens(fs_, path);
+    exists = vc::database::file_opens(fs_, persistent_state_stream_file_path(state_id, false));
     return true;
 }
 

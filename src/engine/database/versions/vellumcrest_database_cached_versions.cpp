@@ -4,6 +4,7 @@
 // (which carries the closing value), read only when complete, and discarded
 // with its file.
 #include "engine/database/core/vellumcrest_database.h"
+#include "engine/database/index/vellumcrest_database_index.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/versions/vellumcrest_cached_reconstructed_version.h"
@@ -110,7 +111,16 @@ bool vellumcrest_database::discard_cached_reconstructed_versions(std::uint64_t o
                                                                  std::uint32_t kept_version_id)
 {
     CriticalSectionLock held(&critical_section_);
+    require_open("vellumcrest_database::discard_cached_reconstructed_versions");
     std::vector<std::uint32_t> removed;
+    std::vector<std::uint32_t> numbers;
+    // Most rebuilds (every one of a version stored in full) leave no other
+    // cached version behind; a transaction of nothing would still cost its
+    // flushes, once per rebuilt document of a content search.
+    index_->lookup_cached_reconstructed_version_records(object_id, kept_version_id, removed, numbers);
+    if (removed.empty())
+        return true;
+    removed.clear();
     begin_transaction();
     remove_cached_reconstructed_versions(object_id, kept_version_id, removed);
     commit_transaction();

@@ -52,6 +52,7 @@ class vellumcrest_user_info;
 class vellumcrest_user_key_signature;
 class msg;
 struct vellumcrest_object_merge_outcome;
+struct vellumcrest_object_signed_part;
 
 // Shows a fatal error's text to the user (a modal box in the program,
 // recorded in tests). Called on whatever thread failed, with no engine lock
@@ -232,6 +233,11 @@ public:
     // The same for the group at index of a set the caller shows.
     bool verify_share_group_record_signature(const vellumcrest_share_groups& groups, std::int32_t index,
                                              bool& verified);
+    // The same for one signed part of a stored object, given the signature
+    // the caller shows from its snapshot (false verified when the stored one
+    // differs).
+    bool verify_object_part_signature(std::int64_t object_id, const vellumcrest_object_signed_part& part,
+                                      const vellumcrest_digital_signature& shown, bool& verified);
     // The signed-in user's signature on the user's key set (also added to it).
     bool sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
                            std::unique_ptr<vellumcrest_user_key_signature>& signature);

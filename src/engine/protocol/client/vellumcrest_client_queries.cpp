@@ -8,6 +8,7 @@
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/snapshots/vellumcrest_object_signature_part.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
@@ -149,6 +150,17 @@ bool vellumcrest_client::verify_share_group_record_signature(const vellumcrest_s
     return when_ready([&] {
         verified = static_cast<bool>(
             database().verify_share_group_record_signature(get_crypto_manager(), groups, index));
+    });
+}
+
+bool vellumcrest_client::verify_object_part_signature(std::int64_t object_id,
+                                                      const vellumcrest_object_signed_part& part,
+                                                      const vellumcrest_digital_signature& shown,
+                                                      bool& verified)
+{
+    return when_ready([&] {
+        verified = static_cast<bool>(
+            database().verify_object_part_signature(get_crypto_manager(), stored_id(object_id), part, shown));
     });
 }
 

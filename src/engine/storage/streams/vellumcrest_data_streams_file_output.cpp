@@ -77,6 +77,10 @@ bool FileOutputStream::Open(const char* method)
     vc::platform::OpenOptions options;
     options.access = vc::platform::Access::write_only;
     options.disposition = vc::platform::Disposition::create_always;
+    // Whatever stood at the path went to secure deletion; a link found there
+    // now was put in its place since, and writing through it would replace
+    // a file elsewhere.
+    options.no_follow = true;
     if (const int error = file_system_.open(path_, options, file_))
         return Fail(refuse_with_error(prefix + ": open file failed", error));
     if (const int error = file_system_.truncate(file_, 0)) {

@@ -1,7 +1,9 @@
 #pragma once
 // Writes a stream's chunks to a local file, optionally with the metadata
 // trailer behind the content. An existing file at the path, and a partial
-// file on Abort, go to secure deletion rather than being overwritten in place.
+// file on Abort, go to secure deletion rather than being overwritten in place;
+// a symbolic link at the path when the file is created is never followed (the
+// output fails instead).
 // A failure of the file system is logged and kept as failure(). Every file
 // operation goes through the given FileSystem (the real one by default); the
 // secure deletion hook is the one exception, as it takes paths.

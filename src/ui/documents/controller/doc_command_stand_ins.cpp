@@ -4,12 +4,6 @@
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
-bool CDocInterface::ExportDocument(std::int64_t /*id*/)
-{
-    vc::shell::ShowUnavailable(ports_.prompter, ports_.dialog_parent);
-    return false;
-}
-
 bool CDocInterface::EditDocumentProperties(std::int64_t /*id*/, int /*mode*/, bool /*read_only*/)
 {
     vc::shell::ShowUnavailable(ports_.prompter, ports_.dialog_parent);

@@ -15,14 +15,20 @@
 // unknown open mode (CanOpenFile).
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/components/ports/prompter.h"
+#include "ui/components/shell/process_launcher.h"
+#include "ui/documents/controller/copy_questions.h"
 #include "ui/documents/controller/doc_filter_params.h"
 #include "ui/documents/controller/enable_word_map.h"
+#include "ui/documents/controller/export_mode.h"
+#include "ui/documents/controller/question_outcome.h"
 #include "ui/documents/controller/selection_words.h"
+#include "ui/documents/controller/version_questions.h"
 #include "ui/documents/creation/create_request.h"
 #include "ui/documents/creation/create_wiz_run.h"
 #include "ui/documents/pane/doc_search_criteria.h"
 #include "ui/documents/ports/document_dialogs.h"
 #include "ui/documents/ports/document_pane_view.h"
+#include "ui/documents/properties/document_properties_services.h"
 #include "ui/documents/state/doc_state.h"
 #include "ui/documents/state/doc_state_folders.h"
 #include "ui/shell/ports/chat_log_record.h"
@@ -89,9 +95,11 @@ struct DocInterfacePorts
     QWidget* dialog_parent = nullptr;
     // The main window's unread indicator follows the unread documents.
     std::function<void()> update_unread_indicator;
+    // Starts the user's comparison program.
+    ProcessLauncher& process_launcher = DefaultProcessLauncher();
 };
 
-class CDocInterface
+class CDocInterface : public DocumentPropertiesServices
 {
 public:
     using ChecksumList = std::vector<std::uint32_t>;
@@ -108,7 +116,7 @@ public:
     // The session's document state; fatal before Start and after ResetSession.
     CDocState& GetStateObject() const;
     bool HasStateObject() const { return state_ != nullptr; }
-    QString GetCurrentUserName() const;
+    QString GetCurrentUserName() const override;
     QString GetOfficeName() const;
     // Every user name of the local database while a session is ready (online
     // or offline); none otherwise.
@@ -321,6 +329,22 @@ public:
     // manager; false when nothing was opened.
     bool ExploreWorkFiles();
 
+    // --- compare changes ---
+    // Compare Changes from the menu: the first selected document.
+    bool CompareChangesCommand();
+    // The document's work file against its newest stored version (the newest
+    // downloaded one offline): both are copied into the temporary folder and
+    // the older side goes to the comparison program as the original. True
+    // only when the command was handed on to a download (it then runs again
+    // as a queued step); false otherwise, also after a comparison started.
+    bool CompareChanges(std::int64_t id);
+    // Starts the user's comparison program ("Main Window Settings", "Compare
+    // Command Executable") with the original and the changed file, for two
+    // files of one comparable type that both exist. The output names where a
+    // word processor's comparison would be saved; nothing here makes it. True
+    // when the program was started.
+    bool ShowDifferences(const QString& original, const QString& changed, const QString& output);
+
     // --- read marks, flags, receipts and lock information ---
     // The parts of a document MarkAsRead may mark read (a mask).
     enum ReadPart : std::uint32_t {
@@ -419,6 +443,14 @@ public:
     // skipped silently). False when the batch ended, was stopped or cannot
     // go on now (it then stays stored).
     bool ImportNextFile(std::int64_t batch_id, std::uint32_t owner_id, bool resume);
+
+    // --- new files in the work folder ---
+    // Offers the files of the work folder that belong to no document for
+    // import: interactive, the menu's command (a scan that finds nothing
+    // says so); otherwise before a disconnect, where Ignore wipes them all.
+    // True tells a disconnect to wait: the user cancelled, an import was
+    // queued or something failed. part_of_operation: the caller pumps.
+    bool DetectNewWorkFiles(bool part_of_operation, bool interactive);
     // The name a taken copy tries next: "Copy of " becomes "Copy (2) of ",
     // "Copy (n) of " becomes "Copy (n+1) of " (n below 1 counts as 1), any
     // other name is "Copy of " and the listed file's name.
@@ -487,7 +519,6 @@ public:
     static bool IsNeverTrustedExtension(const QString& extension);
     // Commands View and Edit hand on to, until they run here: each tells the
     // user it is not available and answers false.
-    bool ExportDocument(std::int64_t id);
     // mode 1 tasks, 2 notes.
     bool EditDocumentProperties(std::int64_t id, int mode, bool read_only);
 
@@ -512,6 +543,39 @@ public:
     bool EditDocumentShareList(const std::vector<std::int64_t>& ids, std::uint32_t edit_mode, bool read_only,
                                const std::vector<bool>* keep_lock_flags);
 
+    // --- export and archive ---
+    // The three workers answer true exactly when they queued requests (a
+    // download with its follow-up, or read marks and receipts); written,
+    // when given, is false from the start and true once the files are
+    // written. no_prompt (the versions dialog) ends the call where a
+    // download would be needed online and leaves read marks and receipts.
+    //
+    // Export on the selected rows: one document without a target goes to
+    // the save dialog, several (or a target) into a folder.
+    bool ExportCommandIDs(const QString& target_folder, bool* written);
+    // Export on the folder selected in the filter tree (a folder filter
+    // current), its sub-folders too when the user says so.
+    bool ExportCommand(const QString& target_folder, bool* written);
+    // Archive on the selected folder (with the sub-folder question) or rows.
+    bool ArchiveCommand();
+    // One version (0: the last complete one) to a file the user names.
+    // parent null: the session's dialog parent.
+    bool ExportDocument(std::int64_t id, std::int32_t version, QWidget* parent, bool no_prompt,
+                        bool* written);
+    // The newest local versions into one folder: target_folder (empty: the
+    // user chooses one), with the documents' folders below it when
+    // folder_path is given (from its last name on) and in e-mail mode (whole).
+    // Fatal: e-mail mode without a target or with a folder path, and a
+    // folder path with no names.
+    bool ExportDocuments(const std::vector<std::int64_t>& ids, const QStringList* folder_path,
+                         const QString& target_folder, bool* written, ExportMode mode);
+    // The versions (0: the newest local one of each; another only for one
+    // document, else fatal) written to a fresh temporary folder for the
+    // archive wizard; the folder is wiped unless the wizard was closed from
+    // outside.
+    bool ArchiveDocuments(const std::vector<std::int64_t>& ids, std::int32_t version, QWidget* parent,
+                          bool no_prompt);
+
     // --- the backup upload step ---
     // Takes the running job's next files until one can be stored: a file
     // whose document this user holds checked out here gets a new version, a
@@ -519,6 +583,36 @@ public:
     // to the run report with its reason. The walk is stored after each
     // call; with no file left the run report is uploaded, which ends the run.
     void UploadNextFile(std::int64_t job);
+
+    // --- local copies, deletion and restore ---
+    // Remove Local Copy over the selection (the sub-folder question asked).
+    bool RemoveLocalCopyCommand();
+    // Discards the stored version contents of the documents that hold some
+    // and have no working copy, after one question (none: nothing is
+    // asked); a document whose transfer began while the question was up
+    // keeps its contents. The server is not touched. Always false.
+    bool RemoveLocalCopies(const std::vector<std::int64_t>& ids);
+    // Delete over the selection: documents not yet marked for deletion are
+    // marked, marked ones (every one with permanent) are deleted or
+    // unshared, all under one new owner. True when something was queued.
+    bool DeleteCommand(bool permanent);
+    // Deletes for everyone the documents the user may delete and takes him
+    // off the share lists of the others, each after its question (Yes to
+    // All holds for one kind only). Nothing is queued when an unshare-only
+    // document is locked by another user or the user cancels. owner_id 0
+    // takes a new owner and pumps. True when something was queued.
+    bool DeleteDocuments(const std::vector<std::int64_t>& ids, std::uint32_t owner_id);
+    // Marks the documents for deletion (hidden) or restores them, as a
+    // change of the user's own private data in id order. Documents checked
+    // out here are never marked; the read-only copies of the accepted ones
+    // are wiped, a checked-out work file is kept. Fully online only.
+    // owner_id 0 takes a new owner and pumps. True when a request was queued.
+    bool SetHiddenStatus(bool hidden, const std::vector<std::int64_t>& ids, std::uint32_t owner_id);
+    // Restore over the selected rows.
+    bool RestoreDeletedDocument();
+    // Deletes or unshares every document of the Deleted filter that can go
+    // now; says so when none can.
+    bool EmptyDeletedFilter();
 
     // --- filters and the document list ---
     // What a document's row and its filters are fetched with.
@@ -581,7 +675,7 @@ public:
     // The documents this user holds checked out on this machine.
     void GetLocallyLockedDocumentIDs(std::vector<std::int64_t>& ids);
     // The distinct status texts met so far, in the order first met.
-    const QStringList& GetStatusTexts() const { return status_texts_; }
+    const QStringList& GetStatusTexts() const override { return status_texts_; }
 
     // --- share lists ---
     // The engine's union of the share lists of the documents directly in the
@@ -665,6 +759,14 @@ public:
     bool IsOpenForEditing(std::int64_t id) const;
     bool IsOpenForEditing(std::int64_t id, std::string& work_file) const;
 
+    // --- property pages ---
+    // Whether the session holds any work record for the document; false
+    // without a session state.
+    bool HasWork(std::int64_t object_id) const override;
+    Prompter& GetPrompter() override { return ports_.prompter; }
+    const Clock& GetClock() const override { return ports_.clock; }
+    vc::shell::EnginePort& GetEngine() override { return ports_.engine; }
+
 private:
     // One request with the gathered read marks, when there are any.
     bool QueueReadMarks(vc::documents::private_data::ReadMarkGatherer&& gathered, std::uint32_t owner_id);
@@ -704,6 +806,16 @@ private:
     // is a document's work or upload source and never to be wiped for a
     // new one.
     bool IsWorkOrUploadPath(const QString& path) const;
+    // The files below the work folder (ending in "/") that belong to no
+    // document; a viewing copy the user made writable stops being its
+    // document's.
+    QStringList FindNewWorkFiles(const QString& work_folder);
+    // A file straight in the work folder moves into the user's documents
+    // folder below it, never over a file there; false after the log line
+    // and the box.
+    bool MoveIntoUsersDocuments(QString& path, const QString& work_folder);
+    // The main window online with the engine online, or offline with it offline.
+    bool IsDetectImportUsable() const;
     bool IsOnlineNow() const;
     PromptAnswer Ask(const QString& text, PromptIcon icon, PromptButtons buttons);
     DocumentPaneView& View() const;
@@ -781,9 +893,31 @@ private:
     // One run of WorkWithDocuments.
     class WorkWithBatch;
     friend class WorkWithBatch;
+    // One run of ExportDocuments, and one of ArchiveDocuments.
+    class ExportRun;
+    friend class ExportRun;
+    class ArchiveRun;
+    friend class ArchiveRun;
+    // Export's and Archive's questions before the versions are copied out;
+    // vanished documents and those without a version to copy leave ids.
+    // Download comes with the size of the versions still to download.
+    QuestionOutcome AskAboutCopies(std::vector<std::int64_t>& ids, const CopyQuestions& questions,
+                                   std::uint64_t& download_size);
+    // The documents of the folder selected in the filter tree, those of its
+    // sub-folders too when the user answers Yes to the question (asked only
+    // when it has sub-folders). False when cancelled, the session ended
+    // under the question, or the folder is gone.
+    bool CollectSelectedFolderDocuments(const char* sub_folder_question, std::vector<std::int64_t>& ids,
+                                        QStringList& folder_path);
     // One run of ViewDocument or EditDocument.
     class ViewEditRun;
     friend class ViewEditRun;
+    // View's and Compare Changes' questions about the document's versions;
+    // Download when it is online and newer versions are still to download.
+    QuestionOutcome AskAboutVersions(const vellumcrest_object_info& info, const VersionQuestions& questions);
+    // One run of CompareChanges.
+    class CompareRun;
+    friend class CompareRun;
     // Whether the document lies in the user's backups folder.
     bool IsInBackupsFolder(const vellumcrest_object_info& info) const;
     bool IsDocumentUnread(const vellumcrest_object_info& info) const;

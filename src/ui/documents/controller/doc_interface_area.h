@@ -7,9 +7,10 @@
 // list's status line, the rows and filters of changed documents, Check Out
 // and its granted locks, Download and Download All, document names, the
 // responses of uploads and downloads, the welcome document, the merge of
-// private-data changes, the work-file commands and Check In), everything
-// else as the null area does. Until a controller is attached it is the null
-// area.
+// private-data changes, the work-file commands (new work files too),
+// Compare Changes and Check In, Remove Local Copy, Delete, Restore and Empty
+// Deleted, Export and Archive), everything else as the null area does. Until a controller is
+// attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
 
@@ -144,6 +145,18 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->ExploreWorkFiles();
+    }
+    // The first selected document's work file against its newest version.
+    void CompareChanges() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CompareChangesCommand();
+    }
+    // The menu passes (false, true), the question before a disconnect (false, false).
+    bool DetectNewWorkFiles(bool part_of_operation, bool interactive) override
+    {
+        return controller_ != nullptr && controller_->HasStateObject() &&
+               controller_->DetectNewWorkFiles(part_of_operation, interactive);
     }
 
     // --- read marks, flags and lock information (the menu's commands) ---
@@ -281,6 +294,28 @@ public:
             controller_->DownloadAll();
     }
 
+    // --- local copies, deletion and restore (the menu's commands) ---
+    void RemoveLocalCopyCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->RemoveLocalCopyCommand();
+    }
+    void DeleteCommand(bool shift_held) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->DeleteCommand(shift_held);
+    }
+    void RestoreDeletedDocument() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->RestoreDeletedDocument();
+    }
+    void EmptyDeletedFilter() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->EmptyDeletedFilter();
+    }
+
     void ExcludeActiveUploadFiles(QStringList& paths) override
     {
         if (controller_ != nullptr)
@@ -356,6 +391,23 @@ public:
         ids.clear();
         if (controller_ != nullptr)
             controller_->GetLocallyLockedDocumentIDs(ids);
+    }
+
+    // --- export and archive (the menu's commands) ---
+    void ExportCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ExportCommand(QString(), nullptr);
+    }
+    void ExportCommandIDs() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ExportCommandIDs(QString(), nullptr);
+    }
+    void ArchiveCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ArchiveCommand();
     }
 
 private:

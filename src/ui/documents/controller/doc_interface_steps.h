@@ -1,7 +1,8 @@
 #pragma once
 // The queued document steps the documents controller already takes (view
 // and edit, work with documents after its downloads, versions and sharing
-// after their lock); the others do nothing yet. Until a
+// after their lock, compare changes from the menu or after its download,
+// export and archive after their downloads); the others do nothing yet. Until a
 // controller with a session state is attached every step does nothing.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/actions/action.h"
@@ -46,6 +47,32 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->EditDocumentShareList(ids, edit_mode, read_only, &keep_lock_flags);
+    }
+
+    void CompareChanges(std::int64_t id) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CompareChanges(id);
+    }
+
+    // Export and Archive after their downloads: the versions dialog calls
+    // the controller itself, so these never suppress the prompts.
+    void ExportDocument(std::int64_t id, std::int32_t version) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ExportDocument(id, version, nullptr, false, nullptr);
+    }
+    void ExportDocuments(const Ids& ids, const QStringList& folder_path,
+                         const QString& target_folder) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ExportDocuments(ids, folder_path.isEmpty() ? nullptr : &folder_path, target_folder,
+                                         nullptr, ExportMode::Export);
+    }
+    void ArchiveDocuments(const Ids& ids, std::int32_t version) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ArchiveDocuments(ids, version, nullptr, false);
     }
 
 private:

@@ -1,6 +1,6 @@
 // The documents controller's session: its start (the state and the work
 // files secured at the last session end restored below the user's folder),
-// its reset between sessions and the question before a disconnect.
+// its reset between sessions and the questions before a disconnect.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/storage/compound/vellumcrest_compound_output.h"
@@ -244,7 +244,10 @@ void CDocInterface::ResetSession()
 
 bool CDocInterface::CanDisconnect()
 {
-    // New work files are offered for import once that command lands.
+    // New work files are dealt with first: imported, wiped, or the
+    // disconnect waits.
+    if (DetectNewWorkFiles(false, false))
+        return false;
     std::vector<std::int64_t> locked_ids;
     GetLocallyLockedDocumentIDs(locked_ids);
     if (locked_ids.empty())

@@ -257,30 +257,11 @@ bool CDocInterface::ViewEditRun::CheckView()
     if (info_.get_is_locked_locally() || info_.get_is_synchronizing() || info_.get_is_uploading() ||
         info_.get_last_complete_version_id() == 0)
         return false;
-    const bool newer_online = info_.get_last_complete_version_id() > info_.get_last_synchronized_version_id();
-    if (doc_.IsOnlineStrict()) {
-        if (info_.get_has_incomplete_version() &&
-            Ask(kUploadingQuestion, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
-            return false;
-        if (newer_online) {
-            result_ = DownloadPrompt();
-            return false;
-        }
-    } else if (doc_.IsOfflineStrict()) {
-        if (info_.get_last_synchronized_version_id() == 0) {
-            Ask(kNothingDownloaded, PromptIcon::Information, PromptButtons::Ok);
-            return false;
-        }
-        const char* question = newer_online                         ? kOlderDownloadQuestion
-                               : info_.get_has_incomplete_version() ? kUploadingQuestion
-                                                                    : nullptr;
-        if (question != nullptr &&
-            Ask(question, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
-            return false;
-    } else {
-        return false;
-    }
-    return doc_.IsSessionUp();
+    const QuestionOutcome outcome =
+        doc_.AskAboutVersions(info_, {kUploadingQuestion, kNothingDownloaded, kOlderDownloadQuestion});
+    if (outcome == QuestionOutcome::Download)
+        result_ = DownloadPrompt();
+    return outcome == QuestionOutcome::GoOn;
 }
 
 bool CDocInterface::ViewEditRun::CheckEdit()
@@ -425,7 +406,7 @@ CDocInterface::ViewEditRun::Next CDocInterface::ViewEditRun::CheckFileType()
         with_ = true;
         return Next::GoOn;
     case kIdExport:
-        result_ = doc_.ExportDocument(id_);
+        result_ = doc_.ExportDocument(id_, 0, nullptr, false, nullptr);
         return Next::End;
     case kPromptCancel:
     case kPromptKilled:

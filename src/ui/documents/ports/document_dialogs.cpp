@@ -117,3 +117,38 @@ int DocumentDialogs::ChooseFolder(QString& folder, const QString& title, QWidget
     folder = ::ChooseFolder(QString(), parent, title);
     return folder.isEmpty() ? kIdCancel : kIdOk;
 }
+
+int DocumentDialogs::DeleteConfirm(const QString& /*document_name*/, bool /*several*/,
+                                   bool /*lacks_manager_permission*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::MarkHiddenDocConfirm(const QString& /*document_name*/, bool /*several*/,
+                                          CCentralInterface& /*central*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::SavePath(QString& path, const QString& title, const QStringList& extensions,
+                              QWidget* parent)
+{
+    return GetPathFilename(path, title, extensions, true, parent) && !path.isEmpty() ? kIdOk : kIdCancel;
+}
+
+int DocumentDialogs::ExportOverwriteConfirm(const QString& /*path*/, bool /*several*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::ArchiveWizard(ArchiveRequest& /*request*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::DetectNewFiles(const QStringList& /*paths*/, const QStringList& /*names*/,
+                                    const QStringList& /*folders*/, bool /*allow_ignore*/,
+                                    std::vector<int>& /*chosen*/, QWidget* /*parent*/)
+{
+    return kIdCancel;
+}

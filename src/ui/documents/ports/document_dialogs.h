@@ -8,6 +8,7 @@
 // Every entry answers -2 when the session ended under its dialog; the
 // caller then abandons its operation and reads nothing of the results.
 #include "ui/documents/pane/doc_search_criteria.h"
+#include "ui/documents/ports/archive_request.h"
 #include "ui/documents/ports/document_edit_dialog_params.h"
 #include "ui/documents/prompts/check_in_choices.h"
 
@@ -178,4 +179,36 @@ public:
     // The folder dialog of Import Directory...: 1 with folder set (ending
     // in "/"), 2 when none, -2 when killed.
     virtual int ChooseFolder(QString& folder, const QString& title, QWidget* parent);
+
+    // Delete, per document (DeleteConfirmDialog): Yes (1), Yes to All
+    // (1132), No (1131), Cancel (2) or -2. lacks_manager_permission: the
+    // user may not delete the document, only take himself off its share
+    // list. A port that does not show it answers as a cancel.
+    virtual int DeleteConfirm(const QString& document_name, bool several, bool lacks_manager_permission,
+                              QWidget* parent);
+    // Mark for deletion, per document (MarkHiddenDocConfirmDialog): Yes (1),
+    // Yes to All (1132), No (1131), Cancel (2) or -2; Yes to All without
+    // showing anything while the user's options say not to ask. A port that
+    // does not show it answers as a cancel.
+    virtual int MarkHiddenDocConfirm(const QString& document_name, bool several, CCentralInterface& central,
+                                     QWidget* parent);
+    // The save dialog of Export: path in, the initial file name; out, the
+    // chosen file. extensions as the file chooser takes them ("*": all
+    // files). 1 when a file was chosen, 2 when none, -2 when killed.
+    virtual int SavePath(QString& path, const QString& title, const QStringList& extensions, QWidget* parent);
+    // Export, when a target file exists (ExportOverwriteConfirmDialog): Yes
+    // (1148), Yes to All (1132), No (1150), No to All (1471), Cancel (2) or
+    // -2; the two "All" buttons only when several. A port that does not show
+    // it answers Cancel.
+    virtual int ExportOverwriteConfirm(const QString& path, bool several, QWidget* parent);
+    // The archive wizard (CArchiveWizard) over the written files: -2 when
+    // closed from outside, anything else when it ended otherwise. It never
+    // deletes the files. A port that does not show it answers Cancel.
+    virtual int ArchiveWizard(ArchiveRequest& request);
+    // New files found in the work folder (CDetectNewFilesDialog), three
+    // parallel lists: Import (1) with chosen set to the ticked rows' indexes
+    // in row order, Ignore (1181, offered only when allowed), Cancel (2) or
+    // -2. A port that does not show it answers Cancel.
+    virtual int DetectNewFiles(const QStringList& paths, const QStringList& names, const QStringList& folders,
+                               bool allow_ignore, std::vector<int>& chosen, QWidget* parent);
 };

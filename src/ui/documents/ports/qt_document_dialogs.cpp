@@ -3,6 +3,7 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/documents/create_wizard/create_wiz_dlg.h"
 #include "ui/documents/create_wizard/create_wiz_info.h"
+#include "ui/documents/sharing/doc_security_dlg.h"
 #include "ui/documents/versions/reconstruction_dialog.h"
 
 int QtDocumentDialogs::RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome)
@@ -39,4 +40,14 @@ int QtDocumentDialogs::CreateWizard(CreateWizInfo& info)
         return UnavailableDocumentDialogs::CreateWizard(info);
     CCreateWizDlg wizard(info);
     return wizard.DoModal();
+}
+
+int QtDocumentDialogs::DocSecurity(DocSecurityDlgParams& params)
+{
+    if (security_dialog_)
+        return security_dialog_(params);
+    if (create_wiz_services_ == nullptr)
+        return UnavailableDocumentDialogs::DocSecurity(params);
+    CDocSecurityDlg page(params, *create_wiz_services_);
+    return page.DoModal();
 }

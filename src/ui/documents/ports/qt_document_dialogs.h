@@ -21,14 +21,16 @@ public:
 
     int RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome) override;
     int CreateWizard(CreateWizInfo& info) override;
+    int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override;
 
     // The program's services for the create wizard, made after the dialogs;
     // without them the wizard is unavailable.
     void SetCreateWizServices(CreateWizServices* services) { create_wiz_services_ = services; }
 
-    // The versions and share-list dialogs: until they land, what runs in
-    // their place when set (a scripted stand-in); unset, they are not
-    // available.
+    // The versions dialog: until it lands, what runs in its place when set
+    // (a scripted stand-in); unset, it is not available. The share-list
+    // dialog's stand-in, when set, runs instead of the Sharing page, which
+    // needs the create wizard's services.
     using VersionsDialog = std::function<int(DocVersionsDlgParams&)>;
     using SecurityDialog = std::function<int(DocSecurityDlgParams&)>;
     void SetEditDialogs(VersionsDialog versions, SecurityDialog security)
@@ -40,10 +42,7 @@ public:
     {
         return versions_dialog_ ? versions_dialog_(params) : UnavailableDocumentDialogs::DocVersions(params);
     }
-    int DocSecurity(DocSecurityDlgParams& params) override
-    {
-        return security_dialog_ ? security_dialog_(params) : UnavailableDocumentDialogs::DocSecurity(params);
-    }
+    int DocSecurity(DocSecurityDlgParams& params) override;
 
 private:
     vc::shell::EnginePort& engine_;

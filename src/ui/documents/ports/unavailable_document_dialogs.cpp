@@ -3,12 +3,16 @@
 #include "ui/documents/create_wizard/create_wiz_info.h"
 #include "ui/documents/prompts/check_in_options_dialog.h"
 #include "ui/documents/prompts/check_in_problem_dialog.h"
+#include "ui/documents/prompts/delete_confirm_dialog.h"
+#include "ui/documents/prompts/detect_new_files_dialog.h"
 #include "ui/documents/prompts/document_flag_dialog.h"
 #include "ui/documents/prompts/double_click_dialog.h"
 #include "ui/documents/prompts/download_and_command_prompt_dialog.h"
 #include "ui/documents/prompts/edit_doc_file_exists_dialog.h"
 #include "ui/documents/prompts/edit_doc_view_file_changed_dialog.h"
+#include "ui/documents/prompts/export_overwrite_confirm_dialog.h"
 #include "ui/documents/prompts/mark_all_read_dialog.h"
+#include "ui/documents/prompts/mark_hidden_doc_confirm_dialog.h"
 #include "ui/documents/prompts/option_auto_work_choice_dialog.h"
 #include "ui/documents/prompts/override_lock_confirm_dialog.h"
 #include "ui/documents/prompts/prompt_results.h"
@@ -176,4 +180,43 @@ int UnavailableDocumentDialogs::SharingModePrompt(int unchangeable_count, QWidge
     SharingModePromptDialog prompt(unchangeable_count, parent);
     prompt.SetPrompter(prompter_);
     return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::DeleteConfirm(const QString& document_name, bool several,
+                                              bool lacks_manager_permission, QWidget* parent)
+{
+    DeleteConfirmDialog prompt(document_name, several, lacks_manager_permission, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::MarkHiddenDocConfirm(const QString& document_name, bool several,
+                                                     CCentralInterface& central, QWidget* parent)
+{
+    MarkHiddenDocConfirmDialog prompt(document_name, several, central, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModalUnlessSuppressed();
+}
+
+int UnavailableDocumentDialogs::ExportOverwriteConfirm(const QString& path, bool several, QWidget* parent)
+{
+    ExportOverwriteConfirmDialog prompt(path, several, parent);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
+}
+
+int UnavailableDocumentDialogs::ArchiveWizard(ArchiveRequest& request)
+{
+    return vc::shell::ShowUnavailable(prompter_, request.parent);
+}
+
+int UnavailableDocumentDialogs::DetectNewFiles(const QStringList& paths, const QStringList& names,
+                                               const QStringList& folders, bool allow_ignore,
+                                               std::vector<int>& chosen, QWidget* parent)
+{
+    CDetectNewFilesDialog prompt(paths, names, folders, allow_ignore, parent);
+    prompt.SetPrompter(prompter_);
+    const int result = prompt.DoModal();
+    chosen = prompt.ChosenIndexes();
+    return result;
 }

@@ -44,6 +44,19 @@ public:
     int DocSecurity(DocSecurityDlgParams& params) override;
     // The prompt itself: it needs nothing but its texts.
     int SharingModePrompt(int unchangeable_count, QWidget* parent) override;
+    // The deletion prompts themselves: they need nothing but their texts
+    // and the options.
+    int DeleteConfirm(const QString& document_name, bool several, bool lacks_manager_permission,
+                      QWidget* parent) override;
+    int MarkHiddenDocConfirm(const QString& document_name, bool several, CCentralInterface& central,
+                             QWidget* parent) override;
+    // The prompt itself: it needs nothing but its texts.
+    int ExportOverwriteConfirm(const QString& path, bool several, QWidget* parent) override;
+    // Not landed yet: "not available", as a cancel.
+    int ArchiveWizard(ArchiveRequest& request) override;
+    // The prompt itself: it needs nothing but its texts.
+    int DetectNewFiles(const QStringList& paths, const QStringList& names, const QStringList& folders,
+                       bool allow_ignore, std::vector<int>& chosen, QWidget* parent) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }

@@ -91,6 +91,8 @@ void ShareListEditor::BuildControls()
 
     Place(new QGroupBox(QStringLiteral("Users in Document Folder"), this), 0, QRect(0, 54, kEditorWidth, 50));
     folder_path_ = Place(new QLabel(this), kIdShareEditorFolderPath, QRect(8, 76, kLeftWidth - 8, 18));
+    // Folder names come from other users: never markup.
+    folder_path_->setTextFormat(Qt::PlainText);
     folder_confirm_ = MakeButton(this, kIdShareEditorFolderConfirm, QStringLiteral("Confirm and &Add..."),
                                  QRect(kButtonLeft - 4, 72, kButtonWidth, 24));
 
@@ -116,8 +118,7 @@ void ShareListEditor::BuildControls()
         Place(new QLabel(this), kIdShareEditorTrustText, QRect(kButtonLeft + 20, 228, kButtonWidth - 20, 36));
     trust_text_->setWordWrap(true);
 
-    connect(groups_box_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { group_confirm_->setEnabled(index >= 0); });
+    connect(groups_box_, &QComboBox::currentIndexChanged, this, [this] { UpdateButtons(); });
     connect(group_confirm_, &QPushButton::clicked, this, [this] { OnConfirmGroup(); });
     connect(folder_confirm_, &QPushButton::clicked, this, [this] { OnConfirmFolderUsers(); });
     connect(permission_, &QPushButton::clicked, this, [this] { OnSetPermission(); });
@@ -131,13 +132,25 @@ void ShareListEditor::BuildControls()
     connect(shares_only_, &QCheckBox::toggled, this, [this] { OnSharesOnly(); });
 }
 
-void ShareListEditor::Initialize(const vellumcrest_object_share_list& share_list)
+void ShareListEditor::SetReadOnly(bool read_only)
+{
+    read_only_ = read_only;
+    tree_->SetReadOnly(read_only || tree_->IsOnlySharesShown());
+    UpdateButtons();
+}
+
+void ShareListEditor::SetPermissionText(const QString& text)
+{
+    permission_->setText(text);
+}
+
+bool ShareListEditor::Initialize(const vellumcrest_object_share_list& share_list)
 {
     {
         const QSignalBlocker flat_blocker(flat_list_);
         const QSignalBlocker shares_blocker(shares_only_);
         flat_list_->setChecked(false);
-        shares_only_->setChecked(false);
+        shares_only_->setChecked(read_only_);
     }
     {
         const QSignalBlocker blocker(groups_box_);
@@ -157,14 +170,13 @@ void ShareListEditor::Initialize(const vellumcrest_object_share_list& share_list
 
     tree_->Initialize(false, true);
     tree_->FillTree(services_.GetCurrentUserName());
-    tree_->SetShareList(share_list, false);
+    const bool shown_in_full = !tree_->SetShareList(share_list, false);
 
     // Without sections (an empty tree, or users at its top) there is no tree
     // to flatten.
     flat_list_->setEnabled(tree_->IsShowingTree());
     OnFlatList();
     OnSharesOnly();
-    group_confirm_->setEnabled(groups_box_->currentIndex() >= 0);
     if (!with_permissions_) {
         permission_->setEnabled(false);
         permission_->hide();
@@ -172,6 +184,7 @@ void ShareListEditor::Initialize(const vellumcrest_object_share_list& share_list
     UpdateButtons();
     ShowTrustLevel();
     AnchorControls();
+    return shown_in_full;
 }
 
 void ShareListEditor::AnchorControls()
@@ -202,12 +215,26 @@ void ShareListEditor::resizeEvent(QResizeEvent* event)
     ArrangeControls();
     if (tree_ != nullptr)
         tree_->update();
+    // The path's ellipsis follows the room the text has now.
+    ShowFolderPath();
 }
 
 void ShareListEditor::SetFolderPath(const QStringList& folder_names)
 {
     folder_names_ = folder_names;
-    folder_path_->setText(folder_names.join(QLatin1Char('\\')));
+    folder_path_->setToolTip(folder_names.join(QLatin1Char('\\')));
+    ShowFolderPath();
+    UpdateButtons();
+}
+
+void ShareListEditor::ShowFolderPath()
+{
+    if (folder_path_ == nullptr)
+        return;
+    const QString path = folder_names_.join(QLatin1Char('\\'));
+    folder_path_->setText(
+        folder_path_->fontMetrics().elidedText(path, Qt::ElideMiddle, folder_path_->width()));
+    folder_path_->update();
 }
 
 void ShareListEditor::GetShareList(vellumcrest_object_share_list& share_list) const
@@ -244,6 +271,8 @@ void ShareListEditor::customEvent(QEvent* event)
     if (WindowMessageEvent* message = AsWindowMessage(event);
         message != nullptr && message->number() == users_tree::kTreeChangedMessage) {
         ShowTrustLevel();
+        if (change_handler_)
+            change_handler_();
         return;
     }
     QWidget::customEvent(event);
@@ -252,7 +281,7 @@ void ShareListEditor::customEvent(QEvent* event)
 void ShareListEditor::OnConfirmGroup()
 {
     const int entry = groups_box_->currentIndex();
-    if (entry < 0)
+    if (entry < 0 || read_only_)
         return;
     vellumcrest_object_share_list confirmed;
     if (services_.GetAccountDialogs().ConfirmShareGroup(groups_, groups_box_->itemData(entry).toInt(), users_,
@@ -263,6 +292,10 @@ void ShareListEditor::OnConfirmGroup()
 
 void ShareListEditor::OnConfirmFolderUsers()
 {
+    // The button is off then: documents in different folders have no one
+    // folder whose users could be offered.
+    if (folder_names_.isEmpty() || read_only_)
+        return;
     vellumcrest_object_share_list folder_users;
     {
         WaitCursor wait(services_.GetWaitIndicator());
@@ -294,11 +327,15 @@ void ShareListEditor::MergeConfirmed(const vellumcrest_object_share_list& confir
     tree_->SetShareList(confirmed, true);
     UpdateButtons();
     ShowTrustLevel();
+    // Even a group whose users are all on the list already was the user's
+    // choice to keep.
+    if (confirmed.get_share_count() > 0 && change_handler_)
+        change_handler_();
 }
 
 void ShareListEditor::OnSetPermission()
 {
-    if (!with_permissions_)
+    if (!with_permissions_ || read_only_)
         return;
     const UsersTreeMenu model = tree_->BuildContextMenu();
     if (model.empty())
@@ -331,6 +368,7 @@ void ShareListEditor::OnSharesOnly()
     timer.start();
     notifications_suspended_ = true;
     tree_->ShowOnlyShares(only_shares);
+    tree_->SetReadOnly(read_only_ || only_shares);
     notifications_suspended_ = false;
     ReportFlip(services_, only_shares ? QStringLiteral("All->shares") : QStringLiteral("Shares->all"), timer);
     UpdateButtons();
@@ -341,7 +379,10 @@ void ShareListEditor::UpdateButtons()
     if (fingerprint_ == nullptr)
         return; // the tree reports its first selection while it is being made
     const bool selected = tree_->GetCurrentItem() != nullptr;
-    permission_->setEnabled(with_permissions_ && selected && !tree_->IsOnlySharesShown());
+    permission_->setEnabled(with_permissions_ && !read_only_ && selected && !tree_->IsOnlySharesShown());
+    groups_box_->setEnabled(!read_only_);
+    group_confirm_->setEnabled(!read_only_ && groups_box_->currentIndex() >= 0);
+    folder_confirm_->setEnabled(!read_only_ && !folder_names_.isEmpty());
     const bool user = tree_->IsUserItem(tree_->GetCurrentItem());
     details_->setEnabled(user);
     fingerprint_->setEnabled(user);

@@ -12,11 +12,22 @@
 //
 // A share-group record the server has not sent (not valid) leaves the group
 // combo empty. The snapshot, the groups and the services outlive the editor.
+//
+// Read-only (set before Initialize): only the chosen users are shown at
+// first, and neither the groups, the folder's users nor the permission
+// button are offered. Showing only the chosen users keeps the tree read-only
+// in any mode, so that shortened list is never edited. Without a folder path
+// there are no folder users to offer.
+//
+// The change handler hears of every change the user made to the list: a
+// permission set in the tree, or confirmed users merged in.
 #include "ui/components/resize/resize.h"
 #include "ui/components/treelist/list_view_defs.h"
 
 #include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 class CUsersTreeCtrl;
 class QCheckBox;
@@ -51,8 +62,13 @@ public:
                     const vellumcrest_share_groups& groups, bool with_permissions, QWidget* parent);
     ~ShareListEditor() override;
 
+    void SetReadOnly(bool read_only);
+    // The permission button's caption ("&Set Permission..." unless set).
+    void SetPermissionText(const QString& text);
     // Fills the combo and the tree and applies the share list (once).
-    void Initialize(const vellumcrest_object_share_list& share_list);
+    // Answers false when the tree could not show every member as it came, so
+    // that keeping what it shows changes the list.
+    bool Initialize(const vellumcrest_object_share_list& share_list);
     // The folder whose documents' users "Confirm and &Add..." offers; shown
     // with its names joined by "\".
     void SetFolderPath(const QStringList& folder_names);
@@ -64,6 +80,8 @@ public:
     CUsersTreeCtrl& Tree() const { return *tree_; }
 
     std::intptr_t OnListNotify(int control_id, NMHDR& record) override;
+
+    void SetChangeHandler(std::function<void()> handler) { change_handler_ = std::move(handler); }
 
     // The commands, as their buttons and boxes run them.
     void OnConfirmGroup();
@@ -82,11 +100,14 @@ private:
     void MergeConfirmed(const vellumcrest_object_share_list& confirmed);
     void UpdateButtons();
     void ShowTrustLevel();
+    void ShowFolderPath();
 
     ShareListEditorServices& services_;
     vellumcrest_user_info& users_;
     const vellumcrest_share_groups& groups_;
     bool with_permissions_;
+    bool read_only_ = false;
+    std::function<void()> change_handler_;
     // While the tree switches its view it reports nothing.
     bool notifications_suspended_ = false;
     QStringList folder_names_;

@@ -2,6 +2,7 @@
 
 #include "engine/crypto/keys/vellumcrest_digital_signature.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/objects/snapshots/vellumcrest_object_signature_part.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/users_guide.h"
@@ -57,6 +58,16 @@ SignatureCheck ShareGroupRecordSignatureCheck(vc::shell::EnginePort& engine,
     return [&engine, &groups, index] {
         bool verified = false;
         return engine.verify_share_group_record_signature(groups, index, verified) && verified;
+    };
+}
+
+SignatureCheck ObjectSignatureCheck(vc::shell::EnginePort& engine, std::int64_t object_id,
+                                    const vellumcrest_object_signed_part& part,
+                                    const vellumcrest_digital_signature& shown)
+{
+    return [&engine, object_id, part, shown] {
+        bool verified = false;
+        return engine.verify_object_part_signature(object_id, part, shown, verified) && verified;
     };
 }
 

@@ -19,6 +19,7 @@ class QPushButton;
 class vellumcrest_digital_signature;
 class vellumcrest_share_groups;
 class vellumcrest_user;
+struct vellumcrest_object_signed_part;
 
 namespace vc::shell {
 class EnginePort;
@@ -40,6 +41,12 @@ SignatureCheck ShareGroupSignatureCheck(vc::shell::EnginePort& engine, std::stri
 // (which outlives the check), whatever is stored under the group's name.
 SignatureCheck ShareGroupRecordSignatureCheck(vc::shell::EnginePort& engine,
                                               const vellumcrest_share_groups& groups, std::int32_t index);
+// The signature a window shows for one signed part of a stored object, its
+// copy taken here: it verifies only while the stored part carries that same
+// signature.
+SignatureCheck ObjectSignatureCheck(vc::shell::EnginePort& engine, std::int64_t object_id,
+                                    const vellumcrest_object_signed_part& part,
+                                    const vellumcrest_digital_signature& shown);
 
 class CSignatureDialog : public Dialog, public RegisteredDialog
 {

@@ -602,6 +602,13 @@ bool ClientEngine::verify_share_group_record_signature(const vellumcrest_share_g
     return client_.verify_share_group_record_signature(groups, index, verified);
 }
 
+bool ClientEngine::verify_object_part_signature(std::int64_t object_id,
+                                                const vellumcrest_object_signed_part& part,
+                                                const vellumcrest_digital_signature& shown, bool& verified)
+{
+    return client_.verify_object_part_signature(object_id, part, shown, verified);
+}
+
 bool ClientEngine::sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
                                      std::unique_ptr<vellumcrest_user_key_signature>& signature)
 {

@@ -182,6 +182,8 @@ public:
     bool verify_share_group_signature(const std::string& group_name, bool& verified) override;
     bool verify_share_group_record_signature(const vellumcrest_share_groups& groups, std::int32_t index,
                                              bool& verified) override;
+    bool verify_object_part_signature(std::int64_t object_id, const vellumcrest_object_signed_part& part,
+                                      const vellumcrest_digital_signature& shown, bool& verified) override;
     bool sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
                            std::unique_ptr<vellumcrest_user_key_signature>& signature) override;
     bool calculate_trust(vellumcrest_user_info& users, bool verify) override;

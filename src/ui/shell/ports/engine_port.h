@@ -42,6 +42,7 @@ class vellumcrest_share_groups;
 class vellumcrest_user;
 class vellumcrest_user_info;
 class vellumcrest_user_key_signature;
+struct vellumcrest_object_signed_part;
 
 namespace vc::platform {
 class File;
@@ -307,6 +308,12 @@ public:
     // differ from the stored one under that name.
     virtual bool verify_share_group_record_signature(const vellumcrest_share_groups& groups,
                                                      std::int32_t index, bool& verified) = 0;
+    // The same for one signed part of a stored object, given the signature
+    // a window shows from its snapshot: false verified also when the stored
+    // part carries another signature.
+    virtual bool verify_object_part_signature(std::int64_t object_id,
+                                              const vellumcrest_object_signed_part& part,
+                                              const vellumcrest_digital_signature& shown, bool& verified) = 0;
 
     // --- key signing ---
     // The signed-in user's signature of kind 1 (plain) or 2 (transitive) on

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,13 @@ public:
     virtual int AccountRecoveryAgentWizard(QStringList& user_names, const vellumcrest_user_info& users,
                                            QString& target_name, QStringList& second_user_names,
                                            KeySignatures& signatures) = 0;
+    // One signature: its signer's names (the record the caller fetched by
+    // the signature's signer name), its date, the caller's note on what it
+    // covers, and "Verified" as the check answers when the dialog opens. A
+    // null parent stands for the main window.
+    virtual int ShowSignature(QWidget* parent, const QString& note, const vellumcrest_user& signer,
+                              const vellumcrest_digital_signature& signature,
+                              std::function<bool()> check) = 0;
 };
 
 } // namespace vc::shell

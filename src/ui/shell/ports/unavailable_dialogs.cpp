@@ -98,6 +98,12 @@ int UnavailableSecurityDialogs::AccountRecoveryAgentWizard(QStringList&, const v
     return ShowUnavailable(prompter_, parent_);
 }
 
+int UnavailableSecurityDialogs::ShowSignature(QWidget* parent, const QString&, const vellumcrest_user&,
+                                              const vellumcrest_digital_signature&, std::function<bool()>)
+{
+    return ShowUnavailable(prompter_, parent != nullptr ? parent : parent_);
+}
+
 int UnavailableAccountDialogs::Options(COptions&, const COfficeOptions&)
 {
     return ShowUnavailable(prompter_, parent_);

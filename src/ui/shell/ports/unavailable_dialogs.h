@@ -48,6 +48,8 @@ public:
                                          QStringList&, bool&) override;
     int AccountRecoveryAgentWizard(QStringList&, const vellumcrest_user_info&, QString&, QStringList&,
                                    KeySignatures&) override;
+    int ShowSignature(QWidget*, const QString&, const vellumcrest_user&, const vellumcrest_digital_signature&,
+                      std::function<bool()>) override;
 
 private:
     Prompter& prompter_;

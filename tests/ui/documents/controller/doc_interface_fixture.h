@@ -1,9 +1,11 @@
 #pragma once
 // The documents controller on the shell harness: the real central interface
 // and local folders over the harness's fakes (the secure deleter records
-// what it is given), and a scripted document dialogs port.
+// what it is given), a scripted document dialogs port, and the programs the
+// controller starts recorded.
 #include "../../shell/central/central_fixture.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/shell/process_recorder.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/create_wizard/create_wiz_info.h"
 #include "ui/documents/ports/document_pane_view.h"
@@ -286,7 +288,89 @@ public:
     std::vector<LockPrompt> lock_prompts;
     std::deque<int> lock_answers;
 
+    // The deletion prompts asked, and their answers in order (none left: a
+    // failure, answered as a closed prompt).
+    struct DeletePrompt
+    {
+        QString document_name;
+        bool several;
+        bool unshare;
+    };
+    int DeleteConfirm(const QString& document_name, bool several, bool lacks_manager_permission,
+                      QWidget* /*parent*/) override
+    {
+        delete_prompts.push_back({document_name, several, lacks_manager_permission});
+        return NextDeletionAnswer(document_name);
+    }
+    struct MarkHiddenPrompt
+    {
+        QString document_name;
+        bool several;
+    };
+    int MarkHiddenDocConfirm(const QString& document_name, bool several, CCentralInterface& /*central*/,
+                             QWidget* /*parent*/) override
+    {
+        mark_hidden_prompts.push_back({document_name, several});
+        return NextDeletionAnswer(document_name);
+    }
+    std::vector<DeletePrompt> delete_prompts;
+    std::vector<MarkHiddenPrompt> mark_hidden_prompts;
+    std::deque<int> deletion_answers;
+    // Export's save dialog and overwrite prompt, and the archive wizard:
+    // what they were asked, and the script's answers (none: a cancel).
+    struct SaveRequest
+    {
+        QString initial;
+        QString title;
+        QStringList extensions;
+    };
+    int SavePath(QString& path, const QString& title, const QStringList& extensions,
+                 QWidget* /*parent*/) override
+    {
+        save_requests.push_back({path, title, extensions});
+        path = saved_path;
+        return saved_path.isEmpty() ? vc::shell::kResultCancel : 1;
+    }
+    int ExportOverwriteConfirm(const QString& path, bool several, QWidget* /*parent*/) override
+    {
+        overwrite_prompts.push_back({path, several});
+        if (overwrite_answers.empty())
+            return vc::shell::kResultCancel;
+        const int answer = overwrite_answers.front();
+        overwrite_answers.pop_front();
+        return answer;
+    }
+    int ArchiveWizard(ArchiveRequest& request) override
+    {
+        archive_requests.push_back(request);
+        if (on_archive_wizard)
+            on_archive_wizard(request);
+        return archive_answer;
+    }
+    std::vector<SaveRequest> save_requests;
+    QString saved_path;
+    struct OverwritePrompt
+    {
+        QString path;
+        bool several;
+    };
+    std::vector<OverwritePrompt> overwrite_prompts;
+    std::deque<int> overwrite_answers;
+    std::vector<ArchiveRequest> archive_requests;
+    std::function<void(const ArchiveRequest&)> on_archive_wizard;
+    int archive_answer = vc::shell::kResultCancel;
+
 private:
+    int NextDeletionAnswer(const QString& document_name)
+    {
+        if (deletion_answers.empty()) {
+            ADD_FAILURE() << "unexpected deletion prompt for " << document_name.toStdString();
+            return kKilledResult;
+        }
+        const int answer = deletion_answers.front();
+        deletion_answers.pop_front();
+        return answer;
+    }
     int AskLockPrompt(const LockPrompt& prompt)
     {
         lock_prompts.push_back(prompt);
@@ -298,6 +382,25 @@ private:
         lock_answers.pop_front();
         return answer;
     }
+
+public:
+    // The detection of new work files: what it showed, and the script's
+    // answer (none: Cancel).
+    struct DetectPrompt
+    {
+        QStringList paths;
+        QStringList names;
+        QStringList folders;
+        bool allow_ignore;
+    };
+    int DetectNewFiles(const QStringList& paths, const QStringList& names, const QStringList& folders,
+                       bool allow_ignore, std::vector<int>& chosen, QWidget* /*parent*/) override
+    {
+        detect_prompts.push_back({paths, names, folders, allow_ignore});
+        return detect_new_files ? detect_new_files(chosen) : vc::shell::kResultCancel;
+    }
+    std::vector<DetectPrompt> detect_prompts;
+    std::function<int(std::vector<int>& chosen)> detect_new_files;
 };
 
 // Answers as the test scripts it; without a script as a check killed by
@@ -382,10 +485,12 @@ public:
     // The filter tree the controller writes; none unless a test gives one.
     vc::shell::CHostTreeView* filter_tree = nullptr;
     int unread_indicator_updates = 0;
+    // The programs the controller started.
+    ProcessRecorder processes;
     CDocInterface doc{{harness.engine, *central, harness.frame, folders, harness.prompter, harness.waits,
                        harness.clock, harness.launcher, dialogs, checker, [this] { return &folder_tree; },
                        [this]() -> DocumentPaneView* { return &pane; }, [this] { return filter_tree; },
-                       nullptr, [this] { ++unread_indicator_updates; }}};
+                       nullptr, [this] { ++unread_indicator_updates; }, processes}};
 };
 
 } // namespace vc::test

@@ -21,8 +21,6 @@ using work_with_fixture::WorkWithFixture;
 using work_with_fixture::WriteBytes;
 using work_with_fixture::WrittenContent;
 
-const QString kUnavailableText = QStringLiteral("This command is not available in this version.");
-
 class ViewEditFixture : public WorkWithFixture
 {
 public:
@@ -719,9 +717,12 @@ TEST(UnsafeFileTypes, EachAnswerDoesWhatItSays)
              EXPECT_EQ(f.Offered(), std::vector<QString>{f.WorkingName(data_file.toStdString())});
          }},
         {"Export: runs instead", kIdExport,
-         [](F& f) {
+         [&data_file](F& f) {
              ExpectNothingOpened(f);
-             EXPECT_EQ(f.PromptTexts(), std::vector<QString>{kUnavailableText});
+             EXPECT_TRUE(f.PromptTexts().empty());
+             ASSERT_EQ(f.dialogs.save_requests.size(), 1u);
+             EXPECT_EQ(f.dialogs.save_requests[0].initial, data_file);
+             EXPECT_EQ(f.dialogs.save_requests[0].extensions, (QStringList{"xyz", "*"}));
          }},
         {"Cancel: nothing", kPromptCancel, ExpectNothingOpened},
     };
@@ -731,9 +732,11 @@ TEST(UnsafeFileTypes, EachAnswerDoesWhatItSays)
         ASSERT_TRUE(f.Begin());
         f.Know(1, {.name = data_file.toStdString()});
         f.dialogs.untrusted_answer = c.answer;
-        // Export is not available yet; the desktop here has no chooser.
-        if (c.answer == kIdExport || c.answer == kIdOpenWith)
+        // The desktop here has no chooser; the export warning is turned off.
+        if (c.answer == kIdOpenWith)
             f.harness.prompter.Answer(PromptAnswer::Ok);
+        if (c.answer == kIdExport)
+            f.harness.frame.options.SetShowWarning(WarningShowFlag::Export, false);
 
         f.doc.ViewDocument(1, false, false);
 

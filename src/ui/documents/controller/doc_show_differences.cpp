@@ -1,0 +1,98 @@
+// Showing the differences of two files in the user's comparison program.
+//
+// On this system there is no word processor to drive and no script host, so
+// every comparable type goes to the one program the user configured, with the
+// original and the changed file as two arguments of their own (no script, no
+// shell: the paths carry other users' document names). Without a configured
+// program nothing can be compared.
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/utilities/vellumcrest_utilities_files.h"
+#include "ui/components/profile/profile.h"
+#include "ui/components/shell/process_launcher.h"
+#include "ui/documents/controller/doc_interface.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Word-processor and web documents, then source-code and configuration files.
+constexpr std::array<const char*, 17> kComparableExtensions{"doc", "txt",  "rtf",  "htm",    "html",   "wps",
+                                                            "cpp", "c",    "h",    "rc",     "vcproj", "cs",
+                                                            "asp", "aspx", "asax", "config", "sql"};
+
+const char* const kCompareDifferentTypes = "Two files of different types cannot be compared.";
+const char* const kCompareFileMissing =
+    "At least one of the files you are attempting to compare does not exist.";
+const char* const kCompareNotComparable = "This is not a document type that can be compared.";
+const char* const kCompareUnableToRun =
+    "Unable to run script.\n\nThis may also be caused by the script itself being "
+    "incorrect or the script type not being supported on this machine.";
+
+// The text after the last '.' of the file's name, ASCII letters lower-cased;
+// empty without one.
+QString CompareExtensionOf(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString extension = dot < 0 ? QString() : name.mid(dot + 1);
+    for (QChar& c : extension)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() - 'A' + 'a');
+    return extension;
+}
+
+bool IsCompareExtension(const QString& extension)
+{
+    return std::any_of(kComparableExtensions.begin(), kComparableExtensions.end(),
+                       [&](const char* known) { return extension == QLatin1String(known); });
+}
+
+QString ConfiguredCompareProgram()
+{
+    return Profile()
+        .GetProfileString(QStringLiteral("Main Window Settings"),
+                          QStringLiteral("Compare Command Executable"))
+        .trimmed();
+}
+
+bool CompareFileExists(const QString& path)
+{
+    return !path.isEmpty() && FileExists(path.toStdString());
+}
+
+} // namespace
+
+bool CDocInterface::ShowDifferences(const QString& original, const QString& changed,
+                                    const QString& /*output*/)
+{
+    if (IsLockedOut())
+        return false;
+    const QString extension = CompareExtensionOf(original);
+    if (extension != CompareExtensionOf(changed)) {
+        Ask(QString::fromLatin1(kCompareDifferentTypes), PromptIcon::Warning, PromptButtons::Ok);
+        return false;
+    }
+    if (!CompareFileExists(original) || !CompareFileExists(changed)) {
+        Ask(QString::fromLatin1(kCompareFileMissing), PromptIcon::Warning, PromptButtons::Ok);
+        return false;
+    }
+    const QString program = IsCompareExtension(extension) ? ConfiguredCompareProgram() : QString();
+    if (program.isEmpty()) {
+        Ask(QString::fromLatin1(kCompareNotComparable), PromptIcon::Warning, PromptButtons::Ok);
+        return false;
+    }
+    // Full paths: a name that starts with '-' is never taken for an option.
+    const QStringList arguments{QFileInfo(original).absoluteFilePath(),
+                                QFileInfo(changed).absoluteFilePath()};
+    QString reason;
+    if (ports_.process_launcher.StartDetached(program, arguments, &reason))
+        return true;
+    LogMessage("CDocInterface::ShowDifferences - LaunchNativeApp returned false");
+    if (!reason.isEmpty())
+        LogMessageFormat("CDocInterface::ShowDifferences - %s", reason.toUtf8().constData());
+    Ask(QString::fromLatin1(kCompareUnableToRun), PromptIcon::Warning, PromptButtons::Ok);
+    return false;
+}

@@ -1,0 +1,160 @@
+#include "ui/documents/search/doc_search_worker.h"
+
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/storage/streams/vellumcrest_data_streams_search.h"
+#include "ui/documents/model/document_metadata.h"
+#include "ui/documents/model/document_version_metadata.h"
+#include "ui/documents/private_data/private_data_of.h"
+#include "ui/documents/search/doc_search_text.h"
+#include "ui/shell/ports/engine_port.h"
+
+#include <memory>
+
+namespace vc::documents::search {
+namespace {
+
+constexpr std::uint32_t kDocumentKind = 1;
+constexpr const char* kFunction = "doc_search_thread";
+
+void LogUnreadable(const vellumcrest_object_info& info, const char* part)
+{
+    LogMessageFormat("%s: document %llu skipped, its %s did not read", kFunction,
+                     static_cast<unsigned long long>(info.object_id), part);
+}
+
+} // namespace
+
+DocSearchWorker::DocSearchWorker(vc::shell::EnginePort& engine, const DocSearchCriteria& criteria,
+                                 const std::string& current_user)
+    : engine_(engine), prepared_(criteria, current_user), fetch_mask_(DocSearchFetchMask(criteria))
+{}
+
+void DocSearchWorker::Run(const std::atomic<bool>& stop, DocSearchProgress& progress,
+                          DocSearchResults& results)
+{
+    results = DocSearchResults{};
+    std::vector<std::int64_t> ids;
+    if (!engine_.get_object_ids(kDocumentKind, ids))
+        ids.clear();
+    const std::size_t count = ids.size();
+    std::size_t examined = 0;
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+        if (stop.load()) {
+            results.skipped_by_stop = count - examined;
+            break;
+        }
+        progress.ExaminingDocument(examined, count);
+        progress.MatchesSoFar(results.found_ids.size());
+        ++examined;
+        if (Matches(*id, stop, results))
+            results.found_ids.push_back(*id);
+    }
+}
+
+bool DocSearchWorker::Matches(std::int64_t id, const std::atomic<bool>& stop, DocSearchResults& results)
+{
+    using Info = vellumcrest_object_info;
+    Info info;
+    if (!engine_.get_object_info(id, fetch_mask_, info))
+        return false;
+    // The engine leaves out what did not decrypt; a part asked for and
+    // missing is another user's damage, not ours.
+    if (!info.has(Info::kHeaderObject) || info.header_object == nullptr) {
+        LogUnreadable(info, "header");
+        return false;
+    }
+    if ((fetch_mask_ & Info::kMetadataObject) != 0 &&
+        (!info.has(Info::kMetadataObject) || info.metadata_object == nullptr)) {
+        LogUnreadable(info, "metadata");
+        return false;
+    }
+    if ((fetch_mask_ & Info::kPrivateData) != 0 && !info.has(Info::kPrivateData)) {
+        LogUnreadable(info, "private data");
+        return false;
+    }
+    const VellumcrestDocument& header = private_data::HeaderOf(info);
+    const VellumcrestDocumentPrivateData& private_data = private_data::PrivateDataOf(info);
+
+    if (!PassesDeleted(prepared_, private_data) || !PassesDate(prepared_, info) ||
+        !PassesStatus(prepared_, header) || !PassesUser(prepared_, info) || !PassesSize(prepared_, info))
+        return false;
+    if (!prepared_.criteria.text_filter)
+        return true;
+    std::vector<std::string> terms = prepared_.terms;
+    SearchFields(info, terms);
+    if (!terms.empty() && prepared_.criteria.in_content)
+        SearchContent(info, stop, terms, results);
+    return terms.empty();
+}
+
+void DocSearchWorker::SearchFields(const vellumcrest_object_info& info, std::vector<std::string>& terms) const
+{
+    const DocSearchCriteria& criteria = prepared_.criteria;
+    const bool exact = criteria.case_sensitive;
+    const VellumcrestDocument& header = private_data::HeaderOf(info);
+    if (criteria.in_name)
+        RemoveFoundTerms(header.GetDocumentName(), exact, terms);
+    if (criteria.in_folder)
+        for (const std::string& folder : header.GetPathFolders())
+            RemoveFoundTerms(folder, exact, terms);
+    if (criteria.in_description)
+        RemoveFoundTerms(header.GetDescription(), exact, terms);
+    if (criteria.in_flags)
+        RemoveFoundTerms(private_data::PrivateDataOf(info).FlagText.view(), exact, terms);
+    const auto* metadata = dynamic_cast<const VellumcrestDocumentMetadata*>(info.metadata_object.get());
+    if (criteria.in_notes && metadata != nullptr)
+        for (int i = 0; i < metadata->GetNoteCount(); ++i)
+            if (const CNote* note = metadata->GetNote(i)) {
+                RemoveFoundTerms(note->Text.view(), exact, terms);
+                RemoveFoundTerms(note->Subject.view(), exact, terms);
+                RemoveFoundTerms(note->Author.view(), exact, terms);
+            }
+    if (criteria.in_tasks && metadata != nullptr)
+        for (int i = 0; i < metadata->GetTaskCount(); ++i)
+            if (const CTask* task = metadata->GetTask(i)) {
+                RemoveFoundTerms(task->Details.view(), exact, terms);
+                RemoveFoundTerms(task->Description.view(), exact, terms);
+                RemoveFoundTerms(task->AssignedBy.view(), exact, terms);
+                for (const WipedText& recipient : task->Recipients)
+                    RemoveFoundTerms(recipient.view(), exact, terms);
+            }
+    if (criteria.in_version_descriptions && info.has(vellumcrest_object_info::kVersions))
+        for (int i = 0; i < info.versions.GetSize(); ++i) {
+            // A version whose metadata did not decrypt has no description to search.
+            const auto* version = dynamic_cast<const VellumcrestDocumentVersionMetadata*>(
+                info.versions[i]->metadata_object.get());
+            if (version != nullptr)
+                RemoveFoundTerms(version->Description.view(), exact, terms);
+        }
+}
+
+void DocSearchWorker::SearchContent(const vellumcrest_object_info& info, const std::atomic<bool>& stop,
+                                    std::vector<std::string>& terms, DocSearchResults& results)
+{
+    // Content on its way in or out is not searched, nor counted as skipped.
+    if (info.is_synchronizing || info.is_uploading || info.last_complete_version_id == 0)
+        return;
+    const bool exact = prepared_.criteria.case_sensitive;
+    auto found = std::make_unique<bool[]>(terms.size());
+    auto outputs = std::make_unique<OutputStreamArray>();
+    for (std::size_t i = 0; i < terms.size(); ++i)
+        outputs->push_back(std::make_unique<SearchOutputStream>(
+            static_cast<std::uint32_t>(terms[i].size()),
+            reinterpret_cast<const std::uint8_t*>(terms[i].data()), exact, &found[i]));
+    bool not_downloaded = false;
+    // The engine takes the streams over and ends them before it answers.
+    const bool rebuilt = engine_.reconstruct_version(
+        static_cast<std::int64_t>(info.object_id), info.last_complete_version_id, false, std::move(outputs),
+        content_progress_, content_progress_data_, &stop, not_downloaded);
+    if (!rebuilt) {
+        if (not_downloaded)
+            ++results.skipped_not_downloaded;
+        return;
+    }
+    for (std::size_t i = terms.size(); i > 0; --i)
+        if (found[i - 1])
+            terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(i - 1));
+}
+
+} // namespace vc::documents::search

@@ -1,0 +1,81 @@
+#pragma once
+// The document search over every document of the local database, run on
+// the search dialog's worker thread: each document's information is fetched
+// with only the parts the criteria need, the cheap criteria come first, and
+// the content, which needs a rebuild of the newest complete version, is
+// searched last and only for the terms the other fields did not find, all
+// of them in one pass.
+//
+// Documents whose parts came from another user and did not decrypt (the
+// engine leaves them out) do not match and are logged by id; a version
+// without its metadata only lacks its description.
+#include "engine/protocol/client/vellumcrest_client_callbacks.h"
+#include "ui/documents/search/doc_search_filters.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class vellumcrest_object_info;
+
+namespace vc::shell {
+class EnginePort;
+}
+
+namespace vc::documents::search {
+
+// What the worker reports as it goes (on the worker's thread).
+class DocSearchProgress
+{
+public:
+    virtual ~DocSearchProgress() = default;
+    // Before the document: the number examined so far, and of all.
+    virtual void ExaminingDocument(std::size_t examined, std::size_t count) = 0;
+    virtual void MatchesSoFar(std::size_t matches) = 0;
+};
+
+struct DocSearchResults
+{
+    // In the order found.
+    std::vector<std::int64_t> found_ids;
+    // Documents not examined because the search was stopped.
+    std::uint64_t skipped_by_stop = 0;
+    // Documents whose content was to be searched but is not stored here.
+    std::uint64_t skipped_not_downloaded = 0;
+};
+
+class DocSearchWorker
+{
+public:
+    // Made on the user-interface thread: the criteria's texts are read here.
+    // The engine and the criteria outlive the worker.
+    DocSearchWorker(vc::shell::EnginePort& engine, const DocSearchCriteria& criteria,
+                    const std::string& current_user);
+
+    // The rebuild's progress goes to the callback with the data; both may be
+    // null. The stop flag is polled between documents and by the rebuild.
+    void SetContentProgress(vellumcrest_notification_callback callback, std::uintptr_t data)
+    {
+        content_progress_ = callback;
+        content_progress_data_ = data;
+    }
+
+    void Run(const std::atomic<bool>& stop, DocSearchProgress& progress, DocSearchResults& results);
+
+private:
+    bool Matches(std::int64_t id, const std::atomic<bool>& stop, DocSearchResults& results);
+    // The text fields before the content; removes the terms found.
+    void SearchFields(const vellumcrest_object_info& info, std::vector<std::string>& terms) const;
+    // Removes the terms found in the newest complete version's content.
+    void SearchContent(const vellumcrest_object_info& info, const std::atomic<bool>& stop,
+                       std::vector<std::string>& terms, DocSearchResults& results);
+
+    vc::shell::EnginePort& engine_;
+    const PreparedCriteria prepared_;
+    const std::uint32_t fetch_mask_;
+    vellumcrest_notification_callback content_progress_ = nullptr;
+    std::uintptr_t content_progress_data_ = 0;
+};
+
+} // namespace vc::documents::search

@@ -1,0 +1,95 @@
+#include "ui/messages/mail/app_octet_stream.h"
+
+#include "ui/messages/mail/base64.h"
+#include "ui/messages/mail/header_text.h"
+
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+
+namespace vc::mail {
+
+namespace {
+
+// Blocks read at once; a whole number of lines.
+constexpr std::size_t kReadLines = 1024;
+
+struct FileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::string FileNameOf(const std::string& path)
+{
+    return WithoutLineBreaks(std::filesystem::path(path).filename().string());
+}
+
+std::string QuotedParameter(const std::string& text)
+{
+    std::string quoted;
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted;
+}
+
+} // namespace
+
+std::string CAppOctetStream::MakePartHeader(const std::string& content,
+                                            const std::string& /*parameters*/) const
+{
+    const std::string name = FileNameOf(content);
+    return "Content-Type: " + GetMimeType() + "; file=" + name +
+           "\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" +
+           QuotedParameter(name) + "\"\r\n\r\n";
+}
+
+void CAppOctetStream::EncodeFile(std::FILE* file, std::string& body) const
+{
+    constexpr std::size_t kLineText = 72 + 2;
+    struct stat status
+    {
+    };
+    if (::fstat(::fileno(file), &status) == 0 && status.st_size > 0)
+        body.reserve(body.size() + static_cast<std::size_t>(status.st_size) / kBytesPerLine * kLineText + 80);
+    std::vector<std::uint8_t> block(kBytesPerLine * kReadLines);
+    for (;;) {
+        const std::size_t read = std::fread(block.data(), 1, block.size(), file);
+        if (read < block.size() && std::ferror(file) != 0)
+            break;
+        const bool last = read < block.size();
+        const std::size_t lines = read / kBytesPerLine;
+        const std::size_t rest = read % kBytesPerLine;
+        const std::size_t start = body.size();
+        body.resize(start + lines * kLineText + (last ? CBase64::EncodedLength(rest) + 2 : 0));
+        char* out = body.data() + start;
+        for (std::size_t line = 0; line < lines; ++line) {
+            out = CBase64::EncodeTo(block.data() + line * kBytesPerLine, kBytesPerLine, out);
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        if (last) {
+            out = CBase64::EncodeTo(block.data() + lines * kBytesPerLine, rest, out);
+            *out++ = '\r';
+            *out++ = '\n';
+            break;
+        }
+    }
+    body += "\r\n";
+}
+
+bool CAppOctetStream::WritePart(const std::string& content, const std::string& parameters,
+                                std::string& body) const
+{
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(content.c_str(), "rbe"));
+    if (!file)
+        return false;
+    body += MakePartHeader(content, parameters);
+    EncodeFile(file.get(), body);
+    return true;
+}
+
+} // namespace vc::mail

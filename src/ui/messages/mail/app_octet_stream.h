@@ -1,0 +1,30 @@
+#pragma once
+// An attached file as a Base64 part: 54 bytes of the file per 72-character
+// line. The file's name (without its folder) names the part; line breaks
+// and quotes in it cannot escape the header lines it stands in.
+#include "ui/messages/mail/mime_content_agent.h"
+
+#include <cstdio>
+
+namespace vc::mail {
+
+class CAppOctetStream final : public CMIMEContentAgent
+{
+public:
+    static constexpr std::size_t kBytesPerLine = 54;
+
+    explicit CAppOctetStream(int content_type) : CMIMEContentAgent(content_type) {}
+
+    // `content` is the path of the file; false when it cannot be opened.
+    bool WritePart(const std::string& content, const std::string& parameters,
+                   std::string& body) const override;
+    std::string GetMimeType() const override { return "application/octet-stream"; }
+    std::string MakePartHeader(const std::string& content, const std::string& parameters) const override;
+
+    // Every 54-byte block as a line, then the last, shorter block's line
+    // (empty when the length is a multiple of 54), then an empty line. A read
+    // error ends the lines early; the empty line still follows.
+    void EncodeFile(std::FILE* file, std::string& body) const;
+};
+
+} // namespace vc::mail

@@ -1,0 +1,25 @@
+#pragma once
+// How the program sends one message by SMTP: connect (a failed connect
+// shows as "Must be connected" from the send), send, then QUIT whatever
+// happened. The whole sequence blocks; the program runs it off the
+// user-interface thread.
+#include "ui/messages/mail/smtp.h"
+
+#include <string>
+
+namespace vc::mail {
+
+constexpr int kSmtpPort = 25;
+
+struct SmtpSendResult
+{
+    bool sent = false;
+    std::string error_text; // the client's last error text when not sent
+};
+
+SmtpSendResult SendThroughSmtp(CSMTP& client, CMailMessage& message);
+
+// The text the user is shown when a send failed.
+std::string SmtpFailureMessage(const std::string& error_text);
+
+} // namespace vc::mail

@@ -1,0 +1,104 @@
+#include "ui/messages/mail/tcp_smtp_channel.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+namespace vc::mail {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits until the socket is ready for `events` or the deadline passes.
+bool WaitFor(int fd, short events, Clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() < 0)
+            return false;
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
+        if (ready > 0)
+            return true;
+        if (ready == 0 && Clock::now() >= deadline)
+            return false;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+bool IsValidHostNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+} // namespace
+
+ChannelOpen TcpSmtpChannel::Open(const std::string& host, int port, std::chrono::milliseconds limit)
+{
+    socket_.close();
+    const Clock::time_point deadline = Clock::now() + limit;
+    int error = 0;
+    socket_ = vc::platform::TcpSocket::create(error);
+    if (!socket_.valid())
+        return ChannelOpen::socket_failed;
+    std::uint32_t address = 0;
+    if (port <= 0 || port > 65535 || vc::platform::resolve_ipv4(host, address) != 0 ||
+        socket_.start_connect({address, static_cast<std::uint16_t>(port)}) != 0 ||
+        !WaitFor(socket_.fd(), POLLOUT, deadline) || socket_.connect_result() != 0) {
+        socket_.close();
+        return ChannelOpen::connect_failed;
+    }
+    return ChannelOpen::opened;
+}
+
+bool TcpSmtpChannel::Send(std::string_view bytes, std::chrono::milliseconds limit)
+{
+    if (!socket_.valid())
+        return false;
+    const Clock::time_point deadline = Clock::now() + limit;
+    while (!bytes.empty()) {
+        const vc::platform::IoResult result = socket_.send(bytes.data(), bytes.size());
+        if (result.kind == vc::platform::IoResult::Kind::transferred)
+            bytes.remove_prefix(result.count);
+        else if (result.kind != vc::platform::IoResult::Kind::would_block ||
+                 !WaitFor(socket_.fd(), POLLOUT, deadline))
+            return false;
+    }
+    return true;
+}
+
+bool TcpSmtpChannel::Receive(std::string& bytes, std::chrono::milliseconds limit)
+{
+    if (!socket_.valid())
+        return false;
+    const Clock::time_point deadline = Clock::now() + limit;
+    char buffer[4096];
+    for (;;) {
+        const vc::platform::IoResult result = socket_.receive(buffer, sizeof buffer);
+        if (result.kind == vc::platform::IoResult::Kind::transferred && result.count > 0) {
+            bytes.append(buffer, result.count);
+            return true;
+        }
+        if (result.kind != vc::platform::IoResult::Kind::would_block ||
+            !WaitFor(socket_.fd(), POLLIN, deadline))
+            return false;
+    }
+}
+
+std::string TcpSmtpChannel::LocalHostName() const
+{
+    // HELO takes at most an 80-byte name, and only a name that cannot
+    // change the command line.
+    char name[81] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return "localhost";
+    const std::string text(name);
+    for (const char c : text)
+        if (!IsValidHostNameCharacter(c))
+            return "localhost";
+    return text;
+}
+
+} // namespace vc::mail

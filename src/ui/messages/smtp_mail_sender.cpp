@@ -1,0 +1,52 @@
+#include "ui/messages/smtp_mail_sender.h"
+
+#include "ui/messages/mail/mime_message.h"
+#include "ui/messages/mail/tcp_smtp_channel.h"
+
+#include <QEventLoop>
+#include <QMetaObject>
+
+#include <memory>
+#include <thread>
+
+namespace vc::messages {
+
+SmtpMailSender::SmtpMailSender(std::function<std::string()> server, int port,
+                               const vc::mail::SmtpTimeouts& timeouts, WaitIndicator& indicator)
+    : server_(std::move(server)), port_(port), timeouts_(timeouts), indicator_(indicator)
+{}
+
+bool SmtpMailSender::IsAvailable() const
+{
+    return !server_().empty();
+}
+
+vc::Status SmtpMailSender::Send(const vc::shell::MailMessage& message)
+{
+    auto mail = std::make_unique<vc::mail::CMIMEMessage>();
+    mail->SetSender(message.from_address.toStdString(), message.from_name.toStdString());
+    mail->AddRecipient(message.to_address.toStdString(), message.to_name.toStdString());
+    mail->SetSubject(message.subject.toStdString());
+    mail->SetBody(message.body.toStdString());
+    vc::mail::CSMTP client(server_(), port_, std::make_unique<vc::mail::TcpSmtpChannel>(), timeouts_);
+
+    vc::mail::SmtpSendResult result;
+    {
+        const WaitCursor wait(indicator_);
+        QEventLoop loop;
+        std::thread sender([&] {
+            result = vc::mail::SendThroughSmtp(client, *mail);
+            QMetaObject::invokeMethod(
+                &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        });
+        loop.exec();
+        sender.join();
+    }
+    if (result.sent)
+        return vc::Status::ok();
+    // The log gets one line; the caller shows the whole text.
+    (void)vc::refuse("SmtpMailSender::Send", result.error_text);
+    return vc::Status::refused(vc::mail::SmtpFailureMessage(result.error_text));
+}
+
+} // namespace vc::messages

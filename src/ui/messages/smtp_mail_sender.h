@@ -1,0 +1,38 @@
+#pragma once
+// The program's mail through its own SMTP client. The dialogue blocks, so
+// it runs on a thread of its own while the user-interface thread waits in a
+// local event loop under the wait cursor: the windows keep painting while a
+// slow server answers. Plain SMTP protects nothing it carries, so callers
+// give it no secrets.
+#include "ui/components/ports/wait_cursor.h"
+#include "ui/messages/mail/smtp_send.h"
+#include "ui/messages/mail/smtp_timeouts.h"
+#include "ui/shell/ports/mail_sender.h"
+
+#include <functional>
+#include <string>
+
+namespace vc::messages {
+
+class SmtpMailSender final : public vc::shell::MailSender
+{
+public:
+    // `server` names the server when a mail is sent (the "SMTP Server" option).
+    explicit SmtpMailSender(std::function<std::string()> server, int port = vc::mail::kSmtpPort,
+                            const vc::mail::SmtpTimeouts& timeouts = {},
+                            WaitIndicator& indicator = DefaultWaitIndicator());
+
+    // A server is named.
+    bool IsAvailable() const override;
+    bool ProtectsContent() const override { return false; }
+    // A refusal's reason is the text the user is shown.
+    vc::Status Send(const vc::shell::MailMessage& message) override;
+
+private:
+    std::function<std::string()> server_;
+    int port_;
+    vc::mail::SmtpTimeouts timeouts_;
+    WaitIndicator& indicator_;
+};
+
+} // namespace vc::messages

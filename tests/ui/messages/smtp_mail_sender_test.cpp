@@ -1,0 +1,88 @@
+// The program's SMTP mail sender: the mail reaches the server while the
+// user-interface thread keeps handling events under the wait cursor, and a
+// failure comes back as the text the user is shown.
+#include "ui/messages/mail/scripted_smtp_server.h"
+#include "ui/messages/smtp_mail_sender.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vc::messages::SmtpMailSender;
+
+class CountingWaitIndicator final : public WaitIndicator
+{
+public:
+    void BeginWait() override { ++begun; }
+    void EndWait() override { ++ended; }
+    int begun = 0;
+    int ended = 0;
+};
+
+vc::mail::SmtpTimeouts SenderTestTimeouts()
+{
+    vc::mail::SmtpTimeouts timeouts;
+    const std::chrono::milliseconds limit = std::chrono::seconds(30);
+    timeouts.connect = timeouts.greeting = timeouts.command = timeouts.mail = limit;
+    timeouts.recipient = timeouts.data_command = timeouts.data_block = timeouts.data_end = limit;
+    return timeouts;
+}
+
+vc::shell::MailMessage SenderTestMessage()
+{
+    vc::shell::MailMessage message;
+    message.from_name = QStringLiteral("Alice");
+    message.from_address = QStringLiteral("alice@example.org");
+    message.to_name = QStringLiteral("Bob");
+    message.to_address = QStringLiteral("bob@example.org");
+    message.subject = QStringLiteral("Welcome");
+    message.body = QStringLiteral("Your account is ready.");
+    return message;
+}
+
+TEST(SmtpMailSender, SendsOffTheInterfaceThreadWhileEventsKeepFlowing)
+{
+    vc::mail::test::ScriptedSmtpServer server({});
+    CountingWaitIndicator indicator;
+    SmtpMailSender sender([] { return std::string("127.0.0.1"); }, server.port(), SenderTestTimeouts(),
+                          indicator);
+    EXPECT_TRUE(sender.IsAvailable());
+    EXPECT_FALSE(sender.ProtectsContent());
+
+    bool event_handled = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { event_handled = true; }, Qt::QueuedConnection);
+    const vc::Status sent = sender.Send(SenderTestMessage());
+    EXPECT_TRUE(sent.is_ok()) << sent.reason();
+    EXPECT_TRUE(event_handled);
+    EXPECT_EQ(indicator.begun, 1);
+    EXPECT_EQ(indicator.ended, 1);
+    const std::vector<std::string> commands = server.Commands();
+    ASSERT_EQ(commands.size(), 5u);
+    EXPECT_EQ(commands[2], "RCPT TO: <bob@example.org>");
+    EXPECT_NE(server.Data().find("Subject: Welcome\r\n"), std::string::npos);
+}
+
+TEST(SmtpMailSender, AFailureIsTheTextTheUserIsShown)
+{
+    std::uint16_t closed_port = 0;
+    {
+        const vc::platform::TcpListener listener;
+        closed_port = listener.port();
+    }
+    CountingWaitIndicator indicator;
+    SmtpMailSender sender([] { return std::string("127.0.0.1"); }, closed_port, SenderTestTimeouts(),
+                          indicator);
+    const vc::Status sent = sender.Send(SenderTestMessage());
+    EXPECT_FALSE(sent.is_ok());
+    EXPECT_EQ(sent.reason(), "There was an error sending the email.\n\nError:\nMust be connected");
+    EXPECT_EQ(indicator.ended, 1);
+
+    const SmtpMailSender unnamed([] { return std::string(); });
+    EXPECT_FALSE(unnamed.IsAvailable());
+}
+
+} // namespace
