@@ -210,6 +210,14 @@ int MainFrameWiring::NamingSessionDialogs::RunConnectDialog(shell::connection_pa
     return answer;
 }
 
+vc::messages::MailTransportOptions MainFrameWiring::MailOptions()
+{
+    if (!data_.HasUserData())
+        return {};
+    const COptions::LocalItems& local = data_.GetUserOptions().Local();
+    return {local.email_transport, local.smtp_server};
+}
+
 shell::CentralInterfacePorts MainFrameWiring::CentralPorts()
 {
     return {engine_,
