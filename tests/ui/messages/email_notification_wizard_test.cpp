@@ -295,6 +295,7 @@ TEST(EmailNotificationWizard, FinishKeepsThePageOnABlankSubjectOrWithoutAMailPro
     }
     {
         NotificationRig rig({"Plan.txt"}, {"Projects"});
+        rig.UseTransport(0);
         rig.launcher.available = false;
         rig.prompter.Answer(PromptAnswer::Ok);
         const int result = rig.Run([&](EmailNotificationWizard& wizard) {
