@@ -7,6 +7,7 @@
 #include "ui/components/popups/popup_registry.h"
 #include "ui/components/session_ports/central_interface.h"
 #include "ui/documents/requests/email_notification_params.h"
+#include "ui/messages/email_notification/email_notification_message.h"
 #include "ui/messages/email_notification/email_notification_page_message.h"
 #include "ui/messages/email_notification/email_notification_page_recipients.h"
 #include "ui/messages/email_notification/email_notification_services.h"
@@ -137,6 +138,7 @@ TEST(EmailNotificationWizard, GeneratesSubjectAndBodyFromTheRecord)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NotificationRig rig(c.names, c.folders, c.kind);
+        rig.UseTransport(0);
         rig.Run([&](EmailNotificationWizard& wizard) {
             EXPECT_EQ(RowAddresses(*wizard.RecipientsPage()->List()),
                       (QStringList{"bob@example.org", "carol@example.org"}));
@@ -144,8 +146,16 @@ TEST(EmailNotificationWizard, GeneratesSubjectAndBodyFromTheRecord)
             ASSERT_EQ(wizard.GetActivePage(), wizard.MessagePage());
             EXPECT_TRUE(wizard.MessagePage()->Sensitive()->isChecked());
             EXPECT_EQ(wizard.MessagePage()->Subject()->text(), c.subject);
-            EXPECT_EQ(wizard.MessagePage()->Body()->toPlainText(), opening + c.body_tail);
+            // The field shows the lines apart by LF.
+            EXPECT_EQ(wizard.MessagePage()->Body()->toPlainText(),
+                      QString(opening + c.body_tail).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            wizard.PressFinish();
         });
+        // The mail's body is the generated text with CR LF line ends, trimmed.
+        ASSERT_EQ(rig.launcher.launched.size(), 1u);
+        EXPECT_EQ(rig.launcher.launched[0].body, QString(opening + c.body_tail).trimmed());
+        EXPECT_EQ(GenerateEmailNotificationText(c.kind, c.names, c.folders, true, rig.services.sender).body,
+                  opening + c.body_tail);
     }
 }
 

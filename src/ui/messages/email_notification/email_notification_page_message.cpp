@@ -88,7 +88,9 @@ void EmailNotificationPageMessage::OnSensitiveClicked()
 bool EmailNotificationPageMessage::OnWizardFinish()
 {
     const QString subject = subject_->text().trimmed();
-    const QString body = body_->toPlainText().trimmed();
+    // The edit field keeps lines apart by LF; the mail's lines end in CR LF.
+    QString body = body_->toPlainText().trimmed();
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
     if (subject.isEmpty()) {
         last_warning_ = {QStringLiteral("Invalid Subject"),
                          QStringLiteral("You must provide a subject for the message.")};
