@@ -13,7 +13,7 @@ void HandFatalReportToMailProgram(const std::string& mailto_link)
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (!program.isEmpty() && QProcess::startDetached(program, {QString::fromStdString(mailto_link)}))
         return;
-    LogMessage("ReportFatalError - no e-mail program took the report: " + mailto_link);
+    LogMessage("ReportFatalError - no e-mail program took the report; it stays in this log");
 }
 
 } // namespace vc::app
