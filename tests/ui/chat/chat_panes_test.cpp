@@ -287,6 +287,27 @@ TEST(ChatLogPane, APeersTextIsShownAsItIsAndNeverAsMarkup)
     }
 }
 
+TEST(ChatLogPane, ItsRtfIsTheControlsOwnWhateverTheLinesHold)
+{
+    const char* const texts[] = {
+        "plain",
+        "two\nlines",
+        "windows\r\nbreak and a lone\rreturn",
+        "",
+        "\n\nempty lines around\n",
+        "tab\there, line\xe2\x80\xa8separator, paragraph\xe2\x80\xa9separator",
+        "\xe2\x82\xac and \xf0\x9f\x98\x80 and {\\rtf1}",
+    };
+    PaneTestWindow window;
+    CLogPane pane;
+    pane.Initialize(ChatRecord(3, {"alice", "bob"}), &window);
+    for (const char* text : texts) {
+        pane.ShowMessage(VellumcrestChat("bob", text, VellumcrestChat::kMessage), kChatStart);
+        pane.AppendLine(QString::fromUtf8(text), true);
+        ASSERT_EQ(pane.GetRtfText(), pane.GetControlRtfText()) << text;
+    }
+}
+
 bool EndIsVisible(const CLogPane& pane)
 {
     QTextCursor end(pane.Control()->document());

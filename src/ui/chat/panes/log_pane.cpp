@@ -6,6 +6,8 @@
 #include "ui/chat/panes/chat_pane_window.h"
 #include "ui/chat/panes/chat_text_field.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/rtf/rtf_writer.h"
+#include "ui/documents/model/wiped_text.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
@@ -40,9 +42,15 @@ CLogPane::CLogPane(QWidget* parent) : QWidget(parent)
     control_->setLineWrapMode(QTextEdit::WidgetWidth);
     layout->addWidget(control_);
     setFocusPolicy(Qt::StrongFocus);
+    transcript_.default_font = control_->document()->defaultFont().family().toStdString();
 }
 
-CLogPane::~CLogPane() = default;
+CLogPane::~CLogPane()
+{
+    for (RtfParagraph& paragraph : transcript_.paragraphs)
+        for (RtfRun& run : paragraph.runs)
+            WipePlainText(run.text);
+}
 
 void CLogPane::Initialize(const ChatStateInfo& record, ChatPaneWindow* window)
 {
@@ -50,6 +58,7 @@ void CLogPane::Initialize(const ChatStateInfo& record, ChatPaneWindow* window)
         VC_FATAL("CLogPane::Initialize");
     window_ = window;
     control_->document()->setDefaultFont(font());
+    transcript_.default_font = control_->document()->defaultFont().family().toStdString();
     control_->setReadOnly(true);
     AppendLine(QStringLiteral("Creator: %1").arg(Utf8(record.Creator.view())), true);
     AppendLine(QStringLiteral("Trust Level: %1")
@@ -90,6 +99,7 @@ void CLogPane::AppendLine(const QString& text, bool system)
     // Plain text: a line of someone else's never turns into markup.
     cursor.insertText(text, characters);
     cursor.endEditBlock();
+    KeepParagraphs(text, system);
 
     if (user_selected) {
         control_->setTextCursor(selection);
@@ -139,7 +149,46 @@ void CLogPane::SetOrphans(const ChatOrphans& orphans)
     }
 }
 
+// The paragraphs the control made of the text, as the control gives them
+// back: the breaks that insertText turns into new blocks, and no run where a
+// paragraph has no text.
+void CLogPane::KeepParagraphs(const QString& text, bool system)
+{
+    RtfParagraph paragraph;
+    if (!system)
+        paragraph.format.left_indent = kMessageIndentTwips;
+    RtfCharacterFormat format;
+    if (system)
+        format.color = RtfColor{kSystemGrey, kSystemGrey, kSystemGrey};
+    const auto keep = [&](qsizetype from, qsizetype to) {
+        RtfParagraph kept = paragraph;
+        if (to > from)
+            kept.runs.push_back({text.mid(from, to - from).toStdString(), format});
+        transcript_.paragraphs.push_back(std::move(kept));
+    };
+    qsizetype start = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar character = text.at(at);
+        if (character == u'\r' && at + 1 < text.size() && text.at(at + 1) == u'\n') {
+            keep(start, at);
+            start = ++at + 1;
+            continue;
+        }
+        if (character == u'\n' || character == u'\r' || character == QChar::ParagraphSeparator ||
+            character == QChar(0xFDD0) || character == QChar(0xFDD1)) {
+            keep(start, at);
+            start = at + 1;
+        }
+    }
+    keep(start, text.size());
+}
+
 std::string CLogPane::GetRtfText() const
+{
+    return WriteRtf(transcript_);
+}
+
+std::string CLogPane::GetControlRtfText() const
 {
     return control_->GetRtfText();
 }

@@ -10,11 +10,17 @@
 // its end; while the user has text selected, the selection and the view are
 // given back after the append, so reading or copying is not disturbed.
 //
+// The pane keeps the transcript's paragraphs beside the control as it
+// appends them, so that its RTF is written at once, without reading a long
+// log back out of the control; the two always give the same RTF. Both hold
+// chat content: the pane's copy is zeroed when the pane goes.
+//
 // Lines from other users are put in as plain text: nothing in them is read as
 // markup, and links in the read-only control open only after the user agreed.
 #include "ui/chat/model/chat_orphan.h"
 #include "ui/chat/model/chat_state_info.h"
 #include "ui/chat/model/vellumcrest_chat.h"
+#include "ui/components/rtf/rtf_document.h"
 
 #include <QColor>
 #include <QWidget>
@@ -49,6 +55,8 @@ public:
     // other is our own mistake and fatal.
     void SetOrphans(const ChatOrphans& orphans);
     std::string GetRtfText() const;
+    // The control's own RTF, read back out of it (the same bytes).
+    std::string GetControlRtfText() const;
 
     ChatTextField* Control() const { return control_; }
 
@@ -58,5 +66,8 @@ protected:
 
 private:
     ChatPaneWindow* window_ = nullptr;
+    void KeepParagraphs(const QString& text, bool system);
+
     ChatTextField* control_ = nullptr;
+    RtfDocument transcript_;
 };
