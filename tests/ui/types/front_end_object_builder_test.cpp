@@ -12,14 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
 TEST(FrontEndObjectBuilder, EachRegisteredTagGivesAnObjectOfThatTag)
 {
-    const std::uint32_t registered[] = {0xFFFF,  0x10000, 0x10001, 0x10002, 0x10003, 0x10004,
-                                        0x10005, 0x10006, 0x10010, 0x10011, 0x10014, 0x10015,
+    const std::uint32_t registered[] = {0xFFFF,  0x10000, 0x10001, 0x10002, 0x10003, 0x10004, 0x10005,
+                                        0x10006, 0x10010, 0x10011, 0x10012, 0x10013, 0x10014, 0x10015,
                                         0x10016, 0x10017, 0x10018, 0x10019, 0x1001A};
     for (const std::uint32_t tag : registered) {
         EXPECT_TRUE(IsFrontEndClassRegistered(tag)) << std::hex << tag;
@@ -51,10 +54,21 @@ TEST(FrontEndObjectBuilder, TagsItCannotBuildAreRefusedWithTheirReason)
         {0xFFFE, "VellumcrestFrontEndObjectBuilder: unknown class tag 0xFFFE"},
         {0x1001B, "VellumcrestFrontEndObjectBuilder: unknown class tag 0x1001B"},
         {0, "VellumcrestFrontEndObjectBuilder: unknown class tag 0x0"},
-        {0x10013, "VellumcrestFrontEndObjectBuilder: class tag 0x10013 (CChatState) is not "
-                  "available in this program"},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> refused(std::begin(cases), std::end(cases));
+    // A tag of the table whose area has not landed yet, while there is one.
+    std::string not_available;
+    for (const front_end_class_tag_entry& entry : kFrontEndClassTags) {
+        if (IsFrontEndClassRegistered(entry.tag))
+            continue;
+        char tag_text[16];
+        std::snprintf(tag_text, sizeof tag_text, "0x%X", static_cast<unsigned>(entry.tag));
+        not_available = std::string("VellumcrestFrontEndObjectBuilder: class tag ") + tag_text + " (" +
+                        entry.class_name + ") is not available in this program";
+        refused.push_back({entry.tag, not_available.c_str()});
+        break;
+    }
+    for (const Case& c : refused) {
         EXPECT_FALSE(IsFrontEndClassRegistered(c.tag));
         vc::test::LogCapture log;
         try {

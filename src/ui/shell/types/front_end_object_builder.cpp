@@ -22,6 +22,10 @@
 #include "ui/backup/jobs/backup_job_run_report.h"
 #include "ui/backup/state/backup_state.h"
 
+// The chat area.
+#include "ui/chat/model/vellumcrest_chat.h"
+#include "ui/chat/state/chat_state.h"
+
 // The users area.
 #include "ui/users/export/export_share_group.h"
 #include "ui/users/export/export_share_groups.h"
@@ -82,6 +86,8 @@ void RegisterFrontEndClasses(FrontEndRegistry& registry)
     registry.Register<VellumcrestExportUsers>(front_end_area::users);
     registry.Register<VellumcrestExportShareGroup>(front_end_area::users);
     registry.Register<VellumcrestExportShareGroups>(front_end_area::users);
+    registry.Register<VellumcrestChat>(front_end_area::chat);
+    registry.Register<CChatState>(front_end_area::chat);
 }
 
 const FrontEndRegistry& Registry()
