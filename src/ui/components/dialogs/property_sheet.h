@@ -48,6 +48,9 @@ public:
     QTabWidget* GetTabControl() const { return tabs_; }
     void ShowHelpButton(bool show);
 
+    // From OnInitDialog on: the pages are prepared as they are activated.
+    bool IsOpened() const { return opened_; }
+
     void SetWizardMode();
     bool IsWizard() const { return wizard_; }
     void SetWizardButtons(std::uint32_t flags);
