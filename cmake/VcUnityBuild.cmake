@@ -237,7 +237,8 @@ set(VC_UNITY_ALONE
     tests/ui/components/shell/process_launcher_test.cpp
     tests/ui/components/shell/copy_file_no_follow_test.cpp
     tests/ui/documents/controller/compare_changes_test.cpp
-    tests/end_to_end/documents/compare_over_office_test.cpp)
+    tests/end_to_end/documents/compare_over_office_test.cpp
+    tests/ui/components/rtf/rtf_reader_test.cpp)
 
 # Every folder of the build below (and with) the given one.
 function(vc_build_folders out folder)
