@@ -21,9 +21,9 @@ namespace {
 
 TEST(FrontEndObjectBuilder, EachRegisteredTagGivesAnObjectOfThatTag)
 {
-    const std::uint32_t registered[] = {0xFFFF,  0x10000, 0x10001, 0x10002, 0x10003, 0x10004, 0x10005,
-                                        0x10006, 0x10010, 0x10011, 0x10012, 0x10013, 0x10014, 0x10015,
-                                        0x10016, 0x10017, 0x10018, 0x10019, 0x1001A};
+    const std::uint32_t registered[] = {0xFFFF,  0x10000, 0x10001, 0x10002, 0x10003, 0x10004, 0x10005, 0x10006,
+                                        0x10007, 0x10008, 0x10009, 0x1000A, 0x1000B, 0x10010, 0x10011, 0x10012,
+                                        0x10013, 0x10014, 0x10015, 0x10016, 0x10017, 0x10018, 0x10019, 0x1001A};
     for (const std::uint32_t tag : registered) {
         EXPECT_TRUE(IsFrontEndClassRegistered(tag)) << std::hex << tag;
         const auto object = VellumcrestFrontEndObjectBuilder(tag);
@@ -91,8 +91,8 @@ TEST(FrontEndObjectBuilder, AStreamOfAnUnbuildableTagIsRefusedAndTheProgramGoesO
     const Case cases[] = {
         {"ffff03", ""},
         {"feff03", "VellumcrestFrontEndObjectBuilder: unknown class tag 0xFFFE"},
-        {"878004",
-         "VellumcrestFrontEndObjectBuilder: class tag 0x10007 (VellumcrestMessage) is not available in "
+        {"928004",
+         "VellumcrestFrontEndObjectBuilder: class tag 0x10012 (VellumcrestChat) is not available in "
          "this program"},
     };
     COptions options;
