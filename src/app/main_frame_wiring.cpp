@@ -74,6 +74,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
 {
     InstallNotifier();
     document_dialogs_.SetCreateWizServices(&create_wiz_services_);
+    document_dialogs_.SetSecurityDialogs(&security_dialogs_);
     documents_.Attach(&doc_interface_);
     document_steps_.Attach(&doc_interface_);
     panes_.AttachDocumentsController(&doc_interface_);

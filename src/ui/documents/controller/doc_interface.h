@@ -517,10 +517,46 @@ public:
     // The extensions the unsafe-file prompt never offers to trust (compared
     // without case).
     static bool IsNeverTrustedExtension(const QString& extension);
-    // Commands View and Edit hand on to, until they run here: each tells the
-    // user it is not available and answers false.
-    // mode 1 tasks, 2 notes.
-    bool EditDocumentProperties(std::int64_t id, int mode, bool read_only);
+
+    // --- properties, notes, tasks, audit, moves ---
+    // The first selected row's document, 0 none.
+    std::int64_t FirstSelectedDocument() const;
+    // The Audit command on the document: the audit dialog, nothing queued.
+    void ShowAudit(std::int64_t id);
+    // Properties of the first selected document (proposed_name null), or the
+    // list's rename in place (the typed name). True when it queued actions.
+    bool EditBasicProperties(const QString* proposed_name);
+    // Properties (mode 0), Tasks (1) and Notes (2) of one document under the
+    // edit-lock cycle: a document not locked here is locked first and the
+    // step after the lock shows the dialog. keep_lock null (the commands)
+    // keeps the lock after the change; the step passes its flag. True when
+    // it queued actions. Fatal: OK from a read-only dialog.
+    bool EditDocumentProperties(std::int64_t id, int mode, const QString* proposed_name, bool read_only,
+                                bool* keep_lock);
+    // Mode 0, 1, 2 and the step types 41, 46, 45; any other value is fatal.
+    static int ConvertPropertiesModeToActionType(int mode);
+    static int ConvertActionTypeToPropertiesMode(int action_type);
+    // The dialogs' access level from a permission word another user set: all
+    // of 4095 Manager (2), all of 499 Author (1), anything else Reader (0).
+    static int PropertiesAccessLevel(std::uint32_t permissions);
+    // Move: the folder selected in the focused filter tree, or the selected rows.
+    bool MoveDocumentsCommand();
+    // Every document of the folder at old_path and below it, with new_path
+    // (empty: old_path) proposed as the destination. Fatal: an empty old path.
+    bool MoveFolderToFolder(const QStringList& new_path, const QStringList& old_path);
+    // Moves the documents into the destination (source given: a folder move,
+    // each document keeping its place below the source folder). The command
+    // passes no keep-lock flags; the step after the lock passes one per id
+    // (another count is fatal). True when it queued actions. A move ended by
+    // a name-and-folder conflict leaves the documents it locked locked.
+    bool MoveDocuments(const std::vector<std::int64_t>& ids, const std::vector<bool>* keep_lock_flags,
+                       const QStringList& destination, const QStringList* source);
+    // Shows the folder of the first selected document, its row selected.
+    bool JumpToFolder();
+    // Makes the folder's filter current (its tree item made when missing)
+    // and selects the listed documents' rows, the first one focused and
+    // scrolled into view.
+    void SelectDocumentsInFolder(const QStringList& folder, const std::vector<std::int64_t>& ids);
 
     // --- default folders, versions and share lists ---
     // The folders proposed for a new document made from the file, by the

@@ -10,7 +10,8 @@ class WaitIndicator;
 
 namespace vc::shell {
 class EnginePort;
-}
+class SecurityDialogs;
+} // namespace vc::shell
 
 class QtDocumentDialogs : public UnavailableDocumentDialogs
 {
@@ -44,10 +45,19 @@ public:
     }
     int DocSecurity(DocSecurityDlgParams& params) override;
 
+    // The property pages and the audit of a document. The audit shows
+    // signatures through the security dialogs, made after these dialogs.
+    int DocBasicInfo(DocPropertiesContext& context) override;
+    int DocTasks(DocPropertiesContext& context) override;
+    int DocNotes(DocPropertiesContext& context) override;
+    int ObjectAudit(ObjectAuditContext& context) override;
+    void SetSecurityDialogs(vc::shell::SecurityDialogs* security) { security_dialogs_ = security; }
+
 private:
     vc::shell::EnginePort& engine_;
     WaitIndicator& waits_;
     CreateWizServices* create_wiz_services_ = nullptr;
     VersionsDialog versions_dialog_;
     SecurityDialog security_dialog_;
+    vc::shell::SecurityDialogs* security_dialogs_ = nullptr;
 };
