@@ -4,6 +4,7 @@
 #include "ui/documents/create_wizard/create_wiz_dlg.h"
 #include "ui/documents/create_wizard/create_wiz_info.h"
 #include "ui/documents/sharing/doc_security_dlg.h"
+#include "ui/documents/versions/doc_versions_dlg.h"
 #include "ui/documents/versions/reconstruction_dialog.h"
 
 int QtDocumentDialogs::RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome)
@@ -50,4 +51,14 @@ int QtDocumentDialogs::DocSecurity(DocSecurityDlgParams& params)
         return UnavailableDocumentDialogs::DocSecurity(params);
     CDocSecurityDlg page(params, *create_wiz_services_);
     return page.DoModal();
+}
+
+int QtDocumentDialogs::DocVersions(DocVersionsDlgParams& params)
+{
+    if (versions_dialog_)
+        return versions_dialog_(params);
+    if (params.controller == nullptr || params.info == nullptr)
+        return UnavailableDocumentDialogs::DocVersions(params);
+    CDocVersionsDlg dialog(params, *params.controller);
+    return dialog.DoModal();
 }
