@@ -31,6 +31,7 @@
 #include "ui/documents/properties/document_properties_services.h"
 #include "ui/documents/state/doc_state.h"
 #include "ui/documents/state/doc_state_folders.h"
+#include "ui/documents/versions/document_versions_services.h"
 #include "ui/shell/ports/chat_log_record.h"
 #include "ui/shell/ports/documents_login_summary.h"
 
@@ -99,7 +100,7 @@ struct DocInterfacePorts
     ProcessLauncher& process_launcher = DefaultProcessLauncher();
 };
 
-class CDocInterface : public DocumentPropertiesServices
+class CDocInterface : public DocumentPropertiesServices, public DocumentVersionsServices
 {
 public:
     using ChecksumList = std::vector<std::uint32_t>;
@@ -802,6 +803,22 @@ public:
     Prompter& GetPrompter() override { return ports_.prompter; }
     const Clock& GetClock() const override { return ports_.clock; }
     vc::shell::EnginePort& GetEngine() override { return ports_.engine; }
+
+    // --- the versions dialog ---
+    bool WriteVersionFile(std::int64_t object_id, std::uint32_t version, const QString& path, bool& aborted,
+                          bool& needs_download, QWidget* parent) override;
+    bool CanOpenVersionFile(const QString& path, const QString& reason, bool& cancelled,
+                            QWidget* parent) override;
+    bool ShowVersionDifferences(const QString& older, const QString& newer, const QString& output) override;
+    bool ExportVersion(std::int64_t object_id, std::uint32_t version, QWidget* parent) override;
+    bool ArchiveVersion(std::int64_t object_id, std::uint32_t version, QWidget* parent) override;
+    bool IsDocumentOpenForEditing(std::int64_t object_id) const override;
+    double DocumentUploadProgress(std::int64_t object_id) const override;
+    QString CreateVersionTempFileName(const QString& file_name) override;
+    void WarnAboutClearCopies(QWidget* parent) override;
+    bool DeleteVersionFilesSecurely(const QStringList& files) override;
+    bool IsTrustedVersionType(const QString& name) const override;
+    bool LaunchVersionFile(const QString& path, bool open_with, QWidget* owner) override;
 
 private:
     // One request with the gathered read marks, when there are any.

@@ -8,6 +8,7 @@
 #include "ui/documents/properties/doc_tasks_dlg.h"
 #include "ui/documents/properties/object_audit_dlg.h"
 #include "ui/documents/sharing/doc_security_dlg.h"
+#include "ui/documents/versions/doc_versions_dlg.h"
 #include "ui/documents/versions/reconstruction_dialog.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
@@ -82,5 +83,15 @@ int QtDocumentDialogs::ObjectAudit(ObjectAuditContext& context)
     if (context.security == nullptr)
         return vc::shell::ShowUnavailable(prompter(), context.parent);
     CObjectAuditDlg dialog(context);
+    return dialog.DoModal();
+}
+
+int QtDocumentDialogs::DocVersions(DocVersionsDlgParams& params)
+{
+    if (versions_dialog_)
+        return versions_dialog_(params);
+    if (params.controller == nullptr || params.info == nullptr)
+        return UnavailableDocumentDialogs::DocVersions(params);
+    CDocVersionsDlg dialog(params, *params.controller);
     return dialog.DoModal();
 }

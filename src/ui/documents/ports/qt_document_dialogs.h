@@ -28,10 +28,10 @@ public:
     // without them the wizard is unavailable.
     void SetCreateWizServices(CreateWizServices* services) { create_wiz_services_ = services; }
 
-    // The versions dialog: until it lands, what runs in its place when set
-    // (a scripted stand-in); unset, it is not available. The share-list
-    // dialog's stand-in, when set, runs instead of the Sharing page, which
-    // needs the create wizard's services.
+    // The versions dialog's stand-in, when set, runs instead of the versions
+    // dialog (a scripted stand-in for tests). The share-list dialog's
+    // stand-in, when set, runs instead of the Sharing page, which needs the
+    // create wizard's services.
     using VersionsDialog = std::function<int(DocVersionsDlgParams&)>;
     using SecurityDialog = std::function<int(DocSecurityDlgParams&)>;
     void SetEditDialogs(VersionsDialog versions, SecurityDialog security)
@@ -39,10 +39,7 @@ public:
         versions_dialog_ = std::move(versions);
         security_dialog_ = std::move(security);
     }
-    int DocVersions(DocVersionsDlgParams& params) override
-    {
-        return versions_dialog_ ? versions_dialog_(params) : UnavailableDocumentDialogs::DocVersions(params);
-    }
+    int DocVersions(DocVersionsDlgParams& params) override;
     int DocSecurity(DocSecurityDlgParams& params) override;
 
     // The property pages and the audit of a document. The audit shows
