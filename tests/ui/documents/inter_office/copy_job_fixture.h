@@ -85,7 +85,13 @@ public:
                             "Draft " + std::to_string(i + 1)});
         auto entry = MakeEntry(list);
         std::unique_ptr<VellumcrestDocument> header = entry->TakeDocument();
-        header->SetPathFolders(folders);
+        if (folders.empty()) {
+            auto bare = std::make_unique<VellumcrestDocument>();
+            bare->SetDocumentName(header->GetDocumentName());
+            header = std::move(bare);
+        } else {
+            header->SetPathFolders(folders);
+        }
         entry->SetDocument(std::move(header));
         return entry;
     }
