@@ -309,3 +309,39 @@ TEST_F(CopyNextFileTest, AResumeRedoesTheInterruptedStepOnlyWhenThePackageShowsI
 
 } // namespace
 } // namespace vc::test::copy_job_fixture
+
+namespace vc::test::copy_job_fixture {
+namespace {
+
+TEST_F(CopyNextFileTest, TheNextSessionResumesAJobStoppedDuringItsSecondVersion)
+{
+    ASSERT_TRUE(BeginImport());
+    const std::int64_t job = StartJob(Package(3));
+    ASSERT_TRUE(doc.CopyNextFile(job, false));
+    doc.GetStateObject().SetCopyJobDocID(job, 501);
+    LockedDocument(501, 1);
+    existing[{"plan 2006.doc", "target", "projects", "2006"}] = 501;
+    ASSERT_TRUE(doc.CopyNextFile(job, false));
+    // The session ended before version 2 was created: its file is still there.
+    QCoreApplication::processEvents();
+    std::unique_ptr<CDocState> stored = local_state.StoredState();
+    ASSERT_NE(stored, nullptr);
+    CDocState* const live = &doc.GetStateObject();
+    doc.SetDocState(stored.get());
+    const std::size_t before = Queue().Count();
+    harness.prompter.Answer(PromptAnswer::Yes);
+
+    std::vector<std::int64_t> changed;
+    EXPECT_TRUE(doc.SessionStateRestore(changed));
+
+    EXPECT_EQ(PromptTexts().size(), 1U);
+    ASSERT_EQ(Queue().Count(), before + 2);
+    EXPECT_EQ(Queue().At(before).type, 16);
+    EXPECT_EQ(Queue().At(before).start_text,
+              "Beginning copy document version upload (version 2 of 3, document 1 of 1)...");
+    EXPECT_EQ(PositionOf(job), (Position{0, 1}));
+    doc.SetDocState(live);
+}
+
+} // namespace
+} // namespace vc::test::copy_job_fixture
