@@ -78,15 +78,36 @@ TEST_F(ReceiveInterOfficeCopyTest, CancelWipesThePackageWhileAWizardClosedFromOu
 
 TEST_F(ReceiveInterOfficeCopyTest, APackageThatCannotBeReadShowsItsBoxAndStays)
 {
-    ASSERT_TRUE(BeginImport());
-    doc_session_fixture::WriteBytes(PackageFolder() + "documents.dat", "not a package");
-    harness.prompter.Answer(PromptAnswer::Ok);
+    struct Case
+    {
+        const char* name;
+        std::function<void(CopyJobFixture&)> write;
+    };
+    const std::vector<Case> cases{
+        {"not a package",
+         [](CopyJobFixture& f) {
+             doc_session_fixture::WriteBytes(f.PackageFolder() + "documents.dat", "junk");
+         }},
+        {"a version file named outside the folder",
+         [](CopyJobFixture& f) {
+             VellumcrestInterOfficeDocuments package;
+             package.Add(MakeEntry({{"..\\x", false, "Escapes"}}));
+             ASSERT_TRUE(package.StoreToFile(f.PackageFolder().toStdString()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyJobFixture f;
+        ASSERT_TRUE(f.BeginImport());
+        c.write(f);
+        f.harness.prompter.Answer(PromptAnswer::Ok);
 
-    EXPECT_FALSE(doc.ReceiveInterOfficeCopy(PackageFolder()));
+        EXPECT_FALSE(f.doc.ReceiveInterOfficeCopy(f.PackageFolder()));
 
-    EXPECT_EQ(PromptTexts(), std::vector<QString>{"Unable to load master copy file."});
-    EXPECT_EQ(seen_mode, -1);
-    EXPECT_FALSE(Wiped(PackageFolder() + "documents.dat"));
+        EXPECT_EQ(f.PromptTexts(), std::vector<QString>{"Unable to load master copy file."});
+        EXPECT_EQ(f.seen_mode, -1);
+        EXPECT_FALSE(f.Wiped(f.PackageFolder() + "documents.dat"));
+    }
 }
 
 TEST_F(ReceiveInterOfficeCopyTest, FinishStartsAJobWhoseFirstStepCreatesTheFirstDocument)
