@@ -10,8 +10,8 @@
 // private-data changes, the work-file commands (new work files too),
 // Compare Changes and Check In, Remove Local Copy, Delete, Restore and Empty
 // Deleted, Export and Archive, Properties, Notes, Tasks and Audit, Move and
-// folder moves, Jump to Folder), everything else as the null area does. Until a controller is
-// attached it is the null area.
+// folder moves, Jump to Folder, Copy and copy jobs), everything else as the null area does. Until a
+// controller is attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
 
@@ -463,6 +463,17 @@ public:
     int ConvertPropertiesModeToActionType(int mode) const override
     {
         return CDocInterface::ConvertPropertiesModeToActionType(mode);
+    }
+    // --- copies (the menu's command, and a copy job's next step) ---
+    void CopyDocumentsCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CopyDocumentsCommand();
+    }
+    void CopyNextFile(std::int64_t job_id, bool resume) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CopyNextFile(job_id, resume);
     }
 
 private:
