@@ -1,0 +1,593 @@
+// The inter-office package a sender prepares: which versions go in and
+// under which names, what stops the package for downloads, the Welcome
+// document, the private data and provenance texts the other office gets,
+// and what each failure leaves behind. The package is read back from the
+// folder as the receiving side reads it.
+#include "../controller/work_with_fixture.h"
+#include "support/log_capture.h"
+#include "ui/documents/inter_office/vellumcrest_inter_office_documents.h"
+#include "ui/documents/model/document_metadata.h"
+#include "ui/documents/model/document_private_data.h"
+#include "ui/documents/model/document_version_metadata.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+namespace vc::test::copy_package_test {
+namespace {
+
+using work_with_fixture::ReadBytes;
+using work_with_fixture::WriteBytes;
+using work_with_fixture::WrittenContent;
+
+struct PackVersion
+{
+    std::uint32_t id = 1;
+    bool complete = true;
+    std::uint32_t parent = 0;
+    std::string description = "Draft";
+};
+
+// What get_object_info reports of one document.
+struct PackDoc
+{
+    std::string name = "Plan.odt";
+    std::vector<std::string> folders = {"Projects"};
+    std::string description = "The plan";
+    std::vector<PackVersion> versions = {{1}, {2, true, 1}};
+    // Bytes of complete versions not stored here.
+    std::uint64_t missing = 0;
+    std::string last_creator = "bob";
+    // Unset: the user keeps no private data for the document.
+    std::optional<std::int32_t> last_read = 0;
+    std::string share_list_modifier = "bob";
+    std::uint32_t share_list_stamp = 5;
+    std::uint32_t share_list_seen = 5;
+};
+
+vellumcrest_digital_signature Signature(const std::string& user, std::int64_t time)
+{
+    vellumcrest_digital_signature signature;
+    signature.is_set = true;
+    signature.signer_user_name = user;
+    signature.time = time;
+    return signature;
+}
+
+// Who signed what in every fixture document.
+const vellumcrest_digital_signature kHeaderSignature = Signature("hanna", 1'700'000'000);
+const vellumcrest_digital_signature kShareListSignature = Signature("sam", 1'700'100'000);
+const vellumcrest_digital_signature kDatastreamSignature = Signature("dora", 1'700'200'000);
+const vellumcrest_digital_signature kVersionMetadataSignature = Signature("mia", 1'700'300'000);
+
+std::vector<std::string> Names(const VellumcrestInterOfficeDocument& entry)
+{
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < entry.GetDocumentVersionCount(); ++k)
+        names.push_back(entry.GetDocumentVersionFilename(k));
+    return names;
+}
+
+class PackageFixture : public work_with_fixture::WorkWithFixture
+{
+public:
+    PackageFixture()
+    {
+        QDir().mkpath(folder);
+        harness.engine.script.object_info = [this](std::int64_t id, std::uint32_t flags,
+                                                   vellumcrest_object_info& info) {
+            const auto found = pack_docs.find(id);
+            if (found == pack_docs.end())
+                return false;
+            fetch_masks.push_back(flags);
+            Fill(found->second, flags, info);
+            return true;
+        };
+        // The reconstruction makes the missing folders, as the file stream
+        // does for secure folders.
+        dialogs.reconstruction = [this](const ReconstructionRequest& request,
+                                        ReconstructionOutcome& outcome) {
+            requests.push_back({request.object_ids, request.version_ids, request.file_paths});
+            with_metadata = request.with_metadata;
+            secure_folders = request.secure_folders;
+            display_names = request.display_names ? *request.display_names : std::vector<std::string>{};
+            outcome.needs_download.assign(request.object_ids.size(), needs_download);
+            outcome.cancelled = write_cancelled;
+            outcome.success = !write_cancelled && !needs_download && !write_fails;
+            for (std::size_t i = 0; i < request.object_ids.size(); ++i) {
+                const QString path = QString::fromStdString(request.file_paths[i]);
+                QDir().mkpath(QFileInfo(path).path());
+                WriteBytes(path, WrittenContent(request.object_ids[i], request.version_ids[i]));
+            }
+            return vc::shell::kResultOk;
+        };
+    }
+
+    bool BeginOffline()
+    {
+        return harness.StartOffline() && central->Start(QStringLiteral("summary")) && doc.Start({});
+    }
+    std::string User() const { return doc.GetCurrentUserName().toStdString(); }
+    // The documents as selected rows, in this order.
+    void Select(const std::vector<std::pair<std::int64_t, PackDoc>>& docs)
+    {
+        pane.selected.clear();
+        for (const auto& [id, document] : docs) {
+            pack_docs[id] = document;
+            pane.selected.push_back(id);
+        }
+    }
+    bool Send(bool& done) { return doc.DoInterOfficeCopySend(0, folder, done); }
+    // The package as the receiving side loads it, or null.
+    std::unique_ptr<VellumcrestInterOfficeDocuments> Load() const
+    {
+        std::unique_ptr<VellumcrestInterOfficeDocuments> package;
+        VellumcrestInterOfficeDocuments::LoadFromFile(folder.toStdString(), package);
+        return package;
+    }
+    bool PackageWritten() const { return QFile::exists(folder + "documents.dat"); }
+
+    const QString folder = harness.data_folder.path() + QStringLiteral("/package");
+    std::map<std::int64_t, PackDoc> pack_docs;
+    std::vector<std::uint32_t> fetch_masks;
+    bool with_metadata = false;
+    bool secure_folders = false;
+    std::vector<std::string> display_names;
+
+private:
+    void Fill(const PackDoc& pack, std::uint32_t flags, vellumcrest_object_info& info) const
+    {
+        info.presence_flags = flags;
+        std::uint32_t last_complete = 0;
+        for (const PackVersion& version : pack.versions) {
+            if (version.complete)
+                last_complete = version.id;
+        }
+        info.last_complete_version_id = last_complete;
+        info.last_complete_version_creator_name = pack.last_creator;
+        info.current_version_id = pack.versions.empty() ? 0 : pack.versions.back().id;
+        info.has_incomplete_version = !pack.versions.empty() && !pack.versions.back().complete;
+        info.last_synchronized_version_id = pack.missing != 0 ? last_complete - 1 : last_complete;
+        info.unsynchronized_versions_size = pack.missing;
+        info.is_unsynchronized = pack.missing != 0;
+        info.versions_size = pack.missing + 100;
+        if ((flags & vellumcrest_object_info::kHeaderObject) != 0) {
+            auto header = std::make_unique<VellumcrestDocument>();
+            header->SetDocumentName(pack.name);
+            header->SetPathFolders(pack.folders);
+            header->SetDescription(pack.description);
+            info.header_object = std::move(header);
+        }
+        if ((flags & vellumcrest_object_info::kMetadataObject) != 0)
+            info.metadata_object = std::make_unique<VellumcrestDocumentMetadata>();
+        if ((flags & vellumcrest_object_info::kShareList) != 0) {
+            info.share_list_timestamp = pack.share_list_stamp;
+            info.share_list_modifier_name = pack.share_list_modifier;
+        }
+        info.header_signature = kHeaderSignature;
+        info.share_list_signature = kShareListSignature;
+        if ((flags & vellumcrest_object_info::kPrivateData) != 0 && pack.last_read) {
+            auto data = std::make_unique<VellumcrestDocumentPrivateData>();
+            data->LastReadVersion = *pack.last_read;
+            data->ShareListSeen = pack.share_list_seen;
+            info.private_data_object = std::move(data);
+        }
+        if ((flags & vellumcrest_object_info::kVersions) == 0)
+            return;
+        for (const PackVersion& version : pack.versions) {
+            auto entry = new vellumcrest_object_version_info;
+            entry->version_id = version.id;
+            entry->complete = version.complete;
+            entry->parent_version_id = version.parent;
+            auto metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
+            metadata->Description = version.description;
+            metadata->ReceiptRequested = 1;
+            entry->metadata_object = std::move(metadata);
+            entry->datastream_signature = kDatastreamSignature;
+            entry->metadata_signature = kVersionMetadataSignature;
+            info.versions.Add(entry);
+        }
+    }
+};
+
+TEST(InterOfficeCopySend, CompleteVersionsGoInUnderRunningNumbersUpToTheFirstIncompleteOne)
+{
+    std::vector<PackVersion> many;
+    for (std::uint32_t id = 1; id <= 257; ++id)
+        many.push_back({id});
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::int64_t, PackDoc>> docs;
+        // Per packed entry, its version file names.
+        std::vector<std::vector<std::string>> entries;
+        std::vector<std::int64_t> written_ids;
+        std::vector<std::uint32_t> written_versions;
+        const char* status;
+    };
+    const std::vector<Case> cases = {
+        {"three documents of two versions",
+         {{7, {.name = "A.odt"}}, {3, {.name = "B.odt"}}, {5, {.name = "C.odt"}}},
+         {{"00\\00\\00000001", "00\\00\\00000002"},
+          {"00\\00\\00000003", "00\\00\\00000004"},
+          {"00\\00\\00000005", "00\\00\\00000006"}},
+         {7, 7, 3, 3, 5, 5},
+         {1, 2, 1, 2, 1, 2},
+         nullptr},
+        {"a third version still uploading",
+         {{4, {.versions = {{1}, {2}, {3, false}}}}},
+         {{"00\\00\\00000001", "00\\00\\00000002"}},
+         {4, 4},
+         {1, 2},
+         "Document version is incomplete and will be skipped: Plan.odt, version 3"},
+        {"an only version incomplete",
+         {{1, {.name = "A.odt"}}, {2, {.name = "B.odt", .versions = {{1, false}}}}, {3, {.name = "C.odt"}}},
+         {{"00\\00\\00000001", "00\\00\\00000002"}, {"00\\00\\00000003", "00\\00\\00000004"}},
+         {1, 1, 3, 3},
+         {1, 2, 1, 2},
+         "Document is incomplete and will be skipped: B.odt"},
+        {"nothing to pack", {{1, {.versions = {{1, false}}}}}, {}, {}, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageFixture f;
+        ASSERT_TRUE(f.Begin());
+        f.Select(c.docs);
+
+        bool done = false;
+        EXPECT_FALSE(f.Send(done));
+
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(f.StatusShown("Preparing to copy..."));
+        EXPECT_TRUE(f.StatusShown("Copy preparation complete"));
+        if (c.status != nullptr)
+            EXPECT_TRUE(f.StatusShown(c.status));
+        const auto package = f.Load();
+        ASSERT_NE(package, nullptr);
+        ASSERT_EQ(package->GetCount(), c.entries.size());
+        for (std::size_t k = 0; k < c.entries.size(); ++k)
+            EXPECT_EQ(Names(package->Get(k)), c.entries[k]) << "entry " << k;
+        if (c.written_ids.empty()) {
+            EXPECT_TRUE(f.requests.empty());
+            continue;
+        }
+        ASSERT_EQ(f.requests.size(), 1u);
+        EXPECT_EQ(f.requests[0].ids, c.written_ids);
+        EXPECT_EQ(f.requests[0].versions, c.written_versions);
+        EXPECT_TRUE(f.with_metadata);
+        EXPECT_TRUE(f.secure_folders);
+        // Each name is the file of the version written in its place.
+        std::size_t file = 0;
+        for (std::size_t k = 0; k < package->GetCount(); ++k) {
+            const VellumcrestInterOfficeDocument& entry = package->Get(k);
+            for (std::size_t v = 0; v < entry.GetDocumentVersionCount(); ++v, ++file) {
+                const std::string path =
+                    f.folder.toStdString() + "/" + package->GetVersionRelativePaths()[file];
+                EXPECT_EQ(f.requests[0].paths[file], path);
+                EXPECT_EQ(ReadBytes(QString::fromStdString(path)),
+                          WrittenContent(c.written_ids[file], c.written_versions[file]));
+                EXPECT_EQ(f.display_names[file], entry.GetDocument().GetDocumentName());
+            }
+        }
+    }
+
+    // The 256th file opens the second sub-folder.
+    PackageFixture f;
+    ASSERT_TRUE(f.Begin());
+    f.Select({{1, {.versions = many}}});
+    bool done = false;
+    f.Send(done);
+    const auto package = f.Load();
+    ASSERT_NE(package, nullptr);
+    ASSERT_EQ(package->Get(0).GetDocumentVersionCount(), 257u);
+    EXPECT_EQ(package->Get(0).GetDocumentVersionFilename(254), "00\\00\\000000FF");
+    EXPECT_EQ(package->Get(0).GetDocumentVersionFilename(255), "00\\01\\00000100");
+    EXPECT_TRUE(QFile::exists(f.folder + "/00/01/00000100"));
+}
+
+TEST(InterOfficeCopySend, AVersionStoredAsADeltaIsMarkedSo)
+{
+    PackageFixture f;
+    ASSERT_TRUE(f.Begin());
+    f.Select({{1, {.versions = {{1}, {2, true, 1}, {3}}}}});
+    bool done = false;
+    f.Send(done);
+    const auto package = f.Load();
+    ASSERT_NE(package, nullptr);
+    const VellumcrestInterOfficeDocument& entry = package->Get(0);
+    ASSERT_EQ(entry.GetDocumentVersionCount(), 3u);
+    EXPECT_FALSE(entry.GetDocumentVersionDelta(0));
+    EXPECT_TRUE(entry.GetDocumentVersionDelta(1));
+    EXPECT_FALSE(entry.GetDocumentVersionDelta(2));
+}
+
+TEST(InterOfficeCopySend, OfflineOneQuestionCoversEveryDocumentNotDownloaded)
+{
+    struct Case
+    {
+        const char* name;
+        PromptAnswer answer;
+        bool packed;
+    };
+    for (const Case& c : {Case{"OK packs the others", PromptAnswer::Ok, true},
+                          Case{"Cancel stops the copy", PromptAnswer::Cancel, false}}) {
+        SCOPED_TRACE(c.name);
+        PackageFixture f;
+        ASSERT_TRUE(f.BeginOffline());
+        f.Select({{1, {.name = "A.odt"}},
+                  {2, {.name = "B.odt", .missing = 500}},
+                  {3, {.name = "C.odt", .missing = 300}},
+                  {4, {.name = "D.odt"}}});
+        f.harness.prompter.Answer(c.answer);
+
+        bool done = false;
+        EXPECT_FALSE(f.Send(done));
+
+        ASSERT_EQ(f.PromptTexts().size(), 1u);
+        EXPECT_TRUE(
+            f.PromptTexts()[0].startsWith("One or more of the selected documents is not downloaded."));
+        EXPECT_TRUE(f.dialogs.download_prompts.empty());
+        EXPECT_EQ(done, c.packed);
+        EXPECT_EQ(f.StatusShown("Copy aborted"), !c.packed);
+        if (!c.packed) {
+            EXPECT_FALSE(f.PackageWritten());
+            EXPECT_TRUE(f.requests.empty());
+            continue;
+        }
+        const auto package = f.Load();
+        ASSERT_NE(package, nullptr);
+        ASSERT_EQ(package->GetCount(), 2u);
+        EXPECT_EQ(package->Get(0).GetDocument().GetDocumentName(), "A.odt");
+        EXPECT_EQ(package->Get(1).GetDocument().GetDocumentName(), "D.odt");
+        EXPECT_EQ(package->Get(1).GetDocumentVersionFilename(0), "00\\00\\00000003");
+    }
+}
+
+TEST(InterOfficeCopySend, OnlineDocumentsNotDownloadedAreOfferedForDownloadInsteadOfAPackage)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;
+        bool queued;
+    };
+    for (const Case& c : {Case{"download", kPromptOk, true}, Case{"cancel", kPromptCancel, false},
+                          Case{"closed from outside", kPromptKilled, false}}) {
+        SCOPED_TRACE(c.name);
+        PackageFixture f;
+        ASSERT_TRUE(f.Begin());
+        f.Select({{1, {.name = "A.odt"}},
+                  {2, {.name = "B.odt", .missing = 500}},
+                  {3, {.name = "C.odt", .missing = 200}},
+                  {4, {.name = "D.odt"}}});
+        f.dialogs.download_answers = {c.answer};
+
+        bool done = false;
+        EXPECT_EQ(f.Send(done), c.queued);
+
+        EXPECT_FALSE(done);
+        EXPECT_FALSE(f.PackageWritten());
+        EXPECT_TRUE(f.requests.empty());
+        EXPECT_TRUE(f.PromptTexts().empty());
+        ASSERT_EQ(f.dialogs.download_prompts.size(), 1u);
+        const auto& prompt = f.dialogs.download_prompts[0];
+        EXPECT_EQ(prompt.size, 700u);
+        EXPECT_TRUE(prompt.several);
+        EXPECT_EQ(prompt.participle, "copied");
+        EXPECT_EQ(prompt.verb, "Copy");
+        EXPECT_FALSE(prompt.command_possible);
+        EXPECT_TRUE(f.StatusShown("Copy aborted"));
+        // Once a download is needed only the summary is read.
+        EXPECT_EQ(f.fetch_masks[3], vellumcrest_object_info::kVersionSummary);
+        if (!c.queued) {
+            EXPECT_EQ(f.Queue().Count(), 0u);
+            continue;
+        }
+        ASSERT_GE(f.Queue().Count(), 1u);
+        // The walk downloads the documents that need it, with nothing after.
+        const Action& download = f.Queue().At(0);
+        EXPECT_EQ(download.object_ids, (std::vector<std::int64_t>{2}));
+        EXPECT_TRUE(download.follow_ups.empty());
+    }
+}
+
+TEST(InterOfficeCopySend, OnlyTheUsersOwnWelcomeDocumentIsLeftOut)
+{
+    PackageFixture f;
+    ASSERT_TRUE(f.Begin());
+    const std::string welcome = "Welcome to Vellumcrest.rtf";
+    f.Select({{1, {.name = welcome, .folders = {"Users", f.User() + "'s documents"}}},
+              {2, {.name = welcome, .folders = {"Projects"}}},
+              {3, {.name = welcome, .folders = {"Users", "bob's documents"}}}});
+
+    bool done = false;
+    f.Send(done);
+
+    EXPECT_TRUE(f.StatusShown("Skipping Welcome document"));
+    const auto package = f.Load();
+    ASSERT_NE(package, nullptr);
+    ASSERT_EQ(package->GetCount(), 2u);
+    EXPECT_EQ(package->Get(0).GetDocument().GetPathFolders(), (std::vector<std::string>{"Projects"}));
+    EXPECT_EQ(package->Get(1).GetDocument().GetPathFolders(),
+              (std::vector<std::string>{"Users", "bob's documents"}));
+    // Nothing of the skipped document was written.
+    ASSERT_EQ(f.requests.size(), 1u);
+    EXPECT_EQ(f.requests[0].ids, (std::vector<std::int64_t>{2, 2, 3, 3}));
+    EXPECT_EQ(package->Get(0).GetDocumentVersionFilename(0), "00\\00\\00000001");
+}
+
+TEST(InterOfficeCopySend, ThePrivateDataCountsWhatTheUserReadInTheOtherOffice)
+{
+    struct Case
+    {
+        const char* name;
+        std::string last_creator; // "" for the current user
+        std::optional<std::int32_t> last_read;
+        std::vector<PackVersion> versions;
+        std::uint32_t share_list_seen;
+        std::int32_t expected_last_read;
+        std::uint32_t expected_share_list_seen;
+    };
+    const std::vector<Case> cases = {
+        {"the user made the last version", "", 1, {{2}, {5}, {9}}, 5, 9, 1},
+        {"another made it", "bob", 5, {{2}, {5}, {9}}, 5, 5, 1},
+        {"below 0 naming no version", "bob", -1, {{1}, {2}}, 5, 0, 1},
+        {"above the versions", "bob", 12, {{1}, {2}}, 5, 12, 1},
+        {"no private data kept", "bob", std::nullopt, {{1}, {2}}, 0, 0, 0},
+        {"the share list unread", "bob", 2, {{1}, {2}}, 4, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageFixture f;
+        ASSERT_TRUE(f.Begin());
+        f.Select({{1,
+                   {.versions = c.versions,
+                    .last_creator = c.last_creator.empty() ? f.User() : c.last_creator,
+                    .last_read = c.last_read,
+                    .share_list_seen = c.share_list_seen}}});
+
+        bool done = false;
+        f.Send(done);
+
+        const auto package = f.Load();
+        ASSERT_NE(package, nullptr);
+        ASSERT_EQ(package->GetCount(), 1u);
+        const VellumcrestDocumentPrivateData& data = package->Get(0).GetDocumentPrivateData();
+        EXPECT_EQ(data.LastReadVersion, c.expected_last_read);
+        EXPECT_EQ(data.ShareListSeen, c.expected_share_list_seen);
+    }
+}
+
+TEST(InterOfficeCopySend, DescriptionsTellWhoSignedWhatAndNoReceiptIsAsked)
+{
+    const std::string header_lines =
+        "Original metadata last modified: hanna, " + kHeaderSignature.get_date_text() +
+        "\r\nOriginal share list last modified: sam, " + kShareListSignature.get_date_text();
+    const std::string version_lines =
+        "Original version created: dora, " + kDatastreamSignature.get_date_text() +
+        "\r\nOriginal version metadata last modified: mia, " + kVersionMetadataSignature.get_date_text();
+    struct Case
+    {
+        const char* name;
+        std::string description;
+        std::string expected_header;
+        std::string expected_version;
+    };
+    const std::vector<Case> cases = {
+        {"with descriptions", "Notes", "Notes\r\n\r\n" + header_lines, "Notes\r\n\r\n" + version_lines},
+        {"without", "", header_lines, version_lines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageFixture f;
+        ASSERT_TRUE(f.Begin());
+        f.Select({{1, {.description = c.description, .versions = {{1, true, 0, c.description}}}}});
+
+        bool done = false;
+        f.Send(done);
+
+        const auto package = f.Load();
+        ASSERT_NE(package, nullptr);
+        VellumcrestInterOfficeDocument& entry = package->Get(0);
+        EXPECT_EQ(entry.GetDocument().GetDescription(), c.expected_header);
+        const auto version = entry.TakeDocumentVersion(0);
+        EXPECT_EQ(version->Description.str(), c.expected_version);
+        EXPECT_EQ(version->ReceiptRequested, 0u);
+    }
+}
+
+TEST(InterOfficeCopySend, AFailedWriteReportsItsCauseAndLeavesNoPackage)
+{
+    using F = PackageFixture;
+    struct Case
+    {
+        const char* name;
+        std::function<void(F&)> arrange;
+        const char* box;
+        const char* status;
+        bool logged;
+    };
+    const std::vector<Case> cases = {
+        {"cancelled", [](F& f) { f.write_cancelled = true; }, nullptr, "Copy aborted", false},
+        {"a version to download", [](F& f) { f.needs_download = true; },
+         "Copy failed.\n\nOne or more of the selected documents needs to be downloaded.", nullptr, false},
+        {"another failure", [](F& f) { f.write_fails = true; },
+         "Error: Unable to write document data to file.\n\nCopy will not continue.", "Copy failed", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        PackageFixture f;
+        ASSERT_TRUE(f.Begin());
+        f.Select({{1, {}}, {2, {}}});
+        c.arrange(f);
+        if (c.box != nullptr)
+            f.harness.prompter.Answer(PromptAnswer::Ok);
+
+        bool done = false;
+        EXPECT_FALSE(f.Send(done));
+
+        EXPECT_FALSE(done);
+        EXPECT_FALSE(f.PackageWritten());
+        if (c.box != nullptr)
+            EXPECT_EQ(f.PromptTexts(), std::vector<QString>{QString::fromLatin1(c.box)});
+        else
+            EXPECT_TRUE(f.PromptTexts().empty());
+        if (c.status != nullptr)
+            EXPECT_TRUE(f.StatusShown(c.status));
+        EXPECT_FALSE(f.StatusShown("Copy preparation complete"));
+        bool found = false;
+        for (const std::string& line : log.messages())
+            found = found || line.find("CDocInterface::DoInterofficeCopySend - WriteDocumentToDisk returned "
+                                       "false - GetLastError = ") != std::string::npos;
+        EXPECT_EQ(found, c.logged);
+        // The failed write took back its files.
+        for (const std::string& path : f.requests.at(0).paths)
+            EXPECT_TRUE(f.Wiped(QString::fromStdString(path)));
+    }
+}
+
+TEST(InterOfficeCopySend, AMasterFileThatCannotBeStoredTakesTheVersionFilesWithIt)
+{
+    PackageFixture f;
+    ASSERT_TRUE(f.Begin());
+    f.Select({{1, {}}});
+    // A folder where "documents.dat" should go.
+    ASSERT_TRUE(QDir().mkpath(f.folder + "/documents.dat"));
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+
+    bool done = false;
+    EXPECT_FALSE(f.Send(done));
+
+    EXPECT_FALSE(done);
+    EXPECT_EQ(f.PromptTexts(),
+              std::vector<QString>{QStringLiteral("Failed to write master copy file. Copy aborted.")});
+    EXPECT_TRUE(f.StatusShown("Copy aborted"));
+    EXPECT_FALSE(f.StatusShown("Copy preparation complete"));
+    ASSERT_EQ(f.requests.size(), 1u);
+    ASSERT_EQ(f.requests[0].paths.size(), 2u);
+    for (const std::string& path : f.requests[0].paths)
+        EXPECT_TRUE(f.Wiped(QString::fromStdString(path))) << path;
+}
+
+TEST(InterOfficeCopySend, AVanishedDocumentEndsTheCallWithoutAWord)
+{
+    PackageFixture f;
+    ASSERT_TRUE(f.Begin());
+    f.Select({{1, {}}});
+    f.pane.selected = {1, 99};
+
+    bool done = false;
+    EXPECT_FALSE(f.Send(done));
+
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(f.PackageWritten());
+    EXPECT_TRUE(f.requests.empty());
+    EXPECT_TRUE(f.PromptTexts().empty());
+}
+
+} // namespace
+} // namespace vc::test::copy_package_test
