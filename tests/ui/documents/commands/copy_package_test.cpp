@@ -3,6 +3,7 @@
 // document, the private data and provenance texts the other office gets,
 // and what each failure leaves behind. The package is read back from the
 // folder as the receiving side reads it.
+#include "../../shell/filter_tree/filter_tree_fixture.h"
 #include "../controller/work_with_fixture.h"
 #include "support/log_capture.h"
 #include "ui/documents/inter_office/vellumcrest_inter_office_documents.h"
@@ -571,6 +572,58 @@ TEST(InterOfficeCopySend, AMasterFileThatCannotBeStoredTakesTheVersionFilesWithI
     ASSERT_EQ(f.requests[0].paths.size(), 2u);
     for (const std::string& path : f.requests[0].paths)
         EXPECT_TRUE(f.Wiped(QString::fromStdString(path))) << path;
+}
+
+TEST(InterOfficeCopySend, TheFolderAndAllDocumentsScopesTakeTheirDocuments)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t scope;
+        std::optional<PromptAnswer> sub_folders;
+        std::vector<std::string> packed;
+    };
+    const std::vector<Case> cases = {
+        {"all documents", 2, std::nullopt, {"1.odt", "2.odt", "3.odt", "4.odt"}},
+        {"the folder with its sub-folders", 1, PromptAnswer::Yes, {"1.odt", "2.odt", "3.odt"}},
+        {"the folder alone", 1, PromptAnswer::No, {"1.odt", "2.odt"}},
+        {"the question cancelled", 1, PromptAnswer::Cancel, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The tree outlives the controller that looks at it.
+        FilterTreeFixture tree;
+        PackageFixture f;
+        f.filter_tree = &tree.view;
+        ASSERT_TRUE(f.Begin());
+        // Projects holds 1 and 2, Projects/Drafts 3, Other 4.
+        const std::vector<QStringList> places = {
+            {"Projects"}, {"Projects"}, {"Projects", "Drafts"}, {"Other"}};
+        for (std::int64_t id = 1; id <= 4; ++id) {
+            f.pack_docs[id] = {.name = std::to_string(id) + ".odt"};
+            tree.view.AddPath(id, false, places[static_cast<std::size_t>(id - 1)]);
+            tree.view.AddObjIDtoFilter(DocFilters::kAll, id);
+        }
+        tree.view.setCurrentItem(tree.Folder({"Projects"}));
+        if (c.sub_folders)
+            f.harness.prompter.Answer(*c.sub_folders);
+
+        bool done = false;
+        EXPECT_FALSE(f.doc.DoInterOfficeCopySend(c.scope, f.folder, done));
+
+        EXPECT_EQ(f.PromptTexts().size(), c.sub_folders ? 1u : 0u);
+        EXPECT_EQ(done, !c.packed.empty());
+        if (c.packed.empty()) {
+            EXPECT_FALSE(f.PackageWritten());
+            continue;
+        }
+        const auto package = f.Load();
+        ASSERT_NE(package, nullptr);
+        std::vector<std::string> packed;
+        for (std::size_t k = 0; k < package->GetCount(); ++k)
+            packed.push_back(package->Get(k).GetDocument().GetDocumentName());
+        EXPECT_EQ(packed, c.packed);
+    }
 }
 
 TEST(InterOfficeCopySend, AVanishedDocumentEndsTheCallWithoutAWord)
