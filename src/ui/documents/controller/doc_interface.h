@@ -777,6 +777,27 @@ public:
     const Clock& GetClock() const override { return ports_.clock; }
     vc::shell::EnginePort& GetEngine() override { return ports_.engine; }
 
+    // --- copies within the office and from another office ---
+    // Copy...: the documents of the folder selected in the filter tree (its
+    // sub-folders too when the user says so) or the selected rows.
+    bool CopyDocumentsCommand();
+    // Online only: the newest complete version of each idle document is
+    // written in clear to target_folder (empty: a new temporary folder) and
+    // that folder imported as new documents. Also the step that runs again
+    // once the downloads it queued are done. True when downloads were queued
+    // or the import started.
+    bool CopyDocuments(const std::vector<std::int64_t>& ids, const QStringList* folder_path,
+                       const QString& target_folder);
+    // A package another office's client left in this folder of the copy
+    // folder: its share lists cleaned to this office's users, the wizard for
+    // the target folder and share list, then a copy job. True when the job's
+    // first step was queued.
+    bool ReceiveInterOfficeCopy(const QString& package_folder);
+    // Queues the job's next step (with resume: the step a session end
+    // interrupted again, when the package shows it may not have completed)
+    // and stores the job's new position. True when a step was queued.
+    bool CopyNextFile(std::int64_t job_id, bool resume);
+
 private:
     // One request with the gathered read marks, when there are any.
     bool QueueReadMarks(vc::documents::private_data::ReadMarkGatherer&& gathered, std::uint32_t owner_id);
@@ -982,6 +1003,10 @@ private:
     // old or more (see download_walk.cpp).
     void StoreWalkAdvance();
     static constexpr std::uint32_t kWalkStoreIntervalMs = 1000;
+
+    // One call of CopyNextFile.
+    class CopyJobRun;
+    friend class CopyJobRun;
 
     DocInterfacePorts ports_;
     vc::documents::LocalDocStateFolders state_folders_;

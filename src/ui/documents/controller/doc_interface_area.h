@@ -9,8 +9,8 @@
 // responses of uploads and downloads, the welcome document, the merge of
 // private-data changes, the work-file commands (new work files too),
 // Compare Changes and Check In, Remove Local Copy, Delete, Restore and Empty
-// Deleted, Export and Archive), everything else as the null area does. Until a controller is
-// attached it is the null area.
+// Deleted, Export and Archive, Copy and copy jobs), everything else as the null area does. Until a controller
+// is attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
 
@@ -408,6 +408,18 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->ArchiveCommand();
+    }
+
+    // --- copies (the menu's command, and a copy job's next step) ---
+    void CopyDocumentsCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CopyDocumentsCommand();
+    }
+    void CopyNextFile(std::int64_t job_id, bool resume) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CopyNextFile(job_id, resume);
     }
 
 private:

@@ -2,7 +2,7 @@
 // The queued document steps the documents controller already takes (view
 // and edit, work with documents after its downloads, versions and sharing
 // after their lock, compare changes from the menu or after its download,
-// export and archive after their downloads); the others do nothing yet. Until a
+// export, archive and copy after their downloads); the others do nothing yet. Until a
 // controller with a session state is attached every step does nothing.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/actions/action.h"
@@ -73,6 +73,12 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->ArchiveDocuments(ids, version, nullptr, false);
+    }
+    // Copy after its downloads: the same folder and temporary target again.
+    void CopyDocuments(const Ids& ids, const QStringList& folder_path, const QString& target_folder) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CopyDocuments(ids, folder_path.isEmpty() ? nullptr : &folder_path, target_folder);
     }
 
 private:
