@@ -613,6 +613,16 @@ public:
     bool ArchiveDocuments(const std::vector<std::int64_t>& ids, std::int32_t version, QWidget* parent,
                           bool no_prompt);
 
+    // --- the inter-office package ---
+    // Writes the package of the documents for another office into the
+    // folder (reserved for it): one file per complete version (with its
+    // metadata trailer) and "documents.dat". Scope 0 the selected rows, 1
+    // the folder selected in the filter tree (its sub-folders too when the
+    // user says so), 2 every document of All Documents; another is fatal.
+    // done is set only when every file was written. True exactly when
+    // downloads were queued instead (nothing to hand over then).
+    bool DoInterOfficeCopySend(std::uint32_t scope, const QString& folder, bool& done);
+
     // --- the backup upload step ---
     // Takes the running job's next files until one can be stored: a file
     // whose document this user holds checked out here gets a new version, a
@@ -971,6 +981,9 @@ private:
     friend class ExportRun;
     class ArchiveRun;
     friend class ArchiveRun;
+    // One run of DoInterOfficeCopySend.
+    class CopyPackageRun;
+    friend class CopyPackageRun;
     // Export's and Archive's questions before the versions are copied out;
     // vanished documents and those without a version to copy leave ids.
     // Download comes with the size of the versions still to download.
