@@ -65,6 +65,10 @@ struct TranscriptRun
     double total = 0;
     double first = 0;
     double last = 0;
+    // The final processEvents, counted in the last lines: what Qt queued
+    // for every append (its scroll bars' queued show-or-hide call, and the
+    // change notice each text change posts to the parent).
+    double drain = 0;
     double rtf = 0;
     long rtf_faults = 0;
     double warm_rtf = 0;
@@ -85,8 +89,10 @@ TranscriptRun Transcript(const std::vector<QString>& lines)
             run.last = watch.milliseconds();
         pane.AppendLine(lines[line], IsSystem(static_cast<int>(line)));
     }
+    const double appended = watch.milliseconds();
     QCoreApplication::processEvents();
     run.total = watch.milliseconds();
+    run.drain = run.total - appended;
     run.last = run.total - run.last;
     // The first write after the appends pays for the heap they left; the
     // figure is the steady one, as a session end writes after a quiet spell.
@@ -125,8 +131,10 @@ TranscriptRun Reference(const std::vector<QString>& lines)
         edit.append(lines[line]);
         edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
     }
+    const double appended = watch.milliseconds();
     QCoreApplication::processEvents();
     run.total = watch.milliseconds();
+    run.drain = run.total - appended;
     run.last = run.total - run.last;
     return run;
 }
@@ -184,6 +192,7 @@ int main(int argc, char** argv)
             best.total = run.total;
             best.first = run.first;
             best.last = run.last;
+            best.drain = run.drain;
         }
         if (run.rtf < best.rtf) {
             best.rtf = run.rtf;
@@ -202,6 +211,10 @@ int main(int argc, char** argv)
     std::printf("  first %d lines             %9.1f\n", kWindow, best.first);
     std::printf("  last %d lines              %9.1f  (%.2f x the first; goal within 1.5)\n", kWindow,
                 best.last, best.last / best.first);
+    std::printf("    of which the final event drain %9.1f  (reference %.1f)\n", best.drain, reference.drain);
+    std::printf("  last %d lines, drain left out %7.1f  (%.2f x the first; reference %.2f x)\n", kWindow,
+                best.last - best.drain, (best.last - best.drain) / best.first,
+                (reference.last - reference.drain) / reference.first);
     std::printf("  reference WriteRtf           %9.1f  (%ld page faults)\n", write_reference.milliseconds,
                 write_reference.faults);
     std::printf("  GetRtfText                   %9.1f  (%.2f x WriteRtf; goal within 1.5; %ld page faults)\n",
