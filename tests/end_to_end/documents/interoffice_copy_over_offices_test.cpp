@@ -8,6 +8,7 @@
 
 #include "support/ui/modal_script.h"
 #include "ui/documents/state/doc_state.h"
+#include "ui/shell/options/user_options.h"
 
 #include <gtest/gtest.h>
 
@@ -221,9 +222,9 @@ TEST_F(InterofficeCopyOverOffices, OfficeBHoldsEveryVersionTheKnownNotesAndItsOw
 
 TEST_F(InterofficeCopyOverOffices, ADisconnectDuringTheSecondVersionGoesOnAtTheNextLogin)
 {
-    // The second version is large enough that its upload is still running
-    // when the test disconnects as soon as it is queued.
-    const std::vector<QByteArray> versions{"Report, outline\n", InterofficeContent(8 * kInterofficeMiB, 8),
+    // The second version goes up in small chunks, so its upload is still
+    // running when carol disconnects.
+    const std::vector<QByteArray> versions{"Report, outline\n", InterofficeContent(4 * kInterofficeMiB, 8),
                                            "Report, final\n"};
     InterofficeSend({{"Report.bin", {"Projects"}, {{"alice", kManager}, {"carol", kAuthor}}, {}, versions}});
     const QString folder = InterofficePackageFolder();
@@ -231,11 +232,25 @@ TEST_F(InterofficeCopyOverOffices, ADisconnectDuringTheSecondVersionGoesOnAtTheN
     const InterofficeOfficeB office_b(*this);
     {
         std::unique_ptr<UserWindow> carol = OpenWindow("carol");
+        carol->wiring().Central().GetUserOptions().SetItem(&COptions::StoredItems::upload_chunk_kb,
+                                                           std::uint32_t{16});
         InterofficeReceive(*carol, folder, false);
-        ASSERT_TRUE(WaitUntil([&] { return InterofficeJobPosition(*carol).second >= 1; }, kDocumentWait * 2));
-        ASSERT_EQ(InterofficeJobPosition(*carol), (std::pair<std::int32_t, std::int32_t>{0, 1}));
         const std::int64_t cut = FindDocument(*carol, "Report.bin");
         ASSERT_NE(cut, 0);
+        // Version 2 is created and its upload under way.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                std::vector<std::int64_t> uploads;
+                std::vector<std::string> sources;
+                carol->documents().GetStateObject().GetUploads(uploads, sources);
+                vellumcrest_object_info info;
+                return InterofficeJobPosition(*carol).second >= 1 &&
+                       std::find(uploads.begin(), uploads.end(), cut) != uploads.end() &&
+                       carol->client().get_object_info(cut, vellumcrest_object_info::kVersionSummary, info) &&
+                       info.is_uploading && info.current_version_id == 2;
+            },
+            kDocumentWait * 2));
+        ASSERT_EQ(InterofficeJobPosition(*carol), (std::pair<std::int32_t, std::int32_t>{0, 1}));
         vellumcrest_object_info at_cut;
         ASSERT_TRUE(carol->client().get_object_info(cut, vellumcrest_object_info::kVersionSummary, at_cut));
         ASSERT_EQ(at_cut.last_complete_version_id, 1u) << "the second version finished before the cut";
@@ -249,7 +264,8 @@ TEST_F(InterofficeCopyOverOffices, ADisconnectDuringTheSecondVersionGoesOnAtTheN
         carol->app.ExitInstance(0);
     }
 
-    // The next login asks once whether to go on, and the job finishes.
+    // The next login asks once, about the upload, whose end carries the
+    // job on to the last version; the job finishes.
     auto carol = std::make_unique<UserWindow>("carol");
     ASSERT_TRUE(carol->app.InitInstance());
     carol->prompter.Answer(PromptAnswer::Yes);
@@ -260,8 +276,8 @@ TEST_F(InterofficeCopyOverOffices, ADisconnectDuringTheSecondVersionGoesOnAtTheN
     ASSERT_TRUE(InterofficeCopyFinished(*carol, folder))
         << InterofficeLogLines(*carol).join('\n').toStdString();
     ASSERT_EQ(carol->prompter.asked().size(), 1u);
-    EXPECT_TRUE(carol->prompter.asked()[0].text.contains("resume"))
-        << carol->prompter.asked()[0].text.toStdString();
+    EXPECT_EQ(carol->prompter.asked()[0].text,
+              QStringLiteral("Do you wish to resume your uploads from the previous session?"));
     EXPECT_EQ(InterofficeCountOf(*carol, "Report.bin"), 1);
     const std::int64_t report = FindDocument(*carol, "Report.bin");
     ASSERT_NE(report, 0);
