@@ -6,6 +6,7 @@
 // users; a disconnect in the middle of a version goes on at the next login.
 #include "interoffice_over_offices.h"
 
+#include "engine/objects/snapshots/vellumcrest_object_version_info.h"
 #include "support/ui/modal_script.h"
 #include "ui/documents/state/doc_state.h"
 #include "ui/shell/options/user_options.h"
@@ -134,18 +135,32 @@ protected:
         // Each note's author and recipients, and whether it replies.
         std::vector<std::pair<std::string, std::vector<std::string>>> notes;
         std::vector<bool> replies;
+        std::string description;
+        // Each version's description, and whether any asks for a receipt.
+        std::vector<std::string> version_descriptions;
+        bool receipt_requested = false;
     };
     static InterofficeSeen InterofficeSeenOf(UserWindow& window, std::int64_t id)
     {
         InterofficeSeen seen;
         vellumcrest_object_info info;
-        EXPECT_TRUE(window.client().get_object_info(id,
-                                                    vellumcrest_object_info::kHeaderObject |
-                                                        vellumcrest_object_info::kMetadataObject |
-                                                        vellumcrest_object_info::kShareList,
-                                                    info));
-        if (const auto* header = dynamic_cast<const VellumcrestDocument*>(info.get_header_object()))
+        EXPECT_TRUE(window.client().get_object_info(
+            id,
+            vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kMetadataObject |
+                vellumcrest_object_info::kShareList | vellumcrest_object_info::kVersions |
+                vellumcrest_object_info::kVersionMetadata,
+            info));
+        if (const auto* header = dynamic_cast<const VellumcrestDocument*>(info.get_header_object())) {
             seen.folders = header->GetPathFolders();
+            seen.description = header->GetDescription();
+        }
+        for (int i = 0; i < info.versions.GetSize(); ++i) {
+            const auto* metadata = dynamic_cast<const VellumcrestDocumentVersionMetadata*>(
+                info.versions[i]->metadata_object.get());
+            seen.version_descriptions.push_back(metadata != nullptr ? metadata->Description.str() : "");
+            seen.receipt_requested =
+                seen.receipt_requested || (metadata != nullptr && metadata->ReceiptRequested != 0);
+        }
         for (int i = 0; i < info.share_list.get_entry_count(); ++i)
             seen.share[info.share_list.get_entry(i).get_name()] =
                 info.share_list.get_entry(i).get_permissions();
@@ -202,6 +217,18 @@ TEST_F(InterofficeCopyOverOffices, OfficeBHoldsEveryVersionTheKnownNotesAndItsOw
     using Note = std::pair<std::string, std::vector<std::string>>;
     EXPECT_EQ(plan_seen.notes, (std::vector<Note>{{"carol", {}}, {"bob", {"carol"}}}));
     EXPECT_EQ(plan_seen.replies, (std::vector<bool>{false, false}));
+    // Who signed what in office A travels as text.
+    EXPECT_TRUE(plan_seen.description.starts_with("Original metadata last modified: alice, "))
+        << plan_seen.description;
+    EXPECT_TRUE(plan_seen.description.find("\r\nOriginal share list last modified: alice, ") !=
+                std::string::npos)
+        << plan_seen.description;
+    ASSERT_EQ(plan_seen.version_descriptions.size(), 3u);
+    for (std::size_t v = 0; v < 3; ++v)
+        EXPECT_TRUE(plan_seen.version_descriptions[v].starts_with(
+            "version " + std::to_string(v + 1) + "\r\n\r\nOriginal version created: alice, "))
+            << plan_seen.version_descriptions[v];
+    EXPECT_FALSE(plan_seen.receipt_requested);
     EXPECT_EQ(plan_seen.share.count("alice"), 0u);
     EXPECT_EQ(plan_seen.share.count("bob"), 1u);
     EXPECT_EQ(plan_seen.share.count("carol"), 1u);
