@@ -63,6 +63,8 @@ struct DocumentParts
     // key), with its metadata (may be null).
     std::string content;
     std::unique_ptr<vellumcrest_serialized_object> version_metadata;
+    // Stored locked by the owner from this client, as after a Lock it took.
+    bool locked = false;
 };
 using DocumentMaker = std::function<void(std::uint64_t id, DocumentParts& parts)>;
 
@@ -142,6 +144,8 @@ private:
         object.audits().push_back(std::move(audit));
         if (!parts.content.empty())
             AddStoredVersion(database, object, object_key, parts);
+        if (parts.locked)
+            object.action_lock(crypto, *owner_);
         database.write_object(object);
         if (parts.private_data != nullptr) {
             vellumcrest_object_private_data record;
@@ -221,9 +225,11 @@ struct OfflineDocumentSession
     OfflineDocumentSession(const OfflineDocumentSession&) = delete;
     OfflineDocumentSession& operator=(const OfflineDocumentSession&) = delete;
 
-    // The controller's ports over this session, with its pane and filter tree.
+    // The controller's ports over this session, with its pane and filter
+    // tree, and the dialogs given (none: the session's).
     DocInterfacePorts Ports(std::function<DocumentPaneView*()> view,
-                            std::function<vc::shell::CHostTreeView*()> filter_tree)
+                            std::function<vc::shell::CHostTreeView*()> filter_tree,
+                            DocumentDialogs* own_dialogs = nullptr)
     {
         return {client,
                 central,
@@ -233,7 +239,7 @@ struct OfflineDocumentSession
                 harness.waits,
                 harness.clock,
                 harness.launcher,
-                dialogs,
+                own_dialogs != nullptr ? *own_dialogs : dialogs,
                 checker,
                 {},
                 std::move(view),

@@ -237,7 +237,21 @@ set(VC_UNITY_ALONE
     tests/ui/components/shell/process_launcher_test.cpp
     tests/ui/components/shell/copy_file_no_follow_test.cpp
     tests/ui/documents/controller/compare_changes_test.cpp
-    tests/end_to_end/documents/compare_over_office_test.cpp)
+    tests/end_to_end/documents/compare_over_office_test.cpp
+    src/ui/chat/model/chat_orphan.cpp
+    src/ui/chat/model/chat_state_info.cpp
+    src/ui/chat/model/vellumcrest_chat.cpp
+    src/ui/chat/state/chat_state.cpp
+    src/ui/chat/state/stored_chat_log.cpp
+    src/ui/chat/panes/compose_pane.cpp
+    src/ui/chat/panes/header_pane.cpp
+    src/ui/chat/panes/log_pane.cpp
+    src/ui/chat/panes/presence_images.cpp
+    tests/ui/chat/chat_objects_vectors_test.cpp
+    tests/ui/chat/chat_state_test.cpp
+    tests/ui/chat/chat_panes_test.cpp
+    tests/ui/chat/chat_over_office_test.cpp
+    tests/ui/components/rtf/rtf_reader_test.cpp)
 
 # Every folder of the build below (and with) the given one.
 function(vc_build_folders out folder)

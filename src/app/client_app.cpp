@@ -1,6 +1,7 @@
 #include "app/client_app.h"
 
 #include "app/about_dlg.h"
+#include "app/fatal_report_mail.h"
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
@@ -61,8 +62,10 @@ bool CClientApp::InitInstance()
     if (shell::GetLastProfileDataDirectory(data_directory))
         trace_log_.OpenLogFile(data_directory);
 
-    // Without a mail program installed, the report lands in the trace log.
+    // The report mail goes to the desktop's mail program; without one it
+    // lands in the trace log.
     SetFatalReportHook(&ReportFatalError);
+    SetFatalReportMailHook(&HandFatalReportToMailProgram);
     folder_questions_installed_.emplace(folder_questions_);
 
     auto* window = new CMainFrame([this](int command_id) {
@@ -87,6 +90,7 @@ int CClientApp::ExitInstance(int exit_code)
     folder_questions_installed_.reset();
     if (!log_installed_)
         return exit_code;
+    SetFatalReportMailHook(nullptr);
     SetLogHook(previous_log_hook_);
     trace_log_.CloseLogFile();
     InstallTraceLog(nullptr);

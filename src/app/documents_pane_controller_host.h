@@ -2,12 +2,14 @@
 // What the documents pane asks of the documents controller while the
 // controller serves only part of the pane: the searches and the search
 // form's user and status lists, the rewritten list, the status line, the
-// current user, the enabling of the row menu's commands, the double click and
-// the icon clicks go to the controller; the rest answers as the null host
+// current user, the enabling of the row menu's commands, the double click,
+// the icon clicks, the rename in place and the drop of rows onto a folder go
+// to the controller; the rest answers as the null host
 // does (the row menu's items are enabled by the function it was given).
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/pane/documents_pane_host.h"
 #include "ui/documents/queries/fill_status_combo.h"
+#include "ui/shell/ports/engine_port.h"
 
 namespace vc::app {
 
@@ -52,6 +54,24 @@ public:
     {
         if (controller_.HasStateObject())
             controller_.ShowLockInformation();
+    }
+
+    // The rename in place and the drop of rows onto a folder of the tree.
+    bool CanModifyMetadata(std::int64_t id) override
+    {
+        bool allowed = false;
+        return controller_.HasStateObject() &&
+               controller_.GetEngine().can_modify_object_metadata(id, allowed) && allowed;
+    }
+    void EditBasicProperties(const QString& name) override
+    {
+        if (controller_.HasStateObject())
+            controller_.EditBasicProperties(&name);
+    }
+    void MoveDocuments(const Ids& ids, const QStringList& folders) override
+    {
+        if (controller_.HasStateObject())
+            controller_.MoveDocuments(ids, nullptr, folders, nullptr);
     }
 
 private:

@@ -74,6 +74,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
 {
     InstallNotifier();
     document_dialogs_.SetCreateWizServices(&create_wiz_services_);
+    document_dialogs_.SetSecurityDialogs(&security_dialogs_);
     documents_.Attach(&doc_interface_);
     document_steps_.Attach(&doc_interface_);
     panes_.AttachDocumentsController(&doc_interface_);
@@ -208,6 +209,14 @@ int MainFrameWiring::NamingSessionDialogs::RunConnectDialog(shell::connection_pa
     if (answer == kIdOk)
         data_.SetProfileNames(profile.user_name, profile.office_name, profile.data_directory);
     return answer;
+}
+
+vc::messages::MailTransportOptions MainFrameWiring::MailOptions()
+{
+    if (!data_.HasUserData())
+        return {};
+    const COptions::LocalItems& local = data_.GetUserOptions().Local();
+    return {local.email_transport, local.smtp_server};
 }
 
 shell::CentralInterfacePorts MainFrameWiring::CentralPorts()

@@ -15,15 +15,14 @@
 //
 // What is not composed yet stands in quietly: the list views of the
 // messages, backup and users areas (the list host shows placeholders), the
-// documents controller's side of the documents pane, no mail transport. Pass
-// phrases are kept in the desktop keychain when it answers at start.
+// documents controller's side of the documents pane. Pass phrases are kept
+// in the desktop keychain when it answers at start.
 #include "app/main_frame_background.h"
 #include "app/main_frame_commanding.h"
 #include "app/main_frame_data.h"
 #include "app/main_frame_handover.h"
 #include "app/main_frame_panes.h"
 #include "app/trace_log_file.h"
-#include "app/window_stand_ins.h"
 #include "ui/components/notifier/taskbar_notifier.h"
 #include "ui/components/ports/clock.h"
 #include "ui/components/ports/wait_cursor.h"
@@ -34,6 +33,8 @@
 #include "ui/documents/controller/doc_interface_steps.h"
 #include "ui/documents/create_wizard/program_create_wiz_services.h"
 #include "ui/documents/ports/qt_document_dialogs.h"
+#include "ui/messages/mail/xdg_email_launcher.h"
+#include "ui/messages/program_mail_sender.h"
 #include "ui/security/central_security_session.h"
 #include "ui/security/qt_security_dialogs.h"
 #include "ui/shell/actions/document_steps.h"
@@ -136,6 +137,8 @@ private:
     void InstallNotifier();
     bool MayCloseWindow();
     shell::CentralInterfacePorts CentralPorts();
+    // The user's mail options; the defaults while no user's options are loaded.
+    vc::messages::MailTransportOptions MailOptions();
     shell::MainFrameSessionPorts SessionPorts();
     MainFrameCommandingPorts CommandingPorts();
     MainFrameBackgroundPorts BackgroundPorts();
@@ -171,7 +174,10 @@ private:
     // The tree's probe asks the hand-over channel for the other clients; the
     // session's lines also go to the trace-log file.
     MainFramePanes panes_{window_, [this] { return handover_.LivePeers(); }, &WriteStatusLine};
-    UnavailableMailSender mail_;
+    // The mail of the session by the user's "E-mail Transport": the
+    // desktop's mail program or the SMTP client.
+    vc::mail::XdgEmailLauncher mail_launcher_;
+    vc::messages::ProgramMailSender mail_{[this] { return MailOptions(); }, mail_launcher_, waits_};
     shell::LocalFileProbe file_probe_;
     shell::SecureDeleteQueue secure_deleter_{&target_};
     // The files the engine's streams give up go to the queue; made after

@@ -28,25 +28,28 @@ vc::Status SmtpMailSender::Send(const vc::shell::MailMessage& message)
     mail->AddRecipient(message.to_address.toStdString(), message.to_name.toStdString());
     mail->SetSubject(message.subject.toStdString());
     mail->SetBody(message.body.toStdString());
-    vc::mail::CSMTP client(server_(), port_, std::make_unique<vc::mail::TcpSmtpChannel>(), timeouts_);
-
-    vc::mail::SmtpSendResult result;
-    {
-        const WaitCursor wait(indicator_);
-        QEventLoop loop;
-        std::thread sender([&] {
-            result = vc::mail::SendThroughSmtp(client, *mail);
-            QMetaObject::invokeMethod(
-                &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-        });
-        loop.exec();
-        sender.join();
-    }
+    const vc::mail::SmtpSendResult result = SendMime(*mail);
     if (result.sent)
         return vc::Status::ok();
     // The log gets one line; the caller shows the whole text.
     (void)vc::refuse("SmtpMailSender::Send", result.error_text);
     return vc::Status::refused(vc::mail::SmtpFailureMessage(result.error_text));
+}
+
+vc::mail::SmtpSendResult SmtpMailSender::SendMime(vc::mail::CMailMessage& mail)
+{
+    vc::mail::CSMTP client(server_(), port_, std::make_unique<vc::mail::TcpSmtpChannel>(), timeouts_);
+    vc::mail::SmtpSendResult result;
+    const WaitCursor wait(indicator_);
+    QEventLoop loop;
+    std::thread sender([&] {
+        result = vc::mail::SendThroughSmtp(client, mail);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec();
+    sender.join();
+    return result;
 }
 
 } // namespace vc::messages

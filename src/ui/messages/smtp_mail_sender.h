@@ -27,6 +27,8 @@ public:
     bool ProtectsContent() const override { return false; }
     // A refusal's reason is the text the user is shown.
     vc::Status Send(const vc::shell::MailMessage& message) override;
+    // Connects, sends and disconnects, off the user-interface thread.
+    vc::mail::SmtpSendResult SendMime(vc::mail::CMailMessage& mail);
 
 private:
     std::function<std::string()> server_;

@@ -188,6 +188,9 @@ public:
     // Compares the sorted new list with the list in force; a difference puts
     // the sorted new list in force as the custom one and marks Modified.
     void SetPasswordResetQuestions(const std::vector<std::string>& questions);
+    // Puts the built-in list back in force (the custom one emptied); marks
+    // Modified when a custom list was in force.
+    void UseDefaultPasswordResetQuestions();
     bool GetUseCustomQuestions() const { return use_custom_questions_; }
     const std::vector<std::string>& GetCustomQuestions() const { return custom_questions_; }
 

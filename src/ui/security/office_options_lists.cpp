@@ -105,6 +105,14 @@ void COfficeOptions::SetPasswordResetQuestions(const std::vector<std::string>& q
     custom_questions_ = std::move(sorted);
 }
 
+void COfficeOptions::UseDefaultPasswordResetQuestions()
+{
+    if (use_custom_questions_)
+        modified_ = true;
+    use_custom_questions_ = false;
+    custom_questions_.clear();
+}
+
 void COfficeOptions::SetDefaultRecoveryAgents(const std::vector<std::string>& agents)
 {
     if (agents != default_recovery_agents_)

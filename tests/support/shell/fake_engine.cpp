@@ -629,6 +629,8 @@ bool FakeEngine::make_object_unique_id(vellumcrest_object_unique_id& unique_id,
     if (!Answer("make_object_unique_id"))
         return false;
     unique_id.assign(vellumcrest_object_unique_id());
+    if (script.unique_id)
+        script.unique_id(text_parts, unique_id);
     return true;
 }
 

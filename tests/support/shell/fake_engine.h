@@ -126,6 +126,9 @@ struct FakeEngineScript
     // parts of the last make_object_unique_id: the object holding that id, 0
     // for none; false fails the call. Unset: known objects answer unchanged.
     std::function<bool(const std::vector<std::string>& parts, std::int64_t& object_id)> matching_object;
+    // Makes the id make_object_unique_id answers from the text parts (unset:
+    // every id is the same, not null and empty).
+    std::function<void(const std::vector<std::string>& parts, vellumcrest_object_unique_id& id)> unique_id;
     // The pass phrase get_current_user_passphrase hands out (nothing while
     // empty) and check_current_user_passphrase compares with.
     std::string current_passphrase = "alice pass phrase";

@@ -29,8 +29,14 @@ public:
         ++depth;
     }
     void EndWait() override { --depth; }
+    void ResetWait() override
+    {
+        ++resets;
+        depth = 0;
+    }
     int begun = 0;
     int depth = 0;
+    int resets = 0;
 };
 
 class FakeSecretStore : public vc::shell::SecretStore, public CallLog

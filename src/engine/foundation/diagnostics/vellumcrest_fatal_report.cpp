@@ -89,10 +89,8 @@ std::string BuildFatalReportMailto(const std::string& fatal_text)
 
 void ReportFatalError(const char* fatal_text)
 {
-    const std::string link = BuildFatalReportMailto(fatal_text ? fatal_text : "");
-    if (FatalReportMailHook hook = g_mail_hook.load()) {
-        hook(link);
-        return;
-    }
-    LogMessage("ReportFatalError: " + BuildFatalReportBody(fatal_text ? fatal_text : ""));
+    const std::string text = fatal_text ? fatal_text : "";
+    LogMessage("ReportFatalError: " + BuildFatalReportBody(text));
+    if (FatalReportMailHook hook = g_mail_hook.load())
+        hook(BuildFatalReportMailto(text));
 }

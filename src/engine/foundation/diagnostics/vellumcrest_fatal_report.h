@@ -4,7 +4,8 @@
 #include <string>
 
 // Hands the finished "mailto:" link to the mail program. The messaging layer
-// installs it; until then the report goes to the trace log.
+// installs it. The report itself always goes to the trace log as well, so a
+// mail program that is missing or never sends leaves the record readable.
 using FatalReportMailHook = void (*)(const std::string& mailto_link);
 void SetFatalReportMailHook(FatalReportMailHook hook);
 

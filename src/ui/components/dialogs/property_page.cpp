@@ -25,6 +25,10 @@ PropertySheet* PropertyPage::Sheet() const
 
 void PropertyPage::showEvent(QShowEvent* event)
 {
-    EnsureInitialised();
+    // In an open sheet a page is prepared when it is activated: a tab change
+    // that the page being left refuses shows this page for a moment only.
+    const PropertySheet* sheet = Sheet();
+    if (sheet == nullptr || !sheet->IsOpened())
+        EnsureInitialised();
     QWidget::showEvent(event);
 }

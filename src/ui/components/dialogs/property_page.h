@@ -4,10 +4,13 @@
 // design. OnInitDialog runs once, before the page is first activated or
 // shown, when the sheet has already given it its place.
 //
-// A page of a wizard sheet answers the navigation: OnSetActive when it
-// becomes current; OnWizardNext and OnWizardBack answer kStayOnPage to keep
-// the page, anything else lets the sheet move; OnWizardFinish answers
-// whether the sheet may end.
+// The sheet tells a page of its life, in both modes: OnSetActive when it
+// becomes current (prepared first), OnKillActive before it is left (false
+// keeps it current) and, in tabbed mode, OnOK for every prepared page when
+// OK is accepted. A page of a wizard sheet answers the navigation too:
+// OnWizardNext and OnWizardBack answer kStayOnPage to keep the page,
+// anything else lets the sheet move (after OnKillActive agrees);
+// OnWizardFinish answers whether the sheet may end.
 #include <QWidget>
 
 class PropertySheet;
@@ -31,6 +34,8 @@ public:
     PropertySheet* Sheet() const;
 
     virtual bool OnSetActive() { return true; }
+    virtual bool OnKillActive() { return true; }
+    virtual void OnOK() {}
     virtual int OnWizardNext() { return 0; }
     virtual int OnWizardBack() { return 0; }
     virtual bool OnWizardFinish() { return true; }

@@ -31,7 +31,7 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int start_
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     connect(apply, &QPushButton::clicked, this, [this] { OnApply(); });
     connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
-    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { Activate(index); });
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OnCurrentChanged(index); });
 }
 
 QPushButton* PropertySheet::AddButton(const char* text, int id)
@@ -116,7 +116,7 @@ void PropertySheet::PressBack()
         return;
     if (page->OnWizardBack() == PropertyPage::kStayOnPage || tabs_->currentIndex() == 0)
         return;
-    tabs_->setCurrentIndex(tabs_->currentIndex() - 1);
+    MoveTo(tabs_->currentIndex() - 1);
 }
 
 void PropertySheet::PressNext()
@@ -126,7 +126,7 @@ void PropertySheet::PressNext()
         return;
     if (page->OnWizardNext() == PropertyPage::kStayOnPage || tabs_->currentIndex() + 1 >= tabs_->count())
         return;
-    tabs_->setCurrentIndex(tabs_->currentIndex() + 1);
+    MoveTo(tabs_->currentIndex() + 1);
 }
 
 void PropertySheet::PressFinish()
@@ -141,6 +141,12 @@ void PropertySheet::PressFinish()
 void PropertySheet::OnOK()
 {
     if (!wizard_) {
+        if (PropertyPage* page = GetActivePage(); page != nullptr && !page->OnKillActive())
+            return;
+        for (int index = 0; index < tabs_->count(); ++index) {
+            if (PropertyPage* page = GetPage(index); page != nullptr && page->initialised())
+                page->OnOK();
+        }
         Dialog::OnOK();
         return;
     }
@@ -150,12 +156,37 @@ void PropertySheet::OnOK()
         PressFinish();
 }
 
+void PropertySheet::MoveTo(int index)
+{
+    if (PropertyPage* page = GetActivePage(); page != nullptr && !page->OnKillActive())
+        return;
+    moving_ = true;
+    tabs_->setCurrentIndex(index);
+    moving_ = false;
+}
+
+void PropertySheet::OnCurrentChanged(int index)
+{
+    // Pages become current while they are added; they are activated once
+    // the sheet has opened.
+    if (!opened_ || index == active_index_)
+        return;
+    if (!moving_) {
+        // The tab widget has already switched: a refusal switches it back.
+        PropertyPage* left = GetPage(active_index_);
+        if (left != nullptr && !left->OnKillActive()) {
+            moving_ = true;
+            tabs_->setCurrentIndex(active_index_);
+            moving_ = false;
+            return;
+        }
+    }
+    Activate(index);
+}
+
 void PropertySheet::Activate(int index)
 {
-    // Pages become current while they are added; a wizard's are activated
-    // once it has opened. Tabbed pages prepare themselves when first shown.
-    if (!opened_ || !wizard_)
-        return;
+    active_index_ = index;
     if (PropertyPage* page = GetPage(index)) {
         page->EnsureInitialised();
         page->OnSetActive();

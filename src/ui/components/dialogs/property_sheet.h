@@ -5,13 +5,18 @@
 // standard control ids. The layout is made when the sheet opens: the page
 // area fits the largest page design, the buttons sit right-aligned below.
 //
+// Every page becoming current, from the opening on, is prepared (once) and
+// gets OnSetActive; the page being left is asked OnKillActive first, and a
+// refusal keeps it current (a tab click that the tab widget has already
+// followed is turned back). OK asks the current page OnKillActive, then
+// hands OnOK to every prepared page, then ends the sheet.
+//
 // In wizard mode (SetWizardMode before the sheet opens) the pages are stacked
 // without tabs and shown one at a time; the buttons are Back, Next, Finish,
 // Cancel and Help below a separator line, enabled by SetWizardButtons. Next
-// and Back ask the current page first (OnWizardNext, OnWizardBack), Finish
-// asks it too (OnWizardFinish) and then ends the sheet with kIdWizFinish;
-// every page becoming current is prepared (once) and gets OnSetActive. Enter presses Next, or
-// Finish where Next is disabled.
+// and Back ask the current page first (OnWizardNext, OnWizardBack, then
+// OnKillActive), Finish asks it too (OnWizardFinish) and then ends the sheet
+// with kIdWizFinish. Enter presses Next, or Finish where Next is disabled.
 #include "ui/components/dialogs/dialog.h"
 
 #include <cstdint>
@@ -43,6 +48,9 @@ public:
     QTabWidget* GetTabControl() const { return tabs_; }
     void ShowHelpButton(bool show);
 
+    // From OnInitDialog on: the pages are prepared as they are activated.
+    bool IsOpened() const { return opened_; }
+
     void SetWizardMode();
     bool IsWizard() const { return wizard_; }
     void SetWizardButtons(std::uint32_t flags);
@@ -60,6 +68,10 @@ protected:
 private:
     QPushButton* AddButton(const char* text, int id);
     void LayOut();
+    // The tab widget's current page changed (a tab, or a move of ours).
+    void OnCurrentChanged(int index);
+    // Moves to the page when the current one agrees to be left.
+    void MoveTo(int index);
     void Activate(int index);
 
     QTabWidget* tabs_;
@@ -68,4 +80,7 @@ private:
     int start_page_;
     bool wizard_ = false;
     bool opened_ = false;
+    // The page that was last activated; -1 before the sheet opened.
+    int active_index_ = -1;
+    bool moving_ = false;
 };

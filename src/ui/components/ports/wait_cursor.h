@@ -8,6 +8,10 @@ public:
     virtual ~WaitIndicator() = default;
     virtual void BeginWait() = 0;
     virtual void EndWait() = 0;
+    // Ends every wait this indicator still shows (a window that began one
+    // and went away without ending it). Indicators that keep no count of
+    // their waits have nothing to end.
+    virtual void ResetWait() {}
 };
 
 class OverrideCursorIndicator : public WaitIndicator
@@ -15,6 +19,11 @@ class OverrideCursorIndicator : public WaitIndicator
 public:
     void BeginWait() override;
     void EndWait() override;
+    void ResetWait() override;
+
+private:
+    // Only the hourglasses set here are taken off again.
+    int depth_ = 0;
 };
 
 // The indicator waits use when none is given (the override cursor).

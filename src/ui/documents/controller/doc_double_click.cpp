@@ -131,7 +131,7 @@ void CDocInterface::DocumentClickNotes()
     const std::int64_t id = View().GetSelectedRowUserData();
     bool read_only = true;
     if (DecideIconClickReadOnly(id, read_only))
-        EditDocumentProperties(id, kNotesMode, read_only);
+        EditDocumentProperties(id, kNotesMode, nullptr, read_only, nullptr);
 }
 
 void CDocInterface::DocumentClickTasks()
@@ -141,7 +141,7 @@ void CDocInterface::DocumentClickTasks()
     const std::int64_t id = View().GetSelectedRowUserData();
     bool read_only = true;
     if (DecideIconClickReadOnly(id, read_only))
-        EditDocumentProperties(id, kTasksMode, read_only);
+        EditDocumentProperties(id, kTasksMode, nullptr, read_only, nullptr);
 }
 
 void CDocInterface::DocumentClickSharelist()

@@ -31,6 +31,7 @@
 #include "ui/documents/properties/document_properties_services.h"
 #include "ui/documents/state/doc_state.h"
 #include "ui/documents/state/doc_state_folders.h"
+#include "ui/documents/versions/document_versions_services.h"
 #include "ui/shell/ports/chat_log_record.h"
 #include "ui/shell/ports/documents_login_summary.h"
 
@@ -99,7 +100,7 @@ struct DocInterfacePorts
     ProcessLauncher& process_launcher = DefaultProcessLauncher();
 };
 
-class CDocInterface : public DocumentPropertiesServices
+class CDocInterface : public DocumentPropertiesServices, public DocumentVersionsServices
 {
 public:
     using ChecksumList = std::vector<std::uint32_t>;
@@ -517,10 +518,46 @@ public:
     // The extensions the unsafe-file prompt never offers to trust (compared
     // without case).
     static bool IsNeverTrustedExtension(const QString& extension);
-    // Commands View and Edit hand on to, until they run here: each tells the
-    // user it is not available and answers false.
-    // mode 1 tasks, 2 notes.
-    bool EditDocumentProperties(std::int64_t id, int mode, bool read_only);
+
+    // --- properties, notes, tasks, audit, moves ---
+    // The first selected row's document, 0 none.
+    std::int64_t FirstSelectedDocument() const;
+    // The Audit command on the document: the audit dialog, nothing queued.
+    void ShowAudit(std::int64_t id);
+    // Properties of the first selected document (proposed_name null), or the
+    // list's rename in place (the typed name). True when it queued actions.
+    bool EditBasicProperties(const QString* proposed_name);
+    // Properties (mode 0), Tasks (1) and Notes (2) of one document under the
+    // edit-lock cycle: a document not locked here is locked first and the
+    // step after the lock shows the dialog. keep_lock null (the commands)
+    // keeps the lock after the change; the step passes its flag. True when
+    // it queued actions. Fatal: OK from a read-only dialog.
+    bool EditDocumentProperties(std::int64_t id, int mode, const QString* proposed_name, bool read_only,
+                                bool* keep_lock);
+    // Mode 0, 1, 2 and the step types 41, 46, 45; any other value is fatal.
+    static int ConvertPropertiesModeToActionType(int mode);
+    static int ConvertActionTypeToPropertiesMode(int action_type);
+    // The dialogs' access level from a permission word another user set: all
+    // of 4095 Manager (2), all of 499 Author (1), anything else Reader (0).
+    static int PropertiesAccessLevel(std::uint32_t permissions);
+    // Move: the folder selected in the focused filter tree, or the selected rows.
+    bool MoveDocumentsCommand();
+    // Every document of the folder at old_path and below it, with new_path
+    // (empty: old_path) proposed as the destination. Fatal: an empty old path.
+    bool MoveFolderToFolder(const QStringList& new_path, const QStringList& old_path);
+    // Moves the documents into the destination (source given: a folder move,
+    // each document keeping its place below the source folder). The command
+    // passes no keep-lock flags; the step after the lock passes one per id
+    // (another count is fatal). True when it queued actions. A move ended by
+    // a name-and-folder conflict leaves the documents it locked locked.
+    bool MoveDocuments(const std::vector<std::int64_t>& ids, const std::vector<bool>* keep_lock_flags,
+                       const QStringList& destination, const QStringList* source);
+    // Shows the folder of the first selected document, its row selected.
+    bool JumpToFolder();
+    // Makes the folder's filter current (its tree item made when missing)
+    // and selects the listed documents' rows, the first one focused and
+    // scrolled into view.
+    void SelectDocumentsInFolder(const QStringList& folder, const std::vector<std::int64_t>& ids);
 
     // --- default folders, versions and share lists ---
     // The folders proposed for a new document made from the file, by the
@@ -575,6 +612,16 @@ public:
     // outside.
     bool ArchiveDocuments(const std::vector<std::int64_t>& ids, std::int32_t version, QWidget* parent,
                           bool no_prompt);
+
+    // --- the inter-office package ---
+    // Writes the package of the documents for another office into the
+    // folder (reserved for it): one file per complete version (with its
+    // metadata trailer) and "documents.dat". Scope 0 the selected rows, 1
+    // the folder selected in the filter tree (its sub-folders too when the
+    // user says so), 2 every document of All Documents; another is fatal.
+    // done is set only when every file was written. True exactly when
+    // downloads were queued instead (nothing to hand over then).
+    bool DoInterOfficeCopySend(std::uint32_t scope, const QString& folder, bool& done);
 
     // --- the backup upload step ---
     // Takes the running job's next files until one can be stored: a file
@@ -767,6 +814,42 @@ public:
     const Clock& GetClock() const override { return ports_.clock; }
     vc::shell::EnginePort& GetEngine() override { return ports_.engine; }
 
+    // --- the versions dialog ---
+    bool WriteVersionFile(std::int64_t object_id, std::uint32_t version, const QString& path, bool& aborted,
+                          bool& needs_download, QWidget* parent) override;
+    bool CanOpenVersionFile(const QString& path, const QString& reason, bool& cancelled,
+                            QWidget* parent) override;
+    bool ShowVersionDifferences(const QString& older, const QString& newer, const QString& output) override;
+    bool ExportVersion(std::int64_t object_id, std::uint32_t version, QWidget* parent) override;
+    bool ArchiveVersion(std::int64_t object_id, std::uint32_t version, QWidget* parent) override;
+    bool IsDocumentOpenForEditing(std::int64_t object_id) const override;
+    double DocumentUploadProgress(std::int64_t object_id) const override;
+    QString CreateVersionTempFileName(const QString& file_name) override;
+    void WarnAboutClearCopies(QWidget* parent) override;
+    bool DeleteVersionFilesSecurely(const QStringList& files) override;
+    bool IsTrustedVersionType(const QString& name) const override;
+    bool LaunchVersionFile(const QString& path, bool open_with, QWidget* owner) override;
+    // --- copies within the office and from another office ---
+    // Copy...: the documents of the folder selected in the filter tree (its
+    // sub-folders too when the user says so) or the selected rows.
+    bool CopyDocumentsCommand();
+    // Online only: the newest complete version of each idle document is
+    // written in clear to target_folder (empty: a new temporary folder) and
+    // that folder imported as new documents. Also the step that runs again
+    // once the downloads it queued are done. True when downloads were queued
+    // or the import started.
+    bool CopyDocuments(const std::vector<std::int64_t>& ids, const QStringList* folder_path,
+                       const QString& target_folder);
+    // A package another office's client left in this folder of the copy
+    // folder: its share lists cleaned to this office's users, the wizard for
+    // the target folder and share list, then a copy job. True when the job's
+    // first step was queued.
+    bool ReceiveInterOfficeCopy(const QString& package_folder);
+    // Queues the job's next step (with resume: the step a session end
+    // interrupted again, when the package shows it may not have completed)
+    // and stores the job's new position. True when a step was queued.
+    bool CopyNextFile(std::int64_t job_id, bool resume);
+
 private:
     // One request with the gathered read marks, when there are any.
     bool QueueReadMarks(vc::documents::private_data::ReadMarkGatherer&& gathered, std::uint32_t owner_id);
@@ -898,6 +981,9 @@ private:
     friend class ExportRun;
     class ArchiveRun;
     friend class ArchiveRun;
+    // One run of DoInterOfficeCopySend.
+    class CopyPackageRun;
+    friend class CopyPackageRun;
     // Export's and Archive's questions before the versions are copied out;
     // vanished documents and those without a version to copy leave ids.
     // Download comes with the size of the versions still to download.
@@ -969,6 +1055,10 @@ private:
     // old or more (see download_walk.cpp).
     void StoreWalkAdvance();
     static constexpr std::uint32_t kWalkStoreIntervalMs = 1000;
+
+    // One call of CopyNextFile.
+    class CopyJobRun;
+    friend class CopyJobRun;
 
     DocInterfacePorts ports_;
     vc::documents::LocalDocStateFolders state_folders_;

@@ -9,8 +9,9 @@
 // responses of uploads and downloads, the welcome document, the merge of
 // private-data changes, the work-file commands (new work files too),
 // Compare Changes and Check In, Remove Local Copy, Delete, Restore and Empty
-// Deleted, Export and Archive), everything else as the null area does. Until a controller is
-// attached it is the null area.
+// Deleted, Export and Archive, Properties, Notes, Tasks and Audit, Move and
+// folder moves, Jump to Folder, Copy and copy jobs), everything else as the null area does. Until a
+// controller is attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
 
@@ -410,6 +411,79 @@ public:
             controller_->ArchiveCommand();
     }
 
+    // --- properties, audit, moves and folders ---
+    // Properties (mode 0) goes through the viewing-copy question first; Notes
+    // and Tasks open the first selected document.
+    void EditDocumentProperties(int mode) override
+    {
+        if (controller_ == nullptr || !controller_->HasStateObject())
+            return;
+        if (mode == 0) {
+            controller_->EditBasicProperties(nullptr);
+            return;
+        }
+        if (const std::int64_t id = SelectedDocument(); id != 0)
+            controller_->EditDocumentProperties(id, mode, nullptr, false, nullptr);
+    }
+    void ShowAudit() override
+    {
+        if (const std::int64_t id = SelectedDocument(); id != 0)
+            controller_->ShowAudit(id);
+    }
+    void ShowAudit(std::int64_t id) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ShowAudit(id);
+    }
+    void MoveDocumentsCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->MoveDocumentsCommand();
+    }
+    void MoveFolderToFolder(const QStringList& new_path, const QStringList& old_path) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject() && !old_path.isEmpty())
+            controller_->MoveFolderToFolder(new_path, old_path);
+    }
+    void JumpToFolder() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->JumpToFolder();
+    }
+    // The folder made current, nothing selected in it.
+    void JumpToFolder(const QStringList& folders) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->SelectDocumentsInFolder(folders, {});
+    }
+    int ConvertActionTypeToPropertiesMode(int action_type) const override
+    {
+        return CDocInterface::ConvertActionTypeToPropertiesMode(action_type);
+    }
+    int ConvertPropertiesModeToActionType(int mode) const override
+    {
+        return CDocInterface::ConvertPropertiesModeToActionType(mode);
+    }
+    // --- copies (the menu's command, and a copy job's next step) ---
+    void CopyDocumentsCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CopyDocumentsCommand();
+    }
+    void CopyNextFile(std::int64_t job_id, bool resume) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CopyNextFile(job_id, resume);
+    }
+
 private:
+    // The first selected row's document while a session runs, 0 none.
+    std::int64_t SelectedDocument() const
+    {
+        if (controller_ == nullptr || !controller_->HasStateObject())
+            return 0;
+        return controller_->FirstSelectedDocument();
+    }
+
     CDocInterface* controller_ = nullptr;
 };

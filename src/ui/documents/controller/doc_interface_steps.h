@@ -2,7 +2,8 @@
 // The queued document steps the documents controller already takes (view
 // and edit, work with documents after its downloads, versions and sharing
 // after their lock, compare changes from the menu or after its download,
-// export and archive after their downloads); the others do nothing yet. Until a
+// export, archive and copy after their downloads, properties, notes, tasks and
+// moves after their lock); the others do nothing yet. Until a
 // controller with a session state is attached every step does nothing.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/actions/action.h"
@@ -73,6 +74,28 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->ArchiveDocuments(ids, version, nullptr, false);
+    }
+    // Copy after its downloads: the same folder and temporary target again.
+    void CopyDocuments(const Ids& ids, const QStringList& folder_path, const QString& target_folder) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->CopyDocuments(ids, folder_path.isEmpty() ? nullptr : &folder_path, target_folder);
+    }
+
+    // Properties, Tasks and Notes after their lock (keep_lock: the step's
+    // flag), and the move after its lock with one flag per document.
+    void EditDocumentProperties(std::int64_t id, int mode, const QString& text, bool read_only,
+                                bool& keep_lock) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->EditDocumentProperties(id, mode, &text, read_only, &keep_lock);
+    }
+    void MoveDocuments(const Ids& ids, const std::vector<bool>& keep_lock_flags,
+                       const QStringList& folder_path, const QStringList& source_folder_path) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->MoveDocuments(ids, &keep_lock_flags, folder_path,
+                                       source_folder_path.isEmpty() ? nullptr : &source_folder_path);
     }
 
 private:

@@ -334,10 +334,16 @@ bool CDocInterface::RestoreTransfers(std::vector<std::int64_t>& changed_ids)
                 PromptIcon::Question, PromptButtons::YesNo);
         if (!IsSessionUp())
             return false;
-        // Yes: each job continues once the copy command lands.
-        if (answer != PromptAnswer::Yes)
+        if (answer != PromptAnswer::Yes) {
             for (const std::int64_t id : job_ids)
                 state_->RemoveCopyJob(id);
+        } else {
+            for (const std::int64_t id : job_ids) {
+                CopyNextFile(id, true);
+                if (!IsSessionUp())
+                    return false;
+            }
+        }
     }
     return true;
 }

@@ -19,9 +19,9 @@ constexpr std::int32_t kVersionsStep = 42;
 constexpr std::uint32_t kVersionsLockMask =
     vellumcrest_object_info::kLock | vellumcrest_object_info::kVersionSummary;
 constexpr std::uint32_t kVersionsDialogMask =
-    vellumcrest_object_info::kLock | vellumcrest_object_info::kHeaderObject |
-    vellumcrest_object_info::kVersions | vellumcrest_object_info::kVersionSummary |
-    vellumcrest_object_info::kVersionMetadata;
+    vellumcrest_object_info::kLock | vellumcrest_object_info::kCurrentUserPermissions |
+    vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kVersions |
+    vellumcrest_object_info::kVersionSummary | vellumcrest_object_info::kVersionMetadata;
 
 const char* const kNoLockPermission = "You cannot lock this document because you do not have sufficient "
                                       "permissions.\n\nDo you wish to view the versions in read-only mode?";

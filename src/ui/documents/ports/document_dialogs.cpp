@@ -152,3 +152,29 @@ int DocumentDialogs::DetectNewFiles(const QStringList& /*paths*/, const QStringL
 {
     return kIdCancel;
 }
+
+int DocumentDialogs::DocBasicInfo(DocPropertiesContext& /*context*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::DocTasks(DocPropertiesContext& /*context*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::DocNotes(DocPropertiesContext& /*context*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::ObjectAudit(ObjectAuditContext& /*context*/)
+{
+    return kIdCancel;
+}
+
+int DocumentDialogs::MoveDocuments(QWidget* /*parent*/, const FolderTreeNode& /*folders*/,
+                                   QStringList& /*path*/, bool /*moving_folder*/)
+{
+    return kIdCancel;
+}

@@ -21,8 +21,11 @@
 
 class CCentralInterface;
 class DocumentCommandQuery;
+class FolderTreeNode;
 class QWidget;
 struct CreateWizInfo;
+struct DocPropertiesContext;
+struct ObjectAuditContext;
 
 // What a run of the version reconstruction dialog writes: one element per
 // file in each array (display_names may be null: the paths are shown).
@@ -211,4 +214,22 @@ public:
     // -2. A port that does not show it answers Cancel.
     virtual int DetectNewFiles(const QStringList& paths, const QStringList& names, const QStringList& folders,
                                bool allow_ignore, std::vector<int>& chosen, QWidget* parent);
+
+    // The property pages of one document over the context: basic
+    // information (CDocBasicInfoDlg), tasks (CDocTasksDlg) and notes
+    // (CDocNotesDlg). OK (1) with the header or metadata changed in place in
+    // the context's snapshot, Cancel (2) or -2. A port that does not show
+    // them answers Cancel.
+    virtual int DocBasicInfo(DocPropertiesContext& context);
+    virtual int DocTasks(DocPropertiesContext& context);
+    virtual int DocNotes(DocPropertiesContext& context);
+    // The audit and signatures of a document (CObjectAuditDlg), read only; a
+    // context without security dialogs gets the port's. A port that does not
+    // show it answers Cancel.
+    virtual int ObjectAudit(ObjectAuditContext& context);
+    // Move (MoveDocumentsDialog) over the folders (never changed): OK (1)
+    // with path set to the chosen folder, Cancel (2) or -2. A port that does
+    // not show it answers Cancel.
+    virtual int MoveDocuments(QWidget* parent, const FolderTreeNode& folders, QStringList& path,
+                              bool moving_folder);
 };

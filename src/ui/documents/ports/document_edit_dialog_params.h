@@ -9,6 +9,7 @@
 #include <vector>
 
 class CDocInterface;
+class DocumentVersionsServices;
 class QWidget;
 class vellumcrest_object_info;
 class vellumcrest_object_share_list;
@@ -19,7 +20,7 @@ class vellumcrest_user_key_signature;
 // The versions of one document (read, and changed in place by the dialog).
 struct DocVersionsDlgParams
 {
-    CDocInterface* controller = nullptr;
+    DocumentVersionsServices* controller = nullptr;
     // Fetched with the versions and their metadata; the dialog changes the
     // versions' metadata objects inside it.
     vellumcrest_object_info* info = nullptr;

@@ -3,8 +3,14 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/documents/create_wizard/create_wiz_dlg.h"
 #include "ui/documents/create_wizard/create_wiz_info.h"
+#include "ui/documents/properties/doc_basic_info_dlg.h"
+#include "ui/documents/properties/doc_notes_dlg.h"
+#include "ui/documents/properties/doc_tasks_dlg.h"
+#include "ui/documents/properties/object_audit_dlg.h"
 #include "ui/documents/sharing/doc_security_dlg.h"
+#include "ui/documents/versions/doc_versions_dlg.h"
 #include "ui/documents/versions/reconstruction_dialog.h"
+#include "ui/shell/ports/unavailable_dialogs.h"
 
 int QtDocumentDialogs::RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome)
 {
@@ -50,4 +56,42 @@ int QtDocumentDialogs::DocSecurity(DocSecurityDlgParams& params)
         return UnavailableDocumentDialogs::DocSecurity(params);
     CDocSecurityDlg page(params, *create_wiz_services_);
     return page.DoModal();
+}
+
+int QtDocumentDialogs::DocBasicInfo(DocPropertiesContext& context)
+{
+    CDocBasicInfoDlg page(context);
+    return page.DoModal();
+}
+
+int QtDocumentDialogs::DocTasks(DocPropertiesContext& context)
+{
+    CDocTasksDlg page(context);
+    return page.DoModal();
+}
+
+int QtDocumentDialogs::DocNotes(DocPropertiesContext& context)
+{
+    CDocNotesDlg page(context);
+    return page.DoModal();
+}
+
+int QtDocumentDialogs::ObjectAudit(ObjectAuditContext& context)
+{
+    if (context.security == nullptr)
+        context.security = security_dialogs_;
+    if (context.security == nullptr)
+        return vc::shell::ShowUnavailable(prompter(), context.parent);
+    CObjectAuditDlg dialog(context);
+    return dialog.DoModal();
+}
+
+int QtDocumentDialogs::DocVersions(DocVersionsDlgParams& params)
+{
+    if (versions_dialog_)
+        return versions_dialog_(params);
+    if (params.controller == nullptr || params.info == nullptr)
+        return UnavailableDocumentDialogs::DocVersions(params);
+    CDocVersionsDlg dialog(params, *params.controller);
+    return dialog.DoModal();
 }

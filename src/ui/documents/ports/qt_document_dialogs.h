@@ -10,7 +10,8 @@ class WaitIndicator;
 
 namespace vc::shell {
 class EnginePort;
-}
+class SecurityDialogs;
+} // namespace vc::shell
 
 class QtDocumentDialogs : public UnavailableDocumentDialogs
 {
@@ -27,10 +28,10 @@ public:
     // without them the wizard is unavailable.
     void SetCreateWizServices(CreateWizServices* services) { create_wiz_services_ = services; }
 
-    // The versions dialog: until it lands, what runs in its place when set
-    // (a scripted stand-in); unset, it is not available. The share-list
-    // dialog's stand-in, when set, runs instead of the Sharing page, which
-    // needs the create wizard's services.
+    // The versions dialog's stand-in, when set, runs instead of the versions
+    // dialog (a scripted stand-in for tests). The share-list dialog's
+    // stand-in, when set, runs instead of the Sharing page, which needs the
+    // create wizard's services.
     using VersionsDialog = std::function<int(DocVersionsDlgParams&)>;
     using SecurityDialog = std::function<int(DocSecurityDlgParams&)>;
     void SetEditDialogs(VersionsDialog versions, SecurityDialog security)
@@ -38,11 +39,16 @@ public:
         versions_dialog_ = std::move(versions);
         security_dialog_ = std::move(security);
     }
-    int DocVersions(DocVersionsDlgParams& params) override
-    {
-        return versions_dialog_ ? versions_dialog_(params) : UnavailableDocumentDialogs::DocVersions(params);
-    }
+    int DocVersions(DocVersionsDlgParams& params) override;
     int DocSecurity(DocSecurityDlgParams& params) override;
+
+    // The property pages and the audit of a document. The audit shows
+    // signatures through the security dialogs, made after these dialogs.
+    int DocBasicInfo(DocPropertiesContext& context) override;
+    int DocTasks(DocPropertiesContext& context) override;
+    int DocNotes(DocPropertiesContext& context) override;
+    int ObjectAudit(ObjectAuditContext& context) override;
+    void SetSecurityDialogs(vc::shell::SecurityDialogs* security) { security_dialogs_ = security; }
 
 private:
     vc::shell::EnginePort& engine_;
@@ -50,4 +56,5 @@ private:
     CreateWizServices* create_wiz_services_ = nullptr;
     VersionsDialog versions_dialog_;
     SecurityDialog security_dialog_;
+    vc::shell::SecurityDialogs* security_dialogs_ = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "ui/documents/prompts/export_overwrite_confirm_dialog.h"
 #include "ui/documents/prompts/mark_all_read_dialog.h"
 #include "ui/documents/prompts/mark_hidden_doc_confirm_dialog.h"
+#include "ui/documents/prompts/move_documents_dialog.h"
 #include "ui/documents/prompts/option_auto_work_choice_dialog.h"
 #include "ui/documents/prompts/override_lock_confirm_dialog.h"
 #include "ui/documents/prompts/prompt_results.h"
@@ -219,4 +220,12 @@ int UnavailableDocumentDialogs::DetectNewFiles(const QStringList& paths, const Q
     const int result = prompt.DoModal();
     chosen = prompt.ChosenIndexes();
     return result;
+}
+
+int UnavailableDocumentDialogs::MoveDocuments(QWidget* parent, const FolderTreeNode& folders,
+                                              QStringList& path, bool moving_folder)
+{
+    MoveDocumentsDialog prompt(parent, folders, path, moving_folder);
+    prompt.SetPrompter(prompter_);
+    return prompt.DoModal();
 }

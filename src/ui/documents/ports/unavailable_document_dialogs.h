@@ -57,6 +57,9 @@ public:
     // The prompt itself: it needs nothing but its texts.
     int DetectNewFiles(const QStringList& paths, const QStringList& names, const QStringList& folders,
                        bool allow_ignore, std::vector<int>& chosen, QWidget* parent) override;
+    // The prompt itself: it needs nothing but its texts and the folders.
+    int MoveDocuments(QWidget* parent, const FolderTreeNode& folders, QStringList& path,
+                      bool moving_folder) override;
 
 protected:
     Prompter& prompter() const { return prompter_; }

@@ -2,12 +2,18 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/audits/vellumcrest_object_unique_id.h"
+#include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "ui/documents/model/vellumcrest_document.h"
+#include "ui/messages/model/message_metadata.h"
+#include "ui/messages/model/vellumcrest_message.h"
 #include "ui/security/office_options.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/options/options_callbacks.h"
 #include "ui/shell/types/front_end_object_builder.h"
+
+#include <cstdio>
+#include <ctime>
 
 namespace vc::shell {
 
@@ -161,19 +167,43 @@ void GetUniqueIDCallback(std::uint32_t kind, const vellumcrest_serialized_object
     }
 }
 
-void UserManagerLogCallback(const std::string& user_name, std::int64_t, const std::string&,
+namespace {
+
+// "User Manager Log (user) 2006-03-14 09:30:00", the time in local time.
+std::string UserManagerLogSubject(const std::string& user_name, std::int64_t time)
+{
+    const auto seconds = static_cast<std::time_t>(time);
+    std::tm local{};
+    char stamp[32] = "";
+    if (localtime_r(&seconds, &local) == nullptr ||
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local) == 0)
+        stamp[0] = '\0';
+    char subject[512];
+    std::snprintf(subject, sizeof subject, "User Manager Log (%s) %s", user_name.c_str(), stamp);
+    return subject;
+}
+
+} // namespace
+
+void UserManagerLogCallback(const std::string& user_name, std::int64_t time, const std::string& log_text,
                             std::uint32_t& kind, std::unique_ptr<vellumcrest_serialized_object>& header,
                             std::unique_ptr<vellumcrest_serialized_object>& metadata,
-                            vellumcrest_object_unique_id& unique_id, vellumcrest_object_share_list&)
+                            vellumcrest_object_unique_id& unique_id,
+                            vellumcrest_object_share_list& share_list)
 {
-    // The log travels as a message; without the message classes there is
-    // nothing to build it from, and the engine sends the change without it.
+    // The log goes to the user who made the change, as a message from
+    // himself, so that it arrives in his inbox.
     kind = 2;
-    header.reset();
-    metadata.reset();
+    auto message = std::make_unique<VellumcrestMessage>();
+    message->Subject = UserManagerLogSubject(user_name, time);
+    message->Sender = user_name;
+    message->Recipients = {WipedText(user_name)};
+    auto body = std::make_unique<VellumcrestMessageMetadata>();
+    body->Text = log_text;
+    header = std::move(message);
+    metadata = std::move(body);
     unique_id.reset();
-    LogMessageFormat("CCentralInterface::UserManagerLogCallback: no message class for the log of %s",
-                     user_name.c_str());
+    share_list.set_full_share(user_name);
 }
 
 void StoreStateCallback(bool flag)

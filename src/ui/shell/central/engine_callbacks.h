@@ -36,6 +36,9 @@ GetPersistentStateDefaultObjectCallback(std::uint32_t state_kind);
 std::int32_t GetKeyExpiryMonthsCallback(const vellumcrest_serialized_object& office_options);
 void GetUniqueIDCallback(std::uint32_t kind, const vellumcrest_serialized_object& header,
                          vellumcrest_object_unique_id& unique_id);
+// The log of a user-manager change as a message (kind 2) from the user to
+// himself: subject "User Manager Log (user) YYYY-MM-DD hh:mm:ss" in local
+// time, the log text as its body, no unique id, the user's full share.
 void UserManagerLogCallback(const std::string& user_name, std::int64_t time, const std::string& log_text,
                             std::uint32_t& kind, std::unique_ptr<vellumcrest_serialized_object>& header,
                             std::unique_ptr<vellumcrest_serialized_object>& metadata,

@@ -38,7 +38,8 @@ constexpr CommandRow Frame(int id, const char* text, int code)
 
 void EditProperties(C& c, Id id, int page)
 {
-    bool keep_lock = false;
+    // The command holds no lock of its own to release.
+    bool keep_lock = true;
     c.Steps().EditDocumentProperties(id, page, QString(), false, keep_lock);
 }
 

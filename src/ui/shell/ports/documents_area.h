@@ -87,7 +87,9 @@ public:
     virtual void ImportDirectoryCommand() = 0;
     virtual void CreateDocWizard(const QString& template_path) = 0;
     virtual void JumpToFolder(const QStringList& folders) = 0;
-    virtual void MoveFolderToFolder(const QStringList& folder, const QStringList& destination) = 0;
+    // Moves every document of the folder at old_path (and below) to
+    // new_path, empty: proposed as old_path.
+    virtual void MoveFolderToFolder(const QStringList& new_path, const QStringList& old_path) = 0;
     // True when the user chose to deal with new work files first.
     virtual bool DetectNewWorkFiles(bool flag, bool second_flag) = 0;
     // Opens dropped or handed-over files as new documents.

@@ -11,6 +11,11 @@
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/state/doc_state.h"
+#include "ui/messages/model/message_metadata.h"
+#include "ui/messages/model/message_private_data.h"
+#include "ui/messages/model/message_version_metadata.h"
+#include "ui/messages/model/vellumcrest_message.h"
+#include "ui/messages/state/msg_state.h"
 #include "ui/security/office_options.h"
 #include "ui/shell/options/user_options.h"
 
@@ -21,6 +26,10 @@
 #include "ui/backup/jobs/backup_job_run_metadata.h"
 #include "ui/backup/jobs/backup_job_run_report.h"
 #include "ui/backup/state/backup_state.h"
+
+// The chat area.
+#include "ui/chat/model/vellumcrest_chat.h"
+#include "ui/chat/state/chat_state.h"
 
 // The users area.
 #include "ui/users/export/export_share_group.h"
@@ -69,6 +78,11 @@ void RegisterFrontEndClasses(FrontEndRegistry& registry)
     registry.Register<VellumcrestDocumentVersionMetadata>(front_end_area::documents);
     registry.Register<VellumcrestDocumentPrivateData>(front_end_area::documents);
     registry.Register<CDocState>(front_end_area::documents);
+    registry.Register<VellumcrestMessage>(front_end_area::messages);
+    registry.Register<VellumcrestMessageMetadata>(front_end_area::messages);
+    registry.Register<VellumcrestMessageVersionMetadata>(front_end_area::messages);
+    registry.Register<VellumcrestMessagePrivateData>(front_end_area::messages);
+    registry.Register<CMsgState>(front_end_area::messages);
     registry.Register<COfficeOptions>(front_end_area::security);
     registry.Register<VellumcrestBackupJob>(front_end_area::backup);
     registry.Register<VellumcrestBackupJobMetadata>(front_end_area::backup);
@@ -82,6 +96,8 @@ void RegisterFrontEndClasses(FrontEndRegistry& registry)
     registry.Register<VellumcrestExportUsers>(front_end_area::users);
     registry.Register<VellumcrestExportShareGroup>(front_end_area::users);
     registry.Register<VellumcrestExportShareGroups>(front_end_area::users);
+    registry.Register<VellumcrestChat>(front_end_area::chat);
+    registry.Register<CChatState>(front_end_area::chat);
 }
 
 const FrontEndRegistry& Registry()

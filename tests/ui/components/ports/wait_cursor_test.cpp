@@ -1,4 +1,5 @@
-// The wait cursor shows for the life of its guard, nested waits stacking.
+// The wait cursor shows for the life of its guard, nested waits stacking; a
+// reset takes off every hourglass the indicator set, and only those.
 #include "ui/components/ports/wait_cursor.h"
 
 #include <QCursor>
@@ -19,6 +20,24 @@ TEST(WaitCursor, OverridesTheCursorWhileItLives)
         }
         ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(WaitCursor, AResetEndsTheIndicatorsWaitsAndLeavesOtherCursors)
+{
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    QGuiApplication::setOverrideCursor(QCursor(Qt::ClosedHandCursor)); // a drag's, not the indicator's
+    OverrideCursorIndicator indicator;
+    {
+        WaitCursor outer(indicator);
+        indicator.BeginWait(); // a wait whose end never comes
+        indicator.ResetWait();
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
+    } // the guard's end after the reset takes nothing off
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
+    QGuiApplication::restoreOverrideCursor();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 

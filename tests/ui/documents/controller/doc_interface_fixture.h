@@ -9,6 +9,8 @@
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/create_wizard/create_wiz_info.h"
 #include "ui/documents/ports/document_pane_view.h"
+#include "ui/documents/properties/doc_properties_context.h"
+#include "ui/documents/properties/object_audit_context.h"
 #include "ui/documents/state/work_file_checker.h"
 #include "ui/shell/filter_tree/folder_tree.h"
 #include "ui/shell/local_folders/folder_session.h"
@@ -401,6 +403,53 @@ public:
     }
     std::vector<DetectPrompt> detect_prompts;
     std::function<int(std::vector<int>& chosen)> detect_new_files;
+
+    // The property pages run their script (none: Cancel) and record what
+    // they were handed; the audit and the move dialog likewise.
+    struct PropertiesPage
+    {
+        int page_kind;
+        int access_level;
+        bool read_only;
+        QString proposed_name;
+        bool has_folder_tree;
+    };
+    int DocBasicInfo(DocPropertiesContext& context) override { return RunPropertiesPage(context); }
+    int DocTasks(DocPropertiesContext& context) override { return RunPropertiesPage(context); }
+    int DocNotes(DocPropertiesContext& context) override { return RunPropertiesPage(context); }
+    std::vector<PropertiesPage> properties_pages;
+    std::function<int(DocPropertiesContext&)> properties_page;
+    int ObjectAudit(ObjectAuditContext& /*context*/) override
+    {
+        ++audits;
+        return vc::shell::kResultCancel;
+    }
+    int audits = 0;
+    struct MovePrompt
+    {
+        QStringList proposed;
+        bool moving_folder;
+    };
+    int MoveDocuments(QWidget* /*parent*/, const FolderTreeNode& /*folders*/, QStringList& path,
+                      bool moving_folder) override
+    {
+        move_prompts.push_back({path, moving_folder});
+        if (move_answer == kIdOk && !move_to.isEmpty())
+            path = move_to;
+        return move_answer;
+    }
+    std::vector<MovePrompt> move_prompts;
+    int move_answer = vc::shell::kResultCancel;
+    // The folder OK chooses; empty: the proposed one.
+    QStringList move_to;
+
+private:
+    int RunPropertiesPage(DocPropertiesContext& context)
+    {
+        properties_pages.push_back({context.page_kind, context.access_level, context.read_only,
+                                    context.proposed_name, context.folder_tree != nullptr});
+        return properties_page ? properties_page(context) : vc::shell::kResultCancel;
+    }
 };
 
 // Answers as the test scripts it; without a script as a check killed by
@@ -446,7 +495,7 @@ public:
     void GetSelectedObjectIDs(Ids& ids) const override { ids = selected; }
     std::int64_t GetSelectedRowUserData() const override { return selected.empty() ? 0 : selected.front(); }
     int SelectedCount() const override { return static_cast<int>(selected.size()); }
-    void SelectRows(const Ids& /*ids*/) override {}
+    void SelectRows(const Ids& ids) override { selected_rows.push_back(ids); }
     void FillUserChoiceCombo() override { ++user_choices_filled; }
     int SearchPanelHeight() const override { return 0; }
     void ShowSearchPanel() override { search_panel_shown = true; }
@@ -464,6 +513,8 @@ public:
     // The rows the user selected.
     Ids selected;
     std::vector<std::int64_t> made_visible;
+    // The rows the controller selected, one list per call.
+    std::vector<Ids> selected_rows;
     bool search_panel_shown = false;
     int emptied = 0;
     int user_choices_filled = 0;

@@ -70,6 +70,9 @@ TEST(CentralCallbacks, ClassTagsByKindAndNoneForKindsNotServed)
     const auto document_state = GetPersistentStateDefaultObjectCallback(1);
     ASSERT_NE(document_state, nullptr);
     EXPECT_EQ(document_state->get_class_tag(), 0x10006u);
+    const auto chat_state = GetPersistentStateDefaultObjectCallback(5);
+    ASSERT_NE(chat_state, nullptr);
+    EXPECT_EQ(chat_state->get_class_tag(), 0x10013u);
     EXPECT_EQ(GetPersistentStateDefaultObjectCallback(4), nullptr);
     EXPECT_EQ(GetPersistentStateDefaultObjectCallback(0), nullptr);
 }

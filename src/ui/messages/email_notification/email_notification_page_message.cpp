@@ -1,0 +1,142 @@
+#include "ui/messages/email_notification/email_notification_page_message.h"
+
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "ui/components/balloon/balloon_help.h"
+#include "ui/components/dialogs/control_ids.h"
+#include "ui/components/dialogs/property_sheet.h"
+#include "ui/components/ports/prompter.h"
+#include "ui/components/session_ports/central_interface.h"
+#include "ui/documents/requests/email_notification_params.h"
+#include "ui/messages/email_notification/email_notification_services.h"
+#include "ui/messages/email_notification/email_notification_wizard.h"
+#include "ui/messages/mail/email_transport.h"
+#include "ui/messages/mail/mail_launcher.h"
+#include "ui/messages/mail/mime_message.h"
+#include "ui/messages/smtp_mail_sender.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename Control> Control* Identified(Control* control, int id)
+{
+    SetControlId(control, id);
+    control->setObjectName(QString::number(id));
+    return control;
+}
+
+} // namespace
+
+EmailNotificationPageMessage::EmailNotificationPageMessage(EMAIL_NOTIFICATION_PARAMS& params,
+                                                           EmailNotificationServices& services,
+                                                           const QStringList& addresses,
+                                                           const QStringList& display_names)
+    : PropertyPage(kEmailNotificationCaption), params_(params), services_(services), addresses_(addresses),
+      display_names_(display_names), subject_(Identified(new QLineEdit(this), kIdEmailSubject)),
+      body_(Identified(new QPlainTextEdit(this), kIdEmailBody)),
+      sensitive_(
+          Identified(new QCheckBox(QStringLiteral("Display sensitive information"), this), kIdEmailSensitive))
+{
+    resize(460, 300);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Subject:"), this));
+    layout->addWidget(subject_);
+    layout->addWidget(new QLabel(QStringLiteral("Body:"), this));
+    layout->addWidget(body_, 1);
+    layout->addWidget(sensitive_);
+    connect(sensitive_, &QCheckBox::clicked, this, [this] { OnSensitiveClicked(); });
+    KeepDesignedSize();
+}
+
+void EmailNotificationPageMessage::OnInitDialog()
+{
+    sensitive_->setChecked(true);
+    GenerateMessage();
+}
+
+bool EmailNotificationPageMessage::OnSetActive()
+{
+    if (PropertySheet* sheet = Sheet())
+        sheet->SetWizardButtons(PropertySheet::kWizBack | PropertySheet::kWizFinish);
+    return true;
+}
+
+void EmailNotificationPageMessage::GenerateMessage()
+{
+    const EmailNotificationText text = GenerateEmailNotificationText(
+        params_.ItemKind, params_.ItemNames, params_.ItemPaths, sensitive_->isChecked(), services_.sender);
+    subject_->setText(text.subject);
+    body_->setPlainText(text.body);
+}
+
+void EmailNotificationPageMessage::OnSensitiveClicked()
+{
+    if (services_.prompter.Prompt(
+            this,
+            QStringLiteral("You will lose any changes you have made to the message if you "
+                           "continue.\n\nDo you wish to continue?"),
+            QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::YesNo) == PromptAnswer::Yes)
+        GenerateMessage();
+}
+
+bool EmailNotificationPageMessage::OnWizardFinish()
+{
+    const QString subject = subject_->text().trimmed();
+    // The edit field keeps lines apart by LF; the mail's lines end in CR LF.
+    QString body = body_->toPlainText().trimmed();
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
+    if (subject.isEmpty()) {
+        last_warning_ = {QStringLiteral("Invalid Subject"),
+                         QStringLiteral("You must provide a subject for the message.")};
+        subject_->setFocus();
+        ShowBalloonAtControl(subject_, last_warning_.title, last_warning_.text, this);
+        return false;
+    }
+    VC_CHECK(addresses_.size() == display_names_.size(), "EmailNotificationPageMessage::OnWizardFinish");
+    const vc::mail::EmailTransport transport =
+        vc::mail::ReadEmailTransport(params_.CentralInterface->GetUserOptions().Local().email_transport,
+                                     "EmailNotificationPageMessage::OnWizardFinish");
+    if (transport == vc::mail::EmailTransport::kSmtp)
+        return SendMime(subject, body);
+    if (!services_.launcher.IsAvailable()) {
+        services_.prompter.Prompt(
+            this, QStringLiteral("No e-mail program is available.\n\nThis email cannot be sent."),
+            QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
+        LogMessage("EmailNotificationPageMessage::OnWizardFinish - no e-mail program is available.");
+        return false;
+    }
+    return SendThroughMailProgram(subject, body);
+}
+
+bool EmailNotificationPageMessage::SendThroughMailProgram(const QString& subject, const QString& body)
+{
+    // The mail program takes plain addresses: no display names. It refuses
+    // anything else; the page stays, as after any failure.
+    vc::mail::MailLaunch mail;
+    mail.subject = subject;
+    mail.body = body;
+    mail.addresses = addresses_;
+    return services_.launcher.Launch(mail).is_ok();
+}
+
+bool EmailNotificationPageMessage::SendMime(const QString& subject, const QString& body)
+{
+    vc::mail::CMIMEMessage mail;
+    mail.SetSender(services_.sender.email_address.toStdString(), services_.sender.full_name.toStdString());
+    mail.SetSubject(subject.toStdString());
+    mail.SetBody(body.toStdString());
+    // Every recipient a To recipient, without display names.
+    mail.AddRecipientList(addresses_.join(u';').toStdString(), vc::mail::kTo);
+    const vc::mail::SmtpSendResult result = services_.smtp.SendMime(mail);
+    if (!result.sent)
+        services_.prompter.Prompt(this,
+                                  QString::fromStdString(vc::mail::SmtpFailureMessage(result.error_text)),
+                                  QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
+    return result.sent;
+}

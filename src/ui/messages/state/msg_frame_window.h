@@ -1,0 +1,19 @@
+#pragma once
+// What the messages state needs of an open message window: its frame
+// number, whether it composes or views, and the content of a compose window
+// (saved with the state when the session ends before it was sent).
+struct ComposeMsgInfo;
+
+class MsgFrameWindow
+{
+public:
+    virtual ~MsgFrameWindow() = default;
+
+    // The number its MsgFrameInfo carries.
+    virtual int GetFrameNumber() const = 0;
+    virtual bool IsComposeFrame() const = 0;
+    // A compose window whose subject or text is not empty.
+    virtual bool HasContent() const = 0;
+    // Only for a compose window.
+    virtual void GetComposeMsgInfo(ComposeMsgInfo& info) const = 0;
+};

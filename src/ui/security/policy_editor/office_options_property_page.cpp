@@ -1,0 +1,138 @@
+#include "ui/security/policy_editor/office_options_property_page.h"
+
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "ui/components/balloon/balloon_help.h"
+#include "ui/components/dialogs/control_ids.h"
+#include "ui/security/office_options.h"
+#include "ui/security/policy_editor/office_options_dlg.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <cstdint>
+
+namespace vc::security {
+
+COfficeOptionsPropertyPage::COfficeOptionsPropertyPage(const QString& caption, COfficeOptionsDlg& sheet,
+                                                       COfficeOptions& policy)
+    : PropertyPage(caption), sheet_(sheet), policy_(policy)
+{}
+
+void COfficeOptionsPropertyPage::HarvestData()
+{
+    VC_CHECK(Validate(), "COfficeOptionsPropertyPage::HarvestData");
+    HarvestControls();
+}
+
+void COfficeOptionsPropertyPage::SetPageModified(bool modified)
+{
+    if (initialising_ || page_modified_ == modified)
+        return;
+    page_modified_ = modified;
+    sheet_.MarkChanged();
+}
+
+bool COfficeOptionsPropertyPage::OnSetActive()
+{
+    if (IsWizardMode())
+        sheet_.SetWizardPageActive(*this, WizardStep());
+    return true;
+}
+
+bool COfficeOptionsPropertyPage::OnKillActive()
+{
+    return Validate();
+}
+
+int COfficeOptionsPropertyPage::OnWizardNext()
+{
+    if (!Validate())
+        return kStayOnPage;
+    HarvestData();
+    return 0;
+}
+
+bool COfficeOptionsPropertyPage::OnWizardFinish()
+{
+    if (!Validate())
+        return false;
+    HarvestData();
+    return true;
+}
+
+void COfficeOptionsPropertyPage::OnOK()
+{
+    if (Validate())
+        HarvestData();
+}
+
+void COfficeOptionsPropertyPage::BeginInitialising()
+{
+    initialising_ = true;
+}
+
+void COfficeOptionsPropertyPage::EndInitialisingLater()
+{
+    QCoreApplication::postEvent(this, new QEvent(kInitialisedEvent));
+}
+
+void COfficeOptionsPropertyPage::NoteCorrection(const char* function, const char* what)
+{
+    LogMessageFormat("%s: %s", function, what);
+    ModifiedOnceInitialised();
+}
+
+void COfficeOptionsPropertyPage::ModifyOnCommand(QWidget* control)
+{
+    const auto modify = [this] { SetPageModified(true); };
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        connect(button, &QAbstractButton::clicked, this, modify);
+    else if (auto* field = qobject_cast<QLineEdit*>(control))
+        connect(field, &QLineEdit::textChanged, this, modify);
+    else if (auto* list = qobject_cast<QComboBox*>(control))
+        connect(list, &QComboBox::activated, this, modify);
+    else if (auto* spin = qobject_cast<QSpinBox*>(control))
+        connect(spin, &QSpinBox::valueChanged, this, modify);
+}
+
+void COfficeOptionsPropertyPage::WarnAtControl(QWidget* control, const QString& title, const QString& text)
+{
+    last_warning_ = {ControlIdOf(control), title, text};
+    ShowBalloonAtControl(control, title, text, this);
+    control->setFocus();
+}
+
+bool COfficeOptionsPropertyPage::IsWizardMode() const
+{
+    return sheet_.IsWizardMode();
+}
+
+void COfficeOptionsPropertyPage::customEvent(QEvent* event)
+{
+    if (event->type() != kInitialisedEvent) {
+        PropertyPage::customEvent(event);
+        return;
+    }
+    initialising_ = false;
+    if (modified_once_initialised_) {
+        modified_once_initialised_ = false;
+        SetPageModified(true);
+    }
+}
+
+template <typename T> void AssignPolicyValue(COfficeOptions& policy, T& field, const T& value)
+{
+    if (field == value)
+        return;
+    field = value;
+    policy.SetModified(true);
+}
+
+template void AssignPolicyValue<bool>(COfficeOptions&, bool&, const bool&);
+template void AssignPolicyValue<std::int32_t>(COfficeOptions&, std::int32_t&, const std::int32_t&);
+
+} // namespace vc::security
