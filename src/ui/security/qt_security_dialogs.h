@@ -30,7 +30,8 @@ public:
                            bool removal_allowed, vc::shell::KeySignatures& signatures,
                            QWidget* parent) override;
     int EditOfficeOptions(COfficeOptions& policy, int wizard_mode) override;
-    int ViewOfficeOptions(const COfficeOptions& policy, const vellumcrest_digital_signature& signature) override;
+    int ViewOfficeOptions(const COfficeOptions& policy,
+                          const vellumcrest_digital_signature& signature) override;
     int UserSecurityWizard(bool key_recovered, vellumcrest_user& user, COfficeOptions& policy,
                            vellumcrest_digital_signature& signature, ObfuscatedString& new_passphrase,
                            std::vector<ObfuscatedString>& questions,

@@ -1,8 +1,8 @@
 #include "support/ui/first_login_script.h"
 
 #include "support/ui/modal_script.h"
-#include "ui/components/secure_input/obfuscated_edit.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/secure_input/obfuscated_edit.h"
 #include "ui/security/first_login/first_login_wizards.h"
 #include "ui/security/policy_editor/office_options_dlg.h"
 #include "ui/security/policy_editor/office_options_ids.h"
@@ -81,7 +81,8 @@ void AnswerSecurityPolicy(ModalScript& script, const SecurityPolicyAnswers& answ
         })
         .Press(QStringLiteral("Next >"))
         .Run([answers](QWidget* sheet) {
-            EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Vellumcrest - Security Policy Wizard - Passwords"));
+            EXPECT_EQ(sheet->windowTitle(),
+                      QStringLiteral("Vellumcrest - Security Policy Wizard - Passwords"));
             if (answers.minimum_password_length != 0)
                 SetPolicyWizardField(sheet, security::kIdMinimumLength, answers.minimum_password_length);
         })

@@ -135,8 +135,9 @@ void COfficeOptionsMiscPage::BuildControls()
     iterations_ = AddDigitsField(this, kIdSecureDeleteIterations, QRect(260, 24, 45, 22));
     AddCaption(this, QStringLiteral("repetitions"), QRect(310, 24, 95, 22));
 
-    force_timeout_ = AddCheckBox(this, kIdForceInactivityTimeout,
-                                 QStringLiteral("Force use of inactivity timeout lockout"), QRect(10, 60, 255, 22));
+    force_timeout_ =
+        AddCheckBox(this, kIdForceInactivityTimeout,
+                    QStringLiteral("Force use of inactivity timeout lockout"), QRect(10, 60, 255, 22));
     AddCaption(this, QStringLiteral("Maximum:"), QRect(268, 60, 62, 22));
     timeout_minutes_ = AddDigitsField(this, kIdInactivityMinutes, QRect(330, 60, 40, 22));
     AddCaption(this, QStringLiteral("minutes"), QRect(374, 60, 45, 22));
@@ -193,7 +194,8 @@ void COfficeOptionsMiscPage::OnInitDialog()
     if (iterations == 0) {
         iterations = kMinimumIterations;
     } else if (iterations < kMinimumIterations || iterations > kMaximumIterations) {
-        NoteCorrection(function, "the secure delete repetitions are out of range; they open at the nearest bound");
+        NoteCorrection(function,
+                       "the secure delete repetitions are out of range; they open at the nearest bound");
         iterations = iterations < kMinimumIterations ? kMinimumIterations : kMaximumIterations;
     }
     if (iterations != policy.SecureDeleteIterations)
@@ -316,7 +318,8 @@ void COfficeOptionsMiscPage::OnImportWarning()
         fail("Read file failed:\n\n", "ReadFile64");
         return;
     case PolicyTextFileStep::Empty:
-        prompter.Prompt(this, QStringLiteral("File is empty."), QString(), PromptIcon::None, PromptButtons::Ok);
+        prompter.Prompt(this, QStringLiteral("File is empty."), QString(), PromptIcon::None,
+                        PromptButtons::Ok);
         return;
     case PolicyTextFileStep::TooLarge:
         prompter.Prompt(this, QStringLiteral("The file is too large."), caption, PromptIcon::Warning,
@@ -363,7 +366,8 @@ void COfficeOptionsMiscPage::OnExportWarning()
     }
     const bool created = written.step != PolicyTextFileStep::Open;
     prompter.Prompt(this,
-                    (created ? QStringLiteral("Unable to write file:\n\n") : QStringLiteral("Unable to create file:\n\n")) +
+                    (created ? QStringLiteral("Unable to write file:\n\n")
+                             : QStringLiteral("Unable to create file:\n\n")) +
                         reason,
                     caption, PromptIcon::Warning, PromptButtons::Ok);
     LogMessageFormat("COfficeOptionsMiscPage::OnExportWarning - %s failed - %s",
@@ -386,7 +390,8 @@ void COfficeOptionsMiscPage::OnResetWarning()
         return;
     if (session_.GetPrompter().Prompt(
             this,
-            QStringLiteral("Are you sure you want to reset the text for the selected item to its default value?"),
+            QStringLiteral(
+                "Are you sure you want to reset the text for the selected item to its default value?"),
             QString::fromLatin1(kPolicyMessageCaption), PromptIcon::Question,
             PromptButtons::YesNo) != PromptAnswer::Yes)
         return;
@@ -400,14 +405,16 @@ bool COfficeOptionsMiscPage::Validate()
     int number = 0;
     if (!ReadLeadingNumber(iterations_->text(), number) || number < kMinimumIterations ||
         number > kMaximumIterations) {
-        WarnAtControl(iterations_, QStringLiteral("Invalid Number of Repetitions"),
-                      QStringLiteral("The number of secure delete procedure repetitions must be between 1 and 50."));
+        WarnAtControl(
+            iterations_, QStringLiteral("Invalid Number of Repetitions"),
+            QStringLiteral("The number of secure delete procedure repetitions must be between 1 and 50."));
         return false;
     }
     if (force_timeout_->isChecked() &&
         (!ReadLeadingNumber(timeout_minutes_->text(), number) || number < 1 || number > kMaximumTimeout)) {
-        WarnAtControl(timeout_minutes_, QStringLiteral("Invalid Timeout"),
-                      QStringLiteral("The maximum inactivity timeout time in minutes must be between 1 and 120."));
+        WarnAtControl(
+            timeout_minutes_, QStringLiteral("Invalid Timeout"),
+            QStringLiteral("The maximum inactivity timeout time in minutes must be between 1 and 120."));
         return false;
     }
     return true;

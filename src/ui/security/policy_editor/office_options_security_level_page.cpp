@@ -41,22 +41,25 @@ QLabel* AddWrappedText(QWidget* parent, const QString& text, const QRect& place)
 
 } // namespace
 
-COfficeOptionsSecurityLevelPage::COfficeOptionsSecurityLevelPage(COfficeOptionsDlg& sheet, COfficeOptions& policy)
+COfficeOptionsSecurityLevelPage::COfficeOptionsSecurityLevelPage(COfficeOptionsDlg& sheet,
+                                                                 COfficeOptions& policy)
     : COfficeOptionsPropertyPage(QStringLiteral("Security Level"), sheet, policy)
 {
     QLabel* introduction = AddWrappedText(
         this,
-        QStringLiteral("This wizard will guide you through the process of configuring the security policy for "
-                       "your Vellumcrest office."),
+        QStringLiteral(
+            "This wizard will guide you through the process of configuring the security policy for "
+            "your Vellumcrest office."),
         QRect(10, 10, 405, 36));
     SetControlId(introduction, kIdLevelIntroduction);
     introduction->setObjectName(QString::number(kIdLevelIntroduction));
-    AddWrappedText(this,
-                   QStringLiteral("As the Root Security Officer, it is your responsibility to select the "
-                                  "cryptographic security level for this office.  Your selection applies to the "
-                                  "entire office and is fixed for the life time of the office and cannot be "
-                                  "changed."),
-                   QRect(10, 54, 405, 68));
+    AddWrappedText(
+        this,
+        QStringLiteral("As the Root Security Officer, it is your responsibility to select the "
+                       "cryptographic security level for this office.  Your selection applies to the "
+                       "entire office and is fixed for the life time of the office and cannot be "
+                       "changed."),
+        QRect(10, 54, 405, 68));
     for (int level = 0; level < 3; ++level) {
         auto* choice = new QRadioButton(QString::fromLatin1(kLevelChoices[level].text), this);
         SetControlId(choice, kLevelChoices[level].id);
@@ -65,11 +68,12 @@ COfficeOptionsSecurityLevelPage::COfficeOptionsSecurityLevelPage(COfficeOptionsD
         levels_[level] = choice;
         ModifyOnCommand(choice);
     }
-    AddWrappedText(this,
-                   QStringLiteral("The AES-128 security level is recommended for most offices.  The AES-192 and "
-                                  "AES-256 security levels offer stronger security at the cost of slower "
-                                  "performance."),
-                   QRect(10, 224, 405, 52));
+    AddWrappedText(
+        this,
+        QStringLiteral("The AES-128 security level is recommended for most offices.  The AES-192 and "
+                       "AES-256 security levels offer stronger security at the cost of slower "
+                       "performance."),
+        QRect(10, 224, 405, 52));
     resize(425, 444);
 }
 
