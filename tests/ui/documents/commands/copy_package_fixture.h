@@ -107,7 +107,7 @@ public:
 
     bool BeginOffline()
     {
-        return harness.StartOffline() && central->Start(QStringLiteral("summary")) && doc.Start({});
+        return harness.StartOffline() && central->Start({}) && doc.Start({});
     }
     std::string User() const { return doc.GetCurrentUserName().toStdString(); }
     // The documents as selected rows, in this order.

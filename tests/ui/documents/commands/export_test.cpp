@@ -28,7 +28,7 @@ public:
 
     bool BeginOffline()
     {
-        return harness.StartOffline() && central->Start(QStringLiteral("summary")) && doc.Start({});
+        return harness.StartOffline() && central->Start({}) && doc.Start({});
     }
     // The folder the user exports into, made.
     QString Target()

@@ -41,7 +41,7 @@ public:
     }
     bool BeginOffline()
     {
-        return harness.StartOffline() && central->Start(QStringLiteral("summary")) && doc.Start({});
+        return harness.StartOffline() && central->Start({}) && doc.Start({});
     }
     // A text document with a work file of the version at its working name.
     QString TextWorkFile(std::uint32_t version, bool writable, bool locked)

@@ -347,7 +347,7 @@ TEST(DocSessionEnd, StrayCopyFolderFilesGoToTheWipeListAndCachesAreBuiltOnlyOnli
         SCOPED_TRACE(online ? "online" : "offline");
         DocSessionFixture f;
         ASSERT_TRUE(online ? f.StartSession()
-                           : f.harness.StartOffline() && f.central->Start(QStringLiteral("summary")));
+                           : f.harness.StartOffline() && f.central->Start({}));
         ASSERT_TRUE(f.doc.Start({}));
         CDocState& state = f.doc.GetStateObject();
         state.GetFilterCache().first_marker = 99;

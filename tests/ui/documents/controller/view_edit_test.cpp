@@ -32,7 +32,7 @@ public:
     }
     bool BeginOffline()
     {
-        return harness.StartOffline() && central->Start(QStringLiteral("summary")) && doc.Start({});
+        return harness.StartOffline() && central->Start({}) && doc.Start({});
     }
     // A document alice may edit.
     void KnowEditable(std::int64_t id, const WorkDoc& work_doc = {})
