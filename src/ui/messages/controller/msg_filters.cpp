@@ -172,13 +172,12 @@ void CMsgInterface::SetFilter(std::uint32_t filter, bool refresh)
     if (filter < kInbox || filter > kDownload)
         return;
     const COptions& options = ports_.central.GetUserOptions();
-    if (options.IsFilterHidden(static_cast<std::int32_t>(filter))) {
-        if (filter == kInbox)
-            // The options are the user's data from the server: an inbox they
-            // hide is still where messages show.
-            LogMessage("CMsgInterface::SetFilter: the user's options hide the inbox; it is shown anyway");
+    if (options.IsFilterHidden(static_cast<std::int32_t>(filter)))
         filter = kInbox;
-    }
+    // The options are the user's data from the server: an inbox they hide
+    // is still where messages show.
+    if (filter == kInbox && options.IsFilterHidden(static_cast<std::int32_t>(kInbox)))
+        LogMessage("CMsgInterface::SetFilter: the user's options hide the inbox; it is shown anyway");
     View().ClearHeaderView();
     View().ClearTextView();
     current_filter_ = filter;
