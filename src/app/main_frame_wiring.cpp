@@ -78,6 +78,8 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
     documents_.Attach(&doc_interface_);
     document_steps_.Attach(&doc_interface_);
     panes_.AttachDocumentsController(&doc_interface_);
+    messages_.Attach(&msg_interface_);
+    panes_.AttachMessagesController(&msg_interface_);
     // The row menu's items are enabled, and run, as the window's own.
     panes_.Place(
         central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); },
@@ -162,7 +164,8 @@ MainFrameHooks MainFrameWiring::Hooks()
     // An offline session starts from what the local database holds: no
     // objects changed since.
     hooks.start_central = [this](std::uint64_t object_timestamp, std::uint64_t private_data_timestamp) {
-        return central_.Start(shell::LoginSummaryText(0), {{}, object_timestamp, private_data_timestamp});
+        return central_.Start(
+            {{}, object_timestamp, private_data_timestamp, object_timestamp, private_data_timestamp});
     };
     hooks.stop_central = [this] { central_.Stop(); };
     hooks.clear_requests = [this] { central_.Pump().Queue().RemoveAll(); };

@@ -33,6 +33,8 @@
 #include "ui/documents/controller/doc_interface_steps.h"
 #include "ui/documents/create_wizard/program_create_wiz_services.h"
 #include "ui/documents/ports/qt_document_dialogs.h"
+#include "ui/messages/controller/msg_interface.h"
+#include "ui/messages/controller/msg_interface_area.h"
 #include "ui/messages/mail/xdg_email_launcher.h"
 #include "ui/messages/program_mail_sender.h"
 #include "ui/security/central_security_session.h"
@@ -104,6 +106,8 @@ public:
     vc::security::SecuritySession& SecuritySession() { return security_session_; }
     // The documents controller and the user's local folders of the session.
     CDocInterface& DocInterface() { return doc_interface_; }
+    // The messages controller of the session.
+    CMsgInterface& MsgInterface() { return msg_interface_; }
     QtDocumentDialogs& DocumentDialogsPort() { return document_dialogs_; }
     shell::LocalFolders& Folders() { return folders_; }
 
@@ -164,7 +168,8 @@ private:
     std::unique_ptr<shell::SecretStore> secrets_{shell::MakeProgramSecretStore()};
     // Answers through the documents controller once it is made.
     DocInterfaceArea documents_;
-    shell::NullMessagesArea messages_;
+    // Answers through the messages controller once it is made.
+    MsgInterfaceArea messages_{prompter_, &window_};
     shell::NullBackupArea null_backup_;
     shell::BackupArea& backup_;
     shell::NullUserDirectoryArea users_;
@@ -196,6 +201,21 @@ private:
     QtDocumentDialogs document_dialogs_{engine_, prompter_, waits_};
     DialogWorkFileChecker work_file_checker_{engine_, waits_, &window_};
     CDocInterface doc_interface_;
+    // The messages pane is not built yet: the controller lists into no view.
+    CMsgInterface msg_interface_{{engine_,
+                                  central_,
+                                  data_,
+                                  prompter_,
+                                  waits_,
+                                  clock_,
+                                  [this] { return LiveFilterTree(); },
+                                  {},
+                                  &window_,
+                                  [this] {
+                                      if (background_ != nullptr)
+                                          background_->UpdateUnreadIndicator();
+                                  },
+                                  {}}};
     vc::security::CentralSecuritySession security_session_;
     vc::security::QtSecurityDialogs security_dialogs_;
     vc::users::QtAccountDialogs account_dialogs_;

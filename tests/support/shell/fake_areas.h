@@ -29,10 +29,10 @@ public:
     std::vector<double> upload_shares;
     int double_click_command = 0;
     // What the last Start and SessionStateInit were given.
-    vc::shell::DocumentsLoginSummary last_login;
+    vc::shell::LoginSummary last_login;
     bool last_connection_lost = false;
 
-    bool Start(const vc::shell::DocumentsLoginSummary& login) override
+    bool Start(const vc::shell::LoginSummary& login) override
     {
         Record("Start");
         last_login = login;
@@ -228,7 +228,7 @@ public:
     // The last pass phrase handed to SendKeyRecoveryNotifications.
     ObfuscatedString recovery_passphrase;
 
-    bool Start(const QString&) override
+    bool Start(const vc::shell::LoginSummary&) override
     {
         Record("Start");
         return Answer(answers, "Start", true);

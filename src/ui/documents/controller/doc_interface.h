@@ -33,7 +33,7 @@
 #include "ui/documents/state/doc_state_folders.h"
 #include "ui/documents/versions/document_versions_services.h"
 #include "ui/shell/ports/chat_log_record.h"
-#include "ui/shell/ports/documents_login_summary.h"
+#include "ui/shell/ports/login_summary.h"
 
 #include <QString>
 #include <QStringList>
@@ -126,7 +126,7 @@ public:
     // session end are restored below the user's folder, the state is stored
     // and the list shows the current filter. False ends the session before
     // it began (the state as stored stays as it was).
-    bool Start(const vc::shell::DocumentsLoginSummary& login);
+    bool Start(const vc::shell::LoginSummary& login);
     // Right after Start: what the last session left unfinished. False when
     // the session ended during the questions.
     bool ReloadDocuments();
@@ -702,7 +702,7 @@ public:
     // and the login's first stamp is not 0, else from every document.
     void DoInitialFilterAndDisplaySequence(const CDocState::CachedFilters* filters,
                                            const CDocState::CachedEnableWords* words,
-                                           const vc::shell::DocumentsLoginSummary* login);
+                                           const vc::shell::LoginSummary* login);
     // Re-evaluates the documents' filters and rewrites their rows.
     void DisplayDocument(const std::vector<std::int64_t>& ids, bool ensure_visible = false,
                          const double* upload_progress = nullptr);
@@ -1027,7 +1027,7 @@ private:
     // The tree's decorations and the indicator after the memberships changed.
     void AfterFilterChanges();
     void FillFromCache(const CDocState::CachedFilters& filters, const CDocState::CachedEnableWords& words,
-                       const vc::shell::DocumentsLoginSummary& login, int& changed, int& deleted);
+                       const vc::shell::LoginSummary& login, int& changed, int& deleted);
     void FillFromScratch(int& changed, int& deleted);
     // The state and the work files the last session end stored.
     bool LoadStateWithWorkFiles(std::unique_ptr<vellumcrest_serialized_object>& loaded);

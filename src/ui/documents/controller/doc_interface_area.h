@@ -21,7 +21,7 @@ public:
     void Attach(CDocInterface* controller) { controller_ = controller; }
 
     // --- session life ---
-    bool Start(const vc::shell::DocumentsLoginSummary& login) override
+    bool Start(const vc::shell::LoginSummary& login) override
     {
         return controller_ == nullptr || controller_->Start(login);
     }

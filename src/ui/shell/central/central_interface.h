@@ -104,8 +104,9 @@ public:
 
     // --- session life ---
     // After the login completed; false leaves nothing of the session behind.
-    // The documents area hears the login's changed documents and stamps.
-    bool Start(const QString& login_summary, const DocumentsLoginSummary& documents_login = {});
+    // The documents and messages areas hear the login's changed objects
+    // and stamps.
+    bool Start(const LoginSummary& login);
     // The session's end: the areas stopped, the clear temporary files
     // wiped (the flush dialog stays up until the queue is empty or the
     // user skips), the empty folders removed.

@@ -4,7 +4,7 @@
 // command operations the main window runs after that test, the steps of
 // queued actions, and the reactions to responses and notifications.
 // Records handed in stay the caller's.
-#include "ui/shell/ports/documents_login_summary.h"
+#include "ui/shell/ports/login_summary.h"
 
 #include <QPoint>
 #include <QString>
@@ -30,7 +30,7 @@ public:
     virtual ~DocumentsArea() = default;
 
     // --- session life ---
-    virtual bool Start(const DocumentsLoginSummary& login) = 0;
+    virtual bool Start(const LoginSummary& login) = 0;
     virtual void ResetSession() = 0;
     // connection_lost: the engine's remote-disconnect flag.
     virtual void SessionStateInit(bool connection_lost) = 0;

@@ -12,7 +12,7 @@ namespace vc::shell {
 class NullDocumentsArea : public DocumentsArea
 {
 public:
-    bool Start(const DocumentsLoginSummary&) override { return true; }
+    bool Start(const LoginSummary&) override { return true; }
     void ResetSession() override {}
     void SessionStateInit(bool) override {}
     bool CanDisconnect() override { return true; }
@@ -105,7 +105,7 @@ public:
 class NullMessagesArea : public MessagesArea
 {
 public:
-    bool Start(const QString&) override { return true; }
+    bool Start(const LoginSummary&) override { return true; }
     void Stop() override {}
     void StoreState() override {}
     bool RestoreComposeMessages() override { return true; }
