@@ -29,6 +29,8 @@ const QString kAttachedNotice =
                    "Click OK once you have sent or discarded it: their clear copies will then be securely "
                    "deleted.");
 const QString kCreateFailed = QStringLiteral("Error creating email.");
+const QString kWriteFailed =
+    QStringLiteral("Error: Unable to write document data to file.\n\nEmail will not continue.");
 const QString kNotShared = QStringLiteral("None of the selected documents are shared with other users.");
 const QString kNoLongerExists = QStringLiteral("One of the selected documents no longer exists.");
 
@@ -69,6 +71,7 @@ TEST(EmailDocuments, EveryWayOutSendsAsToldAndLeavesNoClearCopy)
     {
         const char* name;
         bool smtp;
+        bool write_fails;
         bool available;
         bool succeeds;
         std::vector<PromptAnswer> answers;
@@ -80,6 +83,7 @@ TEST(EmailDocuments, EveryWayOutSendsAsToldAndLeavesNoClearCopy)
     const std::vector<Case> cases = {
         {"SMTP transport, No: nothing written or sent",
          true,
+         false,
          true,
          true,
          {PromptAnswer::No},
@@ -89,6 +93,7 @@ TEST(EmailDocuments, EveryWayOutSendsAsToldAndLeavesNoClearCopy)
          {}},
         {"SMTP transport, Yes: sent through the mail program",
          true,
+         false,
          true,
          true,
          {PromptAnswer::Yes, PromptAnswer::Ok},
@@ -97,6 +102,7 @@ TEST(EmailDocuments, EveryWayOutSendsAsToldAndLeavesNoClearCopy)
          1,
          {"Launching email...", "Email sent"}},
         {"mail program: sent, then the notice",
+         false,
          false,
          true,
          true,
@@ -107,6 +113,7 @@ TEST(EmailDocuments, EveryWayOutSendsAsToldAndLeavesNoClearCopy)
          {"Launching email...", "Email sent"}},
         {"the mail program fails",
          false,
+         false,
          true,
          false,
          {PromptAnswer::Ok},
@@ -114,7 +121,17 @@ TEST(EmailDocuments, EveryWayOutSendsAsToldAndLeavesNoClearCopy)
          true,
          1,
          {"Launching email...", "Error creating email"}},
-        {"no mail program", false, false, true, {PromptAnswer::Ok}, {kNoMailProgram}, true, 0, {}},
+        {"no mail program", false, false, false, true, {PromptAnswer::Ok}, {kNoMailProgram}, true, 0, {}},
+        {"writing fails part way: nothing sent, what was written wiped",
+         false,
+         true,
+         true,
+         true,
+         {PromptAnswer::Ok},
+         {kWriteFailed},
+         true,
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,6 +141,7 @@ TEST(EmailDocuments, EveryWayOutSendsAsToldAndLeavesNoClearCopy)
         f.Know(2, {.name = "Budget.ods"});
         if (c.smtp)
             f.UseSmtp();
+        f.write_fails = c.write_fails;
         f.mail.launcher.available = c.available;
         f.mail.launcher.succeeds = c.succeeds;
         for (const PromptAnswer answer : c.answers)

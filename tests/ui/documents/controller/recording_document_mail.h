@@ -5,6 +5,7 @@
 #include "ui/documents/email/document_mail.h"
 #include "ui/documents/requests/email_notification_params.h"
 
+#include <ostream>
 #include <vector>
 
 namespace vc::test {
@@ -20,6 +21,12 @@ public:
         bool on_every_share_list = false;
 
         bool operator==(const Recipient&) const = default;
+        friend void PrintTo(const Recipient& recipient, std::ostream* out)
+        {
+            *out << recipient.user_name.toStdString() << " (" << recipient.full_name.toStdString() << ", "
+                 << recipient.email_address.toStdString() << ")"
+                 << (recipient.on_every_share_list ? " on every share list" : "");
+        }
     };
     struct WizardRun
     {
