@@ -64,7 +64,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
                           if (background_ != nullptr)
                               background_->UpdateUnreadIndicator();
                       },
-                      DefaultProcessLauncher()}),
+                      DefaultProcessLauncher(), &document_mail_}),
       security_session_(central_, engine_, prompter, waits_), security_dialogs_(security_session_, &window),
       account_dialogs_(security_session_, &window),
       login_checks_({data_, engine_, security_dialogs_, central_.Pump(), prompter, waits_}),

@@ -32,6 +32,7 @@
 #include "ui/documents/controller/doc_interface_area.h"
 #include "ui/documents/controller/doc_interface_steps.h"
 #include "ui/documents/create_wizard/program_create_wiz_services.h"
+#include "ui/documents/email/program_document_mail.h"
 #include "ui/documents/ports/qt_document_dialogs.h"
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/messages/controller/msg_interface_area.h"
@@ -200,6 +201,8 @@ private:
     shell::CentralInterface central_;
     QtDocumentDialogs document_dialogs_{engine_, prompter_, waits_};
     DialogWorkFileChecker work_file_checker_{engine_, waits_, &window_};
+    // The documents' e-mail: the session's mail program and the notification wizard.
+    ProgramDocumentMail document_mail_{mail_, central_, prompter_};
     CDocInterface doc_interface_;
     // The messages pane is not built yet: the controller lists into no view.
     CMsgInterface msg_interface_{{engine_,

@@ -49,6 +49,7 @@ class Action;
 class CFolderTree;
 class FolderTreeNode;
 class Clock;
+class DocumentMail;
 class NativeAppLauncher;
 class Prompter;
 class QWidget;
@@ -98,6 +99,9 @@ struct DocInterfacePorts
     std::function<void()> update_unread_indicator;
     // Starts the user's comparison program.
     ProcessLauncher& process_launcher = DefaultProcessLauncher();
+    // The desktop's mail program and the notification wizard; none: there
+    // is no mail program and the wizard is not available.
+    DocumentMail* mail = nullptr;
 };
 
 class CDocInterface : public DocumentPropertiesServices, public DocumentVersionsServices
@@ -849,6 +853,21 @@ public:
     // interrupted again, when the package shows it may not have completed)
     // and stores the job's new position. True when a step was queued.
     bool CopyNextFile(std::int64_t job_id, bool resume);
+
+    // --- e-mail ---
+    // E-mail...: the documents of the folder selected in the filter tree
+    // (its sub-folders too when the user says so) or the selected rows.
+    bool EmailDocumentsCommand();
+    // Clear copies of the documents' newest complete versions, written to a
+    // new temporary folder, attached to a new message in the desktop's mail
+    // program and securely deleted once the user says the message is sent
+    // or discarded. Also the step that runs again once the downloads it
+    // queued are done. True exactly when downloads were queued.
+    bool EmailDocuments(const std::vector<std::int64_t>& ids);
+    // Send Email Notification...: the notification wizard with the users
+    // who share the selected documents (the flag set on those who share
+    // every one of them).
+    bool SendEmailNotification();
 
 private:
     // One request with the gathered read marks, when there are any.

@@ -10,7 +10,8 @@
 // private-data changes, the work-file commands (new work files too),
 // Compare Changes and Check In, Remove Local Copy, Delete, Restore and Empty
 // Deleted, Export and Archive, Properties, Notes, Tasks and Audit, Move and
-// folder moves, Jump to Folder, Copy and copy jobs), everything else as the null area does. Until a
+// folder moves, Jump to Folder, Copy and copy jobs, E-mail and Send Email
+// Notification), everything else as the null area does. Until a
 // controller is attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/ports/null_areas.h"
@@ -474,6 +475,22 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->CopyNextFile(job_id, resume);
+    }
+    // --- e-mail (the menu's commands, and the step after an e-mail's downloads) ---
+    void EmailDocumentsCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->EmailDocumentsCommand();
+    }
+    void EmailDocuments(const Ids& ids) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->EmailDocuments(ids);
+    }
+    void SendEmailNotification() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->SendEmailNotification();
     }
 
 private:
