@@ -46,9 +46,12 @@ bool MainFrameHandover::AcceptCopy(const QByteArray& package_folder) const
                          package_folder.constData());
         return false;
     }
-    LogMessageFormat("MainFrameHandover: package %s refused, this program cannot import packages",
-                     package_folder.constData());
-    return false;
+    if (!acceptor_) {
+        LogMessageFormat("MainFrameHandover: package %s refused, no session takes packages",
+                         package_folder.constData());
+        return false;
+    }
+    return acceptor_(package_folder);
 }
 
 } // namespace vc::app

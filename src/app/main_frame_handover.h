@@ -6,9 +6,8 @@
 // - names: the title's "user - office" while a session is shown, else empty;
 // - ready: only while the command guard is free, the engine is online, the
 //   window is neither busy nor locked out and no pop-up is open;
-// - copy: refused. Taking a package in means importing its documents into
-//   this office, and this program has no import of such packages yet, so
-//   even a ready window refuses and says so in the trace log.
+// - copy: only while ready, handed to the acceptor (the central interface's
+//   AcceptInterOfficeCopy), whose answer goes back; refused otherwise.
 // It also lists the other live clients for the filter tree's window probe.
 #include "ui/shell/platform/handover_channel.h"
 
@@ -16,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +41,8 @@ public:
     std::string Names() const;
     bool IsReady() const;
     bool AcceptCopy(const QByteArray& package_folder) const;
+    // Takes a package folder in; true when its files were taken.
+    void SetCopyAcceptor(std::function<bool(const QByteArray&)> acceptor) { acceptor_ = std::move(acceptor); }
 
 private:
     shell::MainFramePort& data_;
@@ -48,6 +50,7 @@ private:
     shell::HandoverServer server_;
     shell::HandoverClient peers_;
     bool listening_ = false;
+    std::function<bool(const QByteArray&)> acceptor_;
 };
 
 } // namespace vc::app

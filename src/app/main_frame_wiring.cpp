@@ -17,6 +17,7 @@
 #include "ui/shell/frame_parts/host_list_view.h"
 #include "ui/shell/frame_parts/host_view.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QStandardPaths>
@@ -97,6 +98,32 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
                             [&lockout] { return lockout.GetLockoutDialog() != nullptr; },
                             [&lockout] { lockout.RestoreLockoutDialog(); }});
     InstallCloseHandling();
+    InstallInterOfficeHandover();
+}
+
+void MainFrameWiring::InstallInterOfficeHandover()
+{
+    shell::InterOfficeHandoverPorts ports{documents_, prompter_};
+    ports.window = &window_;
+    ports.runtime_folder = shell::DefaultHandoverRuntimeFolder();
+    ports.own_pid = QCoreApplication::applicationPid();
+    ports.make_temp_folder = [this] { return folders_.MakeUniqueTempSubdir(); };
+    ports.make_copy_folder = [this] { return folders_.MakeUniqueCopySubdir(); };
+    ports.delete_folder = [this](const QString& folder) { folders_.DeleteAllTempFiles(folder); };
+    ports.secure_delete_file = [this](const QString& file) { folders_.SecureDeleteFile(file, false); };
+    // No client may raise another's window here: the one taking the copy
+    // comes forward itself, and asks for attention where that is refused.
+    ports.bring_forward = [this] {
+        if (window_.isMinimized())
+            window_.showNormal();
+        window_.raise();
+        window_.activateWindow();
+        QApplication::alert(&window_);
+    };
+    inter_office_ = std::make_unique<shell::InterOfficeHandover>(std::move(ports));
+    central_.SetInterOfficeHandover(inter_office_.get());
+    handover_.SetCopyAcceptor(
+        [this](const QByteArray& folder) { return central_.AcceptInterOfficeCopy(folder); });
 }
 
 const CFolderTree* MainFrameWiring::LiveFolderTree() const
@@ -116,6 +143,8 @@ MainFrameWiring::~MainFrameWiring()
     // The window outlives this object; its close no longer asks the session.
     window_.SetCloseHandler({});
     window_.SetSelectedRowSource({});
+    handover_.SetCopyAcceptor({});
+    central_.SetInterOfficeHandover(nullptr);
     // The engine's threads end before the objects they post to.
     if (client_->get_state() == vellumcrest_client::kOnline) {
         client_->unblock_notifications();

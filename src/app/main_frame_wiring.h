@@ -39,6 +39,7 @@
 #include "ui/security/qt_security_dialogs.h"
 #include "ui/shell/actions/document_steps.h"
 #include "ui/shell/central/central_interface.h"
+#include "ui/shell/central/inter_office_handover.h"
 #include "ui/shell/central/session_stamp.h"
 #include "ui/shell/connect/connection_parameters.h"
 #include "ui/shell/connect/program_secret_store.h"
@@ -135,6 +136,8 @@ private:
     void InstallCloseHandling();
     // The taskbar notifier with its picture; its messages come to this object.
     void InstallNotifier();
+    // The copy to and from the user's other running clients.
+    void InstallInterOfficeHandover();
     bool MayCloseWindow();
     shell::CentralInterfacePorts CentralPorts();
     // The user's mail options; the defaults while no user's options are loaded.
@@ -213,6 +216,7 @@ private:
     // Answers the user's other running clients from the session data and
     // the command guard.
     MainFrameHandover handover_{data_, commanding_.Commands().CommandGuard()};
+    std::unique_ptr<shell::InterOfficeHandover> inter_office_;
 };
 
 } // namespace vc::app
