@@ -110,7 +110,8 @@ bool InterOfficeHandover::SendInterOfficeExport(std::int64_t peer, std::uint32_t
         return false;
     }
     bool accepted = false;
-    if (!IsPeerReady(peer) || !copy_client_.SendCopy(peer, QFile::encodeName(folder), accepted) || !accepted) {
+    if (!IsPeerReady(peer) || !copy_client_.SendCopy(peer, QFile::encodeName(folder), accepted) ||
+        !accepted) {
         ShowBusy();
         accepted = false;
     }

@@ -45,7 +45,9 @@ bool MakeParentFolders(const QString& target, const QString& relative_path, QStr
             why = QStringLiteral("cannot make %1 - %2").arg(folder, SystemText(errno));
             return false;
         }
-        struct stat made {};
+        struct stat made
+        {
+        };
         if (::lstat(name.constData(), &made) != 0 || !S_ISDIR(made.st_mode)) {
             why = QStringLiteral("%1 is not a folder").arg(folder);
             return false;
@@ -74,12 +76,15 @@ private:
 bool CopyRegularFile(const QByteArray& from, const QByteArray& to, QString& why)
 {
     const FileDescriptor in(::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat opened {};
+    struct stat opened
+    {
+    };
     if (in.get() < 0 || ::fstat(in.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
         why = QStringLiteral("cannot open %1 as a file").arg(QFile::decodeName(from));
         return false;
     }
-    const FileDescriptor out(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const FileDescriptor out(
+        ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0) {
         why = QStringLiteral("cannot create %1 - %2").arg(QFile::decodeName(to), SystemText(errno));
         return false;
@@ -125,7 +130,9 @@ bool IsOwnPrivateFolder(const QByteArray& folder, QString& why)
         why = QStringLiteral("the path is not in its canonical form");
         return false;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         why = QStringLiteral("the path is not a folder");
         return false;
@@ -152,7 +159,9 @@ bool MovePackageFiles(const QString& source, const QStringList& relative_paths, 
         }
         const QByteArray from = QFile::encodeName(from_folder + relative);
         const QByteArray to = QFile::encodeName(target + relative);
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::lstat(from.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
             why = QStringLiteral("%1 is not a regular file").arg(relative);
             return false;
@@ -169,7 +178,9 @@ bool MovePackageFiles(const QString& source, const QStringList& relative_paths, 
             secure_delete(QFile::decodeName(from));
         }
         // The source could have been swapped for a link between the look and the move.
-        struct stat moved {};
+        struct stat moved
+        {
+        };
         if (::lstat(to.constData(), &moved) != 0 || !S_ISREG(moved.st_mode)) {
             why = QStringLiteral("%1 did not arrive as a regular file").arg(relative);
             return false;

@@ -34,11 +34,12 @@ bool ParseAccountTitle(const std::string& title, QString& user, QString& office)
 }
 
 CInterOfficeDialog::CInterOfficeDialog(QWidget* parent, ListPeers list_peers, Prompter* prompter)
-    : Dialog(parent), RegisteredDialog(this, false), list_peers_(std::move(list_peers)), list_(new QTreeWidget(this))
+    : Dialog(parent), RegisteredDialog(this, false), list_peers_(std::move(list_peers)),
+      list_(new QTreeWidget(this))
 {
     setWindowTitle(tr("Vellumcrest - Export to Office"));
-    auto* text =
-        new QLabel(tr("The currently selected documents or folder will be exported to the selected account."), this);
+    auto* text = new QLabel(
+        tr("The currently selected documents or folder will be exported to the selected account."), this);
     text->setWordWrap(true);
 
     SetControlId(list_, kIdList);

@@ -192,7 +192,8 @@ protected:
 
     QStringList CopyRootEntries() const
     {
-        return QDir(copy_root_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
+        return QDir(copy_root_)
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
     }
 
     HandoverRuntimeFolder runtime_;
@@ -339,7 +340,10 @@ TEST(InterOfficeDialog, ListsOnlyAccountTitlesOfTwoWordsAndChoosesByDoubleClick)
         emit list->itemDoubleClicked(list->topLevelItem(1), 0);
     });
     CInterOfficeDialog dialog(nullptr, [](CInterOfficeDialog::PeerNames& peers) {
-        peers = {{101, "carol smith - office"}, {102, "bob - south"}, {103, ""}, {104, "dave - "},
+        peers = {{101, "carol smith - office"},
+                 {102, "bob - south"},
+                 {103, ""},
+                 {104, "dave - "},
                  {105, "alice - west"}};
         return true;
     });
