@@ -36,6 +36,11 @@ class DocumentsArea;
 
 struct InterOfficeHandoverPorts
 {
+    // The rest is set field by field.
+    InterOfficeHandoverPorts(DocumentsArea& documents_area, Prompter& prompts)
+        : documents(documents_area), prompter(prompts)
+    {}
+
     DocumentsArea& documents;
     Prompter& prompter;
     // The main window (the parent of the dialog and the message box), or null.
