@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QTextEdit>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,15 @@
 namespace {
 
 using vc::test::Stopwatch;
+
+// The minor page faults of the process so far: fresh memory costs a fault a
+// page, and on some machines each one costs more than writing the page.
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 // A first argument gives another line count (for profiling).
 int g_lines = 20000;
@@ -54,7 +65,14 @@ struct TranscriptRun
     double total = 0;
     double first = 0;
     double last = 0;
+    // The final processEvents, counted in the last lines: what Qt queued
+    // for every append (its scroll bars' queued show-or-hide call, and the
+    // change notice each text change posts to the parent).
+    double drain = 0;
     double rtf = 0;
+    long rtf_faults = 0;
+    double warm_rtf = 0;
+    long warm_rtf_faults = 0;
 };
 
 TranscriptRun Transcript(const std::vector<QString>& lines)
@@ -71,15 +89,27 @@ TranscriptRun Transcript(const std::vector<QString>& lines)
             run.last = watch.milliseconds();
         pane.AppendLine(lines[line], IsSystem(static_cast<int>(line)));
     }
+    const double appended = watch.milliseconds();
     QCoreApplication::processEvents();
     run.total = watch.milliseconds();
+    run.drain = run.total - appended;
     run.last = run.total - run.last;
     // The first write after the appends pays for the heap they left; the
     // figure is the steady one, as a session end writes after a quiet spell.
     std::string rtf = pane.GetRtfText();
+    const long faults = MinorFaults();
     watch.restart();
     rtf = pane.GetRtfText();
     run.rtf = watch.milliseconds();
+    run.rtf_faults = MinorFaults() - faults;
+    // The same write once the last one's memory is back with the allocator:
+    // what is left of the difference to WriteRtf is then the writer's own.
+    rtf = std::string();
+    const long warm_faults = MinorFaults();
+    watch.restart();
+    rtf = pane.GetRtfText();
+    run.warm_rtf = watch.milliseconds();
+    run.warm_rtf_faults = MinorFaults() - warm_faults;
     if (rtf.empty())
         std::abort();
     return run;
@@ -101,13 +131,21 @@ TranscriptRun Reference(const std::vector<QString>& lines)
         edit.append(lines[line]);
         edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
     }
+    const double appended = watch.milliseconds();
     QCoreApplication::processEvents();
     run.total = watch.milliseconds();
+    run.drain = run.total - appended;
     run.last = run.total - run.last;
     return run;
 }
 
-double WriteReference(const std::vector<QString>& lines)
+struct WriteRun
+{
+    double milliseconds = std::numeric_limits<double>::max();
+    long faults = 0;
+};
+
+WriteRun WriteReference(const std::vector<QString>& lines)
 {
     RtfDocument document;
     for (std::size_t line = 0; line < lines.size(); ++line) {
@@ -120,12 +158,13 @@ double WriteReference(const std::vector<QString>& lines)
         paragraph.runs.push_back(std::move(run));
         document.paragraphs.push_back(std::move(paragraph));
     }
+    const long faults = MinorFaults();
     Stopwatch watch;
     const std::string rtf = WriteRtf(document);
-    const double milliseconds = watch.milliseconds();
+    const WriteRun run{watch.milliseconds(), MinorFaults() - faults};
     if (rtf.empty())
         std::abort();
-    return milliseconds;
+    return run;
 }
 
 } // namespace
@@ -140,19 +179,29 @@ int main(int argc, char** argv)
     const std::vector<QString> lines = MakeLines();
 
     TranscriptRun reference{std::numeric_limits<double>::max(), 0, 0, 0};
-    double write_reference = std::numeric_limits<double>::max();
-    TranscriptRun best{std::numeric_limits<double>::max(), 0, 0, std::numeric_limits<double>::max()};
+    WriteRun write_reference;
+    TranscriptRun best;
+    best.total = best.rtf = best.warm_rtf = std::numeric_limits<double>::max();
     for (int run_index = 0; run_index < kRuns; ++run_index) {
         if (const TranscriptRun run = Reference(lines); run.total < reference.total)
             reference = run;
-        write_reference = std::min(write_reference, WriteReference(lines));
+        if (const WriteRun run = WriteReference(lines); run.milliseconds < write_reference.milliseconds)
+            write_reference = run;
         const TranscriptRun run = Transcript(lines);
         if (run.total < best.total) {
             best.total = run.total;
             best.first = run.first;
             best.last = run.last;
+            best.drain = run.drain;
         }
-        best.rtf = std::min(best.rtf, run.rtf);
+        if (run.rtf < best.rtf) {
+            best.rtf = run.rtf;
+            best.rtf_faults = run.rtf_faults;
+        }
+        if (run.warm_rtf < best.warm_rtf) {
+            best.warm_rtf = run.warm_rtf;
+            best.warm_rtf_faults = run.warm_rtf_faults;
+        }
     }
     std::printf("chat transcript, %d lines (best of %d, ms)\n", g_lines, kRuns);
     std::printf("  reference QTextEdit::append  %9.1f  (last %d lines %.2f x the first)\n", reference.total,
@@ -162,8 +211,15 @@ int main(int argc, char** argv)
     std::printf("  first %d lines             %9.1f\n", kWindow, best.first);
     std::printf("  last %d lines              %9.1f  (%.2f x the first; goal within 1.5)\n", kWindow,
                 best.last, best.last / best.first);
-    std::printf("  reference WriteRtf           %9.1f\n", write_reference);
-    std::printf("  GetRtfText                   %9.1f  (%.2f x WriteRtf; goal within 1.5)\n", best.rtf,
-                best.rtf / write_reference);
+    std::printf("    of which the final event drain %9.1f  (reference %.1f)\n", best.drain, reference.drain);
+    std::printf("  last %d lines, drain left out %7.1f  (%.2f x the first; reference %.2f x)\n", kWindow,
+                best.last - best.drain, (best.last - best.drain) / best.first,
+                (reference.last - reference.drain) / reference.first);
+    std::printf("  reference WriteRtf           %9.1f  (%ld page faults)\n", write_reference.milliseconds,
+                write_reference.faults);
+    std::printf("  GetRtfText                   %9.1f  (%.2f x WriteRtf; goal within 1.5; %ld page faults)\n",
+                best.rtf, best.rtf / write_reference.milliseconds, best.rtf_faults);
+    std::printf("  GetRtfText, last one freed   %9.1f  (%.2f x WriteRtf; %ld page faults)\n", best.warm_rtf,
+                best.warm_rtf / write_reference.milliseconds, best.warm_rtf_faults);
     return 0;
 }

@@ -66,7 +66,9 @@ TEST_F(ProgramDocuments, PropertiesRenameAndMoveReachTheOtherUserAndJumpToFolder
     // The change released the lock the command took.
     EXPECT_TRUE(test::WaitUntil([&] { return alice.LockOf(id) == Person::Lock{}; }, kProgramWait));
     ASSERT_TRUE(alice.WaitSettled());
-    EXPECT_TRUE(alice.LogLines().contains("Document update complete"));
+    // The log pane gets its lines as posted events, after the queue settles.
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return alice.LogLines().contains("Document update complete"); }, kProgramWait));
 
     // Move: the lock, then the prompt, where alice types the new folder.
     {
@@ -87,7 +89,8 @@ TEST_F(ProgramDocuments, PropertiesRenameAndMoveReachTheOtherUserAndJumpToFolder
     EXPECT_TRUE(PropsWaitForPlace(bob, id, moved));
     EXPECT_TRUE(test::WaitUntil([&] { return alice.LockOf(id) == Person::Lock{}; }, kProgramWait));
     ASSERT_TRUE(alice.WaitSettled());
-    EXPECT_TRUE(alice.LogLines().contains("Properties update complete"));
+    EXPECT_TRUE(test::WaitUntil([&] { return alice.LogLines().contains("Properties update complete"); },
+                                kProgramWait));
 
     // Jump to Folder from All Documents: the new folder current, the row selected.
     shell::CHostTreeView* tree = alice.wiring().Panes().HostView()->TreeView();

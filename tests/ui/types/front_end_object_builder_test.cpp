@@ -21,9 +21,10 @@ namespace {
 
 TEST(FrontEndObjectBuilder, EachRegisteredTagGivesAnObjectOfThatTag)
 {
-    const std::uint32_t registered[] = {0xFFFF,  0x10000, 0x10001, 0x10002, 0x10003, 0x10004, 0x10005, 0x10006,
-                                        0x10007, 0x10008, 0x10009, 0x1000A, 0x1000B, 0x10010, 0x10011, 0x10012,
-                                        0x10013, 0x10014, 0x10015, 0x10016, 0x10017, 0x10018, 0x10019, 0x1001A};
+    const std::uint32_t registered[] = {0xFFFF,  0x10000, 0x10001, 0x10002, 0x10003, 0x10004,
+                                        0x10005, 0x10006, 0x10007, 0x10008, 0x10009, 0x1000A,
+                                        0x1000B, 0x10010, 0x10011, 0x10012, 0x10013, 0x10014,
+                                        0x10015, 0x10016, 0x10017, 0x10018, 0x10019, 0x1001A};
     for (const std::uint32_t tag : registered) {
         EXPECT_TRUE(IsFrontEndClassRegistered(tag)) << std::hex << tag;
         const auto object = VellumcrestFrontEndObjectBuilder(tag);
@@ -88,13 +89,33 @@ TEST(FrontEndObjectBuilder, AStreamOfAnUnbuildableTagIsRefusedAndTheProgramGoesO
         const char* tag_varint;
         const char* refusal; // empty: read
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"ffff03", ""},
         {"feff03", "VellumcrestFrontEndObjectBuilder: unknown class tag 0xFFFE"},
-        {"928004",
-         "VellumcrestFrontEndObjectBuilder: class tag 0x10012 (VellumcrestChat) is not available in "
-         "this program"},
     };
+    // A tag of the table whose area has not landed yet, while there is one,
+    // written as the stream's variable-length number.
+    std::string unbuildable_varint;
+    std::string unbuildable_refusal;
+    for (const front_end_class_tag_entry& entry : kFrontEndClassTags) {
+        if (IsFrontEndClassRegistered(entry.tag))
+            continue;
+        static constexpr char kHexDigits[] = "0123456789abcdef";
+        for (std::uint32_t rest = entry.tag;;) {
+            const unsigned byte = (rest & 0x7F) | (rest > 0x7F ? 0x80 : 0);
+            unbuildable_varint += kHexDigits[byte >> 4];
+            unbuildable_varint += kHexDigits[byte & 0xF];
+            rest >>= 7;
+            if (rest == 0)
+                break;
+        }
+        char tag_text[16];
+        std::snprintf(tag_text, sizeof tag_text, "0x%X", static_cast<unsigned>(entry.tag));
+        unbuildable_refusal = std::string("VellumcrestFrontEndObjectBuilder: class tag ") + tag_text + " (" +
+                              entry.class_name + ") is not available in this program";
+        cases.push_back({unbuildable_varint.c_str(), unbuildable_refusal.c_str()});
+        break;
+    }
     COptions options;
     const std::vector<std::uint8_t> fields = vc::test::object_bytes(options);
     ASSERT_EQ(vc::test::to_hex(std::vector<std::uint8_t>(fields.begin(), fields.begin() + 3)), "ffff03");

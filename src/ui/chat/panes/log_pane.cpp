@@ -42,15 +42,10 @@ CLogPane::CLogPane(QWidget* parent) : QWidget(parent)
     control_->setLineWrapMode(QTextEdit::WidgetWidth);
     layout->addWidget(control_);
     setFocusPolicy(Qt::StrongFocus);
-    transcript_.default_font = control_->document()->defaultFont().family().toStdString();
+    transcript_.SetDefaultFont(control_->document()->defaultFont().family().toStdString());
 }
 
-CLogPane::~CLogPane()
-{
-    for (RtfParagraph& paragraph : transcript_.paragraphs)
-        for (RtfRun& run : paragraph.runs)
-            WipePlainText(run.text);
-}
+CLogPane::~CLogPane() = default;
 
 void CLogPane::Initialize(const ChatStateInfo& record, ChatPaneWindow* window)
 {
@@ -58,7 +53,7 @@ void CLogPane::Initialize(const ChatStateInfo& record, ChatPaneWindow* window)
         VC_FATAL("CLogPane::Initialize");
     window_ = window;
     control_->document()->setDefaultFont(font());
-    transcript_.default_font = control_->document()->defaultFont().family().toStdString();
+    transcript_.SetDefaultFont(control_->document()->defaultFont().family().toStdString());
     control_->setReadOnly(true);
     AppendLine(QStringLiteral("Creator: %1").arg(Utf8(record.Creator.view())), true);
     AppendLine(QStringLiteral("Trust Level: %1")
@@ -164,7 +159,9 @@ void CLogPane::KeepParagraphs(const QString& text, bool system)
         RtfParagraph kept = paragraph;
         if (to > from)
             kept.runs.push_back({text.mid(from, to - from).toStdString(), format});
-        transcript_.paragraphs.push_back(std::move(kept));
+        transcript_.AddParagraph(kept);
+        for (RtfRun& run : kept.runs)
+            WipePlainText(run.text);
     };
     qsizetype start = 0;
     for (qsizetype at = 0; at < text.size(); ++at) {
@@ -185,7 +182,7 @@ void CLogPane::KeepParagraphs(const QString& text, bool system)
 
 std::string CLogPane::GetRtfText() const
 {
-    return WriteRtf(transcript_);
+    return transcript_.Document();
 }
 
 std::string CLogPane::GetControlRtfText() const

@@ -10,17 +10,17 @@
 // its end; while the user has text selected, the selection and the view are
 // given back after the append, so reading or copying is not disturbed.
 //
-// The pane keeps the transcript's paragraphs beside the control as it
-// appends them, so that its RTF is written at once, without reading a long
-// log back out of the control; the two always give the same RTF. Both hold
-// chat content: the pane's copy is zeroed when the pane goes.
+// The pane writes the transcript's RTF beside the control as it appends its
+// paragraphs, so that the RTF of a long log costs a copy, without reading it
+// back out of the control; the two always give the same RTF. Both hold chat
+// content: the pane's copy is zeroed when it grows and when the pane goes.
 //
 // Lines from other users are put in as plain text: nothing in them is read as
 // markup, and links in the read-only control open only after the user agreed.
 #include "ui/chat/model/chat_orphan.h"
 #include "ui/chat/model/chat_state_info.h"
 #include "ui/chat/model/vellumcrest_chat.h"
-#include "ui/components/rtf/rtf_document.h"
+#include "ui/components/rtf/rtf_writer.h"
 
 #include <QColor>
 #include <QWidget>
@@ -69,5 +69,5 @@ private:
     void KeepParagraphs(const QString& text, bool system);
 
     ChatTextField* control_ = nullptr;
-    RtfDocument transcript_;
+    RtfWriter transcript_;
 };

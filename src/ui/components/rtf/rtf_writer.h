@@ -14,6 +14,33 @@
 // not written.
 #include "ui/components/rtf/rtf_document.h"
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 std::string WriteRtf(const RtfDocument& document);
+
+// The same RTF written paragraph by paragraph, for a document that only
+// grows: each paragraph is written as it comes, so the whole document costs
+// no more than a copy. Document() gives the bytes WriteRtf gives for the
+// paragraphs added so far. The written text is zeroed before a larger block
+// takes it and when the writer goes, as it may hold another user's text.
+class RtfWriter
+{
+public:
+    explicit RtfWriter(std::string_view default_font = {});
+    ~RtfWriter();
+    RtfWriter(const RtfWriter&) = delete;
+    RtfWriter& operator=(const RtfWriter&) = delete;
+
+    // Font 0 takes this name, also for the paragraphs already added; a run
+    // that names a font was matched against the default when it was added.
+    void SetDefaultFont(std::string_view name);
+    void AddParagraph(const RtfParagraph& paragraph);
+    std::string Document() const;
+
+    class Writer;
+
+private:
+    std::unique_ptr<Writer> writer_;
+};

@@ -1,0 +1,243 @@
+#pragma once
+// Two stand-in offices in process: documents-over-office's office A (alice,
+// bob, carol) and beside it office B, whose users are carol (its officer),
+// bob and erin. Carol and bob of office B log in once, so their keys exist
+// there; erin never does, so she has no key set. A user logs in to office B
+// while an InterofficeOfficeB scope lives: the window logs in to the office
+// the fixture names at that moment, and a window stays logged in to its
+// office after the scope. The test support only: the server is used as it is.
+#include "documents_over_office.h"
+
+#include "app/main_frame_panes.h"
+#include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
+#include "support/office_versions.h"
+#include "ui/documents/model/document_note.h"
+#include "ui/documents/model/document_version_metadata.h"
+#include "ui/shell/frame_parts/host_log_view.h"
+#include "ui/shell/frame_parts/host_view.h"
+
+#include <fcntl.h>
+
+#include <map>
+#include <utility>
+
+namespace vc::test {
+
+class InterofficeOverOffices : public DocumentsOverOffice
+{
+protected:
+    // While it lives, logins and provisioning go to office B.
+    class InterofficeOfficeB
+    {
+    public:
+        explicit InterofficeOfficeB(InterofficeOverOffices& offices) : offices_(offices)
+        {
+            offices_.SwapOffices();
+        }
+        ~InterofficeOfficeB() { offices_.SwapOffices(); }
+        InterofficeOfficeB(const InterofficeOfficeB&) = delete;
+        InterofficeOfficeB& operator=(const InterofficeOfficeB&) = delete;
+
+    private:
+        InterofficeOverOffices& offices_;
+    };
+
+    void SetUp() override
+    {
+        DocumentsOverOffice::SetUp();
+        if (HasFatalFailure())
+            return;
+        const InterofficeOfficeB office_b(*this);
+        ProvisionOffice("officeb", {{"carol", true}, {"bob", false}, {"erin", false}});
+        if (HasFatalFailure())
+            return;
+        for (const char* user : {"carol", "bob"})
+            WindowSession(user, [](app::CClientApp&, ModalScript&, ScriptedPrompter&) {});
+    }
+
+    void TearDown() override
+    {
+        if (office_b_)
+            office_b_->stop();
+        DocumentsOverOffice::TearDown();
+    }
+
+    // A document to make in office A with its notes (author, parent,
+    // recipients) and version contents.
+    struct InterofficeNote
+    {
+        std::string author;
+        std::int32_t parent = CNote::kNoParent;
+        std::vector<std::string> recipients;
+    };
+    struct InterofficeDocument
+    {
+        std::string name;
+        std::vector<std::string> folders;
+        share_entries share;
+        std::vector<InterofficeNote> notes;
+        std::vector<QByteArray> versions;
+    };
+
+    // The author makes the document and uploads its versions one by one
+    // under her lock, then lets the lock go; its id.
+    std::int64_t MakeInterofficeDocument(UserWindow& author, const InterofficeDocument& spec)
+    {
+        vellumcrest_client& client = author.client();
+        std::unique_ptr<vellumcrest_user_info> users;
+        EXPECT_TRUE(client.get_local_users_info(users));
+        CreateObjectEntry entry;
+        auto header = std::make_unique<VellumcrestDocument>();
+        header->SetDocumentName(spec.name);
+        header->SetPathFolders(spec.folders);
+        std::vector<std::string> key;
+        VellumcrestDocument::BuildUniqueIDFolders(spec.name, spec.folders, key);
+        EXPECT_TRUE(client.make_object_unique_id(entry.fields.unique_id, key));
+        entry.fields.object_kind = 1;
+        entry.fields.user_directory_timestamp = users ? users->get_newest_user_timestamp() : 0;
+        entry.fields.share_list = make_share_list(spec.share);
+        auto metadata = std::make_unique<VellumcrestDocumentMetadata>();
+        // A note's change is stamped on the header.
+        metadata->SetHeader(header.get());
+        for (std::size_t i = 0; i < spec.notes.size(); ++i) {
+            auto note = std::make_unique<CNote>();
+            note->Time = 1'700'000'000 + static_cast<std::int64_t>(i);
+            note->Subject = "Note " + std::to_string(i + 1);
+            note->Text = "written by " + spec.notes[i].author;
+            note->Author = spec.notes[i].author;
+            note->Parent = spec.notes[i].parent;
+            for (const std::string& recipient : spec.notes[i].recipients)
+                note->Recipients.push_back(recipient);
+            metadata->AddNote(std::move(note));
+        }
+        entry.header = std::move(header);
+        entry.metadata = std::move(metadata);
+        std::vector<CreateObjectEntry> entries;
+        entries.push_back(std::move(entry));
+        auto action = std::make_unique<Action>();
+        action->SetCreateObjects(author.pump().NewOwnerID(), 1, std::move(entries), false);
+        action->file_paths.append(QString::fromStdString(spec.name));
+        action->start_text = QStringLiteral("Creating documents...");
+        action->completion_text = QStringLiteral("Documents created");
+        EXPECT_TRUE(author.pump().EnqueueAction(std::move(action), true));
+        author.pump().PostPumpActions();
+        const std::int64_t id = FindDocument(author, spec.name);
+        EXPECT_TRUE(Settles(author.app));
+        if (id == 0 || spec.versions.empty())
+            return id;
+
+        EXPECT_TRUE(author.documents().CheckOutDocuments({id}, 0));
+        EXPECT_TRUE(WaitUntil([&] { return LockOf(author, id).here; }, kDocumentWait));
+        for (std::size_t v = 0; v < spec.versions.size(); ++v)
+            UploadInterofficeVersion(author, id, static_cast<std::uint32_t>(v + 1), spec.versions[v]);
+        auto unlock = std::make_unique<Action>();
+        unlock->SetUnlock(author.pump().NewOwnerID(), 1, {id});
+        EXPECT_TRUE(author.pump().EnqueueAction(std::move(unlock), true));
+        author.pump().PostPumpActions();
+        EXPECT_TRUE(WaitForLock(author, id, {}));
+        EXPECT_TRUE(Settles(author.app));
+        return id;
+    }
+
+    // Every complete version's content, rebuilt from the window's engine
+    // (downloaded first where needed), oldest first.
+    static std::vector<QByteArray> InterofficeVersionContents(UserWindow& window, std::int64_t id)
+    {
+        vellumcrest_object_info info;
+        EXPECT_TRUE(window.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info));
+        if (info.last_synchronized_version_id < info.last_complete_version_id) {
+            CDocInterface::FollowUps none;
+            EXPECT_TRUE(window.documents().ConfirmDownloadContent({id}, false, true, false, none));
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    vellumcrest_object_info now;
+                    return window.client().get_object_info(id, vellumcrest_object_info::kVersionSummary,
+                                                           now) &&
+                           !now.is_unsynchronized && !now.is_synchronizing;
+                },
+                kDocumentWait * 4));
+        }
+        std::vector<QByteArray> contents;
+        for (std::uint32_t version = 1; version <= info.last_complete_version_id; ++version) {
+            CollectingOutputStream::record output;
+            bool download_needed = true;
+            EXPECT_TRUE(window.client().reconstruct_version(id, version, false, collecting_outputs(&output),
+                                                            nullptr, 0, nullptr, download_needed))
+                << "version " << version;
+            contents.emplace_back(reinterpret_cast<const char*>(output.bytes.data()),
+                                  static_cast<qsizetype>(output.bytes.size()));
+        }
+        return contents;
+    }
+
+    // The lines of the window's log pane.
+    static QStringList InterofficeLogLines(UserWindow& window)
+    {
+        return window.wiring().Panes().HostView()->LogView()->Lines();
+    }
+
+    // A package folder of the test's, made.
+    QString InterofficePackageFolder() const
+    {
+        const QString folder = QString::fromStdString(data_.path().string()) + "/package/";
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    std::unique_ptr<office::office_server> office_b_;
+
+private:
+    void UploadInterofficeVersion(UserWindow& author, std::int64_t id, std::uint32_t version,
+                                  const QByteArray& content)
+    {
+        ASSERT_TRUE(QDir().mkpath(WorkFolder(author.user)));
+        const QString path = WorkFolder(author.user) + QStringLiteral("interoffice %1.bin").arg(version);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content);
+        }
+        vellumcrest_object_info info;
+        ASSERT_TRUE(author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info));
+        auto metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
+        metadata->Size = static_cast<std::uint64_t>(content.size());
+        metadata->Description = "version " + std::to_string(version);
+        const std::uint32_t owner = author.pump().NewOwnerID();
+        auto create = std::make_unique<Action>();
+        create->SetCreateVersion(owner, 1, id, info.timestamp, 1, info.last_complete_version_id,
+                                 std::move(metadata), nullptr, true);
+        vc::platform::File file(::open(path.toStdString().c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(file.is_open());
+        auto source = std::make_unique<FileConstructorInputStream>(
+            64 * 1024, 0, static_cast<std::uint64_t>(id), 0, std::make_unique<OutputStreamArray>(),
+            path.toStdString(), std::move(file), false);
+        auto send = std::make_unique<Action>();
+        send->SetUploadVersion(owner, 1, id, 0, false, std::move(source), path, true, false, false, true);
+        ASSERT_TRUE(author.pump().EnqueueAction(std::move(create), true));
+        ASSERT_TRUE(author.pump().EnqueueAction(std::move(send), true));
+        author.pump().PostPumpActions();
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                vellumcrest_object_info now;
+                return author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, now) &&
+                       now.last_complete_version_id == version && !now.is_uploading;
+            },
+            kDocumentWait));
+        EXPECT_TRUE(Settles(author.app));
+    }
+
+    // Office A's and office B's places trade with the fixture's own.
+    void SwapOffices()
+    {
+        std::swap(office_, office_b_);
+        std::swap(office_name_, office_name_b_);
+        std::swap(store_, store_b_);
+        std::swap(logged_in_, logged_in_b_);
+    }
+
+    std::string office_name_b_ = "officeb";
+    std::string store_b_ = (folder_.path() / "store-b").string();
+    std::set<std::string> logged_in_b_;
+};
+
+} // namespace vc::test
