@@ -28,15 +28,20 @@ namespace vc::app {
 class MainFrameHandover
 {
 public:
-    // The session data and the guard outlive this object.
+    // The session data and the guard outlive this object. The socket is
+    // named after socket_pid (our own pid when negative); tests that run two
+    // windows in one process name the second after another live process.
     MainFrameHandover(shell::MainFramePort& data, const bool& command_guard,
-                      const QString& runtime_folder = shell::DefaultHandoverRuntimeFolder());
+                      const QString& runtime_folder = shell::DefaultHandoverRuntimeFolder(),
+                      std::int64_t socket_pid = -1);
     MainFrameHandover(const MainFrameHandover&) = delete;
     MainFrameHandover& operator=(const MainFrameHandover&) = delete;
 
     // The other clients whose channel is live, ascending.
     std::vector<std::int64_t> LivePeers() const { return peers_.LivePeers(); }
     bool IsListening() const { return listening_; }
+    // The pid our socket is named after.
+    std::int64_t SocketPid() const { return socket_pid_; }
 
     std::string Names() const;
     bool IsReady() const;
@@ -47,6 +52,7 @@ public:
 private:
     shell::MainFramePort& data_;
     const bool& command_guard_;
+    std::int64_t socket_pid_;
     shell::HandoverServer server_;
     shell::HandoverClient peers_;
     bool listening_ = false;

@@ -50,7 +50,8 @@ bool MoveTraceLogTo(const QString& folder)
 
 } // namespace
 
-MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::BackupArea* backup_area)
+MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::BackupArea* backup_area,
+                                 std::int64_t handover_pid)
     : window_(window), prompter_(prompter), client_(std::make_unique<vellumcrest_client>()),
       engine_(*client_), backup_(backup_area != nullptr ? *backup_area : null_backup_),
       secure_delete_dialogs_(&window), data_(engine_, central_, prompter, Hooks()),
@@ -71,7 +72,9 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
       login_checks_({data_, engine_, security_dialogs_, central_.Pump(), prompter, waits_}),
       session_dialogs_(&window, engine_, central_,
                        shell::ConnectDlgServices{secrets_.get(), &prompter, {}, {}, {}, {}, {}}),
-      session_(SessionPorts()), commanding_(CommandingPorts())
+      session_(SessionPorts()), commanding_(CommandingPorts()),
+      handover_(data_, commanding_.Commands().CommandGuard(), shell::DefaultHandoverRuntimeFolder(),
+                handover_pid)
 {
     InstallNotifier();
     document_dialogs_.SetCreateWizServices(&create_wiz_services_);
@@ -106,7 +109,7 @@ void MainFrameWiring::InstallInterOfficeHandover()
     shell::InterOfficeHandoverPorts ports{documents_, prompter_};
     ports.window = &window_;
     ports.runtime_folder = shell::DefaultHandoverRuntimeFolder();
-    ports.own_pid = QCoreApplication::applicationPid();
+    ports.own_pid = handover_.SocketPid();
     ports.make_temp_folder = [this] { return folders_.MakeUniqueTempSubdir(); };
     ports.make_copy_folder = [this] { return folders_.MakeUniqueCopySubdir(); };
     ports.delete_folder = [this](const QString& folder) { folders_.DeleteAllTempFiles(folder); };

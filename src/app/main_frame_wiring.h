@@ -62,6 +62,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <memory>
 
 class Prompter;
@@ -79,7 +80,9 @@ public:
     // The window and the prompter outlive this object, and so does the
     // backup area when one is given (tests); without one a null area that
     // runs no job stands in.
-    MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::BackupArea* backup_area = nullptr);
+    // handover_pid names the hand-over socket (our own pid when negative).
+    MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::BackupArea* backup_area = nullptr,
+                    std::int64_t handover_pid = -1);
     ~MainFrameWiring() override;
     MainFrameWiring(const MainFrameWiring&) = delete;
     MainFrameWiring& operator=(const MainFrameWiring&) = delete;
@@ -215,7 +218,7 @@ private:
     shell::DesktopSessionEnd desktop_session_end_{session_};
     // Answers the user's other running clients from the session data and
     // the command guard.
-    MainFrameHandover handover_{data_, commanding_.Commands().CommandGuard()};
+    MainFrameHandover handover_;
     std::unique_ptr<shell::InterOfficeHandover> inter_office_;
 };
 
