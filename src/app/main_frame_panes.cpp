@@ -57,11 +57,14 @@ void MainFramePanes::Place(shell::CentralInterface& central, shell::DocumentsAre
     auto* host = new shell::CHostView(&window_);
     auto* tree = new shell::CHostTreeView(*tree_host_, probe_, &window_);
     tree->Initialize();
-    if (documents_controller_ != nullptr)
-        documents_host_ = std::make_unique<DocumentsPaneControllerHost>(
+    if (documents_controller_ != nullptr) {
+        auto controller_host = std::make_unique<DocumentsPaneControllerHost>(
             *documents_controller_, tree, &window_, std::move(set_document_menu_default), &probe_,
             std::move(update_document_menu));
-    else
+        controller_host->SetWindowDrop(
+            [&central](const QPoint& screen_point) { central.OnDropDocumentsOnWindow(screen_point); });
+        documents_host_ = std::move(controller_host);
+    } else
         documents_host_ = std::make_unique<documents::NullDocumentsPaneHost>(
             tree, &window_, std::move(set_document_menu_default), &probe_, std::move(update_document_menu));
     const auto make_pane = [this](shell::AreaType area) -> std::unique_ptr<shell::AreaPane> {

@@ -42,6 +42,7 @@
 #include "ui/security/qt_security_dialogs.h"
 #include "ui/shell/actions/document_steps.h"
 #include "ui/shell/central/central_interface.h"
+#include "ui/shell/central/inter_office_handover.h"
 #include "ui/shell/central/session_stamp.h"
 #include "ui/shell/connect/connection_parameters.h"
 #include "ui/shell/connect/program_secret_store.h"
@@ -64,6 +65,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <memory>
 
 class Prompter;
@@ -81,7 +83,9 @@ public:
     // The window and the prompter outlive this object, and so does the
     // backup area when one is given (tests); without one a null area that
     // runs no job stands in.
-    MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::BackupArea* backup_area = nullptr);
+    // handover_pid names the hand-over socket (our own pid when negative).
+    MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::BackupArea* backup_area = nullptr,
+                    std::int64_t handover_pid = -1);
     ~MainFrameWiring() override;
     MainFrameWiring(const MainFrameWiring&) = delete;
     MainFrameWiring& operator=(const MainFrameWiring&) = delete;
@@ -140,6 +144,8 @@ private:
     void InstallCloseHandling();
     // The taskbar notifier with its picture; its messages come to this object.
     void InstallNotifier();
+    // The copy to and from the user's other running clients.
+    void InstallInterOfficeHandover();
     bool MayCloseWindow();
     shell::CentralInterfacePorts CentralPorts();
     // The user's mail options; the defaults while no user's options are loaded.
@@ -235,7 +241,8 @@ private:
     shell::DesktopSessionEnd desktop_session_end_{session_};
     // Answers the user's other running clients from the session data and
     // the command guard.
-    MainFrameHandover handover_{data_, commanding_.Commands().CommandGuard()};
+    MainFrameHandover handover_;
+    std::unique_ptr<shell::InterOfficeHandover> inter_office_;
 };
 
 } // namespace vc::app

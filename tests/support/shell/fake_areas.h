@@ -128,7 +128,6 @@ public:
         return Answer(answers, "DetectNewWorkFiles", false);
     }
     void ImportFiles(const QStringList&) override { Record("ImportFiles"); }
-    void CopyDocuments(const QPoint&) override { Record("CopyDocuments"); }
     bool ApplyPrivateDataChanges(Action&) override
     {
         Record("ApplyPrivateDataChanges");
@@ -217,6 +216,22 @@ public:
     {
         Record("GetLocallyLockedDocumentIDs");
         ids = locally_locked;
+    }
+    bool DoInterOfficeCopySend(std::uint32_t, const QString&, bool& done) override
+    {
+        Record("DoInterOfficeCopySend");
+        done = false;
+        return false;
+    }
+    bool ReceiveInterOfficeCopy(const QString&) override
+    {
+        Record("ReceiveInterOfficeCopy");
+        return Answer(answers, "ReceiveInterOfficeCopy", false);
+    }
+    bool PackageFiles(const QString&, QStringList&) override
+    {
+        Record("PackageFiles");
+        return false;
     }
 };
 

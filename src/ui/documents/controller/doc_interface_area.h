@@ -14,6 +14,7 @@
 // Notification), everything else as the null area does. Until a
 // controller is attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/inter_office/inter_office_package_files.h"
 #include "ui/shell/ports/null_areas.h"
 
 class DocInterfaceArea final : public vc::shell::NullDocumentsArea
@@ -491,6 +492,22 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->SendEmailNotification();
+    }
+    // --- the copy to and from another running client ---
+    bool DoInterOfficeCopySend(std::uint32_t mode, const QString& folder, bool& done) override
+    {
+        done = false;
+        return controller_ != nullptr && controller_->HasStateObject() &&
+               controller_->DoInterOfficeCopySend(mode, folder, done);
+    }
+    bool ReceiveInterOfficeCopy(const QString& package_folder) override
+    {
+        return controller_ != nullptr && controller_->HasStateObject() &&
+               controller_->ReceiveInterOfficeCopy(package_folder);
+    }
+    bool PackageFiles(const QString& folder, QStringList& relative_paths) override
+    {
+        return ListInterOfficePackageFiles(folder, relative_paths);
     }
 
 private:

@@ -64,7 +64,6 @@ public:
     void MoveFolderToFolder(const QStringList&, const QStringList&) override {}
     bool DetectNewWorkFiles(bool, bool) override { return false; }
     void ImportFiles(const QStringList&) override {}
-    void CopyDocuments(const QPoint&) override {}
     bool ApplyPrivateDataChanges(Action&) override { return false; }
     void DisplayDocument(std::int64_t) override {}
     void UpdateDocumentRows(const Ids&) override {}
@@ -100,6 +99,13 @@ public:
     void ImportDirectory(const QString&) override {}
     void JumpToFolder() override {}
     void GetLocallyLockedDocumentIDs(Ids& ids) override { ids.clear(); }
+    bool DoInterOfficeCopySend(std::uint32_t, const QString&, bool& done) override
+    {
+        done = false;
+        return false;
+    }
+    bool ReceiveInterOfficeCopy(const QString&) override { return false; }
+    bool PackageFiles(const QString&, QStringList&) override { return false; }
 };
 
 class NullMessagesArea : public MessagesArea
