@@ -46,8 +46,7 @@ struct Bench
     explicit Bench(std::size_t documents)
     {
         harness.frame.data_directory = harness.data_folder.path() + "/";
-        require(harness.StartOnline() && rig.central.Start(QStringLiteral("bench")) && doc.Start({}),
-                "online session");
+        require(harness.StartOnline() && rig.central.Start({}) && doc.Start({}), "online session");
         tree.Initialize();
         tree.AddAllFilters();
         tree.UpdateFilters();

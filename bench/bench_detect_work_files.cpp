@@ -69,8 +69,7 @@ struct Bench
     explicit Bench(std::size_t files)
     {
         harness.frame.data_directory = harness.data_folder.path() + "/";
-        require(harness.StartOnline() && rig.central.Start(QStringLiteral("bench")) && doc.Start({}),
-                "online session");
+        require(harness.StartOnline() && rig.central.Start({}) && doc.Start({}), "online session");
         work_folder = rig.folders.GetWorkingFolder(true).toStdString();
         require(!work_folder.empty(), "a work folder");
         const std::string outside = harness.data_folder.path().toStdString() + "/elsewhere/";

@@ -326,7 +326,7 @@ int main(int argc, char** argv)
     {
         OfflineDocumentSession offline(base);
         FetchPass(offline.client, library.documents, CDocInterface::kFilterFetchMask);
-        vc::shell::DocumentsLoginSummary login;
+        vc::shell::LoginSummary login;
         login.object_timestamp = 1;
         login.changed_ids = changed;
         const double cached_ms = BestFill(offline, [&](ListSession& session) {

@@ -142,7 +142,7 @@ struct AliceSession
             harness, {folder.path().string() + "/", port, "alice", kOfficeName},
             vc::test::front::callbacks(&ends), [this] { return ends.WaitFor(vc::bench::kSessionReadyCode); },
             [this] { ends.WaitFor(vc::bench::kSessionEndedCode); });
-        require(rig.central.Start(QStringLiteral("bench")) && doc.Start({}), "the controller's start");
+        require(rig.central.Start({}) && doc.Start({}), "the controller's start");
     }
     ~AliceSession()
     {

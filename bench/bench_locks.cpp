@@ -53,8 +53,7 @@ struct Bench
     explicit Bench(std::size_t documents)
     {
         harness.frame.data_directory = harness.data_folder.path() + "/";
-        require(harness.StartOnline() && rig.central.Start(QStringLiteral("bench")) && doc.Start({}),
-                "online session");
+        require(harness.StartOnline() && rig.central.Start({}) && doc.Start({}), "online session");
         for (std::size_t i = 0; i < documents; ++i) {
             const auto id = static_cast<std::int64_t>(i + 1);
             ids.push_back(id);

@@ -283,7 +283,7 @@ struct DispatchingSession
             session_.harness.frame.SetLoginChecksDone(true);
             session_.documents_area.Attach(&doc);
             session_.window.central = &session_.rig.central;
-            require(session_.rig.central.Start(QStringLiteral("bench")), "the controller's start");
+            require(session_.rig.central.Start({}), "the controller's start");
         }
         ~LoggedIn()
         {

@@ -54,8 +54,7 @@ struct Bench
             }
             return true;
         };
-        require(harness.StartOnline() && rig.central.Start(QStringLiteral("bench")) && doc.Start({}),
-                "online session");
+        require(harness.StartOnline() && rig.central.Start({}) && doc.Start({}), "online session");
         for (std::size_t i = 0; i < documents; ++i)
             ids.push_back(static_cast<std::int64_t>(i + 1));
     }

@@ -66,8 +66,7 @@ struct Bench
     Bench(std::size_t documents, std::size_t folders)
     {
         harness.frame.data_directory = harness.data_folder.path() + "/";
-        require(harness.StartOnline() && central.Start(QStringLiteral("bench")) && doc.Start({}),
-                "online session");
+        require(harness.StartOnline() && central.Start({}) && doc.Start({}), "online session");
         harness.engine.script.local_users_info = [] { return std::make_unique<vellumcrest_user_info>(); };
         vellumcrest_object_share_list list;
         list.set_share("alice", vc::share_permission::kManager);

@@ -158,7 +158,7 @@ struct UploaderSession
                        std::chrono::steady_clock::now() < deadline)
                     QCoreApplication::processEvents();
             });
-        require(rig.central.Start(QStringLiteral("bench")) && doc.Start({}), "the controller's start");
+        require(rig.central.Start({}) && doc.Start({}), "the controller's start");
     }
     // The session's end, whatever upload still runs.
     ~UploaderSession()

@@ -78,7 +78,7 @@ bool CClientApp::InitInstance()
     GetSpecialFolderPath(kSpecialFolderTemplates, templates_folder);
     window->MyLoadFrame(templates_folder);
     main_window_ = window;
-    wiring_ = std::make_unique<MainFrameWiring>(*window, prompter_, backup_area_);
+    wiring_ = std::make_unique<MainFrameWiring>(*window, prompter_, backup_area_, handover_pid_);
     window->ShowWindowWithPlacement(CMainFrame::kShow);
     if (connect_at_start_)
         wiring_->PostConnect();

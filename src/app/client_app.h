@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -45,6 +46,9 @@ public:
     CClientApp(const CClientApp&) = delete;
     CClientApp& operator=(const CClientApp&) = delete;
 
+    // Names the window's hand-over socket after another pid than ours;
+    // before InitInstance. For tests that run two windows in one process.
+    void SetHandoverSocketPid(std::int64_t pid) { handover_pid_ = pid; }
     // True when the main window exists and is shown.
     bool InitInstance();
     // Closes the trace log; answers the exit code to end the process with.
@@ -68,6 +72,7 @@ private:
     bool log_installed_ = false;
     bool connect_at_start_ = true;
     shell::BackupArea* backup_area_ = nullptr;
+    std::int64_t handover_pid_ = -1;
     QPointer<QMainWindow> main_window_;
     std::unique_ptr<MainFrameWiring> wiring_;
 };

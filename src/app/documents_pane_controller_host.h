@@ -4,7 +4,8 @@
 // form's user and status lists, the rewritten list, the status line, the
 // current user, the enabling of the row menu's commands, the double click,
 // the icon clicks, the rename in place and the drop of rows onto a folder go
-// to the controller; the rest answers as the null host
+// to the controller, a drop on another client's window to the function set
+// for it (the central interface's hand-over); the rest answers as the null host
 // does (the row menu's items are enabled by the function it was given).
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/pane/documents_pane_host.h"
@@ -74,8 +75,17 @@ public:
             controller_.MoveDocuments(ids, nullptr, folders, nullptr);
     }
 
+    // Rows dropped on a window outside this one.
+    void SetWindowDrop(std::function<void(const QPoint&)> drop) { window_drop_ = std::move(drop); }
+    void OnDropDocumentsOnWindow(const QPoint& screen_point) override
+    {
+        if (window_drop_ && controller_.HasStateObject())
+            window_drop_(screen_point);
+    }
+
 private:
     CDocInterface& controller_;
+    std::function<void(const QPoint&)> window_drop_;
 };
 
 } // namespace vc::app

@@ -10,12 +10,12 @@
 namespace vc::app {
 
 MainFrameHandover::MainFrameHandover(shell::MainFramePort& data, const bool& command_guard,
-                                     const QString& runtime_folder)
+                                     const QString& runtime_folder, std::int64_t socket_pid)
     : data_(data), command_guard_(command_guard),
-      peers_(runtime_folder, shell::HandoverClient::kDefaultTimeoutMilliseconds,
-             QCoreApplication::applicationPid())
+      socket_pid_(socket_pid < 0 ? QCoreApplication::applicationPid() : socket_pid),
+      peers_(runtime_folder, shell::HandoverClient::kDefaultTimeoutMilliseconds, socket_pid_)
 {
-    const vc::Status listened = server_.Listen(runtime_folder);
+    const vc::Status listened = server_.Listen(runtime_folder, socket_pid_);
     if (!listened) {
         LogMessageFormat("MainFrameHandover: no hand-over channel: %s", listened.reason().c_str());
         return;
@@ -46,9 +46,12 @@ bool MainFrameHandover::AcceptCopy(const QByteArray& package_folder) const
                          package_folder.constData());
         return false;
     }
-    LogMessageFormat("MainFrameHandover: package %s refused, this program cannot import packages",
-                     package_folder.constData());
-    return false;
+    if (!acceptor_) {
+        LogMessageFormat("MainFrameHandover: package %s refused, no session takes packages",
+                         package_folder.constData());
+        return false;
+    }
+    return acceptor_(package_folder);
 }
 
 } // namespace vc::app

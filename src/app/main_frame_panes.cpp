@@ -6,6 +6,7 @@
 #include "ui/documents/pane/doc_search_view.h"
 #include "ui/documents/pane/doc_view.h"
 #include "ui/documents/pane/documents_pane_host.h"
+#include "ui/messages/controller/msg_interface.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/filter_tree/filter_info.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
@@ -56,11 +57,14 @@ void MainFramePanes::Place(shell::CentralInterface& central, shell::DocumentsAre
     auto* host = new shell::CHostView(&window_);
     auto* tree = new shell::CHostTreeView(*tree_host_, probe_, &window_);
     tree->Initialize();
-    if (documents_controller_ != nullptr)
-        documents_host_ = std::make_unique<DocumentsPaneControllerHost>(
+    if (documents_controller_ != nullptr) {
+        auto controller_host = std::make_unique<DocumentsPaneControllerHost>(
             *documents_controller_, tree, &window_, std::move(set_document_menu_default), &probe_,
             std::move(update_document_menu));
-    else
+        controller_host->SetWindowDrop(
+            [&central](const QPoint& screen_point) { central.OnDropDocumentsOnWindow(screen_point); });
+        documents_host_ = std::move(controller_host);
+    } else
         documents_host_ = std::make_unique<documents::NullDocumentsPaneHost>(
             tree, &window_, std::move(set_document_menu_default), &probe_, std::move(update_document_menu));
     const auto make_pane = [this](shell::AreaType area) -> std::unique_ptr<shell::AreaPane> {
@@ -154,6 +158,8 @@ std::uint32_t MainFramePanes::CurrentFilter(shell::AreaType area) const
 {
     if (area == shell::AreaType::Documents && documents_controller_ != nullptr)
         return documents_controller_->GetCurrentFilter();
+    if (area == shell::AreaType::Messages && messages_controller_ != nullptr)
+        return messages_controller_->GetCurrentFilter();
     return current_filters_[IndexOf(area)];
 }
 
@@ -164,6 +170,12 @@ void MainFramePanes::Activate(shell::AreaType area, std::uint32_t filter)
         // that is hidden or gone).
         const std::uint32_t previous = documents_controller_->GetCurrentFilter();
         documents_controller_->SetFilter(filter != 0 ? filter : previous, true, previous);
+    } else if (area == shell::AreaType::Messages && messages_controller_ != nullptr) {
+        // The controller lists the filter (the inbox for one that is hidden)
+        // and selects it in the tree.
+        messages_controller_->SetFilter(filter != 0 ? filter : messages_controller_->GetCurrentFilter(),
+                                        true);
+        return;
     } else if (filter != 0) {
         current_filters_[IndexOf(area)] = filter;
     }

@@ -41,6 +41,7 @@ class DocumentsPaneHost;
 } // namespace vc::documents
 
 class CDocInterface;
+class CMsgInterface;
 class QMenu;
 
 namespace vc::app {
@@ -76,6 +77,7 @@ public:
     // The documents controller that keeps the documents area's filter (none:
     // this object keeps it).
     void AttachDocumentsController(CDocInterface* controller) { documents_controller_ = controller; }
+    void AttachMessagesController(CMsgInterface* controller) { messages_controller_ = controller; }
 
     // Null before Place.
     shell::CHostView* HostView() const;
@@ -109,6 +111,7 @@ private:
     std::atomic<shell::CHostLogView*> log_view_{nullptr};
     const std::function<void(const QString&, const QStringList&)> copy_line_;
     CDocInterface* documents_controller_ = nullptr;
+    CMsgInterface* messages_controller_ = nullptr;
     // Indexed by area type - 1 (the documents' is the controller's once attached).
     std::array<std::uint32_t, 4> current_filters_;
 };

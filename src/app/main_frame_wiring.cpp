@@ -17,6 +17,7 @@
 #include "ui/shell/frame_parts/host_list_view.h"
 #include "ui/shell/frame_parts/host_view.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QStandardPaths>
@@ -49,7 +50,8 @@ bool MoveTraceLogTo(const QString& folder)
 
 } // namespace
 
-MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::BackupArea* backup_area)
+MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::BackupArea* backup_area,
+                                 std::int64_t handover_pid)
     : window_(window), prompter_(prompter), client_(std::make_unique<vellumcrest_client>()),
       engine_(*client_), backup_(backup_area != nullptr ? *backup_area : null_backup_),
       secure_delete_dialogs_(&window), data_(engine_, central_, prompter, Hooks()),
@@ -64,13 +66,15 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
                           if (background_ != nullptr)
                               background_->UpdateUnreadIndicator();
                       },
-                      DefaultProcessLauncher()}),
+                      DefaultProcessLauncher(), &document_mail_}),
       security_session_(central_, engine_, prompter, waits_), security_dialogs_(security_session_, &window),
       account_dialogs_(security_session_, &window),
       login_checks_({data_, engine_, security_dialogs_, central_.Pump(), prompter, waits_}),
       session_dialogs_(&window, engine_, central_,
                        shell::ConnectDlgServices{secrets_.get(), &prompter, {}, {}, {}, {}, {}}),
-      session_(SessionPorts()), commanding_(CommandingPorts())
+      session_(SessionPorts()), commanding_(CommandingPorts()),
+      handover_(data_, commanding_.Commands().CommandGuard(), shell::DefaultHandoverRuntimeFolder(),
+                handover_pid)
 {
     InstallNotifier();
     document_dialogs_.SetCreateWizServices(&create_wiz_services_);
@@ -78,6 +82,8 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
     documents_.Attach(&doc_interface_);
     document_steps_.Attach(&doc_interface_);
     panes_.AttachDocumentsController(&doc_interface_);
+    messages_.Attach(&msg_interface_);
+    panes_.AttachMessagesController(&msg_interface_);
     // The row menu's items are enabled, and run, as the window's own.
     panes_.Place(
         central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); },
@@ -97,6 +103,32 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
                             [&lockout] { return lockout.GetLockoutDialog() != nullptr; },
                             [&lockout] { lockout.RestoreLockoutDialog(); }});
     InstallCloseHandling();
+    InstallInterOfficeHandover();
+}
+
+void MainFrameWiring::InstallInterOfficeHandover()
+{
+    shell::InterOfficeHandoverPorts ports{documents_, prompter_};
+    ports.window = &window_;
+    ports.runtime_folder = shell::DefaultHandoverRuntimeFolder();
+    ports.own_pid = handover_.SocketPid();
+    ports.make_temp_folder = [this] { return folders_.MakeUniqueTempSubdir(); };
+    ports.make_copy_folder = [this] { return folders_.MakeUniqueCopySubdir(); };
+    ports.delete_folder = [this](const QString& folder) { folders_.DeleteAllTempFiles(folder); };
+    ports.secure_delete_file = [this](const QString& file) { folders_.SecureDeleteFile(file, false); };
+    // No client may raise another's window here: the one taking the copy
+    // comes forward itself, and asks for attention where that is refused.
+    ports.bring_forward = [this] {
+        if (window_.isMinimized())
+            window_.showNormal();
+        window_.raise();
+        window_.activateWindow();
+        QApplication::alert(&window_);
+    };
+    inter_office_ = std::make_unique<shell::InterOfficeHandover>(std::move(ports));
+    central_.SetInterOfficeHandover(inter_office_.get());
+    handover_.SetCopyAcceptor(
+        [this](const QByteArray& folder) { return central_.AcceptInterOfficeCopy(folder); });
 }
 
 const CFolderTree* MainFrameWiring::LiveFolderTree() const
@@ -116,6 +148,8 @@ MainFrameWiring::~MainFrameWiring()
     // The window outlives this object; its close no longer asks the session.
     window_.SetCloseHandler({});
     window_.SetSelectedRowSource({});
+    handover_.SetCopyAcceptor({});
+    central_.SetInterOfficeHandover(nullptr);
     // The engine's threads end before the objects they post to.
     if (client_->get_state() == vellumcrest_client::kOnline) {
         client_->unblock_notifications();
@@ -162,7 +196,8 @@ MainFrameHooks MainFrameWiring::Hooks()
     // An offline session starts from what the local database holds: no
     // objects changed since.
     hooks.start_central = [this](std::uint64_t object_timestamp, std::uint64_t private_data_timestamp) {
-        return central_.Start(shell::LoginSummaryText(0), {{}, object_timestamp, private_data_timestamp});
+        return central_.Start(
+            {{}, object_timestamp, private_data_timestamp, object_timestamp, private_data_timestamp});
     };
     hooks.stop_central = [this] { central_.Stop(); };
     hooks.clear_requests = [this] { central_.Pump().Queue().RemoveAll(); };

@@ -32,13 +32,17 @@
 #include "ui/documents/controller/doc_interface_area.h"
 #include "ui/documents/controller/doc_interface_steps.h"
 #include "ui/documents/create_wizard/program_create_wiz_services.h"
+#include "ui/documents/email/program_document_mail.h"
 #include "ui/documents/ports/qt_document_dialogs.h"
+#include "ui/messages/controller/msg_interface.h"
+#include "ui/messages/controller/msg_interface_area.h"
 #include "ui/messages/mail/xdg_email_launcher.h"
 #include "ui/messages/program_mail_sender.h"
 #include "ui/security/central_security_session.h"
 #include "ui/security/qt_security_dialogs.h"
 #include "ui/shell/actions/document_steps.h"
 #include "ui/shell/central/central_interface.h"
+#include "ui/shell/central/inter_office_handover.h"
 #include "ui/shell/central/session_stamp.h"
 #include "ui/shell/connect/connection_parameters.h"
 #include "ui/shell/connect/program_secret_store.h"
@@ -61,6 +65,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <memory>
 
 class Prompter;
@@ -78,7 +83,9 @@ public:
     // The window and the prompter outlive this object, and so does the
     // backup area when one is given (tests); without one a null area that
     // runs no job stands in.
-    MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::BackupArea* backup_area = nullptr);
+    // handover_pid names the hand-over socket (our own pid when negative).
+    MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::BackupArea* backup_area = nullptr,
+                    std::int64_t handover_pid = -1);
     ~MainFrameWiring() override;
     MainFrameWiring(const MainFrameWiring&) = delete;
     MainFrameWiring& operator=(const MainFrameWiring&) = delete;
@@ -104,6 +111,8 @@ public:
     vc::security::SecuritySession& SecuritySession() { return security_session_; }
     // The documents controller and the user's local folders of the session.
     CDocInterface& DocInterface() { return doc_interface_; }
+    // The messages controller of the session.
+    CMsgInterface& MsgInterface() { return msg_interface_; }
     QtDocumentDialogs& DocumentDialogsPort() { return document_dialogs_; }
     shell::LocalFolders& Folders() { return folders_; }
 
@@ -135,6 +144,8 @@ private:
     void InstallCloseHandling();
     // The taskbar notifier with its picture; its messages come to this object.
     void InstallNotifier();
+    // The copy to and from the user's other running clients.
+    void InstallInterOfficeHandover();
     bool MayCloseWindow();
     shell::CentralInterfacePorts CentralPorts();
     // The user's mail options; the defaults while no user's options are loaded.
@@ -164,7 +175,8 @@ private:
     std::unique_ptr<shell::SecretStore> secrets_{shell::MakeProgramSecretStore()};
     // Answers through the documents controller once it is made.
     DocInterfaceArea documents_;
-    shell::NullMessagesArea messages_;
+    // Answers through the messages controller once it is made.
+    MsgInterfaceArea messages_{prompter_, &window_};
     shell::NullBackupArea null_backup_;
     shell::BackupArea& backup_;
     shell::NullUserDirectoryArea users_;
@@ -195,7 +207,24 @@ private:
     shell::CentralInterface central_;
     QtDocumentDialogs document_dialogs_{engine_, prompter_, waits_};
     DialogWorkFileChecker work_file_checker_{engine_, waits_, &window_};
+    // The documents' e-mail: the session's mail program and the notification wizard.
+    ProgramDocumentMail document_mail_{mail_, central_, prompter_};
     CDocInterface doc_interface_;
+    // The messages pane is not built yet: the controller lists into no view.
+    CMsgInterface msg_interface_{{engine_,
+                                  central_,
+                                  data_,
+                                  prompter_,
+                                  waits_,
+                                  clock_,
+                                  [this] { return LiveFilterTree(); },
+                                  {},
+                                  &window_,
+                                  [this] {
+                                      if (background_ != nullptr)
+                                          background_->UpdateUnreadIndicator();
+                                  },
+                                  {}}};
     vc::security::CentralSecuritySession security_session_;
     vc::security::QtSecurityDialogs security_dialogs_;
     vc::users::QtAccountDialogs account_dialogs_;
@@ -212,7 +241,8 @@ private:
     shell::DesktopSessionEnd desktop_session_end_{session_};
     // Answers the user's other running clients from the session data and
     // the command guard.
-    MainFrameHandover handover_{data_, commanding_.Commands().CommandGuard()};
+    MainFrameHandover handover_;
+    std::unique_ptr<shell::InterOfficeHandover> inter_office_;
 };
 
 } // namespace vc::app

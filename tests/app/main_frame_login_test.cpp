@@ -210,12 +210,14 @@ TEST_F(WindowOverNewOffice, AnOnlineWindowIsReadyForAnotherClientOnlyWhenNothing
         EXPECT_TRUE(ask_ready());
     }
 
-    // A ready window still refuses the package: it cannot import one.
+    // A ready window hands the package to the central interface, which
+    // refuses a folder that is not a private folder of ours.
     const test::LogCapture log;
     bool accepted = true;
     EXPECT_TRUE(test::OffThread([&] { return asker.SendCopy(window, "/tmp/package/", accepted); }));
     EXPECT_FALSE(accepted);
-    EXPECT_TRUE(log.contains_prefix("MainFrameHandover: package /tmp/package/ refused, this program cannot"));
+    EXPECT_TRUE(
+        log.contains_prefix("CCentralInterface::AcceptInterOfficeCopy: package /tmp/package/ refused - "));
 
     Run(app, shell::CMainFrameSession::kDisconnectCommand);
     ASSERT_TRUE(test::WaitUntil([&] { return ConnectionPane(app) == "Disconnected"; }, kLoginWait));

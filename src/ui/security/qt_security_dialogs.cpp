@@ -4,6 +4,7 @@
 #include "ui/security/key_signing/key_signing_on_demand_dialog.h"
 #include "ui/security/keys/signature_dialog.h"
 #include "ui/security/passphrase/passphrase_rules.h"
+#include "ui/security/policy_editor/office_options_launchers.h"
 #include "ui/security/security_session.h"
 
 #include <utility>
@@ -43,7 +44,15 @@ int QtSecurityDialogs::KeySigningOnDemand(const vellumcrest_user_info& users,
 
 int QtSecurityDialogs::EditOfficeOptions(COfficeOptions& policy, int wizard_mode)
 {
-    return interim_.EditOfficeOptions(policy, wizard_mode);
+    if (wizard_mode != 0 && wizard_mode != 1)
+        return UnavailableSecurityDialogs::EditOfficeOptions(policy, wizard_mode);
+    return DoEditOfficeOptionsDlg(&session_, &policy, wizard_mode == 1, parent_);
+}
+
+int QtSecurityDialogs::ViewOfficeOptions(const COfficeOptions& policy,
+                                         const vellumcrest_digital_signature& signature)
+{
+    return DoViewOfficeOptionsDlg(&session_, parent_, &policy, &signature, false);
 }
 
 int QtSecurityDialogs::UserSecurityWizard(bool key_recovered, vellumcrest_user& user, COfficeOptions& policy,

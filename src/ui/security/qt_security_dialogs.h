@@ -1,11 +1,12 @@
 #pragma once
 // The program's security dialogs. The pass-phrase check runs the policy's
 // rules with the session's spell checker (no history: the login-time checks
-// examine the pass phrase in use). The policy wizard of a first
-// configuration and the user security wizard are still the interim forms of
-// first_login/; key signing, on demand too, is built (key_signing/), and so
-// is the signature dialog (keys/); every other dialog tells the user it is
-// not available and answers Cancel until its own form is built.
+// examine the pass phrase in use). The security policy editor (tabbed for
+// the command, the wizard for a first configuration) and its summary are
+// built (policy_editor/); the user security wizard is still the interim form
+// of first_login/; key signing, on demand too, is built (key_signing/), and
+// so is the signature dialog (keys/); every other dialog tells the user it
+// is not available and answers Cancel until its own form is built.
 #include "ui/security/first_login/first_login_security_dialogs.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
@@ -29,6 +30,8 @@ public:
                            bool removal_allowed, vc::shell::KeySignatures& signatures,
                            QWidget* parent) override;
     int EditOfficeOptions(COfficeOptions& policy, int wizard_mode) override;
+    int ViewOfficeOptions(const COfficeOptions& policy,
+                          const vellumcrest_digital_signature& signature) override;
     int UserSecurityWizard(bool key_recovered, vellumcrest_user& user, COfficeOptions& policy,
                            vellumcrest_digital_signature& signature, ObfuscatedString& new_passphrase,
                            std::vector<ObfuscatedString>& questions,

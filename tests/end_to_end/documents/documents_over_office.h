@@ -129,9 +129,13 @@ protected:
             WindowSession(user, [](app::CClientApp&, ModalScript&, ScriptedPrompter&) {});
     }
 
-    std::unique_ptr<UserWindow> OpenWindow(const std::string& user, shell::BackupArea* backup_area = nullptr)
+    // A handover_pid given names the window's hand-over socket after that
+    // live process, so that a second window of this process has its own.
+    std::unique_ptr<UserWindow> OpenWindow(const std::string& user, shell::BackupArea* backup_area = nullptr,
+                                           std::int64_t handover_pid = -1)
     {
         auto window = std::make_unique<UserWindow>(user, backup_area);
+        window->app.SetHandoverSocketPid(handover_pid);
         EXPECT_TRUE(window->app.InitInstance());
         if (std::getenv("VC_E2E_LOG"))
             SetLogHook([](const char* line) { std::fprintf(stderr, "%s\n", line); });

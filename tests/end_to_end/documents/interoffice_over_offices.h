@@ -12,6 +12,7 @@
 #include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
 #include "support/office_versions.h"
 #include "ui/documents/model/document_note.h"
+#include "ui/documents/model/document_task.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/shell/frame_parts/host_log_view.h"
 #include "ui/shell/frame_parts/host_view.h"
@@ -48,12 +49,22 @@ protected:
         if (HasFatalFailure())
             return;
         const InterofficeOfficeB office_b(*this);
-        ProvisionOffice("officeb", {{"carol", true}, {"bob", false}, {"erin", false}});
+        std::vector<OfficeUser> users{{"carol", true}, {"bob", false}, {"erin", false}};
+        std::vector<std::string> logins{"carol", "bob"};
+        for (const std::string& user : InterofficeOfficeBExtraUsers()) {
+            users.push_back({user, false});
+            logins.push_back(user);
+        }
+        ProvisionOffice("officeb", users);
         if (HasFatalFailure())
             return;
-        for (const char* user : {"carol", "bob"})
+        for (const std::string& user : logins)
             WindowSession(user, [](app::CClientApp&, ModalScript&, ScriptedPrompter&) {});
     }
+
+    // Users of office A who are also users of office B (not officers), each
+    // logged in there once; none by default.
+    virtual std::vector<std::string> InterofficeOfficeBExtraUsers() const { return {}; }
 
     void TearDown() override
     {
@@ -79,9 +90,18 @@ protected:
         std::vector<QByteArray> versions;
     };
 
-    // The author makes the document and uploads its versions one by one
-    // under her lock, then lets the lock go; its id.
-    std::int64_t MakeInterofficeDocument(UserWindow& author, const InterofficeDocument& spec)
+    // A task of the document: what it asks, who assigned it, to whom.
+    struct InterofficeTask
+    {
+        std::string description;
+        std::string assigned_by;
+        std::vector<std::string> recipients;
+    };
+
+    // The author makes the document (with the tasks given) and uploads its
+    // versions one by one under her lock, then lets the lock go; its id.
+    std::int64_t MakeInterofficeDocument(UserWindow& author, const InterofficeDocument& spec,
+                                         const std::vector<InterofficeTask>& tasks = {})
     {
         vellumcrest_client& client = author.client();
         std::unique_ptr<vellumcrest_user_info> users;
@@ -109,6 +129,15 @@ protected:
             for (const std::string& recipient : spec.notes[i].recipients)
                 note->Recipients.push_back(recipient);
             metadata->AddNote(std::move(note));
+        }
+        for (const InterofficeTask& spec_task : tasks) {
+            auto task = std::make_unique<CTask>();
+            task->DueTime = 1'800'000'000;
+            task->Description = spec_task.description;
+            task->AssignedBy = spec_task.assigned_by;
+            for (const std::string& recipient : spec_task.recipients)
+                task->Recipients.push_back(recipient);
+            metadata->AddTask(std::move(task));
         }
         entry.header = std::move(header);
         entry.metadata = std::move(metadata);

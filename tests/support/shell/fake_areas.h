@@ -29,10 +29,10 @@ public:
     std::vector<double> upload_shares;
     int double_click_command = 0;
     // What the last Start and SessionStateInit were given.
-    vc::shell::DocumentsLoginSummary last_login;
+    vc::shell::LoginSummary last_login;
     bool last_connection_lost = false;
 
-    bool Start(const vc::shell::DocumentsLoginSummary& login) override
+    bool Start(const vc::shell::LoginSummary& login) override
     {
         Record("Start");
         last_login = login;
@@ -128,7 +128,6 @@ public:
         return Answer(answers, "DetectNewWorkFiles", false);
     }
     void ImportFiles(const QStringList&) override { Record("ImportFiles"); }
-    void CopyDocuments(const QPoint&) override { Record("CopyDocuments"); }
     bool ApplyPrivateDataChanges(Action&) override
     {
         Record("ApplyPrivateDataChanges");
@@ -218,6 +217,22 @@ public:
         Record("GetLocallyLockedDocumentIDs");
         ids = locally_locked;
     }
+    bool DoInterOfficeCopySend(std::uint32_t, const QString&, bool& done) override
+    {
+        Record("DoInterOfficeCopySend");
+        done = false;
+        return false;
+    }
+    bool ReceiveInterOfficeCopy(const QString&) override
+    {
+        Record("ReceiveInterOfficeCopy");
+        return Answer(answers, "ReceiveInterOfficeCopy", false);
+    }
+    bool PackageFiles(const QString&, QStringList&) override
+    {
+        Record("PackageFiles");
+        return false;
+    }
 };
 
 class FakeMessagesArea : public vc::shell::MessagesArea, public CallLog
@@ -228,7 +243,7 @@ public:
     // The last pass phrase handed to SendKeyRecoveryNotifications.
     ObfuscatedString recovery_passphrase;
 
-    bool Start(const QString&) override
+    bool Start(const vc::shell::LoginSummary&) override
     {
         Record("Start");
         return Answer(answers, "Start", true);

@@ -153,7 +153,7 @@ protected:
                             QString::fromStdString(first ? passphrase_of(user) : ChosenPassphrase(user)));
         if (first) {
             if (logged_in_.empty())
-                AnswerSecurityPolicy(script, 0);
+                AnswerSecurityPolicy(script, first_policy_);
             AnswerSecurityWizard(script, QString::fromStdString(ChosenPassphrase(user)));
         }
         Run(app, shell::CMainFrameSession::kConnectCommand);
@@ -197,6 +197,8 @@ protected:
         app.ExitInstance(0);
     }
 
+    // What the first officer answers in the policy wizard.
+    SecurityPolicyAnswers first_policy_;
     TempDir folder_;
     std::string store_ = (folder_.path() / "store").string();
     std::string office_name_ = "office";

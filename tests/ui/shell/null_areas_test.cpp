@@ -30,7 +30,7 @@ TEST(NullAreas, StartAndAnswerEveryCommandDisabled)
 
     EXPECT_TRUE(documents.Start({}));
     EXPECT_TRUE(documents.CanDisconnect());
-    EXPECT_TRUE(messages.Start("summary"));
+    EXPECT_TRUE(messages.Start({}));
     EXPECT_TRUE(messages.RestoreComposeMessages());
     EXPECT_TRUE(chat.Start());
     EXPECT_TRUE(chat.RetryChatLogs());

@@ -17,6 +17,8 @@ QString HelpPageName(HelpTopic topic)
         return QStringLiteral("documents.html");
     case HelpTopic::LocksAndVersions:
         return QStringLiteral("locks-and-versions.html");
+    case HelpTopic::SecurityPolicy:
+        return QStringLiteral("security-policy.html");
     case HelpTopic::Index:
         break;
     }

@@ -10,10 +10,11 @@ enum class HelpTopic {
     Connecting,
     Documents,
     LocksAndVersions,
+    SecurityPolicy,
 };
 
 inline constexpr HelpTopic kHelpTopics[] = {HelpTopic::Index, HelpTopic::Connecting, HelpTopic::Documents,
-                                            HelpTopic::LocksAndVersions};
+                                            HelpTopic::LocksAndVersions, HelpTopic::SecurityPolicy};
 
 // The page's file name inside the help folder ("index.html", ...).
 QString HelpPageName(HelpTopic topic);

@@ -26,7 +26,7 @@ bool IsFixedShellFilter(std::uint32_t filter)
 
 void CDocInterface::DoInitialFilterAndDisplaySequence(const CDocState::CachedFilters* filters,
                                                       const CDocState::CachedEnableWords* words,
-                                                      const vc::shell::DocumentsLoginSummary* login)
+                                                      const vc::shell::LoginSummary* login)
 {
     if (!IsSessionUp())
         return;
@@ -59,7 +59,7 @@ void CDocInterface::DoInitialFilterAndDisplaySequence(const CDocState::CachedFil
 
 void CDocInterface::FillFromCache(const CDocState::CachedFilters& filters,
                                   const CDocState::CachedEnableWords& words,
-                                  const vc::shell::DocumentsLoginSummary& login, int& changed, int& deleted)
+                                  const vc::shell::LoginSummary& login, int& changed, int& deleted)
 {
     vc::shell::CHostTreeView& tree = *FilterTree();
     // A folder made again this session may have another id than it had.

@@ -33,7 +33,7 @@
 #include "ui/documents/state/doc_state_folders.h"
 #include "ui/documents/versions/document_versions_services.h"
 #include "ui/shell/ports/chat_log_record.h"
-#include "ui/shell/ports/documents_login_summary.h"
+#include "ui/shell/ports/login_summary.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,6 +49,7 @@ class Action;
 class CFolderTree;
 class FolderTreeNode;
 class Clock;
+class DocumentMail;
 class NativeAppLauncher;
 class Prompter;
 class QWidget;
@@ -98,6 +99,9 @@ struct DocInterfacePorts
     std::function<void()> update_unread_indicator;
     // Starts the user's comparison program.
     ProcessLauncher& process_launcher = DefaultProcessLauncher();
+    // The desktop's mail program and the notification wizard; none: there
+    // is no mail program and the wizard is not available.
+    DocumentMail* mail = nullptr;
 };
 
 class CDocInterface : public DocumentPropertiesServices, public DocumentVersionsServices
@@ -126,7 +130,7 @@ public:
     // session end are restored below the user's folder, the state is stored
     // and the list shows the current filter. False ends the session before
     // it began (the state as stored stays as it was).
-    bool Start(const vc::shell::DocumentsLoginSummary& login);
+    bool Start(const vc::shell::LoginSummary& login);
     // Right after Start: what the last session left unfinished. False when
     // the session ended during the questions.
     bool ReloadDocuments();
@@ -702,7 +706,7 @@ public:
     // and the login's first stamp is not 0, else from every document.
     void DoInitialFilterAndDisplaySequence(const CDocState::CachedFilters* filters,
                                            const CDocState::CachedEnableWords* words,
-                                           const vc::shell::DocumentsLoginSummary* login);
+                                           const vc::shell::LoginSummary* login);
     // Re-evaluates the documents' filters and rewrites their rows.
     void DisplayDocument(const std::vector<std::int64_t>& ids, bool ensure_visible = false,
                          const double* upload_progress = nullptr);
@@ -849,6 +853,21 @@ public:
     // interrupted again, when the package shows it may not have completed)
     // and stores the job's new position. True when a step was queued.
     bool CopyNextFile(std::int64_t job_id, bool resume);
+
+    // --- e-mail ---
+    // E-mail...: the documents of the folder selected in the filter tree
+    // (its sub-folders too when the user says so) or the selected rows.
+    bool EmailDocumentsCommand();
+    // Clear copies of the documents' newest complete versions, written to a
+    // new temporary folder, attached to a new message in the desktop's mail
+    // program and securely deleted once the user says the message is sent
+    // or discarded. Also the step that runs again once the downloads it
+    // queued are done. True exactly when downloads were queued.
+    bool EmailDocuments(const std::vector<std::int64_t>& ids);
+    // Send Email Notification...: the notification wizard with the users
+    // who share the selected documents (the flag set on those who share
+    // every one of them).
+    bool SendEmailNotification();
 
 private:
     // One request with the gathered read marks, when there are any.
@@ -1027,7 +1046,7 @@ private:
     // The tree's decorations and the indicator after the memberships changed.
     void AfterFilterChanges();
     void FillFromCache(const CDocState::CachedFilters& filters, const CDocState::CachedEnableWords& words,
-                       const vc::shell::DocumentsLoginSummary& login, int& changed, int& deleted);
+                       const vc::shell::LoginSummary& login, int& changed, int& deleted);
     void FillFromScratch(int& changed, int& deleted);
     // The state and the work files the last session end stored.
     bool LoadStateWithWorkFiles(std::unique_ptr<vellumcrest_serialized_object>& loaded);

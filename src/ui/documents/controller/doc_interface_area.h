@@ -10,9 +10,11 @@
 // private-data changes, the work-file commands (new work files too),
 // Compare Changes and Check In, Remove Local Copy, Delete, Restore and Empty
 // Deleted, Export and Archive, Properties, Notes, Tasks and Audit, Move and
-// folder moves, Jump to Folder, Copy and copy jobs), everything else as the null area does. Until a
+// folder moves, Jump to Folder, Copy and copy jobs, E-mail and Send Email
+// Notification), everything else as the null area does. Until a
 // controller is attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/inter_office/inter_office_package_files.h"
 #include "ui/shell/ports/null_areas.h"
 
 class DocInterfaceArea final : public vc::shell::NullDocumentsArea
@@ -21,7 +23,7 @@ public:
     void Attach(CDocInterface* controller) { controller_ = controller; }
 
     // --- session life ---
-    bool Start(const vc::shell::DocumentsLoginSummary& login) override
+    bool Start(const vc::shell::LoginSummary& login) override
     {
         return controller_ == nullptr || controller_->Start(login);
     }
@@ -474,6 +476,38 @@ public:
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->CopyNextFile(job_id, resume);
+    }
+    // --- e-mail (the menu's commands, and the step after an e-mail's downloads) ---
+    void EmailDocumentsCommand() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->EmailDocumentsCommand();
+    }
+    void EmailDocuments(const Ids& ids) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->EmailDocuments(ids);
+    }
+    void SendEmailNotification() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->SendEmailNotification();
+    }
+    // --- the copy to and from another running client ---
+    bool DoInterOfficeCopySend(std::uint32_t mode, const QString& folder, bool& done) override
+    {
+        done = false;
+        return controller_ != nullptr && controller_->HasStateObject() &&
+               controller_->DoInterOfficeCopySend(mode, folder, done);
+    }
+    bool ReceiveInterOfficeCopy(const QString& package_folder) override
+    {
+        return controller_ != nullptr && controller_->HasStateObject() &&
+               controller_->ReceiveInterOfficeCopy(package_folder);
+    }
+    bool PackageFiles(const QString& folder, QStringList& relative_paths) override
+    {
+        return ListInterOfficePackageFiles(folder, relative_paths);
     }
 
 private:

@@ -155,7 +155,7 @@ void CDocInterface::WipeRestoredCopies(const CDocState& state)
         ports_.folders.DeleteFilesSecurely(present, false);
 }
 
-bool CDocInterface::Start(const vc::shell::DocumentsLoginSummary& login)
+bool CDocInterface::Start(const vc::shell::LoginSummary& login)
 {
     const std::uint32_t start_tick = ports_.clock.TickCount();
     if (owned_state_ != nullptr)

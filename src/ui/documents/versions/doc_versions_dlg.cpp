@@ -2,6 +2,7 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/snapshots/vellumcrest_object_version_info.h"

@@ -16,4 +16,9 @@ public:
     virtual bool HasContent() const = 0;
     // Only for a compose window.
     virtual void GetComposeMsgInfo(ComposeMsgInfo& info) const = 0;
+    // The session's idle lockout over the window; the window that draws
+    // itself fills these.
+    virtual void SetLockout(bool /*locked_out*/) {}
+    // The session ends: the window closes for good.
+    virtual void DestroyFrame() {}
 };

@@ -20,14 +20,6 @@ int PortResult(int page_result)
 
 } // namespace
 
-int FirstLoginSecurityDialogs::EditOfficeOptions(COfficeOptions& policy, int wizard_mode)
-{
-    if (wizard_mode != 1)
-        return UnavailableSecurityDialogs::EditOfficeOptions(policy, wizard_mode);
-    SecurityPolicyWizard wizard(policy, prompter_, parent_);
-    return PortResult(wizard.DoModal());
-}
-
 int FirstLoginSecurityDialogs::UserSecurityWizard(bool key_recovered, vellumcrest_user&,
                                                   COfficeOptions& policy, vellumcrest_digital_signature&,
                                                   ObfuscatedString& new_passphrase,

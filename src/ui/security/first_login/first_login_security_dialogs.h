@@ -1,10 +1,9 @@
 #pragma once
-// The interim forms of two security dialogs, which QtSecurityDialogs runs
-// until the full ones land: the policy wizard (wizard mode 1) and the user
-// security wizard of a first login or a recovered key come from
-// first_login_wizards.h; every other dialog tells the user it is not
-// available and answers Cancel, so a login that needs one is disconnected
-// by the login-time checks.
+// The interim form of the user security wizard, which QtSecurityDialogs runs
+// until the full one lands: the wizard of a first login or a recovered key
+// comes from first_login_wizards.h; every other dialog tells the user it is
+// not available and answers Cancel, so a login that needs one is
+// disconnected by the login-time checks.
 #include "ui/shell/ports/unavailable_dialogs.h"
 
 class Prompter;
@@ -19,7 +18,6 @@ public:
         : UnavailableSecurityDialogs(prompter, parent), prompter_(prompter), parent_(parent)
     {}
 
-    int EditOfficeOptions(COfficeOptions& policy, int wizard_mode) override;
     int UserSecurityWizard(bool key_recovered, vellumcrest_user& user, COfficeOptions& policy,
                            vellumcrest_digital_signature& signature, ObfuscatedString& new_passphrase,
                            std::vector<ObfuscatedString>& questions,

@@ -4,14 +4,11 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/secure_input/obfuscated_edit.h"
-#include "ui/components/session_ports/office_options.h"
 
-#include <QButtonGroup>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace vc::security {
@@ -61,45 +58,6 @@ void FirstLoginWizardPage::OnCancel()
                          PromptIcon::Question, PromptButtons::YesNo);
     if (answer == PromptAnswer::Yes)
         EndDialog(kIdCancel);
-}
-
-SecurityPolicyWizard::SecurityPolicyWizard(COfficeOptions& policy, Prompter& prompter, QWidget* parent)
-    : FirstLoginWizardPage(prompter, parent), policy_(policy), levels_(new QButtonGroup(this))
-{
-    setWindowTitle(tr("Vellumcrest - Security Policy"));
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(WrappedLabel(tr("This office has no security policy yet. Choose the security level of "
-                                      "its keys and messages; it cannot be changed later."),
-                                   this));
-    const std::int32_t preselected =
-        policy.SecurityLevel >= 0 &&
-                policy.SecurityLevel < static_cast<std::int32_t>(kSecurityLevelTexts.size())
-            ? policy.SecurityLevel
-            : static_cast<std::int32_t>(kSecurityLevelTexts.size()) - 1;
-    for (std::size_t level = 0; level < kSecurityLevelTexts.size(); ++level) {
-        auto* choice = new QRadioButton(QString::fromLatin1(kSecurityLevelTexts[level]), this);
-        levels_->addButton(choice, static_cast<int>(level));
-        choice->setChecked(static_cast<std::int32_t>(level) == preselected);
-        column->addWidget(choice);
-    }
-    column->addLayout(FinishAndCancel(*this));
-}
-
-std::int32_t SecurityPolicyWizard::ChosenLevel() const
-{
-    return levels_->checkedId();
-}
-
-bool SecurityPolicyWizard::OnFinish()
-{
-    const std::int32_t level = ChosenLevel();
-    if (level < 0)
-        return false;
-    if (policy_.SecurityLevel != level) {
-        policy_.SecurityLevel = level;
-        policy_.SetModified(true);
-    }
-    return true;
 }
 
 UserSecurityWizardPage::UserSecurityWizardPage(bool key_recovered, std::int32_t minimum_length,

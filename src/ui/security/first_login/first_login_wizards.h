@@ -1,11 +1,9 @@
 #pragma once
-// The two wizards a first login needs, in their least form: the policy
-// wizard as one page that chooses the office's security level (the rest of
-// the default policy stays as it is), and the security wizard as one page
-// that takes the new pass phrase twice. Both are registered pop-ups (a
-// PopupRegistry must be installed), so the end of a session closes them
-// with -2; both answer the Finish result 0x3025 when finished, and Cancel
-// only after the user confirmed kCancelFirstLoginText.
+// The user security wizard a first login needs, in its least form: one page
+// that takes the new pass phrase twice. It is a registered pop-up (a
+// PopupRegistry must be installed), so the end of a session closes it with
+// -2; it answers the Finish result 0x3025 when finished, and Cancel only
+// after the user confirmed kCancelFirstLoginText.
 //
 // The pass phrase is typed into CObfuscatedEdit fields, checked (not empty,
 // equal to its confirmation, at least the policy's minimum length), then
@@ -15,14 +13,11 @@
 #include "ui/components/dialogs/dialog.h"
 #include "ui/components/popups/registered_popup.h"
 
-#include <array>
 #include <cstdint>
 
 class CObfuscatedEdit;
-class COfficeOptions;
 class ObfuscatedString;
 class Prompter;
-class QButtonGroup;
 
 namespace vc::security {
 
@@ -35,13 +30,6 @@ inline constexpr const char* kEmptyPasswordText = "Your new password cannot be e
 inline constexpr const char* kMismatchedPasswordText = "Your new password did not match the confirmation";
 // %1: the policy's minimum length.
 inline constexpr const char* kShortPasswordText = "Your new password must be at least %1 characters long";
-
-// The texts of security levels 0, 1 and 2.
-inline constexpr std::array<const char*, 3> kSecurityLevelTexts{
-    "AES-128, ECC-NISTK283, HMAC-SHA256",
-    "AES-192, ECC-NISTK409, HMAC-SHA384",
-    "AES-256, ECC-NISTK571, HMAC-SHA512",
-};
 
 // The shared frame: a title, a text, the page, then Finish and Cancel.
 class FirstLoginWizardPage : public Dialog, public RegisteredDialog
@@ -60,24 +48,6 @@ protected:
 
 private:
     Prompter& prompter_;
-};
-
-class SecurityPolicyWizard final : public FirstLoginWizardPage
-{
-    Q_OBJECT
-
-public:
-    // Preselects the policy's level (the strongest when it has none).
-    SecurityPolicyWizard(COfficeOptions& policy, Prompter& prompter, QWidget* parent = nullptr);
-
-    std::int32_t ChosenLevel() const;
-
-protected:
-    bool OnFinish() override;
-
-private:
-    COfficeOptions& policy_;
-    QButtonGroup* levels_;
 };
 
 class UserSecurityWizardPage final : public FirstLoginWizardPage

@@ -6,7 +6,9 @@
 #include "ui/security/office_options.h"
 #include "ui/security/policy_editor/office_options_ids.h"
 #include "ui/security/policy_editor/office_options_key_page.h"
+#include "ui/security/policy_editor/office_options_misc_page.h"
 #include "ui/security/policy_editor/office_options_passphrase_page.h"
+#include "ui/security/policy_editor/office_options_security_level_page.h"
 #include "ui/security/security_session.h"
 
 #include <QTabWidget>
@@ -21,7 +23,8 @@ COfficeOptionsDlg::COfficeOptionsDlg(COfficeOptions& policy, bool wizard, Securi
     : PropertySheet(QString::fromLatin1(kPolicyCaption), parent), RegisteredPropertySheet(this),
       policy_(policy), wizard_(wizard), session_(session),
       key_page_(new COfficeOptionsKeyPage(*this, policy, session)),
-      passphrase_page_(new COfficeOptionsPassphrasePage(*this, policy))
+      passphrase_page_(new COfficeOptionsPassphrasePage(*this, policy)),
+      misc_page_(new COfficeOptionsMiscPage(*this, policy, session))
 {
     if (policy_.SecurityLevel == -1 && !wizard_) {
         // The office's data says no level was chosen, yet the policy is in
@@ -33,8 +36,13 @@ COfficeOptionsDlg::COfficeOptionsDlg(COfficeOptions& policy, bool wizard, Securi
     // of the sheet too, with buttons of the same ids.
     ok_button_ = FindControl(this, kIdOk);
     FindControl(this, kIdApplyNow)->hide();
+    if (policy_.SecurityLevel == -1 && wizard_) {
+        level_page_ = new COfficeOptionsSecurityLevelPage(*this, policy);
+        AddPage(level_page_);
+    }
     AddPage(key_page_);
     AddPage(passphrase_page_);
+    AddPage(misc_page_);
     if (wizard_)
         SetWizardMode();
     setWindowTitle(QString::fromLatin1(kPolicyCaption));

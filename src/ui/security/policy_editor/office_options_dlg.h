@@ -12,6 +12,9 @@
 // Results: kIdOk after OK, kIdWizFinish after Finish, kIdCancel, or -2 when
 // the end of the session killed the sheet (before or while it was open).
 //
+// Pages: in wizard mode the security level first while the policy has none;
+// then keys, passwords and miscellaneous.
+//
 // A policy without a security level in tabbed mode (the level is chosen only
 // in the wizard) opens without the level page, with a trace-log line.
 #include "ui/components/dialogs/property_sheet.h"
@@ -22,8 +25,10 @@ class COfficeOptions;
 namespace vc::security {
 
 class COfficeOptionsKeyPage;
+class COfficeOptionsMiscPage;
 class COfficeOptionsPassphrasePage;
 class COfficeOptionsPropertyPage;
+class COfficeOptionsSecurityLevelPage;
 class SecuritySession;
 
 class COfficeOptionsDlg : public PropertySheet, public RegisteredPropertySheet
@@ -48,6 +53,9 @@ public:
 
     COfficeOptionsKeyPage& KeyPage() const { return *key_page_; }
     COfficeOptionsPassphrasePage& PassphrasePage() const { return *passphrase_page_; }
+    COfficeOptionsMiscPage& MiscPage() const { return *misc_page_; }
+    // Null unless the wizard chooses the office's security level.
+    COfficeOptionsSecurityLevelPage* SecurityLevelPage() const { return level_page_; }
 
 protected:
     void OnInitDialog() override;
@@ -60,6 +68,8 @@ private:
     SecuritySession& session_;
     COfficeOptionsKeyPage* key_page_;
     COfficeOptionsPassphrasePage* passphrase_page_;
+    COfficeOptionsMiscPage* misc_page_;
+    COfficeOptionsSecurityLevelPage* level_page_ = nullptr;
     QWidget* ok_button_ = nullptr;
 };
 

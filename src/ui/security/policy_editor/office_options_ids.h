@@ -38,6 +38,41 @@ inline constexpr int kIdDoBidirectionalChecks = 1336;
 inline constexpr int kIdForceUpgrade = 1474;
 inline constexpr int kIdForceUpgradeText = 1395;
 
+// The miscellaneous page (template 219).
+inline constexpr int kOfficeOptionsMiscTemplate = 219;
+inline constexpr int kIdSecureDeleteProcedure = 1402;
+inline constexpr int kIdSecureDeleteIterations = 1427;
+inline constexpr int kIdForceInactivityTimeout = 1541;
+inline constexpr int kIdInactivityMinutes = 1280;
+inline constexpr int kIdUseEfs = 1473;
+inline constexpr int kIdAllowSecureDeleteSkip = 1550;
+inline constexpr int kIdAllowRememberPassword = 1350;
+inline constexpr int kIdDisplayLoginWarning = 1059;
+inline constexpr int kIdAllowWarningSuppression = 1534;
+inline constexpr int kIdAllowExport = 1547;
+inline constexpr int kIdAllowArchive = 1548;
+inline constexpr int kIdAllowEmail = 1549;
+inline constexpr int kIdAllowPrint = 1521;
+inline constexpr int kIdAllowEmailNotification = 1449;
+inline constexpr int kIdAllowExportToOffice = 1058;
+inline constexpr int kIdTextsList = 1545;
+inline constexpr int kIdImportText = 1544;
+inline constexpr int kIdExportText = 1235;
+inline constexpr int kIdViewText = 1543;
+inline constexpr int kIdResetText = 1048;
+
+// The security level page (template 230).
+inline constexpr int kOfficeOptionsSecurityLevelTemplate = 230;
+inline constexpr int kIdLevelAes128 = 1535;
+inline constexpr int kIdLevelAes192 = 1156;
+inline constexpr int kIdLevelAes256 = 1536;
+inline constexpr int kIdLevelIntroduction = 1068;
+
+// The policy summary (template 220).
+inline constexpr int kOfficeOptionsSummaryTemplate = 220;
+inline constexpr int kIdSummaryText = 1525;
+inline constexpr int kIdSummaryLabel = 1358;
+
 // The Help command every page answers.
 inline constexpr int kIdHelpCommand = 57670;
 

@@ -78,6 +78,7 @@ void CentralInterface::SetActiveType(AreaType type, std::uint32_t filter)
         VC_FATAL_TEXT("CCentralInterface::SetActiveType", "no such area");
     active_type_ = number;
     ports_.documents.SetActive(type == AreaType::Documents);
+    ports_.messages.SetActive(type == AreaType::Messages);
     ports_.panes.SetActiveType(type);
     ports_.views.Activate(type, filter);
     PostUpdateFilterHistory();

@@ -35,7 +35,9 @@
 #include <deque>
 #include <unordered_map>
 
+#include <QByteArray>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +55,7 @@ class vellumcrest_client_request_data;
 
 namespace vc::shell {
 
+class InterOfficeHandover;
 class SecureDeleteFlushDialog;
 
 struct CentralInterfacePorts
@@ -104,8 +107,9 @@ public:
 
     // --- session life ---
     // After the login completed; false leaves nothing of the session behind.
-    // The documents area hears the login's changed documents and stamps.
-    bool Start(const QString& login_summary, const DocumentsLoginSummary& documents_login = {});
+    // The documents and messages areas hear the login's changed objects
+    // and stamps.
+    bool Start(const LoginSummary& login);
     // The session's end: the areas stopped, the clear temporary files
     // wiped (the flush dialog stays up until the queue is empty or the
     // user skips), the empty folders removed.
@@ -173,6 +177,19 @@ public:
     MessagesArea& Messages() { return ports_.messages; }
     // The areas, for the steps of one that continue in another.
     DocumentsArea& Documents() { return ports_.documents; }
+
+    // --- the copy to and from another running client ---
+    // The window installs the hand-over (it outlives this object, or is
+    // taken away first); without one these do nothing and answer false.
+    void SetInterOfficeHandover(InterOfficeHandover* handover) { inter_office_ = handover; }
+    // "Export to Office..." (all: "Export All to Office...").
+    void ExportToOffice(bool all);
+    // Documents dropped at a screen point: sent when the window there is
+    // another live client of ours.
+    void OnDropDocumentsOnWindow(const QPoint& screen_point);
+    bool SendInterOfficeExport(std::int64_t peer, std::uint32_t mode);
+    // A package folder a peer handed over; the window checked it is ready.
+    bool AcceptInterOfficeCopy(const QByteArray& package_folder);
     BackupArea& Backup() { return ports_.backup; }
     // The session's engine (the unique-id callback computes document ids with it).
     EnginePort& Engine() { return ports_.engine; }
@@ -300,6 +317,7 @@ private:
     const Clock* clock_ = nullptr;
     // Its word list loads on the first question.
     SpellChecker spell_checker_;
+    InterOfficeHandover* inter_office_ = nullptr;
 };
 
 } // namespace vc::shell

@@ -132,7 +132,7 @@ void CentralInterface::FlushAndStopSecureDelete()
     secure_delete_running_ = false;
 }
 
-bool CentralInterface::Start(const QString& login_summary, const DocumentsLoginSummary& documents_login)
+bool CentralInterface::Start(const LoginSummary& login)
 {
     // Answers still on their way from the last session are stale now.
     AdvanceSessionStamp();
@@ -167,9 +167,8 @@ bool CentralInterface::Start(const QString& login_summary, const DocumentsLoginS
     pump_.Start();
     ports_.users.SetFilter(static_cast<std::int32_t>(ports_.views.CurrentFilter(AreaType::Users)), true);
 
-    const bool areas_started = ports_.documents.Start(documents_login) &&
-                               ports_.messages.Start(login_summary) && ports_.backup.LoadStateObject() &&
-                               ports_.chat.Start();
+    const bool areas_started = ports_.documents.Start(login) && ports_.messages.Start(login) &&
+                               ports_.backup.LoadStateObject() && ports_.chat.Start();
     if (!areas_started) {
         // Stop skips a session that never started, so release here what
         // this start made.

@@ -1,6 +1,7 @@
 #include "ui/shell/commands/command_table.h"
 
 #include "ui/shell/actions/document_steps.h"
+#include "ui/shell/central/central_interface.h"
 #include "ui/shell/commands/command_window_port.h"
 #include "ui/shell/commands/main_frame_commands.h"
 #include "ui/shell/ports/backup_area.h"
@@ -41,6 +42,12 @@ void EditProperties(C& c, Id id, int page)
     // The command holds no lock of its own to release.
     bool keep_lock = true;
     c.Steps().EditDocumentProperties(id, page, QString(), false, keep_lock);
+}
+
+void ExportToOffice(C& c, bool all)
+{
+    if (CentralInterface* central = c.Central())
+        central->ExportToOffice(all);
 }
 
 const std::array kRows{
@@ -163,8 +170,8 @@ const std::array kRows{
                }},
     CommandRow{32808, "&Archive...", 36, kByCode, kDocs, kNone, [](C& c, Id) { c.Documents().ArchiveCommand(); }},
     CommandRow{32781, "E&mail...", 59, kByCode, kDocs, kNone, [](C& c, Id) { c.Documents().EmailDocumentsCommand(); }},
-    CommandRow{32777, "Export to &Office...", 34, kByCode, kDocs, kNone, nullptr},
-    CommandRow{32895, "Export All to O&ffice...", 35, kByCode, kDocs, kNone, nullptr},
+    CommandRow{32777, "Export to &Office...", 34, kByCode, kDocs, kNone, [](C& c, Id) { ExportToOffice(c, false); }},
+    CommandRow{32895, "Export All to O&ffice...", 35, kByCode, kDocs, kNone, [](C& c, Id) { ExportToOffice(c, true); }},
     CommandRow{kDocumentSelectAllCommand, "Select &All", 54, kByCode, kDocs, kNone,
                [](C& c, Id) { c.Window().SelectAllListItems(AreaType::Documents); }},
 

@@ -1,7 +1,7 @@
 #pragma once
 // The filter tree's host in the program: the central interface for options,
-// areas and filters, the documents controller for folder moves and for the
-// copy to another running client.
+// areas, filters and the copy to another running client, the documents
+// controller for folder moves.
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/filter_tree/filter_tree_host.h"
 #include "ui/shell/ports/documents_area.h"
@@ -25,7 +25,7 @@ public:
     }
     void OnDropDocumentsOnWindow(const QPoint& screen_point) override
     {
-        documents_.CopyDocuments(screen_point);
+        central_.OnDropDocumentsOnWindow(screen_point);
     }
 
 private:

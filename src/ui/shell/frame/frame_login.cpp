@@ -34,11 +34,6 @@ enum WarningKind : int {
 
 } // namespace
 
-QString LoginSummaryText(std::size_t changed_objects)
-{
-    return QString::asprintf("%zu changed objects", changed_objects);
-}
-
 void CMainFrameSession::ForgetSecureDeleteFlushDialog()
 {
     secure_delete_flush_dialog_.reset();
@@ -88,13 +83,16 @@ void CMainFrameSession::OnLoginComplete(std::uint32_t summary_id)
     {
         std::unique_ptr<vellumcrest_client_notification_data> summary;
         if (engine.pop_notification_data(static_cast<std::int32_t>(summary_id), summary) && summary) {
-            DocumentsLoginSummary documents_login;
-            documents_login.changed_ids = summary->object_ids;
-            documents_login.object_timestamp =
-                static_cast<std::uint64_t>(summary->last_known_object_timestamp);
-            documents_login.private_data_timestamp =
+            LoginSummary login;
+            login.changed_ids = summary->object_ids;
+            login.object_timestamp = static_cast<std::uint64_t>(summary->last_known_object_timestamp);
+            login.private_data_timestamp =
                 static_cast<std::uint64_t>(summary->last_known_private_data_timestamp);
-            started = central.Start(LoginSummaryText(summary->object_ids.size()), documents_login);
+            login.sync_start_object_timestamp =
+                static_cast<std::uint64_t>(summary->previous_object_timestamp);
+            login.sync_start_private_data_timestamp =
+                static_cast<std::uint64_t>(summary->previous_private_data_timestamp);
+            started = central.Start(login);
         } else
             LogMessage("CMainFrame::OnLoginComplete: the login summary is missing");
     }

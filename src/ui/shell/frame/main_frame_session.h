@@ -71,9 +71,6 @@ struct MainFrameSessionPorts
     std::function<bool()> local_files_deletable;
 };
 
-// What the areas hear of the synchronisation that started a session.
-QString LoginSummaryText(std::size_t changed_objects);
-
 class CMainFrameSession
 {
 public:

@@ -9,12 +9,15 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -65,6 +68,29 @@ vc::Status PrepareFolder(const QString& folder)
         return vc::refuse("HandoverServer::Listen",
                           "cannot restrict " + path.toStdString() + " - " + std::strerror(errno));
     return vc::Status::ok();
+}
+
+// The listening servers of this process by socket path, with the thread
+// each serves on. A client that asks a server of its own thread could never
+// have the answer over the socket (the thread waits on the socket while the
+// server needs that very thread), so it is answered directly, as a window
+// procedure of the same thread would be. Only happens with two windows in
+// one process.
+struct ThreadServer
+{
+    HandoverServer* server = nullptr;
+    QThread* thread = nullptr;
+};
+std::mutex g_process_servers_mutex;
+std::map<QString, ThreadServer> g_process_servers;
+
+HandoverServer* ServerOfThisThread(const QString& path)
+{
+    const std::lock_guard lock(g_process_servers_mutex);
+    const auto found = g_process_servers.find(path);
+    return found != g_process_servers.end() && found->second.thread == QThread::currentThread()
+               ? found->second.server
+               : nullptr;
 }
 
 } // namespace
@@ -143,6 +169,11 @@ vc::Status HandoverServer::Listen(const QString& runtime_folder, std::int64_t so
                                                         server->errorString().toStdString());
     connect(server.get(), &QLocalServer::newConnection, this, &HandoverServer::OnNewConnection);
     server_ = std::move(server);
+    {
+        const std::lock_guard lock(g_process_servers_mutex);
+        g_process_servers[path] = {this, QThread::currentThread()};
+    }
+    listened_path_ = path;
     return vc::Status::ok();
 }
 
@@ -156,6 +187,13 @@ void HandoverServer::Close()
     }
     connections_.clear();
     retired_.clear();
+    if (!listened_path_.isEmpty()) {
+        const std::lock_guard lock(g_process_servers_mutex);
+        const auto found = g_process_servers.find(listened_path_);
+        if (found != g_process_servers.end() && found->second.server == this)
+            g_process_servers.erase(found);
+        listened_path_.clear();
+    }
     if (server_) {
         server_->close();
         server_.reset();
@@ -211,7 +249,7 @@ void HandoverServer::OnNewConnection()
     }
 }
 
-void HandoverServer::Answer(QLocalSocket& socket, const HandoverFrame& request)
+QByteArray HandoverServer::AnswerOf(const HandoverFrame& request)
 {
     QByteArray answer;
     switch (request.kind) {
@@ -226,6 +264,12 @@ void HandoverServer::Answer(QLocalSocket& socket, const HandoverFrame& request)
         break;
     }
     ++answered_requests_;
+    return answer;
+}
+
+void HandoverServer::Answer(QLocalSocket& socket, const HandoverFrame& request)
+{
+    const QByteArray answer = AnswerOf(request);
     for (const std::unique_ptr<Connection>& connection : connections_)
         if (connection->socket == &socket)
             connection->done = true;
@@ -294,9 +338,14 @@ std::vector<std::int64_t> HandoverClient::LivePeers() const
 bool HandoverClient::Ask(std::int64_t pid, HandoverKind kind, const QByteArray& data,
                          QByteArray& answer) const
 {
+    const QString path = QDir(folder_).filePath(QString::number(pid));
+    if (HandoverServer* server = ServerOfThisThread(path)) {
+        answer = server->AnswerOf({kind, data});
+        return true;
+    }
     QDeadlineTimer deadline(timeout_milliseconds_);
     QLocalSocket socket;
-    socket.connectToServer(QDir(folder_).filePath(QString::number(pid)));
+    socket.connectToServer(path);
     if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
         return false;
     std::uint32_t peer_uid = 0;

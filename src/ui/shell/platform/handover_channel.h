@@ -21,7 +21,9 @@
 // HandoverClient is the asking side: it lists the live peers (sockets whose
 // process still runs, our own left out) and asks one of them, waiting at
 // most its time-out (2 s) for the answer. It blocks the calling thread; it
-// never reads a window's title or class.
+// never reads a window's title or class. A server of this process that
+// serves on the asking thread is answered directly (it could never answer
+// over the socket while that thread waits).
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "ui/shell/platform/handover_frame.h"
 
@@ -81,13 +83,17 @@ public:
 
 private:
     class Connection;
+    // Asks a server of its own thread directly.
+    friend class HandoverClient;
 
     void OnNewConnection();
+    QByteArray AnswerOf(const HandoverFrame& request);
     void Answer(QLocalSocket& socket, const HandoverFrame& request);
     void Drop(QLocalSocket& socket, const char* reason);
     void Forget(Connection* connection);
 
     std::unique_ptr<QLocalServer> server_;
+    QString listened_path_;
     HandoverAnswers answers_;
     int silence_milliseconds_ = kDefaultSilenceMilliseconds;
     std::vector<std::unique_ptr<Connection>> connections_;

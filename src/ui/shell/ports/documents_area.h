@@ -4,7 +4,7 @@
 // command operations the main window runs after that test, the steps of
 // queued actions, and the reactions to responses and notifications.
 // Records handed in stay the caller's.
-#include "ui/shell/ports/documents_login_summary.h"
+#include "ui/shell/ports/login_summary.h"
 
 #include <QPoint>
 #include <QString>
@@ -30,7 +30,7 @@ public:
     virtual ~DocumentsArea() = default;
 
     // --- session life ---
-    virtual bool Start(const DocumentsLoginSummary& login) = 0;
+    virtual bool Start(const LoginSummary& login) = 0;
     virtual void ResetSession() = 0;
     // connection_lost: the engine's remote-disconnect flag.
     virtual void SessionStateInit(bool connection_lost) = 0;
@@ -94,8 +94,6 @@ public:
     virtual bool DetectNewWorkFiles(bool flag, bool second_flag) = 0;
     // Opens dropped or handed-over files as new documents.
     virtual void ImportFiles(const QStringList& paths) = 0;
-    // Starts the copy of the dragged documents to the client under the point.
-    virtual void CopyDocuments(const QPoint& screen_point) = 0;
 
     // --- steps of queued actions ---
     virtual bool ApplyPrivateDataChanges(Action& action) = 0;
@@ -152,6 +150,19 @@ public:
     // The documents this user holds checked out on this machine (the
     // locked-by-me filter, less those no longer locked here).
     virtual void GetLocallyLockedDocumentIDs(Ids& ids) = 0;
+
+    // --- the copy to and from another running client ---
+    // Writes the package of the mode's documents (0 the selected rows, 1 the
+    // selected folder, 2 all) into the folder; done is set only when every
+    // file was written. True when downloads were queued instead.
+    virtual bool DoInterOfficeCopySend(std::uint32_t mode, const QString& folder, bool& done) = 0;
+    // Starts the copy of a package that was moved into this folder of the
+    // user's copy folder; true when the copy job started.
+    virtual bool ReceiveInterOfficeCopy(const QString& package_folder) = 0;
+    // The files of the package in the folder, relative with '/':
+    // "documents.dat", then every version file it names. False when
+    // "documents.dat" does not load or fails its checks.
+    virtual bool PackageFiles(const QString& folder, QStringList& relative_paths) = 0;
 };
 
 } // namespace vc::shell

@@ -2,6 +2,8 @@
 // The messages controller as the application shell calls it: session life,
 // the enabling test of the message command codes 62 to 81, the command
 // operations, the message steps of queued actions and the reactions.
+#include "ui/shell/ports/login_summary.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +27,7 @@ public:
     virtual ~MessagesArea() = default;
 
     // --- session life ---
-    virtual bool Start(const QString& login_summary) = 0;
+    virtual bool Start(const LoginSummary& login) = 0;
     virtual void Stop() = 0;
     virtual void StoreState() = 0;
     virtual bool RestoreComposeMessages() = 0;
@@ -81,6 +83,10 @@ public:
     virtual void OnCreateMessageFailed(Action& action) = 0;
     virtual void ServerNotificationObjectCreated(const Ids& ids, const QString& user_name) = 0;
     virtual void ServerNotificationObjectModified(std::int64_t id, std::uint32_t change_flags) = 0;
+
+    // --- the shown area ---
+    // The messages area became, or stopped being, the one the list pane shows.
+    virtual void SetActive(bool /*active*/) {}
 };
 
 } // namespace vc::shell

@@ -12,7 +12,7 @@ namespace vc::shell {
 class NullDocumentsArea : public DocumentsArea
 {
 public:
-    bool Start(const DocumentsLoginSummary&) override { return true; }
+    bool Start(const LoginSummary&) override { return true; }
     void ResetSession() override {}
     void SessionStateInit(bool) override {}
     bool CanDisconnect() override { return true; }
@@ -64,7 +64,6 @@ public:
     void MoveFolderToFolder(const QStringList&, const QStringList&) override {}
     bool DetectNewWorkFiles(bool, bool) override { return false; }
     void ImportFiles(const QStringList&) override {}
-    void CopyDocuments(const QPoint&) override {}
     bool ApplyPrivateDataChanges(Action&) override { return false; }
     void DisplayDocument(std::int64_t) override {}
     void UpdateDocumentRows(const Ids&) override {}
@@ -100,12 +99,19 @@ public:
     void ImportDirectory(const QString&) override {}
     void JumpToFolder() override {}
     void GetLocallyLockedDocumentIDs(Ids& ids) override { ids.clear(); }
+    bool DoInterOfficeCopySend(std::uint32_t, const QString&, bool& done) override
+    {
+        done = false;
+        return false;
+    }
+    bool ReceiveInterOfficeCopy(const QString&) override { return false; }
+    bool PackageFiles(const QString&, QStringList&) override { return false; }
 };
 
 class NullMessagesArea : public MessagesArea
 {
 public:
-    bool Start(const QString&) override { return true; }
+    bool Start(const LoginSummary&) override { return true; }
     void Stop() override {}
     void StoreState() override {}
     bool RestoreComposeMessages() override { return true; }

@@ -105,10 +105,7 @@ public:
         };
     }
 
-    bool BeginOffline()
-    {
-        return harness.StartOffline() && central->Start(QStringLiteral("summary")) && doc.Start({});
-    }
+    bool BeginOffline() { return harness.StartOffline() && central->Start({}) && doc.Start({}); }
     std::string User() const { return doc.GetCurrentUserName().toStdString(); }
     // The documents as selected rows, in this order.
     void Select(const std::vector<std::pair<std::int64_t, PackDoc>>& docs)

@@ -26,10 +26,7 @@ class ExportFixture : public work_with_fixture::WorkWithFixture
 public:
     ExportFixture() { harness.frame.options.SetShowWarning(WarningShowFlag::Export, false); }
 
-    bool BeginOffline()
-    {
-        return harness.StartOffline() && central->Start(QStringLiteral("summary")) && doc.Start({});
-    }
+    bool BeginOffline() { return harness.StartOffline() && central->Start({}) && doc.Start({}); }
     // The folder the user exports into, made.
     QString Target()
     {

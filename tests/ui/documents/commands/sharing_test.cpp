@@ -412,8 +412,7 @@ TEST(Sharing, OfflineOnlyYesShowsTheListReadOnlyAndNothingIsQueued)
     for (const PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {
         SCOPED_TRACE(answer == PromptAnswer::Yes ? "yes" : "no");
         SharingFixture f;
-        ASSERT_TRUE(f.harness.StartOffline() && f.central->Start(QStringLiteral("summary")) &&
-                    f.doc.Start({}));
+        ASSERT_TRUE(f.harness.StartOffline() && f.central->Start({}) && f.doc.Start({}));
         f.Doc(1, {}, false);
         f.documents[1].share_list_timestamp = 9;
         f.documents[1].share_list_modifier = "bob";

@@ -246,8 +246,7 @@ TEST(Versions, OfflineOnlyYesShowsThemReadOnlyAndNothingIsLocked)
     for (const PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {
         SCOPED_TRACE(answer == PromptAnswer::Yes ? "yes" : "no");
         VersionsFixture f;
-        ASSERT_TRUE(f.harness.StartOffline() && f.central->Start(QStringLiteral("summary")) &&
-                    f.doc.Start({}));
+        ASSERT_TRUE(f.harness.StartOffline() && f.central->Start({}) && f.doc.Start({}));
         f.harness.prompter.Answer(answer);
         EXPECT_FALSE(f.doc.EditDocumentVersions(kDoc, false, nullptr));
         EXPECT_EQ(f.PromptTexts(),

@@ -39,10 +39,7 @@ public:
         harness.frame.options.SetShowWarning(WarningShowFlag::View, false);
         ConfigureProgram(kProgram);
     }
-    bool BeginOffline()
-    {
-        return harness.StartOffline() && central->Start(QStringLiteral("summary")) && doc.Start({});
-    }
+    bool BeginOffline() { return harness.StartOffline() && central->Start({}) && doc.Start({}); }
     // A text document with a work file of the version at its working name.
     QString TextWorkFile(std::uint32_t version, bool writable, bool locked)
     {

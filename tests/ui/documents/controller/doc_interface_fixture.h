@@ -4,6 +4,7 @@
 // what it is given), a scripted document dialogs port, and the programs the
 // controller starts recorded.
 #include "../../shell/central/central_fixture.h"
+#include "recording_document_mail.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/shell/process_recorder.h"
 #include "ui/documents/controller/doc_interface.h"
@@ -538,10 +539,12 @@ public:
     int unread_indicator_updates = 0;
     // The programs the controller started.
     ProcessRecorder processes;
+    // The mail program and the notification wizard.
+    RecordingDocumentMail mail;
     CDocInterface doc{{harness.engine, *central, harness.frame, folders, harness.prompter, harness.waits,
                        harness.clock, harness.launcher, dialogs, checker, [this] { return &folder_tree; },
                        [this]() -> DocumentPaneView* { return &pane; }, [this] { return filter_tree; },
-                       nullptr, [this] { ++unread_indicator_updates; }, processes}};
+                       nullptr, [this] { ++unread_indicator_updates; }, processes, &mail}};
 };
 
 } // namespace vc::test

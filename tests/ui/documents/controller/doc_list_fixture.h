@@ -133,7 +133,7 @@ public:
     // Lists the documents with the engine, starts the session and the
     // controller's first fill, the documents area active.
     bool StartWith(const std::map<std::int64_t, DocSpec>& documents,
-                   const vc::shell::DocumentsLoginSummary& login = {})
+                   const vc::shell::LoginSummary& login = {})
     {
         docs = documents;
         SyncEngineIds();

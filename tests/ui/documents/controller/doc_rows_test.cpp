@@ -206,7 +206,7 @@ TEST(DocRowsTest, TheCachePathGivesTheMembershipsOfTheFullPath)
     cache.words.enable_words = {0x3, 0x5};
     cached.docs = now;
     cached.SyncEngineIds();
-    vc::shell::DocumentsLoginSummary login;
+    vc::shell::LoginSummary login;
     login.changed_ids = {3, 5};
     login.object_timestamp = 77;
     cached.harness.engine.ClearCalls();

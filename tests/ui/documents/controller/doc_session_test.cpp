@@ -346,8 +346,7 @@ TEST(DocSessionEnd, StrayCopyFolderFilesGoToTheWipeListAndCachesAreBuiltOnlyOnli
     for (const bool online : {true, false}) {
         SCOPED_TRACE(online ? "online" : "offline");
         DocSessionFixture f;
-        ASSERT_TRUE(online ? f.StartSession()
-                           : f.harness.StartOffline() && f.central->Start(QStringLiteral("summary")));
+        ASSERT_TRUE(online ? f.StartSession() : f.harness.StartOffline() && f.central->Start({}));
         ASSERT_TRUE(f.doc.Start({}));
         CDocState& state = f.doc.GetStateObject();
         state.GetFilterCache().first_marker = 99;

@@ -30,10 +30,7 @@ public:
         harness.frame.options.SetShowWarning(WarningShowFlag::Edit, false);
         harness.frame.options.SetTrustList({"odt", "sh"});
     }
-    bool BeginOffline()
-    {
-        return harness.StartOffline() && central->Start(QStringLiteral("summary")) && doc.Start({});
-    }
+    bool BeginOffline() { return harness.StartOffline() && central->Start({}) && doc.Start({}); }
     // A document alice may edit.
     void KnowEditable(std::int64_t id, const WorkDoc& work_doc = {})
     {

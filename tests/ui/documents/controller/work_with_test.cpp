@@ -250,8 +250,7 @@ TEST(WorkWithDocuments, OfflineDocumentsWithoutADownloadedVersionAreLeftOutOnThe
     for (const PromptAnswer answer : {PromptAnswer::Ok, PromptAnswer::Cancel}) {
         SCOPED_TRACE(answer == PromptAnswer::Ok ? "OK" : "Cancel");
         WorkWithFixture f;
-        ASSERT_TRUE(f.harness.StartOffline() && f.central->Start(QStringLiteral("summary")) &&
-                    f.doc.Start({}));
+        ASSERT_TRUE(f.harness.StartOffline() && f.central->Start({}) && f.doc.Start({}));
         f.Know(1, {.name = "A.odt", .synced = 0});
         f.Know(2, {.name = "B.odt"});
         f.harness.prompter.Answer(answer);
@@ -305,8 +304,7 @@ TEST(WorkWithDocuments, DeclinedQuestionsCancelTheWork)
         SCOPED_TRACE(c.name);
         WorkWithFixture f;
         ASSERT_TRUE(c.online ? f.Begin()
-                             : f.harness.StartOffline() && f.central->Start(QStringLiteral("summary")) &&
-                                   f.doc.Start({}));
+                             : f.harness.StartOffline() && f.central->Start({}) && f.doc.Start({}));
         f.Know(1, c.doc);
         f.harness.prompter.Answer(PromptAnswer::No);
         EXPECT_FALSE(f.doc.WorkWithDocuments({1}, nullptr));
@@ -320,7 +318,7 @@ TEST(WorkWithDocuments, DeclinedQuestionsCancelTheWork)
 TEST(WorkWithDocuments, OfflineTheNewestDownloadedVersionIsWritten)
 {
     WorkWithFixture f;
-    ASSERT_TRUE(f.harness.StartOffline() && f.central->Start(QStringLiteral("summary")) && f.doc.Start({}));
+    ASSERT_TRUE(f.harness.StartOffline() && f.central->Start({}) && f.doc.Start({}));
     f.Know(1, {.complete = 3, .synced = 2, .missing = 500});
     f.harness.prompter.Answer(PromptAnswer::Yes);
 

@@ -72,7 +72,7 @@ public:
 TEST(CopyDocuments, OfflineCopiesNothing)
 {
     CopyDocumentsFixture f;
-    ASSERT_TRUE(f.harness.StartOffline() && f.central->Start(QStringLiteral("summary")) && f.doc.Start({}));
+    ASSERT_TRUE(f.harness.StartOffline() && f.central->Start({}) && f.doc.Start({}));
     f.Know(1);
     f.pane.selected = {1};
 

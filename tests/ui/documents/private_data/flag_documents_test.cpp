@@ -28,7 +28,7 @@ void Flag(PrivateDataFixture& f, std::int64_t id, std::uint32_t colour, const ch
 // The controller's session started offline.
 bool BeginOffline(PrivateDataFixture& f)
 {
-    return f.harness.StartOffline() && f.central->Start(QStringLiteral("summary")) && f.doc.Start({});
+    return f.harness.StartOffline() && f.central->Start({}) && f.doc.Start({});
 }
 
 TEST(FlagDocuments, DifferentFlagsOpenThePromptMixedWithNoFlagAndNoNote)

@@ -173,7 +173,7 @@ TEST(SendReceipts, ARefusedSendDropsEveryRecordOfTheOwner)
 TEST(SendReceipts, OfflineNothingIsAskedOrSent)
 {
     ReceiptsFixture f;
-    ASSERT_TRUE(f.harness.StartOffline() && f.central->Start(QStringLiteral("summary")) && f.doc.Start({}));
+    ASSERT_TRUE(f.harness.StartOffline() && f.central->Start({}) && f.doc.Start({}));
     f.documents[1] = f.AskingDocument("Plan.odt");
     EXPECT_FALSE(f.doc.SendDocumentReceipt(1, 3, true, nullptr, 0));
     EXPECT_TRUE(f.harness.prompter.asked().empty());

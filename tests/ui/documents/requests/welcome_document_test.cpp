@@ -130,7 +130,7 @@ TEST(WelcomeDocument, OfflineOrShuttingDownMakesNothing)
         WelcomeFixture f;
         if (offline) {
             ASSERT_TRUE(f.harness.StartOffline());
-            ASSERT_TRUE(f.central->Start(QStringLiteral("summary")));
+            ASSERT_TRUE(f.central->Start({}));
             ASSERT_TRUE(f.doc.Start({}));
         } else {
             ASSERT_TRUE(f.Begin());

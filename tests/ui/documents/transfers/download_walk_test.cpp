@@ -59,7 +59,7 @@ public:
     {
         docs = documents;
         SyncEngineIds();
-        if (!harness.StartOffline() || !central->Start(QStringLiteral("summary")))
+        if (!harness.StartOffline() || !central->Start({}))
             return false;
         doc.SetActive(true);
         return doc.Start({});

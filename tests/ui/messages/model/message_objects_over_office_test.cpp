@@ -11,6 +11,7 @@
 #include "ui/security/office_options.h"
 #include "ui/shell/central/engine_callbacks.h"
 #include "ui/shell/engine/client_engine.h"
+#include "ui/shell/frame/frame_over_office.h"
 
 #include "support/shell/fake_platform.h"
 
@@ -25,20 +26,10 @@ namespace {
 
 constexpr std::uint32_t kMessageKind = 2;
 
-class MessageObjectsOverOffice : public EndToEnd
+// ProgramEngine() gives engines that build the program's own classes.
+class MessageObjectsOverOffice : public FrameOverOffice
 {
 protected:
-    // An engine that builds the program's own classes.
-    Engine& ProgramEngine()
-    {
-        Engine& made = engine();
-        vellumcrest_client_callbacks callbacks =
-            vc::shell::MakeEngineCallbacks(engine_notification_user_data(&made.target));
-        callbacks.notification = &HookedTarget::notify;
-        made.client.set_callbacks(callbacks);
-        return made;
-    }
-
     // The answer (0x11, 0x12 or 0x14) to the request id, within 10 s.
     static front::Event AnswerTo(Engine& engine, std::int32_t request_id)
     {

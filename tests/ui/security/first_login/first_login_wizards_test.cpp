@@ -1,8 +1,7 @@
-// The first-login forms: the policy wizard sets the chosen security level
-// and nothing else; the security wizard accepts a pass phrase only when it
-// is given, confirmed and long enough, and hands it back once; cancelling
-// either asks first; a killed one answers -2 and hands back nothing; the
-// other security dialogs stay unavailable.
+// The first-login form: the security wizard accepts a pass phrase only when
+// it is given, confirmed and long enough, and hands it back once; cancelling
+// it asks first; a killed one answers -2 and hands back nothing; the other
+// security dialogs stay unavailable.
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
 #include "ui/components/popups/popup_registry.h"
@@ -28,7 +27,6 @@ namespace {
 using vc::security::FirstLoginSecurityDialogs;
 using vc::security::UserSecurityWizardPage;
 
-const QString kPolicyTitle = QStringLiteral("Vellumcrest - Security Policy");
 const QString kWizardTitle = QStringLiteral("Vellumcrest - Security Wizard");
 
 // Types the text into the pass-phrase field of that name, key by key.
@@ -66,42 +64,6 @@ struct FirstLoginBench
         return texts;
     }
 };
-
-TEST(FirstLoginPolicyWizard, FinishSetsTheChosenLevelAndLeavesTheRestOfTheDefaultPolicy)
-{
-    for (std::size_t level = 0; level < vc::security::kSecurityLevelTexts.size(); ++level) {
-        const QString text = QString::fromLatin1(vc::security::kSecurityLevelTexts[level]);
-        SCOPED_TRACE(text.toStdString());
-        FirstLoginBench b;
-        b.modal.Expect(kPolicyTitle).Tick(text).Press("Finish");
-        EXPECT_EQ(b.dialogs.EditOfficeOptions(b.policy, 1), vc::shell::kResultFinish);
-        EXPECT_EQ(b.policy.SecurityLevel, static_cast<std::int32_t>(level));
-        const COfficeOptions defaults;
-        EXPECT_FALSE(b.policy.PolicySet);
-        EXPECT_EQ(b.policy.KeyExpiryMonths, defaults.KeyExpiryMonths);
-        EXPECT_EQ(b.policy.PasswordResetMode, defaults.PasswordResetMode);
-        EXPECT_EQ(b.policy.AccountRecoveryMode, defaults.AccountRecoveryMode);
-        EXPECT_EQ(b.policy.MinimumPasswordLength, defaults.MinimumPasswordLength);
-        EXPECT_EQ(b.policy.PasswordExpiryDays, defaults.PasswordExpiryDays);
-    }
-}
-
-TEST(FirstLoginPolicyWizard, CancelAsksFirstAndTheEditorItselfStaysUnavailable)
-{
-    FirstLoginBench b;
-    b.prompter.Answer(PromptAnswer::No).Answer(PromptAnswer::Yes);
-    b.modal.Expect(kPolicyTitle).Press("Cancel").Press("Cancel");
-    EXPECT_EQ(b.dialogs.EditOfficeOptions(b.policy, 1), vc::shell::kResultCancel);
-    EXPECT_EQ(b.Prompts(), (std::vector<QString>{QString::fromLatin1(vc::security::kCancelFirstLoginText),
-                                                 QString::fromLatin1(vc::security::kCancelFirstLoginText)}));
-    EXPECT_EQ(b.policy.SecurityLevel, -1);
-
-    FirstLoginBench editor;
-    editor.prompter.Answer(PromptAnswer::Ok);
-    EXPECT_EQ(editor.dialogs.EditOfficeOptions(editor.policy, 0), vc::shell::kResultCancel);
-    EXPECT_EQ(editor.Prompts(),
-              std::vector<QString>{QString::fromLatin1(vc::shell::kUnavailableCommandText)});
-}
 
 TEST(FirstLoginSecurityWizard, AcceptsOnlyAGivenConfirmedLongEnoughPassPhrase)
 {

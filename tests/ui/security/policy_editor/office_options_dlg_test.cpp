@@ -132,7 +132,7 @@ TEST(OfficeOptionsDlg, TheWizardNamesItsStepsAndFinishHarvestsBothPages)
         EXPECT_EQ(b.policy.KeyExpiryMonths, 36); // Next harvests
         captions.push_back(sheet.windowTitle());
         EXPECT_TRUE(FindControl(&sheet, kIdWizBack)->isEnabled());
-        EXPECT_TRUE(FindControl(&sheet, kIdWizFinish)->isEnabled());
+        EXPECT_TRUE(FindControl(&sheet, kIdWizNext)->isEnabled());
         const auto& force = Control<QCheckBox>(&sheet.PassphrasePage(), kIdForceUpgrade);
         EXPECT_TRUE(force.isChecked());
         EXPECT_TRUE(force.isHidden());
@@ -141,13 +141,17 @@ TEST(OfficeOptionsDlg, TheWizardNamesItsStepsAndFinishHarvestsBothPages)
         sheet.PressBack();
         captions.push_back(sheet.windowTitle());
         sheet.PressNext();
+        sheet.PressNext();
+        captions.push_back(sheet.windowTitle());
+        EXPECT_TRUE(FindControl(&sheet, kIdWizFinish)->isEnabled());
         sheet.PressFinish();
     });
     EXPECT_EQ(result, kIdWizFinish);
     EXPECT_EQ(captions,
               (std::vector<QString>{QStringLiteral("Vellumcrest - Security Policy Wizard - Keys"),
                                     QStringLiteral("Vellumcrest - Security Policy Wizard - Passwords"),
-                                    QStringLiteral("Vellumcrest - Security Policy Wizard - Keys")}));
+                                    QStringLiteral("Vellumcrest - Security Policy Wizard - Keys"),
+                                    QStringLiteral("Vellumcrest - Security Policy Wizard - Miscellaneous")}));
     EXPECT_EQ(b.policy.MinimumPasswordLength, 12);
     EXPECT_TRUE(b.policy.ForceUpgrade);
     EXPECT_TRUE(b.policy.IsModified());
@@ -179,7 +183,7 @@ TEST(OfficeOptionsDlg, TabbedModeOpensAPolicyWithoutASecurityLevel)
     PolicyEditorBench b;
     b.policy.SecurityLevel = -1;
     const int result = b.Run(false, [&](COfficeOptionsDlg& sheet) {
-        EXPECT_EQ(sheet.GetPageCount(), 2);
+        EXPECT_EQ(sheet.GetPageCount(), 3);
         EXPECT_EQ(sheet.GetTabControl()->tabText(0), QStringLiteral("Key Policy"));
         Click(&sheet, kIdCancel);
     });

@@ -114,7 +114,7 @@ TEST(CentralFilters, BackNeverLandsOnASlotLeftByAChangeWithoutASession)
     f.central->Stop();
     // An area change while disconnected (a balloon click) leaves an empty slot.
     f.central->SetActiveType(AreaType::Backup, 0);
-    ASSERT_TRUE(f.central->Start(QStringLiteral("summary")));
+    ASSERT_TRUE(f.central->Start({}));
     EXPECT_EQ(f.central->History().Count(), 2);
     EXPECT_FALSE(f.central->CanGoBack());
     const int before = f.central->History().Position();

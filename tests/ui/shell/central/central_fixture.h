@@ -43,7 +43,7 @@ private:
 struct OrderedDocuments : FakeDocumentsArea
 {
     explicit OrderedDocuments(SharedOrder& order) : order(order) {}
-    bool Start(const vc::shell::DocumentsLoginSummary& login) override
+    bool Start(const vc::shell::LoginSummary& login) override
     {
         return order.Add("documents.Start"), FakeDocumentsArea::Start(login);
     }
@@ -84,7 +84,7 @@ struct OrderedDocuments : FakeDocumentsArea
 struct OrderedMessages : FakeMessagesArea
 {
     explicit OrderedMessages(SharedOrder& order) : order(order) {}
-    bool Start(const QString& summary) override
+    bool Start(const vc::shell::LoginSummary& summary) override
     {
         return order.Add("messages.Start"), FakeMessagesArea::Start(summary);
     }
@@ -161,7 +161,7 @@ public:
     QString links_folder() const { return harness.data_folder.path() + "/links/"; }
 
     // An online session on the fake engine, then the central interface's start.
-    bool StartSession() { return harness.StartOnline() && central->Start(QStringLiteral("summary")); }
+    bool StartSession() { return harness.StartOnline() && central->Start({}); }
 
     ShellHarness harness;
     SharedOrder order;

@@ -134,7 +134,7 @@ TEST(CentralSession, AnAreaThatRefusesEndsTheStartAndReleasesWhatItMade)
         if (failing == "chat")
             f.chat.answers["Start"] = false;
         ASSERT_TRUE(f.harness.StartOnline());
-        EXPECT_FALSE(f.central->Start(QStringLiteral("summary")));
+        EXPECT_FALSE(f.central->Start({}));
         EXPECT_EQ(f.order.calls().size(), c.areas_started);
         EXPECT_FALSE(f.central->IsLoggedIn());
         EXPECT_FALSE(f.harness.secure_deleter.running);
@@ -176,7 +176,7 @@ TEST(CentralSession, WithoutRandomBytesOrWithoutEncryptionTheStartEndsBeforeMaki
         f.harness.frame.policy.UseEFS = true;
         f.harness.prompter.Answer(PromptAnswer::No);
         ASSERT_TRUE(f.harness.StartOnline());
-        EXPECT_FALSE(f.central->Start(QStringLiteral("summary")));
+        EXPECT_FALSE(f.central->Start({}));
         ASSERT_EQ(f.harness.prompter.asked().size(), 1u);
         EXPECT_TRUE(f.harness.prompter.asked()[0].text.contains("Encrypted File System"));
         EXPECT_FALSE(f.harness.secure_deleter.Called("Seed"));
@@ -191,7 +191,7 @@ TEST(CentralSession, WithoutRandomBytesOrWithoutEncryptionTheStartEndsBeforeMaki
     {
         CentralFixture f; // no session in the engine: no random bytes
         f.harness.frame.SetOnline();
-        EXPECT_FALSE(f.central->Start(QStringLiteral("summary")));
+        EXPECT_FALSE(f.central->Start({}));
         EXPECT_FALSE(f.harness.secure_deleter.Called("Seed"));
         EXPECT_TRUE(f.order.calls().empty());
     }

@@ -58,7 +58,7 @@ TEST(SessionStamp, EveryStartOfTheCentralInterfaceBeginsANewSession)
     ASSERT_TRUE(f.StartSession());
     EXPECT_EQ(CurrentSessionStamp(), before + 1);
     f.central->Stop();
-    ASSERT_TRUE(f.central->Start(QStringLiteral("summary")));
+    ASSERT_TRUE(f.central->Start({}));
     EXPECT_EQ(CurrentSessionStamp(), before + 2);
 }
 

@@ -118,7 +118,7 @@ TEST(CommandEnabling, BackAndForwardFollowTheHistoryPosition)
     EXPECT_TRUE(f.central->IsCommandEnabled(3));
     EXPECT_FALSE(f.central->IsCommandEnabled(4));
 
-    ASSERT_TRUE(f.harness.StartOnline() && f.central->Start(QStringLiteral("summary")));
+    ASSERT_TRUE(f.harness.StartOnline() && f.central->Start({}));
     f.Activate(AreaType::Messages);
     f.Activate(AreaType::Documents);
     f.central->GoBack();

@@ -339,7 +339,7 @@ TEST(MainFrameRouting, DeleteTestsOnlyTheDocumentsAreaAndDownloadsTheirCodes)
 TEST(MainFrameRouting, SelectAllAndSearchFollowTheActiveArea)
 {
     RoutingFixture f;
-    ASSERT_TRUE(f.harness.StartOnline() && f.central->Start(QStringLiteral("summary")));
+    ASSERT_TRUE(f.harness.StartOnline() && f.central->Start({}));
     f.Activate(AreaType::Documents);
     f.commands.OnCommand(32786);
     f.Activate(AreaType::Messages);

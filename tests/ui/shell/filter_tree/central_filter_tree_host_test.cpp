@@ -1,6 +1,5 @@
-// The filter tree in the program: the user's choices reach the central
-// interface, folder moves and drops on another client the documents
-// controller.
+// The filter tree in the program: the user's choices and drops on another
+// client reach the central interface, folder moves the documents controller.
 #include "../central/central_fixture.h"
 #include "ui/shell/filter_tree/central_filter_tree_host.h"
 #include "ui/shell/filter_tree/client_window_probe.h"
@@ -42,8 +41,9 @@ TEST(CentralFilterTreeHost, ChoicesReachTheCentralInterfaceAndMovesTheDocuments)
 
     f.documents.ClearCalls();
     view.OnEndLabelEdit(reports, "Summaries");
+    // Without a hand-over installed, a drop on a window asks the documents area nothing.
     host.OnDropDocumentsOnWindow(QPoint(10, 10));
-    EXPECT_EQ(f.documents.calls(), (std::vector<std::string>{"MoveFolderToFolder", "CopyDocuments"}));
+    EXPECT_EQ(f.documents.calls(), (std::vector<std::string>{"MoveFolderToFolder"}));
 }
 
 } // namespace

@@ -2,11 +2,15 @@
 // The main window's session logic over the real engine and the stand-in
 // office in process, without a window: one Window per user, each with its
 // own engine, shell fakes, central interface and session, connected through
-// the (scripted) connect dialog.
+// the (scripted) connect dialog. A Window may be given the program's own
+// messages area instead of the fake, over an engine that builds the
+// program's own object classes (ProgramEngine).
 #include "end_to_end/end_to_end_support.h"
 #include "frame_fixture.h"
+#include "ui/shell/central/engine_callbacks.h"
 #include "ui/shell/engine/client_engine.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 
 #include <functional>
@@ -17,12 +21,29 @@ namespace vc::test {
 class FrameOverOffice : public EndToEnd
 {
 protected:
+    // An engine given the program's callbacks: it builds the program's
+    // message, document and state classes, and stores the session's state
+    // through the central interface at the session's end. Its codes are
+    // recorded as every engine's are.
+    Engine& ProgramEngine()
+    {
+        Engine& made = engine();
+        vellumcrest_client_callbacks callbacks =
+            vc::shell::MakeEngineCallbacks(engine_notification_user_data(&made.target));
+        callbacks.notification = &HookedTarget::notify;
+        made.client.set_callbacks(callbacks);
+        return made;
+    }
+
     // The window's side: engine codes and pump messages in the order posted.
     struct Window
     {
-        Window(FrameOverOffice& test, Engine& office_engine, const std::string& user = "alice")
-            : engine(office_engine), client(office_engine.client), frame(client), central(CentralPorts()),
-              session(SessionPorts())
+        // messages_area: the messages area the central interface drives;
+        // null for the harness's fake.
+        Window(FrameOverOffice& test, Engine& office_engine, const std::string& user = "alice",
+               vc::shell::MessagesArea* messages_area = nullptr)
+            : engine(office_engine), messages(messages_area != nullptr ? *messages_area : harness.messages),
+              client(office_engine.client), frame(client), central(CentralPorts()), session(SessionPorts())
         {
             QDir().mkpath(harness.data_folder.path() + "/links/documents");
             QDir().mkpath(harness.data_folder.path() + "/links/desktop");
@@ -44,7 +65,7 @@ protected:
                     views,
                     harness.folders,
                     harness.documents,
-                    harness.messages,
+                    messages,
                     harness.backup,
                     harness.users,
                     harness.chat,
@@ -109,6 +130,9 @@ protected:
                         return true;
                     }
                 }
+                // The program's callbacks store the session's state on this
+                // thread at the session's end and wait for it there.
+                QCoreApplication::processEvents();
                 engine.target.wait_for(-1000, nullptr, std::chrono::milliseconds(50));
             }
             return false;
@@ -116,6 +140,7 @@ protected:
 
         Engine& engine;
         ShellHarness harness;
+        vc::shell::MessagesArea& messages;
         vc::shell::ClientEngine client;
         FakeMainFrame frame;
         FakeAreaViews views;

@@ -211,7 +211,7 @@ TEST(LocalFolders, ASessionWithoutItsFoldersDoesNotStart)
                                          {}});
     ASSERT_TRUE(f.harness.StartOnline());
     f.harness.prompter.Answer(PromptAnswer::Ok);
-    EXPECT_FALSE(central.Start(QStringLiteral("summary")));
+    EXPECT_FALSE(central.Start({}));
     EXPECT_FALSE(f.harness.secure_deleter.running);
     EXPECT_FALSE(f.harness.documents.Called("Start"));
 }

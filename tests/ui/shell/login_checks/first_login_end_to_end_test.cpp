@@ -1,12 +1,15 @@
 // The login-time checks with the real engine against the stand-in office in
-// process, answered through the first-login forms (no main window): the
-// first officer of a freshly provisioned office configures its policy and
-// makes her keys at her first login, passes every check at her second, and
-// a user added afterwards is asked only for a new pass phrase.
+// process, answered through the policy wizard and the first-login form (no
+// main window): the first officer of a freshly provisioned office configures
+// its policy and makes her keys at her first login, passes every check at
+// her second, and a user added afterwards is asked only for a new pass
+// phrase.
 #include "../actions/action_pump_bench.h"
 #include "end_to_end/end_to_end_support.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "server/store/office_provisioning.h"
+#include "support/shell/fake_security_session.h"
+#include "support/ui/beep_counter.h"
 #include "support/ui/first_login_script.h"
 #include "support/ui/message_recorder.h"
 #include "support/ui/modal_script.h"
@@ -14,8 +17,10 @@
 #include "support/ui/wait_until.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/components/secure_input/obfuscated_edit.h"
-#include "ui/security/first_login/first_login_security_dialogs.h"
+#include "ui/components/spelling/spell_checker.h"
+#include "ui/components/spelling/word_list_fixtures.h"
 #include "ui/security/first_login/first_login_wizards.h"
+#include "ui/security/qt_security_dialogs.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/engine_callbacks.h"
 #include "ui/shell/engine/client_engine.h"
@@ -139,7 +144,13 @@ struct Login
     FakeDocumentSteps document_steps;
     vc::shell::ActionPump pump{
         {engine, frame, documents, messages, document_steps, prompter, window.target()}};
-    vc::security::FirstLoginSecurityDialogs dialogs{prompter};
+    // The policy editor's wizard and the interim security wizard, over the
+    // session as the security dialogs see it.
+    QWidget dialogs_parent;
+    BeepCounter beeper;
+    SpellChecker spell_checker{ReaderOf(PackWordList(WordListText({"lamp"})))};
+    FakeSecuritySession session{engine, spell_checker, prompter, waits, beeper};
+    vc::security::QtSecurityDialogs dialogs{session, &dialogs_parent};
     vc::shell::LoginTimeChecks checks{{frame, engine, dialogs, pump, prompter, waits}};
 };
 

@@ -1,0 +1,173 @@
+#pragma once
+// The messages controller: the messages area's session (its state stored
+// as local persistent state kind 2, with a cache of the filters' contents
+// and the messages' command-enable words), the sorting of every message into
+// the seven message filters of the filter tree, the message list, and the
+// enabling of the message commands 62 to 81. Everything runs on the
+// user-interface thread.
+//
+// Message filters: 201 inbox (not marked for deletion; someone else sent it,
+// or one's own message lists its sender among the recipients), 202 sent
+// (one's own), 203 deleted (marked for deletion, then in no other), 204
+// flagged, 205 search (only the search fills it; never touched here), 206
+// unread, 207 not yet downloaded.
+//
+// The stored state and the filter tree are trusted only as far as they
+// name filters: a stored filter outside 201 to 207 becomes 201, a filter the
+// user's options hide becomes 201 (the inbox too, logged). Messages that
+// vanished leave every filter and row; a message whose header or private
+// data cannot be read is logged and listed nowhere.
+//
+// Fatal (the program's own misuse): a command code outside 62 to 81 asked
+// for its enabling, a selected message without an enable word, the state
+// asked for outside a session.
+#include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "ui/documents/controller/enable_word_map.h"
+#include "ui/messages/ports/message_pane_view.h"
+#include "ui/messages/state/msg_state.h"
+#include "ui/shell/ports/login_summary.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Clock;
+class Prompter;
+class QWidget;
+class VellumcrestMessage;
+class VellumcrestMessagePrivateData;
+class WaitIndicator;
+
+namespace vc::shell {
+class CHostTreeView;
+class CentralInterface;
+class EnginePort;
+class MainFramePort;
+} // namespace vc::shell
+
+struct MsgInterfacePorts
+{
+    vc::shell::EnginePort& engine;
+    vc::shell::CentralInterface& central;
+    vc::shell::MainFramePort& frame;
+    Prompter& prompter;
+    WaitIndicator& waits;
+    const Clock& clock;
+    // The live filter tree view, or null while there is none.
+    std::function<vc::shell::CHostTreeView*()> filter_tree;
+    // The messages pane, or null while there is none.
+    std::function<MessagePaneView*()> view;
+    // The parent of the session's boxes.
+    QWidget* dialog_parent = nullptr;
+    // The main window's unread indicator follows filter 206.
+    std::function<void()> update_unread_indicator;
+    // Opens a compose window with a saved record; false when none opened.
+    // Null while no compose window exists: nothing opens and the records
+    // stay saved.
+    std::function<bool(const ComposeMsgInfo&)> create_new_message;
+};
+
+class CMsgInterface
+{
+public:
+    using Ids = std::vector<std::int64_t>;
+
+    enum Filter : std::uint32_t {
+        kInbox = 201,
+        kSent = 202,
+        kDeleted = 203,
+        kFlagged = 204,
+        kSearch = 205,
+        kUnread = 206,
+        kDownload = 207,
+    };
+    static constexpr std::uint32_t kMessageKind = 2;
+    static constexpr int kFirstCommand = 62;
+    static constexpr int kLastCommand = 81;
+    // Cleared offline: Delete, Reply, Reply All, Forward, Download, Mark As
+    // Read, Flag and Restore.
+    static constexpr std::uint64_t kOfflineMask = 0x9BD;
+    // The object parts the filters and the enable word read.
+    static constexpr std::uint32_t kSortParts =
+        vellumcrest_object_info::kLock | vellumcrest_object_info::kHeaderObject |
+        vellumcrest_object_info::kVersionSummary | vellumcrest_object_info::kPrivateData;
+
+    explicit CMsgInterface(const MsgInterfacePorts& ports);
+    CMsgInterface(const CMsgInterface&) = delete;
+    CMsgInterface& operator=(const CMsgInterface&) = delete;
+    ~CMsgInterface();
+
+    // --- the session ---
+    bool Start(const vc::shell::LoginSummary& login);
+    void Stop();
+    void StoreState();
+    bool RestoreComposeMessages();
+    void SetLockout(bool locked_out);
+    CMsgState& GetStateObject() const;
+    bool HasStateObject() const { return state_ != nullptr; }
+    bool IsStarted() const { return started_; }
+    void SetActive(bool active) { active_ = active; }
+    bool IsActive() const { return active_; }
+    std::uint32_t GetCurrentFilter() const { return current_filter_; }
+    QString GetCurrentUserName() const;
+
+    // --- filters ---
+    void SetFilter(std::uint32_t filter, bool refresh);
+    void AssignToFilters(const vellumcrest_object_info& info);
+    void DoInitialFilterAndDisplaySequence(const CMsgState::CachedFilters* cache,
+                                           const CMsgState::CachedEnableWords* words,
+                                           const vc::shell::LoginSummary* login);
+
+    // --- the list ---
+    void RefreshList();
+    // The row of the message, made when absent; refills the shown message.
+    void FillRow(const vellumcrest_object_info& info, bool update);
+    // A row the list displays now: its message read and its row filled.
+    void FillRowOnDemand(std::int64_t id);
+    void UpdateMessages(const Ids& ids, bool switch_to_message);
+    void UpdateStatusText();
+    void SelectAll();
+    bool IsExactlyOneSelected() const;
+
+    // --- enabling ---
+    std::uint64_t ComputeEnableWord(const vellumcrest_object_info& info);
+    static std::uint64_t ConvertToOffline(std::uint64_t word) { return word & ~kOfflineMask; }
+    static int CommandToShiftCount(int code);
+    bool IsCommandEnabled(int code);
+    bool IsCommandEnabledForSelection(const Ids& ids, int code, bool all);
+    const std::uint64_t* FindEnableWord(std::int64_t id) const { return enable_words_.PLookup(id); }
+    int EnableWordCount() const { return enable_words_.GetCount(); }
+
+    // --- session questions ---
+    bool IsSessionOnline() const;
+    bool IsSessionUsable() const;
+    bool IsSessionOffline() const;
+
+private:
+    struct Parts
+    {
+        const VellumcrestMessage* header = nullptr;
+        const VellumcrestMessagePrivateData* private_data = nullptr;
+    };
+    static Parts PartsOf(const vellumcrest_object_info& info);
+    vc::shell::CHostTreeView* FilterTree() const;
+    MessagePaneView& View() const;
+    void Log(const QString& text) const;
+    void RemoveFromAllFilters(std::int64_t id);
+    // Sorts one message and stores its word; false when it vanished.
+    bool SortMessage(std::int64_t id, bool check_kind);
+    void StoreEnableWord(const vellumcrest_object_info& info);
+    void AfterFilterChanges();
+    std::size_t CountInFilter(std::uint32_t filter) const;
+    void ShowInFilterOf(const vellumcrest_object_info& info);
+
+    MsgInterfacePorts ports_;
+    std::unique_ptr<CMsgState> state_;
+    bool active_ = false;
+    std::uint32_t current_filter_ = CMsgState::kDefaultFilter;
+    bool started_ = false;
+    EnableWordMap enable_words_;
+};
