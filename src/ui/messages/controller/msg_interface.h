@@ -131,6 +131,10 @@ public:
     void UpdateStatusText();
     void SelectAll();
     bool IsExactlyOneSelected() const;
+    // The selection changed: the status line counts it, and the header and
+    // text views show the one selected message (empty with none selected,
+    // left as they are with several).
+    void UpdatePreview();
 
     // --- enabling ---
     std::uint64_t ComputeEnableWord(const vellumcrest_object_info& info);
