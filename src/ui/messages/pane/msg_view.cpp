@@ -69,7 +69,7 @@ CMsgView::CMsgView(QWidget* parent)
     Freeze(*innermost_);
     connect(inner_, &QSplitter::splitterMoved, this, [this] {
         const QList<int> sizes = inner_->sizes();
-        const int room = inner_->contentsRect().height() - inner_->handleWidth();
+        const int room = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
         if (sizes.size() == 2 && room > 0)
             ratio_ = static_cast<double>(sizes.front()) / room;
     });
@@ -154,12 +154,13 @@ void CMsgView::ApplyRows()
     const int search_handle = search_row_height_ > 0 ? outer_->handleWidth() : 0;
     const int below = std::max(0, room - search_row_height_ - search_handle);
     outer_->setSizes({search_row_height_, below});
-    // The list's room is what the inner splitter has once its bar is taken.
-    const int inner_room = std::max(0, below - inner_->handleWidth());
+    // Each splitter's rows share what its frame and its bar leave.
+    const int inner_room = std::max(0, below - 2 * inner_->frameWidth() - inner_->handleWidth());
     const int list = std::max(kMinimumRow, static_cast<int>(std::lround(inner_room * ratio_)));
     const int message = std::max(kMinimumRow, inner_room - list);
     inner_->setSizes({list, message});
-    const int body = std::max(kMinimumRow, message - kHeaderHeight - innermost_->handleWidth());
+    const int body = std::max(kMinimumRow, message - 2 * innermost_->frameWidth() - kHeaderHeight -
+                                               innermost_->handleWidth());
     innermost_->setSizes({kHeaderHeight, body});
 }
 
