@@ -84,6 +84,9 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
     panes_.AttachDocumentsController(&doc_interface_);
     messages_.Attach(&msg_interface_);
     panes_.AttachMessagesController(&msg_interface_);
+    panes_.SetMessagesPaneWiring(
+        &messages_, [this](QMenu& menu) { menu_defaults_.SetMessageMenuDefault(menu); },
+        [this](const QMenu& menu) { commanding_.UpdateMenu(menu); });
     // The row menu's items are enabled, and run, as the window's own.
     panes_.Place(
         central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); },

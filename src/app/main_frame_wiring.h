@@ -37,6 +37,7 @@
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/messages/controller/msg_interface_area.h"
 #include "ui/messages/mail/xdg_email_launcher.h"
+#include "ui/messages/pane/msg_view.h"
 #include "ui/messages/program_mail_sender.h"
 #include "ui/security/central_security_session.h"
 #include "ui/security/qt_security_dialogs.h"
@@ -210,7 +211,6 @@ private:
     // The documents' e-mail: the session's mail program and the notification wizard.
     ProgramDocumentMail document_mail_{mail_, central_, prompter_};
     CDocInterface doc_interface_;
-    // The messages pane is not built yet: the controller lists into no view.
     CMsgInterface msg_interface_{{engine_,
                                   central_,
                                   data_,
@@ -218,7 +218,7 @@ private:
                                   waits_,
                                   clock_,
                                   [this] { return LiveFilterTree(); },
-                                  {},
+                                  [this]() -> MessagePaneView* { return panes_.MessagesPane(); },
                                   &window_,
                                   [this] {
                                       if (background_ != nullptr)
