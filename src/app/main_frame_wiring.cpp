@@ -84,6 +84,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
     panes_.AttachDocumentsController(&doc_interface_);
     messages_.Attach(&msg_interface_);
     panes_.AttachMessagesController(&msg_interface_);
+    chat_.Attach(&chat_interface_);
     // The row menu's items are enabled, and run, as the window's own.
     panes_.Place(
         central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); },
