@@ -5,8 +5,6 @@
 
 class CChatLockoutView : public CMsgLockoutView
 {
-    Q_OBJECT
-
 public:
     using CMsgLockoutView::CMsgLockoutView;
 };
