@@ -129,10 +129,9 @@ TEST_F(ChatFrameTest, TheExitDialogDecidesWhetherTheChatEndsAndItsLogIsSaved)
         log_documents.logs.clear();
         CChatFrame* frame = Open(++chat_id, "alice", {"alice", "bob"});
         ASSERT_NE(frame, nullptr);
-        ModalScript script;
-        script.Expect(QStringLiteral("Vellumcrest - Exit Chat")).Press(QString::fromLatin1(c.button));
+        harness.modal.Expect(QStringLiteral("Vellumcrest - Exit Chat")).Press(QString::fromLatin1(c.button));
         frame->OnCommand(CChatFrame::kCloseCommand);
-        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(harness.modal.finished());
         EXPECT_EQ(chat.FindFrame(chat_id) == nullptr, c.closed);
         EXPECT_EQ(QueuedTypes(), c.closed ? std::vector<std::int32_t>{25} : std::vector<std::int32_t>{});
         EXPECT_EQ(log_documents.logs.size(), c.logs);

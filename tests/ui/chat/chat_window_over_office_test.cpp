@@ -53,6 +53,7 @@ protected:
             : window(test, test.ProgramEngine(), user, nullptr, &area)
         {
             window.harness.frame.user_data_loaded = true;
+            window.frame.user_name = QString::fromStdString(user);
             area.Attach(&controller);
         }
         ~ChatWindow()
@@ -84,6 +85,32 @@ protected:
             return static_cast<CChatFrame*>(state.GetNextFrame(position, chat_id));
         }
         QString Transcript() const { return Frame()->LogPane()->Control()->toPlainText(); }
+        // Handles what came before the answer to a request made past the
+        // session, and skips that answer.
+        bool SkipAnswer(std::int32_t request)
+        {
+            const QDeadlineTimer deadline(30000);
+            while (!deadline.hasExpired()) {
+                const std::vector<front::Event> events = window.engine.target.events();
+                for (std::size_t i = window.handled; i < events.size(); ++i) {
+                    if (events[i].code != 0x11 || events[i].a != request)
+                        continue;
+                    if (i > window.handled &&
+                        !window.HandleUntil([this, i](std::int32_t) { return window.handled + 1 == i; }))
+                        return false;
+                    window.handled = i + 1;
+                    return true;
+                }
+                window.engine.target.wait_for(-1000, nullptr, std::chrono::milliseconds(50));
+            }
+            return false;
+        }
+        // Until every queued request of the window has been answered.
+        bool Flush()
+        {
+            const vc::shell::ActionQueue& queue = window.central.Pump().Queue();
+            return HandleUntil([&queue] { return queue.IsEmpty() && queue.CurrentAction() == nullptr; });
+        }
         bool HandleUntil(const std::function<bool()>& done)
         {
             return done() || window.HandleUntil([&done](std::int32_t) { return done(); });
@@ -127,12 +154,13 @@ TEST_F(ChatWindowOverOffice, AliceAndBobChatAndAliceKeepsTheLog)
     EXPECT_EQ(at_alice->Info().ChatId, at_bob->Info().ChatId);
 
     ASSERT_TRUE(at_alice->Send(QStringLiteral("Hello bob")));
-    ASSERT_TRUE(bob.HandleUntil([&bob] { return bob.Transcript().contains("Hello bob"); }));
-    EXPECT_TRUE(bob.Transcript().contains("alice says ("));
     ASSERT_TRUE(alice.HandleUntil([&alice] { return alice.Transcript().contains("Hello bob"); }))
         << "alice's own line once the office took it";
+    ASSERT_TRUE(bob.HandleUntil([&bob] { return bob.Transcript().contains("Hello bob"); }));
+    EXPECT_TRUE(bob.Transcript().contains("alice says ("));
 
     at_bob->ComposePane()->Field()->insertPlainText(QStringLiteral("Hi"));
+    ASSERT_TRUE(bob.Flush());
     ASSERT_TRUE(alice.HandleUntil([at_alice] {
         return at_alice->HeaderPane()->RowImage(1) == PresenceImage("Online", true);
     })) << "bob's typing marks his row";
@@ -142,15 +170,21 @@ TEST_F(ChatWindowOverOffice, AliceAndBobChatAndAliceKeepsTheLog)
     VellumcrestChat forged("carol", "I am carol", VellumcrestChat::kMessage);
     const LogCapture log;
     ASSERT_TRUE(bob.window.client.request_chat_message(at_bob->Info().ChatId, forged, request));
+    // The session never sent it: its answer is taken out of the window's way.
+    ASSERT_TRUE(bob.SkipAnswer(request));
     ASSERT_TRUE(at_bob->Send(QStringLiteral("Hi alice")));
+    ASSERT_TRUE(bob.Flush());
     ASSERT_TRUE(alice.HandleUntil([&alice] { return alice.Transcript().contains("Hi alice"); }));
     EXPECT_TRUE(alice.Transcript().contains("bob says ("));
     EXPECT_FALSE(alice.Transcript().contains("I am carol"));
-    EXPECT_TRUE(log.contains("names another sender; dropped"));
+    const std::string dropped = "CChatInterface::ServerNotificationChatMessage: a line of chat " +
+                                std::to_string(at_alice->Info().ChatId) +
+                                " from bob names another sender; dropped";
+    EXPECT_TRUE(log.contains(dropped));
 
     at_bob->EndChat();
     bob.controller.CloseChat(*at_bob, false);
-    ASSERT_TRUE(bob.HandleUntil([&bob] { return bob.window.central.Pump().Queue().IsEmpty(); }));
+    ASSERT_TRUE(bob.Flush());
     ASSERT_TRUE(
         alice.HandleUntil([&alice] { return alice.Transcript().contains("bob has left the chat ("); }));
     EXPECT_EQ(at_alice->Info().Participants, (QStringList{"alice"}));
