@@ -251,7 +251,15 @@ set(VC_UNITY_ALONE
     tests/ui/chat/chat_state_test.cpp
     tests/ui/chat/chat_panes_test.cpp
     tests/ui/chat/chat_over_office_test.cpp
-    tests/ui/components/rtf/rtf_reader_test.cpp)
+    tests/ui/components/rtf/rtf_reader_test.cpp
+    src/ui/messages/window/msg_lockout_view.cpp
+    src/ui/chat/window/chat_exit_dialog.cpp
+    src/ui/chat/window/chat_frame.cpp
+    src/ui/chat/controller/chat_interface.cpp
+    tests/ui/messages/window/msg_lockout_view_test.cpp
+    tests/ui/chat/chat_interface_test.cpp
+    tests/ui/chat/chat_frame_test.cpp
+    tests/ui/chat/chat_window_over_office_test.cpp)
 
 # Every folder of the build below (and with) the given one.
 function(vc_build_folders out folder)

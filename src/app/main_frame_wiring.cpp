@@ -87,6 +87,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
     panes_.SetMessagesPaneWiring(
         &messages_, [this](QMenu& menu) { menu_defaults_.SetMessageMenuDefault(menu); },
         [this](const QMenu& menu) { commanding_.UpdateMenu(menu); });
+    chat_.Attach(&chat_interface_);
     // The row menu's items are enabled, and run, as the window's own.
     panes_.Place(
         central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); },

@@ -23,6 +23,8 @@
 #include "app/main_frame_handover.h"
 #include "app/main_frame_panes.h"
 #include "app/trace_log_file.h"
+#include "ui/chat/controller/chat_interface.h"
+#include "ui/chat/controller/chat_interface_area.h"
 #include "ui/components/notifier/taskbar_notifier.h"
 #include "ui/components/ports/clock.h"
 #include "ui/components/ports/wait_cursor.h"
@@ -181,7 +183,8 @@ private:
     shell::NullBackupArea null_backup_;
     shell::BackupArea& backup_;
     shell::NullUserDirectoryArea users_;
-    shell::NullChatArea chat_;
+    // Answers through the chat controller once it is made.
+    ChatInterfaceArea chat_;
     // Takes the queued document steps through the controller once it is made.
     DocInterfaceSteps document_steps_;
     // The tree's probe asks the hand-over channel for the other clients; the
@@ -228,6 +231,9 @@ private:
     vc::security::CentralSecuritySession security_session_;
     vc::security::QtSecurityDialogs security_dialogs_;
     vc::users::QtAccountDialogs account_dialogs_;
+    // The chat controller: its windows, requests and log documents.
+    CChatInterface chat_interface_{{engine_, central_, data_, prompter_, account_dialogs_, security_dialogs_,
+                                    documents_, sounds_, clock_, &window_}};
     // What the create wizard behind document_dialogs_ uses of the program.
     ProgramCreateWizServices create_wiz_services_{
         {doc_interface_, security_session_, account_dialogs_, security_dialogs_, folders_, central_, data_}};

@@ -38,12 +38,13 @@ protected:
     // The window's side: engine codes and pump messages in the order posted.
     struct Window
     {
-        // messages_area: the messages area the central interface drives;
-        // null for the harness's fake.
+        // messages_area, chat_area: the areas the central interface drives;
+        // null for the harness's fakes.
         Window(FrameOverOffice& test, Engine& office_engine, const std::string& user = "alice",
-               vc::shell::MessagesArea* messages_area = nullptr)
+               vc::shell::MessagesArea* messages_area = nullptr, vc::shell::ChatArea* chat_area = nullptr)
             : engine(office_engine), messages(messages_area != nullptr ? *messages_area : harness.messages),
-              client(office_engine.client), frame(client), central(CentralPorts()), session(SessionPorts())
+              chat(chat_area != nullptr ? *chat_area : harness.chat), client(office_engine.client),
+              frame(client), central(CentralPorts()), session(SessionPorts())
         {
             QDir().mkpath(harness.data_folder.path() + "/links/documents");
             QDir().mkpath(harness.data_folder.path() + "/links/desktop");
@@ -68,7 +69,7 @@ protected:
                     messages,
                     harness.backup,
                     harness.users,
-                    harness.chat,
+                    chat,
                     steps,
                     harness.prompter,
                     harness.waits,
@@ -90,7 +91,7 @@ protected:
                     central,
                     harness.panes,
                     harness.documents,
-                    harness.chat,
+                    chat,
                     harness.prompter,
                     harness.waits,
                     harness.secrets,
@@ -141,6 +142,7 @@ protected:
         Engine& engine;
         ShellHarness harness;
         vc::shell::MessagesArea& messages;
+        vc::shell::ChatArea& chat;
         vc::shell::ClientEngine client;
         FakeMainFrame frame;
         FakeAreaViews views;
