@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::intptr_t kEndOfRun = -1;
+constexpr std::intptr_t kMsgSearchEndOfRun = -1;
 
 } // namespace
 
@@ -67,8 +67,8 @@ void CMsgSearchDialog::Work()
     // message's match is told here; posted before the end, it is shown
     // before the dialog ends.
     MatchesSoFar(results_.found_ids.size());
-    ThrottledPostMessage(message_target(), kMsgSearchProgressMessage, static_cast<std::uintptr_t>(kEndOfRun),
-                         0);
+    ThrottledPostMessage(message_target(), kMsgSearchProgressMessage,
+                         static_cast<std::uintptr_t>(kMsgSearchEndOfRun), 0);
 }
 
 void CMsgSearchDialog::SearchingMessage(std::size_t processed, std::size_t total)
@@ -115,7 +115,7 @@ void CMsgSearchDialog::customEvent(QEvent* event)
         return;
     }
     if (message->number() == kMsgSearchProgressMessage) {
-        if (static_cast<std::intptr_t>(message->first()) == kEndOfRun) {
+        if (static_cast<std::intptr_t>(message->first()) == kMsgSearchEndOfRun) {
             if (FinishWorker())
                 EndDialog(kIdOk);
             return;

@@ -28,35 +28,35 @@ namespace {
 
 using vc::documents::DocDatePicker;
 
-constexpr const char* kSizesFunction = "CMsgSearchView::GetSizes";
+constexpr const char* kSearchSizesFunction = "CMsgSearchView::GetSizes";
 
 // Controls 1 to 8 (sender, recipient, dates) and 14 to 17 (folders), by
 // their place in the control order.
-bool IsAdvancedControl(std::size_t index)
+bool IsAdvancedSearchControl(std::size_t index)
 {
     return index <= 7 || (index >= 13 && index <= 16);
 }
 
-template <typename T> T* Named(T* widget, int id)
+template <typename T> T* SearchFormNamed(T* widget, int id)
 {
     widget->setObjectName(QString::number(id));
     return widget;
 }
 
-QString AdvancedText(bool advanced)
+QString AdvancedButtonText(bool advanced)
 {
     return advanced ? QStringLiteral("&Advanced <<") : QStringLiteral("&Advanced >>");
 }
 
-QComboBox* NameCombo(int id)
+QComboBox* SearchNameCombo(int id)
 {
-    auto* combo = Named(new QComboBox, id);
+    auto* combo = SearchFormNamed(new QComboBox, id);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     return combo;
 }
 
-std::string Utf8(const QString& text)
+std::string SearchTextUtf8(const QString& text)
 {
     return text.toUtf8().toStdString();
 }
@@ -86,15 +86,16 @@ void CMsgSearchView::BuildForm()
     // The text criteria and the buttons: the basic layout.
     auto* top_part = new QWidget(form_);
     auto* top = new QVBoxLayout(top_part);
-    auto* text_group = Named(new QGroupBox(QStringLiteral("Message Text Filter")), 1309);
+    auto* text_group = SearchFormNamed(new QGroupBox(QStringLiteral("Message Text Filter")), 1309);
     auto* text_grid = new QGridLayout(text_group);
-    auto* find_label = Named(new QLabel(QStringLiteral("Find:")), 1311);
-    find_ = Named(new QLineEdit, 1308);
+    auto* find_label = SearchFormNamed(new QLabel(QStringLiteral("Find:")), 1311);
+    find_ = SearchFormNamed(new QLineEdit, 1308);
     find_label->setBuddy(find_);
-    in_subject_ = Named(new QCheckBox(QStringLiteral("Subject")), 1211);
-    in_body_ = Named(new QCheckBox(QStringLiteral("Body")), 1212);
-    include_marked_ = Named(new QCheckBox(QStringLiteral("Include Messages Marked for Delete")), 1208);
-    case_sensitive_ = Named(new QCheckBox(QStringLiteral("Case Sensitive Search")), 1495);
+    in_subject_ = SearchFormNamed(new QCheckBox(QStringLiteral("Subject")), 1211);
+    in_body_ = SearchFormNamed(new QCheckBox(QStringLiteral("Body")), 1212);
+    include_marked_ =
+        SearchFormNamed(new QCheckBox(QStringLiteral("Include Messages Marked for Delete")), 1208);
+    case_sensitive_ = SearchFormNamed(new QCheckBox(QStringLiteral("Case Sensitive Search")), 1495);
     // Reset's defaults from the start.
     in_subject_->setChecked(true);
     in_body_->setChecked(true);
@@ -107,10 +108,10 @@ void CMsgSearchView::BuildForm()
     top->addWidget(text_group);
 
     auto* buttons = new QHBoxLayout;
-    auto* search = Named(new QPushButton(QStringLiteral("&Search")), 1002);
-    auto* reset = Named(new QPushButton(QStringLiteral("&Reset")), 1078);
-    advanced_button_ = Named(new QPushButton(AdvancedText(false)), 1319);
-    auto* help = Named(new QPushButton(QStringLiteral("Help")), 57670);
+    auto* search = SearchFormNamed(new QPushButton(QStringLiteral("&Search")), 1002);
+    auto* reset = SearchFormNamed(new QPushButton(QStringLiteral("&Reset")), 1078);
+    advanced_button_ = SearchFormNamed(new QPushButton(AdvancedButtonText(false)), 1319);
+    auto* help = SearchFormNamed(new QPushButton(QStringLiteral("Help")), 57670);
     search->setDefault(true);
     buttons->addWidget(search);
     buttons->addWidget(reset);
@@ -122,17 +123,17 @@ void CMsgSearchView::BuildForm()
     // The advanced filters and the folders below.
     auto* bottom_part = new QWidget(form_);
     auto* bottom = new QVBoxLayout(bottom_part);
-    auto* advanced_group = Named(new QGroupBox(QStringLiteral("Advanced Filters")), 1313);
+    auto* advanced_group = SearchFormNamed(new QGroupBox(QStringLiteral("Advanced Filters")), 1313);
     auto* grid = new QGridLayout(advanced_group);
-    auto* sender_label = Named(new QLabel(QStringLiteral("Sender:")), 1229);
-    sender_ = NameCombo(1306);
+    auto* sender_label = SearchFormNamed(new QLabel(QStringLiteral("Sender:")), 1229);
+    sender_ = SearchNameCombo(1306);
     sender_label->setBuddy(sender_);
-    auto* recipient_label = Named(new QLabel(QStringLiteral("Recipient:")), 1510);
-    recipient_ = NameCombo(1530);
+    auto* recipient_label = SearchFormNamed(new QLabel(QStringLiteral("Recipient:")), 1510);
+    recipient_ = SearchNameCombo(1530);
     recipient_label->setBuddy(recipient_);
-    auto* date_label = Named(new QLabel(QStringLiteral("Date:")), 1312);
-    from_ = Named(new DocDatePicker, 1004);
-    to_ = Named(new DocDatePicker, 1079);
+    auto* date_label = SearchFormNamed(new QLabel(QStringLiteral("Date:")), 1312);
+    from_ = SearchFormNamed(new DocDatePicker, 1004);
+    to_ = SearchFormNamed(new DocDatePicker, 1079);
     auto* separator = new QLabel(QStringLiteral("-"));
     separator->setAlignment(Qt::AlignCenter);
     grid->addWidget(sender_label, 0, 0);
@@ -145,11 +146,11 @@ void CMsgSearchView::BuildForm()
     grid->addWidget(to_, 2, 3);
     bottom->addWidget(advanced_group);
 
-    auto* folder_group = Named(new QGroupBox(QStringLiteral("Folder Filter")), 1310);
+    auto* folder_group = SearchFormNamed(new QGroupBox(QStringLiteral("Folder Filter")), 1310);
     auto* folders = new QHBoxLayout(folder_group);
-    all_folders_ = Named(new QRadioButton(QStringLiteral("All Folders")), 1157);
-    inbox_only_ = Named(new QRadioButton(QStringLiteral("Inbox Only")), 1109);
-    sent_only_ = Named(new QRadioButton(QStringLiteral("Sent Items Only")), 1122);
+    all_folders_ = SearchFormNamed(new QRadioButton(QStringLiteral("All Folders")), 1157);
+    inbox_only_ = SearchFormNamed(new QRadioButton(QStringLiteral("Inbox Only")), 1109);
+    sent_only_ = SearchFormNamed(new QRadioButton(QStringLiteral("Sent Items Only")), 1122);
     for (QRadioButton* radio : {all_folders_, inbox_only_, sent_only_})
         folders->addWidget(radio);
     folders->addStretch(1);
@@ -195,7 +196,7 @@ QWidget* CMsgSearchView::Control(int id) const
 void CMsgSearchView::InitControls()
 {
     // The form starts in the basic layout, its advanced controls disabled.
-    advanced_button_->setText(AdvancedText(advanced_));
+    advanced_button_->setText(AdvancedButtonText(advanced_));
     ApplyLayoutEnabling();
 }
 
@@ -210,7 +211,7 @@ void CMsgSearchView::SetSizes(int full_height, double basic_ratio)
 int CMsgSearchView::LayoutHeight(bool advanced) const
 {
     if (full_height_ <= 0 || !(basic_ratio_ > 0.0))
-        VC_FATAL(kSizesFunction);
+        VC_FATAL(kSearchSizesFunction);
     if (advanced)
         return full_height_;
     return static_cast<int>(full_height_ * basic_ratio_);
@@ -220,14 +221,14 @@ void CMsgSearchView::ApplyLayoutEnabling()
 {
     const bool enabled = advanced_ && isEnabled();
     for (std::size_t i = 0; i < controls_.size(); ++i)
-        if (IsAdvancedControl(i))
+        if (IsAdvancedSearchControl(i))
             controls_[i]->setEnabled(enabled);
 }
 
 void CMsgSearchView::SetAdvanced(bool advanced)
 {
     advanced_ = advanced;
-    advanced_button_->setText(AdvancedText(advanced));
+    advanced_button_->setText(AdvancedButtonText(advanced));
     ApplyLayoutEnabling();
     ResizeForm();
 }
@@ -295,11 +296,11 @@ MessageSearchCriteria CMsgSearchView::BuildCriteria() const
     MessageSearchCriteria criteria;
     if (const QString sender = sender_->currentText(); !sender.isEmpty()) {
         criteria.sender_filter = true;
-        criteria.sender = Utf8(sender);
+        criteria.sender = SearchTextUtf8(sender);
     }
     if (const QString recipient = recipient_->currentText(); !recipient.isEmpty()) {
         criteria.recipient_filter = true;
-        criteria.recipient = Utf8(recipient);
+        criteria.recipient = SearchTextUtf8(recipient);
     }
     if (from_->HasDate()) {
         criteria.date_filter = true;
@@ -313,7 +314,7 @@ MessageSearchCriteria CMsgSearchView::BuildCriteria() const
     }
     if (const QString text = find_->text(); !text.isEmpty()) {
         criteria.text_filter = true;
-        criteria.text = Utf8(text);
+        criteria.text = SearchTextUtf8(text);
         criteria.in_subject = in_subject_->isChecked();
         criteria.in_body = in_body_->isChecked();
     }
@@ -328,7 +329,7 @@ MessageSearchCriteria CMsgSearchView::BuildCriteria() const
     criteria.include_marked_for_delete = include_marked_->isChecked();
     criteria.case_sensitive = case_sensitive_->isChecked();
     if (controller_ != nullptr)
-        criteria.current_user = Utf8(controller_->GetCurrentUserName());
+        criteria.current_user = SearchTextUtf8(controller_->GetCurrentUserName());
     return criteria;
 }
 

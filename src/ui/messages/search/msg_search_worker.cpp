@@ -17,9 +17,9 @@ namespace {
 using Info = vellumcrest_object_info;
 using vc::documents::search::FoldAscii;
 
-constexpr std::uint32_t kMessageKind = 2;
+constexpr std::uint32_t kSearchedMessageKind = 2;
 
-bool Unreadable(const Info& info, const char* part)
+bool SearchPartUnreadable(const Info& info, const char* part)
 {
     LogMessageFormat("MessageSearchThread: message %llu skipped, its %s did not read",
                      static_cast<unsigned long long>(info.object_id), part);
@@ -59,12 +59,12 @@ bool MsgSearchMatcher::Matches(const Info& info) const
 {
     const auto* header = dynamic_cast<const VellumcrestMessage*>(info.header_object.get());
     if (!info.has(Info::kHeaderObject) || header == nullptr)
-        return Unreadable(info, "header");
+        return SearchPartUnreadable(info, "header");
     if ((fetch_mask_ & Info::kPrivateData) != 0) {
         const auto* private_data =
             dynamic_cast<const VellumcrestMessagePrivateData*>(info.private_data_object.get());
         if (!info.has(Info::kPrivateData) || private_data == nullptr)
-            return Unreadable(info, "private data");
+            return SearchPartUnreadable(info, "private data");
         if (private_data->MarkedForDeletion)
             return false;
     }
@@ -72,7 +72,7 @@ bool MsgSearchMatcher::Matches(const Info& info) const
     if ((fetch_mask_ & Info::kMetadataObject) != 0) {
         const auto* metadata = dynamic_cast<const VellumcrestMessageMetadata*>(info.metadata_object.get());
         if (!info.has(Info::kMetadataObject) || metadata == nullptr)
-            return Unreadable(info, "body");
+            return SearchPartUnreadable(info, "body");
         body = metadata->Text.view();
     }
 
@@ -96,7 +96,7 @@ bool MsgSearchMatcher::Matches(const Info& info) const
 
     if (criteria_.date_filter) {
         if (!info.has(Info::kCreation))
-            return Unreadable(info, "creation time");
+            return SearchPartUnreadable(info, "creation time");
         const std::int64_t day = vc::documents::search::StartOfLocalDay(info.create_time);
         if (criteria_.from_date_given && day < criteria_.from_date)
             return false;
@@ -129,7 +129,7 @@ void MessageSearchThread(vc::shell::EnginePort& engine, const MessageSearchCrite
     results = MsgSearchResults{};
     const MsgSearchMatcher matcher(criteria);
     std::vector<std::int64_t> ids;
-    if (!engine.get_object_ids(kMessageKind, ids))
+    if (!engine.get_object_ids(kSearchedMessageKind, ids))
         ids.clear();
     std::sort(ids.begin(), ids.end());
     const std::size_t total = ids.size();
