@@ -28,6 +28,7 @@
 #include "ui/shell/ports/login_summary.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,10 @@ class CentralInterface;
 class EnginePort;
 class MainFramePort;
 } // namespace vc::shell
+
+namespace vc::messages {
+struct MessageSearchCriteria;
+}
 
 struct MsgInterfacePorts
 {
@@ -149,6 +154,16 @@ public:
     bool IsSessionOnline() const;
     bool IsSessionUsable() const;
     bool IsSessionOffline() const;
+
+    // --- search ---
+    // The search form's Search: the search runs and filter 205 lists what
+    // it found.
+    void SearchClick(const vc::messages::MessageSearchCriteria& criteria);
+    // The user names of the local database; none without a session.
+    QStringList GetUserNames() const;
+    // The live filter tree, or null: the search form's Reset empties the
+    // search filter and recounts.
+    vc::shell::CHostTreeView* GetFilterTree() const { return FilterTree(); }
 
 private:
     struct Parts
