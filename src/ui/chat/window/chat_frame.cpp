@@ -479,7 +479,7 @@ bool CChatFrame::OnCommand(std::uint32_t command_id)
             EditCommand(command_id);
         return true;
     case kHelpTopicsCommand:
-        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::Index, &info_.Controller->GetPrompter());
+        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::Chat, &info_.Controller->GetPrompter());
         return true;
     default:
         return false;

@@ -21,6 +21,8 @@ QString HelpPageName(HelpTopic topic)
         return QStringLiteral("security-policy.html");
     case HelpTopic::Messages:
         return QStringLiteral("messages.html");
+    case HelpTopic::Chat:
+        return QStringLiteral("chat.html");
     case HelpTopic::Index:
         break;
     }

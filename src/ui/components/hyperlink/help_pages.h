@@ -12,11 +12,12 @@ enum class HelpTopic {
     LocksAndVersions,
     SecurityPolicy,
     Messages,
+    Chat,
 };
 
-inline constexpr HelpTopic kHelpTopics[] = {HelpTopic::Index,          HelpTopic::Connecting,
-                                            HelpTopic::Documents,      HelpTopic::LocksAndVersions,
-                                            HelpTopic::SecurityPolicy, HelpTopic::Messages};
+inline constexpr HelpTopic kHelpTopics[] = {
+    HelpTopic::Index,          HelpTopic::Connecting, HelpTopic::Documents, HelpTopic::LocksAndVersions,
+    HelpTopic::SecurityPolicy, HelpTopic::Messages,   HelpTopic::Chat};
 
 // The page's file name inside the help folder ("index.html", ...).
 QString HelpPageName(HelpTopic topic);

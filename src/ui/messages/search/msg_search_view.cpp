@@ -185,7 +185,7 @@ void CMsgSearchView::BuildForm()
     connect(search, &QPushButton::clicked, this, &CMsgSearchView::OnSearch);
     connect(reset, &QPushButton::clicked, this, &CMsgSearchView::OnReset);
     connect(advanced_button_, &QPushButton::clicked, this, &CMsgSearchView::OnAdvanced);
-    ConnectHelpButton(*help, nullptr, HelpTopic::Index);
+    ConnectHelpButton(*help, nullptr, HelpTopic::Messages);
 }
 
 QWidget* CMsgSearchView::Control(int id) const
