@@ -83,6 +83,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
     document_steps_.Attach(&doc_interface_);
     panes_.AttachDocumentsController(&doc_interface_);
     messages_.Attach(&msg_interface_);
+    msg_interface_.SetComposeFrameFactory(MakeMsgMainFrameFactory(compose_services_));
     panes_.AttachMessagesController(&msg_interface_);
     // The row menu's items are enabled, and run, as the window's own.
     panes_.Place(

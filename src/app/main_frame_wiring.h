@@ -36,6 +36,8 @@
 #include "ui/documents/ports/qt_document_dialogs.h"
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/messages/controller/msg_interface_area.h"
+#include "ui/messages/window/msg_main_frame.h"
+#include "ui/components/balloon/balloon_help.h"
 #include "ui/messages/mail/xdg_email_launcher.h"
 #include "ui/messages/program_mail_sender.h"
 #include "ui/security/central_security_session.h"
@@ -228,6 +230,16 @@ private:
     vc::security::CentralSecuritySession security_session_;
     vc::security::QtSecurityDialogs security_dialogs_;
     vc::users::QtAccountDialogs account_dialogs_;
+    // What the compose windows use of the program.
+    ComposeServices compose_services_{
+        prompter_,
+        security_dialogs_,
+        [this] { return static_cast<std::int32_t>(central_.GetOfficeOptions().GetKeyExpiryMonths()); },
+        [this] { return central_.GetUserOptions().Items().complete_recipient_names; },
+        [this] { return central_.GetUserOptions().Items().spell_check_messages; },
+        [](QWidget* field, const QString& title, const QString& text) {
+            ShowBalloonAtControl(field, title, text, field->window());
+        }};
     // What the create wizard behind document_dialogs_ uses of the program.
     ProgramCreateWizServices create_wiz_services_{
         {doc_interface_, security_session_, account_dialogs_, security_dialogs_, folders_, central_, data_}};
