@@ -4,6 +4,7 @@
 // showing, and its sending state. A window that the factory built and that
 // loaded owns itself from then on; DestroyFrame is its end (it leaves the
 // state's map there).
+#include "ui/messages/state/compose_msg_info.h"
 #include "ui/messages/state/msg_frame_info.h"
 #include "ui/messages/state/msg_frame_window.h"
 

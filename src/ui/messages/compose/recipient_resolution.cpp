@@ -7,9 +7,10 @@ namespace vc::messages {
 
 namespace {
 
-const char* const kNotValidText =
-    "The following username is not valid:\n\n%1\n\nNote that you must use semi-colons or commas to separate names.";
-const char* const kNoKeysText = "The following user does not have sufficient keys to be a message recipient:\n\n%1";
+const char* const kNotValidText = "The following username is not valid:\n\n%1\n\nNote that you must use "
+                                  "semi-colons or commas to separate names.";
+const char* const kNoKeysText =
+    "The following user does not have sufficient keys to be a message recipient:\n\n%1";
 const char* const kDisabledText = "The following user is disabled and cannot be a message recipient:\n\n%1";
 
 } // namespace

@@ -26,6 +26,7 @@ bool IsEligibleRecipient(const vellumcrest_user& user, std::int32_t key_expiry_m
 
 // The error text of the first name that fails, or none.
 std::optional<QString> FirstRecipientError(const std::vector<std::string>& names,
-                                           const vellumcrest_user_info& users, std::int32_t key_expiry_months);
+                                           const vellumcrest_user_info& users,
+                                           std::int32_t key_expiry_months);
 
 } // namespace vc::messages

@@ -156,7 +156,8 @@ void CMsgInterface::QueueSourceMark(const MsgFrameInfo& info, std::uint32_t owne
     vellumcrest_object_info source;
     {
         const WaitCursor wait(ports_.waits);
-        if (!ports_.engine.get_object_info(info.SourceMessageId, vellumcrest_object_info::kPrivateData, source)) {
+        if (!ports_.engine.get_object_info(info.SourceMessageId, vellumcrest_object_info::kPrivateData,
+                                           source)) {
             RemoveFromAllFilters(info.SourceMessageId);
             return;
         }

@@ -3,9 +3,8 @@
 // being built up: the session's start, stop and store, the compose windows
 // of the last session, the lockout, the enabling of the message commands,
 // Select All, the status line, the rows of changed messages, New Message
-// and the answers to a sent message answer through the controller; every other message command tells the user it is
-// not available in this version. Until a controller is attached it is the
-// null area.
+// and the answers to a sent message answer through the controller; every other message command tells the user
+// it is not available in this version. Until a controller is attached it is the null area.
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/shell/ports/null_areas.h"
 #include "ui/shell/ports/unavailable_dialogs.h"

@@ -48,7 +48,8 @@ void CMsgDlgBar::BuildCompose()
 {
     to_button_ = Placed(new QPushButton(QStringLiteral("&To:"), this), kToButton,
                         QRect(kLeft, RowTop(0), kFieldLeft - kLeft - 6, kRowHeight));
-    recipients_ = Placed(new CRecipientEdit(this), kRecipients, QRect(kFieldLeft, RowTop(0), 200, kRowHeight));
+    recipients_ =
+        Placed(new CRecipientEdit(this), kRecipients, QRect(kFieldLeft, RowTop(0), 200, kRowHeight));
     Placed(new QLabel(QStringLiteral("Subject:"), this), kSubjectLabel,
            QRect(kLeft, RowTop(1), kFieldLeft - kLeft, kRowHeight));
     subject_ = Placed(new CNoKeyLogEdit(this), kSubject, QRect(kFieldLeft, RowTop(1), 200, kRowHeight));
@@ -78,7 +79,8 @@ void CMsgDlgBar::BuildView()
     for (const auto& entry : rows) {
         Placed(new QLabel(QString::fromLatin1(entry.label), this), entry.label_id,
                QRect(kLeft, RowTop(row), kFieldLeft - kLeft, kRowHeight));
-        auto* field = Placed(new QLineEdit(this), entry.field_id, QRect(kFieldLeft, RowTop(row), 200, kRowHeight));
+        auto* field =
+            Placed(new QLineEdit(this), entry.field_id, QRect(kFieldLeft, RowTop(row), 200, kRowHeight));
         field->setReadOnly(true);
         ++row;
     }

@@ -60,7 +60,8 @@ bool CMsgMainFrame::MyLoadFrame()
     const bool compose = IsComposeFrame();
     bar_ = new CMsgDlgBar(compose, this);
     body_ = new CMsgChildView(this);
-    body_->Create(info_->Spelling, compose && services_.spell_check_messages && services_.spell_check_messages());
+    body_->Create(info_->Spelling,
+                  compose && services_.spell_check_messages && services_.spell_check_messages());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -108,7 +109,8 @@ void CMsgMainFrame::GetComposeMsgInfo(ComposeMsgInfo& info) const
         ResolveRecipients(names, false);
     info.Set(info_->Kind, bar_ != nullptr ? bar_->Subject()->text().toStdString() : info_->Subject.str(),
              info_->SourceMessageId, bar_ != nullptr ? bar_->Receipt()->isChecked() : info_->ReceiptRequested,
-             names, body_ != nullptr ? body_->GetText().toStdString() : info_->Text.str(), info_->ReferenceChain);
+             names, body_ != nullptr ? body_->GetText().toStdString() : info_->Text.str(),
+             info_->ReferenceChain);
 }
 
 void CMsgMainFrame::SetLockout(bool locked_out)
@@ -183,8 +185,8 @@ bool CMsgMainFrame::SignUntrustedKeys()
         return true;
     // The dialog adds the signatures made only when the user confirms, so a
     // cancelled attempt leaves the window's list as it was.
-    const int result = services_.security.KeySigningOnDemand(*info_->Users, share_list, true,
-                                                             info_->KeySignings, this);
+    const int result =
+        services_.security.KeySigningOnDemand(*info_->Users, share_list, true, info_->KeySignings, this);
     if (result != vc::shell::kResultOk)
         return false;
     names.clear();
@@ -208,8 +210,9 @@ void CMsgMainFrame::ValidateAndSend()
     if (sending_ || !IsComposeFrame())
         return;
     if (locked_) {
-        services_.prompter.Prompt(this, QStringLiteral("You cannot send a message while your session is locked."),
-                                  QStringLiteral("Vellumcrest - Message"), PromptIcon::Warning, PromptButtons::Ok);
+        services_.prompter.Prompt(
+            this, QStringLiteral("You cannot send a message while your session is locked."),
+            QStringLiteral("Vellumcrest - Message"), PromptIcon::Warning, PromptButtons::Ok);
         return;
     }
     std::vector<std::string> names;

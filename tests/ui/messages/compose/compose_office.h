@@ -23,11 +23,13 @@ inline constexpr std::int32_t kKeyExpiryMonths = 24;
 inline const vellumcrest_user& KeyedTemplate()
 {
     static KeySession session;
-    static std::unique_ptr<vellumcrest_user> keyed = make_user_with_keys(session.crypto, "template", kSeedPassphrase);
+    static std::unique_ptr<vellumcrest_user> keyed =
+        make_user_with_keys(session.crypto, "template", kSeedPassphrase);
     return *keyed;
 }
 
-inline vellumcrest_user& AddKeyedUser(vellumcrest_user_info& users, const std::string& name, std::int32_t trust)
+inline vellumcrest_user& AddKeyedUser(vellumcrest_user_info& users, const std::string& name,
+                                      std::int32_t trust)
 {
     std::unique_ptr<vellumcrest_user> user = KeyedTemplate().clone_public();
     user->set_username(name);

@@ -10,11 +10,12 @@ using vc::messages::FirstRecipientError;
 using vc::messages::SplitRecipientText;
 using vc::test::compose_office::kKeyExpiryMonths;
 
-const QString kNotValid = QStringLiteral(
-    "The following username is not valid:\n\n%1\n\nNote that you must use semi-colons or commas to separate names.");
+const QString kNotValid = QStringLiteral("The following username is not valid:\n\n%1\n\nNote that you must "
+                                         "use semi-colons or commas to separate names.");
 const QString kNoKeys =
     QStringLiteral("The following user does not have sufficient keys to be a message recipient:\n\n%1");
-const QString kDisabled = QStringLiteral("The following user is disabled and cannot be a message recipient:\n\n%1");
+const QString kDisabled =
+    QStringLiteral("The following user is disabled and cannot be a message recipient:\n\n%1");
 
 TEST(RecipientResolutionTest, TheTypedTextBecomesCheckedNamesInTypedOrder)
 {

@@ -67,7 +67,9 @@ public:
     MsgComposeTest()
     {
         harness.engine.script.local_users_info = [] { return compose_office::OfficeUsers(); };
-        harness.engine.script.local_share_groups = [] { return std::make_unique<vellumcrest_share_groups>(); };
+        harness.engine.script.local_share_groups = [] {
+            return std::make_unique<vellumcrest_share_groups>();
+        };
         msg.SetComposeFrameFactory(MakeMsgMainFrameFactory(services));
     }
     ~MsgComposeTest() override
@@ -160,13 +162,18 @@ TEST_F(MsgComposeTest, TheChecksStopASendWithTheirBalloon)
         Balloon balloon;
     };
     const Case cases[] = {
-        {"no recipient", " ; ", "Figures", {}, {1052, "Invalid Recipients", "You must specify at least one recipient"}},
+        {"no recipient",
+         " ; ",
+         "Figures",
+         {},
+         {1052, "Invalid Recipients", "You must specify at least one recipient"}},
         {"an unknown name",
          "bob; zed",
          "Figures",
          {},
          {1052, "Invalid Recipients",
-          "The following username is not valid:\n\nzed\n\nNote that you must use semi-colons or commas to separate "
+          "The following username is not valid:\n\nzed\n\nNote that you must use semi-colons or commas to "
+          "separate "
           "names."}},
         {"every recipient removed in the key signing",
          "carol",
@@ -205,8 +212,14 @@ TEST_F(MsgComposeTest, TheKeySigningStepForUntrustedRecipients)
     const Case cases[] = {
         {"closed with the session", {vc::shell::kResultKilled, {}, true}, {}, {}},
         {"cancelled", {vc::shell::kResultCancel, {}, true}, {}, {}},
-        {"signed: recipients in sorted order", {vc::shell::kResultOk, {}, true}, {5, 9}, "Sending message to bob; carol..."},
-        {"carol removed, nothing signed", {vc::shell::kResultOk, {"carol"}, false}, {9}, "Sending message to bob..."},
+        {"signed: recipients in sorted order",
+         {vc::shell::kResultOk, {}, true},
+         {5, 9},
+         "Sending message to bob; carol..."},
+        {"carol removed, nothing signed",
+         {vc::shell::kResultOk, {"carol"}, false},
+         {9},
+         "Sending message to bob..."},
     };
     ASSERT_TRUE(Begin({}));
     for (const Case& c : cases) {
@@ -317,7 +330,8 @@ TEST_F(MsgComposeTest, AReplyOrForwardMarksItsSourceOnlyWhenNotMarkedYet)
     ASSERT_TRUE(Begin({{1, MsgSpec{}}, {2, MsgSpec{}}, {3, MsgSpec{}}}));
     ASSERT_FALSE(FiltersOf(3).empty());
     // Message 1 is forwarded, message 2 replied; message 3 goes.
-    harness.engine.script.object_info = [this](std::int64_t id, std::uint32_t flags, vellumcrest_object_info& info) {
+    harness.engine.script.object_info = [this](std::int64_t id, std::uint32_t flags,
+                                               vellumcrest_object_info& info) {
         if (id == 3)
             return false;
         DescribeMessage(msgs.at(id), flags, info);
@@ -442,9 +456,10 @@ TEST_F(MsgComposeTest, AWindowThatCannotLoadIsLoggedAndReported)
     EXPECT_FALSE(msg.NewMessageTo({"bob"}));
     EXPECT_TRUE(log.contains("CMsgInterface::CreateNewMessage = LoadFrame failed"));
     ASSERT_EQ(harness.prompter.asked().size(), 1u);
-    EXPECT_EQ(harness.prompter.asked()[0].text,
-              "Error: unable to create message frame window.\n\nThis may be due to resource exhaustion. Please "
-              "close some applications and try again.");
+    EXPECT_EQ(
+        harness.prompter.asked()[0].text,
+        "Error: unable to create message frame window.\n\nThis may be due to resource exhaustion. Please "
+        "close some applications and try again.");
     EXPECT_EQ(msg.GetStateObject().GetFrameCount(), 0);
 
     // Without a users snapshot nothing opens and nothing is said.
@@ -460,7 +475,8 @@ TEST_F(MsgComposeTest, AModificationWithAnyChangeCodeUpdatesTheMessage)
     const LogCapture log;
     msg.ServerNotificationObjectModified(1, 7);
     EXPECT_EQ(FiltersOf(1), (std::vector<std::uint32_t>{203}));
-    EXPECT_TRUE(log.contains("CMsgInterface::ServerNotificationObjectModified: message 1 changed with code 7"));
+    EXPECT_TRUE(
+        log.contains("CMsgInterface::ServerNotificationObjectModified: message 1 changed with code 7"));
 }
 
 } // namespace
