@@ -16,6 +16,9 @@ CreateObjectEntry MakeMessageCreationEntry(const std::vector<std::string>& reade
     entry.fields.object_kind = kMessageObjectKind;
     entry.fields.skip_unique_id_check = false;
     entry.fields.lock_after_creation = false;
+    // Messages carry no unique id: a null one, which the office accepts
+    // where an empty value is malformed.
+    entry.fields.unique_id.reset();
     for (const std::string& reader : readers)
         entry.fields.share_list.set_share(reader, vc::share_permission::kReader);
     // Last, so that a sender among the readers keeps every right.

@@ -2,7 +2,7 @@
 // The creation record of one message, the same for a message the user
 // composed and for the messages the program sends by itself (receipts,
 // notices): the header and the body as the record's owned objects, the
-// users stamp the share list was checked against, kind 2, no unique id, one
+// users stamp the share list was checked against, kind 2, a null unique id, one
 // first version, and the share list: every reader with the read right, then
 // the sender with every right (a sender who also reads ends with every
 // right; a name given twice is one entry, the list keeps its names sorted).
