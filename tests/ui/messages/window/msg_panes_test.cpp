@@ -38,7 +38,7 @@ TEST(RecipientEditTest, CompletesAUniqueEligibleNameAsTheUserTypes)
     };
     const Case cases[] = {
         {"ca", "carol", "rol"},
-        {"b", "b", ""},   // bob and bill
+        {"b", "b", ""}, // bob and bill
         {"bo", "bob", "b"},
         {"da", "da", ""}, // disabled
         {"fr", "fr", ""}, // expired key
@@ -86,8 +86,8 @@ public:
 
     ScriptedPrompter prompter;
     FakeSecurityDialogs security;
-    ComposeServices services{prompter, security, [] { return kKeyExpiryMonths; }, [] { return true; },
-                             [] { return false; }, {}};
+    ComposeServices services{
+        prompter, security, [] { return kKeyExpiryMonths; }, [] { return true; }, [] { return false; }, {}};
 };
 
 TEST(TrustIndicatorTest, ShowsTheWeakestTrustOfTheNamedUsersOrUnknown)
@@ -142,9 +142,11 @@ TEST(MsgDlgBarTest, FieldsStretchToFivePixelsInsideTheRightEdgeAndFollowTheLock)
     CMsgDlgBar compose(true, nullptr);
     compose.resize(600, compose.sizeHint().height());
     compose.show();
-    for (QWidget* field : {static_cast<QWidget*>(compose.Recipients()), static_cast<QWidget*>(compose.Subject()),
-                           static_cast<QWidget*>(compose.Receipt())})
-        EXPECT_EQ(field->geometry().x() + field->geometry().width(), 595) << field->objectName().toStdString();
+    for (QWidget* field :
+         {static_cast<QWidget*>(compose.Recipients()), static_cast<QWidget*>(compose.Subject()),
+          static_cast<QWidget*>(compose.Receipt())})
+        EXPECT_EQ(field->geometry().x() + field->geometry().width(), 595)
+            << field->objectName().toStdString();
     const int left = compose.Recipients()->x();
     const int receipt_width = compose.Receipt()->width();
     compose.resize(800, compose.height());
@@ -155,8 +157,9 @@ TEST(MsgDlgBarTest, FieldsStretchToFivePixelsInsideTheRightEdgeAndFollowTheLock)
     EXPECT_EQ(compose.findChild<QWidget*>(QStringLiteral("1052")), compose.Recipients());
 
     compose.SetLocked(true);
-    for (QWidget* control : {static_cast<QWidget*>(compose.ToButton()), static_cast<QWidget*>(compose.Recipients()),
-                             static_cast<QWidget*>(compose.Subject()), static_cast<QWidget*>(compose.Receipt())})
+    for (QWidget* control :
+         {static_cast<QWidget*>(compose.ToButton()), static_cast<QWidget*>(compose.Recipients()),
+          static_cast<QWidget*>(compose.Subject()), static_cast<QWidget*>(compose.Receipt())})
         EXPECT_FALSE(control->isEnabled());
     compose.SetLocked(false);
     EXPECT_TRUE(compose.Subject()->isEnabled());
@@ -164,7 +167,8 @@ TEST(MsgDlgBarTest, FieldsStretchToFivePixelsInsideTheRightEdgeAndFollowTheLock)
     CMsgDlgBar view(false, nullptr);
     view.resize(500, view.sizeHint().height());
     view.show();
-    for (const int id : {CMsgDlgBar::kViewTo, CMsgDlgBar::kViewFrom, CMsgDlgBar::kViewDate, CMsgDlgBar::kViewSubject}) {
+    for (const int id :
+         {CMsgDlgBar::kViewTo, CMsgDlgBar::kViewFrom, CMsgDlgBar::kViewDate, CMsgDlgBar::kViewSubject}) {
         QLineEdit* field = view.ViewField(id);
         ASSERT_NE(field, nullptr);
         EXPECT_TRUE(field->isReadOnly());
