@@ -83,6 +83,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
     document_steps_.Attach(&doc_interface_);
     panes_.AttachDocumentsController(&doc_interface_);
     messages_.Attach(&msg_interface_);
+    msg_interface_.SetComposeFrameFactory(MakeMsgMainFrameFactory(compose_services_));
     panes_.AttachMessagesController(&msg_interface_);
     panes_.SetMessagesPaneWiring(
         &messages_, [this](QMenu& menu) { menu_defaults_.SetMessageMenuDefault(menu); },

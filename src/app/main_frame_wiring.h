@@ -25,6 +25,7 @@
 #include "app/trace_log_file.h"
 #include "ui/chat/controller/chat_interface.h"
 #include "ui/chat/controller/chat_interface_area.h"
+#include "ui/components/balloon/balloon_help.h"
 #include "ui/components/notifier/taskbar_notifier.h"
 #include "ui/components/ports/clock.h"
 #include "ui/components/ports/wait_cursor.h"
@@ -41,6 +42,7 @@
 #include "ui/messages/mail/xdg_email_launcher.h"
 #include "ui/messages/pane/msg_view.h"
 #include "ui/messages/program_mail_sender.h"
+#include "ui/messages/window/msg_main_frame.h"
 #include "ui/security/central_security_session.h"
 #include "ui/security/qt_security_dialogs.h"
 #include "ui/shell/actions/document_steps.h"
@@ -234,6 +236,16 @@ private:
     // The chat controller: its windows, requests and log documents.
     CChatInterface chat_interface_{{engine_, central_, data_, prompter_, account_dialogs_, security_dialogs_,
                                     documents_, sounds_, clock_, &window_}};
+    // What the compose windows use of the program.
+    ComposeServices compose_services_{
+        prompter_,
+        security_dialogs_,
+        [this] { return static_cast<std::int32_t>(central_.GetOfficeOptions().GetKeyExpiryMonths()); },
+        [this] { return central_.GetUserOptions().Items().complete_recipient_names; },
+        [this] { return central_.GetUserOptions().Items().spell_check_messages; },
+        [](QWidget* field, const QString& title, const QString& text) {
+            ShowBalloonAtControl(field, title, text, field->window());
+        }};
     // What the create wizard behind document_dialogs_ uses of the program.
     ProgramCreateWizServices create_wiz_services_{
         {doc_interface_, security_session_, account_dialogs_, security_dialogs_, folders_, central_, data_}};

@@ -23,6 +23,7 @@
 // asked for outside a session.
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/documents/controller/enable_word_map.h"
+#include "ui/messages/compose/msg_compose_frame.h"
 #include "ui/messages/ports/message_pane_view.h"
 #include "ui/messages/state/msg_state.h"
 #include "ui/shell/ports/login_summary.h"
@@ -33,8 +34,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+class Action;
 class Clock;
 class Prompter;
 class QWidget;
@@ -164,6 +167,25 @@ public:
     // The live filter tree, or null: the search form's Reset empties the
     // search filter and recounts.
     vc::shell::CHostTreeView* GetFilterTree() const { return FilterTree(); }
+    // --- composing and sending ---
+    // The factory of compose windows; without one no compose window opens.
+    void SetComposeFrameFactory(ComposeFrameFactory factory) { compose_factory_ = std::move(factory); }
+    // Opens a compose window with the content; false in every case (it
+    // queues nothing).
+    bool CreateNewMessage(const ComposeMsgInfo& content);
+    bool NewMessageTo(const std::vector<std::string>& recipients);
+    // Queues the key signatures, the message and the source's replied or
+    // forwarded mark of the window, which passed its checks.
+    void MsgFrameSend(std::int32_t frame_number);
+    bool OnCreateMessageSucceeded(Action& action);
+    // Any failed action of a message window: the window returns to editing
+    // with its content.
+    void OnCreateMessageFailed(Action& action);
+    void ServerNotificationObjectCreated(const Ids& ids, const QString& creator);
+    void ServerNotificationObjectModified(std::int64_t id, std::uint32_t change_code);
+    // A message window closes for good: it leaves the open windows, when it
+    // is still among them.
+    void ForgetFrame(std::int32_t frame_number);
 
 private:
     struct Parts
@@ -182,6 +204,10 @@ private:
     void AfterFilterChanges();
     std::size_t CountInFilter(std::uint32_t filter) const;
     void ShowInFilterOf(const vellumcrest_object_info& info);
+    MsgComposeFrame* FindComposeFrame(std::int32_t frame_number) const;
+    // The replied or forwarded mark of the source of a reply or forward,
+    // when it is not set yet.
+    void QueueSourceMark(const MsgFrameInfo& info, std::uint32_t owner_id);
 
     MsgInterfacePorts ports_;
     std::unique_ptr<CMsgState> state_;
@@ -189,4 +215,5 @@ private:
     std::uint32_t current_filter_ = CMsgState::kDefaultFilter;
     bool started_ = false;
     EnableWordMap enable_words_;
+    ComposeFrameFactory compose_factory_;
 };

@@ -2,10 +2,9 @@
 // The messages area the program runs with while the messages controller is
 // being built up: the session's start, stop and store, the compose windows
 // of the last session, the lockout, the enabling of the message commands,
-// Select All, the status line and the rows of changed messages answer
-// through the controller; every other message command tells the user it is
-// not available in this version. Until a controller is attached it is the
-// null area.
+// Select All, the status line, the rows of changed messages, New Message
+// and the answers to a sent message answer through the controller; every other message command tells the user
+// it is not available in this version. Until a controller is attached it is the null area.
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/shell/ports/null_areas.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
@@ -62,7 +61,15 @@ public:
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->SelectAll();
     }
-    void NewMessageTo(const QStringList&) override { Unavailable(); }
+    void NewMessageTo(const QStringList& recipients) override
+    {
+        if (controller_ == nullptr || !controller_->HasStateObject())
+            return;
+        std::vector<std::string> names;
+        for (const QString& name : recipients)
+            names.push_back(name.toStdString());
+        controller_->NewMessageTo(names);
+    }
     void ViewMessage(std::int64_t) override { Unavailable(); }
     void ReplyMessage(std::int64_t, bool) override { Unavailable(); }
     void ForwardMessage(std::int64_t) override { Unavailable(); }
@@ -86,18 +93,28 @@ public:
         if (controller_ != nullptr)
             controller_->UpdateMessages(ids, select);
     }
-    // Objects removed at the office: the messages among them leave every
-    // filter and row.
-    void ServerNotificationObjectCreated(const Ids& ids, const QString&) override
+    void OnCreateMessageSucceeded(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->OnCreateMessageSucceeded(action);
+    }
+    void OnCreateMessageFailed(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->OnCreateMessageFailed(action);
+    }
+    // New messages and objects removed at the office: the messages among
+    // them are sorted, or leave every filter and row.
+    void ServerNotificationObjectCreated(const Ids& ids, const QString& creator) override
     {
         if (controller_ != nullptr)
-            controller_->UpdateMessages(ids, false);
+            controller_->ServerNotificationObjectCreated(ids, creator);
     }
     // Another client of the user changed the message's marks: it is sorted again.
-    void ServerNotificationObjectModified(std::int64_t id, std::uint32_t) override
+    void ServerNotificationObjectModified(std::int64_t id, std::uint32_t change_code) override
     {
         if (controller_ != nullptr)
-            controller_->UpdateMessages({id}, false);
+            controller_->ServerNotificationObjectModified(id, change_code);
     }
 
 private:

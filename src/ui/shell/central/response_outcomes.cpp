@@ -85,7 +85,9 @@ void CentralInterface::RequestFailed(std::unique_ptr<Action>& record, const QStr
         ports_.documents.ServerResponseUploadAborted(failed.object_ids.front());
     else if (failed.object_kind == kDocumentKind && failed.type == kDownloadVersions)
         ports_.documents.ServerResponseDownloadAbort(failed);
-    else if (failed.object_kind == kMessageKind && failed.type == kCreateObjects)
+    else if (failed.object_kind == kMessageKind && (failed.type == kCreateObjects || failed.area_value >= 0))
+        // Any failed action of a message window (its key signatures too):
+        // the window returns to editing before the owner's others go.
         ports_.messages.OnCreateMessageFailed(failed);
     pump_.OwnerFailed(failed.owner_id);
     record.reset();
