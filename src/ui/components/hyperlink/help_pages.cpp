@@ -19,6 +19,8 @@ QString HelpPageName(HelpTopic topic)
         return QStringLiteral("locks-and-versions.html");
     case HelpTopic::SecurityPolicy:
         return QStringLiteral("security-policy.html");
+    case HelpTopic::Messages:
+        return QStringLiteral("messages.html");
     case HelpTopic::Index:
         break;
     }
