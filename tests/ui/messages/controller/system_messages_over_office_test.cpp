@@ -8,6 +8,7 @@
 #include "ui/messages/model/message_metadata.h"
 #include "ui/messages/model/vellumcrest_message.h"
 #include "ui/shell/filter_tree/filter_tree_fixture.h"
+#include "ui/shell/ports/port_results.h"
 #include "ui/shell/frame/frame_over_office.h"
 
 #include <algorithm>
@@ -131,8 +132,10 @@ TEST_F(SystemMessagesOverOffice, AnAcceptedReceiptReachesTheSenderAndTheWelcomeM
     ASSERT_TRUE(bob.window.HandleUntil(
         [&bob, asked](std::int32_t) { return bob.tree.IsObjIDInFilter(asked, CMsgInterface::kInbox); }));
 
-    // Viewing the message asks; bob answers Yes.
+    // Viewing the message asks; bob answers Yes and lets it go to alice,
+    // whose keys he has not signed.
     bob.window.harness.prompter.Answer(PromptAnswer::Yes);
+    bob.window.harness.security_dialogs.Then(vc::shell::kResultOk);
     ASSERT_TRUE(bob.controller.AskAndSendReceipt(asked, true, 0));
     ASSERT_TRUE(bob.PumpUntilIdle());
     std::int64_t receipt = 0;
