@@ -68,7 +68,7 @@ TEST(MessageCreationEntryTest, CarriesTheObjectsStampKindAndOneVersion)
     EXPECT_EQ(entry.fields.first_version_value, 1u);
     EXPECT_EQ(entry.header.get(), header_address);
     EXPECT_EQ(entry.metadata.get(), metadata_address);
-    EXPECT_TRUE(entry.fields.unique_id.get_value().empty());
+    EXPECT_TRUE(entry.fields.unique_id.get_value().GetSize() == 0);
     EXPECT_EQ(entry.first_version_metadata, nullptr);
     EXPECT_EQ(entry.private_data, nullptr);
     const vellumcrest_client_create_object_parameters parameters = entry.Parameters();
