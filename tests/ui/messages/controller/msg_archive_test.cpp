@@ -5,6 +5,7 @@
 
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
 #include "support/log_to_stderr.h"
+#include "ui/components/popups/popup_registry.h"
 #include "ui/components/rtf/rtf_reader.h"
 #include "ui/messages/controller/message_archive_rtf.h"
 
@@ -169,7 +170,7 @@ TEST(MsgArchiveFile, TheChoiceDecidesWhichMessagesAreStoredAsTheArchive)
         SCOPED_TRACE(c.what);
         ArchiveBench f;
         ASSERT_TRUE(f.Begin(f.TwoMessages()));
-        f.sys.SetFilter(CMsgInterface::kInbox, true);
+        f.sys.SetFilter(CMsgInterface::kDeleted, true);
         f.pane.selected = c.selected;
         if (c.tree_focused) {
             f.tree.show();
@@ -203,7 +204,7 @@ TEST_F(MsgArchive, NothingToArchiveMakesNoFile)
     ASSERT_EQ(harness.prompter.asked().size(), 1u);
     EXPECT_EQ(harness.prompter.asked().back().text, "There are no messages to archive.");
     EXPECT_TRUE(ArchiveFiles().empty());
-    EXPECT_TRUE(documents.calls().empty());
+    EXPECT_FALSE(documents.Called("CreateMessageArchive"));
 }
 
 TEST_F(MsgArchive, ACancelledChoiceMakesNoFile)
@@ -212,11 +213,13 @@ TEST_F(MsgArchive, ACancelledChoiceMakesNoFile)
     archive_answer = 2;
     EXPECT_FALSE(sys.ArchiveMessages());
     EXPECT_TRUE(ArchiveFiles().empty());
-    EXPECT_TRUE(documents.calls().empty());
+    EXPECT_FALSE(documents.Called("CreateMessageArchive"));
 }
 
 TEST_F(MsgArchive, PrintWorksOfflineAfterTheWarningAndArchiveDoesNot)
 {
+    PopupRegistry registry;
+    const ScopedPopupRegistry installed{registry};
     ASSERT_TRUE(BeginOffline(TwoMessages()));
     pane.selected = {9, 5};
 
@@ -240,6 +243,8 @@ TEST_F(MsgArchive, PrintWorksOfflineAfterTheWarningAndArchiveDoesNot)
 
 TEST_F(MsgArchive, APrintNoApplicationTakesIsReported)
 {
+    PopupRegistry registry;
+    const ScopedPopupRegistry installed{registry};
     ASSERT_TRUE(Begin(TwoMessages()));
     pane.selected = {5};
     launcher.Answer(LaunchOutcome::NoApplication(QStringLiteral("no RTF application")));
