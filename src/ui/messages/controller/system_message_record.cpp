@@ -21,8 +21,12 @@ CreateObjectEntry MakeSystemMessageEntry(const std::vector<std::string>& readers
     auto metadata = std::make_unique<VellumcrestMessageMetadata>();
     metadata->Text = text;
     metadata->ReceiptRequested = false;
-    return MakeMessageCreationEntry(readers, current_user, std::move(header), std::move(metadata),
-                                    users_stamp);
+    CreateObjectEntry entry =
+        MakeMessageCreationEntry(readers, current_user, std::move(header), std::move(metadata), users_stamp);
+    // A message has no unique id: the office takes only the null one, not an
+    // id without a value.
+    entry.fields.unique_id.reset();
+    return entry;
 }
 
 } // namespace vc::messages

@@ -60,6 +60,7 @@ std::vector<Created> CreatedBy(const Action& action)
         }
         EXPECT_EQ(entry.fields.object_kind, 2u);
         EXPECT_EQ(entry.fields.first_version_value, 1u);
+        EXPECT_TRUE(entry.fields.unique_id.is_null()) << "the office refuses an id without a value";
         EXPECT_FALSE(metadata->ReceiptRequested);
         created.push_back({PlainTexts(header->Recipients), header->Sender.str(), header->Subject.str(),
                            metadata->Text.str(), SharesOf(entry.fields.share_list),

@@ -122,9 +122,9 @@ protected:
     }
 };
 
-// Off for now: the stand-in office answers the receipt's creation request
-// with a failure ("Create document or message failed."), which the
-// controller tests do not see; what the office refuses is still to be found.
+// Off until the messages area prepares private-data changes (it answers
+// false today): the receipt reaches the office, but its handled mark fails
+// with "Set private data failed.".
 TEST_F(SystemMessagesOverOffice, DISABLED_AnAcceptedReceiptReachesTheSenderAndTheWelcomeMessageBothFilters)
 {
     Person bob(*this, "bob");
