@@ -89,6 +89,13 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
         &messages_, [this](QMenu& menu) { menu_defaults_.SetMessageMenuDefault(menu); },
         [this](const QMenu& menu) { commanding_.UpdateMenu(menu); });
     chat_.Attach(&chat_interface_);
+    msg_interface_.SetSystemPorts(
+        {&security_dialogs_,
+         [this] { return folders_.MakeUniqueTempSubdir(); },
+         [this](const QString& path) { return folders_.SecureDeleteFile(path, false); },
+         nullptr,
+         nullptr,
+         {}});
     // The row menu's items are enabled, and run, as the window's own.
     panes_.Place(
         central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); },

@@ -24,6 +24,7 @@
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/documents/controller/enable_word_map.h"
 #include "ui/messages/compose/msg_compose_frame.h"
+#include "ui/messages/controller/msg_system_ports.h"
 #include "ui/messages/ports/message_pane_view.h"
 #include "ui/messages/state/msg_state.h"
 #include "ui/shell/ports/login_summary.h"
@@ -39,11 +40,20 @@
 
 class Action;
 class Clock;
+class ObfuscatedString;
 class Prompter;
 class QWidget;
+class Action;
 class VellumcrestMessage;
 class VellumcrestMessagePrivateData;
 class WaitIndicator;
+class vellumcrest_object_share_list;
+class vellumcrest_user_info;
+
+namespace vc::platform {
+class File;
+class FileSystem;
+} // namespace vc::platform
 
 namespace vc::shell {
 class CHostTreeView;
@@ -76,6 +86,8 @@ struct MsgInterfacePorts
     // Null while no compose window exists: nothing opens and the records
     // stay saved.
     std::function<bool(const ComposeMsgInfo&)> create_new_message;
+    // The system messages' and the archive's own services.
+    MsgSystemPorts system = {};
 };
 
 class CMsgInterface
@@ -186,6 +198,34 @@ public:
     // A message window closes for good: it leaves the open windows, when it
     // is still among them.
     void ForgetFrame(std::int32_t frame_number);
+    // --- system messages ---
+    // The read receipt of a viewed message, when its sender asked for one
+    // that is still owed; owner 0: a new owner, pumped at once. True when
+    // the receipt was queued.
+    bool AskAndSendReceipt(std::int64_t id, bool ask, std::uint32_t owner_id);
+    // One receipt message per entry of the three parallel lists (fatal when
+    // their lengths differ); false when nothing was queued.
+    bool SendReceipt(const QStringList& recipients, const QStringList& subjects, const QStringList& texts,
+                     QWidget* parent, std::uint32_t owner_id);
+    bool SendReceipt(const QString& recipient, const QString& subject, const QString& text, QWidget* parent,
+                     std::uint32_t owner_id);
+    bool SendAccountRecoveryParticipationRequest(const QString& target, const QStringList& agents);
+    // The pass phrase is in clear only while the log's text is built.
+    void SendKeyRecoveryNotifications(bool password_reset, const QString& target,
+                                      const ObfuscatedString& temporary_passphrase);
+    bool SendAccountRecoveryDisclosureCompleteMessage(const QStringList& coordinators_now,
+                                                      const QStringList& coordinators_before,
+                                                      const QString& target, std::int64_t users_stamp);
+    void SendKeyRecoveryCompletionMessage();
+
+    // --- the archive, the print and the welcome message ---
+    // Writes the messages, ids ascending, as the RTF archive.
+    bool CreateArchiveFile(const QString& path, const Ids& ids);
+    bool ArchiveMessages();
+    bool LaunchArchive();
+    bool SendWelcomeMessage();
+    // The program hands these in once its dialogs and folders are made.
+    void SetSystemPorts(const MsgSystemPorts& system) { ports_.system = system; }
 
 private:
     struct Parts
@@ -208,6 +248,17 @@ private:
     // The replied or forwarded mark of the source of a reply or forward,
     // when it is not set yet.
     void QueueSourceMark(const MsgFrameInfo& info, std::uint32_t owner_id);
+    // The archive file in a new temporary folder, written; empty on failure.
+    QString WriteArchiveInTempFolder(const Ids& ids);
+    // Writes the blocks; false when a message vanished or a name could not
+    // be looked up, or (failed_write set) a write failed.
+    bool WriteArchiveBlocks(vc::platform::FileSystem& files, const vc::platform::File& file,
+                            std::uint64_t& offset, const Ids& ids, bool& failed_write);
+    // The share list's untrusted users signed on demand, the signatures
+    // queued under the owner; false when the user did not let it go out.
+    bool SignUntrustedOnDemand(const vellumcrest_user_info& users, vellumcrest_object_share_list& share_list,
+                               QWidget* parent, std::uint32_t owner_id);
+    bool QueueSystemAction(std::unique_ptr<Action> action);
 
     MsgInterfacePorts ports_;
     std::unique_ptr<CMsgState> state_;

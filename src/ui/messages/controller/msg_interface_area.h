@@ -3,8 +3,11 @@
 // being built up: the session's start, stop and store, the compose windows
 // of the last session, the lockout, the enabling of the message commands,
 // Select All, the status line, the rows of changed messages, New Message
-// and the answers to a sent message answer through the controller; every other message command tells the user
-// it is not available in this version. Until a controller is attached it is the null area.
+// and the answers to a sent message, Print and Archive, and the system
+// messages (receipts, recovery notices, the welcome message) answer through
+// the controller; every other message command tells the user it is not
+// available in this version. Until a controller is attached it is the null
+// area.
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/shell/ports/null_areas.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
@@ -73,7 +76,11 @@ public:
     void ViewMessage(std::int64_t) override { Unavailable(); }
     void ReplyMessage(std::int64_t, bool) override { Unavailable(); }
     void ForwardMessage(std::int64_t) override { Unavailable(); }
-    void LaunchArchive(bool) override { Unavailable(); }
+    void LaunchArchive(bool) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->LaunchArchive();
+    }
     void EmptyDeletedFilter() override { Unavailable(); }
     void RestoreSelection() override { Unavailable(); }
     void MarkSelectionAsRead(bool) override { Unavailable(); }
@@ -81,11 +88,60 @@ public:
     void AuditSelection(std::int64_t) override { Unavailable(); }
     void FlagSelection(bool) override { Unavailable(); }
     void SendEmailNotification() override { Unavailable(); }
-    void ArchiveMessages() override { Unavailable(); }
+    void ArchiveMessages() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ArchiveMessages();
+    }
     void DownloadSelectedMessages() override { Unavailable(); }
     void DownloadAllMessages() override { Unavailable(); }
     void RemoveLocalCopiesOfSelection() override { Unavailable(); }
     void DeleteSelectedMessages(bool) override { Unavailable(); }
+
+    // --- message steps of queued actions ---
+    void SendWelcomeMessage() override
+    {
+        if (controller_ != nullptr)
+            controller_->SendWelcomeMessage();
+    }
+    void SendKeyRecoveryCompletionMessage() override
+    {
+        if (controller_ != nullptr)
+            controller_->SendKeyRecoveryCompletionMessage();
+    }
+    void SendKeyRecoveryNotifications(bool password_reset, const QString& target,
+                                      const ObfuscatedString& temporary_passphrase) override
+    {
+        if (controller_ != nullptr)
+            controller_->SendKeyRecoveryNotifications(password_reset, target, temporary_passphrase);
+    }
+    // The users stamp travels as its low and high halves.
+    void SendAccountRecoveryDisclosureCompleteMessage(const QString& target,
+                                                      const QStringList& coordinators_now,
+                                                      const QStringList& coordinators_before,
+                                                      std::int64_t low, std::int64_t high) override
+    {
+        const auto stamp =
+            static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32) |
+                                      static_cast<std::uint32_t>(low));
+        if (controller_ != nullptr)
+            controller_->SendAccountRecoveryDisclosureCompleteMessage(coordinators_now, coordinators_before,
+                                                                      target, stamp);
+    }
+    void SendAccountRecoveryParticipationRequest(const QString& target, const QStringList& agents) override
+    {
+        if (controller_ != nullptr)
+            controller_->SendAccountRecoveryParticipationRequest(target, agents);
+    }
+    // Document receipts leave through the controller; without one they are
+    // refused, and the documents stay owing them.
+    bool SendReceipt(const QStringList& recipients, const QStringList& subjects, const QStringList& texts,
+                     QWidget* context, std::uint32_t owner_id) override
+    {
+        if (controller_ == nullptr)
+            return vc::shell::NullMessagesArea::SendReceipt(recipients, subjects, texts, context, owner_id);
+        return controller_->SendReceipt(recipients, subjects, texts, context, owner_id);
+    }
 
     // --- responses and notifications ---
     void UpdateMessages(const Ids& ids, bool select) override
