@@ -31,8 +31,8 @@ TEST(PassphraseCriteriaList, RowsFollowTheRulesAndTheConfirmation)
         {"a compliant pass phrase confirmed", "Quiet9River!x", "Quiet9River!x", 0, false},
         {"compliant, confirmation one byte short", "Quiet9River!x", "Quiet9River!", 0, true},
         {"compliant, confirmation differs in case only", "Quiet9River!x", "quiet9River!x", 0, true},
-        {"the user name, confirmed", "alice", "alice", 3, false},
-        {"the user name, confirmation shorter", "alice", "alic", 3, true},
+        {"the user name, confirmed: also a piece of the full name", "alice", "alice", 4, false},
+        {"the user name, confirmation shorter", "alice", "alic", 4, true},
     };
     PassphraseDialogsBench b;
     COfficeOptions policy;
@@ -46,7 +46,8 @@ TEST(PassphraseCriteriaList, RowsFollowTheRulesAndTheConfirmation)
         std::vector<std::string> lines;
         GetPassphraseValidityErrors(mask, lines, policy, known.user_name, known.full_name, known.office_name,
                                     known.email, known.description, known.phone);
-        ASSERT_EQ(static_cast<int>(lines.size()), c.rule_rows) << c.what;
+        ASSERT_EQ(static_cast<int>(lines.size()), c.rule_rows)
+            << c.what << ": " << ::testing::PrintToString(lines);
 
         const bool empty = list.Update(policy, ObfuscatedString(c.passphrase),
                                        ObfuscatedString(c.confirmation), known, b.spell_checker);
