@@ -946,4 +946,17 @@ bool FakeEngine::change_user_passphrase_policy_snapshot(vellumcrest_user&, const
 {
     return Answer("change_user_passphrase_policy_snapshot");
 }
+
+bool FakeEngine::get_user_passphrase_history(const vellumcrest_user&,
+                                             std::vector<ObfuscatedString>& passphrases,
+                                             std::vector<std::uint64_t>& times)
+{
+    if (!Answer("get_user_passphrase_history"))
+        return false;
+    passphrases.clear();
+    for (const std::string& passphrase : script.passphrase_history)
+        passphrases.emplace_back(passphrase.c_str());
+    times = script.passphrase_history_times;
+    return true;
+}
 } // namespace vc::test

@@ -167,6 +167,10 @@ struct FakeEngineScript
     // The trust calculation over a snapshot (unset: answers true, the
     // snapshot unchanged).
     std::function<void(vellumcrest_user_info& users, bool verify)> trust;
+    // The earlier pass phrases get_user_passphrase_history hands out, oldest
+    // first, with their times (a ready session; none by default).
+    std::vector<std::string> passphrase_history;
+    std::vector<std::uint64_t> passphrase_history_times;
 };
 
 // What the last open was given.
@@ -398,6 +402,8 @@ public:
     bool pop_notification_data(std::int32_t id,
                                std::unique_ptr<vellumcrest_client_notification_data>& out) override;
     bool change_user_passphrase_policy_snapshot(vellumcrest_user& user, const ClearBuffer& policy) override;
+    bool get_user_passphrase_history(const vellumcrest_user& user, std::vector<ObfuscatedString>& passphrases,
+                                     std::vector<std::uint64_t>& times) override;
 
 private:
     bool Answer(const std::string& name);

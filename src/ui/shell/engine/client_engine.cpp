@@ -619,4 +619,11 @@ bool ClientEngine::calculate_trust(vellumcrest_user_info& users, bool verify)
 {
     return client_.calculate_trust(users, verify);
 }
+
+bool ClientEngine::get_user_passphrase_history(const vellumcrest_user& user,
+                                               std::vector<ObfuscatedString>& passphrases,
+                                               std::vector<std::uint64_t>& times)
+{
+    return client_.get_user_passphrase_history(user, passphrases, times);
+}
 } // namespace vc::shell

@@ -326,6 +326,13 @@ public:
     // signed-in user. Without verify the signatures count as they stand (a
     // preview over the dialogs' own snapshots).
     virtual bool calculate_trust(vellumcrest_user_info& users, bool verify) = 0;
+
+    // --- pass-phrase history ---
+    // The user's earlier pass phrases, oldest first, with the time each was
+    // set (seconds since 1970); both empty when the history does not open.
+    virtual bool get_user_passphrase_history(const vellumcrest_user& user,
+                                             std::vector<ObfuscatedString>& passphrases,
+                                             std::vector<std::uint64_t>& times) = 0;
 };
 
 } // namespace vc::shell
