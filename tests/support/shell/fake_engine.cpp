@@ -680,16 +680,44 @@ bool FakeEngine::set_user_passphrase(vellumcrest_user&, std::int32_t, const Clea
     return Answer("set_user_passphrase");
 }
 
-bool FakeEngine::make_user_key_set(vellumcrest_user&, std::int32_t, std::int32_t)
+bool FakeEngine::make_user_key_set(vellumcrest_user& user, std::int32_t security_level,
+                                   std::int32_t key_expiry_months)
 {
-    return Answer("make_user_key_set");
+    if (!Answer("make_user_key_set"))
+        return false;
+    if (script.make_key_set)
+        script.make_key_set(user, security_level, key_expiry_months);
+    return true;
 }
 
-bool FakeEngine::split_user_encryption_master_key_for_password_reset(vellumcrest_user&,
-                                                                     const std::vector<ObfuscatedString>&,
-                                                                     const std::vector<ObfuscatedString>&)
+bool FakeEngine::split_user_encryption_master_key_for_password_reset(
+    vellumcrest_user& user, const std::vector<ObfuscatedString>& questions,
+    const std::vector<ObfuscatedString>& answers)
 {
-    return Answer("split_user_encryption_master_key_for_password_reset");
+    if (!Answer("split_user_encryption_master_key_for_password_reset"))
+        return false;
+    const auto texts = [](const std::vector<ObfuscatedString>& secure) {
+        std::vector<std::string> clear;
+        for (const ObfuscatedString& text : secure) {
+            ClearString read;
+            text.GetClearString(read);
+            clear.emplace_back(read.GetText() != nullptr ? read.GetText() : "");
+        }
+        return clear;
+    };
+    script.split_questions = texts(questions);
+    script.split_answers = texts(answers);
+    return !script.split_for_password_reset || script.split_for_password_reset(user, questions, answers);
+}
+
+bool FakeEngine::get_password_reset_questions_and_answers(const vellumcrest_user& user,
+                                                          std::vector<ObfuscatedString>& questions,
+                                                          std::vector<ObfuscatedString>& answers)
+{
+    if (!Answer("get_password_reset_questions_and_answers"))
+        return false;
+    return !script.password_reset_questions_and_answers ||
+           script.password_reset_questions_and_answers(user, questions, answers);
 }
 
 bool FakeEngine::redistribute_password_reset_data(vellumcrest_user&, bool& changed)

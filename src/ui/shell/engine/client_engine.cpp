@@ -619,4 +619,11 @@ bool ClientEngine::calculate_trust(vellumcrest_user_info& users, bool verify)
 {
     return client_.calculate_trust(users, verify);
 }
+
+bool ClientEngine::get_password_reset_questions_and_answers(const vellumcrest_user& user,
+                                                            std::vector<ObfuscatedString>& questions,
+                                                            std::vector<ObfuscatedString>& answers)
+{
+    return client_.get_password_reset_questions_and_answers(user, questions, answers);
+}
 } // namespace vc::shell

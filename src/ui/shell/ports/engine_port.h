@@ -326,6 +326,14 @@ public:
     // signed-in user. Without verify the signatures count as they stand (a
     // preview over the dialogs' own snapshots).
     virtual bool calculate_trust(vellumcrest_user_info& users, bool verify) = 0;
+
+    // --- password-reset enrolment ---
+    // The questions and answers a user record enrolled in password reset
+    // holds, as typed at the enrolment. The record must be enrolled (the
+    // engine treats another as a broken invariant of the caller).
+    virtual bool get_password_reset_questions_and_answers(const vellumcrest_user& user,
+                                                          std::vector<ObfuscatedString>& questions,
+                                                          std::vector<ObfuscatedString>& answers) = 0;
 };
 
 } // namespace vc::shell
