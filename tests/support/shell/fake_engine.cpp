@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace vc::test {
 
@@ -945,5 +946,19 @@ bool FakeEngine::request_leave_chat(std::int64_t, std::int32_t& request_id)
 bool FakeEngine::change_user_passphrase_policy_snapshot(vellumcrest_user&, const ClearBuffer&)
 {
     return Answer("change_user_passphrase_policy_snapshot");
+}
+
+bool FakeEngine::make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out)
+{
+    if (!Answer("make_pseudorandom_permutation"))
+        return false;
+    script.permutation_counts.push_back(count);
+    if (script.permutation) {
+        out = script.permutation(count);
+        return true;
+    }
+    out.resize(static_cast<std::size_t>(std::max(count, 0)));
+    std::iota(out.begin(), out.end(), 0);
+    return true;
 }
 } // namespace vc::test

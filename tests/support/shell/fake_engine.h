@@ -167,6 +167,10 @@ struct FakeEngineScript
     // The trust calculation over a snapshot (unset: answers true, the
     // snapshot unchanged).
     std::function<void(vellumcrest_user_info& users, bool verify)> trust;
+    // The permutation make_pseudorandom_permutation hands out for a count
+    // (unset: 0 .. count-1 in order); each count asked is recorded.
+    std::function<std::vector<std::int32_t>(std::int32_t count)> permutation;
+    std::vector<std::int32_t> permutation_counts;
 };
 
 // What the last open was given.
@@ -398,6 +402,7 @@ public:
     bool pop_notification_data(std::int32_t id,
                                std::unique_ptr<vellumcrest_client_notification_data>& out) override;
     bool change_user_passphrase_policy_snapshot(vellumcrest_user& user, const ClearBuffer& policy) override;
+    bool make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out) override;
 
 private:
     bool Answer(const std::string& name);

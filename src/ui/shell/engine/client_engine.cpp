@@ -619,4 +619,9 @@ bool ClientEngine::calculate_trust(vellumcrest_user_info& users, bool verify)
 {
     return client_.calculate_trust(users, verify);
 }
+
+bool ClientEngine::make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out)
+{
+    return client_.make_pseudorandom_permutation(count, out);
+}
 } // namespace vc::shell

@@ -326,6 +326,11 @@ public:
     // signed-in user. Without verify the signatures count as they stand (a
     // preview over the dialogs' own snapshots).
     virtual bool calculate_trust(vellumcrest_user_info& users, bool verify) = 0;
+
+    // --- random orders ---
+    // A uniformly random permutation of 0 .. count-1 from the engine's
+    // generator; a negative count is fatal.
+    virtual bool make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out) = 0;
 };
 
 } // namespace vc::shell
