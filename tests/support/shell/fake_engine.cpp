@@ -961,4 +961,19 @@ bool FakeEngine::make_pseudorandom_permutation(std::int32_t count, std::vector<s
     std::iota(out.begin(), out.end(), 0);
     return true;
 }
+
+bool FakeEngine::get_user_passphrase_history(const vellumcrest_user&,
+                                             std::vector<ObfuscatedString>& passphrases,
+                                             std::vector<std::uint64_t>& times)
+{
+    if (!Answer("get_user_passphrase_history"))
+        return false;
+    passphrases.clear();
+    times.clear();
+    for (const auto& [passphrase, time] : script.passphrase_history) {
+        passphrases.emplace_back(passphrase.c_str());
+        times.push_back(time);
+    }
+    return true;
+}
 } // namespace vc::test

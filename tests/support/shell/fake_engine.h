@@ -171,6 +171,9 @@ struct FakeEngineScript
     // (unset: 0 .. count-1 in order); each count asked is recorded.
     std::function<std::vector<std::int32_t>(std::int32_t count)> permutation;
     std::vector<std::int32_t> permutation_counts;
+    // The earlier pass phrases get_user_passphrase_history hands out, oldest
+    // first, with the times they were set.
+    std::vector<std::pair<std::string, std::uint64_t>> passphrase_history;
 };
 
 // What the last open was given.
@@ -403,6 +406,8 @@ public:
                                std::unique_ptr<vellumcrest_client_notification_data>& out) override;
     bool change_user_passphrase_policy_snapshot(vellumcrest_user& user, const ClearBuffer& policy) override;
     bool make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out) override;
+    bool get_user_passphrase_history(const vellumcrest_user& user, std::vector<ObfuscatedString>& passphrases,
+                                     std::vector<std::uint64_t>& times) override;
 
 private:
     bool Answer(const std::string& name);

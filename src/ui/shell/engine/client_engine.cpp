@@ -624,4 +624,11 @@ bool ClientEngine::make_pseudorandom_permutation(std::int32_t count, std::vector
 {
     return client_.make_pseudorandom_permutation(count, out);
 }
+
+bool ClientEngine::get_user_passphrase_history(const vellumcrest_user& user,
+                                               std::vector<ObfuscatedString>& passphrases,
+                                               std::vector<std::uint64_t>& times)
+{
+    return client_.get_user_passphrase_history(user, passphrases, times);
+}
 } // namespace vc::shell
