@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace vc::test {
 
@@ -973,5 +974,34 @@ bool FakeEngine::request_leave_chat(std::int64_t, std::int32_t& request_id)
 bool FakeEngine::change_user_passphrase_policy_snapshot(vellumcrest_user&, const ClearBuffer&)
 {
     return Answer("change_user_passphrase_policy_snapshot");
+}
+
+bool FakeEngine::make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out)
+{
+    if (!Answer("make_pseudorandom_permutation"))
+        return false;
+    script.permutation_counts.push_back(count);
+    if (script.permutation) {
+        out = script.permutation(count);
+        return true;
+    }
+    out.resize(static_cast<std::size_t>(std::max(count, 0)));
+    std::iota(out.begin(), out.end(), 0);
+    return true;
+}
+
+bool FakeEngine::get_user_passphrase_history(const vellumcrest_user&,
+                                             std::vector<ObfuscatedString>& passphrases,
+                                             std::vector<std::uint64_t>& times)
+{
+    if (!Answer("get_user_passphrase_history"))
+        return false;
+    passphrases.clear();
+    times.clear();
+    for (const auto& [passphrase, time] : script.passphrase_history) {
+        passphrases.emplace_back(passphrase.c_str());
+        times.push_back(time);
+    }
+    return true;
 }
 } // namespace vc::test

@@ -182,6 +182,13 @@ struct FakeEngineScript
     // The questions and answers of the last split, as handed in.
     std::vector<std::string> split_questions;
     std::vector<std::string> split_answers;
+    // The permutation make_pseudorandom_permutation hands out for a count
+    // (unset: 0 .. count-1 in order); each count asked is recorded.
+    std::function<std::vector<std::int32_t>(std::int32_t count)> permutation;
+    std::vector<std::int32_t> permutation_counts;
+    // The earlier pass phrases get_user_passphrase_history hands out, oldest
+    // first, with the times they were set.
+    std::vector<std::pair<std::string, std::uint64_t>> passphrase_history;
 };
 
 // What the last open was given.
@@ -416,6 +423,9 @@ public:
     bool get_password_reset_questions_and_answers(const vellumcrest_user& user,
                                                   std::vector<ObfuscatedString>& questions,
                                                   std::vector<ObfuscatedString>& answers) override;
+    bool make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out) override;
+    bool get_user_passphrase_history(const vellumcrest_user& user, std::vector<ObfuscatedString>& passphrases,
+                                     std::vector<std::uint64_t>& times) override;
 
 private:
     bool Answer(const std::string& name);

@@ -190,6 +190,9 @@ public:
     bool get_password_reset_questions_and_answers(const vellumcrest_user& user,
                                                   std::vector<ObfuscatedString>& questions,
                                                   std::vector<ObfuscatedString>& answers) override;
+    bool make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out) override;
+    bool get_user_passphrase_history(const vellumcrest_user& user, std::vector<ObfuscatedString>& passphrases,
+                                     std::vector<std::uint64_t>& times) override;
 
 private:
     vellumcrest_client& client_;

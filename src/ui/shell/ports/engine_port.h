@@ -334,6 +334,18 @@ public:
     virtual bool get_password_reset_questions_and_answers(const vellumcrest_user& user,
                                                           std::vector<ObfuscatedString>& questions,
                                                           std::vector<ObfuscatedString>& answers) = 0;
+
+    // --- random orders ---
+    // A uniformly random permutation of 0 .. count-1 from the engine's
+    // generator; a negative count is fatal.
+    virtual bool make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out) = 0;
+
+    // --- pass-phrase history ---
+    // The user's earlier pass phrases, oldest first, and when each was set
+    // (seconds since 1970), index for index.
+    virtual bool get_user_passphrase_history(const vellumcrest_user& user,
+                                             std::vector<ObfuscatedString>& passphrases,
+                                             std::vector<std::uint64_t>& times) = 0;
 };
 
 } // namespace vc::shell
