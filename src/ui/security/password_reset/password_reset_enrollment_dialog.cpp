@@ -17,7 +17,7 @@
 #include "ui/security/office_options.h"
 #include "ui/security/password_reset/current_passphrase_check.h"
 #include "ui/security/password_reset/password_reset_ids.h"
-#include "ui/security/password_reset/question_order.h"
+#include "ui/security/question_tool_tips.h"
 #include "ui/security/security_session.h"
 #include "ui/shell/ports/engine_port.h"
 
@@ -80,6 +80,7 @@ void PasswordResetEnrollmentDialog::Build()
     advice->addWidget(attention_);
     layout->addLayout(advice);
 
+    tool_tips_ = new QuestionToolTips(this);
     auto* rows = new QGridLayout;
     for (int row = 0; row < kResetQuestionCount; ++row) {
         rows->addWidget(new QLabel(QStringLiteral("%1.").arg(row + 1), this), row, 0);
@@ -94,6 +95,7 @@ void PasswordResetEnrollmentDialog::Build()
         rows->addWidget(answer, row, 2);
         questions_[row] = question;
         answers_[row] = answer;
+        tool_tips_->Watch(*question);
         connect(question, &QComboBox::editTextChanged, this, [this] { OnChange(); });
         connect(question, &QComboBox::activated, this, [this] { OnChange(); });
     }
@@ -213,8 +215,8 @@ bool PasswordResetEnrollmentDialog::FillQuestionLists()
     std::vector<std::string> policy_questions;
     session_.GetOfficeOptions().GetPasswordResetQuestions(policy_questions);
     std::vector<std::int32_t> permutation;
-    if (!PermuteResetQuestions(session_.Engine(), static_cast<std::int32_t>(policy_questions.size()),
-                               permutation)) {
+    if (!session_.Engine().make_pseudorandom_permutation(static_cast<std::int32_t>(policy_questions.size()),
+                                                         permutation)) {
         EndForSessionGone("make_pseudorandom_permutation");
         return false;
     }

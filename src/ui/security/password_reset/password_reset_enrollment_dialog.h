@@ -30,6 +30,7 @@ class CObfuscatedEdit;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QuestionToolTips;
 class vellumcrest_user;
 
 namespace vc::security {
@@ -89,6 +90,7 @@ private:
     QPushButton* ok_ = nullptr;
     std::array<QComboBox*, kResetQuestionCount> questions_{};
     std::array<CObfuscatedEdit*, kResetQuestionCount> answers_{};
+    QuestionToolTips* tool_tips_ = nullptr;
     std::optional<ResetRuleFailure> last_refusal_;
 };
 

@@ -8,8 +8,9 @@
 // refuses nothing.
 //
 // Also the list the question boxes offer: the policy's questions in the
-// order of a permutation of their indices, without empty entries (the
-// office's data; each is logged and skipped).
+// order of a permutation of their indices (the engine's, different at each
+// opening), without empty entries (the office's data; each is logged and
+// skipped).
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 
 #include <cstdint>

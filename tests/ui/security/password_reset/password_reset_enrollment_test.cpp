@@ -134,10 +134,9 @@ TEST(PasswordResetEnrollment, OkRefusesARepeatedQuestionThenEnrolsWithTheTextsAs
     EXPECT_TRUE(b.alice->is_enrolled_in_password_reset());
 }
 
-TEST(PasswordResetEnrollment, EveryBoxOffersThePolicysQuestionsInOneOrderWithoutAnEmptyOne)
+// The boxes' lists of one opening, box by box.
+std::vector<QStringList> OpenAndReadLists(ResetBench& b)
 {
-    ResetBench b;
-    b.session.policy.SetPasswordResetQuestions({"Zoo?", "", "Aunt?", "Moon?", "Zoo?"});
     b.prompter.Answer(PromptAnswer::Ok).Answer(PromptAnswer::Yes);
     std::vector<QStringList> offered;
     b.modal.Expect(kEnrollmentTitle)
@@ -153,12 +152,28 @@ TEST(PasswordResetEnrollment, EveryBoxOffersThePolicysQuestionsInOneOrderWithout
         .Press(QStringLiteral("Cancel"));
     PasswordResetEnrollmentDialog dialog(1, *b.alice, b.passphrase, b.session);
     EXPECT_EQ(dialog.DoModal(), kIdCancel);
-    ASSERT_EQ(offered.size(), 5u);
-    QStringList sorted = offered[0];
-    sorted.sort();
-    EXPECT_EQ(sorted, (QStringList{"Aunt?", "Moon?", "Zoo?", "Zoo?"}));
-    for (const QStringList& box : offered)
-        EXPECT_EQ(box, offered[0]);
+    return offered;
+}
+
+TEST(PasswordResetEnrollment, EachOpeningOffersTheEnginesOrderInEveryBoxWithoutAnEmptyQuestion)
+{
+    ResetBench b;
+    // Sorted: "", "Aunt?", "Moon?", "Zoo?", "Zoo?".
+    b.session.policy.SetPasswordResetQuestions({"Zoo?", "", "Aunt?", "Moon?", "Zoo?"});
+    const std::vector<std::vector<std::int32_t>> orders = {{4, 0, 2, 1, 3}, {1, 2, 3, 0, 4}};
+    std::size_t opening = 0;
+    b.engine.script.permutation = [&](std::int32_t) { return orders[opening++]; };
+    const std::vector<QStringList> first = OpenAndReadLists(b);
+    const std::vector<QStringList> second = OpenAndReadLists(b);
+    EXPECT_EQ(b.engine.script.permutation_counts, (std::vector<std::int32_t>{5, 5}));
+    ASSERT_EQ(first.size(), 5u);
+    ASSERT_EQ(second.size(), 5u);
+    EXPECT_EQ(first[0], (QStringList{"Zoo?", "Moon?", "Aunt?", "Zoo?"}));
+    EXPECT_EQ(second[0], (QStringList{"Aunt?", "Moon?", "Zoo?", "Zoo?"}));
+    for (int row = 1; row < 5; ++row) {
+        EXPECT_EQ(first[row], first[0]) << row;
+        EXPECT_EQ(second[row], second[0]) << row;
+    }
 }
 
 TEST(PasswordResetEnrollment, AnEngineRefusalAtOpeningEndsWithCancelAndALogLine)
@@ -167,7 +182,7 @@ TEST(PasswordResetEnrollment, AnEngineRefusalAtOpeningEndsWithCancelAndALogLine)
     {
         const char* call;
         bool enrolled;
-    } cases[] = {{"get_password_reset_questions_and_answers", true}, {"generate_random", false}};
+    } cases[] = {{"get_password_reset_questions_and_answers", true}, {"make_pseudorandom_permutation", false}};
     for (const auto& c : cases) {
         ResetBench b;
         if (c.enrolled)
