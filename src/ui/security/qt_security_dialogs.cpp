@@ -1,13 +1,13 @@
 #include "ui/security/qt_security_dialogs.h"
 
-#include "ui/security/key_signing/key_signing_dialog.h"
-#include "ui/security/key_signing/key_signing_on_demand_dialog.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
+#include "ui/security/key_signing/key_signing_dialog.h"
+#include "ui/security/key_signing/key_signing_on_demand_dialog.h"
 #include "ui/security/keys/manage_keys_dialog.h"
 #include "ui/security/keys/signature_dialog.h"
-#include "ui/security/password_reset/password_reset_enrollment_dialog.h"
 #include "ui/security/passphrase/passphrase_rules.h"
+#include "ui/security/password_reset/password_reset_enrollment_dialog.h"
 #include "ui/security/policy_editor/office_options_launchers.h"
 #include "ui/security/security_session.h"
 #include "ui/shell/ports/engine_port.h"
@@ -88,7 +88,8 @@ int QtSecurityDialogs::PasswordResetEnrollment(int mode, vellumcrest_user& user,
     return dialog.DoModal();
 }
 
-int QtSecurityDialogs::ManageKeys(int mode, ObfuscatedString& passphrase, std::unique_ptr<vellumcrest_user>& user,
+int QtSecurityDialogs::ManageKeys(int mode, ObfuscatedString& passphrase,
+                                  std::unique_ptr<vellumcrest_user>& user,
                                   vc::shell::KeySignatures& signatures)
 {
     if ((mode != 0 && mode != 1) || !user)

@@ -36,7 +36,8 @@ constexpr int kListWidth = 95 + 135 + 135 + 120 + 120 + 110 + 24;
 CManageKeysDialog::CManageKeysDialog(int mode, SecuritySession& session, const ObfuscatedString& passphrase,
                                      std::unique_ptr<vellumcrest_user>& user_slot,
                                      vc::shell::KeySignatures& signatures,
-                                     AccountRecoveryEnrollmentRun account_recovery_enrollment, QWidget* parent)
+                                     AccountRecoveryEnrollmentRun account_recovery_enrollment,
+                                     QWidget* parent)
     : Dialog(parent), RegisteredDialog(this, false), mode_(mode), session_(session), passphrase_(passphrase),
       user_slot_(user_slot), signatures_(signatures),
       account_recovery_enrollment_(std::move(account_recovery_enrollment))
@@ -48,11 +49,12 @@ CManageKeysDialog::CManageKeysDialog(int mode, SecuritySession& session, const O
     const int bottom = 204;
     generate_ = AddButton(this, kIdManageKeysGenerate, QStringLiteral("Generate New &Keys"),
                           QRect(7, bottom, 130, 24));
-    auto* fingerprint =
-        AddButton(this, kIdManageKeysFingerprint, QStringLiteral("&Fingerprint..."), QRect(143, bottom, 100, 24));
+    auto* fingerprint = AddButton(this, kIdManageKeysFingerprint, QStringLiteral("&Fingerprint..."),
+                                  QRect(143, bottom, 100, 24));
     ok_ = AddButton(this, kIdOk, QStringLiteral("OK"), QRect(kListWidth - 263, bottom, 85, 24));
     ok_->setDefault(true);
-    auto* cancel = AddButton(this, kIdCancel, QStringLiteral("Cancel"), QRect(kListWidth - 172, bottom, 85, 24));
+    auto* cancel =
+        AddButton(this, kIdCancel, QStringLiteral("Cancel"), QRect(kListWidth - 172, bottom, 85, 24));
     auto* help = AddButton(this, kIdHelp, QStringLiteral("Help"), QRect(kListWidth - 81, bottom, 85, 24));
     help->setEnabled(ProgramUsersGuide().IsAvailable());
     setFixedSize(kListWidth + 14, bottom + 32);
@@ -101,7 +103,8 @@ void CManageKeysDialog::LoadList()
 {
     key_list_->clear();
     QTreeWidgetItem* last = nullptr;
-    for (const ManageKeysRow& row : ManageKeysRows(*user_slot_, session_.GetOfficeOptions().KeyExpiryMonths)) {
+    for (const ManageKeysRow& row :
+         ManageKeysRows(*user_slot_, session_.GetOfficeOptions().KeyExpiryMonths)) {
         last = new QTreeWidgetItem(key_list_, row.cells);
         last->setData(0, Qt::UserRole, row.key_index);
     }
@@ -116,19 +119,21 @@ void CManageKeysDialog::OnGenerate()
     Prompter& prompter = session_.GetPrompter();
     const QString caption = QString::fromLatin1(kCaption);
     if (mode_ == 0) {
-        if (prompter.Prompt(this,
-                            QStringLiteral("If you generate a new key set at this time, the new signing key will not "
-                                           "be signed by\nany other users, so you will have to re-establish trust "
-                                           "with all of your peers.\n\nAre you sure you want to generate a new key "
-                                           "set?"),
-                            caption, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
+        if (prompter.Prompt(
+                this,
+                QStringLiteral("If you generate a new key set at this time, the new signing key will not "
+                               "be signed by\nany other users, so you will have to re-establish trust "
+                               "with all of your peers.\n\nAre you sure you want to generate a new key "
+                               "set?"),
+                caption, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
             return;
     } else if (mode_ == 1) {
-        prompter.Prompt(this,
-                        QStringLiteral("After you generate a new key set the new signing key will not be signed by "
-                                       "any other users, so you will have to re-establish trust with all of your "
-                                       "peers."),
-                        caption, PromptIcon::Information, PromptButtons::Ok);
+        prompter.Prompt(
+            this,
+            QStringLiteral("After you generate a new key set the new signing key will not be signed by "
+                           "any other users, so you will have to re-establish trust with all of your "
+                           "peers."),
+            caption, PromptIcon::Information, PromptButtons::Ok);
     } else {
         VC_FATAL("CManageKeysDialog::OnGenerate");
     }
@@ -144,10 +149,10 @@ void CManageKeysDialog::OnGenerate()
             return;
     }
     // New master keys carry no split of the old ones.
-    const bool password_reset_ended = user_slot_->is_enrolled_in_password_reset() &&
-                                      !clone->is_enrolled_in_password_reset();
-    const bool account_recovery_ended = user_slot_->is_enrolled_in_account_recovery() &&
-                                        !clone->is_enrolled_in_account_recovery();
+    const bool password_reset_ended =
+        user_slot_->is_enrolled_in_password_reset() && !clone->is_enrolled_in_password_reset();
+    const bool account_recovery_ended =
+        user_slot_->is_enrolled_in_account_recovery() && !clone->is_enrolled_in_account_recovery();
     user_slot_ = std::move(clone);
     LoadList();
     setWindowTitle(windowTitle() + QStringLiteral(" *"));
@@ -165,7 +170,8 @@ void CManageKeysDialog::RenewEndedEnrollments(bool password_reset_ended, bool ac
         enrollment.DoModal();
     }
     if (account_recovery_ended &&
-        OfferEnrollment("Account Recovery", policy.AccountRecoveryMode == 1 || policy.AccountRecoveryMode == 2) &&
+        OfferEnrollment("Account Recovery",
+                        policy.AccountRecoveryMode == 1 || policy.AccountRecoveryMode == 2) &&
         account_recovery_enrollment_)
         account_recovery_enrollment_(*user_slot_, signatures_);
 }
@@ -196,11 +202,11 @@ void CManageKeysDialog::OnFingerprint()
 void CManageKeysDialog::OnCancel()
 {
     if (mode_ == 1 &&
-        session_.GetPrompter().Prompt(this,
-                                      QStringLiteral("If you cancel now you will not be able to connect to "
-                                                     "Vellumcrest at this time.\nAre you sure you want to cancel?"),
-                                      QString::fromLatin1(kCaption), PromptIcon::Question,
-                                      PromptButtons::YesNo) != PromptAnswer::Yes)
+        session_.GetPrompter().Prompt(
+            this,
+            QStringLiteral("If you cancel now you will not be able to connect to "
+                           "Vellumcrest at this time.\nAre you sure you want to cancel?"),
+            QString::fromLatin1(kCaption), PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
         return;
     EndDialog(kIdCancel);
 }

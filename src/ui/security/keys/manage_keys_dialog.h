@@ -37,7 +37,8 @@ class SecuritySession;
 
 // Enrols the record in account recovery (the port's mode 0), adding the
 // signatures it makes; answers the dialog's result.
-using AccountRecoveryEnrollmentRun = std::function<int(vellumcrest_user& user, vc::shell::KeySignatures& signatures)>;
+using AccountRecoveryEnrollmentRun =
+    std::function<int(vellumcrest_user& user, vc::shell::KeySignatures& signatures)>;
 
 class CManageKeysDialog : public Dialog, public RegisteredDialog
 {

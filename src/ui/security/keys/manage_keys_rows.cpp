@@ -20,11 +20,14 @@ std::vector<ManageKeysRow> ManageKeysRows(const vellumcrest_user& user, std::int
         const QString expires = key_set.get_expiry_date(key_expiry_months, expiry)
                                     ? QString::fromStdString(DateFormat(expiry))
                                     : QStringLiteral("Does not expire");
-        const QString signing = key_set.signing_key_lost ? QStringLiteral("Lost") : newest ? active : QString();
+        const QString signing = key_set.signing_key_lost ? QStringLiteral("Lost")
+                                : newest                 ? active
+                                                         : QString();
         const QString in_use = newest ? active : QString();
-        rows.push_back({{QString::number(index + 1), QString::fromStdString(DateFormat(key_set.creation_time)),
-                         expires, signing, in_use, in_use},
-                        index});
+        rows.push_back(
+            {{QString::number(index + 1), QString::fromStdString(DateFormat(key_set.creation_time)), expires,
+              signing, in_use, in_use},
+             index});
     }
     return rows;
 }

@@ -20,9 +20,9 @@ struct ManageKeysRow
     std::int32_t key_index = 0;
 };
 
-inline const QStringList kManageKeysColumns = {QStringLiteral("Key Number"),    QStringLiteral("Creation Date"),
-                                               QStringLiteral("Expiry Date"),   QStringLiteral("Signing Key"),
-                                               QStringLiteral("Encryption Key"), QStringLiteral("Secret Key")};
+inline const QStringList kManageKeysColumns = {
+    QStringLiteral("Key Number"),  QStringLiteral("Creation Date"),  QStringLiteral("Expiry Date"),
+    QStringLiteral("Signing Key"), QStringLiteral("Encryption Key"), QStringLiteral("Secret Key")};
 inline constexpr int kManageKeysColumnWidths[] = {95, 135, 135, 120, 120, 110};
 
 // Fatal when the user holds no key set.

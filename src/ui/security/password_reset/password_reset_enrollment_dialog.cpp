@@ -64,12 +64,13 @@ PasswordResetEnrollmentDialog::~PasswordResetEnrollmentDialog() = default;
 void PasswordResetEnrollmentDialog::Build()
 {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Select a set of personal questions and secret answers that may "
-                                                "be used to help you recover a forgotten password."),
-                                 this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Select a set of personal questions and secret answers that may "
+                                  "be used to help you recover a forgotten password."),
+                   this));
     auto* advice = new QHBoxLayout;
-    advice->addWidget(
-        new QLabel(QStringLiteral("Please review the following advice before selecting your questions:"), this));
+    advice->addWidget(new QLabel(
+        QStringLiteral("Please review the following advice before selecting your questions:"), this));
     read_me_ = new QPushButton(QStringLiteral("&Read Me..."), this);
     read_me_->setAutoDefault(false);
     Identify(read_me_, kIdResetReadMe);
@@ -188,12 +189,14 @@ void PasswordResetEnrollmentDialog::OnInitDialog()
 
     Prompter& prompter = session_.GetPrompter();
     if (reason_ == 1)
-        prompter.Prompt(this,
-                        QStringLiteral("A Security Officer has enabled the Password Reset feature.  You must enroll "
-                                       "at this time."),
-                        QString::fromLatin1(kCaption), PromptIcon::Information, PromptButtons::Ok);
+        prompter.Prompt(
+            this,
+            QStringLiteral("A Security Officer has enabled the Password Reset feature.  You must enroll "
+                           "at this time."),
+            QString::fromLatin1(kCaption), PromptIcon::Information, PromptButtons::Ok);
     else if (reason_ == 2)
-        prompter.Prompt(this, QStringLiteral("Generating new keys requires that you re-enroll in Password Reset."),
+        prompter.Prompt(this,
+                        QStringLiteral("Generating new keys requires that you re-enroll in Password Reset."),
                         QString::fromLatin1(kCaption), PromptIcon::Information, PromptButtons::Ok);
     PostWindowMessage(this, kReadyMessage, 0, 0);
 }
@@ -331,7 +334,8 @@ void PasswordResetEnrollmentDialog::OnUnlockModify()
 void PasswordResetEnrollmentDialog::Refuse(QWidget* control, const ResetRuleFailure& failure)
 {
     last_refusal_ = failure;
-    ShowBalloonAtControl(control, QString::fromLatin1(failure.title), QString::fromLatin1(failure.text), this);
+    ShowBalloonAtControl(control, QString::fromLatin1(failure.title), QString::fromLatin1(failure.text),
+                         this);
     control->setFocus();
 }
 
@@ -360,8 +364,9 @@ void PasswordResetEnrollmentDialog::OnOK()
     }
     vc::shell::EnginePort& engine = session_.Engine();
     bool changed = false;
-    const bool enrolled = engine.split_user_encryption_master_key_for_password_reset(user_, questions, answers) &&
-                          engine.redistribute_password_reset_data(user_, changed);
+    const bool enrolled =
+        engine.split_user_encryption_master_key_for_password_reset(user_, questions, answers) &&
+        engine.redistribute_password_reset_data(user_, changed);
     for (ObfuscatedString& text : answers)
         text.Empty();
     if (enrolled)
@@ -377,13 +382,13 @@ void PasswordResetEnrollmentDialog::OnCancel()
                                   "time.\nAre you sure you want to cancel?");
         icon = PromptIcon::Warning;
     } else if (reason_ == 2) {
-        question = QStringLiteral("If you cancel, new keys will not be generated.\nAre you sure you want to cancel?");
+        question = QStringLiteral(
+            "If you cancel, new keys will not be generated.\nAre you sure you want to cancel?");
     } else if (modified_) {
         question = QStringLiteral("Are you sure you want to discard your changes?");
     }
-    if (!question.isEmpty() &&
-        session_.GetPrompter().Prompt(this, question, QString::fromLatin1(kCaption), icon, PromptButtons::YesNo) !=
-            PromptAnswer::Yes)
+    if (!question.isEmpty() && session_.GetPrompter().Prompt(this, question, QString::fromLatin1(kCaption),
+                                                             icon, PromptButtons::YesNo) != PromptAnswer::Yes)
         return;
     EndDialog(kIdCancel);
 }

@@ -64,7 +64,8 @@ protected:
 
 private:
     void Build();
-    bool FillStoredEnrollment(std::vector<ObfuscatedString>& questions, std::vector<ObfuscatedString>& answers);
+    bool FillStoredEnrollment(std::vector<ObfuscatedString>& questions,
+                              std::vector<ObfuscatedString>& answers);
     bool FillQuestionLists();
     void EnableFields(bool enabled);
     void OnReadMe();

@@ -71,7 +71,8 @@ bool PermutedResetQuestions(const std::vector<std::string>& questions,
     offered.clear();
     for (const std::int32_t index : permutation) {
         if (questions[index].empty()) {
-            LogMessage("PasswordResetEnrollmentDialog: an empty question of the security policy is not offered");
+            LogMessage(
+                "PasswordResetEnrollmentDialog: an empty question of the security policy is not offered");
             continue;
         }
         offered.push_back(questions[index]);

@@ -76,7 +76,8 @@ std::vector<QString> PromptTexts(const ScriptedPrompter& prompter)
 TEST(ManageKeysRows, OnlyTheNewestKeySetIsActiveAndARecoveredSigningKeyIsLost)
 {
     ResetBench b;
-    std::unique_ptr<vellumcrest_user> three = make_user_with_keys(b.keys.crypto, "carol", "carol pass phrase", 3);
+    std::unique_ptr<vellumcrest_user> three =
+        make_user_with_keys(b.keys.crypto, "carol", "carol pass phrase", 3);
     const QString active = QStringLiteral("Active");
     const auto rows = ManageKeysRows(*three, -1);
     ASSERT_EQ(rows.size(), 3u);
@@ -200,16 +201,19 @@ TEST(ManageKeys, NewKeysEndTheEnrollmentsTheRecordHeldAndOfferThemAgain)
     b.engine.script.local_users_info = [] { return std::make_unique<vellumcrest_user_info>(); };
     std::unique_ptr<vellumcrest_user> slot = b.alice->clone();
     vc::shell::KeySignatures signatures;
-    b.prompter.Answer(PromptAnswer::Ok) // expired keys
-        .Answer(PromptAnswer::Ok)       // the generation's notice
-        .Answer(PromptAnswer::Ok)       // password reset ended
-        .Answer(PromptAnswer::Yes)      // enrol now
-        .Answer(PromptAnswer::Ok)       // the enrolment's box
-        .Answer(PromptAnswer::Yes)      // its cancel confirmed
-        .Answer(PromptAnswer::Ok)       // account recovery ended
-        .Answer(PromptAnswer::Yes)      // enrol now
-        .Answer(PromptAnswer::Ok);      // not available yet
-    b.modal.Expect(kManageKeysTitle).Run([](QWidget* dialog) { Generate(dialog); }).Press(QStringLiteral("OK"));
+    b.prompter
+        .Answer(PromptAnswer::Ok)  // expired keys
+        .Answer(PromptAnswer::Ok)  // the generation's notice
+        .Answer(PromptAnswer::Ok)  // password reset ended
+        .Answer(PromptAnswer::Yes) // enrol now
+        .Answer(PromptAnswer::Ok)  // the enrolment's box
+        .Answer(PromptAnswer::Yes) // its cancel confirmed
+        .Answer(PromptAnswer::Ok)  // account recovery ended
+        .Answer(PromptAnswer::Yes) // enrol now
+        .Answer(PromptAnswer::Ok); // not available yet
+    b.modal.Expect(kManageKeysTitle)
+        .Run([](QWidget* dialog) { Generate(dialog); })
+        .Press(QStringLiteral("OK"));
     b.modal.Expect(kEnrollmentTitle).Press(QStringLiteral("Cancel"));
     security::QtSecurityDialogs dialogs(b.session);
     ObfuscatedString passphrase("alice pass phrase");
@@ -235,7 +239,9 @@ TEST(ManageKeys, AnEndedEnrollmentThePolicyNoLongerOffersIsOnlyReported)
     std::unique_ptr<vellumcrest_user> slot = b.alice->clone();
     vc::shell::KeySignatures signatures;
     b.prompter.Answer(PromptAnswer::Ok).Answer(PromptAnswer::Ok).Answer(PromptAnswer::Ok);
-    b.modal.Expect(kManageKeysTitle).Run([](QWidget* dialog) { Generate(dialog); }).Press(QStringLiteral("OK"));
+    b.modal.Expect(kManageKeysTitle)
+        .Run([](QWidget* dialog) { Generate(dialog); })
+        .Press(QStringLiteral("OK"));
     CManageKeysDialog dialog(1, b.session, b.passphrase, slot, signatures, {});
     EXPECT_EQ(dialog.DoModal(), kIdOk);
     EXPECT_EQ(PromptTexts(b.prompter).back(), kEndedResetText);

@@ -28,17 +28,18 @@ struct ResetBench : KeysBench
     ResetBench()
     {
         alice = make_user_with_keys(keys.crypto, "alice", "alice pass phrase", 1, 0);
-        engine.script.password_reset_questions_and_answers =
-            [this](const vellumcrest_user& user, std::vector<ObfuscatedString>& questions,
-                   std::vector<ObfuscatedString>& answers) {
-                static_cast<void>(
-                    user.master_keys().get_password_reset_questions_and_answers(keys.crypto, questions, answers));
-                return true;
-            };
+        engine.script.password_reset_questions_and_answers = [this](const vellumcrest_user& user,
+                                                                    std::vector<ObfuscatedString>& questions,
+                                                                    std::vector<ObfuscatedString>& answers) {
+            static_cast<void>(
+                user.master_keys().get_password_reset_questions_and_answers(keys.crypto, questions, answers));
+            return true;
+        };
         engine.script.split_for_password_reset = [this](vellumcrest_user& user,
                                                         const std::vector<ObfuscatedString>& questions,
                                                         const std::vector<ObfuscatedString>& answers) {
-            user.master_keys().split_encryption_master_key_for_password_reset(keys.crypto, questions, answers);
+            user.master_keys().split_encryption_master_key_for_password_reset(keys.crypto, questions,
+                                                                              answers);
             return true;
         };
         engine.script.make_key_set = [this](vellumcrest_user& user, std::int32_t, std::int32_t months) {

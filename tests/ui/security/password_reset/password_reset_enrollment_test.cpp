@@ -18,7 +18,7 @@ namespace {
 
 using vc::security::PasswordResetEnrollmentDialog;
 
-const QString kWarningTitle = QStringLiteral("Vellumcrest - Warning");
+const QString kReadMeTitle = QStringLiteral("Vellumcrest - Password Reset Read Me");
 
 PasswordResetEnrollmentDialog* Enrollment(QWidget* window)
 {
@@ -39,7 +39,7 @@ void PressEnter(QWidget* target)
 // Opens Read Me through its button and closes the text.
 void ReadTheReadMe(ModalScript& modal)
 {
-    modal.Expect(kWarningTitle).Press(QStringLiteral("OK"));
+    modal.Expect(kReadMeTitle).Press(QStringLiteral("OK"));
 }
 
 TEST(PasswordResetEnrollment, AStoredEnrollmentStartsMaskedAndOnlyAUserChangeEnablesOk)
@@ -47,26 +47,28 @@ TEST(PasswordResetEnrollment, AStoredEnrollmentStartsMaskedAndOnlyAUserChangeEna
     ResetBench b;
     b.Enroll(*b.alice);
     b.prompter.Answer(PromptAnswer::Ok).Answer(PromptAnswer::Yes);
-    b.modal.Expect(kEnrollmentTitle).Run([](QWidget* dialog) {
-        QCoreApplication::sendPostedEvents();
-        for (int row = 0; row < 5; ++row) {
-            EXPECT_EQ(QuestionBox(dialog, row)->currentText().toStdString(), kStoredQuestions[row]);
-            EXPECT_FALSE(AnswerField(dialog, row)->IsPlainDisplay()) << "row " << row;
-            EXPECT_EQ(AnswerField(dialog, row)->DisplayedCharacterCount(),
-                      static_cast<int>(kStoredAnswers[row].size()));
-        }
-        auto* mask = static_cast<QAbstractButton*>(FindControl(dialog, kIdResetMask));
-        EXPECT_TRUE(mask->isChecked());
-        EXPECT_FALSE(OkEnabled(dialog));
-        mask->click();
-        QCoreApplication::sendPostedEvents();
-        EXPECT_TRUE(AnswerField(dialog, 0)->IsPlainDisplay());
-        EXPECT_FALSE(OkEnabled(dialog)) << "showing the answers is no change";
-        EXPECT_EQ(dialog->windowTitle(), kEnrollmentTitle);
-        QuestionBox(dialog, 2)->setEditText(QStringLiteral("Town?"));
-        EXPECT_TRUE(OkEnabled(dialog));
-        EXPECT_EQ(dialog->windowTitle(), kEnrollmentTitle + QStringLiteral(" *"));
-    }).Press(QStringLiteral("Cancel"));
+    b.modal.Expect(kEnrollmentTitle)
+        .Run([](QWidget* dialog) {
+            QCoreApplication::sendPostedEvents();
+            for (int row = 0; row < 5; ++row) {
+                EXPECT_EQ(QuestionBox(dialog, row)->currentText().toStdString(), kStoredQuestions[row]);
+                EXPECT_FALSE(AnswerField(dialog, row)->IsPlainDisplay()) << "row " << row;
+                EXPECT_EQ(AnswerField(dialog, row)->DisplayedCharacterCount(),
+                          static_cast<int>(kStoredAnswers[row].size()));
+            }
+            auto* mask = static_cast<QAbstractButton*>(FindControl(dialog, kIdResetMask));
+            EXPECT_TRUE(mask->isChecked());
+            EXPECT_FALSE(OkEnabled(dialog));
+            mask->click();
+            QCoreApplication::sendPostedEvents();
+            EXPECT_TRUE(AnswerField(dialog, 0)->IsPlainDisplay());
+            EXPECT_FALSE(OkEnabled(dialog)) << "showing the answers is no change";
+            EXPECT_EQ(dialog->windowTitle(), kEnrollmentTitle);
+            QuestionBox(dialog, 2)->setEditText(QStringLiteral("Town?"));
+            EXPECT_TRUE(OkEnabled(dialog));
+            EXPECT_EQ(dialog->windowTitle(), kEnrollmentTitle + QStringLiteral(" *"));
+        })
+        .Press(QStringLiteral("Cancel"));
     PasswordResetEnrollmentDialog dialog(1, *b.alice, b.passphrase, b.session);
     EXPECT_EQ(dialog.DoModal(), kIdCancel);
     EXPECT_TRUE(b.modal.finished());
@@ -81,29 +83,32 @@ TEST(PasswordResetEnrollment, EnterBeforeReadMeOpensReadMeAndThenValidates)
 {
     ResetBench b;
     b.prompter.Answer(PromptAnswer::Ok).Answer(PromptAnswer::Yes);
-    b.modal.Expect(kEnrollmentTitle).Run([](QWidget* dialog) {
-        QCoreApplication::sendPostedEvents();
-        EXPECT_FALSE(QuestionBox(dialog, 0)->isEnabled());
-        EXPECT_TRUE(FindControl(dialog, kIdResetAttention)->isVisible());
-        PressEnter(FindControl(dialog, kIdResetReadMe));
-        EXPECT_TRUE(Enrollment(dialog)->ReadMeSeen());
-        EXPECT_TRUE(QuestionBox(dialog, 0)->isEnabled());
-        EXPECT_TRUE(AnswerField(dialog, 4)->isEnabled());
-        EXPECT_FALSE(FindControl(dialog, kIdResetAttention)->isVisible());
-        EXPECT_FALSE(Enrollment(dialog)->LastRefusal().has_value());
-        static_cast<QPushButton*>(FindControl(dialog, kIdOk))->setEnabled(true);
-        PressEnter(dialog);
-        ASSERT_TRUE(Enrollment(dialog)->LastRefusal().has_value());
-        EXPECT_STREQ(Enrollment(dialog)->LastRefusal()->text, "All questions must be filled in.");
-        EXPECT_TRUE(dialog->isVisible());
-    }).Press(QStringLiteral("Cancel"));
+    b.modal.Expect(kEnrollmentTitle)
+        .Run([](QWidget* dialog) {
+            QCoreApplication::sendPostedEvents();
+            EXPECT_FALSE(QuestionBox(dialog, 0)->isEnabled());
+            EXPECT_TRUE(FindControl(dialog, kIdResetAttention)->isVisible());
+            PressEnter(FindControl(dialog, kIdResetReadMe));
+            EXPECT_TRUE(Enrollment(dialog)->ReadMeSeen());
+            EXPECT_TRUE(QuestionBox(dialog, 0)->isEnabled());
+            EXPECT_TRUE(AnswerField(dialog, 4)->isEnabled());
+            EXPECT_FALSE(FindControl(dialog, kIdResetAttention)->isVisible());
+            EXPECT_FALSE(Enrollment(dialog)->LastRefusal().has_value());
+            static_cast<QPushButton*>(FindControl(dialog, kIdOk))->setEnabled(true);
+            PressEnter(dialog);
+            ASSERT_TRUE(Enrollment(dialog)->LastRefusal().has_value());
+            EXPECT_STREQ(Enrollment(dialog)->LastRefusal()->text, "All questions must be filled in.");
+            EXPECT_TRUE(dialog->isVisible());
+        })
+        .Press(QStringLiteral("Cancel"));
     ReadTheReadMe(b.modal);
     PasswordResetEnrollmentDialog dialog(2, *b.alice, b.passphrase, b.session);
     EXPECT_EQ(dialog.DoModal(), kIdCancel);
     EXPECT_TRUE(b.modal.finished());
     ASSERT_EQ(b.prompter.asked().size(), 2u);
-    EXPECT_EQ(b.prompter.asked()[1].text,
-              QStringLiteral("If you cancel, new keys will not be generated.\nAre you sure you want to cancel?"));
+    EXPECT_EQ(
+        b.prompter.asked()[1].text,
+        QStringLiteral("If you cancel, new keys will not be generated.\nAre you sure you want to cancel?"));
 }
 
 TEST(PasswordResetEnrollment, OkRefusesARepeatedQuestionThenEnrolsWithTheTextsAsTyped)
@@ -182,7 +187,8 @@ TEST(PasswordResetEnrollment, AnEngineRefusalAtOpeningEndsWithCancelAndALogLine)
     {
         const char* call;
         bool enrolled;
-    } cases[] = {{"get_password_reset_questions_and_answers", true}, {"make_pseudorandom_permutation", false}};
+    } cases[] = {{"get_password_reset_questions_and_answers", true},
+                 {"make_pseudorandom_permutation", false}};
     for (const auto& c : cases) {
         ResetBench b;
         if (c.enrolled)

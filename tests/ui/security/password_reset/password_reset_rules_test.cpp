@@ -34,10 +34,17 @@ TEST(PasswordResetRules, QuestionsAreRefusedEmptyExactlyRepeatedOrHoldingThePass
         const char* outcome;
     } cases[] = {
         {"empty", "", {}, "lamp post", "Invalid Question: All questions must be filled in."},
-        {"same text twice", "Your first pet?", {"Your first pet?"}, "", "Duplicate Question: All questions must be unique."},
+        {"same text twice",
+         "Your first pet?",
+         {"Your first pet?"},
+         "",
+         "Duplicate Question: All questions must be unique."},
         {"differs in case", "your first pet?", {"Your first pet?"}, "", "accepted"},
         {"differs in punctuation", "Your first pet", {"Your first pet?"}, "", "accepted"},
-        {"holds the pass phrase, folded", "Where is the LAMP-POST?", {}, "lamp post",
+        {"holds the pass phrase, folded",
+         "Where is the LAMP-POST?",
+         {},
+         "lamp post",
          "Invalid Question: Questions must not contain your password."},
         {"pass phrase of punctuation only", "Why ?!", {}, "?!", "accepted"},
         {"no pass phrase", "A question", {}, "", "accepted"},
@@ -61,13 +68,31 @@ TEST(PasswordResetRules, AnswersAreComparedInTheirNormalisedForm)
         const char* outcome;
     } cases[] = {
         {"empty", "", "Pet?", {}, "", "Invalid Answer: All answers must be filled in."},
-        {"punctuation only", "?! -", "Pet?", {}, "", "Invalid Answer: Answers must contain at least one letter or number."},
-        {"the question without its mark", "Your first pet", "Your first pet?", {}, "",
+        {"punctuation only",
+         "?! -",
+         "Pet?",
+         {},
+         "",
+         "Invalid Answer: Answers must contain at least one letter or number."},
+        {"the question without its mark",
+         "Your first pet",
+         "Your first pet?",
+         {},
+         "",
          "Invalid Answer: The answer must not be the same as the question."},
         {"differs in case", "REX", "Pet?", {"rex"}, "", "Duplicate Answer: All answers must be unique."},
         {"differs in spaces", "r e x", "Pet?", {"rex"}, "", "Duplicate Answer: All answers must be unique."},
-        {"differs in punctuation", "Rex!", "Pet?", {"rex"}, "", "Duplicate Answer: All answers must be unique."},
-        {"holds the pass phrase", "my lamp-post", "Where?", {}, "Lamp Post",
+        {"differs in punctuation",
+         "Rex!",
+         "Pet?",
+         {"rex"},
+         "",
+         "Duplicate Answer: All answers must be unique."},
+        {"holds the pass phrase",
+         "my lamp-post",
+         "Where?",
+         {},
+         "Lamp Post",
          "Invalid Answer: Answers must not contain your password."},
         {"pass phrase of punctuation only", "rex", "Pet?", {}, "...", "accepted"},
         {"a different answer", "tom", "Pet?", {"rex"}, "lamp", "accepted"},
@@ -86,7 +111,8 @@ TEST(PasswordResetRules, TheOfferFollowsThePermutationWithoutEmptyQuestions)
     ASSERT_TRUE(PermutedResetQuestions(questions, {3, 1, 0, 2}, offered));
     EXPECT_EQ(offered, (std::vector<std::string>{"c?", "a?", "c?"}));
 
-    const std::vector<std::vector<std::int32_t>> broken = {{0, 1, 2}, {0, 1, 2, 2}, {0, 1, 2, 4}, {-1, 0, 1, 2}};
+    const std::vector<std::vector<std::int32_t>> broken = {
+        {0, 1, 2}, {0, 1, 2, 2}, {0, 1, 2, 4}, {-1, 0, 1, 2}};
     for (const auto& permutation : broken)
         EXPECT_FALSE(PermutedResetQuestions(questions, permutation, offered));
 }
