@@ -190,7 +190,7 @@ void CMainFrameAccount::OnManageKeys()
         return;
     // The signatures an enrolment made go first, under one owner with the
     // record, so a refused one drops the record too.
-    const std::uint32_t owner = central_->Pump().NewOwnerID();
+    const std::uint32_t owner = signatures.empty() ? 0 : central_->Pump().NewOwnerID();
     if (!signatures.empty()) {
         auto signing = MakeAction(5, "Updating key signatures...", "Key signatures update complete");
         signing->owner_id = owner;

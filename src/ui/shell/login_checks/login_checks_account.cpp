@@ -77,6 +77,8 @@ LoginTimeChecks::Step LoginTimeChecks::ExpiredKey(Run& run)
         return Step::Failed;
     if (answer != kResultOk || !user)
         return Disconnect();
+    if (signatures.empty())
+        return QueueUpdate(std::move(user));
     return QueueSignaturesAndUpdate(std::move(signatures), std::move(user));
 }
 
