@@ -13,7 +13,7 @@
 #include "ui/security/keys/manage_keys_ids.h"
 #include "ui/security/keys/manage_keys_rows.h"
 #include "ui/security/office_options.h"
-#include "ui/security/password_reset/current_passphrase_check.h"
+#include "ui/security/passphrase/password_check_dialog.h"
 #include "ui/security/password_reset/password_reset_enrollment_dialog.h"
 #include "ui/security/security_session.h"
 #include "ui/shell/ports/engine_port.h"
@@ -74,7 +74,8 @@ CManageKeysDialog::~CManageKeysDialog() = default;
 void CManageKeysDialog::OnInitDialog()
 {
     if (mode_ == 0) {
-        const int checked = AskCurrentPassphraseAgain(session_, this);
+        PasswordCheckDialog check(session_, this);
+        const int checked = check.DoModal();
         if (checked == kKilledResult)
             return;
         if (checked == kIdCancel) {

@@ -15,7 +15,7 @@
 #include "ui/components/secure_input/obfuscated_edit.h"
 #include "ui/components/warnings/warning_dlg_no_hide.h"
 #include "ui/security/office_options.h"
-#include "ui/security/password_reset/current_passphrase_check.h"
+#include "ui/security/passphrase/password_check_dialog.h"
 #include "ui/security/password_reset/password_reset_ids.h"
 #include "ui/security/question_tool_tips.h"
 #include "ui/security/security_session.h"
@@ -144,7 +144,8 @@ void PasswordResetEnrollmentDialog::OnInitDialog()
 {
     bool enabled = false;
     if (reason_ == 0) {
-        const int checked = AskCurrentPassphraseAgain(session_, this);
+        PasswordCheckDialog check(session_, this);
+        const int checked = check.DoModal();
         if (checked == kKilledResult)
             return;
         if (checked == kIdCancel) {

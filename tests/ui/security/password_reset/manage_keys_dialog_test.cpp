@@ -98,6 +98,36 @@ TEST(ManageKeysRows, OnlyTheNewestKeySetIsActiveAndARecoveredSigningKeyIsLost)
     }
 }
 
+TEST(ManageKeys, TheCommandAsksForThePassPhraseAndConfirmsAGeneration)
+{
+    ResetBench b;
+    std::unique_ptr<vellumcrest_user> slot = b.alice->clone();
+    vc::shell::KeySignatures signatures;
+    CancelPasswordCheck(b.modal);
+    CManageKeysDialog cancelled(0, b.session, b.passphrase, slot, signatures, {});
+    EXPECT_EQ(cancelled.DoModal(), kIdCancel);
+
+    // Declining the generation's question changes nothing; Cancel asks nothing.
+    b.prompter.Answer(PromptAnswer::No);
+    AnswerPasswordCheck(b.modal, "alice pass phrase");
+    ListView after;
+    b.modal.Expect(kManageKeysTitle)
+        .Run([&](QWidget* dialog) {
+            Generate(dialog);
+            after = ReadList(dialog);
+        })
+        .Press(QStringLiteral("Cancel"));
+    CManageKeysDialog checked(0, b.session, b.passphrase, slot, signatures, {});
+    EXPECT_EQ(checked.DoModal(), kIdCancel);
+    EXPECT_TRUE(b.modal.finished());
+    ASSERT_EQ(b.prompter.asked().size(), 1u);
+    EXPECT_EQ(b.prompter.asked()[0].icon, PromptIcon::Question);
+    EXPECT_TRUE(b.prompter.asked()[0].text.endsWith("Are you sure you want to generate a new key set?"));
+    EXPECT_EQ(after.rows.size(), 1u);
+    EXPECT_TRUE(after.generate_enabled);
+    EXPECT_FALSE(b.engine.Called("make_user_key_set"));
+}
+
 TEST(ManageKeys, ThreeKeySetsShowTheNewestSelectedAndTheLevelInForce)
 {
     ResetBench b;

@@ -8,6 +8,7 @@
 
 #include "engine/objects/users/vellumcrest_user.h"
 #include "ui/components/secure_input/obfuscated_edit.h"
+#include "ui/security/passphrase/password_check_dialog.h"
 #include "ui/security/password_reset/password_reset_enrollment_dialog.h"
 #include "ui/security/password_reset/password_reset_ids.h"
 
@@ -71,6 +72,22 @@ inline QComboBox* QuestionBox(const QWidget* dialog, int row)
 inline CObfuscatedEdit* AnswerField(const QWidget* dialog, int row)
 {
     return static_cast<CObfuscatedEdit*>(FindControl(dialog, kIdResetAnswers[row]));
+}
+
+// The current pass phrase asked again: typed and OK, or Cancel.
+inline void AnswerPasswordCheck(ModalScript& modal, const char* typed)
+{
+    modal.Expect(QStringLiteral("Vellumcrest - Password Check"))
+        .Run([typed](QWidget* window) {
+            static_cast<CObfuscatedEdit*>(FindControl(window, security::PasswordCheckDialog::kIdPassphrase))
+                ->SetText(ObfuscatedString(typed));
+        })
+        .Press(QStringLiteral("OK"));
+}
+
+inline void CancelPasswordCheck(ModalScript& modal)
+{
+    modal.Expect(QStringLiteral("Vellumcrest - Password Check")).Press(QStringLiteral("Cancel"));
 }
 
 // Fills the five rows as a person types them.

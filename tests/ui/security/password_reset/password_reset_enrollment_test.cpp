@@ -42,6 +42,34 @@ void ReadTheReadMe(ModalScript& modal)
     modal.Expect(kReadMeTitle).Press(QStringLiteral("OK"));
 }
 
+TEST(PasswordResetEnrollment, TheCommandAsksForThePassPhraseFirstAndCancellingItChangesNothing)
+{
+    ResetBench b;
+    b.Enroll(*b.alice);
+    CancelPasswordCheck(b.modal);
+    PasswordResetEnrollmentDialog cancelled(0, *b.alice, b.passphrase, b.session);
+    EXPECT_EQ(cancelled.DoModal(), kIdCancel);
+    EXPECT_TRUE(b.modal.finished());
+    EXPECT_FALSE(b.engine.Called("get_password_reset_questions_and_answers"));
+    EXPECT_FALSE(b.engine.Called("make_pseudorandom_permutation"));
+
+    // Checked: the fields start enabled, nothing to read first is marked,
+    // and an unchanged dialog cancels without a question.
+    AnswerPasswordCheck(b.modal, "alice pass phrase");
+    b.modal.Expect(kEnrollmentTitle)
+        .Run([](QWidget* dialog) {
+            EXPECT_TRUE(QuestionBox(dialog, 0)->isEnabled());
+            EXPECT_TRUE(AnswerField(dialog, 4)->isEnabled());
+            EXPECT_FALSE(FindControl(dialog, kIdResetAttention)->isVisible());
+            EXPECT_EQ(QuestionBox(dialog, 4)->currentText().toStdString(), kStoredQuestions[4]);
+        })
+        .Press(QStringLiteral("Cancel"));
+    PasswordResetEnrollmentDialog checked(0, *b.alice, b.passphrase, b.session);
+    EXPECT_EQ(checked.DoModal(), kIdCancel);
+    EXPECT_TRUE(b.modal.finished());
+    EXPECT_TRUE(b.prompter.asked().empty());
+}
+
 TEST(PasswordResetEnrollment, AStoredEnrollmentStartsMaskedAndOnlyAUserChangeEnablesOk)
 {
     ResetBench b;
