@@ -28,7 +28,7 @@ namespace vc::security {
 
 namespace {
 
-constexpr const char* kCaption = "Vellumcrest";
+constexpr const char* kManageKeysCaption = "Vellumcrest";
 constexpr int kListWidth = 95 + 135 + 135 + 120 + 120 + 110 + 24;
 
 } // namespace
@@ -97,7 +97,7 @@ void CManageKeysDialog::OnInitDialog()
     if (mode_ == 1)
         session_.GetPrompter().Prompt(
             this, QStringLiteral("Your public keys have expired.  You must generate new keys at this time."),
-            QString::fromLatin1(kCaption), PromptIcon::Information, PromptButtons::Ok);
+            QString::fromLatin1(kManageKeysCaption), PromptIcon::Information, PromptButtons::Ok);
 }
 
 void CManageKeysDialog::LoadList()
@@ -118,7 +118,7 @@ void CManageKeysDialog::OnGenerate()
     if (changed_)
         return;
     Prompter& prompter = session_.GetPrompter();
-    const QString caption = QString::fromLatin1(kCaption);
+    const QString caption = QString::fromLatin1(kManageKeysCaption);
     if (mode_ == 0) {
         if (prompter.Prompt(
                 this,
@@ -183,7 +183,7 @@ bool CManageKeysDialog::OfferEnrollment(const char* name, bool allowed)
 {
     LogMessage(std::string("CManageKeysDialog::OnGenerate: the new keys ended the ") + name + " enrollment");
     Prompter& prompter = session_.GetPrompter();
-    const QString caption = QString::fromLatin1(kCaption);
+    const QString caption = QString::fromLatin1(kManageKeysCaption);
     prompter.Prompt(this,
                     QStringLiteral("Your new keys have ended your %1 enrollment. You must enroll again.")
                         .arg(QString::fromLatin1(name)),
@@ -202,12 +202,12 @@ void CManageKeysDialog::OnFingerprint()
 
 void CManageKeysDialog::OnCancel()
 {
-    if (mode_ == 1 &&
-        session_.GetPrompter().Prompt(
-            this,
-            QStringLiteral("If you cancel now you will not be able to connect to "
-                           "Vellumcrest at this time.\nAre you sure you want to cancel?"),
-            QString::fromLatin1(kCaption), PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
+    if (mode_ == 1 && session_.GetPrompter().Prompt(
+                          this,
+                          QStringLiteral("If you cancel now you will not be able to connect to "
+                                         "Vellumcrest at this time.\nAre you sure you want to cancel?"),
+                          QString::fromLatin1(kManageKeysCaption), PromptIcon::Question,
+                          PromptButtons::YesNo) != PromptAnswer::Yes)
         return;
     EndDialog(kIdCancel);
 }

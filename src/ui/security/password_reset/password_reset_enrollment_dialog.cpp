@@ -34,15 +34,15 @@ namespace vc::security {
 
 namespace {
 
-constexpr const char* kCaption = "Vellumcrest";
+constexpr const char* kEnrollmentCaption = "Vellumcrest";
 
-void Identify(QWidget* control, int id)
+void IdentifyResetControl(QWidget* control, int id)
 {
     SetControlId(control, id);
     control->setObjectName(QString::number(id));
 }
 
-ObfuscatedString SecureCopy(const QString& text)
+ObfuscatedString SecureQuestionCopy(const QString& text)
 {
     return ObfuscatedString(text.toUtf8().constData());
 }
@@ -73,11 +73,11 @@ void PasswordResetEnrollmentDialog::Build()
         QStringLiteral("Please review the following advice before selecting your questions:"), this));
     read_me_ = new QPushButton(QStringLiteral("&Read Me..."), this);
     read_me_->setAutoDefault(false);
-    Identify(read_me_, kIdResetReadMe);
+    IdentifyResetControl(read_me_, kIdResetReadMe);
     advice->addWidget(read_me_);
     attention_ = new QLabel(this);
     attention_->setPixmap(VellumcrestImageList(0).Image(kResetAttentionImage));
-    Identify(attention_, kIdResetAttention);
+    IdentifyResetControl(attention_, kIdResetAttention);
     advice->addWidget(attention_);
     layout->addLayout(advice);
 
@@ -89,10 +89,10 @@ void PasswordResetEnrollmentDialog::Build()
         question->setEditable(true);
         question->setInsertPolicy(QComboBox::NoInsert);
         question->setMinimumWidth(280);
-        Identify(question, kIdResetQuestions[row]);
+        IdentifyResetControl(question, kIdResetQuestions[row]);
         rows->addWidget(question, row, 1);
         auto* answer = new CObfuscatedEdit(this);
-        Identify(answer, kIdResetAnswers[row]);
+        IdentifyResetControl(answer, kIdResetAnswers[row]);
         rows->addWidget(answer, row, 2);
         questions_[row] = question;
         answers_[row] = answer;
@@ -106,18 +106,18 @@ void PasswordResetEnrollmentDialog::Build()
     mask_ = new QPushButton(QStringLiteral("&Mask"), this);
     mask_->setCheckable(true);
     mask_->setAutoDefault(false);
-    Identify(mask_, kIdResetMask);
+    IdentifyResetControl(mask_, kIdResetMask);
     caps_lock_ = new CcapsButton(QStringLiteral("Caps Lock"), this);
-    Identify(caps_lock_, kIdResetCapsLock);
+    IdentifyResetControl(caps_lock_, kIdResetCapsLock);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
-    Identify(ok_, kIdOk);
+    IdentifyResetControl(ok_, kIdOk);
     ok_->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setAutoDefault(false);
-    Identify(cancel, kIdCancel);
+    IdentifyResetControl(cancel, kIdCancel);
     auto* help = new QPushButton(QStringLiteral("&Help"), this);
     help->setAutoDefault(false);
-    Identify(help, kIdHelp);
+    IdentifyResetControl(help, kIdHelp);
     help->setEnabled(ProgramUsersGuide().IsAvailable());
     buttons->addWidget(mask_);
     buttons->addWidget(caps_lock_);
@@ -194,11 +194,11 @@ void PasswordResetEnrollmentDialog::OnInitDialog()
             this,
             QStringLiteral("A Security Officer has enabled the Password Reset feature.  You must enroll "
                            "at this time."),
-            QString::fromLatin1(kCaption), PromptIcon::Information, PromptButtons::Ok);
+            QString::fromLatin1(kEnrollmentCaption), PromptIcon::Information, PromptButtons::Ok);
     else if (reason_ == 2)
         prompter.Prompt(this,
                         QStringLiteral("Generating new keys requires that you re-enroll in Password Reset."),
-                        QString::fromLatin1(kCaption), PromptIcon::Information, PromptButtons::Ok);
+                        QString::fromLatin1(kEnrollmentCaption), PromptIcon::Information, PromptButtons::Ok);
     PostWindowMessage(this, kReadyMessage, 0, 0);
 }
 
@@ -346,7 +346,7 @@ void PasswordResetEnrollmentDialog::OnOK()
     std::vector<ObfuscatedString> questions;
     std::vector<ObfuscatedString> answers;
     for (QComboBox* box : questions_) {
-        ObfuscatedString question = SecureCopy(box->currentText());
+        ObfuscatedString question = SecureQuestionCopy(box->currentText());
         if (const auto failure = CheckResetQuestion(question, questions, passphrase_)) {
             Refuse(box, *failure);
             return;
@@ -388,8 +388,9 @@ void PasswordResetEnrollmentDialog::OnCancel()
     } else if (modified_) {
         question = QStringLiteral("Are you sure you want to discard your changes?");
     }
-    if (!question.isEmpty() && session_.GetPrompter().Prompt(this, question, QString::fromLatin1(kCaption),
-                                                             icon, PromptButtons::YesNo) != PromptAnswer::Yes)
+    if (!question.isEmpty() &&
+        session_.GetPrompter().Prompt(this, question, QString::fromLatin1(kEnrollmentCaption), icon,
+                                      PromptButtons::YesNo) != PromptAnswer::Yes)
         return;
     EndDialog(kIdCancel);
 }
