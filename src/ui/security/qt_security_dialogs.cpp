@@ -1,12 +1,18 @@
 #include "ui/security/qt_security_dialogs.h"
 
+#include "engine/objects/users/vellumcrest_user.h"
+#include "engine/objects/users/vellumcrest_user_info.h"
 #include "ui/security/key_signing/key_signing_dialog.h"
 #include "ui/security/key_signing/key_signing_on_demand_dialog.h"
+#include "ui/security/keys/manage_keys_dialog.h"
 #include "ui/security/keys/signature_dialog.h"
 #include "ui/security/passphrase/change_password_dialog.h"
 #include "ui/security/passphrase/passphrase_rules.h"
+#include "ui/security/password_reset/password_reset_enrollment_dialog.h"
 #include "ui/security/policy_editor/office_options_launchers.h"
 #include "ui/security/security_session.h"
+#include "ui/shell/ports/engine_port.h"
+#include "ui/shell/ports/port_results.h"
 
 #include <utility>
 
@@ -81,6 +87,30 @@ int QtSecurityDialogs::ChangePassword(int mode, vellumcrest_user& user, COfficeO
     if (mode < CChangePasswordDlg::kModeRequest || mode > CChangePasswordDlg::kModeNotCompliant)
         return UnavailableSecurityDialogs::ChangePassword(mode, user, policy, signature);
     CChangePasswordDlg dialog(mode, user, policy, signature, session_, parent_);
+    return dialog.DoModal();
+}
+
+int QtSecurityDialogs::PasswordResetEnrollment(int mode, vellumcrest_user& user, ObfuscatedString& passphrase)
+{
+    if (mode != 0 && mode != 1)
+        return UnavailableSecurityDialogs::PasswordResetEnrollment(mode, user, passphrase);
+    PasswordResetEnrollmentDialog dialog(mode, user, passphrase, session_, parent_);
+    return dialog.DoModal();
+}
+
+int QtSecurityDialogs::ManageKeys(int mode, ObfuscatedString& passphrase,
+                                  std::unique_ptr<vellumcrest_user>& user,
+                                  vc::shell::KeySignatures& signatures)
+{
+    if ((mode != 0 && mode != 1) || !user)
+        return UnavailableSecurityDialogs::ManageKeys(mode, passphrase, user, signatures);
+    const auto account_recovery = [this](vellumcrest_user& record, vc::shell::KeySignatures& made) {
+        std::unique_ptr<vellumcrest_user_info> users;
+        if (!session_.Engine().get_local_users_info(users) || !users)
+            return vc::shell::kResultCancel;
+        return AccountRecoveryEnrollment(0, record, *users, made);
+    };
+    CManageKeysDialog dialog(mode, session_, passphrase, user, signatures, account_recovery, parent_);
     return dialog.DoModal();
 }
 

@@ -5,9 +5,10 @@
 // the command, the wizard for a first configuration) and its summary are
 // built (policy_editor/); the user security wizard is still the interim form
 // of first_login/; key signing, on demand too, is built (key_signing/), and
-// so is the signature dialog (keys/), and the change-password dialog
-// (passphrase/); every other dialog tells the user it
-// is not available and answers Cancel until its own form is built.
+// so are the signature and key management dialogs (keys/), the change-password
+// dialog (passphrase/) and the password-reset enrolment (password_reset/);
+// every other dialog tells the user it is not available and answers Cancel
+// until its own form is built.
 #include "ui/security/first_login/first_login_security_dialogs.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
@@ -41,6 +42,9 @@ public:
                       const vellumcrest_digital_signature& signature, std::function<bool()> check) override;
     int ChangePassword(int mode, vellumcrest_user& user, COfficeOptions& policy,
                        vellumcrest_digital_signature& signature) override;
+    int PasswordResetEnrollment(int mode, vellumcrest_user& user, ObfuscatedString& passphrase) override;
+    int ManageKeys(int mode, ObfuscatedString& passphrase, std::unique_ptr<vellumcrest_user>& user,
+                   vc::shell::KeySignatures& signatures) override;
 
 private:
     SecuritySession& session_;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace vc::test {
 
@@ -680,16 +681,44 @@ bool FakeEngine::set_user_passphrase(vellumcrest_user&, std::int32_t, const Clea
     return Answer("set_user_passphrase");
 }
 
-bool FakeEngine::make_user_key_set(vellumcrest_user&, std::int32_t, std::int32_t)
+bool FakeEngine::make_user_key_set(vellumcrest_user& user, std::int32_t security_level,
+                                   std::int32_t key_expiry_months)
 {
-    return Answer("make_user_key_set");
+    if (!Answer("make_user_key_set"))
+        return false;
+    if (script.make_key_set)
+        script.make_key_set(user, security_level, key_expiry_months);
+    return true;
 }
 
-bool FakeEngine::split_user_encryption_master_key_for_password_reset(vellumcrest_user&,
-                                                                     const std::vector<ObfuscatedString>&,
-                                                                     const std::vector<ObfuscatedString>&)
+bool FakeEngine::split_user_encryption_master_key_for_password_reset(
+    vellumcrest_user& user, const std::vector<ObfuscatedString>& questions,
+    const std::vector<ObfuscatedString>& answers)
 {
-    return Answer("split_user_encryption_master_key_for_password_reset");
+    if (!Answer("split_user_encryption_master_key_for_password_reset"))
+        return false;
+    const auto texts = [](const std::vector<ObfuscatedString>& secure) {
+        std::vector<std::string> clear;
+        for (const ObfuscatedString& text : secure) {
+            ClearString read;
+            text.GetClearString(read);
+            clear.emplace_back(read.GetText() != nullptr ? read.GetText() : "");
+        }
+        return clear;
+    };
+    script.split_questions = texts(questions);
+    script.split_answers = texts(answers);
+    return !script.split_for_password_reset || script.split_for_password_reset(user, questions, answers);
+}
+
+bool FakeEngine::get_password_reset_questions_and_answers(const vellumcrest_user& user,
+                                                          std::vector<ObfuscatedString>& questions,
+                                                          std::vector<ObfuscatedString>& answers)
+{
+    if (!Answer("get_password_reset_questions_and_answers"))
+        return false;
+    return !script.password_reset_questions_and_answers ||
+           script.password_reset_questions_and_answers(user, questions, answers);
 }
 
 bool FakeEngine::redistribute_password_reset_data(vellumcrest_user&, bool& changed)
@@ -945,6 +974,20 @@ bool FakeEngine::request_leave_chat(std::int64_t, std::int32_t& request_id)
 bool FakeEngine::change_user_passphrase_policy_snapshot(vellumcrest_user&, const ClearBuffer&)
 {
     return Answer("change_user_passphrase_policy_snapshot");
+}
+
+bool FakeEngine::make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out)
+{
+    if (!Answer("make_pseudorandom_permutation"))
+        return false;
+    script.permutation_counts.push_back(count);
+    if (script.permutation) {
+        out = script.permutation(count);
+        return true;
+    }
+    out.resize(static_cast<std::size_t>(std::max(count, 0)));
+    std::iota(out.begin(), out.end(), 0);
+    return true;
 }
 
 bool FakeEngine::get_user_passphrase_history(const vellumcrest_user&,

@@ -167,6 +167,25 @@ struct FakeEngineScript
     // The trust calculation over a snapshot (unset: answers true, the
     // snapshot unchanged).
     std::function<void(vellumcrest_user_info& users, bool verify)> trust;
+    // The work on user record copies, run while a session is ready (unset:
+    // the record stays as it is and the call answers true): the stored
+    // questions and answers of an enrolled record, a new key set, the split
+    // for password reset and its redistribution (changed: the record changed).
+    std::function<bool(const vellumcrest_user& user, std::vector<ObfuscatedString>& questions,
+                       std::vector<ObfuscatedString>& answers)>
+        password_reset_questions_and_answers;
+    std::function<void(vellumcrest_user& user, std::int32_t security_level, std::int32_t key_expiry_months)>
+        make_key_set;
+    std::function<bool(vellumcrest_user& user, const std::vector<ObfuscatedString>& questions,
+                       const std::vector<ObfuscatedString>& answers)>
+        split_for_password_reset;
+    // The questions and answers of the last split, as handed in.
+    std::vector<std::string> split_questions;
+    std::vector<std::string> split_answers;
+    // The permutation make_pseudorandom_permutation hands out for a count
+    // (unset: 0 .. count-1 in order); each count asked is recorded.
+    std::function<std::vector<std::int32_t>(std::int32_t count)> permutation;
+    std::vector<std::int32_t> permutation_counts;
     // The earlier pass phrases get_user_passphrase_history hands out, oldest
     // first, with their times (a ready session; none by default).
     std::vector<std::string> passphrase_history;
@@ -402,6 +421,10 @@ public:
     bool pop_notification_data(std::int32_t id,
                                std::unique_ptr<vellumcrest_client_notification_data>& out) override;
     bool change_user_passphrase_policy_snapshot(vellumcrest_user& user, const ClearBuffer& policy) override;
+    bool get_password_reset_questions_and_answers(const vellumcrest_user& user,
+                                                  std::vector<ObfuscatedString>& questions,
+                                                  std::vector<ObfuscatedString>& answers) override;
+    bool make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out) override;
     bool get_user_passphrase_history(const vellumcrest_user& user, std::vector<ObfuscatedString>& passphrases,
                                      std::vector<std::uint64_t>& times) override;
 

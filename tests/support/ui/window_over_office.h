@@ -156,6 +156,8 @@ protected:
                 AnswerSecurityPolicy(script, first_policy_);
             AnswerSecurityWizard(script, QString::fromStdString(ChosenPassphrase(user)));
         }
+        if (answer_login_checks_)
+            answer_login_checks_(script, user);
         Run(app, shell::CMainFrameSession::kConnectCommand);
         if (!Settles(app) || !wiring.Data().IsOnline(true))
             return false;
@@ -204,6 +206,9 @@ protected:
     std::string office_name_ = "office";
     std::unique_ptr<office::office_server> office_;
     std::set<std::string> logged_in_;
+    // Answers the dialogs the login-time checks open for the user, after the
+    // connect dialog and the first-login forms (unset: none may open).
+    std::function<void(ModalScript&, const std::string& user)> answer_login_checks_;
 };
 
 } // namespace vc::test

@@ -620,6 +620,18 @@ bool ClientEngine::calculate_trust(vellumcrest_user_info& users, bool verify)
     return client_.calculate_trust(users, verify);
 }
 
+bool ClientEngine::get_password_reset_questions_and_answers(const vellumcrest_user& user,
+                                                            std::vector<ObfuscatedString>& questions,
+                                                            std::vector<ObfuscatedString>& answers)
+{
+    return client_.get_password_reset_questions_and_answers(user, questions, answers);
+}
+
+bool ClientEngine::make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out)
+{
+    return client_.make_pseudorandom_permutation(count, out);
+}
+
 bool ClientEngine::get_user_passphrase_history(const vellumcrest_user& user,
                                                std::vector<ObfuscatedString>& passphrases,
                                                std::vector<std::uint64_t>& times)

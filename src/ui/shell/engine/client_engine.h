@@ -187,6 +187,10 @@ public:
     bool sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
                            std::unique_ptr<vellumcrest_user_key_signature>& signature) override;
     bool calculate_trust(vellumcrest_user_info& users, bool verify) override;
+    bool get_password_reset_questions_and_answers(const vellumcrest_user& user,
+                                                  std::vector<ObfuscatedString>& questions,
+                                                  std::vector<ObfuscatedString>& answers) override;
+    bool make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out) override;
     bool get_user_passphrase_history(const vellumcrest_user& user, std::vector<ObfuscatedString>& passphrases,
                                      std::vector<std::uint64_t>& times) override;
 

@@ -327,6 +327,19 @@ public:
     // preview over the dialogs' own snapshots).
     virtual bool calculate_trust(vellumcrest_user_info& users, bool verify) = 0;
 
+    // --- password-reset enrolment ---
+    // The questions and answers a user record enrolled in password reset
+    // holds, as typed at the enrolment. The record must be enrolled (the
+    // engine treats another as a broken invariant of the caller).
+    virtual bool get_password_reset_questions_and_answers(const vellumcrest_user& user,
+                                                          std::vector<ObfuscatedString>& questions,
+                                                          std::vector<ObfuscatedString>& answers) = 0;
+
+    // --- random orders ---
+    // A uniformly random permutation of 0 .. count-1 from the engine's
+    // generator; a negative count is fatal.
+    virtual bool make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out) = 0;
+
     // --- pass-phrase history ---
     // The user's earlier pass phrases, oldest first, with the time each was
     // set (seconds since 1970); both empty when the history does not open.

@@ -142,7 +142,9 @@ TEST(FirstLoginSecurityDialogs, TheOtherDialogsTellTheUserTheyAreNotAvailable)
     FirstLoginBench b;
     b.prompter.Answer(PromptAnswer::Ok).Answer(PromptAnswer::Ok);
     ObfuscatedString passphrase("alice pass phrase");
-    EXPECT_EQ(b.dialogs.ManageKeys(1, passphrase, b.user), vc::shell::kResultCancel);
+    std::unique_ptr<vellumcrest_user> user = b.user.clone();
+    vc::shell::KeySignatures signatures;
+    EXPECT_EQ(b.dialogs.ManageKeys(1, passphrase, user, signatures), vc::shell::kResultCancel);
     EXPECT_EQ(b.dialogs.ChangePassword(1, b.user, b.policy, b.signature), vc::shell::kResultCancel);
     EXPECT_EQ(b.Prompts().size(), 2u);
     EXPECT_NE(b.dialogs.CheckPassphraseValidity(b.policy, passphrase, {}), 0u);
