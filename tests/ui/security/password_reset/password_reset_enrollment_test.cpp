@@ -25,7 +25,7 @@ PasswordResetEnrollmentDialog* Enrollment(QWidget* window)
     return static_cast<PasswordResetEnrollmentDialog*>(window);
 }
 
-bool OkEnabled(const QWidget* dialog)
+bool EnrollmentOkEnabled(const QWidget* dialog)
 {
     return FindControl(dialog, kIdOk)->isEnabled();
 }
@@ -86,14 +86,14 @@ TEST(PasswordResetEnrollment, AStoredEnrollmentStartsMaskedAndOnlyAUserChangeEna
             }
             auto* mask = static_cast<QAbstractButton*>(FindControl(dialog, kIdResetMask));
             EXPECT_TRUE(mask->isChecked());
-            EXPECT_FALSE(OkEnabled(dialog));
+            EXPECT_FALSE(EnrollmentOkEnabled(dialog));
             mask->click();
             QCoreApplication::sendPostedEvents();
             EXPECT_TRUE(AnswerField(dialog, 0)->IsPlainDisplay());
-            EXPECT_FALSE(OkEnabled(dialog)) << "showing the answers is no change";
+            EXPECT_FALSE(EnrollmentOkEnabled(dialog)) << "showing the answers is no change";
             EXPECT_EQ(dialog->windowTitle(), kEnrollmentTitle);
             QuestionBox(dialog, 2)->setEditText(QStringLiteral("Town?"));
-            EXPECT_TRUE(OkEnabled(dialog));
+            EXPECT_TRUE(EnrollmentOkEnabled(dialog));
             EXPECT_EQ(dialog->windowTitle(), kEnrollmentTitle + QStringLiteral(" *"));
         })
         .Press(QStringLiteral("Cancel"));
