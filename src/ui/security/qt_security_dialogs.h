@@ -3,12 +3,14 @@
 // rules with the session's spell checker (no history: the login-time checks
 // examine the pass phrase in use). The security policy editor (tabbed for
 // the command, the wizard for a first configuration) and its summary are
-// built (policy_editor/); the user security wizard is still the interim form
-// of first_login/; key signing, on demand too, is built (key_signing/), and
-// so is the signature dialog (keys/); every other dialog tells the user it
-// is not available and answers Cancel until its own form is built.
-#include "ui/security/first_login/first_login_security_dialogs.h"
+// built (policy_editor/), and so is the user security wizard of a first login
+// or a recovered key (first_login/); key signing, on demand too, is built
+// (key_signing/), and so is the signature dialog (keys/); every other dialog
+// tells the user it is not available and answers Cancel until its own form
+// is built.
 #include "ui/shell/ports/unavailable_dialogs.h"
+
+#include <QString>
 
 class QWidget;
 
@@ -39,10 +41,13 @@ public:
     int ShowSignature(QWidget* parent, const QString& note, const vellumcrest_user& signer,
                       const vellumcrest_digital_signature& signature, std::function<bool()> check) override;
 
+    // The support web site the user security wizard links to (none while empty).
+    void SetSupportWebAddress(const QString& address) { support_web_address_ = address; }
+
 private:
     SecuritySession& session_;
     QWidget* parent_;
-    FirstLoginSecurityDialogs interim_;
+    QString support_web_address_;
 };
 
 } // namespace vc::security
