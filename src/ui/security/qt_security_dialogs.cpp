@@ -5,6 +5,7 @@
 #include "ui/security/key_signing/key_signing_dialog.h"
 #include "ui/security/key_signing/key_signing_on_demand_dialog.h"
 #include "ui/security/keys/signature_dialog.h"
+#include "ui/security/passphrase/change_password_dialog.h"
 #include "ui/security/passphrase/passphrase_rules.h"
 #include "ui/security/policy_editor/office_options_launchers.h"
 #include "ui/security/security_session.h"
@@ -78,6 +79,15 @@ int QtSecurityDialogs::ShowSignature(QWidget* parent, const QString& note, const
 {
     CSignatureDialog dialog(parent != nullptr ? parent : parent_, session_, note, signer, signature,
                             std::move(check));
+    return dialog.DoModal();
+}
+
+int QtSecurityDialogs::ChangePassword(int mode, vellumcrest_user& user, COfficeOptions& policy,
+                                      vellumcrest_digital_signature& signature)
+{
+    if (mode < CChangePasswordDlg::kModeRequest || mode > CChangePasswordDlg::kModeNotCompliant)
+        return UnavailableSecurityDialogs::ChangePassword(mode, user, policy, signature);
+    CChangePasswordDlg dialog(mode, user, policy, signature, session_, parent_);
     return dialog.DoModal();
 }
 

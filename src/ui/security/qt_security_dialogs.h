@@ -5,9 +5,9 @@
 // the command, the wizard for a first configuration) and its summary are
 // built (policy_editor/), and so is the user security wizard of a first login
 // or a recovered key (first_login/); key signing, on demand too, is built
-// (key_signing/), and so is the signature dialog (keys/); every other dialog
-// tells the user it is not available and answers Cancel until its own form
-// is built.
+// (key_signing/), and so is the signature dialog (keys/), and the
+// change-password dialog (passphrase/); every other dialog tells the user it
+// is not available and answers Cancel until its own form is built.
 #include "ui/shell/ports/unavailable_dialogs.h"
 
 #include <QString>
@@ -40,6 +40,8 @@ public:
                            std::vector<ObfuscatedString>& answers) override;
     int ShowSignature(QWidget* parent, const QString& note, const vellumcrest_user& signer,
                       const vellumcrest_digital_signature& signature, std::function<bool()> check) override;
+    int ChangePassword(int mode, vellumcrest_user& user, COfficeOptions& policy,
+                       vellumcrest_digital_signature& signature) override;
 
     // The support web site the user security wizard links to (none while empty).
     void SetSupportWebAddress(const QString& address) { support_web_address_ = address; }

@@ -969,11 +969,9 @@ bool FakeEngine::get_user_passphrase_history(const vellumcrest_user&,
     if (!Answer("get_user_passphrase_history"))
         return false;
     passphrases.clear();
-    times.clear();
-    for (const auto& [passphrase, time] : script.passphrase_history) {
+    for (const std::string& passphrase : script.passphrase_history)
         passphrases.emplace_back(passphrase.c_str());
-        times.push_back(time);
-    }
+    times = script.passphrase_history_times;
     return true;
 }
 } // namespace vc::test

@@ -172,8 +172,9 @@ struct FakeEngineScript
     std::function<std::vector<std::int32_t>(std::int32_t count)> permutation;
     std::vector<std::int32_t> permutation_counts;
     // The earlier pass phrases get_user_passphrase_history hands out, oldest
-    // first, with the times they were set.
-    std::vector<std::pair<std::string, std::uint64_t>> passphrase_history;
+    // first, with their times (a ready session; none by default).
+    std::vector<std::string> passphrase_history;
+    std::vector<std::uint64_t> passphrase_history_times;
 };
 
 // What the last open was given.

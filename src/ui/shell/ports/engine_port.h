@@ -333,8 +333,8 @@ public:
     virtual bool make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out) = 0;
 
     // --- pass-phrase history ---
-    // The user's earlier pass phrases, oldest first, and when each was set
-    // (seconds since 1970), index for index.
+    // The user's earlier pass phrases, oldest first, with the time each was
+    // set (seconds since 1970); both empty when the history does not open.
     virtual bool get_user_passphrase_history(const vellumcrest_user& user,
                                              std::vector<ObfuscatedString>& passphrases,
                                              std::vector<std::uint64_t>& times) = 0;
