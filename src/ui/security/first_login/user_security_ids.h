@@ -17,8 +17,7 @@ inline constexpr int kUserSecurityFirstImage = 75;
 inline constexpr int kUserSecurityInputImage = 82;
 inline constexpr int kUserSecurityWelcomeImage = 74;
 
-// Images of the program's image list.
-inline constexpr int kCriterionNotMetImage = 55;
+// Image of the program's image list.
 inline constexpr int kReadMePointerImage = 56;
 
 // Warning kinds of the two read-me texts.
@@ -60,7 +59,6 @@ inline constexpr const char* kPasswordAdviceText =
 inline constexpr const char* kPasswordPolicyPrompt =
     "Click here to review the password security policy selected by your Root Security Officer:";
 inline constexpr const char* kPasswordRequirementsLabel = "Password Requirements:";
-inline constexpr const char* kCriteriaColumn = "Password Strength Criteria Not Met";
 inline constexpr const char* kQuestionsIntroText =
     "Select a set of personal questions and secret answers that may be used to help you recover a forgotten "
     "password.";
@@ -92,7 +90,6 @@ inline constexpr const char* kCancelFirstLoginText =
 inline constexpr const char* kNoPolicyText = "There is no security policy set for this office yet.";
 inline constexpr const char* kInvalidPasswordQuestion =
     "The password is invalid.\n\nDo you wish to view the Password Policy?";
-inline constexpr const char* kConfirmationMismatchRow = "Confirmation must match the new password";
 inline constexpr const char* kPerKeypressDebugLine = "UpdatePassphraseValidity (per-keypress): %1 ms";
 
 // Balloons: titles and texts.

@@ -6,7 +6,6 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "ui/components/balloon/balloon_help.h"
 #include "ui/components/dialogs/control_ids.h"
-#include "ui/components/images/vellumcrest_image_list.h"
 #include "ui/components/messages/window_message.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/ports/wait_cursor.h"
@@ -16,6 +15,7 @@
 #include "ui/components/spelling/spell_checker.h"
 #include "ui/security/first_login/user_security_ids.h"
 #include "ui/security/office_options.h"
+#include "ui/security/passphrase/passphrase_criteria_list.h"
 #include "ui/security/passphrase/passphrase_rules.h"
 #include "ui/security/security_session.h"
 #include "ui/shell/ports/engine_port.h"
@@ -23,10 +23,8 @@
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace vc::security {
@@ -51,7 +49,8 @@ CUserSecurityPagePassword::CUserSecurityPagePassword(ProtectedBuffer& accepted, 
       accepted_(accepted), user_(user), signature_(signature), session_(session),
       passphrase_(new CObfuscatedEdit(this)), confirmation_(new CObfuscatedEdit(this)),
       caps_lock_(new CcapsButton(QString::fromLatin1(kCapsLockButton), this)),
-      unmask_(new QPushButton(QString::fromLatin1(kUnmaskButton), this)), criteria_(new QTreeWidget(this))
+      unmask_(new QPushButton(QString::fromLatin1(kUnmaskButton), this)),
+      criteria_(new PassphraseCriteriaList(this))
 {
     SetControlId(passphrase_, kIdNewPassphrase);
     SetControlId(confirmation_, kIdConfirmPassphrase);
@@ -63,12 +62,13 @@ CUserSecurityPagePassword::CUserSecurityPagePassword(ProtectedBuffer& accepted, 
         passphrase_->ShowPlainText(plain);
         confirmation_->ShowPlainText(plain);
     });
-    criteria_->setColumnCount(1);
-    criteria_->setHeaderLabels({QString::fromLatin1(kCriteriaColumn)});
     criteria_->setHeaderHidden(true);
-    criteria_->setRootIsDecorated(false);
-    criteria_->setSelectionMode(QAbstractItemView::SingleSelection);
-    criteria_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // An office without a policy yet has no rules: only the confirmation counts.
+    no_rules_.MinimumPasswordLength = 0;
+    no_rules_.ReuseWindowMonths = -1;
+    no_rules_.DisallowKnownValues = false;
+    no_rules_.DisallowDictionaryWords = false;
+    no_rules_.DoQualityCheck = false;
 
     Column().addWidget(PasswordPageText(kPasswordIntroText, this));
     auto* fields = new QGridLayout;
@@ -141,7 +141,7 @@ void CUserSecurityPagePassword::OnAdviceRead(bool first)
 
 bool CUserSecurityPagePassword::HoldsEnter() const
 {
-    return criteria_->topLevelItemCount() > 0;
+    return !criteria_->IsEmpty();
 }
 
 void CUserSecurityPagePassword::customEvent(QEvent* event)
@@ -173,51 +173,31 @@ void CUserSecurityPagePassword::OnFieldChanged()
     session_.ShowDebugMessage(QString::fromLatin1(kPerKeypressDebugLine).arg(timer.elapsed()));
 }
 
+const COfficeOptions& CUserSecurityPagePassword::RulesInForce() const
+{
+    return policy().PolicySet ? policy() : no_rules_;
+}
+
 std::uint32_t CUserSecurityPagePassword::BrokenRules(const ObfuscatedString& passphrase)
 {
-    if (!policy().PolicySet)
-        return 0;
-    const PassphraseHistory history{&history_, &history_times_};
-    return CheckPassphraseValidity(policy(), passphrase, user_.get_username(), user_.get_full_name(),
-                                   user_.get_officename(), user_.get_email(), user_.get_description(),
-                                   user_.get_phone(), session_.GetSpellChecker(), history);
+    return CheckPassphraseAgainst(RulesInForce(), passphrase, PassphraseKnownValues::Of(user_),
+                                  session_.GetSpellChecker(), {&history_, &history_times_});
 }
 
 void CUserSecurityPagePassword::UpdatePassphraseValidity(const ObfuscatedString& passphrase,
                                                          const ObfuscatedString& confirmation)
 {
     const WaitCursor wait(session_.GetWaitIndicator());
-    const std::uint32_t broken = BrokenRules(passphrase);
-    std::vector<std::string> lines;
-    GetPassphraseValidityErrors(broken, lines, policy(), user_.get_username(), user_.get_full_name(),
-                                user_.get_officename(), user_.get_email(), user_.get_description(),
-                                user_.get_phone());
-    std::vector<QString> rows;
-    for (const std::string& line : lines)
-        rows.push_back(QString::fromStdString(line));
-    if (passphrase.Compare(confirmation) != 0)
-        rows.push_back(QString::fromLatin1(kConfirmationMismatchRow));
-    ShowCriteria(rows);
-    SetNextEnabled(rows.empty());
-}
-
-void CUserSecurityPagePassword::ShowCriteria(const std::vector<QString>& rows)
-{
-    criteria_->clear();
-    const QIcon unmet(VellumcrestImageList(0).Image(kCriterionNotMetImage));
-    for (const QString& row : rows) {
-        auto* item = new QTreeWidgetItem(criteria_, QStringList{row});
-        item->setIcon(0, unmet);
-        item->setToolTip(0, row);
-    }
+    const bool met =
+        criteria_->Update(RulesInForce(), passphrase, confirmation, PassphraseKnownValues::Of(user_),
+                          session_.GetSpellChecker(), {&history_, &history_times_});
+    SetNextEnabled(met);
 }
 
 std::vector<QString> CUserSecurityPagePassword::CriteriaRows() const
 {
-    std::vector<QString> rows;
-    for (int index = 0; index < criteria_->topLevelItemCount(); ++index)
-        rows.push_back(criteria_->topLevelItem(index)->text(0));
-    return rows;
+    const QStringList rows = criteria_->Rows();
+    return {rows.begin(), rows.end()};
 }
 
 bool CUserSecurityPagePassword::validatePage()

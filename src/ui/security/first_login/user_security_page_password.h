@@ -17,6 +17,7 @@
 //
 // Fatal: a non-empty field before the advice was read.
 #include "ui/security/first_login/user_security_input_page.h"
+#include "ui/security/office_options.h"
 
 #include <cstdint>
 #include <vector>
@@ -26,12 +27,12 @@ class CObfuscatedEdit;
 class ObfuscatedString;
 class ProtectedBuffer;
 class QAbstractButton;
-class QTreeWidget;
 class vellumcrest_digital_signature;
 class vellumcrest_user;
 
 namespace vc::security {
 
+class PassphraseCriteriaList;
 class SecuritySession;
 
 class CUserSecurityPagePassword final : public CUserSecurityInputPage
@@ -64,7 +65,8 @@ private:
     void OnFieldChanged();
     void UpdatePassphraseValidity(const ObfuscatedString& passphrase, const ObfuscatedString& confirmation);
     std::uint32_t BrokenRules(const ObfuscatedString& passphrase);
-    void ShowCriteria(const std::vector<QString>& rows);
+    // The policy's rules, or none while the office has no policy yet.
+    const COfficeOptions& RulesInForce() const;
     bool Refuse(const char* text);
     void EnableInput(bool enabled);
 
@@ -79,7 +81,8 @@ private:
     CObfuscatedEdit* confirmation_;
     CcapsButton* caps_lock_;
     QAbstractButton* unmask_;
-    QTreeWidget* criteria_;
+    PassphraseCriteriaList* criteria_;
+    COfficeOptions no_rules_;
     QString refusal_title_;
     QString refusal_text_;
 };

@@ -23,6 +23,7 @@
 #include "ui/security/first_login/user_security_page_password.h"
 #include "ui/security/first_login/user_security_page_qa.h"
 #include "ui/security/office_options.h"
+#include "ui/security/passphrase/passphrase_criteria_list.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -187,7 +188,7 @@ TEST(UserSecurityWizard, NextWaitsForTheAdviceAndForEveryCriterion)
 
             TypeInto(&page, security::kIdConfirmPassphrase, kPassphrase);
             std::vector<QString> rows = empty_rows;
-            rows.emplace_back(security::kConfirmationMismatchRow);
+            rows.push_back(security::PassphraseCriteriaList::ConfirmationRow());
             EXPECT_EQ(page.CriteriaRows(), rows);
             EXPECT_FALSE(NextEnabled(modal));
 
