@@ -137,10 +137,11 @@ void ExpectNextEnabled(QWidget* modal)
 
 QString ChosenPassphraseOf(const std::string& user)
 {
-    QString prefix = QString::fromStdString(user.substr(0, 3));
-    if (!prefix.isEmpty())
-        prefix[0] = prefix[0].toUpper();
-    return prefix + QStringLiteral(" picked 7 quiet words!");
+    // Every four characters in a row hold one that temporary pass phrases
+    // never have (l, o, 0, 1, a space or punctuation), so no piece of an
+    // earlier one recurs; the user's initial alone is no piece of the name.
+    const QString initial = QString::fromStdString(user.substr(0, 1)).toUpper();
+    return QStringLiteral("Old owl, 10 cool logs! ") + initial;
 }
 
 void AnswerSecurityWizard(ModalScript& script, const QString& new_passphrase, bool password_reset,

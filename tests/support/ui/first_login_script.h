@@ -38,8 +38,8 @@ void AnswerSecurityWizard(ModalScript& script, const QString& new_passphrase, bo
                           const QString& password_page_picture = {});
 
 // The pass phrase a user chooses at the first login: it meets the default
-// rules (no piece of the user's name, three kinds of characters, a phrase of
-// words) and differs from user to user.
+// rules (no piece of the user's name or of a temporary pass phrase, three
+// kinds of characters, a phrase of words) and ends in the user's initial.
 QString ChosenPassphraseOf(const std::string& user);
 // The answers the script gives to the five questions, in row order.
 inline constexpr const char* kScriptAnswers[5] = {"Ultramarine", "Kettering", "Saxophone", "Quokka",
