@@ -1,5 +1,6 @@
 #include "app/main_frame_wiring.h"
 
+#include "app/about_dlg.h"
 #include "app/main_frame.h"
 #include "app/notifier_skin.h"
 #include "engine/protocol/client/vellumcrest_client.h"
@@ -77,6 +78,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
                 handover_pid)
 {
     InstallNotifier();
+    security_dialogs_.SetSupportWebAddress(MakerWebAddress());
     document_dialogs_.SetCreateWizServices(&create_wiz_services_);
     document_dialogs_.SetSecurityDialogs(&security_dialogs_);
     documents_.Attach(&doc_interface_);

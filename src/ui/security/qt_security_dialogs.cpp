@@ -2,6 +2,8 @@
 
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
+#include "ui/components/dialogs/control_ids.h"
+#include "ui/security/first_login/user_security_dlg.h"
 #include "ui/security/key_signing/key_signing_dialog.h"
 #include "ui/security/key_signing/key_signing_on_demand_dialog.h"
 #include "ui/security/keys/manage_keys_dialog.h"
@@ -19,8 +21,7 @@
 namespace vc::security {
 
 QtSecurityDialogs::QtSecurityDialogs(SecuritySession& session, QWidget* parent)
-    : UnavailableSecurityDialogs(session.GetPrompter(), parent), session_(session), parent_(parent),
-      interim_(session.GetPrompter(), parent)
+    : UnavailableSecurityDialogs(session.GetPrompter(), parent), session_(session), parent_(parent)
 {}
 
 std::uint32_t QtSecurityDialogs::CheckPassphraseValidity(const COfficeOptions& policy,
@@ -62,14 +63,20 @@ int QtSecurityDialogs::ViewOfficeOptions(const COfficeOptions& policy,
     return DoViewOfficeOptionsDlg(&session_, parent_, &policy, &signature, false);
 }
 
-int QtSecurityDialogs::UserSecurityWizard(bool key_recovered, vellumcrest_user& user, COfficeOptions& policy,
+int QtSecurityDialogs::UserSecurityWizard(bool, vellumcrest_user& user, COfficeOptions& policy,
                                           vellumcrest_digital_signature& signature,
                                           ObfuscatedString& new_passphrase,
                                           std::vector<ObfuscatedString>& questions,
                                           std::vector<ObfuscatedString>& answers)
 {
-    return interim_.UserSecurityWizard(key_recovered, user, policy, signature, new_passphrase, questions,
-                                       answers);
+    // A first login and a login after a recovery take the same wizard.
+    const int result = DoUserSecurityWizard(user, policy, signature, session_, parent_, support_web_address_,
+                                            new_passphrase, questions, answers);
+    if (result == kIdWizFinish)
+        return vc::shell::kResultFinish;
+    if (result == kKilledResult)
+        return vc::shell::kResultKilled;
+    return vc::shell::kResultCancel;
 }
 
 int QtSecurityDialogs::ShowSignature(QWidget* parent, const QString& note, const vellumcrest_user& signer,

@@ -3,14 +3,15 @@
 // rules with the session's spell checker (no history: the login-time checks
 // examine the pass phrase in use). The security policy editor (tabbed for
 // the command, the wizard for a first configuration) and its summary are
-// built (policy_editor/); the user security wizard is still the interim form
-// of first_login/; key signing, on demand too, is built (key_signing/), and
-// so are the signature and key management dialogs (keys/), the change-password
-// dialog (passphrase/) and the password-reset enrolment (password_reset/);
-// every other dialog tells the user it is not available and answers Cancel
-// until its own form is built.
-#include "ui/security/first_login/first_login_security_dialogs.h"
+// built (policy_editor/), and so is the user security wizard of a first login
+// or a recovered key (first_login/); key signing, on demand too, is built
+// (key_signing/), and so are the signature and key management dialogs
+// (keys/), the change-password dialog (passphrase/) and the password-reset
+// enrolment (password_reset/); every other dialog tells the user it is not
+// available and answers Cancel until its own form is built.
 #include "ui/shell/ports/unavailable_dialogs.h"
+
+#include <QString>
 
 class QWidget;
 
@@ -46,10 +47,13 @@ public:
     int ManageKeys(int mode, ObfuscatedString& passphrase, std::unique_ptr<vellumcrest_user>& user,
                    vc::shell::KeySignatures& signatures) override;
 
+    // The support web site the user security wizard links to (none while empty).
+    void SetSupportWebAddress(const QString& address) { support_web_address_ = address; }
+
 private:
     SecuritySession& session_;
     QWidget* parent_;
-    FirstLoginSecurityDialogs interim_;
+    QString support_web_address_;
 };
 
 } // namespace vc::security

@@ -195,7 +195,7 @@ public:
             .Press(QStringLiteral("OK"));
         if (first_of_office)
             AnswerSecurityPolicy(script, 0);
-        AnswerSecurityWizard(script, QString::fromStdString(user) + " chose this pass phrase");
+        AnswerSecurityWizard(script, ChosenPassphraseOf(user));
         if (!app.InitInstance())
             return false;
         const bool settled =

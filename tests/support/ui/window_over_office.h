@@ -97,7 +97,7 @@ protected:
 
 // An office provisioned in a folder and served from it; its first officer
 // configures the security policy at her first login, and every user chooses
-// a new pass phrase at the first login ("<name> chose this one").
+// a new pass phrase at the first login (ChosenPassphraseOf).
 class WindowOverProvisionedOffice : public WindowOverOffice
 {
 protected:
@@ -138,7 +138,10 @@ protected:
         ASSERT_EQ(office::run_office_command(args, {in, out, err}, &keys_.crypto), 0) << err.str();
     }
 
-    static std::string ChosenPassphrase(const std::string& user) { return user + " chose this one"; }
+    static std::string ChosenPassphrase(const std::string& user)
+    {
+        return ChosenPassphraseOf(user).toStdString();
+    }
 
     // Logs the user in from the menu: the connect dialog, and at the user's
     // first login the first-login forms (the policy only for the office's
@@ -154,7 +157,8 @@ protected:
         if (first) {
             if (logged_in_.empty())
                 AnswerSecurityPolicy(script, first_policy_);
-            AnswerSecurityWizard(script, QString::fromStdString(ChosenPassphrase(user)));
+            AnswerSecurityWizard(script, QString::fromStdString(ChosenPassphrase(user)),
+                                 first_policy_.enable_password_reset);
         }
         if (answer_login_checks_)
             answer_login_checks_(script, user);

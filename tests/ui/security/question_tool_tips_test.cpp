@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QToolTip>
 
+namespace question_tool_tips_test {
 namespace {
 
 const QString kLongQuestion =
@@ -66,3 +67,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ToolTipCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace question_tool_tips_test
