@@ -1,6 +1,6 @@
 // The messages pane: its rows and their ratios in the profile, the search
-// row, Tab among list, body and filter tree, and the shown message's header
-// and body.
+// row, Tab among list, body and filter tree, the shown message's header
+// and body, and the selection of a newly sent message.
 #include "msg_pane_fixture.h"
 #include "support/fatal_cases.h"
 #include "support/ui/scripted_prompter.h"
@@ -257,6 +257,39 @@ TEST(MsgViewMessage, TheBodyWrapsAtMost600PixelsWide)
         body.resize(c.width, 200);
         body.show();
         EXPECT_EQ(body.WrapWidth(), c.wrap) << c.width;
+    }
+}
+
+TEST(MsgViewSelection, SelectOnlyRowLeavesTheMessagesRowAloneSelectedAndCurrent)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::int64_t> before;
+        std::int64_t id;
+        std::vector<std::int64_t> after;
+        int previews;
+    } cases[] = {
+        {"others selected", {7, 9}, 8, {8}, 2},
+        {"nothing selected", {}, 9, {9}, 1},
+        {"already the only one", {8}, 8, {8}, 1},
+        {"not listed: nothing stays selected", {7, 9}, 42, {}, 2},
+    };
+    for (const auto& c : cases) {
+        MsgPaneFixture f;
+        f.pane.show();
+        f.Fill({SampleMessage(7, "a"), SampleMessage(8, "b"), SampleMessage(9, "c")});
+        f.List().SelectRows(c.before);
+        f.Settle();
+        const int previews_before = f.host.previews;
+        f.pane.SelectOnlyRow(c.id);
+        f.Settle();
+        std::vector<std::int64_t> selected;
+        f.pane.GetSelectedObjectIDs(selected);
+        EXPECT_EQ(selected, c.after) << c.what;
+        if (!c.after.empty())
+            EXPECT_EQ(f.Ctrl().currentIndex().row(), f.List().FindRowOf(c.id)) << c.what;
+        EXPECT_EQ(f.host.previews, c.previews) << c.what << " (before: " << previews_before << ")";
     }
 }
 
