@@ -11,6 +11,7 @@
 #include "ui/messages/pane/blank_msg_search_form.h"
 #include "ui/messages/pane/msg_edit_view.h"
 #include "ui/messages/pane/msg_header_view.h"
+#include "ui/messages/search/msg_search_view.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@ namespace msg_view_test {
 
 using vc::messages::BlankMsgSearchForm;
 using vc::messages::CMsgHeaderView;
+using vc::messages::CMsgSearchView;
 using vc::messages::CMsgView;
 using vc::messages::MsgSearchForm;
 using vc::test::MsgPaneFixture;
@@ -99,11 +101,11 @@ TEST(MsgViewRows, TheTwoRatiosAreKeptApartAcrossTheSearchForm)
 
 TEST(MsgViewSearchRow, VisibilityAndLayoutSetTheRowsHeight)
 {
-    const int designed = BlankMsgSearchForm::kDesignedHeight;
-    const int basic = static_cast<int>(designed * MsgSearchForm::kBasicRatio);
     MsgPaneFixture f;
     f.pane.show();
-    EXPECT_EQ(f.pane.SearchForm().DesignedHeight(), designed);
+    const int designed = f.pane.SearchForm().DesignedHeight();
+    ASSERT_GT(designed, 0);
+    const int basic = static_cast<int>(designed * MsgSearchForm::kBasicRatio);
     const struct
     {
         int visibility;
@@ -124,14 +126,13 @@ TEST(MsgViewSearchRow, VisibilityAndLayoutSetTheRowsHeight)
     WriteRatios("0.5", "0.5");
 }
 
-TEST(MsgViewSearchRow, TheBlankFormGetsItsSizesAndTheHost)
+TEST(MsgViewSearchRow, TheProgramsFormGetsItsSizes)
 {
     MsgPaneFixture f;
-    auto* form = dynamic_cast<BlankMsgSearchForm*>(&f.pane.SearchForm());
+    auto* form = dynamic_cast<CMsgSearchView*>(&f.pane.SearchForm());
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->FullHeight(), BlankMsgSearchForm::kDesignedHeight);
+    EXPECT_EQ(form->FullHeight(), form->DesignedHeight());
     EXPECT_DOUBLE_EQ(form->BasicRatio(), 0.5083);
-    EXPECT_EQ(form->Host(), &f.pane);
     EXPECT_FALSE(f.pane.isVisible()) << "the list host shows the pane";
 }
 
