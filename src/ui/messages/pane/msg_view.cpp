@@ -292,6 +292,12 @@ void CMsgView::SelectAllRows()
     list_->SelectAllRows();
 }
 
+void CMsgView::SelectOnlyRow(std::int64_t id)
+{
+    // One selection change, so the preview follows the new row at once.
+    list_->SelectRows({id});
+}
+
 std::int64_t CMsgView::ShownMessage() const
 {
     return header_->ShownMessage();

@@ -99,6 +99,7 @@ public:
     bool TextViewHasFocus() const override;
     void SelectAllText() override;
     void ShowSearchForm(bool show) override;
+    void SelectOnlyRow(std::int64_t id) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

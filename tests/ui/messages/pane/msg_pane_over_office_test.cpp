@@ -1,6 +1,7 @@
 // The messages pane against the real messages controller over the stand-in
 // office: a message bob sends is listed in alice's inbox, bold while
-// unread, and selecting it shows its header and text below the list.
+// unread, and selecting it shows its header and text below the list; a
+// message whose creation asks for it is selected and shown.
 #include "msg_pane_fixture.h"
 #include "support/ui/scripted_prompter.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
@@ -10,6 +11,7 @@
 #include "ui/messages/model/vellumcrest_message.h"
 #include "ui/messages/pane/msg_edit_view.h"
 #include "ui/messages/pane/msg_header_view.h"
+#include "ui/shell/actions/action.h"
 #include "ui/shell/filter_tree/filter_tree_fixture.h"
 #include "ui/shell/frame/frame_over_office.h"
 
@@ -139,6 +141,42 @@ TEST_F(MsgPaneOverOffice, TheInboxListsTheMessageAndSelectingItShowsItsHeaderAnd
     QApplication::sendPostedEvents(&alice.pane.ListView());
     EXPECT_EQ(alice.pane.ShownMessage(), 0);
     EXPECT_TRUE(alice.pane.BodyView().Text().isEmpty());
+}
+
+TEST_F(MsgPaneOverOffice, ACreatedMessageIsSelectedAndShownOnlyWhenTheCreationAsksForIt)
+{
+    PaneWindow bob(*this, "bob");
+    PaneWindow alice(*this, "alice");
+    ASSERT_TRUE(bob.LogIn());
+    ASSERT_TRUE(alice.LogIn());
+    const std::int64_t other = SendMessage(bob.window.engine, "bob", "alice", "Earlier figures");
+    const std::int64_t id = SendMessage(bob.window.engine, "bob", "alice", "Figures");
+    ASSERT_NE(other, 0);
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(alice.window.HandleUntil([&alice, other, id](std::int32_t) {
+        return alice.tree.IsObjIDInFilter(other, CMsgInterface::kInbox) &&
+               alice.tree.IsObjIDInFilter(id, CMsgInterface::kInbox);
+    }));
+    alice.controller.SetActive(true);
+    alice.controller.SetFilter(CMsgInterface::kInbox, true);
+    ASSERT_EQ(alice.pane.RowCount(), 2);
+
+    for (const bool select : {false, true}) {
+        SCOPED_TRACE(select);
+        alice.pane.ListView().SelectRows({other});
+        QApplication::sendPostedEvents(&alice.pane.ListView());
+        ASSERT_EQ(alice.pane.ShownMessage(), other);
+
+        Action created;
+        created.object_ids = {id};
+        created.message_flag = select;
+        alice.controller.OnCreateMessageSucceeded(created);
+        QApplication::sendPostedEvents(&alice.pane.ListView());
+        std::vector<std::int64_t> selected;
+        alice.pane.GetSelectedObjectIDs(selected);
+        EXPECT_EQ(selected, std::vector<std::int64_t>{select ? id : other});
+        EXPECT_EQ(alice.pane.ShownMessage(), select ? id : other);
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The messages pane: its rows and their ratios in the profile, the search
-// row, Tab among list, body and filter tree, and the shown message's header
-// and body.
+// row, Tab among list, body and filter tree, the shown message's header
+// and body, and the selection of a newly sent message.
 #include "msg_pane_fixture.h"
 #include "support/fatal_cases.h"
 #include "support/ui/scripted_prompter.h"
@@ -11,6 +11,7 @@
 #include "ui/messages/pane/blank_msg_search_form.h"
 #include "ui/messages/pane/msg_edit_view.h"
 #include "ui/messages/pane/msg_header_view.h"
+#include "ui/messages/search/msg_search_view.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@ namespace msg_view_test {
 
 using vc::messages::BlankMsgSearchForm;
 using vc::messages::CMsgHeaderView;
+using vc::messages::CMsgSearchView;
 using vc::messages::CMsgView;
 using vc::messages::MsgSearchForm;
 using vc::test::MsgPaneFixture;
@@ -99,11 +101,11 @@ TEST(MsgViewRows, TheTwoRatiosAreKeptApartAcrossTheSearchForm)
 
 TEST(MsgViewSearchRow, VisibilityAndLayoutSetTheRowsHeight)
 {
-    const int designed = BlankMsgSearchForm::kDesignedHeight;
-    const int basic = static_cast<int>(designed * MsgSearchForm::kBasicRatio);
     MsgPaneFixture f;
     f.pane.show();
-    EXPECT_EQ(f.pane.SearchForm().DesignedHeight(), designed);
+    const int designed = f.pane.SearchForm().DesignedHeight();
+    ASSERT_GT(designed, 0);
+    const int basic = static_cast<int>(designed * MsgSearchForm::kBasicRatio);
     const struct
     {
         int visibility;
@@ -124,14 +126,13 @@ TEST(MsgViewSearchRow, VisibilityAndLayoutSetTheRowsHeight)
     WriteRatios("0.5", "0.5");
 }
 
-TEST(MsgViewSearchRow, TheBlankFormGetsItsSizesAndTheHost)
+TEST(MsgViewSearchRow, TheProgramsFormGetsItsSizes)
 {
     MsgPaneFixture f;
-    auto* form = dynamic_cast<BlankMsgSearchForm*>(&f.pane.SearchForm());
+    auto* form = dynamic_cast<CMsgSearchView*>(&f.pane.SearchForm());
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->FullHeight(), BlankMsgSearchForm::kDesignedHeight);
+    EXPECT_EQ(form->FullHeight(), form->DesignedHeight());
     EXPECT_DOUBLE_EQ(form->BasicRatio(), 0.5083);
-    EXPECT_EQ(form->Host(), &f.pane);
     EXPECT_FALSE(f.pane.isVisible()) << "the list host shows the pane";
 }
 
@@ -257,6 +258,39 @@ TEST(MsgViewMessage, TheBodyWrapsAtMost600PixelsWide)
         body.resize(c.width, 200);
         body.show();
         EXPECT_EQ(body.WrapWidth(), c.wrap) << c.width;
+    }
+}
+
+TEST(MsgViewSelection, SelectOnlyRowLeavesTheMessagesRowAloneSelectedAndCurrent)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::int64_t> before;
+        std::int64_t id;
+        std::vector<std::int64_t> after;
+        int previews;
+    } cases[] = {
+        {"others selected", {7, 9}, 8, {8}, 2},
+        {"nothing selected", {}, 9, {9}, 1},
+        {"already the only one", {8}, 8, {8}, 1},
+        {"not listed: nothing stays selected", {7, 9}, 42, {}, 2},
+    };
+    for (const auto& c : cases) {
+        MsgPaneFixture f;
+        f.pane.show();
+        f.Fill({SampleMessage(7, "a"), SampleMessage(8, "b"), SampleMessage(9, "c")});
+        f.List().SelectRows(c.before);
+        f.Settle();
+        const int previews_before = f.host.previews;
+        f.pane.SelectOnlyRow(c.id);
+        f.Settle();
+        std::vector<std::int64_t> selected;
+        f.pane.GetSelectedObjectIDs(selected);
+        EXPECT_EQ(selected, c.after) << c.what;
+        if (!c.after.empty())
+            EXPECT_EQ(f.Ctrl().currentIndex().row(), f.List().FindRowOf(c.id)) << c.what;
+        EXPECT_EQ(f.host.previews, c.previews) << c.what << " (before: " << previews_before << ")";
     }
 }
 

@@ -55,6 +55,9 @@ protected:
             profile.server_port = QString::number(test.port());
             profile.keep_alive_timeout = "30";
             dialogs.passphrase = passphrase_of(user);
+            // The window's user is the one who logs in: the areas tell their
+            // own messages and chats from the others' by this name.
+            frame.user_name = profile.user_name;
         }
 
         vc::shell::CentralInterfacePorts CentralPorts()
