@@ -14,6 +14,7 @@
 #include "support/ui/first_login_script.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/office_program.h"
+#include "support/ui/documents_area_shown.h"
 #include "support/ui/uploads_settled.h"
 #include "support/ui/wait_until.h"
 #include "ui/components/dialogs/control_ids.h"
@@ -201,6 +202,8 @@ public:
         const bool settled =
             WaitUntil([&] { return Settled() && UploadsSettled(wiring(), true); }, kProgramWait);
         finished = script.finished();
+        if (settled)
+            ShowDocumentsArea(wiring());
         return settled && connection() == "Online";
     }
 

@@ -14,6 +14,7 @@
 #include "support/ui/first_login_script.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
+#include "support/ui/documents_area_shown.h"
 #include "support/ui/uploads_settled.h"
 #include "support/ui/wait_until.h"
 #include "ui/shell/actions/action_pump.h"
@@ -169,6 +170,7 @@ protected:
         // content is uploaded; a disconnect before that would ask about it.
         if (first && !NothingLockedLocally(app, true))
             return false;
+        ShowDocumentsArea(wiring);
         logged_in_.insert(user);
         return true;
     }
