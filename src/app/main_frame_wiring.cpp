@@ -97,7 +97,12 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
          [this](const QString& path) { return folders_.SecureDeleteFile(path, false); },
          nullptr,
          nullptr,
-         {}});
+         {},
+         {},
+         {},
+         [this](EMAIL_NOTIFICATION_PARAMS& params, QWidget* parent) {
+             return document_mail_.RunNotificationWizard(params, parent);
+         }});
     // The row menu's items are enabled, and run, as the window's own.
     panes_.Place(
         central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); },

@@ -2,8 +2,8 @@
 // What the messages pane asks of the messages controller: the rows it is
 // about to display and the preview of the selection go to the controller,
 // the search form searches through it, and the double clicks run the
-// messages area's View and Flag for the selection (which answer "not
-// available" until those commands are built); the rest answers as the null
+// messages area's View or Reply (by the user's choice) and Flag for the
+// selection; the rest answers as the null
 // host does (the tree, the window, the row menu's default and enabling).
 //
 // A row or a selection left over from an ended session asks the controller
@@ -38,8 +38,19 @@ public:
     }
     void DblClickDefault() override
     {
-        if (controller_.IsStarted())
-            area_.ViewMessage(FirstSelected());
+        if (!controller_.IsStarted())
+            return;
+        // The user's choice picks the command; View and Reply answer as the
+        // messages area does.
+        controller_.DblClickDefault(
+            [this](std::int64_t id) {
+                area_.ViewMessage(id);
+                return true;
+            },
+            [this](std::int64_t id, bool to_all) {
+                area_.ReplyMessage(id, to_all);
+                return true;
+            });
     }
     void FlagMessages() override
     {

@@ -47,6 +47,8 @@ class Action;
 class VellumcrestMessage;
 class VellumcrestMessagePrivateData;
 class WaitIndicator;
+class PrivateDataChange;
+enum class PromptIcon;
 class vellumcrest_object_share_list;
 class vellumcrest_user_info;
 
@@ -227,6 +229,38 @@ public:
     // The program hands these in once its dialogs and folders are made.
     void SetSystemPorts(const MsgSystemPorts& system) { ports_.system = system; }
 
+    // --- message commands and list operations ---
+    // Each queues its actions under the owner given, or under none (or a new
+    // one where it needs one) and then posts the pump itself; true when
+    // something was queued.
+    bool DownloadSelectedMessages();
+    bool DownloadAllMessages();
+    bool DownloadMessages(const Ids& ids, bool ask);
+    // permanent: the Shift key was held down.
+    bool DeleteSelectedMessages(bool permanent);
+    bool DeleteMessagesPermanently(const Ids& ids, std::uint32_t owner_id);
+    bool MarkSelectionAsRead(std::uint32_t owner_id);
+    bool MarkAllAsRead(std::uint32_t owner_id);
+    bool MarkMessageAsRead(std::int64_t id, std::uint32_t owner_id);
+    bool MarkAsRead(const Ids& ids, std::uint32_t owner_id);
+    bool FlagSelection(std::uint32_t owner_id);
+    bool FlagMessages(const Ids& ids, std::uint32_t owner_id);
+    bool RestoreSelection();
+    bool SetHiddenStatus(const Ids& ids, bool hide, std::uint32_t owner_id);
+    bool EmptyDeletedFilter();
+    void AuditSelection(std::int64_t id);
+    void SendEmailNotification();
+    // The user's double-click choice for the first selected row: 0 View,
+    // 1 Reply, 2 Reply All (the replies only online). An unknown choice
+    // (stored at the office) is taken as View. view and reply run the
+    // chosen operation.
+    bool DblClickDefault(const std::function<bool(std::int64_t)>& view,
+                         const std::function<bool(std::int64_t, bool)>& reply);
+    // A set-private-data action of messages about to be sent: each change
+    // merged into the message's newest private data; vanished messages
+    // leave the action. False when none is left.
+    bool ApplyPrivateDataChanges(Action& action);
+
 private:
     struct Parts
     {
@@ -259,6 +293,18 @@ private:
     bool SignUntrustedOnDemand(const vellumcrest_user_info& users, vellumcrest_object_share_list& share_list,
                                QWidget* parent, std::uint32_t owner_id);
     bool QueueSystemAction(std::unique_ptr<Action> action);
+    // The selected messages of the list.
+    Ids SelectedIds() const;
+    // The messages of a filter; fatal for a filter the tree does not know.
+    Ids IdsInFilter(std::uint32_t filter) const;
+    // A question with Yes and No: true for Yes.
+    bool AskYes(const QString& text, PromptIcon icon) const;
+    // A box with the text and Ok.
+    void Tell(const QString& text) const;
+    // Queues a type 8 action with the changes; posts the pump when no owner
+    // was given.
+    bool QueuePrivateDataAction(const Ids& ids, std::vector<std::unique_ptr<PrivateDataChange>> changes,
+                                std::uint32_t owner_id, const QString& start, const QString& done);
 
     MsgInterfacePorts ports_;
     std::unique_ptr<CMsgState> state_;

@@ -3,10 +3,12 @@
 // being built up: the session's start, stop and store, the compose windows
 // of the last session, the lockout, the enabling of the message commands,
 // Select All, the status line, the rows of changed messages, New Message
-// and the answers to a sent message, Print and Archive, and the system
-// messages (receipts, recovery notices, the welcome message) answer through
-// the controller; every other message command tells the user it is not
-// available in this version. Until a controller is attached it is the null
+// and the answers to a sent message, Print and Archive, the system
+// messages (receipts, recovery notices, the welcome message), the list's
+// commands (download, delete, mark as read, flag, restore, empty Deleted,
+// audit, e-mail notice) and the private-data changes of queued actions
+// answer through the controller; View, Reply, Forward and Remove Local
+// Copies tell the user they are not available in this version. Until a controller is attached it is the null
 // area.
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/shell/ports/null_areas.h"
@@ -81,24 +83,68 @@ public:
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->LaunchArchive();
     }
-    void EmptyDeletedFilter() override { Unavailable(); }
-    void RestoreSelection() override { Unavailable(); }
-    void MarkSelectionAsRead(bool) override { Unavailable(); }
-    void MarkAllAsRead(bool) override { Unavailable(); }
-    void AuditSelection(std::int64_t) override { Unavailable(); }
-    void FlagSelection(bool) override { Unavailable(); }
-    void SendEmailNotification() override { Unavailable(); }
+    void EmptyDeletedFilter() override
+    {
+        if (Ready())
+            controller_->EmptyDeletedFilter();
+    }
+    void RestoreSelection() override
+    {
+        if (Ready())
+            controller_->RestoreSelection();
+    }
+    void MarkSelectionAsRead(bool) override
+    {
+        if (Ready())
+            controller_->MarkSelectionAsRead(0);
+    }
+    void MarkAllAsRead(bool) override
+    {
+        if (Ready())
+            controller_->MarkAllAsRead(0);
+    }
+    void AuditSelection(std::int64_t id) override
+    {
+        if (Ready() && id != 0)
+            controller_->AuditSelection(id);
+    }
+    void FlagSelection(bool) override
+    {
+        if (Ready())
+            controller_->FlagSelection(0);
+    }
+    void SendEmailNotification() override
+    {
+        if (Ready())
+            controller_->SendEmailNotification();
+    }
     void ArchiveMessages() override
     {
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->ArchiveMessages();
     }
-    void DownloadSelectedMessages() override { Unavailable(); }
-    void DownloadAllMessages() override { Unavailable(); }
+    void DownloadSelectedMessages() override
+    {
+        if (Ready())
+            controller_->DownloadSelectedMessages();
+    }
+    void DownloadAllMessages() override
+    {
+        if (Ready())
+            controller_->DownloadAllMessages();
+    }
     void RemoveLocalCopiesOfSelection() override { Unavailable(); }
-    void DeleteSelectedMessages(bool) override { Unavailable(); }
+    void DeleteSelectedMessages(bool shift_held) override
+    {
+        if (Ready())
+            controller_->DeleteSelectedMessages(shift_held);
+    }
 
     // --- message steps of queued actions ---
+    bool ApplyPrivateDataChanges(Action& action) override
+    {
+        return controller_ != nullptr && controller_->ApplyPrivateDataChanges(action);
+    }
     void SendWelcomeMessage() override
     {
         if (controller_ != nullptr)
@@ -174,6 +220,7 @@ public:
     }
 
 private:
+    bool Ready() const { return controller_ != nullptr && controller_->HasStateObject(); }
     void Unavailable() { vc::shell::ShowUnavailable(prompter_, parent_); }
 
     Prompter& prompter_;

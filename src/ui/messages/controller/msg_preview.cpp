@@ -1,7 +1,10 @@
-// The preview of the selected message under the message list.
+// The preview of the selected message under the message list; showing a
+// message there counts as viewing it.
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/messages/model/message_metadata.h"
 #include "ui/messages/model/vellumcrest_message.h"
+#include "ui/shell/central/central_interface.h"
+#include "ui/shell/options/user_options.h"
 #include "ui/shell/ports/engine_port.h"
 
 namespace {
@@ -44,4 +47,16 @@ void CMsgInterface::UpdatePreview()
                          QString::fromStdString(header->GetRecipientsText()),
                          QString::fromStdString(header->Subject.str()), !info.is_unsynchronized});
     view.SetText(metadata != nullptr ? QString::fromStdString(metadata->Text.str()) : QString());
+
+    // Shown in the preview counts as viewed: the read mark (by the user's
+    // option) and the receipt question, both under one owner.
+    if (!IsSessionOnline())
+        return;
+    const std::uint32_t owner = ports_.central.Pump().NewOwnerID();
+    bool queued = false;
+    if (ports_.central.GetUserOptions().Items().mark_read_in_preview)
+        queued = MarkMessageAsRead(id, owner);
+    queued = AskAndSendReceipt(id, true, owner) || queued;
+    if (queued)
+        ports_.central.Pump().PostPumpActions();
 }

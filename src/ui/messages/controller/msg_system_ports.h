@@ -8,9 +8,12 @@
 // (with a trace-log line), as the program does before the piece is composed.
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 class NativeAppLauncher;
+struct EMAIL_NOTIFICATION_PARAMS;
+struct ObjectAuditContext;
 class QWidget;
 
 namespace vc::platform {
@@ -20,6 +23,11 @@ class FileSystem;
 namespace vc::shell {
 class SecurityDialogs;
 }
+
+namespace vc::messages {
+struct MessageSearchCriteria;
+struct MsgSearchOutcome;
+} // namespace vc::messages
 
 struct MsgSystemPorts
 {
@@ -37,4 +45,20 @@ struct MsgSystemPorts
     // The archive's choice of messages: 1399 the selected ones, 1174 all of
     // them, anything else ends the archive. None: the archive prompt.
     std::function<int(QWidget* parent, bool has_selection)> archive_choice;
+    // The Flag dialog with the proposal: 1200 Set Flag (flag and note then
+    // hold the choice), 1241 Clear Flag, anything else cancelled. None:
+    // MessageFlagDialog.
+    std::function<int(QWidget* parent, std::uint32_t& flag, QString& note, bool mixed, bool read_only)>
+        flag_dialog = {};
+    // The mark-for-deletion question: 1 Yes. None: MarkHiddenMsgConfirmDialog.
+    std::function<int(QWidget* parent)> mark_hidden_confirm = {};
+    // The e-mail notification wizard; none: the command is not available.
+    std::function<int(EMAIL_NOTIFICATION_PARAMS& params, QWidget* parent)> email_wizard = {};
+    // The audit of one message; none: CObjectAuditDlg.
+    std::function<void(ObjectAuditContext& context)> object_audit = {};
+    // The message search; none: RunMessageSearch with its progress dialog.
+    // True when it ran to its end.
+    std::function<bool(const vc::messages::MessageSearchCriteria& criteria,
+                       vc::messages::MsgSearchOutcome& outcome)>
+        run_search = {};
 };

@@ -132,9 +132,15 @@ void CentralInterface::RequestSucceeded(std::unique_ptr<Action>& record,
         ports_.frame.RefreshUserData();
         ports_.users.RefreshList();
         return;
+    case 15:
+        // An unshared message is gone from the local database once answered,
+        // and no removal notice comes back to the user who unshared it: it
+        // leaves the filters here.
+        if (done.object_kind == kMessageKind)
+            ports_.messages.UpdateMessages(ids, false);
+        return;
     case 1:
     case 7:
-    case 15:
     case 20:
     case 22:
     case 25:

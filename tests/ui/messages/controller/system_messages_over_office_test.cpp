@@ -122,10 +122,7 @@ protected:
     }
 };
 
-// Off until the messages area prepares private-data changes (it answers
-// false today): the receipt reaches the office, but its handled mark fails
-// with "Set private data failed.".
-TEST_F(SystemMessagesOverOffice, DISABLED_AnAcceptedReceiptReachesTheSenderAndTheWelcomeMessageBothFilters)
+TEST_F(SystemMessagesOverOffice, AnAcceptedReceiptReachesTheSenderAndTheWelcomeMessageBothFilters)
 {
     Person bob(*this, "bob");
     Person alice(*this, "alice");
@@ -134,6 +131,9 @@ TEST_F(SystemMessagesOverOffice, DISABLED_AnAcceptedReceiptReachesTheSenderAndTh
 
     const std::int64_t asked = SendAskingForReceipt(alice.window.engine);
     ASSERT_NE(asked, 0);
+    // The creation's answer was taken straight from alice's engine, with its
+    // parked data: her window must not be handed it a second time.
+    alice.window.handled = alice.window.engine.target.events().size();
     ASSERT_TRUE(bob.window.HandleUntil(
         [&bob, asked](std::int32_t) { return bob.tree.IsObjIDInFilter(asked, CMsgInterface::kInbox); }));
 

@@ -5,6 +5,7 @@
 #include "support/fatal_cases.h"
 #include "support/ui/scripted_prompter.h"
 
+#include "ui/components/dialogs/control_ids.h"
 #include "ui/components/profile/profile.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 #include "ui/components/splitter/flat_splitter.h"
