@@ -21,6 +21,14 @@ namespace vc::test {
 class FrameOverOffice : public EndToEnd
 {
 protected:
+    // Windows a test closed are deleted later; their users snapshots hold
+    // keys of the engines, so they go before the engines do.
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EndToEnd::TearDown();
+    }
+
     // An engine given the program's callbacks: it builds the program's
     // message, document and state classes, and stores the session's state
     // through the central interface at the session's end. Its codes are
