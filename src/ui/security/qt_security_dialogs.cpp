@@ -11,6 +11,8 @@
 #include "ui/security/passphrase/change_password_dialog.h"
 #include "ui/security/passphrase/passphrase_rules.h"
 #include "ui/security/password_reset/password_reset_enrollment_dialog.h"
+#include "ui/security/password_reset/reset_coordinator_target_dialog.h"
+#include "ui/security/password_reset/reset_coordinator_wizard.h"
 #include "ui/security/policy_editor/office_options_launchers.h"
 #include "ui/security/security_session.h"
 #include "ui/shell/ports/engine_port.h"
@@ -119,6 +121,26 @@ int QtSecurityDialogs::ManageKeys(int mode, ObfuscatedString& passphrase,
     };
     CManageKeysDialog dialog(mode, session_, passphrase, user, signatures, account_recovery, parent_);
     return dialog.DoModal();
+}
+
+int QtSecurityDialogs::PasswordResetCoordinatorTargetSelection(const vellumcrest_user_info& users,
+                                                               QString& user_name)
+{
+    PasswordResetCoordinatorTargetSelectionDialog dialog(users, parent_, user_name, session_);
+    return dialog.DoModal();
+}
+
+int QtSecurityDialogs::PasswordResetCoordinatorWizard(ObfuscatedString& temporary_passphrase,
+                                                      const vellumcrest_user_info&,
+                                                      vellumcrest_user& recovered_user)
+{
+    const int result =
+        DoPasswordResetCoordinatorWizard(temporary_passphrase, parent_, session_, recovered_user);
+    if (result == kIdWizFinish)
+        return vc::shell::kResultFinish;
+    if (result == kKilledResult)
+        return vc::shell::kResultKilled;
+    return vc::shell::kResultCancel;
 }
 
 } // namespace vc::security

@@ -190,6 +190,15 @@ struct FakeEngineScript
     // first, with their times (a ready session; none by default).
     std::vector<std::string> passphrase_history;
     std::vector<std::uint64_t> passphrase_history_times;
+    // A coordinator's password reset: the questions get_password_reset_questions
+    // hands out, the answers check_password_reset_questions_and_answers takes
+    // as correct (compared as typed), the pass phrase make_temporary_passphrase
+    // hands out, and the answers and pass phrase of the last recovery.
+    std::vector<std::string> coordinator_reset_questions;
+    std::vector<std::string> coordinator_reset_answers;
+    std::string temporary_passphrase = "abcdefghjk";
+    std::vector<std::string> recovered_with_answers;
+    std::string recovered_with_passphrase;
 };
 
 // What the last open was given.
@@ -427,6 +436,16 @@ public:
     bool make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out) override;
     bool get_user_passphrase_history(const vellumcrest_user& user, std::vector<ObfuscatedString>& passphrases,
                                      std::vector<std::uint64_t>& times) override;
+    bool get_password_reset_questions(const vellumcrest_user& target,
+                                      std::vector<ObfuscatedString>& questions) override;
+    bool check_password_reset_questions_and_answers(const vellumcrest_user& target,
+                                                    const std::vector<ObfuscatedString>& questions,
+                                                    const std::vector<ObfuscatedString>& answers,
+                                                    bool& correct) override;
+    bool make_temporary_passphrase(ObfuscatedString& out) override;
+    bool recover_user_encryption_master_key_by_password_reset(
+        vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
+        const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase) override;
 
 private:
     bool Answer(const std::string& name);

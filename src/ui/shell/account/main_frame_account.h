@@ -103,6 +103,8 @@ private:
     bool StillConnected() const;
     void Queue(std::unique_ptr<Action> action, bool at_tail);
     void Post();
+    // The returned record still names us in its password-reset data, with five questions we can read.
+    bool IsPasswordResetStillPossible(const vellumcrest_user& target);
 
     MainFrameAccountPorts ports_;
     CentralInterface* central_ = nullptr;

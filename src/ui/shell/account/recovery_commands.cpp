@@ -1,8 +1,10 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
+#include "ui/components/ports/prompter.h"
 #include "ui/shell/account/main_frame_account.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_types.h"
@@ -66,6 +68,34 @@ void CMainFrameAccount::OnCoordinateResetPassword()
     Post();
 }
 
+// The record came back from the server: the user may have left password
+// reset, or re-enrolled without naming us, since the officer chose them. The
+// engine treats such a record as impossible, and the wizard needs five
+// questions, so both are checked here first.
+bool CMainFrameAccount::IsPasswordResetStillPossible(const vellumcrest_user& target)
+{
+    const std::string officer = ports_.frame.GetUserName().toStdString();
+    const std::string name = target.get_username();
+    std::int32_t key_index = -1;
+    if (!target.is_enrolled_in_password_reset() ||
+        !target.master_keys().is_password_reset_coordinator(officer, key_index)) {
+        LogMessage("CMainFrame::DoPasswordResetWizard: " + name + " holds no password-reset data naming " +
+                   officer);
+        return false;
+    }
+    std::vector<ObfuscatedString> questions;
+    const bool read = ports_.engine.get_password_reset_questions(target, questions);
+    const std::size_t count = questions.size();
+    for (ObfuscatedString& question : questions)
+        question.Empty();
+    if (!read || count != 5) {
+        LogMessage("CMainFrame::DoPasswordResetWizard: the password-reset questions of " + name +
+                   " do not read (" + std::to_string(count) + " questions)");
+        return false;
+    }
+    return true;
+}
+
 bool CMainFrameAccount::DoPasswordResetWizard(Action& done)
 {
     if (!done.user)
@@ -75,6 +105,12 @@ bool CMainFrameAccount::DoPasswordResetWizard(Action& done)
     std::unique_ptr<vellumcrest_user_info> users;
     if (!ports_.engine.get_local_users_info(users) || !users)
         return false;
+    if (!IsPasswordResetStillPossible(*done.user)) {
+        central_->GetPrompter().Prompt(nullptr,
+                                       QStringLiteral("Password Reset is no longer possible for this user."),
+                                       QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
+        return false;
+    }
     ObfuscatedString temporary_passphrase;
     const int result =
         ports_.security.PasswordResetCoordinatorWizard(temporary_passphrase, *users, *done.user);

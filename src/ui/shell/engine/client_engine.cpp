@@ -638,4 +638,31 @@ bool ClientEngine::get_user_passphrase_history(const vellumcrest_user& user,
 {
     return client_.get_user_passphrase_history(user, passphrases, times);
 }
+
+bool ClientEngine::get_password_reset_questions(const vellumcrest_user& target,
+                                                std::vector<ObfuscatedString>& questions)
+{
+    return client_.get_password_reset_questions(target, questions);
+}
+
+bool ClientEngine::check_password_reset_questions_and_answers(const vellumcrest_user& target,
+                                                              const std::vector<ObfuscatedString>& questions,
+                                                              const std::vector<ObfuscatedString>& answers,
+                                                              bool& correct)
+{
+    return client_.check_password_reset_questions_and_answers(target, questions, answers, correct);
+}
+
+bool ClientEngine::make_temporary_passphrase(ObfuscatedString& out)
+{
+    return client_.make_temporary_passphrase(out);
+}
+
+bool ClientEngine::recover_user_encryption_master_key_by_password_reset(
+    vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
+    const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase)
+{
+    return client_.recover_user_encryption_master_key_by_password_reset(target, questions, answers,
+                                                                        new_passphrase);
+}
 } // namespace vc::shell

@@ -193,6 +193,16 @@ public:
     bool make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out) override;
     bool get_user_passphrase_history(const vellumcrest_user& user, std::vector<ObfuscatedString>& passphrases,
                                      std::vector<std::uint64_t>& times) override;
+    bool get_password_reset_questions(const vellumcrest_user& target,
+                                      std::vector<ObfuscatedString>& questions) override;
+    bool check_password_reset_questions_and_answers(const vellumcrest_user& target,
+                                                    const std::vector<ObfuscatedString>& questions,
+                                                    const std::vector<ObfuscatedString>& answers,
+                                                    bool& correct) override;
+    bool make_temporary_passphrase(ObfuscatedString& out) override;
+    bool recover_user_encryption_master_key_by_password_reset(
+        vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
+        const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase) override;
 
 private:
     vellumcrest_client& client_;

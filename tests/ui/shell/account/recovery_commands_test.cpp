@@ -4,6 +4,8 @@
 #include "account_fixture.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "engine/protocol/client/vellumcrest_client_records.h"
+#include "support/key_session.h"
+#include "support/test_users.h"
 #include "ui/shell/central/dispatch_codes.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,36 @@ Action Completed(std::int32_t type, const QStringList& user_names = {})
     return done;
 }
 
+const std::vector<std::string> kResetCommandQuestions = {"Pet?", "Street?", "School?", "Uncle?", "Film?"};
+
+// bob's record as the server returns it: enrolled in password reset and,
+// unless told otherwise, naming alice (the signed-in officer) as coordinator.
+std::unique_ptr<vellumcrest_user> ResetMaterial(bool names_alice)
+{
+    static KeySession keys;
+    static const std::unique_ptr<vellumcrest_user> alice =
+        make_user_with_keys(keys.crypto, "alice", "alice pass phrase", 1, 0);
+    auto bob = make_user_with_keys(keys.crypto, "bob", "bob pass phrase", 1, 0);
+    std::vector<ObfuscatedString> questions;
+    std::vector<ObfuscatedString> answers;
+    for (const std::string& question : kResetCommandQuestions) {
+        questions.emplace_back(question.c_str());
+        answers.emplace_back("answer");
+    }
+    bob->master_keys().split_encryption_master_key_for_password_reset(keys.crypto, questions, answers);
+    if (names_alice)
+        EXPECT_TRUE(bob->master_keys().distribute_other_half_for_password_reset(
+            keys.crypto, alice->get_key_set(alice->get_key_index())));
+    return bob;
+}
+
+Action ResetCompleted(bool names_alice = true)
+{
+    Action done = Completed(26);
+    done.user = ResetMaterial(names_alice);
+    return done;
+}
+
 TEST(RecoveryCommands, CoordinatorResetQueuesTheRetrievalThenRecoveryAndNotificationsUnderOneOwner)
 {
     AccountFixture f;
@@ -43,7 +75,8 @@ TEST(RecoveryCommands, CoordinatorResetQueuesTheRetrievalThenRecoveryAndNotifica
     EXPECT_EQ(added[0]->completion_text, "Retrieval complete");
     EXPECT_EQ(f.NewPumpMessages(), 1u);
 
-    Action done = Completed(26);
+    f.harness.engine.script.coordinator_reset_questions = kResetCommandQuestions;
+    Action done = ResetCompleted();
     f.security.Then(kResultFinish);
     ASSERT_TRUE(f.account.ContinueAccountRecovery(26, done));
     added = f.Added();
@@ -72,12 +105,48 @@ TEST(RecoveryCommands, WizardsThatAreNotFinishedQueueNothing)
         f.security.Then(answer).Then(answer).Then(answer).Then(answer).Then(answer);
         for (int id : {32891, 32890, 32893, 32892, 32894})
             f.account.OnCommand(id);
-        Action done = Completed(26);
+        f.harness.engine.script.coordinator_reset_questions = kResetCommandQuestions;
+        Action done = ResetCompleted();
         f.security.Then(answer);
         EXPECT_FALSE(f.account.DoPasswordResetWizard(done));
         EXPECT_TRUE(done.user) << "the material stays with the completed record";
         EXPECT_TRUE(f.Added().empty());
         EXPECT_FALSE(f.messages.Called("SendAccountRecoveryParticipationRequest"));
+    }
+}
+
+TEST(RecoveryCommands, ResetMaterialThatNoLongerServesTheOfficerGetsAMessageAndQueuesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        bool enrolled;
+        bool names_alice;
+        std::vector<std::string> questions;
+        bool engine_refuses;
+    };
+    const std::vector<Case> cases = {
+        {"left password reset", false, false, kResetCommandQuestions, false},
+        {"re-enrolled without alice", true, false, kResetCommandQuestions, false},
+        {"four questions", true, true, {"Pet?", "Street?", "School?", "Uncle?"}, false},
+        {"questions refused", true, true, kResetCommandQuestions, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AccountFixture f;
+        f.Online(1);
+        f.harness.engine.script.coordinator_reset_questions = c.questions;
+        if (c.engine_refuses)
+            f.harness.engine.script.failing_calls.insert("get_password_reset_questions");
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+        Action done = c.enrolled ? ResetCompleted(c.names_alice) : Completed(26);
+        EXPECT_FALSE(f.account.ContinueAccountRecovery(26, done));
+        ASSERT_EQ(f.harness.prompter.asked().size(), 1u);
+        EXPECT_EQ(f.harness.prompter.asked()[0].text,
+                  QStringLiteral("Password Reset is no longer possible for this user."));
+        EXPECT_EQ(f.harness.prompter.asked()[0].caption, QStringLiteral("Vellumcrest"));
+        EXPECT_TRUE(f.security.calls().empty()) << "the wizard does not open";
+        EXPECT_TRUE(f.Added().empty());
     }
 }
 
@@ -272,7 +341,8 @@ TEST(RecoveryCommands, OfficerPasswordResetRunsThroughTheQueue)
     }
     const std::int32_t material = send_next("request_get_user_key_recovery_material");
     auto data = std::make_unique<vellumcrest_client_request_data>();
-    data->user = MakeUser("bob", 200, kTrustFull);
+    data->user = ResetMaterial(true);
+    f.harness.engine.script.coordinator_reset_questions = kResetCommandQuestions;
     const auto data_id = static_cast<std::uint32_t>(f.harness.engine.ParkRequestData(std::move(data)));
     f.central->OnServerRequestResponse(vc::shell::kSucceededIndex, static_cast<std::uint32_t>(material),
                                        data_id, vc::shell::CurrentSessionStamp());
