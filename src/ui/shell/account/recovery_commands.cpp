@@ -14,6 +14,9 @@
 #include "ui/shell/ports/port_results.h"
 #include "ui/shell/ports/security_dialogs.h"
 
+#include <string>
+#include <vector>
+
 namespace vc::shell {
 namespace {
 
@@ -243,9 +246,12 @@ bool CMainFrameAccount::DoAccountRecoveryDisclose(Action& done)
         if (result != kResultOk)
             return false;
     }
-    // The first of the named users is the coordinator the split is disclosed to.
-    if (!ports_.engine.disclose_account_recovery_split(*done.user, done.user_names.value(0).toStdString(),
-                                                       snapshot_value))
+    // Every chosen coordinator, and none for a withdrawal: the agent's
+    // disclosures become exactly this list.
+    std::vector<std::string> coordinators;
+    for (const QString& name : done.user_names)
+        coordinators.push_back(name.toStdString());
+    if (!ports_.engine.disclose_account_recovery_split(*done.user, coordinators, snapshot_value))
         return false;
 
     const std::uint32_t owner = central_->Pump().NewOwnerID();

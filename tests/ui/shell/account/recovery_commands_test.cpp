@@ -216,6 +216,10 @@ TEST(RecoveryCommands, AgentParticipationAndDisclosure)
         // The agents of a disclosure are fixed: the dialog offers no removal.
         EXPECT_FALSE(f.security.on_demand_removal_allowed);
         EXPECT_EQ(f.harness.engine.Called("disclose_account_recovery_split"), disclosed);
+        if (disclosed)
+            EXPECT_EQ(f.harness.engine.script.disclosed_coordinators,
+                      (std::vector<std::vector<std::string>>{{"alice", "carol"}}))
+                << "every chosen coordinator";
         std::vector<std::string> types = f.AddedTypes();
         types.erase(types.begin(), types.begin() + static_cast<std::ptrdiff_t>(expected_first.size()));
         EXPECT_EQ(types, c.disclosed);
