@@ -4,6 +4,7 @@
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/ports/prompter.h"
+#include "ui/security/account_recovery/account_recovery_agent_wizard.h"
 #include "ui/security/account_recovery/account_recovery_enrollment_dialog.h"
 #include "ui/security/account_recovery/account_recovery_ids.h"
 #include "ui/security/first_login/user_security_dlg.h"
@@ -138,6 +139,14 @@ int QtSecurityDialogs::AccountRecoveryEnrollment(int mode, vellumcrest_user& use
     }
     AccountRecoveryEnrollmentDialog dialog(mode, user, session_, users, signatures, parent_);
     return dialog.DoModal();
+}
+
+int QtSecurityDialogs::AccountRecoveryAgentWizard(QStringList& user_names, const vellumcrest_user_info& users,
+                                                  QString& target_name, QStringList& second_user_names,
+                                                  vc::shell::KeySignatures& signatures)
+{
+    return DoAccountRecoveryAgentWizard(session_, user_names, users, parent_, target_name, second_user_names,
+                                        signatures);
 }
 
 } // namespace vc::security
