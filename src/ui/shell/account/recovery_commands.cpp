@@ -1,4 +1,5 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
@@ -41,6 +42,13 @@ std::int64_t RecoveryValue(const vellumcrest_user_info& users, const QString& na
 {
     const vellumcrest_user* user = users.lookup(name.toStdString());
     return user == nullptr ? 0 : user->get_timestamp();
+}
+
+bool NamesAgent(const vellumcrest_user& target, const std::string& agent)
+{
+    std::int32_t key_index = -1;
+    return !agent.empty() && target.is_enrolled_in_account_recovery() &&
+           target.master_keys().is_account_recovery_agent(agent, key_index);
 }
 
 std::unique_ptr<Action> KeySignatureAction(std::uint32_t owner, KeySignatures signatures)
@@ -223,6 +231,14 @@ void CMainFrameAccount::OnParticipateAccountRecovery()
     Post();
 }
 
+bool CMainFrameAccount::NamesCurrentUserAsAgent(const vellumcrest_user& target)
+{
+    std::unique_ptr<vellumcrest_user> current;
+    if (!ports_.engine.get_current_user(current) || !current)
+        return false;
+    return NamesAgent(target, current->get_username());
+}
+
 bool CMainFrameAccount::DoAccountRecoveryDisclose(Action& done)
 {
     if (!done.user)
@@ -230,6 +246,14 @@ bool CMainFrameAccount::DoAccountRecoveryDisclose(Action& done)
     if (central_ == nullptr)
         return false;
     const QString account = QString::fromStdString(done.user->get_username());
+    if (!NamesCurrentUserAsAgent(*done.user)) {
+        // The record came from the server: the user re-enrolled meanwhile.
+        LogMessage("CMainFrame::DoAccountRecoveryDisclose: " + account.toStdString() +
+                   " no longer names this user as an agent; nothing disclosed");
+        if (ports_.show_message)
+            ports_.show_message(QStringLiteral("You are no longer an account recovery agent for this user."));
+        return false;
+    }
     std::unique_ptr<vellumcrest_user_info> users;
     if (!ports_.engine.get_local_users_info(users) || !users)
         return false;
