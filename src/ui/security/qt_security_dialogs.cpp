@@ -3,6 +3,10 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/ports/prompter.h"
+#include "ui/security/account_recovery/account_recovery_agent_wizard.h"
+#include "ui/security/account_recovery/account_recovery_enrollment_dialog.h"
+#include "ui/security/account_recovery/account_recovery_ids.h"
 #include "ui/security/first_login/user_security_dlg.h"
 #include "ui/security/key_signing/key_signing_dialog.h"
 #include "ui/security/key_signing/key_signing_on_demand_dialog.h"
@@ -141,6 +145,30 @@ int QtSecurityDialogs::PasswordResetCoordinatorWizard(ObfuscatedString& temporar
     if (result == kKilledResult)
         return vc::shell::kResultKilled;
     return vc::shell::kResultCancel;
+}
+
+int QtSecurityDialogs::AccountRecoveryEnrollment(int mode, vellumcrest_user& user,
+                                                 const vellumcrest_user_info& users,
+                                                 vc::shell::KeySignatures& signatures)
+{
+    if (mode != 0 && mode != 1)
+        return UnavailableSecurityDialogs::AccountRecoveryEnrollment(mode, user, users, signatures);
+    if (!AccountRecoveryEnrollmentDialog::HasCandidates(users, session_.GetCurrentUserName())) {
+        session_.GetPrompter().Prompt(
+            parent_, QStringLiteral("There are no other users in this office to choose as agents."),
+            QString::fromLatin1(kRecoveryCaption), PromptIcon::Information, PromptButtons::Ok);
+        return vc::shell::kResultCancel;
+    }
+    AccountRecoveryEnrollmentDialog dialog(mode, user, session_, users, signatures, parent_);
+    return dialog.DoModal();
+}
+
+int QtSecurityDialogs::AccountRecoveryAgentWizard(QStringList& user_names, const vellumcrest_user_info& users,
+                                                  QString& target_name, QStringList& second_user_names,
+                                                  vc::shell::KeySignatures& signatures)
+{
+    return DoAccountRecoveryAgentWizard(session_, user_names, users, parent_, target_name, second_user_names,
+                                        signatures);
 }
 
 } // namespace vc::security

@@ -8,7 +8,8 @@
 // (key_signing/), and so are the signature and key management dialogs
 // (keys/), the change-password dialog (passphrase/) and the password-reset
 // enrolment with the coordinator's target selection and wizard
-// (password_reset/); every other dialog tells the user it is not
+// (password_reset/), and the account-recovery enrolment with the agent's
+// wizard (account_recovery/); every other dialog tells the user it is not
 // available and answers Cancel until its own form is built.
 #include "ui/shell/ports/unavailable_dialogs.h"
 
@@ -52,6 +53,11 @@ public:
     int PasswordResetCoordinatorWizard(ObfuscatedString& temporary_passphrase,
                                        const vellumcrest_user_info& users,
                                        vellumcrest_user& recovered_user) override;
+    int AccountRecoveryEnrollment(int mode, vellumcrest_user& user, const vellumcrest_user_info& users,
+                                  vc::shell::KeySignatures& signatures) override;
+    int AccountRecoveryAgentWizard(QStringList& user_names, const vellumcrest_user_info& users,
+                                   QString& target_name, QStringList& second_user_names,
+                                   vc::shell::KeySignatures& signatures) override;
 
     // The support web site the user security wizard links to (none while empty).
     void SetSupportWebAddress(const QString& address) { support_web_address_ = address; }

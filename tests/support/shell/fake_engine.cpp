@@ -735,9 +735,14 @@ bool FakeEngine::clear_password_reset_data(vellumcrest_user&)
     return Answer("clear_password_reset_data");
 }
 
-bool FakeEngine::disclose_account_recovery_split(vellumcrest_user&, const std::string&, std::int64_t)
+bool FakeEngine::disclose_account_recovery_split(vellumcrest_user&,
+                                                 const std::vector<std::string>& coordinator_names,
+                                                 std::int64_t)
 {
-    return Answer("disclose_account_recovery_split");
+    if (!Answer("disclose_account_recovery_split"))
+        return false;
+    script.disclosed_coordinators.push_back(coordinator_names);
+    return true;
 }
 
 bool FakeEngine::remove_disclosed_account_recovery_splits(vellumcrest_user&, bool& changed)
@@ -1057,6 +1062,19 @@ bool FakeEngine::recover_user_encryption_master_key_by_password_reset(
     script.recovered_with_answers = FakeClearTexts(answers);
     script.recovered_with_passphrase = FakeClearTexts({new_passphrase}).front();
     return true;
+}
+
+bool FakeEngine::enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold,
+                                            std::int32_t /*agent_count*/,
+                                            const std::vector<std::string>& agent_names,
+                                            std::int64_t key_timestamp)
+{
+    if (!Answer("enroll_in_account_recovery"))
+        return false;
+    script.enrolled_agents = agent_names;
+    script.enrolled_threshold = threshold;
+    script.enrolled_key_timestamp = key_timestamp;
+    return !script.enroll_account_recovery || script.enroll_account_recovery(user, threshold, agent_names);
 }
 
 } // namespace vc::test

@@ -199,6 +199,16 @@ struct FakeEngineScript
     std::string temporary_passphrase = "abcdefghjk";
     std::vector<std::string> recovered_with_answers;
     std::string recovered_with_passphrase;
+    // What enroll_in_account_recovery and disclose_account_recovery_split
+    // were last handed (the record itself is left as it came unless
+    // enroll_account_recovery is set, which may enrol it).
+    std::vector<std::string> enrolled_agents;
+    std::int32_t enrolled_threshold = 0;
+    std::int64_t enrolled_key_timestamp = 0;
+    std::function<bool(vellumcrest_user& user, std::int32_t threshold,
+                       const std::vector<std::string>& agents)>
+        enroll_account_recovery;
+    std::vector<std::vector<std::string>> disclosed_coordinators;
 };
 
 // What the last open was given.
@@ -349,7 +359,8 @@ public:
         const std::vector<ObfuscatedString>& answers) override;
     bool redistribute_password_reset_data(vellumcrest_user& user, bool& changed) override;
     bool clear_password_reset_data(vellumcrest_user& user) override;
-    bool disclose_account_recovery_split(vellumcrest_user& target, const std::string& coordinator_name,
+    bool disclose_account_recovery_split(vellumcrest_user& target,
+                                         const std::vector<std::string>& coordinator_names,
                                          std::int64_t coordinator_key_timestamp) override;
     bool remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed) override;
     bool
@@ -446,6 +457,9 @@ public:
     bool recover_user_encryption_master_key_by_password_reset(
         vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
         const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase) override;
+    bool enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold, std::int32_t agent_count,
+                                    const std::vector<std::string>& agent_names,
+                                    std::int64_t key_timestamp) override;
 
 private:
     bool Answer(const std::string& name);

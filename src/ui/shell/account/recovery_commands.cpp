@@ -16,6 +16,9 @@
 #include "ui/shell/ports/port_results.h"
 #include "ui/shell/ports/security_dialogs.h"
 
+#include <string>
+#include <vector>
+
 namespace vc::shell {
 namespace {
 
@@ -40,6 +43,13 @@ std::int64_t RecoveryValue(const vellumcrest_user_info& users, const QString& na
 {
     const vellumcrest_user* user = users.lookup(name.toStdString());
     return user == nullptr ? 0 : user->get_timestamp();
+}
+
+bool NamesAgent(const vellumcrest_user& target, const std::string& agent)
+{
+    std::int32_t key_index = -1;
+    return !agent.empty() && target.is_enrolled_in_account_recovery() &&
+           target.master_keys().is_account_recovery_agent(agent, key_index);
 }
 
 std::unique_ptr<Action> KeySignatureAction(std::uint32_t owner, KeySignatures signatures)
@@ -256,6 +266,14 @@ void CMainFrameAccount::OnParticipateAccountRecovery()
     Post();
 }
 
+bool CMainFrameAccount::NamesCurrentUserAsAgent(const vellumcrest_user& target)
+{
+    std::unique_ptr<vellumcrest_user> current;
+    if (!ports_.engine.get_current_user(current) || !current)
+        return false;
+    return NamesAgent(target, current->get_username());
+}
+
 bool CMainFrameAccount::DoAccountRecoveryDisclose(Action& done)
 {
     if (!done.user)
@@ -263,6 +281,14 @@ bool CMainFrameAccount::DoAccountRecoveryDisclose(Action& done)
     if (central_ == nullptr)
         return false;
     const QString account = QString::fromStdString(done.user->get_username());
+    if (!NamesCurrentUserAsAgent(*done.user)) {
+        // The record came from the server: the user re-enrolled meanwhile.
+        LogMessage("CMainFrame::DoAccountRecoveryDisclose: " + account.toStdString() +
+                   " no longer names this user as an agent; nothing disclosed");
+        if (ports_.show_message)
+            ports_.show_message(QStringLiteral("You are no longer an account recovery agent for this user."));
+        return false;
+    }
     std::unique_ptr<vellumcrest_user_info> users;
     if (!ports_.engine.get_local_users_info(users) || !users)
         return false;
@@ -279,9 +305,12 @@ bool CMainFrameAccount::DoAccountRecoveryDisclose(Action& done)
         if (result != kResultOk)
             return false;
     }
-    // The first of the named users is the coordinator the split is disclosed to.
-    if (!ports_.engine.disclose_account_recovery_split(*done.user, done.user_names.value(0).toStdString(),
-                                                       snapshot_value))
+    // Every chosen coordinator, and none for a withdrawal: the agent's
+    // disclosures become exactly this list.
+    std::vector<std::string> coordinators;
+    for (const QString& name : done.user_names)
+        coordinators.push_back(name.toStdString());
+    if (!ports_.engine.disclose_account_recovery_split(*done.user, coordinators, snapshot_value))
         return false;
 
     const std::uint32_t owner = central_->Pump().NewOwnerID();

@@ -323,10 +323,10 @@ bool ClientEngine::clear_password_reset_data(vellumcrest_user& user)
 }
 
 bool ClientEngine::disclose_account_recovery_split(vellumcrest_user& target,
-                                                   const std::string& coordinator_name,
+                                                   const std::vector<std::string>& coordinator_names,
                                                    std::int64_t coordinator_key_timestamp)
 {
-    return client_.disclose_account_recovery_split(target, coordinator_name, coordinator_key_timestamp);
+    return client_.disclose_account_recovery_split(target, coordinator_names, coordinator_key_timestamp);
 }
 
 bool ClientEngine::remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed)
@@ -665,4 +665,13 @@ bool ClientEngine::recover_user_encryption_master_key_by_password_reset(
     return client_.recover_user_encryption_master_key_by_password_reset(target, questions, answers,
                                                                         new_passphrase);
 }
+
+bool ClientEngine::enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold,
+                                              std::int32_t agent_count,
+                                              const std::vector<std::string>& agent_names,
+                                              std::int64_t key_timestamp)
+{
+    return client_.enroll_in_account_recovery(user, threshold, agent_count, agent_names, key_timestamp);
+}
+
 } // namespace vc::shell

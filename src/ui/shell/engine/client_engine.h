@@ -94,7 +94,8 @@ public:
         const std::vector<ObfuscatedString>& answers) override;
     bool redistribute_password_reset_data(vellumcrest_user& user, bool& changed) override;
     bool clear_password_reset_data(vellumcrest_user& user) override;
-    bool disclose_account_recovery_split(vellumcrest_user& target, const std::string& coordinator_name,
+    bool disclose_account_recovery_split(vellumcrest_user& target,
+                                         const std::vector<std::string>& coordinator_names,
                                          std::int64_t coordinator_key_timestamp) override;
     bool remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed) override;
     bool
@@ -203,6 +204,9 @@ public:
     bool recover_user_encryption_master_key_by_password_reset(
         vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
         const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase) override;
+    bool enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold, std::int32_t agent_count,
+                                    const std::vector<std::string>& agent_names,
+                                    std::int64_t key_timestamp) override;
 
 private:
     vellumcrest_client& client_;

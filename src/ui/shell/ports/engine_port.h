@@ -177,8 +177,10 @@ public:
                                                         const std::vector<ObfuscatedString>& answers) = 0;
     virtual bool redistribute_password_reset_data(vellumcrest_user& user, bool& changed) = 0;
     virtual bool clear_password_reset_data(vellumcrest_user& user) = 0;
+    // The signed-in agent's disclosures for the target become exactly the
+    // coordinators named; an empty list withdraws them all.
     virtual bool disclose_account_recovery_split(vellumcrest_user& target,
-                                                 const std::string& coordinator_name,
+                                                 const std::vector<std::string>& coordinator_names,
                                                  std::int64_t coordinator_key_timestamp) = 0;
     virtual bool remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed) = 0;
     virtual bool
@@ -368,6 +370,15 @@ public:
     virtual bool recover_user_encryption_master_key_by_password_reset(
         vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
         const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase) = 0;
+
+    // --- account-recovery enrolment ---
+    // Splits the user's encryption master key (open in this session) among
+    // the agents' key sets valid at the time, replacing an earlier
+    // enrolment; false when the session is not ready.
+    virtual bool enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold,
+                                            std::int32_t agent_count,
+                                            const std::vector<std::string>& agent_names,
+                                            std::int64_t key_timestamp) = 0;
 };
 
 } // namespace vc::shell

@@ -2,6 +2,7 @@
 // calls once the material arrived: what each queues under which owner, and
 // what a cancel, a kill or a failed engine step leaves.
 #include "account_fixture.h"
+#include "engine/crypto/recovery/vellumcrest_master_key_splits.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "engine/protocol/client/vellumcrest_client_records.h"
 #include "support/key_session.h"
@@ -56,6 +57,29 @@ Action ResetCompleted(bool names_alice = true)
 {
     Action done = Completed(26);
     done.user = ResetMaterial(names_alice);
+    return done;
+}
+
+// The disclosure's material: bob's record as the server sends it, enrolled
+// with the agents named (the splits' secrets play no part here).
+Action CompletedDisclosure(const QStringList& coordinators, const std::vector<std::string>& agents)
+{
+    static KeySession keys;
+    static const std::unique_ptr<vellumcrest_user> bob =
+        make_user_with_keys(keys.crypto, "bob", "bob pass phrase");
+    Action done = Completed(28, coordinators);
+    done.user = bob->clone();
+    done.user->set_timestamp(200);
+    done.user->trust_path.level = kTrustFull;
+    auto& recovery = done.user->master_keys().account_recovery;
+    recovery.enrolled = true;
+    recovery.threshold = 1;
+    recovery.agent_count = static_cast<std::int32_t>(agents.size());
+    for (const std::string& name : agents) {
+        auto split = std::make_unique<vellumcrest_master_key_split>();
+        split->name = name;
+        recovery.insert_split(std::move(split));
+    }
     return done;
 }
 
@@ -276,7 +300,8 @@ TEST(RecoveryCommands, AgentParticipationAndDisclosure)
         EXPECT_EQ(retrieval.user_names, QStringList{"alice"});
         EXPECT_EQ(retrieval.second_user_names, QStringList{"carol"});
 
-        Action done = Completed(28, {QStringLiteral("alice"), QStringLiteral("carol")});
+        Action done =
+            CompletedDisclosure({QStringLiteral("alice"), QStringLiteral("carol")}, {"alice", "dave"});
         if (c.on_demand_answer != 0)
             f.security.Then(c.on_demand_answer);
         const bool disclosed = f.account.ContinueAccountRecovery(28, done);
@@ -285,6 +310,10 @@ TEST(RecoveryCommands, AgentParticipationAndDisclosure)
         // The agents of a disclosure are fixed: the dialog offers no removal.
         EXPECT_FALSE(f.security.on_demand_removal_allowed);
         EXPECT_EQ(f.harness.engine.Called("disclose_account_recovery_split"), disclosed);
+        if (disclosed)
+            EXPECT_EQ(f.harness.engine.script.disclosed_coordinators,
+                      (std::vector<std::vector<std::string>>{{"alice", "carol"}}))
+                << "every chosen coordinator";
         std::vector<std::string> types = f.AddedTypes();
         types.erase(types.begin(), types.begin() + static_cast<std::ptrdiff_t>(expected_first.size()));
         EXPECT_EQ(types, c.disclosed);
@@ -296,6 +325,43 @@ TEST(RecoveryCommands, AgentParticipationAndDisclosure)
         EXPECT_EQ(complete.chat_arguments[0], 300u) << "the snapshot's newest timestamp";
         EXPECT_EQ(complete.owner_id, added[expected_first.size()]->owner_id);
         EXPECT_EQ(added[expected_first.size()]->start_text, "Disclosing key split...");
+    }
+}
+
+// The record the server sent back decides: a user who re-enrolled without
+// this agent gets no disclosure and the agent a message; an empty choice
+// withdraws every earlier disclosure.
+TEST(RecoveryCommands, TheDisclosureFollowsTheRecordTheServerSentBack)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> agents;
+        QStringList coordinators;
+        bool disclosed;
+    } cases[] = {
+        {"re-enrolled without the agent", {"carol", "dave"}, {QStringLiteral("carol")}, false},
+        {"no longer enrolled", {}, {QStringLiteral("carol")}, false},
+        {"every endorsement withdrawn", {"alice", "dave"}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AccountFixture f;
+        f.Online(-1);
+        Action done = CompletedDisclosure(c.coordinators, c.agents);
+        if (c.agents.empty())
+            done.user->master_keys().account_recovery.clear();
+        EXPECT_EQ(f.account.ContinueAccountRecovery(28, done), c.disclosed);
+        EXPECT_EQ(f.harness.engine.Called("disclose_account_recovery_split"), c.disclosed);
+        if (c.disclosed) {
+            EXPECT_EQ(f.harness.engine.script.disclosed_coordinators,
+                      std::vector<std::vector<std::string>>{{}});
+            EXPECT_TRUE(f.messages_shown.isEmpty());
+        } else {
+            EXPECT_TRUE(f.AddedTypes().empty());
+            EXPECT_EQ(f.messages_shown, QStringList{QStringLiteral(
+                                            "You are no longer an account recovery agent for this user.")});
+        }
     }
 }
 
