@@ -3,6 +3,10 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/ports/prompter.h"
+#include "ui/security/account_recovery/account_recovery_agent_wizard.h"
+#include "ui/security/account_recovery/account_recovery_enrollment_dialog.h"
+#include "ui/security/account_recovery/account_recovery_ids.h"
 #include "ui/security/first_login/user_security_dlg.h"
 #include "ui/security/key_signing/key_signing_dialog.h"
 #include "ui/security/key_signing/key_signing_on_demand_dialog.h"
@@ -11,6 +15,8 @@
 #include "ui/security/passphrase/change_password_dialog.h"
 #include "ui/security/passphrase/passphrase_rules.h"
 #include "ui/security/password_reset/password_reset_enrollment_dialog.h"
+#include "ui/security/password_reset/reset_coordinator_target_dialog.h"
+#include "ui/security/password_reset/reset_coordinator_wizard.h"
 #include "ui/security/policy_editor/office_options_launchers.h"
 #include "ui/security/security_session.h"
 #include "ui/shell/ports/engine_port.h"
@@ -119,6 +125,50 @@ int QtSecurityDialogs::ManageKeys(int mode, ObfuscatedString& passphrase,
     };
     CManageKeysDialog dialog(mode, session_, passphrase, user, signatures, account_recovery, parent_);
     return dialog.DoModal();
+}
+
+int QtSecurityDialogs::PasswordResetCoordinatorTargetSelection(const vellumcrest_user_info& users,
+                                                               QString& user_name)
+{
+    PasswordResetCoordinatorTargetSelectionDialog dialog(users, parent_, user_name, session_);
+    return dialog.DoModal();
+}
+
+int QtSecurityDialogs::PasswordResetCoordinatorWizard(ObfuscatedString& temporary_passphrase,
+                                                      const vellumcrest_user_info&,
+                                                      vellumcrest_user& recovered_user)
+{
+    const int result =
+        DoPasswordResetCoordinatorWizard(temporary_passphrase, parent_, session_, recovered_user);
+    if (result == kIdWizFinish)
+        return vc::shell::kResultFinish;
+    if (result == kKilledResult)
+        return vc::shell::kResultKilled;
+    return vc::shell::kResultCancel;
+}
+
+int QtSecurityDialogs::AccountRecoveryEnrollment(int mode, vellumcrest_user& user,
+                                                 const vellumcrest_user_info& users,
+                                                 vc::shell::KeySignatures& signatures)
+{
+    if (mode != 0 && mode != 1)
+        return UnavailableSecurityDialogs::AccountRecoveryEnrollment(mode, user, users, signatures);
+    if (!AccountRecoveryEnrollmentDialog::HasCandidates(users, session_.GetCurrentUserName())) {
+        session_.GetPrompter().Prompt(
+            parent_, QStringLiteral("There are no other users in this office to choose as agents."),
+            QString::fromLatin1(kRecoveryCaption), PromptIcon::Information, PromptButtons::Ok);
+        return vc::shell::kResultCancel;
+    }
+    AccountRecoveryEnrollmentDialog dialog(mode, user, session_, users, signatures, parent_);
+    return dialog.DoModal();
+}
+
+int QtSecurityDialogs::AccountRecoveryAgentWizard(QStringList& user_names, const vellumcrest_user_info& users,
+                                                  QString& target_name, QStringList& second_user_names,
+                                                  vc::shell::KeySignatures& signatures)
+{
+    return DoAccountRecoveryAgentWizard(session_, user_names, users, parent_, target_name, second_user_names,
+                                        signatures);
 }
 
 } // namespace vc::security

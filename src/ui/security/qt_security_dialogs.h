@@ -7,7 +7,9 @@
 // or a recovered key (first_login/); key signing, on demand too, is built
 // (key_signing/), and so are the signature and key management dialogs
 // (keys/), the change-password dialog (passphrase/) and the password-reset
-// enrolment (password_reset/); every other dialog tells the user it is not
+// enrolment with the coordinator's target selection and wizard
+// (password_reset/), and the account-recovery enrolment with the agent's
+// wizard (account_recovery/); every other dialog tells the user it is not
 // available and answers Cancel until its own form is built.
 #include "ui/shell/ports/unavailable_dialogs.h"
 
@@ -46,6 +48,16 @@ public:
     int PasswordResetEnrollment(int mode, vellumcrest_user& user, ObfuscatedString& passphrase) override;
     int ManageKeys(int mode, ObfuscatedString& passphrase, std::unique_ptr<vellumcrest_user>& user,
                    vc::shell::KeySignatures& signatures) override;
+    int PasswordResetCoordinatorTargetSelection(const vellumcrest_user_info& users,
+                                                QString& user_name) override;
+    int PasswordResetCoordinatorWizard(ObfuscatedString& temporary_passphrase,
+                                       const vellumcrest_user_info& users,
+                                       vellumcrest_user& recovered_user) override;
+    int AccountRecoveryEnrollment(int mode, vellumcrest_user& user, const vellumcrest_user_info& users,
+                                  vc::shell::KeySignatures& signatures) override;
+    int AccountRecoveryAgentWizard(QStringList& user_names, const vellumcrest_user_info& users,
+                                   QString& target_name, QStringList& second_user_names,
+                                   vc::shell::KeySignatures& signatures) override;
 
     // The support web site the user security wizard links to (none while empty).
     void SetSupportWebAddress(const QString& address) { support_web_address_ = address; }

@@ -735,9 +735,14 @@ bool FakeEngine::clear_password_reset_data(vellumcrest_user&)
     return Answer("clear_password_reset_data");
 }
 
-bool FakeEngine::disclose_account_recovery_split(vellumcrest_user&, const std::string&, std::int64_t)
+bool FakeEngine::disclose_account_recovery_split(vellumcrest_user&,
+                                                 const std::vector<std::string>& coordinator_names,
+                                                 std::int64_t)
 {
-    return Answer("disclose_account_recovery_split");
+    if (!Answer("disclose_account_recovery_split"))
+        return false;
+    script.disclosed_coordinators.push_back(coordinator_names);
+    return true;
 }
 
 bool FakeEngine::remove_disclosed_account_recovery_splits(vellumcrest_user&, bool& changed)
@@ -1002,4 +1007,74 @@ bool FakeEngine::get_user_passphrase_history(const vellumcrest_user&,
     times = script.passphrase_history_times;
     return true;
 }
+
+namespace {
+
+std::vector<std::string> FakeClearTexts(const std::vector<ObfuscatedString>& secure)
+{
+    std::vector<std::string> clear;
+    for (const ObfuscatedString& text : secure) {
+        ClearString read;
+        text.GetClearString(read);
+        clear.emplace_back(read.GetText() != nullptr ? read.GetText() : "");
+    }
+    return clear;
+}
+
+} // namespace
+
+bool FakeEngine::get_password_reset_questions(const vellumcrest_user&,
+                                              std::vector<ObfuscatedString>& questions)
+{
+    if (!Answer("get_password_reset_questions"))
+        return false;
+    questions.clear();
+    for (const std::string& question : script.coordinator_reset_questions)
+        questions.emplace_back(question.c_str());
+    return true;
+}
+
+bool FakeEngine::check_password_reset_questions_and_answers(const vellumcrest_user&,
+                                                            const std::vector<ObfuscatedString>&,
+                                                            const std::vector<ObfuscatedString>& answers,
+                                                            bool& correct)
+{
+    if (!Answer("check_password_reset_questions_and_answers"))
+        return false;
+    correct = FakeClearTexts(answers) == script.coordinator_reset_answers;
+    return true;
+}
+
+bool FakeEngine::make_temporary_passphrase(ObfuscatedString& out)
+{
+    if (!Answer("make_temporary_passphrase"))
+        return false;
+    out.Set(script.temporary_passphrase.c_str());
+    return true;
+}
+
+bool FakeEngine::recover_user_encryption_master_key_by_password_reset(
+    vellumcrest_user&, const std::vector<ObfuscatedString>&, const std::vector<ObfuscatedString>& answers,
+    const ObfuscatedString& new_passphrase)
+{
+    if (!Answer("recover_user_encryption_master_key_by_password_reset"))
+        return false;
+    script.recovered_with_answers = FakeClearTexts(answers);
+    script.recovered_with_passphrase = FakeClearTexts({new_passphrase}).front();
+    return true;
+}
+
+bool FakeEngine::enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold,
+                                            std::int32_t /*agent_count*/,
+                                            const std::vector<std::string>& agent_names,
+                                            std::int64_t key_timestamp)
+{
+    if (!Answer("enroll_in_account_recovery"))
+        return false;
+    script.enrolled_agents = agent_names;
+    script.enrolled_threshold = threshold;
+    script.enrolled_key_timestamp = key_timestamp;
+    return !script.enroll_account_recovery || script.enroll_account_recovery(user, threshold, agent_names);
+}
+
 } // namespace vc::test

@@ -240,7 +240,7 @@ TEST(ManageKeys, NewKeysEndTheEnrollmentsTheRecordHeldAndOfferThemAgain)
         .Answer(PromptAnswer::Yes) // its cancel confirmed
         .Answer(PromptAnswer::Ok)  // account recovery ended
         .Answer(PromptAnswer::Yes) // enrol now
-        .Answer(PromptAnswer::Ok); // not available yet
+        .Answer(PromptAnswer::Ok); // nobody else to choose as an agent
     b.modal.Expect(kManageKeysTitle)
         .Run([](QWidget* dialog) { Generate(dialog); })
         .Press(QStringLiteral("OK"));
@@ -255,7 +255,8 @@ TEST(ManageKeys, NewKeysEndTheEnrollmentsTheRecordHeldAndOfferThemAgain)
     EXPECT_EQ(texts[3], kEnrollNowText);
     EXPECT_EQ(texts[6], kEndedRecoveryText);
     EXPECT_EQ(texts[7], kEnrollNowText);
-    EXPECT_EQ(texts[8], QString::fromLatin1(vc::shell::kUnavailableCommandText));
+    // The snapshot holds nobody to choose: the enrolment says so instead of opening.
+    EXPECT_EQ(texts[8], QStringLiteral("There are no other users in this office to choose as agents."));
     EXPECT_EQ(slot->get_key_set_count(), 2);
     EXPECT_FALSE(slot->is_enrolled_in_password_reset());
     EXPECT_FALSE(slot->is_enrolled_in_account_recovery());
