@@ -251,7 +251,31 @@ set(VC_UNITY_ALONE
     tests/ui/chat/chat_state_test.cpp
     tests/ui/chat/chat_panes_test.cpp
     tests/ui/chat/chat_over_office_test.cpp
-    tests/ui/components/rtf/rtf_reader_test.cpp)
+    tests/ui/components/rtf/rtf_reader_test.cpp
+    src/ui/messages/window/msg_lockout_view.cpp
+    src/ui/chat/window/chat_exit_dialog.cpp
+    src/ui/chat/window/chat_frame.cpp
+    src/ui/chat/controller/chat_interface.cpp
+    tests/ui/messages/window/msg_lockout_view_test.cpp
+    tests/ui/chat/chat_interface_test.cpp
+    tests/ui/chat/chat_frame_test.cpp
+    tests/ui/chat/chat_window_over_office_test.cpp
+    src/ui/messages/controller/message_creation_entry.cpp
+    src/ui/messages/controller/message_archive_rtf.cpp
+    src/ui/messages/controller/msg_archive.cpp
+    src/ui/messages/controller/msg_receipts.cpp
+    src/ui/messages/controller/msg_recovery_notices.cpp
+    src/ui/messages/controller/msg_welcome.cpp
+    src/ui/messages/controller/system_message_record.cpp
+    src/ui/messages/controller/system_message_rules.cpp
+    src/ui/messages/prompts/mark_hidden_msg_confirm_dialog.cpp
+    src/ui/messages/prompts/message_flag_dialog.cpp
+    src/ui/messages/prompts/msg_archive_choice_dlg.cpp
+    tests/ui/messages/controller/message_creation_entry_test.cpp
+    tests/ui/messages/controller/message_archive_rtf_test.cpp
+    tests/ui/messages/controller/msg_archive_test.cpp
+    tests/ui/messages/controller/msg_system_messages_test.cpp
+    tests/ui/messages/controller/system_messages_over_office_test.cpp)
 
 # Every folder of the build below (and with) the given one.
 function(vc_build_folders out folder)

@@ -2,6 +2,7 @@
 
 #include "app/main_frame.h"
 #include "ui/components/hyperlink/users_guide.h"
+#include "ui/components/ports/prompter.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/commands/access_control.h"
 #include "ui/shell/commands/command_table.h"
@@ -53,7 +54,11 @@ MainFrameCommanding::MainFrameCommanding(const MainFrameCommandingPorts& ports)
                     CEditUserDetailsDlg dialog(user, &window_);
                     return dialog.DoModal();
                 },
-                [this](const QString& status, bool at_head) { session_.SetUserStatus(status, at_head); }}),
+                [this](const QString& status, bool at_head) { session_.SetUserStatus(status, at_head); },
+                [this, &prompter = ports.prompter](const QString& text) {
+                    prompter.Prompt(&window_, text, QStringLiteral("Vellumcrest"), PromptIcon::Information,
+                                    PromptButtons::Ok);
+                }}),
       frame_filter_({&ports.window, ports.filter_tree, ports.list_view, ports.panes, [this] { OnBack(); },
                      [this] { OnForward(); }, [this] { return lockout_.dialog_up && lockout_.dialog_up(); },
                      [this] {

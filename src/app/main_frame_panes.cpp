@@ -2,11 +2,14 @@
 
 #include "app/documents_pane_controller_host.h"
 #include "app/main_frame.h"
+#include "app/messages_pane_controller_host.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/pane/doc_search_view.h"
 #include "ui/documents/pane/doc_view.h"
 #include "ui/documents/pane/documents_pane_host.h"
 #include "ui/messages/controller/msg_interface.h"
+#include "ui/messages/pane/messages_pane_host.h"
+#include "ui/messages/pane/msg_view.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/filter_tree/filter_info.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
@@ -67,7 +70,28 @@ void MainFramePanes::Place(shell::CentralInterface& central, shell::DocumentsAre
     } else
         documents_host_ = std::make_unique<documents::NullDocumentsPaneHost>(
             tree, &window_, std::move(set_document_menu_default), &probe_, std::move(update_document_menu));
-    const auto make_pane = [this](shell::AreaType area) -> std::unique_ptr<shell::AreaPane> {
+    MessagesPaneControllerHost* messages_controller_host = nullptr;
+    if (messages_controller_ != nullptr && messages_area_ != nullptr) {
+        auto controller_host = std::make_unique<MessagesPaneControllerHost>(
+            *messages_controller_, *messages_area_, tree, &window_, set_message_menu_default_,
+            update_message_menu_);
+        messages_controller_host = controller_host.get();
+        messages_host_ = std::move(controller_host);
+    } else {
+        messages_host_ = std::make_unique<messages::NullMessagesPaneHost>(
+            tree, &window_, set_message_menu_default_, update_message_menu_);
+    }
+    const auto make_pane =
+        [this, messages_controller_host](shell::AreaType area) -> std::unique_ptr<shell::AreaPane> {
+        if (area == shell::AreaType::Messages) {
+            auto pane = std::make_unique<messages::CMsgView>();
+            pane->InitializeView();
+            pane->Initialize(messages_host_.get());
+            if (messages_controller_host != nullptr)
+                messages_controller_host->SetView(pane.get());
+            messages_pane_ = pane.get();
+            return pane;
+        }
         if (area != shell::AreaType::Documents)
             return shell::MakePlaceholderAreaPane(area);
         auto pane = std::make_unique<documents::CDocView>();
@@ -94,6 +118,20 @@ shell::CHostView* MainFramePanes::HostView() const
 documents::CDocView* MainFramePanes::DocumentsPane() const
 {
     return documents_pane_;
+}
+
+messages::CMsgView* MainFramePanes::MessagesPane() const
+{
+    return messages_pane_;
+}
+
+void MainFramePanes::SetMessagesPaneWiring(shell::MessagesArea* area,
+                                           std::function<void(QMenu&)> set_menu_default,
+                                           std::function<void(QMenu&)> update_menu)
+{
+    messages_area_ = area;
+    set_message_menu_default_ = std::move(set_menu_default);
+    update_message_menu_ = std::move(update_menu);
 }
 
 // --- PaneHostPort ---
@@ -195,6 +233,12 @@ void MainFramePanes::EnableAll(bool enable)
             documents_pane_->SearchView().EnableControls();
         else
             documents_pane_->SearchView().DisableControls();
+    }
+    if (messages_pane_ != nullptr) {
+        if (enable)
+            messages_pane_->SearchForm().EnableForm();
+        else
+            messages_pane_->SearchForm().DisableForm();
     }
 }
 

@@ -5,8 +5,8 @@
 // the host view to the window as its session view, and answers for them as
 // the central interface's pane host and area views.
 //
-// The list host shows the documents pane; the other areas, until they have
-// their own views, show placeholders. The documents controller keeps the
+// The list host shows the documents and the messages panes; the other
+// areas, until they have their own views, show placeholders. The documents controller keeps the
 // documents' current filter and switches the list; the other areas keep
 // theirs here. The documents and messages filters are shown as the tree's
 // selection. Until the documents controller lands, the documents pane talks
@@ -33,12 +33,18 @@ class CHostLogView;
 class CHostView;
 class CentralInterface;
 class DocumentsArea;
+class MessagesArea;
 } // namespace vc::shell
 
 namespace vc::documents {
 class CDocView;
 class DocumentsPaneHost;
 } // namespace vc::documents
+
+namespace vc::messages {
+class CMsgView;
+class MessagesPaneHost;
+} // namespace vc::messages
 
 class CDocInterface;
 class CMsgInterface;
@@ -78,11 +84,18 @@ public:
     // this object keeps it).
     void AttachDocumentsController(CDocInterface* controller) { documents_controller_ = controller; }
     void AttachMessagesController(CMsgInterface* controller) { messages_controller_ = controller; }
+    // Before Place: the area whose View and Flag the message list's double
+    // clicks run (none: they run nothing), and the marking of the default
+    // item and the enabling of the message list's row menu.
+    void SetMessagesPaneWiring(shell::MessagesArea* area, std::function<void(QMenu&)> set_menu_default,
+                               std::function<void(QMenu&)> update_menu);
 
     // Null before Place.
     shell::CHostView* HostView() const;
     // The documents pane; null before Place.
     documents::CDocView* DocumentsPane() const;
+    // The messages pane; null before Place.
+    messages::CMsgView* MessagesPane() const;
 
     // --- PaneHostPort ---
     void OnSessionStart() override;
@@ -114,6 +127,11 @@ private:
     CMsgInterface* messages_controller_ = nullptr;
     // Indexed by area type - 1 (the documents' is the controller's once attached).
     std::array<std::uint32_t, 4> current_filters_;
+    shell::MessagesArea* messages_area_ = nullptr;
+    std::function<void(QMenu&)> set_message_menu_default_;
+    std::function<void(QMenu&)> update_message_menu_;
+    std::unique_ptr<messages::MessagesPaneHost> messages_host_;
+    QPointer<messages::CMsgView> messages_pane_;
 };
 
 } // namespace vc::app

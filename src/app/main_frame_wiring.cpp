@@ -1,5 +1,6 @@
 #include "app/main_frame_wiring.h"
 
+#include "app/about_dlg.h"
 #include "app/main_frame.h"
 #include "app/notifier_skin.h"
 #include "engine/protocol/client/vellumcrest_client.h"
@@ -77,13 +78,31 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
                 handover_pid)
 {
     InstallNotifier();
+    security_dialogs_.SetSupportWebAddress(MakerWebAddress());
     document_dialogs_.SetCreateWizServices(&create_wiz_services_);
     document_dialogs_.SetSecurityDialogs(&security_dialogs_);
     documents_.Attach(&doc_interface_);
     document_steps_.Attach(&doc_interface_);
     panes_.AttachDocumentsController(&doc_interface_);
     messages_.Attach(&msg_interface_);
+    msg_interface_.SetComposeFrameFactory(MakeMsgMainFrameFactory(compose_services_));
     panes_.AttachMessagesController(&msg_interface_);
+    panes_.SetMessagesPaneWiring(
+        &messages_, [this](QMenu& menu) { menu_defaults_.SetMessageMenuDefault(menu); },
+        [this](const QMenu& menu) { commanding_.UpdateMenu(menu); });
+    chat_.Attach(&chat_interface_);
+    msg_interface_.SetSystemPorts(
+        {&security_dialogs_,
+         [this] { return folders_.MakeUniqueTempSubdir(); },
+         [this](const QString& path) { return folders_.SecureDeleteFile(path, false); },
+         nullptr,
+         nullptr,
+         {},
+         {},
+         {},
+         [this](EMAIL_NOTIFICATION_PARAMS& params, QWidget* parent) {
+             return document_mail_.RunNotificationWizard(params, parent);
+         }});
     // The row menu's items are enabled, and run, as the window's own.
     panes_.Place(
         central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); },

@@ -23,6 +23,9 @@
 #include "app/main_frame_handover.h"
 #include "app/main_frame_panes.h"
 #include "app/trace_log_file.h"
+#include "ui/chat/controller/chat_interface.h"
+#include "ui/chat/controller/chat_interface_area.h"
+#include "ui/components/balloon/balloon_help.h"
 #include "ui/components/notifier/taskbar_notifier.h"
 #include "ui/components/ports/clock.h"
 #include "ui/components/ports/wait_cursor.h"
@@ -37,7 +40,9 @@
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/messages/controller/msg_interface_area.h"
 #include "ui/messages/mail/xdg_email_launcher.h"
+#include "ui/messages/pane/msg_view.h"
 #include "ui/messages/program_mail_sender.h"
+#include "ui/messages/window/msg_main_frame.h"
 #include "ui/security/central_security_session.h"
 #include "ui/security/qt_security_dialogs.h"
 #include "ui/shell/actions/document_steps.h"
@@ -180,7 +185,8 @@ private:
     shell::NullBackupArea null_backup_;
     shell::BackupArea& backup_;
     shell::NullUserDirectoryArea users_;
-    shell::NullChatArea chat_;
+    // Answers through the chat controller once it is made.
+    ChatInterfaceArea chat_;
     // Takes the queued document steps through the controller once it is made.
     DocInterfaceSteps document_steps_;
     // The tree's probe asks the hand-over channel for the other clients; the
@@ -210,7 +216,6 @@ private:
     // The documents' e-mail: the session's mail program and the notification wizard.
     ProgramDocumentMail document_mail_{mail_, central_, prompter_};
     CDocInterface doc_interface_;
-    // The messages pane is not built yet: the controller lists into no view.
     CMsgInterface msg_interface_{{engine_,
                                   central_,
                                   data_,
@@ -218,7 +223,7 @@ private:
                                   waits_,
                                   clock_,
                                   [this] { return LiveFilterTree(); },
-                                  {},
+                                  [this]() -> MessagePaneView* { return panes_.MessagesPane(); },
                                   &window_,
                                   [this] {
                                       if (background_ != nullptr)
@@ -228,6 +233,19 @@ private:
     vc::security::CentralSecuritySession security_session_;
     vc::security::QtSecurityDialogs security_dialogs_;
     vc::users::QtAccountDialogs account_dialogs_;
+    // The chat controller: its windows, requests and log documents.
+    CChatInterface chat_interface_{{engine_, central_, data_, prompter_, account_dialogs_, security_dialogs_,
+                                    documents_, sounds_, clock_, &window_}};
+    // What the compose windows use of the program.
+    ComposeServices compose_services_{
+        prompter_,
+        security_dialogs_,
+        [this] { return static_cast<std::int32_t>(central_.GetOfficeOptions().GetKeyExpiryMonths()); },
+        [this] { return central_.GetUserOptions().Items().complete_recipient_names; },
+        [this] { return central_.GetUserOptions().Items().spell_check_messages; },
+        [](QWidget* field, const QString& title, const QString& text) {
+            ShowBalloonAtControl(field, title, text, field->window());
+        }};
     // What the create wizard behind document_dialogs_ uses of the program.
     ProgramCreateWizServices create_wiz_services_{
         {doc_interface_, security_session_, account_dialogs_, security_dialogs_, folders_, central_, data_}};

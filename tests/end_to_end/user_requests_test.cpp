@@ -399,7 +399,7 @@ TEST_F(UserRequestsEndToEnd, AnAccountRecoveryWithTwoOfThreeAgentsLetsTheUserLog
         std::unique_ptr<vellumcrest_client_request_data> data;
         ASSERT_TRUE(agent.client.pop_request_data(material.b, data));
         ASSERT_NE(data->user, nullptr);
-        ASSERT_TRUE(agent.client.disclose_account_recovery_split(*data->user, "olga", now));
+        ASSERT_TRUE(agent.client.disclose_account_recovery_split(*data->user, {"olga"}, now));
         ASSERT_TRUE(agent.client.request_disclose_user_key_recovery_material(*data->user, id));
         EXPECT_EQ(answer_to(agent, id), (front::Event{0x11, id, -1}));
         agent.end();

@@ -3,12 +3,17 @@
 // rules with the session's spell checker (no history: the login-time checks
 // examine the pass phrase in use). The security policy editor (tabbed for
 // the command, the wizard for a first configuration) and its summary are
-// built (policy_editor/); the user security wizard is still the interim form
-// of first_login/; key signing, on demand too, is built (key_signing/), and
-// so is the signature dialog (keys/); every other dialog tells the user it
-// is not available and answers Cancel until its own form is built.
-#include "ui/security/first_login/first_login_security_dialogs.h"
+// built (policy_editor/), and so is the user security wizard of a first login
+// or a recovered key (first_login/); key signing, on demand too, is built
+// (key_signing/), and so are the signature and key management dialogs
+// (keys/), the change-password dialog (passphrase/) and the password-reset
+// enrolment with the coordinator's target selection and wizard
+// (password_reset/), and the account-recovery enrolment with the agent's
+// wizard (account_recovery/); every other dialog tells the user it is not
+// available and answers Cancel until its own form is built.
 #include "ui/shell/ports/unavailable_dialogs.h"
+
+#include <QString>
 
 class QWidget;
 
@@ -38,11 +43,29 @@ public:
                            std::vector<ObfuscatedString>& answers) override;
     int ShowSignature(QWidget* parent, const QString& note, const vellumcrest_user& signer,
                       const vellumcrest_digital_signature& signature, std::function<bool()> check) override;
+    int ChangePassword(int mode, vellumcrest_user& user, COfficeOptions& policy,
+                       vellumcrest_digital_signature& signature) override;
+    int PasswordResetEnrollment(int mode, vellumcrest_user& user, ObfuscatedString& passphrase) override;
+    int ManageKeys(int mode, ObfuscatedString& passphrase, std::unique_ptr<vellumcrest_user>& user,
+                   vc::shell::KeySignatures& signatures) override;
+    int PasswordResetCoordinatorTargetSelection(const vellumcrest_user_info& users,
+                                                QString& user_name) override;
+    int PasswordResetCoordinatorWizard(ObfuscatedString& temporary_passphrase,
+                                       const vellumcrest_user_info& users,
+                                       vellumcrest_user& recovered_user) override;
+    int AccountRecoveryEnrollment(int mode, vellumcrest_user& user, const vellumcrest_user_info& users,
+                                  vc::shell::KeySignatures& signatures) override;
+    int AccountRecoveryAgentWizard(QStringList& user_names, const vellumcrest_user_info& users,
+                                   QString& target_name, QStringList& second_user_names,
+                                   vc::shell::KeySignatures& signatures) override;
+
+    // The support web site the user security wizard links to (none while empty).
+    void SetSupportWebAddress(const QString& address) { support_web_address_ = address; }
 
 private:
     SecuritySession& session_;
     QWidget* parent_;
-    FirstLoginSecurityDialogs interim_;
+    QString support_web_address_;
 };
 
 } // namespace vc::security

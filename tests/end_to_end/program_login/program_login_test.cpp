@@ -47,7 +47,7 @@ namespace {
 
 // Waits, never a measure: the pass phrases are hashed at full strength.
 constexpr int kLoginWait = 180000;
-const QString kChosenPassphrase = QStringLiteral("alice chose this pass phrase");
+const QString kChosenPassphrase = test::ChosenPassphraseOf("alice");
 
 class ProgramLogin : public ::testing::Test
 {
@@ -135,7 +135,8 @@ TEST_F(ProgramLogin, TheFirstOfficerGoesOnlineDisconnectsAndLogsInAgainWithNoFor
     auto first = std::make_unique<test::ModalScript>();
     test::AnswerConnectDialog(*first, temporary);
     test::AnswerSecurityPolicy(*first, 0);
-    test::AnswerSecurityWizard(*first, kChosenPassphrase);
+    test::AnswerSecurityWizard(*first, kChosenPassphrase, false,
+                               OutputFolder() + "/user-security-password.png");
     CClientApp app;
     ASSERT_TRUE(app.InitInstance());
     CMainFrame& window = Window(app);

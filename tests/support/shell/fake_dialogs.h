@@ -27,7 +27,7 @@ public:
     std::vector<std::string> opened_modes;
     // Runs inside each of those dialogs before it answers (its modal loop).
     std::function<void()> while_open;
-    // How many key signatures AccountRecoveryEnrollment hands back.
+    // How many key signatures AccountRecoveryEnrollment and ManageKeys hand back.
     int signatures_made = 0;
     // The pass phrase the user security wizard hands back, and how many
     // password-reset questions with their answers.
@@ -46,9 +46,12 @@ public:
         Record("ChangePassword");
         return NextResult("ChangePassword");
     }
-    int ManageKeys(int mode, ObfuscatedString&, vellumcrest_user&) override
+    int ManageKeys(int mode, ObfuscatedString&, std::unique_ptr<vellumcrest_user>&,
+                   vc::shell::KeySignatures& signatures) override
     {
         Opened("ManageKeys", mode);
+        for (int i = 0; i < signatures_made; ++i)
+            signatures.push_back(std::make_unique<vellumcrest_user_key_signature>());
         Record("ManageKeys");
         return NextResult("ManageKeys");
     }

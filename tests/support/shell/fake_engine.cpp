@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace vc::test {
 
@@ -680,16 +681,44 @@ bool FakeEngine::set_user_passphrase(vellumcrest_user&, std::int32_t, const Clea
     return Answer("set_user_passphrase");
 }
 
-bool FakeEngine::make_user_key_set(vellumcrest_user&, std::int32_t, std::int32_t)
+bool FakeEngine::make_user_key_set(vellumcrest_user& user, std::int32_t security_level,
+                                   std::int32_t key_expiry_months)
 {
-    return Answer("make_user_key_set");
+    if (!Answer("make_user_key_set"))
+        return false;
+    if (script.make_key_set)
+        script.make_key_set(user, security_level, key_expiry_months);
+    return true;
 }
 
-bool FakeEngine::split_user_encryption_master_key_for_password_reset(vellumcrest_user&,
-                                                                     const std::vector<ObfuscatedString>&,
-                                                                     const std::vector<ObfuscatedString>&)
+bool FakeEngine::split_user_encryption_master_key_for_password_reset(
+    vellumcrest_user& user, const std::vector<ObfuscatedString>& questions,
+    const std::vector<ObfuscatedString>& answers)
 {
-    return Answer("split_user_encryption_master_key_for_password_reset");
+    if (!Answer("split_user_encryption_master_key_for_password_reset"))
+        return false;
+    const auto texts = [](const std::vector<ObfuscatedString>& secure) {
+        std::vector<std::string> clear;
+        for (const ObfuscatedString& text : secure) {
+            ClearString read;
+            text.GetClearString(read);
+            clear.emplace_back(read.GetText() != nullptr ? read.GetText() : "");
+        }
+        return clear;
+    };
+    script.split_questions = texts(questions);
+    script.split_answers = texts(answers);
+    return !script.split_for_password_reset || script.split_for_password_reset(user, questions, answers);
+}
+
+bool FakeEngine::get_password_reset_questions_and_answers(const vellumcrest_user& user,
+                                                          std::vector<ObfuscatedString>& questions,
+                                                          std::vector<ObfuscatedString>& answers)
+{
+    if (!Answer("get_password_reset_questions_and_answers"))
+        return false;
+    return !script.password_reset_questions_and_answers ||
+           script.password_reset_questions_and_answers(user, questions, answers);
 }
 
 bool FakeEngine::redistribute_password_reset_data(vellumcrest_user&, bool& changed)
@@ -706,9 +735,14 @@ bool FakeEngine::clear_password_reset_data(vellumcrest_user&)
     return Answer("clear_password_reset_data");
 }
 
-bool FakeEngine::disclose_account_recovery_split(vellumcrest_user&, const std::string&, std::int64_t)
+bool FakeEngine::disclose_account_recovery_split(vellumcrest_user&,
+                                                 const std::vector<std::string>& coordinator_names,
+                                                 std::int64_t)
 {
-    return Answer("disclose_account_recovery_split");
+    if (!Answer("disclose_account_recovery_split"))
+        return false;
+    script.disclosed_coordinators.push_back(coordinator_names);
+    return true;
 }
 
 bool FakeEngine::remove_disclosed_account_recovery_splits(vellumcrest_user&, bool& changed)
@@ -946,4 +980,101 @@ bool FakeEngine::change_user_passphrase_policy_snapshot(vellumcrest_user&, const
 {
     return Answer("change_user_passphrase_policy_snapshot");
 }
+
+bool FakeEngine::make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out)
+{
+    if (!Answer("make_pseudorandom_permutation"))
+        return false;
+    script.permutation_counts.push_back(count);
+    if (script.permutation) {
+        out = script.permutation(count);
+        return true;
+    }
+    out.resize(static_cast<std::size_t>(std::max(count, 0)));
+    std::iota(out.begin(), out.end(), 0);
+    return true;
+}
+
+bool FakeEngine::get_user_passphrase_history(const vellumcrest_user&,
+                                             std::vector<ObfuscatedString>& passphrases,
+                                             std::vector<std::uint64_t>& times)
+{
+    if (!Answer("get_user_passphrase_history"))
+        return false;
+    passphrases.clear();
+    for (const std::string& passphrase : script.passphrase_history)
+        passphrases.emplace_back(passphrase.c_str());
+    times = script.passphrase_history_times;
+    return true;
+}
+
+namespace {
+
+std::vector<std::string> FakeClearTexts(const std::vector<ObfuscatedString>& secure)
+{
+    std::vector<std::string> clear;
+    for (const ObfuscatedString& text : secure) {
+        ClearString read;
+        text.GetClearString(read);
+        clear.emplace_back(read.GetText() != nullptr ? read.GetText() : "");
+    }
+    return clear;
+}
+
+} // namespace
+
+bool FakeEngine::get_password_reset_questions(const vellumcrest_user&,
+                                              std::vector<ObfuscatedString>& questions)
+{
+    if (!Answer("get_password_reset_questions"))
+        return false;
+    questions.clear();
+    for (const std::string& question : script.coordinator_reset_questions)
+        questions.emplace_back(question.c_str());
+    return true;
+}
+
+bool FakeEngine::check_password_reset_questions_and_answers(const vellumcrest_user&,
+                                                            const std::vector<ObfuscatedString>&,
+                                                            const std::vector<ObfuscatedString>& answers,
+                                                            bool& correct)
+{
+    if (!Answer("check_password_reset_questions_and_answers"))
+        return false;
+    correct = FakeClearTexts(answers) == script.coordinator_reset_answers;
+    return true;
+}
+
+bool FakeEngine::make_temporary_passphrase(ObfuscatedString& out)
+{
+    if (!Answer("make_temporary_passphrase"))
+        return false;
+    out.Set(script.temporary_passphrase.c_str());
+    return true;
+}
+
+bool FakeEngine::recover_user_encryption_master_key_by_password_reset(
+    vellumcrest_user&, const std::vector<ObfuscatedString>&, const std::vector<ObfuscatedString>& answers,
+    const ObfuscatedString& new_passphrase)
+{
+    if (!Answer("recover_user_encryption_master_key_by_password_reset"))
+        return false;
+    script.recovered_with_answers = FakeClearTexts(answers);
+    script.recovered_with_passphrase = FakeClearTexts({new_passphrase}).front();
+    return true;
+}
+
+bool FakeEngine::enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold,
+                                            std::int32_t /*agent_count*/,
+                                            const std::vector<std::string>& agent_names,
+                                            std::int64_t key_timestamp)
+{
+    if (!Answer("enroll_in_account_recovery"))
+        return false;
+    script.enrolled_agents = agent_names;
+    script.enrolled_threshold = threshold;
+    script.enrolled_key_timestamp = key_timestamp;
+    return !script.enroll_account_recovery || script.enroll_account_recovery(user, threshold, agent_names);
+}
+
 } // namespace vc::test

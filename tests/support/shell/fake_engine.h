@@ -167,6 +167,48 @@ struct FakeEngineScript
     // The trust calculation over a snapshot (unset: answers true, the
     // snapshot unchanged).
     std::function<void(vellumcrest_user_info& users, bool verify)> trust;
+    // The work on user record copies, run while a session is ready (unset:
+    // the record stays as it is and the call answers true): the stored
+    // questions and answers of an enrolled record, a new key set, the split
+    // for password reset and its redistribution (changed: the record changed).
+    std::function<bool(const vellumcrest_user& user, std::vector<ObfuscatedString>& questions,
+                       std::vector<ObfuscatedString>& answers)>
+        password_reset_questions_and_answers;
+    std::function<void(vellumcrest_user& user, std::int32_t security_level, std::int32_t key_expiry_months)>
+        make_key_set;
+    std::function<bool(vellumcrest_user& user, const std::vector<ObfuscatedString>& questions,
+                       const std::vector<ObfuscatedString>& answers)>
+        split_for_password_reset;
+    // The questions and answers of the last split, as handed in.
+    std::vector<std::string> split_questions;
+    std::vector<std::string> split_answers;
+    // The permutation make_pseudorandom_permutation hands out for a count
+    // (unset: 0 .. count-1 in order); each count asked is recorded.
+    std::function<std::vector<std::int32_t>(std::int32_t count)> permutation;
+    std::vector<std::int32_t> permutation_counts;
+    // The earlier pass phrases get_user_passphrase_history hands out, oldest
+    // first, with their times (a ready session; none by default).
+    std::vector<std::string> passphrase_history;
+    std::vector<std::uint64_t> passphrase_history_times;
+    // A coordinator's password reset: the questions get_password_reset_questions
+    // hands out, the answers check_password_reset_questions_and_answers takes
+    // as correct (compared as typed), the pass phrase make_temporary_passphrase
+    // hands out, and the answers and pass phrase of the last recovery.
+    std::vector<std::string> coordinator_reset_questions;
+    std::vector<std::string> coordinator_reset_answers;
+    std::string temporary_passphrase = "abcdefghjk";
+    std::vector<std::string> recovered_with_answers;
+    std::string recovered_with_passphrase;
+    // What enroll_in_account_recovery and disclose_account_recovery_split
+    // were last handed (the record itself is left as it came unless
+    // enroll_account_recovery is set, which may enrol it).
+    std::vector<std::string> enrolled_agents;
+    std::int32_t enrolled_threshold = 0;
+    std::int64_t enrolled_key_timestamp = 0;
+    std::function<bool(vellumcrest_user& user, std::int32_t threshold,
+                       const std::vector<std::string>& agents)>
+        enroll_account_recovery;
+    std::vector<std::vector<std::string>> disclosed_coordinators;
 };
 
 // What the last open was given.
@@ -317,7 +359,8 @@ public:
         const std::vector<ObfuscatedString>& answers) override;
     bool redistribute_password_reset_data(vellumcrest_user& user, bool& changed) override;
     bool clear_password_reset_data(vellumcrest_user& user) override;
-    bool disclose_account_recovery_split(vellumcrest_user& target, const std::string& coordinator_name,
+    bool disclose_account_recovery_split(vellumcrest_user& target,
+                                         const std::vector<std::string>& coordinator_names,
                                          std::int64_t coordinator_key_timestamp) override;
     bool remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed) override;
     bool
@@ -398,6 +441,25 @@ public:
     bool pop_notification_data(std::int32_t id,
                                std::unique_ptr<vellumcrest_client_notification_data>& out) override;
     bool change_user_passphrase_policy_snapshot(vellumcrest_user& user, const ClearBuffer& policy) override;
+    bool get_password_reset_questions_and_answers(const vellumcrest_user& user,
+                                                  std::vector<ObfuscatedString>& questions,
+                                                  std::vector<ObfuscatedString>& answers) override;
+    bool make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out) override;
+    bool get_user_passphrase_history(const vellumcrest_user& user, std::vector<ObfuscatedString>& passphrases,
+                                     std::vector<std::uint64_t>& times) override;
+    bool get_password_reset_questions(const vellumcrest_user& target,
+                                      std::vector<ObfuscatedString>& questions) override;
+    bool check_password_reset_questions_and_answers(const vellumcrest_user& target,
+                                                    const std::vector<ObfuscatedString>& questions,
+                                                    const std::vector<ObfuscatedString>& answers,
+                                                    bool& correct) override;
+    bool make_temporary_passphrase(ObfuscatedString& out) override;
+    bool recover_user_encryption_master_key_by_password_reset(
+        vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
+        const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase) override;
+    bool enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold, std::int32_t agent_count,
+                                    const std::vector<std::string>& agent_names,
+                                    std::int64_t key_timestamp) override;
 
 private:
     bool Answer(const std::string& name);

@@ -1,14 +1,18 @@
 #include "support/ui/first_login_script.h"
 
 #include "support/ui/modal_script.h"
+#include "support/ui/wait_until.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/secure_input/obfuscated_edit.h"
-#include "ui/security/first_login/first_login_wizards.h"
+#include "ui/security/first_login/user_security_dlg.h"
+#include "ui/security/first_login/user_security_ids.h"
+#include "ui/security/first_login/user_security_page_password.h"
 #include "ui/security/policy_editor/office_options_dlg.h"
 #include "ui/security/policy_editor/office_options_ids.h"
 #include "ui/shell/connect/connect_dlg.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -73,7 +77,7 @@ void AnswerSecurityPolicy(ModalScript& script, const SecurityPolicyAnswers& answ
         .Press(QStringLiteral("Next >"))
         .Run([answers](QWidget* sheet) {
             EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Vellumcrest - Security Policy Wizard - Keys"));
-            SetPolicyWizardBox(sheet, security::kIdEnablePasswordReset, false);
+            SetPolicyWizardBox(sheet, security::kIdEnablePasswordReset, answers.enable_password_reset);
             if (answers.key_expiry_months != 0) {
                 SetPolicyWizardBox(sheet, security::kIdKeyExpiry, true);
                 SetPolicyWizardField(sheet, security::kIdKeyExpiryMonths, answers.key_expiry_months);
@@ -94,18 +98,101 @@ void AnswerSecurityPolicy(ModalScript& script, const SecurityPolicyAnswers& answ
         .Press(QStringLiteral("Finish"));
 }
 
-void AnswerSecurityWizard(ModalScript& script, const QString& new_passphrase)
+namespace {
+
+QWidget* CurrentPageControl(QWidget* modal, int id)
 {
-    script.Expect(QStringLiteral("Vellumcrest - Security Wizard"))
-        .Run([new_passphrase](QWidget* page) {
-            for (const char* name : {security::UserSecurityWizardPage::kNewPassphraseField,
-                                     security::UserSecurityWizardPage::kConfirmationField}) {
-                auto* field = page->findChild<CObfuscatedEdit*>(QString::fromLatin1(name));
-                ASSERT_NE(field, nullptr);
-                QTest::keyClicks(field, new_passphrase);
+    auto* wizard = qobject_cast<QWizard*>(modal);
+    EXPECT_NE(wizard, nullptr) << "not the user security wizard";
+    if (wizard == nullptr || wizard->currentPage() == nullptr)
+        return nullptr;
+    QWidget* control = FindControl(wizard->currentPage(), id);
+    EXPECT_NE(control, nullptr) << "no control " << id << " on " << wizard->windowTitle().toStdString();
+    return control;
+}
+
+void ClickOnCurrentPage(QWidget* modal, int id)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(CurrentPageControl(modal, id)))
+        button->click();
+}
+
+// Next is enabled once the fields' change notifications went through.
+void ExpectNextEnabled(QWidget* modal)
+{
+    auto* wizard = qobject_cast<QWizard*>(modal);
+    ASSERT_NE(wizard, nullptr);
+    const bool enabled = WaitUntil([wizard] { return wizard->button(QWizard::NextButton)->isEnabled(); });
+    if (!enabled) {
+        std::string rows;
+        if (auto* sheet = qobject_cast<security::CUserSecurityDlg*>(wizard)) {
+            for (const QString& row : sheet->PasswordPage().CriteriaRows())
+                rows += " \"" + row.toStdString() + "\"";
+        }
+        ADD_FAILURE() << "Next stays disabled; unmet criteria:" << rows;
+    }
+}
+
+} // namespace
+
+QString ChosenPassphraseOf(const std::string& user)
+{
+    // Every four characters in a row hold one that temporary pass phrases
+    // never have (l, o, 0, 1, a space or punctuation), so no piece of an
+    // earlier one recurs; the user's initial alone is no piece of the name.
+    const QString initial = QString::fromStdString(user.substr(0, 1)).toUpper();
+    return QStringLiteral("Old owl, 10 cool logs! ") + initial;
+}
+
+void AnswerSecurityWizard(ModalScript& script, const QString& new_passphrase, bool password_reset,
+                          const QString& password_page_picture)
+{
+    script.Expect(QString::fromLatin1(security::kFirstPageTitle))
+        .Press(QStringLiteral("Next >"))
+        .Run([](QWidget* wizard) {
+            EXPECT_EQ(wizard->windowTitle().toStdString(), security::kPasswordPageTitle);
+            ClickOnCurrentPage(wizard, security::kIdReadMe);
+        })
+        .Run([new_passphrase, password_page_picture](QWidget* wizard) {
+            for (const int id : {security::kIdNewPassphrase, security::kIdConfirmPassphrase}) {
+                if (auto* field = qobject_cast<CObfuscatedEdit*>(CurrentPageControl(wizard, id)))
+                    QTest::keyClicks(field, new_passphrase);
             }
+            ExpectNextEnabled(wizard);
+            if (!password_page_picture.isEmpty())
+                EXPECT_TRUE(wizard->grab().save(password_page_picture))
+                    << password_page_picture.toStdString();
+        })
+        .Press(QStringLiteral("Next >"));
+    if (password_reset) {
+        script
+            .Run([](QWidget* wizard) {
+                EXPECT_EQ(wizard->windowTitle().toStdString(), security::kQuestionsPageTitle);
+                ClickOnCurrentPage(wizard, security::kIdReadMe);
+            })
+            .Run([](QWidget* wizard) {
+                for (int row = 0; row < 5; ++row) {
+                    auto* box =
+                        qobject_cast<QComboBox*>(CurrentPageControl(wizard, security::kQuestionBoxIds[row]));
+                    auto* answer = qobject_cast<CObfuscatedEdit*>(
+                        CurrentPageControl(wizard, security::kAnswerFieldIds[row]));
+                    ASSERT_TRUE(box != nullptr && answer != nullptr);
+                    box->setEditText(box->count() > row
+                                         ? box->itemText(row)
+                                         : QStringLiteral("Typed question number %1?").arg(row + 1));
+                    QTest::keyClicks(answer, QString::fromLatin1(kScriptAnswers[row]));
+                }
+            })
+            .Press(QStringLiteral("Next >"));
+    }
+    script
+        .Run([](QWidget* wizard) {
+            EXPECT_EQ(wizard->windowTitle().toStdString(), security::kWelcomePageTitle);
         })
         .Press(QStringLiteral("Finish"));
+    script.Expect(QStringLiteral("Vellumcrest - Password Read Me")).Press(QStringLiteral("OK"));
+    if (password_reset)
+        script.Expect(QStringLiteral("Vellumcrest - Password Reset Read Me")).Press(QStringLiteral("OK"));
 }
 
 } // namespace vc::test

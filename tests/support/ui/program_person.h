@@ -11,6 +11,7 @@
 #include "app/profile_tool.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/protocol/client/vellumcrest_client.h"
+#include "support/ui/documents_area_shown.h"
 #include "support/ui/first_login_script.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/office_program.h"
@@ -195,12 +196,14 @@ public:
             .Press(QStringLiteral("OK"));
         if (first_of_office)
             AnswerSecurityPolicy(script, 0);
-        AnswerSecurityWizard(script, QString::fromStdString(user) + " chose this pass phrase");
+        AnswerSecurityWizard(script, ChosenPassphraseOf(user));
         if (!app.InitInstance())
             return false;
         const bool settled =
             WaitUntil([&] { return Settled() && UploadsSettled(wiring(), true); }, kProgramWait);
         finished = script.finished();
+        if (settled)
+            ShowDocumentsArea(wiring());
         return settled && connection() == "Online";
     }
 

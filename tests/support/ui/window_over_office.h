@@ -11,6 +11,7 @@
 #include "app/main_frame_wiring.h"
 #include "end_to_end/end_to_end_support.h"
 #include "server/store/office_provisioning.h"
+#include "support/ui/documents_area_shown.h"
 #include "support/ui/first_login_script.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
@@ -97,7 +98,7 @@ protected:
 
 // An office provisioned in a folder and served from it; its first officer
 // configures the security policy at her first login, and every user chooses
-// a new pass phrase at the first login ("<name> chose this one").
+// a new pass phrase at the first login (ChosenPassphraseOf).
 class WindowOverProvisionedOffice : public WindowOverOffice
 {
 protected:
@@ -138,7 +139,10 @@ protected:
         ASSERT_EQ(office::run_office_command(args, {in, out, err}, &keys_.crypto), 0) << err.str();
     }
 
-    static std::string ChosenPassphrase(const std::string& user) { return user + " chose this one"; }
+    static std::string ChosenPassphrase(const std::string& user)
+    {
+        return ChosenPassphraseOf(user).toStdString();
+    }
 
     // Logs the user in from the menu: the connect dialog, and at the user's
     // first login the first-login forms (the policy only for the office's
@@ -154,8 +158,11 @@ protected:
         if (first) {
             if (logged_in_.empty())
                 AnswerSecurityPolicy(script, first_policy_);
-            AnswerSecurityWizard(script, QString::fromStdString(ChosenPassphrase(user)));
+            AnswerSecurityWizard(script, QString::fromStdString(ChosenPassphrase(user)),
+                                 first_policy_.enable_password_reset);
         }
+        if (answer_login_checks_)
+            answer_login_checks_(script, user);
         Run(app, shell::CMainFrameSession::kConnectCommand);
         if (!Settles(app) || !wiring.Data().IsOnline(true))
             return false;
@@ -163,6 +170,7 @@ protected:
         // content is uploaded; a disconnect before that would ask about it.
         if (first && !NothingLockedLocally(app, true))
             return false;
+        ShowDocumentsArea(wiring);
         logged_in_.insert(user);
         return true;
     }
@@ -204,6 +212,9 @@ protected:
     std::string office_name_ = "office";
     std::unique_ptr<office::office_server> office_;
     std::set<std::string> logged_in_;
+    // Answers the dialogs the login-time checks open for the user, after the
+    // connect dialog and the first-login forms (unset: none may open).
+    std::function<void(ModalScript&, const std::string& user)> answer_login_checks_;
 };
 
 } // namespace vc::test

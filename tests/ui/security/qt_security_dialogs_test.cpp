@@ -1,10 +1,12 @@
 // The program's security dialogs under the login-time checks: a pass phrase
 // accepted under an earlier policy is re-stamped without a dialog when it
-// meets the new rules, and sent to the change-password dialog when it
-// does not.
+// meets the new rules, and sent to the change-password dialog in mode 2
+// when it does not.
 #include "support/shell/fake_security_session.h"
+#include "ui/components/popups/popup_registry.h"
 #include "ui/components/spelling/spell_checker.h"
 #include "ui/components/spelling/word_list_fixtures.h"
+#include "ui/security/passphrase/change_password_dialog.h"
 #include "ui/security/qt_security_dialogs.h"
 #include "ui/shell/login_checks/login_checks_fixture.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
@@ -27,6 +29,8 @@ struct ObsoletePassphraseBench : LoginChecksBench
     }
 
     SpellChecker spell_checker{ReaderOf(PackWordList(WordListText({"harbour", "lamp", "quiet"})))};
+    PopupRegistry registry;
+    ScopedPopupRegistry installed{registry};
     FakeSecuritySession session{harness.engine, spell_checker, harness.prompter, harness.waits,
                                 harness.beeper};
     vc::security::QtSecurityDialogs dialogs{session};
@@ -59,11 +63,19 @@ TEST(QtSecurityDialogs, APassPhraseThatBreaksAChangedPolicyGoesToTheChangePasswo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ObsoletePassphraseBench b(c.passphrase);
-        b.harness.prompter.Answer(PromptAnswer::Ok);
-        // The change-password dialog is not built yet: it says so and cancels.
+        // The notice of mode 2, then Yes to the question before Cancel.
+        b.harness.prompter.Answer(PromptAnswer::Ok).Answer(PromptAnswer::Yes);
+        int mode = -1;
+        b.harness.modal.Expect(QStringLiteral("Vellumcrest - Change Password"))
+            .Run([&](QWidget* window) {
+                mode = qobject_cast<vc::security::CChangePasswordDlg*>(window)->Mode();
+            })
+            .Press(QStringLiteral("Cancel"));
         EXPECT_FALSE(b.program_checks.DoLoginTimeChecks());
-        ASSERT_EQ(b.harness.prompter.asked().size(), 1u);
-        EXPECT_EQ(b.harness.prompter.asked().front().text,
+        EXPECT_TRUE(b.harness.modal.finished());
+        EXPECT_EQ(mode, vc::security::CChangePasswordDlg::kModeNotCompliant);
+        ASSERT_EQ(b.harness.prompter.asked().size(), 2u);
+        EXPECT_NE(b.harness.prompter.asked().front().text,
                   QString::fromLatin1(vc::shell::kUnavailableCommandText));
         EXPECT_FALSE(b.harness.engine.Called("change_user_passphrase_policy_snapshot"));
         EXPECT_TRUE(b.QueuedTypes().empty());

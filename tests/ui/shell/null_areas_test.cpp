@@ -72,7 +72,7 @@ TEST(UnavailableDialogs, TellTheUserAndAnswerCancel)
     UnavailableAccountDialogs accounts(prompter);
     UnavailableSecureDeleteDialogs secure_delete(prompter);
 
-    vellumcrest_user user;
+    auto user_slot = std::make_unique<vellumcrest_user>();
     COfficeOptions policy;
     COptions options;
     vellumcrest_user_info users;
@@ -82,7 +82,7 @@ TEST(UnavailableDialogs, TellTheUserAndAnswerCancel)
     NewUserEmailMode mode = NewUserEmailMode::None;
 
     const std::pair<const char*, std::function<int()>> dialogs[] = {
-        {"manage keys", [&] { return security.ManageKeys(1, passphrase, user); }},
+        {"manage keys", [&] { return security.ManageKeys(1, passphrase, user_slot, signatures); }},
         {"policy editor", [&] { return security.EditOfficeOptions(policy, 1); }},
         {"key signing", [&] { return security.KeySigning(users, "alice", "office", signatures); }},
         {"reset target", [&] { return security.PasswordResetCoordinatorTargetSelection(users, name); }},

@@ -158,8 +158,10 @@ public:
     bool clear_password_reset_data(vellumcrest_user& user);
     bool enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold, std::int32_t agent_count,
                                     const std::vector<std::string>& agent_names, std::int64_t key_timestamp);
-    // Agent side: the signed-in user discloses its split to the coordinator.
-    bool disclose_account_recovery_split(vellumcrest_user& target, const std::string& coordinator_name,
+    // Agent side: the signed-in user's disclosures for the target become
+    // exactly the coordinators named (none: every earlier one withdrawn).
+    bool disclose_account_recovery_split(vellumcrest_user& target,
+                                         const std::vector<std::string>& coordinator_names,
                                          std::int64_t coordinator_key_timestamp);
     // Removes the splits disclosed for users that are no longer security
     // officers for the user.

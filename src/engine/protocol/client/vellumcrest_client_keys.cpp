@@ -257,24 +257,32 @@ bool vellumcrest_client::enroll_in_account_recovery(vellumcrest_user& user, std:
                                                     const std::vector<std::string>& agent_names,
                                                     std::int64_t key_timestamp)
 {
+    // A refusal (an agent without a key set at the time) leaves the record
+    // as it was and must not pass for an enrolment.
+    bool enrolled = false;
     return when_ready([&] {
-        if (threshold <= 0 || threshold > agent_count ||
-            agent_names.size() != static_cast<std::size_t>(agent_count))
-            VC_FATAL("vellumcrest_client::enroll_in_account_recovery");
-        static_cast<void>(user.enroll_in_account_recovery(get_crypto_manager(), database().users(), threshold,
-                                                          agent_count, agent_names, key_timestamp));
-    });
+               if (threshold <= 0 || threshold > agent_count ||
+                   agent_names.size() != static_cast<std::size_t>(agent_count))
+                   VC_FATAL("vellumcrest_client::enroll_in_account_recovery");
+               enrolled = static_cast<bool>(
+                   user.enroll_in_account_recovery(get_crypto_manager(), database().users(), threshold,
+                                                   agent_count, agent_names, key_timestamp));
+           }) &&
+           enrolled;
 }
 
 bool vellumcrest_client::disclose_account_recovery_split(vellumcrest_user& target,
-                                                         const std::string& coordinator_name,
+                                                         const std::vector<std::string>& coordinator_names,
                                                          std::int64_t coordinator_key_timestamp)
 {
+    bool disclosed = false;
     return when_ready([&] {
-        const std::unique_ptr<vellumcrest_user> agent = database().clone_current_local_user();
-        static_cast<void>(target.disclose_account_recovery_splits(
-            *agent, get_crypto_manager(), database().users(), {coordinator_name}, coordinator_key_timestamp));
-    });
+               const std::unique_ptr<vellumcrest_user> agent = database().clone_current_local_user();
+               disclosed = static_cast<bool>(
+                   target.disclose_account_recovery_splits(*agent, get_crypto_manager(), database().users(),
+                                                           coordinator_names, coordinator_key_timestamp));
+           }) &&
+           disclosed;
 }
 
 bool vellumcrest_client::remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed)

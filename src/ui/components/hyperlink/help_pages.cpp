@@ -19,6 +19,10 @@ QString HelpPageName(HelpTopic topic)
         return QStringLiteral("locks-and-versions.html");
     case HelpTopic::SecurityPolicy:
         return QStringLiteral("security-policy.html");
+    case HelpTopic::Messages:
+        return QStringLiteral("messages.html");
+    case HelpTopic::Chat:
+        return QStringLiteral("chat.html");
     case HelpTopic::Index:
         break;
     }

@@ -11,10 +11,13 @@ enum class HelpTopic {
     Documents,
     LocksAndVersions,
     SecurityPolicy,
+    Messages,
+    Chat,
 };
 
-inline constexpr HelpTopic kHelpTopics[] = {HelpTopic::Index, HelpTopic::Connecting, HelpTopic::Documents,
-                                            HelpTopic::LocksAndVersions, HelpTopic::SecurityPolicy};
+inline constexpr HelpTopic kHelpTopics[] = {
+    HelpTopic::Index,          HelpTopic::Connecting, HelpTopic::Documents, HelpTopic::LocksAndVersions,
+    HelpTopic::SecurityPolicy, HelpTopic::Messages,   HelpTopic::Chat};
 
 // The page's file name inside the help folder ("index.html", ...).
 QString HelpPageName(HelpTopic topic);

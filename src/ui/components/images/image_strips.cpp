@@ -65,6 +65,35 @@ void DrawShareGroupPictogram(QPainter& painter)
     painter.drawRoundedRect(QRect(left + 4, 9, 8, 6), 2, 2);
 }
 
+// The marks of the pass-phrase criteria and of a text to read first: a
+// green tick, a red cross, a blue arrow pointing right.
+bool DrawMarkPictogram(QPainter& painter, int index)
+{
+    const int left = index * kImageSide;
+    painter.setBrush(Qt::NoBrush);
+    if (index == kGeneralImageTick) {
+        painter.setPen(QPen(QColor(0, 150, 0), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygon({QPoint(left + 2, 7), QPoint(left + 6, 11), QPoint(left + 14, 3)}));
+        return true;
+    }
+    if (index == kGeneralImageCross) {
+        painter.setPen(QPen(QColor(210, 0, 0), 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(left + 3, 3, left + 12, 12);
+        painter.drawLine(left + 12, 3, left + 3, 12);
+        return true;
+    }
+    if (index == kGeneralImageArrow) {
+        const QColor blue(20, 80, 200);
+        painter.setPen(blue.darker(150));
+        painter.setBrush(blue);
+        painter.drawPolygon(
+            QPolygon({QPoint(left + 1, 6), QPoint(left + 7, 6), QPoint(left + 7, 2), QPoint(left + 14, 8),
+                      QPoint(left + 7, 14), QPoint(left + 7, 10), QPoint(left + 1, 10)}));
+        return true;
+    }
+    return false;
+}
+
 void DrawPictogram(QPainter& painter, int index, int strip)
 {
     const QRect square(index * kImageSide, 0, kImageSide, kImageSide);
@@ -106,7 +135,7 @@ QImage DrawImageStrip(int strip)
             DrawShareGroupPictogram(painter);
         else if (strip == kTrustStrip)
             DrawTrustPictogram(painter, index);
-        else
+        else if (strip != kGeneralStrip || !DrawMarkPictogram(painter, index))
             DrawPictogram(painter, index, strip);
     }
     return image;

@@ -18,6 +18,9 @@ inline constexpr int kTrustImageFull = 0;
 inline constexpr int kTrustImageIndirect = 3;
 inline constexpr int kTrustImageUntrusted = 4;
 inline constexpr int kShareGroupImage = 2;
+inline constexpr int kGeneralImageTick = 54;
+inline constexpr int kGeneralImageCross = 55;
+inline constexpr int kGeneralImageArrow = 56;
 
 // The strip as one image of `count` squares side by side; an unknown strip is empty.
 QImage DrawImageStrip(int strip);

@@ -23,23 +23,39 @@
 // asked for outside a session.
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/documents/controller/enable_word_map.h"
+#include "ui/messages/compose/msg_compose_frame.h"
+#include "ui/messages/controller/msg_system_ports.h"
 #include "ui/messages/ports/message_pane_view.h"
 #include "ui/messages/state/msg_state.h"
 #include "ui/shell/ports/login_summary.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+class Action;
 class Clock;
+class ObfuscatedString;
 class Prompter;
 class QWidget;
+class Action;
 class VellumcrestMessage;
 class VellumcrestMessagePrivateData;
 class WaitIndicator;
+class PrivateDataChange;
+enum class PromptIcon;
+class vellumcrest_object_share_list;
+class vellumcrest_user_info;
+
+namespace vc::platform {
+class File;
+class FileSystem;
+} // namespace vc::platform
 
 namespace vc::shell {
 class CHostTreeView;
@@ -47,6 +63,10 @@ class CentralInterface;
 class EnginePort;
 class MainFramePort;
 } // namespace vc::shell
+
+namespace vc::messages {
+struct MessageSearchCriteria;
+}
 
 struct MsgInterfacePorts
 {
@@ -68,6 +88,8 @@ struct MsgInterfacePorts
     // Null while no compose window exists: nothing opens and the records
     // stay saved.
     std::function<bool(const ComposeMsgInfo&)> create_new_message;
+    // The system messages' and the archive's own services.
+    MsgSystemPorts system = {};
 };
 
 class CMsgInterface
@@ -131,6 +153,10 @@ public:
     void UpdateStatusText();
     void SelectAll();
     bool IsExactlyOneSelected() const;
+    // The selection changed: the status line counts it, and the header and
+    // text views show the one selected message (empty with none selected,
+    // left as they are with several).
+    void UpdatePreview();
 
     // --- enabling ---
     std::uint64_t ComputeEnableWord(const vellumcrest_object_info& info);
@@ -145,6 +171,95 @@ public:
     bool IsSessionOnline() const;
     bool IsSessionUsable() const;
     bool IsSessionOffline() const;
+
+    // --- search ---
+    // The search form's Search: the search runs and filter 205 lists what
+    // it found.
+    void SearchClick(const vc::messages::MessageSearchCriteria& criteria);
+    // The user names of the local database; none without a session.
+    QStringList GetUserNames() const;
+    // The live filter tree, or null: the search form's Reset empties the
+    // search filter and recounts.
+    vc::shell::CHostTreeView* GetFilterTree() const { return FilterTree(); }
+    // --- composing and sending ---
+    // The factory of compose windows; without one no compose window opens.
+    void SetComposeFrameFactory(ComposeFrameFactory factory) { compose_factory_ = std::move(factory); }
+    // Opens a compose window with the content; false in every case (it
+    // queues nothing).
+    bool CreateNewMessage(const ComposeMsgInfo& content);
+    bool NewMessageTo(const std::vector<std::string>& recipients);
+    // Queues the key signatures, the message and the source's replied or
+    // forwarded mark of the window, which passed its checks.
+    void MsgFrameSend(std::int32_t frame_number);
+    bool OnCreateMessageSucceeded(Action& action);
+    // Any failed action of a message window: the window returns to editing
+    // with its content.
+    void OnCreateMessageFailed(Action& action);
+    void ServerNotificationObjectCreated(const Ids& ids, const QString& creator);
+    void ServerNotificationObjectModified(std::int64_t id, std::uint32_t change_code);
+    // A message window closes for good: it leaves the open windows, when it
+    // is still among them.
+    void ForgetFrame(std::int32_t frame_number);
+    // --- system messages ---
+    // The read receipt of a viewed message, when its sender asked for one
+    // that is still owed; owner 0: a new owner, pumped at once. True when
+    // the receipt was queued.
+    bool AskAndSendReceipt(std::int64_t id, bool ask, std::uint32_t owner_id);
+    // One receipt message per entry of the three parallel lists (fatal when
+    // their lengths differ); false when nothing was queued.
+    bool SendReceipt(const QStringList& recipients, const QStringList& subjects, const QStringList& texts,
+                     QWidget* parent, std::uint32_t owner_id);
+    bool SendReceipt(const QString& recipient, const QString& subject, const QString& text, QWidget* parent,
+                     std::uint32_t owner_id);
+    bool SendAccountRecoveryParticipationRequest(const QString& target, const QStringList& agents);
+    // The pass phrase is in clear only while the log's text is built.
+    void SendKeyRecoveryNotifications(bool password_reset, const QString& target,
+                                      const ObfuscatedString& temporary_passphrase);
+    bool SendAccountRecoveryDisclosureCompleteMessage(const QStringList& coordinators_now,
+                                                      const QStringList& coordinators_before,
+                                                      const QString& target, std::int64_t users_stamp);
+    void SendKeyRecoveryCompletionMessage();
+
+    // --- the archive, the print and the welcome message ---
+    // Writes the messages, ids ascending, as the RTF archive.
+    bool CreateArchiveFile(const QString& path, const Ids& ids);
+    bool ArchiveMessages();
+    bool LaunchArchive();
+    bool SendWelcomeMessage();
+    // The program hands these in once its dialogs and folders are made.
+    void SetSystemPorts(const MsgSystemPorts& system) { ports_.system = system; }
+
+    // --- message commands and list operations ---
+    // Each queues its actions under the owner given, or under none (or a new
+    // one where it needs one) and then posts the pump itself; true when
+    // something was queued.
+    bool DownloadSelectedMessages();
+    bool DownloadAllMessages();
+    bool DownloadMessages(const Ids& ids, bool ask);
+    // permanent: the Shift key was held down.
+    bool DeleteSelectedMessages(bool permanent);
+    bool DeleteMessagesPermanently(const Ids& ids, std::uint32_t owner_id);
+    bool MarkSelectionAsRead(std::uint32_t owner_id);
+    bool MarkAllAsRead(std::uint32_t owner_id);
+    bool MarkMessageAsRead(std::int64_t id, std::uint32_t owner_id);
+    bool MarkAsRead(const Ids& ids, std::uint32_t owner_id);
+    bool FlagSelection(std::uint32_t owner_id);
+    bool FlagMessages(const Ids& ids, std::uint32_t owner_id);
+    bool RestoreSelection();
+    bool SetHiddenStatus(const Ids& ids, bool hide, std::uint32_t owner_id);
+    bool EmptyDeletedFilter();
+    void AuditSelection(std::int64_t id);
+    void SendEmailNotification();
+    // The user's double-click choice for the first selected row: 0 View,
+    // 1 Reply, 2 Reply All (the replies only online). An unknown choice
+    // (stored at the office) is taken as View. view and reply run the
+    // chosen operation.
+    bool DblClickDefault(const std::function<bool(std::int64_t)>& view,
+                         const std::function<bool(std::int64_t, bool)>& reply);
+    // A set-private-data action of messages about to be sent: each change
+    // merged into the message's newest private data; vanished messages
+    // leave the action. False when none is left.
+    bool ApplyPrivateDataChanges(Action& action);
 
 private:
     struct Parts
@@ -163,6 +278,33 @@ private:
     void AfterFilterChanges();
     std::size_t CountInFilter(std::uint32_t filter) const;
     void ShowInFilterOf(const vellumcrest_object_info& info);
+    MsgComposeFrame* FindComposeFrame(std::int32_t frame_number) const;
+    // The replied or forwarded mark of the source of a reply or forward,
+    // when it is not set yet.
+    void QueueSourceMark(const MsgFrameInfo& info, std::uint32_t owner_id);
+    // The archive file in a new temporary folder, written; empty on failure.
+    QString WriteArchiveInTempFolder(const Ids& ids);
+    // Writes the blocks; false when a message vanished or a name could not
+    // be looked up, or (failed_write set) a write failed.
+    bool WriteArchiveBlocks(vc::platform::FileSystem& files, const vc::platform::File& file,
+                            std::uint64_t& offset, const Ids& ids, bool& failed_write);
+    // The share list's untrusted users signed on demand, the signatures
+    // queued under the owner; false when the user did not let it go out.
+    bool SignUntrustedOnDemand(const vellumcrest_user_info& users, vellumcrest_object_share_list& share_list,
+                               QWidget* parent, std::uint32_t owner_id);
+    bool QueueSystemAction(std::unique_ptr<Action> action);
+    // The selected messages of the list.
+    Ids SelectedIds() const;
+    // The messages of a filter; fatal for a filter the tree does not know.
+    Ids IdsInFilter(std::uint32_t filter) const;
+    // A question with Yes and No: true for Yes.
+    bool AskYes(const QString& text, PromptIcon icon) const;
+    // A box with the text and Ok.
+    void Tell(const QString& text) const;
+    // Queues a type 8 action with the changes; posts the pump when no owner
+    // was given.
+    bool QueuePrivateDataAction(const Ids& ids, std::vector<std::unique_ptr<PrivateDataChange>> changes,
+                                std::uint32_t owner_id, const QString& start, const QString& done);
 
     MsgInterfacePorts ports_;
     std::unique_ptr<CMsgState> state_;
@@ -170,4 +312,5 @@ private:
     std::uint32_t current_filter_ = CMsgState::kDefaultFilter;
     bool started_ = false;
     EnableWordMap enable_words_;
+    ComposeFrameFactory compose_factory_;
 };

@@ -2,10 +2,14 @@
 // The messages area the program runs with while the messages controller is
 // being built up: the session's start, stop and store, the compose windows
 // of the last session, the lockout, the enabling of the message commands,
-// Select All, the status line and the rows of changed messages answer
-// through the controller; every other message command tells the user it is
-// not available in this version. Until a controller is attached it is the
-// null area.
+// Select All, the status line, the rows of changed messages, New Message
+// and the answers to a sent message, Print and Archive, the system
+// messages (receipts, recovery notices, the welcome message), the list's
+// commands (download, delete, mark as read, flag, restore, empty Deleted,
+// audit, e-mail notice) and the private-data changes of queued actions
+// answer through the controller; View, Reply, Forward and Remove Local
+// Copies tell the user they are not available in this version. Until a controller is attached it is the null
+// area.
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/shell/ports/null_areas.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
@@ -62,23 +66,128 @@ public:
         if (controller_ != nullptr && controller_->HasStateObject())
             controller_->SelectAll();
     }
-    void NewMessageTo(const QStringList&) override { Unavailable(); }
+    void NewMessageTo(const QStringList& recipients) override
+    {
+        if (controller_ == nullptr || !controller_->HasStateObject())
+            return;
+        std::vector<std::string> names;
+        for (const QString& name : recipients)
+            names.push_back(name.toStdString());
+        controller_->NewMessageTo(names);
+    }
     void ViewMessage(std::int64_t) override { Unavailable(); }
     void ReplyMessage(std::int64_t, bool) override { Unavailable(); }
     void ForwardMessage(std::int64_t) override { Unavailable(); }
-    void LaunchArchive(bool) override { Unavailable(); }
-    void EmptyDeletedFilter() override { Unavailable(); }
-    void RestoreSelection() override { Unavailable(); }
-    void MarkSelectionAsRead(bool) override { Unavailable(); }
-    void MarkAllAsRead(bool) override { Unavailable(); }
-    void AuditSelection(std::int64_t) override { Unavailable(); }
-    void FlagSelection(bool) override { Unavailable(); }
-    void SendEmailNotification() override { Unavailable(); }
-    void ArchiveMessages() override { Unavailable(); }
-    void DownloadSelectedMessages() override { Unavailable(); }
-    void DownloadAllMessages() override { Unavailable(); }
+    void LaunchArchive(bool) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->LaunchArchive();
+    }
+    void EmptyDeletedFilter() override
+    {
+        if (Ready())
+            controller_->EmptyDeletedFilter();
+    }
+    void RestoreSelection() override
+    {
+        if (Ready())
+            controller_->RestoreSelection();
+    }
+    void MarkSelectionAsRead(bool) override
+    {
+        if (Ready())
+            controller_->MarkSelectionAsRead(0);
+    }
+    void MarkAllAsRead(bool) override
+    {
+        if (Ready())
+            controller_->MarkAllAsRead(0);
+    }
+    void AuditSelection(std::int64_t id) override
+    {
+        if (Ready() && id != 0)
+            controller_->AuditSelection(id);
+    }
+    void FlagSelection(bool) override
+    {
+        if (Ready())
+            controller_->FlagSelection(0);
+    }
+    void SendEmailNotification() override
+    {
+        if (Ready())
+            controller_->SendEmailNotification();
+    }
+    void ArchiveMessages() override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->ArchiveMessages();
+    }
+    void DownloadSelectedMessages() override
+    {
+        if (Ready())
+            controller_->DownloadSelectedMessages();
+    }
+    void DownloadAllMessages() override
+    {
+        if (Ready())
+            controller_->DownloadAllMessages();
+    }
     void RemoveLocalCopiesOfSelection() override { Unavailable(); }
-    void DeleteSelectedMessages(bool) override { Unavailable(); }
+    void DeleteSelectedMessages(bool shift_held) override
+    {
+        if (Ready())
+            controller_->DeleteSelectedMessages(shift_held);
+    }
+
+    // --- message steps of queued actions ---
+    bool ApplyPrivateDataChanges(Action& action) override
+    {
+        return controller_ != nullptr && controller_->ApplyPrivateDataChanges(action);
+    }
+    void SendWelcomeMessage() override
+    {
+        if (controller_ != nullptr)
+            controller_->SendWelcomeMessage();
+    }
+    void SendKeyRecoveryCompletionMessage() override
+    {
+        if (controller_ != nullptr)
+            controller_->SendKeyRecoveryCompletionMessage();
+    }
+    void SendKeyRecoveryNotifications(bool password_reset, const QString& target,
+                                      const ObfuscatedString& temporary_passphrase) override
+    {
+        if (controller_ != nullptr)
+            controller_->SendKeyRecoveryNotifications(password_reset, target, temporary_passphrase);
+    }
+    // The users stamp travels as its low and high halves.
+    void SendAccountRecoveryDisclosureCompleteMessage(const QString& target,
+                                                      const QStringList& coordinators_now,
+                                                      const QStringList& coordinators_before,
+                                                      std::int64_t low, std::int64_t high) override
+    {
+        const auto stamp =
+            static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32) |
+                                      static_cast<std::uint32_t>(low));
+        if (controller_ != nullptr)
+            controller_->SendAccountRecoveryDisclosureCompleteMessage(coordinators_now, coordinators_before,
+                                                                      target, stamp);
+    }
+    void SendAccountRecoveryParticipationRequest(const QString& target, const QStringList& agents) override
+    {
+        if (controller_ != nullptr)
+            controller_->SendAccountRecoveryParticipationRequest(target, agents);
+    }
+    // Document receipts leave through the controller; without one they are
+    // refused, and the documents stay owing them.
+    bool SendReceipt(const QStringList& recipients, const QStringList& subjects, const QStringList& texts,
+                     QWidget* context, std::uint32_t owner_id) override
+    {
+        if (controller_ == nullptr)
+            return vc::shell::NullMessagesArea::SendReceipt(recipients, subjects, texts, context, owner_id);
+        return controller_->SendReceipt(recipients, subjects, texts, context, owner_id);
+    }
 
     // --- responses and notifications ---
     void UpdateMessages(const Ids& ids, bool select) override
@@ -86,21 +195,32 @@ public:
         if (controller_ != nullptr)
             controller_->UpdateMessages(ids, select);
     }
-    // Objects removed at the office: the messages among them leave every
-    // filter and row.
-    void ServerNotificationObjectCreated(const Ids& ids, const QString&) override
+    void OnCreateMessageSucceeded(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->OnCreateMessageSucceeded(action);
+    }
+    void OnCreateMessageFailed(Action& action) override
+    {
+        if (controller_ != nullptr && controller_->HasStateObject())
+            controller_->OnCreateMessageFailed(action);
+    }
+    // New messages and objects removed at the office: the messages among
+    // them are sorted, or leave every filter and row.
+    void ServerNotificationObjectCreated(const Ids& ids, const QString& creator) override
     {
         if (controller_ != nullptr)
-            controller_->UpdateMessages(ids, false);
+            controller_->ServerNotificationObjectCreated(ids, creator);
     }
     // Another client of the user changed the message's marks: it is sorted again.
-    void ServerNotificationObjectModified(std::int64_t id, std::uint32_t) override
+    void ServerNotificationObjectModified(std::int64_t id, std::uint32_t change_code) override
     {
         if (controller_ != nullptr)
-            controller_->UpdateMessages({id}, false);
+            controller_->ServerNotificationObjectModified(id, change_code);
     }
 
 private:
+    bool Ready() const { return controller_ != nullptr && controller_->HasStateObject(); }
     void Unavailable() { vc::shell::ShowUnavailable(prompter_, parent_); }
 
     Prompter& prompter_;

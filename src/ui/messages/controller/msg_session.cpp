@@ -178,14 +178,18 @@ bool CMsgInterface::RestoreComposeMessages()
                                PromptIcon::Information, PromptButtons::Ok);
         return true;
     }
-    if (!ports_.create_new_message) {
+    if (!ports_.create_new_message && !compose_factory_) {
         LogMessageFormat(
             "CMsgInterface::RestoreComposeMessages: no compose window yet; %d saved message(s) kept",
             static_cast<int>(saved.size()));
         return true;
     }
-    for (const auto& record : saved)
-        ports_.create_new_message(*record);
+    for (const auto& record : saved) {
+        if (ports_.create_new_message)
+            ports_.create_new_message(*record);
+        else
+            CreateNewMessage(*record);
+    }
     saved.clear();
     state_->Store();
     return true;

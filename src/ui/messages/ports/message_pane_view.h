@@ -79,6 +79,11 @@ public:
 
     // --- search form ---
     virtual void ShowSearchForm(bool show) = 0;
+
+    // --- a new message ---
+    // Every selected row deselected, then the message's row, when listed,
+    // selected and focused.
+    virtual void SelectOnlyRow(std::int64_t /*id*/) {}
 };
 
 class NullMessagePaneView final : public MessagePaneView

@@ -183,11 +183,22 @@ void CMainFrameAccount::OnManageKeys()
     ObfuscatedString passphrase;
     if (!ports_.engine.get_current_user_passphrase(passphrase))
         return;
-    const int result = ports_.security.ManageKeys(0, passphrase, *user);
+    KeySignatures signatures;
+    const int result = ports_.security.ManageKeys(0, passphrase, user, signatures);
     passphrase.Empty();
-    if (result != kResultOk || !StillConnected())
+    if (result != kResultOk || !user || !StillConnected())
         return;
+    // The signatures an enrolment made go first, under one owner with the
+    // record, so a refused one drops the record too.
+    const std::uint32_t owner = signatures.empty() ? 0 : central_->Pump().NewOwnerID();
+    if (!signatures.empty()) {
+        auto signing = MakeAction(5, "Updating key signatures...", "Key signatures update complete");
+        signing->owner_id = owner;
+        signing->key_signatures = std::move(signatures);
+        Queue(std::move(signing), true);
+    }
     auto action = MakeAction(kModifyCurrentUser, "Updating user data...", "User data update complete");
+    action->owner_id = owner;
     action->user = std::move(user);
     Queue(std::move(action), true);
     Post();

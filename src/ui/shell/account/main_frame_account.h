@@ -50,6 +50,8 @@ struct MainFrameAccountPorts
     std::function<int(vellumcrest_user& user)> edit_user_details;
     // The session's SetUserStatus (queues type 1 and ticks the status item).
     std::function<void(const QString& status, bool at_head)> set_user_status;
+    // A message box over the main window (caption "Vellumcrest", information icon).
+    std::function<void(const QString& text)> show_message;
 };
 
 class CMainFrameAccount
@@ -94,6 +96,8 @@ public:
     bool DoPasswordResetWizard(Action& done);
     bool DoAccountRecovery(Action& done);
     bool DoAccountRecoveryDisclose(Action& done);
+    // Whether the target's record (as the server sent it) still names the signed-in user as an agent.
+    bool NamesCurrentUserAsAgent(const vellumcrest_user& target);
     // Routes a completed request of type 26, 27 or 28 to its continuation.
     bool ContinueAccountRecovery(int action_type, Action& done);
 
@@ -103,6 +107,8 @@ private:
     bool StillConnected() const;
     void Queue(std::unique_ptr<Action> action, bool at_tail);
     void Post();
+    // The returned record still names us in its password-reset data, with five questions we can read.
+    bool IsPasswordResetStillPossible(const vellumcrest_user& target);
 
     MainFrameAccountPorts ports_;
     CentralInterface* central_ = nullptr;

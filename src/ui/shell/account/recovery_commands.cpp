@@ -1,8 +1,10 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
+#include "ui/components/ports/prompter.h"
 #include "ui/shell/account/main_frame_account.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_types.h"
@@ -13,6 +15,9 @@
 #include "ui/shell/ports/messages_area.h"
 #include "ui/shell/ports/port_results.h"
 #include "ui/shell/ports/security_dialogs.h"
+
+#include <string>
+#include <vector>
 
 namespace vc::shell {
 namespace {
@@ -38,6 +43,13 @@ std::int64_t RecoveryValue(const vellumcrest_user_info& users, const QString& na
 {
     const vellumcrest_user* user = users.lookup(name.toStdString());
     return user == nullptr ? 0 : user->get_timestamp();
+}
+
+bool NamesAgent(const vellumcrest_user& target, const std::string& agent)
+{
+    std::int32_t key_index = -1;
+    return !agent.empty() && target.is_enrolled_in_account_recovery() &&
+           target.master_keys().is_account_recovery_agent(agent, key_index);
 }
 
 std::unique_ptr<Action> KeySignatureAction(std::uint32_t owner, KeySignatures signatures)
@@ -66,6 +78,34 @@ void CMainFrameAccount::OnCoordinateResetPassword()
     Post();
 }
 
+// The record came back from the server: the user may have left password
+// reset, or re-enrolled without naming us, since the officer chose them. The
+// engine treats such a record as impossible, and the wizard needs five
+// questions, so both are checked here first.
+bool CMainFrameAccount::IsPasswordResetStillPossible(const vellumcrest_user& target)
+{
+    const std::string officer = ports_.frame.GetUserName().toStdString();
+    const std::string name = target.get_username();
+    std::int32_t key_index = -1;
+    if (!target.is_enrolled_in_password_reset() ||
+        !target.master_keys().is_password_reset_coordinator(officer, key_index)) {
+        LogMessage("CMainFrame::DoPasswordResetWizard: " + name + " holds no password-reset data naming " +
+                   officer);
+        return false;
+    }
+    std::vector<ObfuscatedString> questions;
+    const bool read = ports_.engine.get_password_reset_questions(target, questions);
+    const std::size_t count = questions.size();
+    for (ObfuscatedString& question : questions)
+        question.Empty();
+    if (!read || count != 5) {
+        LogMessage("CMainFrame::DoPasswordResetWizard: the password-reset questions of " + name +
+                   " do not read (" + std::to_string(count) + " questions)");
+        return false;
+    }
+    return true;
+}
+
 bool CMainFrameAccount::DoPasswordResetWizard(Action& done)
 {
     if (!done.user)
@@ -75,6 +115,12 @@ bool CMainFrameAccount::DoPasswordResetWizard(Action& done)
     std::unique_ptr<vellumcrest_user_info> users;
     if (!ports_.engine.get_local_users_info(users) || !users)
         return false;
+    if (!IsPasswordResetStillPossible(*done.user)) {
+        central_->GetPrompter().Prompt(nullptr,
+                                       QStringLiteral("Password Reset is no longer possible for this user."),
+                                       QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
+        return false;
+    }
     ObfuscatedString temporary_passphrase;
     const int result =
         ports_.security.PasswordResetCoordinatorWizard(temporary_passphrase, *users, *done.user);
@@ -220,6 +266,14 @@ void CMainFrameAccount::OnParticipateAccountRecovery()
     Post();
 }
 
+bool CMainFrameAccount::NamesCurrentUserAsAgent(const vellumcrest_user& target)
+{
+    std::unique_ptr<vellumcrest_user> current;
+    if (!ports_.engine.get_current_user(current) || !current)
+        return false;
+    return NamesAgent(target, current->get_username());
+}
+
 bool CMainFrameAccount::DoAccountRecoveryDisclose(Action& done)
 {
     if (!done.user)
@@ -227,6 +281,14 @@ bool CMainFrameAccount::DoAccountRecoveryDisclose(Action& done)
     if (central_ == nullptr)
         return false;
     const QString account = QString::fromStdString(done.user->get_username());
+    if (!NamesCurrentUserAsAgent(*done.user)) {
+        // The record came from the server: the user re-enrolled meanwhile.
+        LogMessage("CMainFrame::DoAccountRecoveryDisclose: " + account.toStdString() +
+                   " no longer names this user as an agent; nothing disclosed");
+        if (ports_.show_message)
+            ports_.show_message(QStringLiteral("You are no longer an account recovery agent for this user."));
+        return false;
+    }
     std::unique_ptr<vellumcrest_user_info> users;
     if (!ports_.engine.get_local_users_info(users) || !users)
         return false;
@@ -243,9 +305,12 @@ bool CMainFrameAccount::DoAccountRecoveryDisclose(Action& done)
         if (result != kResultOk)
             return false;
     }
-    // The first of the named users is the coordinator the split is disclosed to.
-    if (!ports_.engine.disclose_account_recovery_split(*done.user, done.user_names.value(0).toStdString(),
-                                                       snapshot_value))
+    // Every chosen coordinator, and none for a withdrawal: the agent's
+    // disclosures become exactly this list.
+    std::vector<std::string> coordinators;
+    for (const QString& name : done.user_names)
+        coordinators.push_back(name.toStdString());
+    if (!ports_.engine.disclose_account_recovery_split(*done.user, coordinators, snapshot_value))
         return false;
 
     const std::uint32_t owner = central_->Pump().NewOwnerID();

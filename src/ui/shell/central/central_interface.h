@@ -240,6 +240,9 @@ public:
     // A code outside 0 to 96 is fatal.
     bool IsCommandEnabled(int code) const;
 
+    // The session's message boxes, for the window's command handlers.
+    Prompter& GetPrompter() { return ports_.prompter; }
+
 private:
     void PreUpdateFilterHistory();
     void PostUpdateFilterHistory();

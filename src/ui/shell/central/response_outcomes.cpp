@@ -85,7 +85,9 @@ void CentralInterface::RequestFailed(std::unique_ptr<Action>& record, const QStr
         ports_.documents.ServerResponseUploadAborted(failed.object_ids.front());
     else if (failed.object_kind == kDocumentKind && failed.type == kDownloadVersions)
         ports_.documents.ServerResponseDownloadAbort(failed);
-    else if (failed.object_kind == kMessageKind && failed.type == kCreateObjects)
+    else if (failed.object_kind == kMessageKind && (failed.type == kCreateObjects || failed.area_value >= 0))
+        // Any failed action of a message window (its key signatures too):
+        // the window returns to editing before the owner's others go.
         ports_.messages.OnCreateMessageFailed(failed);
     pump_.OwnerFailed(failed.owner_id);
     record.reset();
@@ -130,9 +132,15 @@ void CentralInterface::RequestSucceeded(std::unique_ptr<Action>& record,
         ports_.frame.RefreshUserData();
         ports_.users.RefreshList();
         return;
+    case 15:
+        // An unshared message is gone from the local database once answered,
+        // and no removal notice comes back to the user who unshared it: it
+        // leaves the filters here.
+        if (done.object_kind == kMessageKind)
+            ports_.messages.UpdateMessages(ids, false);
+        return;
     case 1:
     case 7:
-    case 15:
     case 20:
     case 22:
     case 25:

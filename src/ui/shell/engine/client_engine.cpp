@@ -323,10 +323,10 @@ bool ClientEngine::clear_password_reset_data(vellumcrest_user& user)
 }
 
 bool ClientEngine::disclose_account_recovery_split(vellumcrest_user& target,
-                                                   const std::string& coordinator_name,
+                                                   const std::vector<std::string>& coordinator_names,
                                                    std::int64_t coordinator_key_timestamp)
 {
-    return client_.disclose_account_recovery_split(target, coordinator_name, coordinator_key_timestamp);
+    return client_.disclose_account_recovery_split(target, coordinator_names, coordinator_key_timestamp);
 }
 
 bool ClientEngine::remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed)
@@ -619,4 +619,59 @@ bool ClientEngine::calculate_trust(vellumcrest_user_info& users, bool verify)
 {
     return client_.calculate_trust(users, verify);
 }
+
+bool ClientEngine::get_password_reset_questions_and_answers(const vellumcrest_user& user,
+                                                            std::vector<ObfuscatedString>& questions,
+                                                            std::vector<ObfuscatedString>& answers)
+{
+    return client_.get_password_reset_questions_and_answers(user, questions, answers);
+}
+
+bool ClientEngine::make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out)
+{
+    return client_.make_pseudorandom_permutation(count, out);
+}
+
+bool ClientEngine::get_user_passphrase_history(const vellumcrest_user& user,
+                                               std::vector<ObfuscatedString>& passphrases,
+                                               std::vector<std::uint64_t>& times)
+{
+    return client_.get_user_passphrase_history(user, passphrases, times);
+}
+
+bool ClientEngine::get_password_reset_questions(const vellumcrest_user& target,
+                                                std::vector<ObfuscatedString>& questions)
+{
+    return client_.get_password_reset_questions(target, questions);
+}
+
+bool ClientEngine::check_password_reset_questions_and_answers(const vellumcrest_user& target,
+                                                              const std::vector<ObfuscatedString>& questions,
+                                                              const std::vector<ObfuscatedString>& answers,
+                                                              bool& correct)
+{
+    return client_.check_password_reset_questions_and_answers(target, questions, answers, correct);
+}
+
+bool ClientEngine::make_temporary_passphrase(ObfuscatedString& out)
+{
+    return client_.make_temporary_passphrase(out);
+}
+
+bool ClientEngine::recover_user_encryption_master_key_by_password_reset(
+    vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
+    const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase)
+{
+    return client_.recover_user_encryption_master_key_by_password_reset(target, questions, answers,
+                                                                        new_passphrase);
+}
+
+bool ClientEngine::enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold,
+                                              std::int32_t agent_count,
+                                              const std::vector<std::string>& agent_names,
+                                              std::int64_t key_timestamp)
+{
+    return client_.enroll_in_account_recovery(user, threshold, agent_count, agent_names, key_timestamp);
+}
+
 } // namespace vc::shell

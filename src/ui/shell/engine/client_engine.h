@@ -94,7 +94,8 @@ public:
         const std::vector<ObfuscatedString>& answers) override;
     bool redistribute_password_reset_data(vellumcrest_user& user, bool& changed) override;
     bool clear_password_reset_data(vellumcrest_user& user) override;
-    bool disclose_account_recovery_split(vellumcrest_user& target, const std::string& coordinator_name,
+    bool disclose_account_recovery_split(vellumcrest_user& target,
+                                         const std::vector<std::string>& coordinator_names,
                                          std::int64_t coordinator_key_timestamp) override;
     bool remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed) override;
     bool
@@ -187,6 +188,25 @@ public:
     bool sign_user_key_set(vellumcrest_user& user, std::int32_t kind,
                            std::unique_ptr<vellumcrest_user_key_signature>& signature) override;
     bool calculate_trust(vellumcrest_user_info& users, bool verify) override;
+    bool get_password_reset_questions_and_answers(const vellumcrest_user& user,
+                                                  std::vector<ObfuscatedString>& questions,
+                                                  std::vector<ObfuscatedString>& answers) override;
+    bool make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out) override;
+    bool get_user_passphrase_history(const vellumcrest_user& user, std::vector<ObfuscatedString>& passphrases,
+                                     std::vector<std::uint64_t>& times) override;
+    bool get_password_reset_questions(const vellumcrest_user& target,
+                                      std::vector<ObfuscatedString>& questions) override;
+    bool check_password_reset_questions_and_answers(const vellumcrest_user& target,
+                                                    const std::vector<ObfuscatedString>& questions,
+                                                    const std::vector<ObfuscatedString>& answers,
+                                                    bool& correct) override;
+    bool make_temporary_passphrase(ObfuscatedString& out) override;
+    bool recover_user_encryption_master_key_by_password_reset(
+        vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
+        const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase) override;
+    bool enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold, std::int32_t agent_count,
+                                    const std::vector<std::string>& agent_names,
+                                    std::int64_t key_timestamp) override;
 
 private:
     vellumcrest_client& client_;

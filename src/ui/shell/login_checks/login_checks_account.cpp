@@ -71,12 +71,15 @@ LoginTimeChecks::Step LoginTimeChecks::ExpiredKey(Run& run)
     SessionPassphrase passphrase;
     if (!passphrase.Read(ports_.engine))
         return Fail("get_current_user_passphrase");
-    const int answer = ports_.dialogs.ManageKeys(1, passphrase.Open(), *user);
+    KeySignatures signatures;
+    const int answer = ports_.dialogs.ManageKeys(1, passphrase.Open(), user, signatures);
     if (answer == kResultKilled)
         return Step::Failed;
-    if (answer != kResultOk)
+    if (answer != kResultOk || !user)
         return Disconnect();
-    return QueueUpdate(std::move(user));
+    if (signatures.empty())
+        return QueueUpdate(std::move(user));
+    return QueueSignaturesAndUpdate(std::move(signatures), std::move(user));
 }
 
 LoginTimeChecks::Step LoginTimeChecks::ExpiredOrObsoletePassphrase(Run& run)
@@ -190,7 +193,13 @@ LoginTimeChecks::Step LoginTimeChecks::AccountRecoveryEnrollment(Run& run)
             return Step::Next;
     }
 
-    // The signatures the enrolment made go first, under one owner with the
+    return QueueSignaturesAndUpdate(std::move(signatures), std::move(user));
+}
+
+LoginTimeChecks::Step LoginTimeChecks::QueueSignaturesAndUpdate(KeySignatures signatures,
+                                                                std::unique_ptr<vellumcrest_user> user)
+{
+    // The signatures an enrolment made go first, under one owner with the
     // record, so a refused one drops the record too.
     const std::uint32_t owner = ports_.pump.NewOwnerID();
     if (!signatures.empty()) {

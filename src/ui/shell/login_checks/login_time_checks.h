@@ -34,6 +34,8 @@
 // that ended during a dialog gets nothing queued (false, one log line).
 //
 // User-interface thread only.
+#include "ui/shell/ports/security_dialogs.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -100,6 +102,9 @@ private:
     // The change of a user record (type 0), owner 0.
     Step QueueUpdate(std::unique_ptr<vellumcrest_user> user);
     bool Enqueue(std::unique_ptr<Action> action);
+    // The signatures (type 5, when there are any) before the record (type 0),
+    // under one new owner.
+    Step QueueSignaturesAndUpdate(KeySignatures signatures, std::unique_ptr<vellumcrest_user> user);
 
     LoginTimeChecksPorts ports_;
     bool m_loginChecksRunning = false;

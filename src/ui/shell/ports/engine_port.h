@@ -177,8 +177,10 @@ public:
                                                         const std::vector<ObfuscatedString>& answers) = 0;
     virtual bool redistribute_password_reset_data(vellumcrest_user& user, bool& changed) = 0;
     virtual bool clear_password_reset_data(vellumcrest_user& user) = 0;
+    // The signed-in agent's disclosures for the target become exactly the
+    // coordinators named; an empty list withdraws them all.
     virtual bool disclose_account_recovery_split(vellumcrest_user& target,
-                                                 const std::string& coordinator_name,
+                                                 const std::vector<std::string>& coordinator_names,
                                                  std::int64_t coordinator_key_timestamp) = 0;
     virtual bool remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed) = 0;
     virtual bool
@@ -326,6 +328,57 @@ public:
     // signed-in user. Without verify the signatures count as they stand (a
     // preview over the dialogs' own snapshots).
     virtual bool calculate_trust(vellumcrest_user_info& users, bool verify) = 0;
+
+    // --- password-reset enrolment ---
+    // The questions and answers a user record enrolled in password reset
+    // holds, as typed at the enrolment. The record must be enrolled (the
+    // engine treats another as a broken invariant of the caller).
+    virtual bool get_password_reset_questions_and_answers(const vellumcrest_user& user,
+                                                          std::vector<ObfuscatedString>& questions,
+                                                          std::vector<ObfuscatedString>& answers) = 0;
+
+    // --- random orders ---
+    // A uniformly random permutation of 0 .. count-1 from the engine's
+    // generator; a negative count is fatal.
+    virtual bool make_pseudorandom_permutation(std::int32_t count, std::vector<std::int32_t>& out) = 0;
+
+    // --- pass-phrase history ---
+    // The user's earlier pass phrases, oldest first, with the time each was
+    // set (seconds since 1970); both empty when the history does not open.
+    virtual bool get_user_passphrase_history(const vellumcrest_user& user,
+                                             std::vector<ObfuscatedString>& passphrases,
+                                             std::vector<std::uint64_t>& times) = 0;
+
+    // --- password reset by a coordinator ---
+    // The signed-in officer reads the target's five questions from the other
+    // half it holds. The target must be enrolled and name the officer as a
+    // coordinator (the engine treats another record as a broken invariant
+    // of the caller).
+    virtual bool get_password_reset_questions(const vellumcrest_user& target,
+                                              std::vector<ObfuscatedString>& questions) = 0;
+    // Whether the answers open the target's password-reset data; compared in
+    // normalised form. The target must be enrolled.
+    virtual bool check_password_reset_questions_and_answers(const vellumcrest_user& target,
+                                                            const std::vector<ObfuscatedString>& questions,
+                                                            const std::vector<ObfuscatedString>& answers,
+                                                            bool& correct) = 0;
+    // Ten characters from the engine's generator.
+    virtual bool make_temporary_passphrase(ObfuscatedString& out) = 0;
+    // Protects the target's recovered encryption master key under the new
+    // pass phrase in the record (changed in place). The pass phrase must not
+    // be empty; the record as for get_password_reset_questions.
+    virtual bool recover_user_encryption_master_key_by_password_reset(
+        vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
+        const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase) = 0;
+
+    // --- account-recovery enrolment ---
+    // Splits the user's encryption master key (open in this session) among
+    // the agents' key sets valid at the time, replacing an earlier
+    // enrolment; false when the session is not ready.
+    virtual bool enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold,
+                                            std::int32_t agent_count,
+                                            const std::vector<std::string>& agent_names,
+                                            std::int64_t key_timestamp) = 0;
 };
 
 } // namespace vc::shell

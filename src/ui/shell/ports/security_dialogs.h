@@ -49,8 +49,11 @@ public:
     // Mode 0 command, 1 expired, 2 obsolete.
     virtual int ChangePassword(int mode, vellumcrest_user& user, COfficeOptions& policy,
                                vellumcrest_digital_signature& signature) = 0;
-    // Mode 0 command, 1 at login.
-    virtual int ManageKeys(int mode, ObfuscatedString& passphrase, vellumcrest_user& user) = 0;
+    // Mode 0 command, 1 at login. The slot holds the record; kResultOk leaves
+    // the record with the new key set in it, and the signatures an enrolment
+    // made on the way in the list: they are sent before the record.
+    virtual int ManageKeys(int mode, ObfuscatedString& passphrase, std::unique_ptr<vellumcrest_user>& user,
+                           KeySignatures& signatures) = 0;
     // Signatures change the snapshot's records and trust; they are added to
     // the list whatever the result.
     virtual int KeySigning(vellumcrest_user_info& users, const QString& user_name, const QString& office_name,

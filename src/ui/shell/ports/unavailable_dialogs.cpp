@@ -25,7 +25,8 @@ int UnavailableSecurityDialogs::ChangePassword(int, vellumcrest_user&, COfficeOp
     return ShowUnavailable(prompter_, parent_);
 }
 
-int UnavailableSecurityDialogs::ManageKeys(int, ObfuscatedString&, vellumcrest_user&)
+int UnavailableSecurityDialogs::ManageKeys(int, ObfuscatedString&, std::unique_ptr<vellumcrest_user>&,
+                                           KeySignatures&)
 {
     return ShowUnavailable(prompter_, parent_);
 }

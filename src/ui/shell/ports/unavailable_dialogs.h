@@ -29,7 +29,7 @@ public:
     std::uint32_t CheckPassphraseValidity(const COfficeOptions&, const ObfuscatedString&,
                                           const PassphraseContext&) override;
     int ChangePassword(int, vellumcrest_user&, COfficeOptions&, vellumcrest_digital_signature&) override;
-    int ManageKeys(int, ObfuscatedString&, vellumcrest_user&) override;
+    int ManageKeys(int, ObfuscatedString&, std::unique_ptr<vellumcrest_user>&, KeySignatures&) override;
     int KeySigning(vellumcrest_user_info&, const QString&, const QString&, KeySignatures&) override;
     int KeySigningOnDemand(const vellumcrest_user_info&, vellumcrest_object_share_list&, bool, KeySignatures&,
                            QWidget*) override;

@@ -89,3 +89,37 @@ TEST(VellumcrestImageListDeathTest, AnotherKindIsFatal)
 }
 
 } // namespace
+
+// The criteria marks read at a glance: a green tick (54), a red cross (55),
+// a blue arrow (56), drawn as shapes of their own rather than the numbered
+// placeholders, and each pointing the way its meaning needs.
+TEST(VellumcrestImageList, CriteriaMarksAreATickACrossAndAnArrow)
+{
+    VellumcrestImageList general(0);
+    const auto image = [&](int index) {
+        return general.Image(index).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto opaque = [](const QImage& picture, int x, int y) {
+        return qAlpha(picture.pixel(x, y)) == 255;
+    };
+    const auto dominant = [](QRgb pixel) {
+        const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+        return r > g && r > b ? 'r' : g > r && g > b ? 'g' : b > r && b > g ? 'b' : '?';
+    };
+    const QImage tick = image(54);
+    const QImage cross = image(55);
+    const QImage arrow = image(56);
+    EXPECT_EQ(dominant(tick.pixel(8, 8)), 'g');
+    EXPECT_EQ(dominant(cross.pixel(8, 8)), 'r');
+    EXPECT_EQ(dominant(arrow.pixel(8, 8)), 'b');
+    // The cross has both diagonals and an empty centre column top and bottom.
+    EXPECT_TRUE(opaque(cross, 4, 4) && opaque(cross, 11, 4) && opaque(cross, 4, 11) && opaque(cross, 11, 11));
+    EXPECT_FALSE(opaque(cross, 8, 1));
+    // The tick's short stroke is low on the left, its long one high on the right.
+    EXPECT_TRUE(opaque(tick, 3, 8) && opaque(tick, 13, 4));
+    EXPECT_FALSE(opaque(tick, 3, 3));
+    // The arrow points right: its tip is on the right edge, its tail's corners clear.
+    EXPECT_TRUE(opaque(arrow, 13, 8) && opaque(arrow, 2, 8));
+    EXPECT_FALSE(opaque(arrow, 13, 2));
+    EXPECT_FALSE(opaque(arrow, 2, 3));
+}

@@ -117,6 +117,11 @@ public:
     bool TextViewHasFocus() const override { return false; }
     void SelectAllText() override {}
     void ShowSearchForm(bool show) override { search_form = show; }
+    void SelectOnlyRow(std::int64_t id) override
+    {
+        selected = {id};
+        selected_only.push_back(id);
+    }
 
     bool on_demand = false;
     Ids listed;
@@ -127,6 +132,7 @@ public:
     std::int64_t header_id = 0;
     QString text;
     bool search_form = false;
+    Ids selected_only;
 };
 
 class MsgInterfaceFixture : public CentralFixture

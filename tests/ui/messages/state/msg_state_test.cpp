@@ -4,6 +4,7 @@
 #include "msg_state_fixture.h"
 #include "support/log_capture.h"
 #include "support/serializable_test_objects.h"
+#include "support/test_vectors.h"
 #include "ui/messages/model/message_private_data.h"
 #include "ui/shell/central/engine_callbacks.h"
 

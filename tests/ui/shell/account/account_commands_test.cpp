@@ -196,6 +196,24 @@ TEST(AccountCommands, ManageKeysHandsThePassPhraseToTheDialogOnly)
     EXPECT_EQ(f.security.calls().size(), 1u) << "no pass phrase: no dialog";
 }
 
+TEST(AccountCommands, ManageKeysSendsTheEnrolmentsSignaturesBeforeTheRecordUnderOneOwner)
+{
+    AccountFixture f;
+    f.Online(0);
+    f.harness.engine.script.current_user = MakeUser("alice", 100, kTrustFull);
+    f.security.signatures_made = 2;
+    f.security.Then(kResultOk);
+    f.account.OnCommand(32813);
+    const auto added = f.Added();
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0]->type, 5);
+    EXPECT_EQ(added[0]->key_signatures.size(), 2u);
+    EXPECT_EQ(added[1]->type, 0);
+    ASSERT_TRUE(added[1]->user);
+    EXPECT_NE(added[0]->owner_id, 0u);
+    EXPECT_EQ(added[0]->owner_id, added[1]->owner_id);
+}
+
 TEST(AccountCommands, OptionsQueueAtTheHeadOnlyWhenChanged)
 {
     for (bool changed : {false, true}) {

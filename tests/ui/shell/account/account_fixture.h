@@ -194,6 +194,7 @@ public:
     bool guard = false;
     std::size_t baseline = 0;
     std::size_t pumps_before = 0;
+    QStringList messages_shown;
     vc::shell::CMainFrameAccount account{
         {harness.frame, harness.engine, security, accounts, messages, guard,
          [this](vellumcrest_user& user) {
@@ -205,7 +206,8 @@ public:
                  details_answers.pop_front();
              return answer;
          },
-         [this](const QString& status, bool at_head) { session.SetUserStatus(status, at_head); }}};
+         [this](const QString& status, bool at_head) { session.SetUserStatus(status, at_head); },
+         [this](const QString& text) { messages_shown.push_back(text); }}};
 };
 
 } // namespace vc::test

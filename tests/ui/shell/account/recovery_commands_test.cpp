@@ -2,8 +2,11 @@
 // calls once the material arrived: what each queues under which owner, and
 // what a cancel, a kill or a failed engine step leaves.
 #include "account_fixture.h"
+#include "engine/crypto/recovery/vellumcrest_master_key_splits.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "engine/protocol/client/vellumcrest_client_records.h"
+#include "support/key_session.h"
+#include "support/test_users.h"
 #include "ui/shell/central/dispatch_codes.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +30,59 @@ Action Completed(std::int32_t type, const QStringList& user_names = {})
     return done;
 }
 
+const std::vector<std::string> kResetCommandQuestions = {"Pet?", "Street?", "School?", "Uncle?", "Film?"};
+
+// bob's record as the server returns it: enrolled in password reset and,
+// unless told otherwise, naming alice (the signed-in officer) as coordinator.
+std::unique_ptr<vellumcrest_user> ResetMaterial(bool names_alice)
+{
+    static KeySession keys;
+    static const std::unique_ptr<vellumcrest_user> alice =
+        make_user_with_keys(keys.crypto, "alice", "alice pass phrase", 1, 0);
+    auto bob = make_user_with_keys(keys.crypto, "bob", "bob pass phrase", 1, 0);
+    std::vector<ObfuscatedString> questions;
+    std::vector<ObfuscatedString> answers;
+    for (const std::string& question : kResetCommandQuestions) {
+        questions.emplace_back(question.c_str());
+        answers.emplace_back("answer");
+    }
+    bob->master_keys().split_encryption_master_key_for_password_reset(keys.crypto, questions, answers);
+    if (names_alice)
+        EXPECT_TRUE(bob->master_keys().distribute_other_half_for_password_reset(
+            keys.crypto, alice->get_key_set(alice->get_key_index())));
+    return bob;
+}
+
+Action ResetCompleted(bool names_alice = true)
+{
+    Action done = Completed(26);
+    done.user = ResetMaterial(names_alice);
+    return done;
+}
+
+// The disclosure's material: bob's record as the server sends it, enrolled
+// with the agents named (the splits' secrets play no part here).
+Action CompletedDisclosure(const QStringList& coordinators, const std::vector<std::string>& agents)
+{
+    static KeySession keys;
+    static const std::unique_ptr<vellumcrest_user> bob =
+        make_user_with_keys(keys.crypto, "bob", "bob pass phrase");
+    Action done = Completed(28, coordinators);
+    done.user = bob->clone();
+    done.user->set_timestamp(200);
+    done.user->trust_path.level = kTrustFull;
+    auto& recovery = done.user->master_keys().account_recovery;
+    recovery.enrolled = true;
+    recovery.threshold = 1;
+    recovery.agent_count = static_cast<std::int32_t>(agents.size());
+    for (const std::string& name : agents) {
+        auto split = std::make_unique<vellumcrest_master_key_split>();
+        split->name = name;
+        recovery.insert_split(std::move(split));
+    }
+    return done;
+}
+
 TEST(RecoveryCommands, CoordinatorResetQueuesTheRetrievalThenRecoveryAndNotificationsUnderOneOwner)
 {
     AccountFixture f;
@@ -43,7 +99,8 @@ TEST(RecoveryCommands, CoordinatorResetQueuesTheRetrievalThenRecoveryAndNotifica
     EXPECT_EQ(added[0]->completion_text, "Retrieval complete");
     EXPECT_EQ(f.NewPumpMessages(), 1u);
 
-    Action done = Completed(26);
+    f.harness.engine.script.coordinator_reset_questions = kResetCommandQuestions;
+    Action done = ResetCompleted();
     f.security.Then(kResultFinish);
     ASSERT_TRUE(f.account.ContinueAccountRecovery(26, done));
     added = f.Added();
@@ -72,12 +129,48 @@ TEST(RecoveryCommands, WizardsThatAreNotFinishedQueueNothing)
         f.security.Then(answer).Then(answer).Then(answer).Then(answer).Then(answer);
         for (int id : {32891, 32890, 32893, 32892, 32894})
             f.account.OnCommand(id);
-        Action done = Completed(26);
+        f.harness.engine.script.coordinator_reset_questions = kResetCommandQuestions;
+        Action done = ResetCompleted();
         f.security.Then(answer);
         EXPECT_FALSE(f.account.DoPasswordResetWizard(done));
         EXPECT_TRUE(done.user) << "the material stays with the completed record";
         EXPECT_TRUE(f.Added().empty());
         EXPECT_FALSE(f.messages.Called("SendAccountRecoveryParticipationRequest"));
+    }
+}
+
+TEST(RecoveryCommands, ResetMaterialThatNoLongerServesTheOfficerGetsAMessageAndQueuesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        bool enrolled;
+        bool names_alice;
+        std::vector<std::string> questions;
+        bool engine_refuses;
+    };
+    const std::vector<Case> cases = {
+        {"left password reset", false, false, kResetCommandQuestions, false},
+        {"re-enrolled without alice", true, false, kResetCommandQuestions, false},
+        {"four questions", true, true, {"Pet?", "Street?", "School?", "Uncle?"}, false},
+        {"questions refused", true, true, kResetCommandQuestions, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AccountFixture f;
+        f.Online(1);
+        f.harness.engine.script.coordinator_reset_questions = c.questions;
+        if (c.engine_refuses)
+            f.harness.engine.script.failing_calls.insert("get_password_reset_questions");
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+        Action done = c.enrolled ? ResetCompleted(c.names_alice) : Completed(26);
+        EXPECT_FALSE(f.account.ContinueAccountRecovery(26, done));
+        ASSERT_EQ(f.harness.prompter.asked().size(), 1u);
+        EXPECT_EQ(f.harness.prompter.asked()[0].text,
+                  QStringLiteral("Password Reset is no longer possible for this user."));
+        EXPECT_EQ(f.harness.prompter.asked()[0].caption, QStringLiteral("Vellumcrest"));
+        EXPECT_TRUE(f.security.calls().empty()) << "the wizard does not open";
+        EXPECT_TRUE(f.Added().empty());
     }
 }
 
@@ -207,7 +300,8 @@ TEST(RecoveryCommands, AgentParticipationAndDisclosure)
         EXPECT_EQ(retrieval.user_names, QStringList{"alice"});
         EXPECT_EQ(retrieval.second_user_names, QStringList{"carol"});
 
-        Action done = Completed(28, {QStringLiteral("alice"), QStringLiteral("carol")});
+        Action done =
+            CompletedDisclosure({QStringLiteral("alice"), QStringLiteral("carol")}, {"alice", "dave"});
         if (c.on_demand_answer != 0)
             f.security.Then(c.on_demand_answer);
         const bool disclosed = f.account.ContinueAccountRecovery(28, done);
@@ -216,6 +310,10 @@ TEST(RecoveryCommands, AgentParticipationAndDisclosure)
         // The agents of a disclosure are fixed: the dialog offers no removal.
         EXPECT_FALSE(f.security.on_demand_removal_allowed);
         EXPECT_EQ(f.harness.engine.Called("disclose_account_recovery_split"), disclosed);
+        if (disclosed)
+            EXPECT_EQ(f.harness.engine.script.disclosed_coordinators,
+                      (std::vector<std::vector<std::string>>{{"alice", "carol"}}))
+                << "every chosen coordinator";
         std::vector<std::string> types = f.AddedTypes();
         types.erase(types.begin(), types.begin() + static_cast<std::ptrdiff_t>(expected_first.size()));
         EXPECT_EQ(types, c.disclosed);
@@ -227,6 +325,43 @@ TEST(RecoveryCommands, AgentParticipationAndDisclosure)
         EXPECT_EQ(complete.chat_arguments[0], 300u) << "the snapshot's newest timestamp";
         EXPECT_EQ(complete.owner_id, added[expected_first.size()]->owner_id);
         EXPECT_EQ(added[expected_first.size()]->start_text, "Disclosing key split...");
+    }
+}
+
+// The record the server sent back decides: a user who re-enrolled without
+// this agent gets no disclosure and the agent a message; an empty choice
+// withdraws every earlier disclosure.
+TEST(RecoveryCommands, TheDisclosureFollowsTheRecordTheServerSentBack)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> agents;
+        QStringList coordinators;
+        bool disclosed;
+    } cases[] = {
+        {"re-enrolled without the agent", {"carol", "dave"}, {QStringLiteral("carol")}, false},
+        {"no longer enrolled", {}, {QStringLiteral("carol")}, false},
+        {"every endorsement withdrawn", {"alice", "dave"}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AccountFixture f;
+        f.Online(-1);
+        Action done = CompletedDisclosure(c.coordinators, c.agents);
+        if (c.agents.empty())
+            done.user->master_keys().account_recovery.clear();
+        EXPECT_EQ(f.account.ContinueAccountRecovery(28, done), c.disclosed);
+        EXPECT_EQ(f.harness.engine.Called("disclose_account_recovery_split"), c.disclosed);
+        if (c.disclosed) {
+            EXPECT_EQ(f.harness.engine.script.disclosed_coordinators,
+                      std::vector<std::vector<std::string>>{{}});
+            EXPECT_TRUE(f.messages_shown.isEmpty());
+        } else {
+            EXPECT_TRUE(f.AddedTypes().empty());
+            EXPECT_EQ(f.messages_shown, QStringList{QStringLiteral(
+                                            "You are no longer an account recovery agent for this user.")});
+        }
     }
 }
 
@@ -272,7 +407,8 @@ TEST(RecoveryCommands, OfficerPasswordResetRunsThroughTheQueue)
     }
     const std::int32_t material = send_next("request_get_user_key_recovery_material");
     auto data = std::make_unique<vellumcrest_client_request_data>();
-    data->user = MakeUser("bob", 200, kTrustFull);
+    data->user = ResetMaterial(true);
+    f.harness.engine.script.coordinator_reset_questions = kResetCommandQuestions;
     const auto data_id = static_cast<std::uint32_t>(f.harness.engine.ParkRequestData(std::move(data)));
     f.central->OnServerRequestResponse(vc::shell::kSucceededIndex, static_cast<std::uint32_t>(material),
                                        data_id, vc::shell::CurrentSessionStamp());

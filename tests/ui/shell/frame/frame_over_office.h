@@ -21,6 +21,14 @@ namespace vc::test {
 class FrameOverOffice : public EndToEnd
 {
 protected:
+    // Windows a test closed are deleted later; their users snapshots hold
+    // keys of the engines, so they go before the engines do.
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EndToEnd::TearDown();
+    }
+
     // An engine given the program's callbacks: it builds the program's
     // message, document and state classes, and stores the session's state
     // through the central interface at the session's end. Its codes are
@@ -38,12 +46,13 @@ protected:
     // The window's side: engine codes and pump messages in the order posted.
     struct Window
     {
-        // messages_area: the messages area the central interface drives;
-        // null for the harness's fake.
+        // messages_area, chat_area: the areas the central interface drives;
+        // null for the harness's fakes.
         Window(FrameOverOffice& test, Engine& office_engine, const std::string& user = "alice",
-               vc::shell::MessagesArea* messages_area = nullptr)
+               vc::shell::MessagesArea* messages_area = nullptr, vc::shell::ChatArea* chat_area = nullptr)
             : engine(office_engine), messages(messages_area != nullptr ? *messages_area : harness.messages),
-              client(office_engine.client), frame(client), central(CentralPorts()), session(SessionPorts())
+              chat(chat_area != nullptr ? *chat_area : harness.chat), client(office_engine.client),
+              frame(client), central(CentralPorts()), session(SessionPorts())
         {
             QDir().mkpath(harness.data_folder.path() + "/links/documents");
             QDir().mkpath(harness.data_folder.path() + "/links/desktop");
@@ -54,6 +63,9 @@ protected:
             profile.server_port = QString::number(test.port());
             profile.keep_alive_timeout = "30";
             dialogs.passphrase = passphrase_of(user);
+            // The window's user is the one who logs in: the areas tell their
+            // own messages and chats from the others' by this name.
+            frame.user_name = profile.user_name;
         }
 
         vc::shell::CentralInterfacePorts CentralPorts()
@@ -68,7 +80,7 @@ protected:
                     messages,
                     harness.backup,
                     harness.users,
-                    harness.chat,
+                    chat,
                     steps,
                     harness.prompter,
                     harness.waits,
@@ -90,7 +102,7 @@ protected:
                     central,
                     harness.panes,
                     harness.documents,
-                    harness.chat,
+                    chat,
                     harness.prompter,
                     harness.waits,
                     harness.secrets,
@@ -141,6 +153,7 @@ protected:
         Engine& engine;
         ShellHarness harness;
         vc::shell::MessagesArea& messages;
+        vc::shell::ChatArea& chat;
         vc::shell::ClientEngine client;
         FakeMainFrame frame;
         FakeAreaViews views;

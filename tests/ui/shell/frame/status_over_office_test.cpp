@@ -30,7 +30,8 @@ TEST_F(FrameOverOffice, AStatusItemChosenByOneUserReachesTheOtherUsersDirectoryA
     vc::shell::CMainFrameAccount commands(
         {alice.frame, alice.client, alice.harness.security_dialogs, alice.harness.account_dialogs,
          alice.harness.messages, command_guard, [](vellumcrest_user&) { return vc::shell::kResultCancel; },
-         [&alice](const QString& status, bool at_head) { alice.session.SetUserStatus(status, at_head); }});
+         [&alice](const QString& status, bool at_head) { alice.session.SetUserStatus(status, at_head); },
+         nullptr});
     commands.SetCentral(&alice.central);
     ASSERT_TRUE(commands.OnCommand(32876));
     EXPECT_EQ(alice.session.UserStatus(), "Busy");

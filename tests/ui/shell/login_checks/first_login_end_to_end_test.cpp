@@ -1,6 +1,6 @@
 // The login-time checks with the real engine against the stand-in office in
-// process, answered through the policy wizard and the first-login form (no
-// main window): the first officer of a freshly provisioned office configures
+// process, answered through the policy wizard and the user security wizard
+// (no main window): the first officer of a freshly provisioned office configures
 // its policy and makes her keys at her first login, passes every check at
 // her second, and a user added afterwards is asked only for a new pass
 // phrase.
@@ -19,7 +19,6 @@
 #include "ui/components/secure_input/obfuscated_edit.h"
 #include "ui/components/spelling/spell_checker.h"
 #include "ui/components/spelling/word_list_fixtures.h"
-#include "ui/security/first_login/first_login_wizards.h"
 #include "ui/security/qt_security_dialogs.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/engine_callbacks.h"
@@ -144,7 +143,7 @@ struct Login
     FakeDocumentSteps document_steps;
     vc::shell::ActionPump pump{
         {engine, frame, documents, messages, document_steps, prompter, window.target()}};
-    // The policy editor's wizard and the interim security wizard, over the
+    // The policy editor's wizard and the user security wizard, over the
     // session as the security dialogs see it.
     QWidget dialogs_parent;
     BeepCounter beeper;
@@ -197,7 +196,7 @@ TEST_F(FirstLogin, TheFirstOfficerConfiguresTheOfficeAndLaterUsersOnlyChooseAPas
         EXPECT_FALSE(alice.frame.policy.PolicySet);
         ModalScript modal;
         AnswerSecurityPolicy(modal, 0);
-        AnswerSecurityWizard(modal, "alice chose this one");
+        AnswerSecurityWizard(modal, ChosenPassphraseOf("alice"));
         ASSERT_TRUE(alice.checks.DoLoginTimeChecks());
         EXPECT_TRUE(modal.finished());
         EXPECT_FALSE(alice.frame.login_checks_done);
@@ -212,7 +211,7 @@ TEST_F(FirstLogin, TheFirstOfficerConfiguresTheOfficeAndLaterUsersOnlyChooseAPas
     {
         SCOPED_TRACE("the officer's second login");
         Login alice;
-        ASSERT_TRUE(alice.Start(solo_->port(), "alice", "alice chose this one"));
+        ASSERT_TRUE(alice.Start(solo_->port(), "alice", ChosenPassphraseOf("alice").toUtf8().constData()));
         const ModalScript no_dialogs;
         EXPECT_TRUE(alice.checks.DoLoginTimeChecks());
         EXPECT_TRUE(alice.frame.login_checks_done);
@@ -230,7 +229,7 @@ TEST_F(FirstLogin, TheFirstOfficerConfiguresTheOfficeAndLaterUsersOnlyChooseAPas
         ASSERT_TRUE(bob.Start(solo_->port(), "bob", "bob pass phrase"));
         EXPECT_TRUE(bob.frame.policy.PolicySet);
         ModalScript modal;
-        AnswerSecurityWizard(modal, "bob chose this one");
+        AnswerSecurityWizard(modal, ChosenPassphraseOf("bob"));
         ASSERT_TRUE(bob.checks.DoLoginTimeChecks());
         EXPECT_TRUE(modal.finished());
         EXPECT_EQ(bob.QueuedTypes(), std::vector<std::int32_t>{0});

@@ -590,6 +590,22 @@ TEST(LoginTimeChecks, TheRecoveryEnrolmentQueuesItsSignaturesFirstUnderOneNewOwn
     EXPECT_EQ(b.pump.Queue().At(0).owner_id, b.pump.Queue().At(1).owner_id);
 }
 
+TEST(LoginTimeChecks, TheKeyRenewalQueuesItsEnrolmentsSignaturesBeforeTheRecordUnderOneOwner)
+{
+    LoginChecksBench b;
+    ExpiredKey(b);
+    b.harness.security_dialogs.signatures_made = 1;
+    b.harness.security_dialogs.Then(kResultOk);
+    ASSERT_TRUE(b.checks.DoLoginTimeChecks());
+    ASSERT_EQ(b.Queued().size(), 2u);
+    EXPECT_EQ(b.pump.Queue().At(0).type, 5);
+    EXPECT_EQ(b.pump.Queue().At(0).key_signatures.size(), 1u);
+    EXPECT_EQ(b.pump.Queue().At(1).type, 0);
+    ASSERT_TRUE(b.pump.Queue().At(1).user);
+    EXPECT_NE(b.pump.Queue().At(0).owner_id, 0u);
+    EXPECT_EQ(b.pump.Queue().At(0).owner_id, b.pump.Queue().At(1).owner_id);
+}
+
 TEST(LoginTimeChecks, ASessionThatEndsWhileADialogIsUpGetsNothingQueued)
 {
     const struct

@@ -1,0 +1,28 @@
+#pragma once
+// What a compose window uses of the program besides its record: the
+// boxes, the key-signing dialog, and the options it reads when it needs
+// them (the office policy's key expiry, the user's completion and spelling
+// choices).
+#include <cstdint>
+#include <functional>
+
+class Prompter;
+class QString;
+class QWidget;
+
+namespace vc::shell {
+class SecurityDialogs;
+}
+
+struct ComposeServices
+{
+    Prompter& prompter;
+    vc::shell::SecurityDialogs& security;
+    // Months a key set lives under the office policy; -1 for no expiry.
+    std::function<std::int32_t()> key_expiry_months;
+    std::function<bool()> complete_recipient_names;
+    std::function<bool()> spell_check_messages;
+    // The hint at a field in error (the program's balloon, with the
+    // exclamation icon).
+    std::function<void(QWidget* field, const QString& title, const QString& text)> show_balloon;
+};

@@ -1,0 +1,60 @@
+#include "ui/messages/window/msg_child_view.h"
+
+#include "ui/components/rich_edit/secure_rich_edit.h"
+
+#include <QFontDatabase>
+#include <QResizeEvent>
+
+CMsgChildView::CMsgChildView(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CMsgChildView::~CMsgChildView() = default;
+
+void CMsgChildView::Create(SpellChecker* checker, bool spell_check)
+{
+    body_ = new CSecureRichEditCtrl(this);
+    body_->Create(RichEditStyle::None, rect(), this, kBodyId);
+    body_->setObjectName(QString::number(kBodyId));
+    body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    body_->setAcceptRichText(false);
+    body_->SetLimitText(kTextLimit);
+    body_->SetSpellChecker(checker);
+    body_->SetSpellCheck(spell_check && checker != nullptr);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setBold(false);
+    body_->setFont(font);
+    body_->document()->setDefaultFont(font);
+}
+
+QString CMsgChildView::GetText() const
+{
+    return body_ != nullptr ? body_->toPlainText() : QString();
+}
+
+void CMsgChildView::SetText(const QString& text)
+{
+    if (body_ != nullptr)
+        body_->setPlainText(text.size() > kTextLimit ? text.left(kTextLimit) : text);
+}
+
+void CMsgChildView::SetReadOnly(bool read_only)
+{
+    if (body_ != nullptr)
+        body_->setReadOnly(read_only);
+}
+
+void CMsgChildView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (body_ != nullptr)
+        body_->setGeometry(rect());
+}
+
+void CMsgChildView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (body_ != nullptr)
+        body_->setFocus();
+}

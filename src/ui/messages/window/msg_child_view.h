@@ -1,0 +1,35 @@
+#pragma once
+// The body pane of a message window: one rich text control (control id
+// 1001) filling the pane, holding at most 250,000 characters (a longer text
+// given to it is cut to its first 250,000), in the system's fixed-pitch
+// font, with spell checking when the user's option asks for it.
+#include <QString>
+#include <QWidget>
+
+class CSecureRichEditCtrl;
+class SpellChecker;
+
+class CMsgChildView : public QWidget
+{
+public:
+    static constexpr int kBodyId = 1001;
+    static constexpr int kTextLimit = 250000;
+
+    explicit CMsgChildView(QWidget* parent = nullptr);
+    ~CMsgChildView() override;
+
+    // The checker is not owned and outlives the pane; null for none.
+    void Create(SpellChecker* checker, bool spell_check);
+
+    QString GetText() const;
+    void SetText(const QString& text);
+    void SetReadOnly(bool read_only);
+    CSecureRichEditCtrl* Body() const { return body_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    CSecureRichEditCtrl* body_ = nullptr;
+};

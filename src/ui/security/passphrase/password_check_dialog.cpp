@@ -1,0 +1,92 @@
+#include "ui/security/passphrase/password_check_dialog.h"
+
+#include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
+#include "ui/components/balloon/balloon_help.h"
+#include "ui/components/dialogs/control_ids.h"
+#include "ui/components/hyperlink/users_guide.h"
+#include "ui/components/ports/wait_cursor.h"
+#include "ui/components/secure_input/caps_button.h"
+#include "ui/components/secure_input/obfuscated_edit.h"
+#include "ui/security/security_session.h"
+#include "ui/shell/ports/engine_port.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vc::security {
+
+PasswordCheckDialog::PasswordCheckDialog(SecuritySession& session, QWidget* parent)
+    : Dialog(parent), RegisteredDialog(this, false), session_(session),
+      passphrase_(new CObfuscatedEdit(this)), caps_lock_(new CcapsButton(tr("Caps Lock"), this))
+{
+    setWindowTitle(tr("Vellumcrest - Password Check"));
+    passphrase_->setObjectName(QStringLiteral("passphrase"));
+    SetControlId(passphrase_, kIdPassphrase);
+    SetControlId(caps_lock_, kIdCapsLock);
+
+    auto* ok = new QPushButton(tr("OK"), this);
+    SetControlId(ok, kIdOk);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+    SetControlId(cancel, kIdCancel);
+    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    auto* help = new QPushButton(tr("Help"), this);
+    SetControlId(help, kIdHelpButton);
+    ConnectHelpButton(*help, &session_.GetPrompter(), HelpTopic::SecurityPolicy);
+
+    auto* field_row = new QHBoxLayout;
+    field_row->addWidget(passphrase_, 1);
+    field_row->addWidget(caps_lock_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addWidget(help);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(new QLabel(tr("You must enter your password in order to continue:"), this));
+    column->addLayout(field_row);
+    column->addLayout(buttons);
+}
+
+PasswordCheckDialog::~PasswordCheckDialog() = default;
+
+void PasswordCheckDialog::OnInitDialog()
+{
+    caps_lock_->Refresh();
+    passphrase_->setFocus();
+}
+
+void PasswordCheckDialog::done(int result)
+{
+    passphrase_->ClearText();
+    Dialog::done(result);
+}
+
+void PasswordCheckDialog::OnOK()
+{
+    bool equal = false;
+    bool compared = false;
+    {
+        const WaitCursor wait(session_.GetWaitIndicator());
+        ObfuscatedString typed(passphrase_->SecureText());
+        compared = session_.Engine().check_current_user_passphrase(typed, equal);
+        typed.Empty();
+    }
+    // No session to compare with: the dialog stays as it is.
+    if (!compared)
+        return;
+    if (equal) {
+        EndDialog(kIdOk);
+        return;
+    }
+    last_hint_title_ = tr("Incorrect Password");
+    last_hint_text_ = tr("Please enter the correct password");
+    ShowBalloonAtControl(passphrase_, last_hint_title_, last_hint_text_, this);
+    passphrase_->ClearText();
+    passphrase_->setFocus();
+}
+
+} // namespace vc::security

@@ -1,0 +1,56 @@
+#pragma once
+// "Vellumcrest - Password Check": asks for the current pass phrase again
+// before a sensitive operation and ends with OK only when the typed pass
+// phrase is the one the session logged in with.
+//
+// Results: kIdOk the pass phrase matched; kIdCancel cancelled; kKilledResult
+// killed by the session's end. OK while the engine runs no session does
+// nothing; a wrong pass phrase shows the "Incorrect Password" balloon, empties
+// the field and gives it the focus. The copy made for the comparison is wiped
+// at once; the field is emptied when the dialog ends.
+#include "ui/components/dialogs/dialog.h"
+#include "ui/components/popups/registered_popup.h"
+
+#include <QString>
+
+class CObfuscatedEdit;
+class CcapsButton;
+
+namespace vc::security {
+
+class SecuritySession;
+
+class PasswordCheckDialog : public Dialog, public RegisteredDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kIdPassphrase = 1437;
+    static constexpr int kIdCapsLock = 1112;
+    static constexpr int kIdHelpButton = 57670;
+
+    // The session outlives the dialog.
+    PasswordCheckDialog(SecuritySession& session, QWidget* parent);
+    ~PasswordCheckDialog() override;
+
+    CObfuscatedEdit& PassphraseField() const { return *passphrase_; }
+    CcapsButton& CapsLockButton() const { return *caps_lock_; }
+    // The balloon of the last wrong pass phrase: its title and text.
+    QString LastHintTitle() const { return last_hint_title_; }
+    QString LastHintText() const { return last_hint_text_; }
+
+    void done(int result) override;
+
+protected:
+    void OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    SecuritySession& session_;
+    CObfuscatedEdit* passphrase_;
+    CcapsButton* caps_lock_;
+    QString last_hint_title_;
+    QString last_hint_text_;
+};
+
+} // namespace vc::security

@@ -1,0 +1,96 @@
+#pragma once
+// The messages pane over a recording host: what the pane asked of the
+// controller, with a row fill the test sets.
+#include "ui/components/list/vellum_list_ctrl.h"
+#include "ui/messages/pane/messages_pane_host.h"
+#include "ui/messages/pane/msg_list_view.h"
+#include "ui/messages/pane/msg_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vc::test {
+
+class RecordingMsgPaneHost : public vc::messages::MessagesPaneHost
+{
+public:
+    CMsgInterface* Controller() override { return nullptr; }
+    void FillRowOnDemand(std::int64_t id) override
+    {
+        filled.push_back(id);
+        if (const auto found = rows.find(id); found != rows.end() && view != nullptr)
+            view->FillRow(found->second);
+    }
+    void UpdatePreview() override { ++previews; }
+    void DblClickDefault() override { calls.emplace_back("default"); }
+    void FlagMessages() override { calls.emplace_back("flag"); }
+    void FocusFilterTree() override { calls.emplace_back("focus tree"); }
+    QWidget* CommandOwner() override { return nullptr; }
+    void SetMessageMenuDefault(QMenu& menu) override
+    {
+        for (QAction* action : menu.actions()) {
+            if (action->data().toUInt() == default_command)
+                menu.setDefaultAction(action);
+        }
+    }
+    void UpdateMessageMenu(QMenu& menu) override { updated_menus.push_back(&menu); }
+
+    // The rows FillRowOnDemand writes back into the view.
+    std::map<std::int64_t, MessageRowData> rows;
+    MessagePaneView* view = nullptr;
+    std::uint32_t default_command = 32818;
+
+    std::vector<std::int64_t> filled;
+    std::vector<std::string> calls;
+    std::vector<const QMenu*> updated_menus;
+    int previews = 0;
+};
+
+// A read message from bob to alice, 2048 bytes.
+inline MessageRowData SampleMessage(std::int64_t id,
+                                    const QString& subject = QStringLiteral("Quarterly figures"))
+{
+    MessageRowData row;
+    row.id = id;
+    row.sender = QStringLiteral("bob");
+    row.recipients = QStringLiteral("alice; carol");
+    row.subject = subject;
+    row.create_time = 1700000000 + id;
+    row.size = 2048;
+    return row;
+}
+
+// The pane built and initialised as the list host does it, at a fixed size.
+struct MsgPaneFixture
+{
+    MsgPaneFixture()
+    {
+        pane.InitializeView();
+        pane.Initialize(&host);
+        host.view = &pane;
+        pane.resize(900, 600);
+    }
+
+    vc::messages::CMsgListView& List() { return pane.ListView(); }
+    CVellumListCtrl& Ctrl() { return pane.ListView().GetListCtrl(); }
+
+    void Fill(const std::vector<MessageRowData>& rows)
+    {
+        for (const MessageRowData& row : rows)
+            pane.FillRow(row);
+        pane.Redisplay();
+    }
+    // Handles the posted selection messages.
+    void Settle() { QApplication::sendPostedEvents(&List()); }
+
+    RecordingMsgPaneHost host;
+    vc::messages::CMsgView pane;
+};
+
+} // namespace vc::test

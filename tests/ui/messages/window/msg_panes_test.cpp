@@ -1,0 +1,180 @@
+// The compose window's panes, offscreen: name completion in the recipient
+// field, the trust indicator, the body's limit and the header bar's layout.
+#include "../compose/compose_office.h"
+#include "support/shell/fake_dialogs.h"
+#include "support/ui/scripted_prompter.h"
+#include "ui/components/images/image_strips.h"
+#include "ui/components/rich_edit/secure_rich_edit.h"
+#include "ui/messages/window/msg_child_view.h"
+#include "ui/messages/window/msg_dlg_bar.h"
+#include "ui/messages/window/msg_main_frame.h"
+#include "ui/messages/window/recipient_edit.h"
+#include "ui/users/share_lists/share_list_controls.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace vc::test {
+namespace {
+
+using compose_office::kKeyExpiryMonths;
+
+TEST(RecipientEditTest, CompletesAUniqueEligibleNameAsTheUserTypes)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* text;
+        const char* selected;
+        bool completion_on = true;
+        bool one_user_office = false;
+    };
+    const Case cases[] = {
+        {"ca", "carol", "rol"},
+        {"b", "b", ""}, // bob and bill
+        {"bo", "bob", "b"},
+        {"da", "da", ""}, // disabled
+        {"fr", "fr", ""}, // expired key
+        {"er", "er", ""}, // no key
+        {"Ca", "Ca", ""}, // the prefix is case-sensitive
+        {"bob; ca", "bob; carol", "rol"},
+        {"ca;", "carol;", ""},
+        {"car", "carol", "ol"},
+        {"ca", "ca", "", false},
+        {"zed; ", "zed; alice", "alice", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::unique_ptr<vellumcrest_user_info> users = compose_office::OfficeUsers();
+        if (c.one_user_office) {
+            users = std::make_unique<vellumcrest_user_info>();
+            compose_office::AddKeyedUser(*users, "alice", kTrustFull);
+            compose_office::AddKeyedUser(*users, "dave", kTrustFull).set_enabled(false);
+        }
+        CRecipientEdit field;
+        const bool on = c.completion_on;
+        field.SetCompletion({users.get(), [on] { return on; }, [] { return kKeyExpiryMonths; }});
+        int changes = 0;
+        field.SetChangeHandler([&changes] { ++changes; });
+        QTest::keyClicks(&field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(field.text(), c.text);
+        EXPECT_EQ(field.selectedText(), c.selected);
+        EXPECT_GE(changes, static_cast<int>(std::strlen(c.typed)));
+    }
+}
+
+class PanesBench
+{
+public:
+    std::unique_ptr<CMsgMainFrame> Window()
+    {
+        auto info = std::make_unique<MsgFrameInfo>();
+        info->FrameNumber = 0;
+        info->Kind = ComposeMsgInfo::kNew;
+        info->Users = compose_office::OfficeUsers();
+        auto window = std::make_unique<CMsgMainFrame>(std::move(info), services);
+        EXPECT_TRUE(window->MyLoadFrame());
+        return window;
+    }
+
+    ScriptedPrompter prompter;
+    FakeSecurityDialogs security;
+    ComposeServices services{
+        prompter, security, [] { return kKeyExpiryMonths; }, [] { return true; }, [] { return false; }, {}};
+};
+
+TEST(TrustIndicatorTest, ShowsTheWeakestTrustOfTheNamedUsersOrUnknown)
+{
+    struct Case
+    {
+        const char* recipients;
+        const char* text;
+        int image;
+    };
+    const Case cases[] = {
+        {"", "Unknown", kTrustImageUntrusted},
+        {"bob; zed", "Unknown", kTrustImageUntrusted},
+        {"bob; dave", "Unknown", kTrustImageUntrusted},
+        {"bob; carol", "Untrusted", kTrustImageUntrusted},
+        {"bob; bill", "Indirectly trusted", kTrustImageIndirect},
+        {"bob", "Fully trusted", kTrustImageFull},
+    };
+    PanesBench bench;
+    const std::unique_ptr<CMsgMainFrame> window = bench.Window();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recipients);
+        window->Bar()->Recipients()->setText(QString::fromLatin1(c.recipients));
+        EXPECT_EQ(window->Bar()->TrustText()->text(), c.text);
+        EXPECT_EQ(window->Bar()->TrustIcon()->pixmap().toImage(), vc::users::TrustPixmap(c.image).toImage());
+    }
+    // Typing refreshes it too: an unknown name becomes a known untrusted one.
+    window->Bar()->Recipients()->clear();
+    QTest::keyClicks(window->Bar()->Recipients(), QStringLiteral("carl"));
+    EXPECT_EQ(window->Bar()->TrustText()->text(), "Unknown");
+    window->Bar()->Recipients()->setText(QStringLiteral("carol"));
+    EXPECT_EQ(window->Bar()->TrustText()->text(), "Untrusted");
+}
+
+TEST(MsgChildViewTest, ALongerTextIsCutToTheLimit)
+{
+    CMsgChildView view;
+    view.Create(nullptr, false);
+    const QString longest(CMsgChildView::kTextLimit, QLatin1Char('a'));
+    view.SetText(longest + QStringLiteral("b"));
+    EXPECT_EQ(view.GetText(), longest);
+    view.SetText(QStringLiteral("short"));
+    EXPECT_EQ(view.GetText(), "short");
+    EXPECT_EQ(view.Body()->objectName(), "1001");
+    EXPECT_TRUE(view.Body()->font().fixedPitch() || QFontInfo(view.Body()->font()).fixedPitch());
+    view.SetReadOnly(true);
+    EXPECT_TRUE(view.Body()->isReadOnly());
+}
+
+TEST(MsgDlgBarTest, FieldsStretchToFivePixelsInsideTheRightEdgeAndFollowTheLock)
+{
+    CMsgDlgBar compose(true, nullptr);
+    compose.resize(600, compose.sizeHint().height());
+    compose.show();
+    for (QWidget* field :
+         {static_cast<QWidget*>(compose.Recipients()), static_cast<QWidget*>(compose.Subject()),
+          static_cast<QWidget*>(compose.Receipt())})
+        EXPECT_EQ(field->geometry().x() + field->geometry().width(), 595)
+            << field->objectName().toStdString();
+    const int left = compose.Recipients()->x();
+    const int receipt_width = compose.Receipt()->width();
+    compose.resize(800, compose.height());
+    EXPECT_EQ(compose.Recipients()->x(), left);
+    EXPECT_EQ(compose.Recipients()->x() + compose.Recipients()->width(), 795);
+    EXPECT_EQ(compose.Receipt()->width(), receipt_width);
+    EXPECT_EQ(compose.TrustText()->text(), "Indirectly Trusted");
+    EXPECT_EQ(compose.findChild<QWidget*>(QStringLiteral("1052")), compose.Recipients());
+
+    compose.SetLocked(true);
+    for (QWidget* control :
+         {static_cast<QWidget*>(compose.ToButton()), static_cast<QWidget*>(compose.Recipients()),
+          static_cast<QWidget*>(compose.Subject()), static_cast<QWidget*>(compose.Receipt())})
+        EXPECT_FALSE(control->isEnabled());
+    compose.SetLocked(false);
+    EXPECT_TRUE(compose.Subject()->isEnabled());
+
+    CMsgDlgBar view(false, nullptr);
+    view.resize(500, view.sizeHint().height());
+    view.show();
+    for (const int id :
+         {CMsgDlgBar::kViewTo, CMsgDlgBar::kViewFrom, CMsgDlgBar::kViewDate, CMsgDlgBar::kViewSubject}) {
+        QLineEdit* field = view.ViewField(id);
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->isReadOnly());
+        EXPECT_EQ(field->x() + field->width(), 495);
+    }
+}
+
+} // namespace
+} // namespace vc::test
