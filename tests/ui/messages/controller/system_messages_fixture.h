@@ -146,7 +146,8 @@ public:
         return std::make_unique<FaultFileSystem>(archive_root().toStdString());
     }
 
-    // What a message says beyond its spec (empty: the spec's defaults).
+    // The words of a message besides what its MsgSpec sets (an empty field
+    // keeps the fixture's default).
     struct Words
     {
         std::string subject;
