@@ -6,8 +6,8 @@
 // and the answers to a sent message, Print and Archive, the system
 // messages (receipts, recovery notices, the welcome message), the list's
 // commands (download, delete, mark as read, flag, restore, empty Deleted,
-// audit, e-mail notice) and the private-data changes of queued actions
-// answer through the controller; View, Reply, Forward and Remove Local
+// audit, e-mail notice), Reply and Forward and the private-data changes of
+// queued actions answer through the controller; View and Remove Local
 // Copies tell the user they are not available in this version. Until a controller is attached it is the null
 // area.
 #include "ui/messages/controller/msg_interface.h"
@@ -76,8 +76,16 @@ public:
         controller_->NewMessageTo(names);
     }
     void ViewMessage(std::int64_t) override { Unavailable(); }
-    void ReplyMessage(std::int64_t, bool) override { Unavailable(); }
-    void ForwardMessage(std::int64_t) override { Unavailable(); }
+    void ReplyMessage(std::int64_t id, bool to_all) override
+    {
+        if (Ready())
+            controller_->ReplyMessage(id, to_all);
+    }
+    void ForwardMessage(std::int64_t id) override
+    {
+        if (Ready())
+            controller_->ForwardMessage(id);
+    }
     void LaunchArchive(bool) override
     {
         if (controller_ != nullptr && controller_->HasStateObject())
