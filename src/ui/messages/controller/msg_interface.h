@@ -260,6 +260,11 @@ public:
     // merged into the message's newest private data; vanished messages
     // leave the action. False when none is left.
     bool ApplyPrivateDataChanges(Action& action);
+    // --- viewing ---
+    // Opens a view window on the message (after the download or offline
+    // question where its content is not here); true when its read mark or
+    // receipt was queued and the pump posted.
+    bool ViewMessage(std::int64_t id);
 
 private:
     struct Parts
