@@ -26,9 +26,9 @@ namespace {
 using namespace vc::messages;
 
 constexpr std::uint32_t kMsgWindowCommands[] = {kSendCommand,       kCloseCommand,   kReplyToSenderCommand,
-                                             kReplyToAllCommand, kForwardCommand, kUndoCommand,
-                                             kCutCommand,        kCopyCommand,    kPasteCommand,
-                                             kSelectAllCommand,  kToolbarCommand, kHelpTopicsCommand};
+                                                kReplyToAllCommand, kForwardCommand, kUndoCommand,
+                                                kCutCommand,        kCopyCommand,    kPasteCommand,
+                                                kSelectAllCommand,  kToolbarCommand, kHelpTopicsCommand};
 
 bool MsgDropHasLocalFiles(const QMimeData* data)
 {
