@@ -237,6 +237,7 @@ TEST_F(MsgWindowTest, AClosedWindowLeavesItsSizeUnlessMinimised)
     ASSERT_NE(minimised, nullptr);
     minimised->showMinimized();
     ASSERT_TRUE(minimised->isMinimized());
+    minimised->resize(333, 222);
     minimised->DestroyFrame();
     EXPECT_EQ(Profile().GetProfileString(kSection, kEntry), "0 0 300 400 1");
 
