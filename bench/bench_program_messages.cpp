@@ -14,7 +14,8 @@
 // The engine facade: alice's and bob's engines alone, against the office
 // server in process on a store folder. Timed, from alice's first create
 // request to bob's engine holding every message: the same messages (header
-// and text) created one request each, shared with bob.
+// and text) created one request each, each sent once the one before was
+// answered (as the program's request pump sends them), shared with bob.
 //
 // Goal: the program within 1.5 times the facade.
 // Options: --messages N (default 1000), --side program or facade (one side
@@ -28,6 +29,7 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/protocol/client/vellumcrest_client.h"
+#include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "engine/vellumcrest_engine.h"
 #include "server/net/office_server.h"
 #include "server/store/office_store.h"
@@ -44,11 +46,13 @@
 #include "support/ui/program_person.h"
 #include "support/ui/wait_until.h"
 #include "ui/components/secure_input/no_key_log_edit.h"
+#include "ui/messages/controller/message_creation_entry.h"
 #include "ui/messages/model/message_metadata.h"
 #include "ui/messages/model/vellumcrest_message.h"
 #include "ui/messages/window/msg_child_view.h"
 #include "ui/messages/window/msg_dlg_bar.h"
 #include "ui/messages/window/recipient_edit.h"
+#include "ui/shell/central/engine_callbacks.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -62,6 +66,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -79,8 +84,10 @@ const QString kText = QStringLiteral("The totals of the day are final.");
 // ---- the engine facade ----
 
 constexpr std::int32_t kSessionReady = 0x0f;
+constexpr std::int32_t kSucceeded = 0x11;
+constexpr std::int32_t kFailed = 0x12;
 constexpr std::uint32_t kMessageKind = 2;
-constexpr auto kFacadeWait = std::chrono::minutes(10);
+constexpr auto kFacadeWait = std::chrono::minutes(2);
 
 class FacadeSide
 {
@@ -119,28 +126,46 @@ public:
         std::unique_ptr<vellumcrest_user_info> users;
         require(alice_.client.get_local_users_info(users) && users != nullptr, "alice's users");
         const std::size_t before = Messages(bob_);
+        // The engine reads the requests' objects on its own thread: they
+        // live until every message has arrived.
+        std::vector<std::unique_ptr<VellumcrestMessage>> headers;
+        std::vector<std::unique_ptr<VellumcrestMessageMetadata>> bodies;
+        std::vector<std::unique_ptr<vellumcrest_client::create_parameters>> requests;
         const Stopwatch watch;
         for (std::size_t i = 0; i < count; ++i) {
-            VellumcrestMessage header;
+            auto& header = *headers.emplace_back(std::make_unique<VellumcrestMessage>());
             header.Subject = Subject(i).toStdString();
             header.Sender = "alice";
             header.Recipients = {WipedText("bob")};
-            VellumcrestMessageMetadata body;
+            auto& body = *bodies.emplace_back(std::make_unique<VellumcrestMessageMetadata>());
             body.Text = kText.toStdString();
-            vellumcrest_client::create_parameters parameters(1);
+            auto& parameters =
+                *requests.emplace_back(std::make_unique<vellumcrest_client::create_parameters>(1));
             auto& p = parameters[0];
             p.user_directory_timestamp = users->get_newest_user_timestamp();
             p.object_kind = kMessageKind;
             p.header = &header;
             p.metadata = &body;
             p.unique_id.reset();
-            p.share_list = vc::test::make_share_list({{"alice", 4095}, {"bob", 1}});
+            // As the program's compose window makes them.
+            p.share_list.set_share("bob", vc::share_permission::kReader);
+            p.share_list.set_full_share("alice");
+            p.first_version_value = vc::messages::kMessageFirstVersionValue;
             std::int32_t request = -1;
-            require(alice_.client.enqueue_create_objects(parameters, request), "a message queued");
+            // One at a time, as the program's request pump sends them.
+            require(alice_.client.enqueue_create_objects(parameters, request) && Created(request),
+                    "a message created");
         }
         const auto deadline = std::chrono::steady_clock::now() + kFacadeWait;
         while (Messages(bob_) < before + count) {
-            require(std::chrono::steady_clock::now() < deadline, "bob's engine holds every message");
+            if (std::chrono::steady_clock::now() > deadline) {
+                std::fprintf(stderr, "alice holds %zu messages, bob %zu (before %zu)\n", Messages(alice_),
+                             Messages(bob_), before);
+                for (const vc::test::front::Event& event : alice_.target.events())
+                    if (event.code == 0x12)
+                        std::fprintf(stderr, "alice's request %d failed (%d)\n", event.a, event.b);
+                require(false, "bob's engine holds every message");
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return watch.seconds();
@@ -149,10 +174,28 @@ public:
 private:
     void Login(vc::test::Engine& engine, const char* user)
     {
+        // The program's own callbacks build and read message objects.
+        engine.client.set_callbacks(
+            vc::shell::MakeEngineCallbacks(engine_notification_user_data(&engine.target)));
         require(engine.start(server_->port(), user) &&
                     engine.target.wait_for(kSessionReady, nullptr, std::chrono::minutes(2)),
                 "a facade login");
         engine.client.unblock_notifications();
+    }
+    // The create request answered with success (false on a failure or at the deadline).
+    bool Created(std::int32_t request)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kFacadeWait;
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const vc::test::front::Event& event : alice_.target.events())
+                if (event.a == request && (event.code == kSucceeded || event.code == kFailed)) {
+                    if (event.code == kFailed)
+                        std::fprintf(stderr, "create failed: %d\n", event.b);
+                    return event.code == kSucceeded;
+                }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
     }
     static std::size_t Messages(vc::test::Engine& engine)
     {
