@@ -120,6 +120,8 @@ public:
     CMsgInterface& MsgInterface() { return msg_interface_; }
     QtDocumentDialogs& DocumentDialogsPort() { return document_dialogs_; }
     shell::LocalFolders& Folders() { return folders_; }
+    // The session's sounds (tests count what the program asked for).
+    const shell::QtSoundPlayer& Sounds() const { return sounds_; }
 
 protected:
     void customEvent(QEvent* event) override;
