@@ -261,6 +261,11 @@ public:
     // merged into the message's newest private data; vanished messages
     // leave the action. False when none is left.
     bool ApplyPrivateDataChanges(Action& action);
+    // --- viewing ---
+    // Opens a view window on the message (after the download or offline
+    // question where its content is not here); true when its read mark or
+    // receipt was queued and the pump posted.
+    bool ViewMessage(std::int64_t id);
 
     // --- reply and forward ---
     // A compose window pre-filled from the message: "Re: " (reply) or

@@ -75,7 +75,11 @@ public:
             names.push_back(name.toStdString());
         controller_->NewMessageTo(names);
     }
-    void ViewMessage(std::int64_t) override { Unavailable(); }
+    void ViewMessage(std::int64_t id) override
+    {
+        if (Ready() && id != 0)
+            controller_->ViewMessage(id);
+    }
     void ReplyMessage(std::int64_t id, bool to_all) override
     {
         if (Ready())
