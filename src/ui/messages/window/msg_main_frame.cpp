@@ -58,7 +58,17 @@ CMsgMainFrame::CMsgMainFrame(std::unique_ptr<MsgFrameInfo> info, ComposeServices
         FatalErrorWithText(__FILE__, "CMsgMainFrame::CMsgMainFrame", __LINE__, "null pointer");
 }
 
-CMsgMainFrame::~CMsgMainFrame() = default;
+CMsgMainFrame::~CMsgMainFrame()
+{
+    // The panes go while the window still knows that it is going, so that
+    // their last signals update nothing; the program's signals stop first.
+    destroyed_ = true;
+    qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
+    if (QClipboard* clipboard = QGuiApplication::clipboard(); clipboard != nullptr)
+        disconnect(clipboard, nullptr, this, nullptr);
+    delete client_;
+}
 
 bool CMsgMainFrame::MyLoadFrame()
 {
@@ -164,7 +174,7 @@ void CMsgMainFrame::FillCompose()
         connect(field, &QLineEdit::selectionChanged, this, [this] { UpdateCommandStates(); });
     // Leaving the subject names the window after it.
     connect(bar_->Subject(), &QLineEdit::editingFinished, this, [this] {
-        if (!sending_)
+        if (!sending_ && !destroyed_)
             SetComposeTitle();
     });
     connect(bar_->ToButton(), &QPushButton::clicked, this, [this] { OnCommand(kToCommand); });

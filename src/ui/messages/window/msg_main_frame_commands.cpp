@@ -308,6 +308,8 @@ bool CMsgMainFrame::OnKeyPress(QKeyEvent& event)
 
 bool CMsgMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (destroyed_ && watched != this)
+        return VellumcrestFrameWnd::eventFilter(watched, event);
     if (watched == client_ && event->type() == QEvent::Resize && lockout_ != nullptr) {
         lockout_->setGeometry(client_->rect());
         if (lockout_->isVisibleTo(client_))

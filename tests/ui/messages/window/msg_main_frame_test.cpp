@@ -18,9 +18,12 @@
 #include "ui/shell/ports/null_areas.h"
 #include "ui/shell/ports/port_results.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
@@ -234,6 +237,7 @@ TEST_F(MsgWindowTest, AClosedWindowLeavesItsSizeUnlessMinimised)
     ASSERT_NE(minimised, nullptr);
     minimised->showMinimized();
     ASSERT_TRUE(minimised->isMinimized());
+    minimised->resize(333, 222);
     minimised->DestroyFrame();
     EXPECT_EQ(Profile().GetProfileString(kSection, kEntry), "0 0 300 400 1");
 
@@ -403,6 +407,32 @@ TEST_F(MsgWindowTest, CutInAViewCopiesAndPastedRichTextArrivesPlain)
     cursor.setPosition(2);
     EXPECT_NE(cursor.charFormat().fontWeight(), QFont::Bold);
     EXPECT_FALSE(cursor.charFormat().fontItalic());
+}
+
+TEST_F(MsgWindowTest, DroppedFilesAndTheAttachmentCommandsAreRefusedWithAWord)
+{
+    ASSERT_TRUE(Begin());
+    CMsgMainFrame* window =
+        Compose(QStringLiteral("bob"), QStringLiteral("Figures"), QStringLiteral("Totals."));
+    ASSERT_NE(window, nullptr);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/figures.ods"))});
+    files.setText(QStringLiteral("/tmp/figures.ods"));
+    QWidget* target = window->Body()->Body()->viewport();
+    harness.prompter.Answer(PromptAnswer::Ok).Answer(PromptAnswer::Ok);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    window->OnCommand(kAddAttachmentCommand);
+    ASSERT_EQ(harness.prompter.asked().size(), 2u);
+    EXPECT_EQ(harness.prompter.asked()[0].text, "Sorry, attachments aren't supported yet.");
+    EXPECT_EQ(harness.prompter.asked()[0].caption, "Vellumcrest");
+    EXPECT_EQ(harness.prompter.asked()[1].text, "Sorry, attachments aren't supported yet.");
+    EXPECT_EQ(harness.prompter.asked()[1].caption, "Vellumcrest - Message");
+    EXPECT_EQ(window->Body()->GetText(), "Totals.") << "the file's name is not dropped into the text";
+    window->DestroyFrame();
 }
 
 TEST_F(MsgWindowTest, ReplyAndForwardEndTheViewWindowBeforeTheyOpen)
