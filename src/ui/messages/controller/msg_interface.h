@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -342,4 +343,9 @@ private:
     // What differs between a reply and a forward.
     struct AnswerKind;
     bool OpenAnswer(std::int64_t id, const AnswerKind& kind);
+
+    // Messages whose receipt went out in this session while the office has
+    // not yet stored its handled mark: a second look (the preview, then the
+    // window) must neither ask again nor send a second receipt.
+    std::set<std::int64_t> receipts_on_their_way_;
 };
