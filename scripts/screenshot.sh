@@ -12,8 +12,8 @@
 # no display needed), which keeps a picture of alice's and bob's windows
 # after the document was made, seen by bob, checked in and locked by bob,
 # and lists the pictures. With --messages it runs the two-person messages
-# test the same way: alice's compose window, bob's inbox with her message
-# and both chat windows.
+# test the same way: alice's compose window, bob's inbox with her message,
+# bob's window of that message and both chat windows.
 #
 # Needs a built program (scripts/run.sh or scripts/test.sh builds it) and the
 # display packages, which this installs when missing. Not part of the tests:

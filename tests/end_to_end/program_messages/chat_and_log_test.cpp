@@ -1,12 +1,16 @@
 // A chat between alice and bob through the program's windows: alice starts
 // it from the chat command, three lines go each way and arrive in order with
-// their senders, and alice saves the log as a document on leaving.
+// their senders, and alice saves the log as a document on leaving, shares it
+// with bob through Sharing..., and bob opens it.
 #include "end_to_end/program_messages/program_messages_fixture.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
+#include "ui/documents/sharing/doc_security_dlg.h"
 #include "ui/users/share_lists/share_list_dlg.h"
 
 namespace vc::app::program_messages_test {
 namespace {
+
+constexpr int kChatLogSharingCommand = 32822;
 
 // Alice's lines and bob's, said in turn.
 const QStringList kChatAliceLines = {QStringLiteral("Are the figures in?"),
@@ -122,6 +126,72 @@ TEST_F(ProgramMessages, AChatOfThreeLinesEachWayArrivesInOrderAndIsSavedAsALog)
     EXPECT_TRUE(
         alice.wiring().Documents().GetHeaderName(log).startsWith(QStringLiteral("Chat Log (alice, bob) ")))
         << alice.wiring().Documents().GetHeaderName(log).toStdString();
+
+    // Alice shares it with bob as a reader through Sharing...: the page opens
+    // only once the lock for editing the list is granted, after the command
+    // returned, so the answers wait for it.
+    ASSERT_TRUE(alice.SelectRow(log));
+    {
+        test::PopupMenuChoice reader(QStringLiteral("Reader"));
+        test::ModalScript script;
+        script.Expect(QString::fromLatin1(kSecurityTitle))
+            .Run([](QWidget* window) {
+                auto* page = dynamic_cast<CDocSecurityDlg*>(window);
+                ASSERT_NE(page, nullptr);
+                CUsersTreeCtrl& tree = page->Editor().Tree();
+                HTREEITEM bob_item = tree.FindUserItem("bob");
+                ASSERT_NE(bob_item, nullptr);
+                tree.SetCurrentItem(bob_item);
+                static_cast<QAbstractButton*>(FindControl(&page->Editor(), kIdShareEditorPermission))
+                    ->click();
+                // The tree reports its change through the event queue; the
+                // page's title marks it, as a person sees before OK (which
+                // does nothing on an unmarked page: it is closed instead).
+                if (!test::WaitUntil([page] { return page->windowTitle().endsWith(QStringLiteral(" *")); },
+                                     kProgramWait)) {
+                    ADD_FAILURE() << "the page never marked the change: "
+                                  << page->windowTitle().toStdString();
+                    page->reject();
+                }
+            })
+            .Press(QStringLiteral("OK"));
+        ASSERT_TRUE(alice.Run(kChatLogSharingCommand));
+        EXPECT_TRUE(test::WaitUntil([&] { return script.finished(); }, kProgramWait))
+            << alice.LogLines().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(reader.chosen());
+    }
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            vellumcrest_object_info shared;
+            return alice.Info(log, vellumcrest_object_info::kShareList, shared) &&
+                   shared.get_share_list().get_share_count() == 2 && !alice.LockOf(log).here;
+        },
+        kProgramWait))
+        << alice.LogLines().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(alice.WaitSettled());
+
+    // Bob opens the log with View: a log this small downloads without a
+    // question (his automatic download's limit), then the view warning is
+    // acknowledged; the file holds every line of the chat.
+    const std::int64_t bob_log = ChatDocumentNamed(bob, QStringLiteral("Chat Log ("));
+    ASSERT_EQ(bob_log, log) << bob.LogLines().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(bob.WaitSettled());
+    ASSERT_TRUE(bob.SelectRow(log));
+    QString viewed;
+    const std::size_t opened_before = OpenedFiles().size();
+    {
+        test::ModalScript warned;
+        warned.Expect(QStringLiteral("Vellumcrest - View Warning")).Press(QStringLiteral("OK"));
+        ASSERT_TRUE(bob.RunWhenEnabled(program_documents_test::kViewCommand));
+        ASSERT_TRUE(WaitForOpened(opened_before + 1, viewed))
+            << bob.LogLines().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(warned.finished());
+    }
+    const QByteArray content = program_documents_test::ReadBytes(viewed);
+    for (const QStringList* lines : {&kChatAliceLines, &kChatBobLines})
+        for (const QString& line : *lines)
+            EXPECT_TRUE(content.contains(line.toUtf8())) << line.toStdString() << " in\n"
+                                                         << content.toStdString();
     EXPECT_TRUE(bob.WaitSettled());
 }
 

@@ -21,8 +21,10 @@
 #include "ui/shell/filter_tree/host_tree_view.h"
 #include "ui/shell/frame_parts/host_view.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QToolBar>
 
 #include <cstdint>
 #include <string>
@@ -35,6 +37,8 @@ inline constexpr int kMessageDeleteCommand = 32827;
 inline constexpr int kEmptyDeletedMessagesCommand = 32846;
 inline constexpr int kMarkAllMessagesReadCommand = 32833;
 inline constexpr int kNewChatCommand = 32780;
+inline constexpr int kViewMessageCommand = 32818;
+inline constexpr int kFlagMessageCommand = 32834;
 
 // The person's filter tree (null before the panes are placed).
 inline shell::CHostTreeView* FilterTreeOf(const ProgramPerson& person)
@@ -106,6 +110,36 @@ inline CMsgMainFrame* OpenComposeWindow()
     CMsgMainFrame* found = nullptr;
     WaitUntil([&] { return (found = OpenComposeWindowNow()) != nullptr; }, kProgramWait);
     return found;
+}
+
+// The open view window of the message (null when none).
+inline CMsgMainFrame* OpenViewWindowNow(std::int64_t id)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = dynamic_cast<CMsgMainFrame*>(widget); window != nullptr && window->isVisible() &&
+                                                                 !window->IsComposeFrame() &&
+                                                                 window->FrameInfo().ViewedMessageId == id)
+            return window;
+    return nullptr;
+}
+
+inline CMsgMainFrame* OpenViewWindow(std::int64_t id)
+{
+    CMsgMainFrame* found = nullptr;
+    WaitUntil([&] { return (found = OpenViewWindowNow(id)) != nullptr; }, kProgramWait);
+    return found;
+}
+
+// The button of the message window's toolbar that runs the command (null
+// when the toolbar has none).
+inline QAction* ToolbarActionOf(const CMsgMainFrame& window, std::uint32_t command)
+{
+    if (window.ToolBar() == nullptr)
+        return nullptr;
+    for (QAction* action : window.ToolBar()->actions())
+        if (!action->isSeparator() && action->data().toUInt() == command)
+            return action;
+    return nullptr;
 }
 
 // The person's open chat window (its title names the user), or null.
