@@ -4,6 +4,7 @@
 // python3-aiosmtpd, storing what it accepts in a Maildir). The captured mail
 // names the document, alice and her office, and carries no secret.
 #include "end_to_end/program_messages/program_messages_fixture.h"
+#include "support/maildir_reader.h"
 #include "support/test_paths.h"
 #include "support/ui/first_login_script.h"
 #include "ui/messages/email_notification/email_notification_page_message.h"
@@ -85,34 +86,7 @@ public:
     // subject, from, to, rcpt and body of each.
     std::vector<std::map<std::string, std::string>> ReadBack() const
     {
-        const std::string command = python_ + " " +
-                                    (test::source_dir() / "tests/ui/messages/mail/read_maildir.py").string() +
-                                    " " + maildir_;
-        std::vector<std::map<std::string, std::string>> mails(1);
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return {};
-        char buffer[1 << 16];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            std::string line(buffer);
-            while (!line.empty() && line.back() == '\n')
-                line.pop_back();
-            if (line == "end") {
-                mails.emplace_back();
-                continue;
-            }
-            const std::size_t equals = line.find('=');
-            if (equals == std::string::npos)
-                continue;
-            std::string text;
-            const std::string hex = line.substr(equals + 1);
-            for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-                text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-            mails.back()[line.substr(0, equals)] = text;
-        }
-        ::pclose(pipe);
-        mails.pop_back();
-        return mails;
+        return test::ReadMaildir(python_, maildir_);
     }
 
 private:
