@@ -98,22 +98,6 @@ protected:
 
     // A window of bob's that logs in with the pass phrase; true once online.
     // The wizard of a recovered key follows the connect dialog when asked.
-    bool CoordinatedBobLogin(CClientApp& app, test::ModalScript& script, const std::string& passphrase,
-                             bool recovered_key_wizard)
-    {
-        WriteOfficeProfile("bob", office_name_.c_str(), office_->port());
-        app.Wiring()->Client().get_crypto_manager().set_passphrase_hash_clock(&test::FakeClock::tick);
-        test::AnswerConnectDialog(script, QString::fromStdString(passphrase));
-        if (recovered_key_wizard) {
-            // The lost signing keys are made anew: the program says so first.
-            script.Expect(QStringLiteral("Vellumcrest - Key Generation Warning"))
-                .Press(QStringLiteral("&OK"));
-            script.Expect(QStringLiteral("Vellumcrest - Key Recovery Warning")).Press(QStringLiteral("&OK"));
-            test::AnswerSecurityWizard(script, QString::fromLatin1(kCoordinatedBobsNewPassphrase));
-        }
-        Run(app, shell::CMainFrameSession::kConnectCommand);
-        return Settles(app) && app.Wiring()->Data().IsOnline(true);
-    }
 };
 
 TEST_F(AccountRecoveryCoordinatorOverOffice, AliceAsksDaveThenRecoversBobsAccount)
@@ -150,24 +134,17 @@ TEST_F(AccountRecoveryCoordinatorOverOffice, AliceAsksDaveThenRecoversBobsAccoun
     test::ScriptedPrompter prompter;
     CClientApp app(prompter);
     ASSERT_TRUE(app.InitInstance());
+    OldPassphraseRefused(app, prompter, "bob");
     {
         test::ModalScript script;
-        prompter.Answer(PromptAnswer::Ok);
-        WriteOfficeProfile("bob", office_name_.c_str(), office_->port());
-        test::AnswerConnectDialog(script, QString::fromStdString(ChosenPassphrase("bob")));
-        Run(app, shell::CMainFrameSession::kConnectCommand);
-        EXPECT_TRUE(test::WaitUntil([&] { return !prompter.asked().empty(); }, test::kWindowLoginWait));
-        EXPECT_FALSE(app.Wiring()->Data().IsOnline(true)) << "the old pass phrase is refused";
-    }
-    {
-        test::ModalScript script;
-        EXPECT_TRUE(CoordinatedBobLogin(app, script, recovered.temporary, true));
+        EXPECT_TRUE(
+            LoginWithPassphrase(app, script, "bob", recovered.temporary, kCoordinatedBobsNewPassphrase));
         EXPECT_TRUE(script.finished());
     }
     EXPECT_TRUE(Disconnect(app));
     {
         test::ModalScript script;
-        EXPECT_TRUE(CoordinatedBobLogin(app, script, kCoordinatedBobsNewPassphrase, false));
+        EXPECT_TRUE(LoginWithPassphrase(app, script, "bob", kCoordinatedBobsNewPassphrase));
         EXPECT_TRUE(script.finished());
     }
     EXPECT_TRUE(Disconnect(app));

@@ -85,25 +85,6 @@ protected:
         first_policy_.enable_password_reset = true;
         ProvisionOffice("office", {{"alice", true}, {"bob", false}});
     }
-
-    // A window of bob's that logs in with the pass phrase, choosing the new
-    // one in the wizard of a recovered key when given; true once online.
-    bool ResetCoordinatorLogin(CClientApp& app, test::ModalScript& script, const std::string& passphrase,
-                               const char* new_passphrase = nullptr)
-    {
-        WriteOfficeProfile("bob", office_name_.c_str(), office_->port());
-        app.Wiring()->Client().get_crypto_manager().set_passphrase_hash_clock(&test::FakeClock::tick);
-        test::AnswerConnectDialog(script, QString::fromStdString(passphrase));
-        if (new_passphrase != nullptr) {
-            // The own record changed on the office since the last session,
-            // and its key came back recovered: both are told first.
-            script.Expect(QStringLiteral("Vellumcrest - Key Generation Warning")).Press(QStringLiteral("OK"));
-            script.Expect(QStringLiteral("Vellumcrest - Key Recovery Warning")).Press(QStringLiteral("OK"));
-            test::AnswerSecurityWizard(script, QString::fromLatin1(new_passphrase), true);
-        }
-        Run(app, shell::CMainFrameSession::kConnectCommand);
-        return Settles(app) && app.Wiring()->Data().IsOnline(true);
-    }
 };
 
 TEST_F(ResetCoordinatorOverOffice, AliceResetsBobsPassphraseAndBobWorksWithANewOne)
@@ -179,24 +160,16 @@ TEST_F(ResetCoordinatorOverOffice, AliceResetsBobsPassphraseAndBobWorksWithANewO
     test::ScriptedPrompter prompter;
     CClientApp app(prompter);
     ASSERT_TRUE(app.InitInstance());
+    OldPassphraseRefused(app, prompter, "bob");
     {
         test::ModalScript script;
-        prompter.Answer(PromptAnswer::Ok);
-        WriteOfficeProfile("bob", office_name_.c_str(), office_->port());
-        test::AnswerConnectDialog(script, QString::fromStdString(ChosenPassphrase("bob")));
-        Run(app, shell::CMainFrameSession::kConnectCommand);
-        EXPECT_TRUE(test::WaitUntil([&] { return !prompter.asked().empty(); }, test::kWindowLoginWait));
-        EXPECT_FALSE(app.Wiring()->Data().IsOnline(true)) << "the old pass phrase is refused";
-    }
-    {
-        test::ModalScript script;
-        EXPECT_TRUE(ResetCoordinatorLogin(app, script, temporary, kBobsNewPassphrase));
+        EXPECT_TRUE(LoginWithPassphrase(app, script, "bob", temporary, kBobsNewPassphrase, true));
         EXPECT_TRUE(script.finished());
     }
     EXPECT_TRUE(Disconnect(app));
     {
         test::ModalScript script;
-        EXPECT_TRUE(ResetCoordinatorLogin(app, script, kBobsNewPassphrase));
+        EXPECT_TRUE(LoginWithPassphrase(app, script, "bob", kBobsNewPassphrase));
         EXPECT_TRUE(script.finished());
         std::unique_ptr<vellumcrest_user> bob;
         ASSERT_TRUE(app.Wiring()->Engine().get_current_user(bob) && bob);
