@@ -104,21 +104,6 @@ protected:
                                   {},
                                   {}}};
     };
-
-    void SignKeysOf(const std::string& signer, const std::string& signed_user)
-    {
-        Engine& signing = engine();
-        ASSERT_TRUE(signing.login(port(), signer));
-        signing.client.unblock_notifications();
-        std::unique_ptr<vellumcrest_user> user;
-        ASSERT_TRUE(signing.client.get_local_user_info(signed_user, user));
-        std::vector<std::unique_ptr<vellumcrest_user_key_signature>> signatures(1);
-        ASSERT_TRUE(signing.client.sign_user_key_set(*user, vellumcrest_user::kKeySignature, signatures[0]));
-        std::int32_t id = -1;
-        ASSERT_TRUE(signing.client.request_set_user_key_signatures(signatures, id));
-        ASSERT_NE(wait_request_event(signing, 0x11, id), nullptr);
-        signing.end();
-    }
 };
 
 constexpr std::uint32_t kHeaderAndText =
