@@ -296,8 +296,10 @@ DirectResult merge_directly(const std::string& store_folder, const std::string& 
 {
     std::unique_ptr<vc::office::office_store> store;
     require(static_cast<bool>(vc::office::office_store::open(store_folder, store)), "reopen store");
+    std::unique_ptr<vellumcrest_user> requester;
+    require(static_cast<bool>(store->find_user("alice", requester)) && requester != nullptr, "find alice");
     std::vector<std::unique_ptr<vellumcrest_user>> users;
-    require(static_cast<bool>(store->users_changed_after(0, "alice", 0, users)), "users");
+    require(static_cast<bool>(store->users_changed_after(0, *requester, 0, users)), "users");
     std::vector<vc::office::object_change> changes;
     require(static_cast<bool>(store->object_changes_after(0, "alice", 0, changes)), "changes");
     std::vector<std::unique_ptr<vellumcrest_object>> objects;

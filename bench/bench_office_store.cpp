@@ -99,9 +99,15 @@ int main(int argc, char** argv)
     std::printf("  seed objects:            %10.0f records/s\n",
                 vc::test::rate_per_second(static_cast<double>(options.objects), object_seconds));
 
+    std::unique_ptr<vellumcrest_user> requester;
+    require(store->find_user("user0", requester), "find user0");
+    if (requester == nullptr) {
+        std::fprintf(stderr, "user0 is not stored\n");
+        return 1;
+    }
     std::vector<std::unique_ptr<vellumcrest_user>> users;
     const double users_read = vc::test::best_seconds(
-        3, [&] { require(store->users_changed_after(0, "user0", 0, users), "users_changed_after"); });
+        3, [&] { require(store->users_changed_after(0, *requester, 0, users), "users_changed_after"); });
     const double user_mb = static_cast<double>(user_bytes(users));
     std::printf("  users changed after 0:   %10.0f records/s  %8.1f MB/s (public form)\n",
                 vc::test::rate_per_second(static_cast<double>(users.size()), users_read),

@@ -6,20 +6,24 @@
 #
 #   scripts/screenshot.sh [picture.png]   (default: build/screenshots/connect-dialog.png)
 #   scripts/screenshot.sh --documents [folder]   (default: build/screenshots/)
+#   scripts/screenshot.sh --messages [folder]    (default: build/screenshots/)
 #
 # With --documents it runs the two-person documents test instead (offscreen,
 # no display needed), which keeps a picture of alice's and bob's windows
 # after the document was made, seen by bob, checked in and locked by bob,
-# and lists the pictures.
+# and lists the pictures. With --messages it runs the two-person messages
+# test the same way: alice's compose window, bob's inbox with her message,
+# bob's window of that message and both chat windows.
 #
 # Needs a built program (scripts/run.sh or scripts/test.sh builds it) and the
 # display packages, which this installs when missing. Not part of the tests:
 # it needs an X server, which the headless test runs do without.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/build-env.sh"
-if [ "${1:-}" = "--documents" ]; then
+if [ "${1:-}" = "--documents" ] || [ "${1:-}" = "--messages" ]; then
+  topic="${1#--}"
   build_dir="${VC_BUILD_DIR:-$VC_ROOT/build}"
-  test_program="$build_dir/tests/vc_tests_program_documents"
+  test_program="$build_dir/tests/vc_tests_program_$topic"
   folder="${2:-$build_dir/screenshots}"
   if [ ! -x "$test_program" ]; then
     echo "No test program at $test_program: build it first (scripts/test.sh)." >&2
@@ -28,7 +32,7 @@ if [ "${1:-}" = "--documents" ]; then
   mkdir -p "$folder"
   folder="$(cd "$folder" && pwd)"
   VC_SCREENSHOT_DIR="$folder" QT_QPA_PLATFORM=offscreen VC_SOURCE_DIR="$VC_ROOT" "$test_program"
-  ls -1 "$folder"/program-documents-*.png
+  ls -1 "$folder"/program-"$topic"-*.png
   exit 0
 fi
 "$VC_ROOT/scripts/install-deps.sh" --display

@@ -297,6 +297,10 @@ void office_session::deliver(msg& notice)
 {
     if (closing_ || state_ != state::authenticated)
         return;
+    if (notice.get_class_tag() == msg_sn_modify_user::kClassTag) {
+        deliver_user_change(static_cast<const msg_sn_modify_user&>(notice));
+        return;
+    }
     send(notice);
     drain_codec();
 }

@@ -282,6 +282,12 @@ private:
     vc::Status load_own_user(const char* function, std::unique_ptr<vellumcrest_user>& out);
     vc::Status refuse_request(const msg& request, const vc::Status& refusal);
     void fan_out(msg& notice, const std::vector<std::string>* only_users = nullptr);
+    // Another user's changed record for the others (38): every receiving
+    // session sends it in the form its own user may read (user_for_reader),
+    // so the master keys reach only the target's officers, agents and
+    // coordinator.
+    void fan_out_user(const vellumcrest_user& changed);
+    void deliver_user_change(const msg_owned_user<38>& notice);
 
     // Presence (office_session_activity.cpp): the user's stored activity
     // (a new one when none), changed, stored and told to the others.

@@ -68,9 +68,7 @@ vc::Status office_session::store_other_user_change(const char* function, Request
     response.success = true;
     response.user_timestamp = static_cast<std::uint64_t>(changed->get_timestamp());
     send(response);
-    msg_sn_modify_user notice;
-    notice.user = public_user(*changed);
-    fan_out(notice);
+    fan_out_user(*changed);
     return vc::Status::ok();
 }
 

@@ -122,7 +122,7 @@ vc::Status office_session::handle_sync_users(msg_cr_sync_users& request)
     const std::size_t limit = settings_.batch_record_limit;
     msg_user_list changed;
     if (vc::Status status =
-            store_.users_changed_after(request.last_known_user_timestamp, user_name_, limit + 1, changed);
+            store_.users_changed_after(request.last_known_user_timestamp, *own, limit + 1, changed);
         !status) {
         send_refusal(request, "users unavailable: " + status.reason());
         return vc::Status::ok();

@@ -49,6 +49,28 @@ void office_session::fan_out(msg& notice, const std::vector<std::string>* only_u
         host_->fan_out(*this, notice, only_users);
 }
 
+void office_session::fan_out_user(const vellumcrest_user& changed)
+{
+    // The notice carries the most any reader may see; deliver_user_change
+    // cuts it down for each receiver. Never the pass-phrase data.
+    msg_sn_modify_user notice;
+    notice.user = recovery_material(changed);
+    fan_out(notice);
+}
+
+void office_session::deliver_user_change(const msg_sn_modify_user& notice)
+{
+    if (notice.user == nullptr)
+        return;
+    std::unique_ptr<vellumcrest_user> own;
+    const bool reader =
+        store_.find_user(user_name_, own) && own != nullptr && may_read_recovery_material(*own, *notice.user);
+    msg_sn_modify_user tailored;
+    tailored.user = reader ? recovery_material(*notice.user) : public_user(*notice.user);
+    send(tailored);
+    drain_codec();
+}
+
 // --- modify user -----------------------------------------------------------------------
 
 vc::Status office_session::handle_modify_user(msg_cr_modify_user& request)
@@ -101,9 +123,7 @@ vc::Status office_session::handle_modify_user(msg_cr_modify_user& request)
     response.user_timestamp = static_cast<std::uint64_t>(sent.get_timestamp());
     send(response);
 
-    msg_sn_modify_user changed;
-    changed.user = public_user(sent);
-    fan_out(changed);
+    fan_out_user(sent);
     if (request.office_data_included) {
         msg_sn_set_office_data policy;
         request.office_data.copy(policy.record);
@@ -244,15 +264,12 @@ vc::Status office_session::handle_set_key_signatures(msg_cr_set_user_key_signatu
             response.signature_timestamps.push_back(
                 stale ? 0 : static_cast<std::uint64_t>(signed_users[i]->get_timestamp()));
             if (stale)
-                response.users.push_back(public_user(*signed_users[i]));
+                response.users.push_back(user_for_reader(*own, *signed_users[i]));
         }
     }
     send(response);
-    for (const auto& user : signed_users) {
-        msg_sn_modify_user changed;
-        changed.user = public_user(*user);
-        fan_out(changed);
-    }
+    for (const auto& user : signed_users)
+        fan_out_user(*user);
     return vc::Status::ok();
 }
 

@@ -21,23 +21,6 @@ bool same_key_sets(const vellumcrest_user& a, const vellumcrest_user& b)
     return true;
 }
 
-// The enrolment questions asked without the master keys' own checks, which
-// treat a record that is not enrolled as the program's own fault: the record
-// here came from a client.
-bool is_recovery_agent(const vellumcrest_user& user, const std::string& name)
-{
-    std::int32_t key_index = 0;
-    return user.is_enrolled_in_account_recovery() &&
-           user.master_keys().account_recovery.is_agent(name, key_index);
-}
-
-bool is_reset_coordinator(const vellumcrest_user& user, const std::string& name)
-{
-    std::int32_t key_index = 0;
-    return user.is_enrolled_in_password_reset() &&
-           user.master_keys().password_reset.is_coordinator(name, key_index);
-}
-
 bool has_disclosures_for(const vellumcrest_user& user, const std::string& name)
 {
     return user.is_enrolled_in_account_recovery() && user.master_keys().account_recovery.has_disclosure(name);
@@ -87,20 +70,12 @@ vc::Status check_office_officer(const vellumcrest_user& user)
 
 vc::Status check_recovery_reader(const vellumcrest_user& requester, const vellumcrest_user& target)
 {
-    const std::string name = requester.get_username();
-    if (requester.is_security_officer_for(target) || is_recovery_agent(target, name) ||
-        is_reset_coordinator(target, name))
+    if (may_read_recovery_material(requester, target))
         return vc::Status::ok();
+    const std::string name = requester.get_username();
     return vc::refuse("office_session::handle_get_recovery_material", name + " is neither an officer for " +
                                                                           target.get_username() +
                                                                           " nor one of its agents");
-}
-
-std::unique_ptr<vellumcrest_user> recovery_material(const vellumcrest_user& target)
-{
-    std::unique_ptr<vellumcrest_user> out = public_user(target);
-    out->master_keys() = target.master_keys();
-    return out;
 }
 
 vc::Status disclosed_user(const std::string& agent, const vellumcrest_user& stored,

@@ -40,13 +40,10 @@ vc::Status check_own_user_change(const vellumcrest_user& stored, const vellumcre
 // An enabled security officer at office level whose current key set is valid.
 vc::Status check_office_officer(const vellumcrest_user& user);
 
-// Whether `requester` may fetch the target's recovery material (91): an
-// officer for the target, one of its account-recovery agents or its
-// password-reset coordinator.
+// Whether `requester` may fetch the target's recovery material (91,
+// recovery_material): an officer for the target, one of its account-recovery
+// agents or its password-reset coordinator (may_read_recovery_material).
 vc::Status check_recovery_reader(const vellumcrest_user& requester, const vellumcrest_user& target);
-// The material: the target's public record and its master keys (with the
-// enrolments); never the hashed pass phrase, pass-phrase key or history.
-std::unique_ptr<vellumcrest_user> recovery_material(const vellumcrest_user& target);
 
 // A disclosure (93) by `agent`, one of the stored target's account-recovery
 // agents: the stored record with only the agent's own disclosures taken from

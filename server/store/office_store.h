@@ -111,10 +111,13 @@ public:
     vc::Status find_user_login(std::string_view user_name, user_login& out, bool& found);
     // Every user by name.
     vc::Status list_users(std::vector<user_summary>& out);
-    // Users whose timestamp is after `after`: the record of `own_name` whole,
-    // every other one in public form (public_user). A caller that sends the
-    // own record at every synchronisation takes it from find_user.
-    vc::Status users_changed_after(std::uint64_t after, std::string_view own_name, std::size_t max_count,
+    // Users whose timestamp is after `after`: the record of `requester` whole,
+    // every other one in the form that reaches the requester (user_for_reader:
+    // with the master keys when it may read them, public otherwise). A caller
+    // that sends the own record at every synchronisation takes it from
+    // find_user.
+    vc::Status users_changed_after(std::uint64_t after, const vellumcrest_user& requester,
+                                   std::size_t max_count,
                                    std::vector<std::unique_ptr<vellumcrest_user>>& out);
 
     // --- Office data and share groups ------------------------------------------

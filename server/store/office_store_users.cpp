@@ -189,14 +189,14 @@ vc::Status office_store::list_users(std::vector<user_summary>& out)
         });
 }
 
-vc::Status office_store::users_changed_after(std::uint64_t after, std::string_view own_name,
+vc::Status office_store::users_changed_after(std::uint64_t after, const vellumcrest_user& requester,
                                              std::size_t max_count,
                                              std::vector<std::unique_ptr<vellumcrest_user>>& out)
 {
     constexpr const char* kFunction = "office_store::users_changed_after";
     std::lock_guard held(lock_);
     out.clear();
-    const std::string own = fold_name(own_name);
+    const std::string own = fold_name(requester.get_username());
     return impl_->query(
         kFunction, kUsersChangedAfter,
         [&](sqlite::statement& s) {
@@ -207,7 +207,7 @@ vc::Status office_store::users_changed_after(std::uint64_t after, std::string_vi
             std::unique_ptr<vellumcrest_user> user;
             if (vc::Status status = read_user(kFunction, s, 1, user); !status)
                 return status;
-            out.push_back(s.column_text(0) == own ? std::move(user) : public_user(*user));
+            out.push_back(s.column_text(0) == own ? std::move(user) : user_for_reader(requester, *user));
             return vc::Status::ok();
         });
 }

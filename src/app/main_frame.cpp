@@ -563,7 +563,11 @@ std::int64_t CMainFrame::GetSelectedRowUserData(shell::AreaType list) const
     return selected_row_ ? selected_row_(list) : 0;
 }
 
-void CMainFrame::SelectAllListItems(shell::AreaType) {}
+void CMainFrame::SelectAllListItems(shell::AreaType list)
+{
+    if (select_all_)
+        select_all_(list);
+}
 
 bool CMainFrame::IsShiftHeld() const
 {

@@ -151,6 +151,11 @@ public:
     {
         selected_row_ = std::move(source);
     }
+    // Selects every row of an area's list (none without one).
+    void SetSelectAllRows(std::function<void(shell::AreaType)> select_all)
+    {
+        select_all_ = std::move(select_all);
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -166,6 +171,7 @@ private:
     std::function<void(int)> run_command_;
     std::function<bool()> may_close_;
     std::function<std::int64_t(shell::AreaType)> selected_row_;
+    std::function<void(shell::AreaType)> select_all_;
     QHash<int, QAction*> actions_;
     // By CommandOwner.
     QHash<int, QPointer<QMenu>> area_menus_;

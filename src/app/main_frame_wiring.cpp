@@ -108,9 +108,29 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
         central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); },
         [this](const QMenu& menu) { commanding_.UpdateMenu(menu); });
     // The menu commands on one document take the documents pane's selection.
+    // The menu commands on one document or message take its pane's selection.
     window_.SetSelectedRowSource([this](shell::AreaType list) -> std::int64_t {
+        if (list == shell::AreaType::Messages) {
+            const messages::CMsgView* pane = panes_.MessagesPane();
+            MessagePaneView::Ids ids;
+            if (pane != nullptr)
+                pane->GetSelectedObjectIDs(ids);
+            return ids.empty() ? 0 : ids.front();
+        }
         const documents::CDocView* pane = panes_.DocumentsPane();
         return list == shell::AreaType::Documents && pane != nullptr ? pane->GetSelectedRowUserData() : 0;
+    });
+    window_.SetSelectAllRows([this](shell::AreaType list) {
+        if (list == shell::AreaType::Messages) {
+            if (messages::CMsgView* pane = panes_.MessagesPane(); pane != nullptr)
+                pane->SelectAllRows();
+        } else if (list == shell::AreaType::Documents) {
+            if (documents::CDocView* pane = panes_.DocumentsPane(); pane != nullptr) {
+                DocumentPaneView::Ids ids;
+                pane->GetRowObjectIDs(ids);
+                pane->SelectRows(ids);
+            }
+        }
     });
     commanding_.SetPaneWidgets(panes_.HostView()->TreeView(), panes_.HostView()->ListView());
     engine_.set_callbacks(shell::MakeEngineCallbacks(engine_notification_user_data(&target_)));
@@ -167,6 +187,7 @@ MainFrameWiring::~MainFrameWiring()
     // The window outlives this object; its close no longer asks the session.
     window_.SetCloseHandler({});
     window_.SetSelectedRowSource({});
+    window_.SetSelectAllRows({});
     handover_.SetCopyAcceptor({});
     central_.SetInterOfficeHandover(nullptr);
     // The engine's threads end before the objects they post to.

@@ -120,6 +120,8 @@ public:
     CMsgInterface& MsgInterface() { return msg_interface_; }
     QtDocumentDialogs& DocumentDialogsPort() { return document_dialogs_; }
     shell::LocalFolders& Folders() { return folders_; }
+    // The session's sounds (tests count what the program asked for).
+    const shell::QtSoundPlayer& Sounds() const { return sounds_; }
 
 protected:
     void customEvent(QEvent* event) override;
@@ -245,7 +247,10 @@ private:
         [this] { return central_.GetUserOptions().Items().spell_check_messages; },
         [](QWidget* field, const QString& title, const QString& text) {
             ShowBalloonAtControl(field, title, text, field->window());
-        }};
+        },
+        &account_dialogs_,
+        &messages_,
+        [this] { return central_.GetOfficeName(); }};
     // What the create wizard behind document_dialogs_ uses of the program.
     ProgramCreateWizServices create_wiz_services_{
         {doc_interface_, security_session_, account_dialogs_, security_dialogs_, folders_, central_, data_}};

@@ -2,10 +2,10 @@
 // compulsory, in the program's window against the stand-in office: the first
 // officer enables password reset in the policy wizard and answers the user
 // security wizard's four pages; a second user answers the same four pages
-// and is enrolled once his login settles. (Other users' records reach a
-// client without their master keys: the coordinator fetches the enrolled
-// record from the office, which the reset coordinator's own test covers.)
+// and is enrolled once his login settles; the officer's next login then finds
+// his enrolment, naming her as coordinator, among the office's users.
 #include "engine/objects/users/vellumcrest_user.h"
+#include "engine/objects/users/vellumcrest_user_info.h"
 #include "support/ui/window_over_office.h"
 #include "ui/security/office_options.h"
 
@@ -42,6 +42,16 @@ TEST_F(PasswordResetOffice, EveryFirstLoginTakesTheQuestionsAndEnrolsTheUser)
     ASSERT_FALSE(HasFatalFailure());
     WindowSession("bob", [](CClientApp& app, test::ModalScript&, test::ScriptedPrompter&) {
         EXPECT_TRUE(Enrolled(*app.Wiring()));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    WindowSession("alice", [](CClientApp& app, test::ModalScript&, test::ScriptedPrompter&) {
+        std::unique_ptr<vellumcrest_user_info> users;
+        ASSERT_TRUE(app.Wiring()->Engine().get_local_users_info(users) && users);
+        const vellumcrest_user* bob = users->lookup("bob");
+        ASSERT_NE(bob, nullptr);
+        ASSERT_TRUE(bob->is_enrolled_in_password_reset());
+        std::int32_t key_index = -1;
+        EXPECT_TRUE(bob->master_keys().is_password_reset_coordinator("alice", key_index));
     });
 }
 

@@ -10,15 +10,24 @@
 #include "ui/components/dialogs/property_sheet.h"
 #include "ui/components/secure_input/obfuscated_edit.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
+#include "ui/security/keys/manage_keys_ids.h"
 #include "ui/security/passphrase/password_check_dialog.h"
 #include "ui/security/password_reset/password_reset_ids.h"
 #include "ui/security/password_reset/reset_coordinator_ids.h"
 #include "ui/security/password_reset/reset_coordinator_target_dialog.h"
+#include "ui/shell/actions/action.h"
+#include "ui/shell/central/central_interface.h"
+#include "ui/shell/frame_parts/host_log_view.h"
+#include "ui/shell/frame_parts/host_view.h"
 
 #include "engine/objects/users/vellumcrest_user.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QTreeWidget>
+
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +35,39 @@ namespace vc::app {
 namespace reset_coordinator_over_office_test {
 
 constexpr int kCoordinateResetCommand = 32891;
+constexpr int kManageKeysCommand = 32813;
 constexpr char kBobsNewPassphrase[] = "Harbour lamp 47 quiet!b";
+
+void ResetCoordinatorPasswordCheck(test::ModalScript& script, const std::string& passphrase)
+{
+    script.Expect(QStringLiteral("Vellumcrest - Password Check"))
+        .Run([passphrase](QWidget* window) {
+            static_cast<CObfuscatedEdit*>(FindControl(window, security::PasswordCheckDialog::kIdPassphrase))
+                ->SetText(ObfuscatedString(passphrase.c_str()));
+        })
+        .Press(QStringLiteral("OK"));
+}
+
+// The log pane's lines from now on.
+class ResetCoordinatorLogLines
+{
+public:
+    explicit ResetCoordinatorLogLines(MainFrameWiring& wiring) : host_(wiring.Panes().HostView())
+    {
+        QObject::connect(host_->LogView()->model(), &QAbstractItemModel::rowsInserted, &receiver_,
+                         [this](const QModelIndex&, int first, int last) {
+                             for (int row = first; row <= last; ++row)
+                                 lines_ << host_->LogView()->topLevelItem(row)->text(0);
+                         });
+    }
+    const QStringList& lines() const { return lines_; }
+
+private:
+    shell::CHostView* host_;
+    QStringList lines_;
+    // Ends the connection with this object.
+    QObject receiver_;
+};
 
 void ResetCoordinatorTypeAnswers(QWidget* wizard, const std::vector<std::string>& answers)
 {
@@ -44,22 +85,9 @@ protected:
         first_policy_.enable_password_reset = true;
         ProvisionOffice("office", {{"alice", true}, {"bob", false}});
     }
-
-    // A window of bob's that logs in with the pass phrase; true once online.
-    bool ResetCoordinatorLogin(CClientApp& app, test::ModalScript& script, const std::string& passphrase)
-    {
-        WriteOfficeProfile("bob", office_name_.c_str(), office_->port());
-        app.Wiring()->Client().get_crypto_manager().set_passphrase_hash_clock(&test::FakeClock::tick);
-        test::AnswerConnectDialog(script, QString::fromStdString(passphrase));
-        Run(app, shell::CMainFrameSession::kConnectCommand);
-        return Settles(app) && app.Wiring()->Data().IsOnline(true);
-    }
 };
 
-// Disabled while bob's enrolment from his first login does not reach alice's
-// snapshot of the office's users (the first-login password-reset test shows
-// the same): she cannot be offered bob until it does.
-TEST_F(ResetCoordinatorOverOffice, DISABLED_AliceResetsBobsPassphraseAndBobWorksWithANewOne)
+TEST_F(ResetCoordinatorOverOffice, AliceResetsBobsPassphraseAndBobWorksWithANewOne)
 {
     const auto nothing = [](CClientApp&, test::ModalScript&, test::ScriptedPrompter&) {};
     WindowSession("alice", nothing);
@@ -69,13 +97,15 @@ TEST_F(ResetCoordinatorOverOffice, DISABLED_AliceResetsBobsPassphraseAndBobWorks
 
     std::string temporary;
     WindowSession("alice", [&](CClientApp& app, test::ModalScript& script, test::ScriptedPrompter& prompter) {
-        script.Expect(QStringLiteral("Vellumcrest - Password Check"))
-            .Run([](QWidget* window) {
-                static_cast<CObfuscatedEdit*>(
-                    FindControl(window, security::PasswordCheckDialog::kIdPassphrase))
-                    ->SetText(ObfuscatedString(ChosenPassphrase("alice").c_str()));
-            })
-            .Press(QStringLiteral("OK"));
+        // What the reset queues: the types of the records and their owners.
+        std::vector<std::pair<std::int32_t, std::uint32_t>> queued;
+        app.Wiring()->Central().Pump().SetAdmissionRule([&queued](const Action& action) {
+            if (action.type == 26 || action.type == 29 || action.type == 61)
+                queued.emplace_back(action.type, action.owner_id);
+            return true;
+        });
+        const ResetCoordinatorLogLines log(*app.Wiring());
+        ResetCoordinatorPasswordCheck(script, ChosenPassphrase("alice"));
         script.Expect(QStringLiteral("Vellumcrest - Password Reset Coordinator"))
             .Run([](QWidget* window) {
                 CUsersTreeCtrl& tree =
@@ -108,6 +138,17 @@ TEST_F(ResetCoordinatorOverOffice, DISABLED_AliceResetsBobsPassphraseAndBobWorks
         test::WindowOverOffice::RunCommand(app, kCoordinateResetCommand);
         EXPECT_TRUE(test::WaitUntil([&] { return script.finished(); }, test::kWindowLoginWait));
         ASSERT_TRUE(test::WindowOverOffice::SettlesAfterLogin(app));
+        // The queue can be empty a moment before the completion reaches the log.
+        EXPECT_TRUE(test::WaitUntil([&] { return log.lines().contains("Key recovery complete"); },
+                                    test::kWindowLoginWait))
+            << log.lines().join('|').toStdString();
+        EXPECT_TRUE(log.lines().contains("Retrieval complete")) << "the material (26) was answered";
+        ASSERT_EQ(queued.size(), 3u);
+        EXPECT_EQ(queued[0].first, 26);
+        EXPECT_EQ(queued[1].first, 29);
+        EXPECT_EQ(queued[2].first, 61);
+        EXPECT_NE(queued[1].second, 0u);
+        EXPECT_EQ(queued[1].second, queued[2].second) << "the recovery and its notice share one owner";
         ASSERT_EQ(prompter.asked().size(), 1u);
         EXPECT_EQ(prompter.asked()[0].text,
                   QStringLiteral("One or more of the answers entered are incorrect."));
@@ -119,30 +160,36 @@ TEST_F(ResetCoordinatorOverOffice, DISABLED_AliceResetsBobsPassphraseAndBobWorks
     test::ScriptedPrompter prompter;
     CClientApp app(prompter);
     ASSERT_TRUE(app.InitInstance());
+    OldPassphraseRefused(app, prompter, "bob");
     {
         test::ModalScript script;
-        prompter.Answer(PromptAnswer::Ok);
-        WriteOfficeProfile("bob", office_name_.c_str(), office_->port());
-        test::AnswerConnectDialog(script, QString::fromStdString(ChosenPassphrase("bob")));
-        Run(app, shell::CMainFrameSession::kConnectCommand);
-        EXPECT_TRUE(test::WaitUntil([&] { return !prompter.asked().empty(); }, test::kWindowLoginWait));
-        EXPECT_FALSE(app.Wiring()->Data().IsOnline(true)) << "the old pass phrase is refused";
-    }
-    {
-        test::ModalScript script;
-        test::AnswerSecurityWizard(script, QString::fromLatin1(kBobsNewPassphrase), true);
-        EXPECT_TRUE(ResetCoordinatorLogin(app, script, temporary));
+        EXPECT_TRUE(LoginWithPassphrase(app, script, "bob", temporary, kBobsNewPassphrase, true));
         EXPECT_TRUE(script.finished());
     }
     EXPECT_TRUE(Disconnect(app));
     {
         test::ModalScript script;
-        EXPECT_TRUE(ResetCoordinatorLogin(app, script, kBobsNewPassphrase));
+        EXPECT_TRUE(LoginWithPassphrase(app, script, "bob", kBobsNewPassphrase));
         EXPECT_TRUE(script.finished());
         std::unique_ptr<vellumcrest_user> bob;
         ASSERT_TRUE(app.Wiring()->Engine().get_current_user(bob) && bob);
         ASSERT_GE(bob->get_key_set_count(), 1);
         EXPECT_TRUE(bob->get_key_set(0).signing_key_lost) << "the old key set is lost";
+    }
+    {
+        test::ModalScript script;
+        QString signing_key;
+        ResetCoordinatorPasswordCheck(script, kBobsNewPassphrase);
+        script.Expect(QStringLiteral("Vellumcrest - Manage Keys"))
+            .Run([&](QWidget* dialog) {
+                const auto* keys = static_cast<QTreeWidget*>(FindControl(dialog, kIdManageKeysList));
+                if (keys->topLevelItemCount() > 0)
+                    signing_key = keys->topLevelItem(0)->text(3);
+            })
+            .Press(QStringLiteral("Cancel"));
+        Run(app, kManageKeysCommand);
+        EXPECT_TRUE(test::WaitUntil([&] { return script.finished(); }, test::kWindowLoginWait));
+        EXPECT_EQ(signing_key, QStringLiteral("Lost"));
     }
     EXPECT_TRUE(Disconnect(app));
     app.ExitInstance(0);

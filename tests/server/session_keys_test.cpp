@@ -235,7 +235,8 @@ TEST_F(OfficeKeys, AnAgentDisclosesAndTheCoordinatorRecoversAndTheNewPassphraseL
     EXPECT_TRUE(stored("bob")->hashed_passphrase().is_set()) << "a disclosure leaves the pass phrase";
     auto told = notice_as<msg_sn_modify_user>(olga);
     ASSERT_TRUE(told && told->user);
-    EXPECT_FALSE(told->user->master_keys().is_set()) << "others get the public form";
+    EXPECT_TRUE(told->user->master_keys().is_set()) << "olga, an officer for bob, reads his enrolment";
+    EXPECT_FALSE(told->user->hashed_passphrase().is_set());
 
     // Olga recovers bob's key under a new pass phrase.
     std::unique_ptr<vellumcrest_user> recovering = material(olga, "bob");

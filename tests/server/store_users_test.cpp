@@ -82,8 +82,10 @@ TEST_F(StoreUsersTest, ChangedUsersGiveTheOwnRecordWholeAndOthersInPublicForm)
     add("bob");
     add("carol");
 
+    std::unique_ptr<vellumcrest_user> bob;
+    ASSERT_TRUE(IsOk(store_->find_user("Bob", bob)) && bob);
     std::vector<std::unique_ptr<vellumcrest_user>> users;
-    ASSERT_TRUE(IsOk(store_->users_changed_after(0, "Bob", 0, users)));
+    ASSERT_TRUE(IsOk(store_->users_changed_after(0, *bob, 0, users)));
     ASSERT_EQ(users.size(), 3u);
     for (const auto& user : users) {
         SCOPED_TRACE(user->get_username());
@@ -94,10 +96,10 @@ TEST_F(StoreUsersTest, ChangedUsersGiveTheOwnRecordWholeAndOthersInPublicForm)
     }
 
     // Paging: after the first, at most one.
-    ASSERT_TRUE(IsOk(store_->users_changed_after(alice, "bob", 1, users)));
+    ASSERT_TRUE(IsOk(store_->users_changed_after(alice, *bob, 1, users)));
     ASSERT_EQ(users.size(), 1u);
     EXPECT_EQ(users[0]->get_username(), "bob");
-    ASSERT_TRUE(IsOk(store_->users_changed_after(store_->newest_timestamp(), "bob", 0, users)));
+    ASSERT_TRUE(IsOk(store_->users_changed_after(store_->newest_timestamp(), *bob, 0, users)));
     EXPECT_TRUE(users.empty());
 }
 

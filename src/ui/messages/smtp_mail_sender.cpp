@@ -1,6 +1,7 @@
 #include "ui/messages/smtp_mail_sender.h"
 
 #include "ui/messages/mail/mime_message.h"
+#include "ui/messages/mail/smtp_server_address.h"
 #include "ui/messages/mail/tcp_smtp_channel.h"
 
 #include <QEventLoop>
@@ -38,7 +39,8 @@ vc::Status SmtpMailSender::Send(const vc::shell::MailMessage& message)
 
 vc::mail::SmtpSendResult SmtpMailSender::SendMime(vc::mail::CMailMessage& mail)
 {
-    vc::mail::CSMTP client(server_(), port_, std::make_unique<vc::mail::TcpSmtpChannel>(), timeouts_);
+    const vc::mail::SmtpServerAddress server = vc::mail::ParseSmtpServer(server_(), port_);
+    vc::mail::CSMTP client(server.host, server.port, std::make_unique<vc::mail::TcpSmtpChannel>(), timeouts_);
     vc::mail::SmtpSendResult result;
     const WaitCursor wait(indicator_);
     QEventLoop loop;

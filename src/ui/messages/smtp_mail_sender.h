@@ -17,7 +17,8 @@ namespace vc::messages {
 class SmtpMailSender final : public vc::shell::MailSender
 {
 public:
-    // `server` names the server when a mail is sent (the "SMTP Server" option).
+    // `server` names the server when a mail is sent (the "SMTP Server"
+    // option); a port it names after the host goes before `port`.
     explicit SmtpMailSender(std::function<std::string()> server, int port = vc::mail::kSmtpPort,
                             const vc::mail::SmtpTimeouts& timeouts = {},
                             WaitIndicator& indicator = DefaultWaitIndicator());

@@ -1,10 +1,12 @@
 #include "ui/security/qt_security_dialogs.h"
 
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/security/account_recovery/account_recovery_agent_wizard.h"
+#include "ui/security/account_recovery/account_recovery_coordinator_wizard.h"
 #include "ui/security/account_recovery/account_recovery_enrollment_dialog.h"
 #include "ui/security/account_recovery/account_recovery_ids.h"
 #include "ui/security/first_login/user_security_dlg.h"
@@ -27,7 +29,7 @@
 namespace vc::security {
 
 QtSecurityDialogs::QtSecurityDialogs(SecuritySession& session, QWidget* parent)
-    : UnavailableSecurityDialogs(session.GetPrompter(), parent), session_(session), parent_(parent)
+    : session_(session), parent_(parent)
 {}
 
 std::uint32_t QtSecurityDialogs::CheckPassphraseValidity(const COfficeOptions& policy,
@@ -59,7 +61,7 @@ int QtSecurityDialogs::KeySigningOnDemand(const vellumcrest_user_info& users,
 int QtSecurityDialogs::EditOfficeOptions(COfficeOptions& policy, int wizard_mode)
 {
     if (wizard_mode != 0 && wizard_mode != 1)
-        return UnavailableSecurityDialogs::EditOfficeOptions(policy, wizard_mode);
+        VC_FATAL("QtSecurityDialogs::EditOfficeOptions");
     return DoEditOfficeOptionsDlg(&session_, &policy, wizard_mode == 1, parent_);
 }
 
@@ -98,7 +100,7 @@ int QtSecurityDialogs::ChangePassword(int mode, vellumcrest_user& user, COfficeO
                                       vellumcrest_digital_signature& signature)
 {
     if (mode < CChangePasswordDlg::kModeRequest || mode > CChangePasswordDlg::kModeNotCompliant)
-        return UnavailableSecurityDialogs::ChangePassword(mode, user, policy, signature);
+        VC_FATAL("QtSecurityDialogs::ChangePassword");
     CChangePasswordDlg dialog(mode, user, policy, signature, session_, parent_);
     return dialog.DoModal();
 }
@@ -106,7 +108,7 @@ int QtSecurityDialogs::ChangePassword(int mode, vellumcrest_user& user, COfficeO
 int QtSecurityDialogs::PasswordResetEnrollment(int mode, vellumcrest_user& user, ObfuscatedString& passphrase)
 {
     if (mode != 0 && mode != 1)
-        return UnavailableSecurityDialogs::PasswordResetEnrollment(mode, user, passphrase);
+        VC_FATAL("QtSecurityDialogs::PasswordResetEnrollment");
     PasswordResetEnrollmentDialog dialog(mode, user, passphrase, session_, parent_);
     return dialog.DoModal();
 }
@@ -116,7 +118,7 @@ int QtSecurityDialogs::ManageKeys(int mode, ObfuscatedString& passphrase,
                                   vc::shell::KeySignatures& signatures)
 {
     if ((mode != 0 && mode != 1) || !user)
-        return UnavailableSecurityDialogs::ManageKeys(mode, passphrase, user, signatures);
+        VC_FATAL("QtSecurityDialogs::ManageKeys");
     const auto account_recovery = [this](vellumcrest_user& record, vc::shell::KeySignatures& made) {
         std::unique_ptr<vellumcrest_user_info> users;
         if (!session_.Engine().get_local_users_info(users) || !users)
@@ -152,7 +154,7 @@ int QtSecurityDialogs::AccountRecoveryEnrollment(int mode, vellumcrest_user& use
                                                  vc::shell::KeySignatures& signatures)
 {
     if (mode != 0 && mode != 1)
-        return UnavailableSecurityDialogs::AccountRecoveryEnrollment(mode, user, users, signatures);
+        VC_FATAL("QtSecurityDialogs::AccountRecoveryEnrollment");
     if (!AccountRecoveryEnrollmentDialog::HasCandidates(users, session_.GetCurrentUserName())) {
         session_.GetPrompter().Prompt(
             parent_, QStringLiteral("There are no other users in this office to choose as agents."),
@@ -169,6 +171,15 @@ int QtSecurityDialogs::AccountRecoveryAgentWizard(QStringList& user_names, const
 {
     return DoAccountRecoveryAgentWizard(session_, user_names, users, parent_, target_name, second_user_names,
                                         signatures);
+}
+
+int QtSecurityDialogs::AccountRecoveryCoordinatorWizard(ObfuscatedString& recovery_passphrase,
+                                                        const vellumcrest_user_info& users,
+                                                        QString& target_name, bool& retrieve_now,
+                                                        QStringList& agent_names, bool& ask_agents)
+{
+    return DoAccountRecoveryCoordinatorWizard(recovery_passphrase, parent_, session_, users, target_name,
+                                              retrieve_now, agent_names, ask_agents);
 }
 
 } // namespace vc::security

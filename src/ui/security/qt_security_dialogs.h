@@ -1,17 +1,17 @@
 #pragma once
-// The program's security dialogs. The pass-phrase check runs the policy's
-// rules with the session's spell checker (no history: the login-time checks
-// examine the pass phrase in use). The security policy editor (tabbed for
-// the command, the wizard for a first configuration) and its summary are
-// built (policy_editor/), and so is the user security wizard of a first login
-// or a recovered key (first_login/); key signing, on demand too, is built
-// (key_signing/), and so are the signature and key management dialogs
-// (keys/), the change-password dialog (passphrase/) and the password-reset
-// enrolment with the coordinator's target selection and wizard
-// (password_reset/), and the account-recovery enrolment with the agent's
-// wizard (account_recovery/); every other dialog tells the user it is not
-// available and answers Cancel until its own form is built.
-#include "ui/shell/ports/unavailable_dialogs.h"
+// The program's security dialogs, each with its own form: the pass-phrase
+// check runs the policy's rules with the session's spell checker (no
+// history: the login-time checks examine the pass phrase in use); the
+// security policy editor (tabbed for the command, the wizard for a first
+// configuration) and its summary (policy_editor/), the user security wizard
+// of a first login or a recovered key (first_login/), key signing, on demand
+// too (key_signing/), the signature and key management dialogs (keys/), the
+// change-password dialog (passphrase/), the password-reset enrolment with the
+// coordinator's target selection and wizard (password_reset/), and the
+// account-recovery enrolment with the agent's and the coordinator's wizards
+// (account_recovery/). A mode no caller of the program passes is a fault of
+// ours.
+#include "ui/shell/ports/security_dialogs.h"
 
 #include <QString>
 
@@ -21,7 +21,7 @@ namespace vc::security {
 
 class SecuritySession;
 
-class QtSecurityDialogs final : public vc::shell::UnavailableSecurityDialogs
+class QtSecurityDialogs final : public vc::shell::SecurityDialogs
 {
 public:
     // The session outlives this object.
@@ -58,6 +58,10 @@ public:
     int AccountRecoveryAgentWizard(QStringList& user_names, const vellumcrest_user_info& users,
                                    QString& target_name, QStringList& second_user_names,
                                    vc::shell::KeySignatures& signatures) override;
+    int AccountRecoveryCoordinatorWizard(ObfuscatedString& recovery_passphrase,
+                                         const vellumcrest_user_info& users, QString& target_name,
+                                         bool& retrieve_now, QStringList& agent_names,
+                                         bool& ask_agents) override;
 
     // The support web site the user security wizard links to (none while empty).
     void SetSupportWebAddress(const QString& address) { support_web_address_ = address; }

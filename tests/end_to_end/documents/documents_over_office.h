@@ -164,6 +164,10 @@ protected:
             EXPECT_TRUE(Disconnect(window->app)) << ConnectionPane(window->app).toStdString();
             window->app.ExitInstance(0);
         }
+        // Message windows closed in the session are deleted later; the users
+        // snapshots they hold keep keys of this window's engine, so they go
+        // before the engine does.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window.reset();
     }
 

@@ -297,10 +297,15 @@ public:
     {
         Record("SendAccountRecoveryDisclosureCompleteMessage");
     }
-    void SendAccountRecoveryParticipationRequest(const QString&, const QStringList&) override
+    void SendAccountRecoveryParticipationRequest(const QString& target, const QStringList& agents) override
     {
         Record("SendAccountRecoveryParticipationRequest");
+        participation_target = target;
+        participation_agents = agents;
     }
+    // The last participation request's target and agents.
+    QString participation_target;
+    QStringList participation_agents;
     // One call of SendReceipt with its lists; answers["SendReceipt"] (true).
     struct ReceiptCall
     {

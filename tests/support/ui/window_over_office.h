@@ -175,6 +175,40 @@ protected:
         return true;
     }
 
+    // Logs the user in from the menu with the given pass phrase (not the
+    // first login). With a new pass phrase it is the first login after an
+    // officer recovered the user's key: the key-generation and key-recovery
+    // warnings come first, then the first-login wizard sets the new pass
+    // phrase (with questions when password reset is on). True once online.
+    bool LoginWithPassphrase(app::CClientApp& app, ModalScript& script, const std::string& user,
+                             const std::string& passphrase, const std::string& new_passphrase = {},
+                             bool password_reset = false)
+    {
+        WriteOfficeProfile(user, office_name_.c_str(), office_->port());
+        app.Wiring()->Client().get_crypto_manager().set_passphrase_hash_clock(&FakeClock::tick);
+        AnswerConnectDialog(script, QString::fromStdString(passphrase));
+        if (!new_passphrase.empty()) {
+            script.Expect(QStringLiteral("Vellumcrest - Key Generation Warning")).Press(QStringLiteral("OK"));
+            script.Expect(QStringLiteral("Vellumcrest - Key Recovery Warning")).Press(QStringLiteral("OK"));
+            AnswerSecurityWizard(script, QString::fromStdString(new_passphrase), password_reset);
+        }
+        Run(app, shell::CMainFrameSession::kConnectCommand);
+        return Settles(app) && app.Wiring()->Data().IsOnline(true);
+    }
+
+    // The user's pass phrase from before a recovery no longer logs in: the
+    // login answers with a box (Ok) and the window stays offline.
+    void OldPassphraseRefused(app::CClientApp& app, ScriptedPrompter& prompter, const std::string& user)
+    {
+        ModalScript script;
+        prompter.Answer(PromptAnswer::Ok);
+        WriteOfficeProfile(user, office_name_.c_str(), office_->port());
+        AnswerConnectDialog(script, QString::fromStdString(ChosenPassphrase(user)));
+        Run(app, shell::CMainFrameSession::kConnectCommand);
+        EXPECT_TRUE(WaitUntil([&] { return !prompter.asked().empty(); }, kWindowLoginWait));
+        EXPECT_FALSE(app.Wiring()->Data().IsOnline(true)) << "the old pass phrase is refused";
+    }
+
     // Waits until the uploads after creation have released their locks and
     // their wipes are done and, when asked, until the user has a document.
     static bool NothingLockedLocally(app::CClientApp& app, bool some_document = false)

@@ -68,24 +68,15 @@ TEST(NullAreas, TheMessagesAreaRefusesReceiptsAndSaysSo)
 TEST(UnavailableDialogs, TellTheUserAndAnswerCancel)
 {
     vc::test::ScriptedPrompter prompter;
-    UnavailableSecurityDialogs security(prompter);
     UnavailableAccountDialogs accounts(prompter);
     UnavailableSecureDeleteDialogs secure_delete(prompter);
 
-    auto user_slot = std::make_unique<vellumcrest_user>();
     COfficeOptions policy;
     COptions options;
     vellumcrest_user_info users;
-    ObfuscatedString passphrase("a pass phrase");
-    KeySignatures signatures;
-    QString name;
     NewUserEmailMode mode = NewUserEmailMode::None;
 
     const std::pair<const char*, std::function<int()>> dialogs[] = {
-        {"manage keys", [&] { return security.ManageKeys(1, passphrase, user_slot, signatures); }},
-        {"policy editor", [&] { return security.EditOfficeOptions(policy, 1); }},
-        {"key signing", [&] { return security.KeySigning(users, "alice", "office", signatures); }},
-        {"reset target", [&] { return security.PasswordResetCoordinatorTargetSelection(users, name); }},
         {"options", [&] { return accounts.Options(options, policy); }},
         {"user manager", [&] { return accounts.UserManager("office", users, "alice", mode, false, {}); }},
     };
@@ -103,8 +94,6 @@ TEST(UnavailableDialogs, TellTheUserAndAnswerCancel)
         EXPECT_EQ(asked.caption, QString("Vellumcrest"));
         EXPECT_EQ(asked.buttons, PromptButtons::Ok);
     }
-    // No pass phrase passes rules that nobody checks.
-    EXPECT_NE(security.CheckPassphraseValidity(policy, passphrase, {}), 0u);
     // The flush dialog stays hidden and lets the session end go on.
     auto flush = secure_delete.MakeFlushDialog(true);
     EXPECT_FALSE(flush->IsOpen());

@@ -9,7 +9,8 @@
 // keeps it current) and, in tabbed mode, OnOK for every prepared page when
 // OK is accepted. A page of a wizard sheet answers the navigation too:
 // OnWizardNext and OnWizardBack answer kStayOnPage to keep the page,
-// anything else lets the sheet move (after OnKillActive agrees);
+// 0 moves to the neighbouring page and a positive answer to the page whose
+// "template" property it names (after OnKillActive agrees);
 // OnWizardFinish answers whether the sheet may end.
 #include <QWidget>
 

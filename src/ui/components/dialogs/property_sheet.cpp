@@ -114,9 +114,9 @@ void PropertySheet::PressBack()
     PropertyPage* page = GetActivePage();
     if (!wizard_ || page == nullptr || !FindControl(this, kIdWizBack)->isEnabled())
         return;
-    if (page->OnWizardBack() == PropertyPage::kStayOnPage || tabs_->currentIndex() == 0)
-        return;
-    MoveTo(tabs_->currentIndex() - 1);
+    const int target = TargetOf(page->OnWizardBack(), -1);
+    if (target >= 0)
+        MoveTo(target);
 }
 
 void PropertySheet::PressNext()
@@ -124,9 +124,23 @@ void PropertySheet::PressNext()
     PropertyPage* page = GetActivePage();
     if (!wizard_ || page == nullptr || !FindControl(this, kIdWizNext)->isEnabled())
         return;
-    if (page->OnWizardNext() == PropertyPage::kStayOnPage || tabs_->currentIndex() + 1 >= tabs_->count())
-        return;
-    MoveTo(tabs_->currentIndex() + 1);
+    const int target = TargetOf(page->OnWizardNext(), 1);
+    if (target >= 0)
+        MoveTo(target);
+}
+
+int PropertySheet::TargetOf(int answer, int step) const
+{
+    if (answer == PropertyPage::kStayOnPage)
+        return -1;
+    if (answer > 0) {
+        for (int index = 0; index < tabs_->count(); ++index)
+            if (GetPage(index) != nullptr && GetPage(index)->property("template").toInt() == answer)
+                return index;
+        return -1;
+    }
+    const int index = tabs_->currentIndex() + step;
+    return index >= 0 && index < tabs_->count() ? index : -1;
 }
 
 void PropertySheet::PressFinish()

@@ -72,6 +72,10 @@ private:
     void OnCurrentChanged(int index);
     // Moves to the page when the current one agrees to be left.
     void MoveTo(int index);
+    // The page a wizard page's answer to Next (step 1) or Back (step -1)
+    // leads to, or -1 to stay: 0 the neighbour, a positive answer the page
+    // whose "template" property it names.
+    int TargetOf(int answer, int step) const;
     void Activate(int index);
 
     QTabWidget* tabs_;

@@ -605,7 +605,8 @@ void CVellumListCtrl::SortAndDisplay(int column, bool ascending)
     ListRowStore& rows = model_->Store();
     if (model_->Columns()[static_cast<std::size_t>(column)].refresh_before_sort) {
         for (int row = 0; row < rows.RowCount(); ++row) {
-            if (refresh_callback_ != nullptr)
+            const bool stale = (rows.Flags(row) & kRowStale) != 0;
+            if (refresh_callback_ != nullptr && (stale || !sort_refreshes_stale_only_))
                 refresh_callback_(rows.UserData(row), refresh_context_);
             rows.SetFlags(row, rows.Flags(row) & ~kRowStale);
         }

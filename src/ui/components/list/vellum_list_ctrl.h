@@ -84,6 +84,10 @@ public:
     void SetImageList(std::vector<QIcon> images);
     void SetHeaderImageList(std::vector<QIcon> images, QSize image_size);
     void SetRowRefreshCallback(RowRefreshCallback callback, void* context);
+    // For an owner that sets a row's cells again whenever its object
+    // changes: a sort by a refresh-before-sort column then refreshes only
+    // the stale rows, the others already holding their current values.
+    void SetSortRefreshesStaleRowsOnly(bool stale_only) { sort_refreshes_stale_only_ = stale_only; }
     void SetToolTipSource(ListToolTipSource source);
 
     void InitColumns(int count, int tie_break_column, const ListColumnDesc* columns, int initial_sort_column,
@@ -201,6 +205,7 @@ private:
     int unplaced_row_ = -1;
     RowRefreshCallback refresh_callback_ = nullptr;
     void* refresh_context_ = nullptr;
+    bool sort_refreshes_stale_only_ = false;
     QSize header_image_size_;
     bool label_editing_ = false;
     LabelEditBegin label_edit_begin_;

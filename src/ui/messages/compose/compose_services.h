@@ -1,6 +1,7 @@
 #pragma once
-// What a compose window uses of the program besides its record: the
-// boxes, the key-signing dialog, and the options it reads when it needs
+// What a message window uses of the program besides its record: the
+// boxes, the key-signing and recipients dialogs, the messages area its
+// replies go to, and the options it reads when it needs
 // them (the office policy's key expiry, the user's completion and spelling
 // choices).
 #include <cstdint>
@@ -11,8 +12,10 @@ class QString;
 class QWidget;
 
 namespace vc::shell {
+class AccountDialogs;
+class MessagesArea;
 class SecurityDialogs;
-}
+} // namespace vc::shell
 
 struct ComposeServices
 {
@@ -25,4 +28,12 @@ struct ComposeServices
     // The hint at a field in error (the program's balloon, with the
     // exclamation icon).
     std::function<void(QWidget* field, const QString& title, const QString& text)> show_balloon;
+    // The recipients dialog of the To: button; none: the button only
+    // checks the typed names.
+    vc::shell::AccountDialogs* account_dialogs = nullptr;
+    // Where a view window's Reply to Sender, Reply to All and Forward go
+    // once the window is gone; none: they do nothing.
+    vc::shell::MessagesArea* messages_area = nullptr;
+    // The office's name in the window titles.
+    std::function<QString()> office_name = {};
 };

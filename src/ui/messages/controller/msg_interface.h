@@ -35,7 +35,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Action;
@@ -260,6 +262,29 @@ public:
     // merged into the message's newest private data; vanished messages
     // leave the action. False when none is left.
     bool ApplyPrivateDataChanges(Action& action);
+    // --- viewing ---
+    // Opens a view window on the message (after the download or offline
+    // question where its content is not here); true when its read mark or
+    // receipt was queued and the pump posted.
+    bool ViewMessage(std::int64_t id);
+
+    // --- reply and forward ---
+    // A compose window pre-filled from the message: "Re: " (reply) or
+    // "Fwd: " (forward) before the subject unless it starts with it, the
+    // original below a quoted header block, the recipients (a reply only)
+    // and the reference chain (a reply: the message's own plus its id).
+    // Online, the message is first marked read and its receipt request
+    // handled, as when it is viewed. True when those queued something and
+    // the pump was posted. Fatal for id 0; a message gone meanwhile leaves
+    // every filter and says so.
+    bool ReplyMessage(std::int64_t id, bool reply_all);
+    bool ForwardMessage(std::int64_t id);
+    // The pre-filled text of a reply or forward of the message (its create
+    // time, header and text), quoted as the user's options say.
+    std::string BuildReplyText(const vellumcrest_object_info& info);
+    std::string BuildForwardText(const vellumcrest_object_info& info);
+    // The text rewrapped to the line length and every line prefixed.
+    static std::string QuoteText(std::string_view text, std::string_view prefix, std::uint32_t line_length);
 
 private:
     struct Parts
@@ -313,4 +338,14 @@ private:
     bool started_ = false;
     EnableWordMap enable_words_;
     ComposeFrameFactory compose_factory_;
+
+private:
+    // What differs between a reply and a forward.
+    struct AnswerKind;
+    bool OpenAnswer(std::int64_t id, const AnswerKind& kind);
+
+    // Messages whose receipt went out in this session while the office has
+    // not yet stored its handled mark: a second look (the preview, then the
+    // window) must neither ask again nor send a second receipt.
+    std::set<std::int64_t> receipts_on_their_way_;
 };

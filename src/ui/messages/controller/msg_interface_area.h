@@ -6,10 +6,10 @@
 // and the answers to a sent message, Print and Archive, the system
 // messages (receipts, recovery notices, the welcome message), the list's
 // commands (download, delete, mark as read, flag, restore, empty Deleted,
-// audit, e-mail notice) and the private-data changes of queued actions
-// answer through the controller; View, Reply, Forward and Remove Local
-// Copies tell the user they are not available in this version. Until a controller is attached it is the null
-// area.
+// audit, e-mail notice), View, Reply and Forward and the private-data
+// changes of queued actions answer through the controller; Remove Local
+// Copies tells the user it is not available in this version. Until a
+// controller is attached it is the null area.
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/shell/ports/null_areas.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
@@ -75,9 +75,21 @@ public:
             names.push_back(name.toStdString());
         controller_->NewMessageTo(names);
     }
-    void ViewMessage(std::int64_t) override { Unavailable(); }
-    void ReplyMessage(std::int64_t, bool) override { Unavailable(); }
-    void ForwardMessage(std::int64_t) override { Unavailable(); }
+    void ViewMessage(std::int64_t id) override
+    {
+        if (Ready() && id != 0)
+            controller_->ViewMessage(id);
+    }
+    void ReplyMessage(std::int64_t id, bool to_all) override
+    {
+        if (Ready())
+            controller_->ReplyMessage(id, to_all);
+    }
+    void ForwardMessage(std::int64_t id) override
+    {
+        if (Ready())
+            controller_->ForwardMessage(id);
+    }
     void LaunchArchive(bool) override
     {
         if (controller_ != nullptr && controller_->HasStateObject())

@@ -179,7 +179,11 @@ bool CMsgInterface::AskAndSendReceipt(std::int64_t id, bool ask, std::uint32_t o
         return false;
     const QString user = GetCurrentUserName();
     if (!IsReceiptPending(*private_data, *header, *metadata, user.toStdString(), ports_.engine,
-                          ports_.central.GetOfficeOptions().GetKeyExpiryMonths()))
+                          ports_.central.GetOfficeOptions().GetKeyExpiryMonths())) {
+        receipts_on_their_way_.erase(id);
+        return false;
+    }
+    if (receipts_on_their_way_.contains(id))
         return false;
     if (ask && ports_.prompter.Prompt(ports_.dialog_parent, QString::fromLatin1(kReceiptQuestion),
                                       QString::fromLatin1(kCaption), PromptIcon::Question,
@@ -213,6 +217,7 @@ bool CMsgInterface::AskAndSendReceipt(std::int64_t id, bool ask, std::uint32_t o
         ports_.central.Pump().Queue().RemoveOwnerActions(owner);
         return false;
     }
+    receipts_on_their_way_.insert(id);
     if (own_owner)
         ports_.central.Pump().PostPumpActions();
     return true;

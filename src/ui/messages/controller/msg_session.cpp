@@ -119,6 +119,7 @@ void CMsgInterface::Stop()
         state_.reset();
     }
     enable_words_.RemoveAll();
+    receipts_on_their_way_.clear();
     View().EmptyList();
     View().ClearHeaderView();
     View().ClearTextView();

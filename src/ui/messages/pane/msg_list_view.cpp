@@ -62,6 +62,9 @@ CMsgListView::CMsgListView(QWidget* parent) : CVellumListView(0, parent)
     list.SetImageList(icons);
     list.SetHeaderImageList(std::move(icons), QSize(16, 16));
     list.SetRowRefreshCallback(&CMsgListView::RefreshRow, this);
+    // The owner fills a message's row again on every change to it, so a
+    // re-sort after each new message need not read every message again.
+    list.SetSortRefreshesStaleRowsOnly(true);
     connect(&list, &QAbstractItemView::doubleClicked, this, &CMsgListView::OnDoubleClick);
     connect(list.selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { ThrottledPostMessage(&target_, kSelectionChangedMessage, 0, 0); });

@@ -1,42 +1,47 @@
 #include "ui/messages/window/msg_main_frame.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
-#include "engine/objects/sharing/vellumcrest_object_share_list.h"
-#include "engine/objects/users/vellumcrest_user.h"
-#include "engine/objects/users/vellumcrest_user_info.h"
-#include "ui/components/images/image_strips.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/utilities/vellumcrest_utilities_format.h"
+#include "ui/components/menus/ow_menu.h"
+#include "ui/components/menus/toolbar_strip.h"
 #include "ui/components/ports/prompter.h"
-#include "ui/components/ports/wait_cursor.h"
-#include "ui/messages/compose/recipient_resolution.h"
+#include "ui/components/profile/profile.h"
+#include "ui/components/rich_edit/secure_rich_edit.h"
+#include "ui/components/secure_input/no_key_log_edit.h"
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/messages/window/msg_child_view.h"
 #include "ui/messages/window/msg_dlg_bar.h"
+#include "ui/messages/window/msg_lockout_view.h"
+#include "ui/messages/window/msg_window_placement.h"
+#include "ui/messages/window/msg_window_resources.h"
 #include "ui/messages/window/recipient_edit.h"
-#include "ui/shell/ports/port_results.h"
-#include "ui/shell/ports/security_dialogs.h"
-#include "ui/users/share_lists/share_list_controls.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSessionManager>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr const char* kGetComposeMsgInfo = "CMsgMainFrame::GetComposeMsgInfo";
-const QString kInvalidRecipients = QStringLiteral("Invalid Recipients");
-const QString kNoRecipientText = QStringLiteral("You must specify at least one recipient");
-constexpr std::int32_t kUntrusted = 1;
+using namespace vc::messages;
 
-vellumcrest_object_share_list FullShareList(const std::vector<std::string>& names)
-{
-    vellumcrest_object_share_list list;
-    for (const std::string& name : names)
-        list.set_full_share(name);
-    return list;
-}
+const QString kMsgFrameCaption = QStringLiteral("Vellumcrest - Message");
+const QString kMsgBarsEntry = QStringLiteral("State");
+constexpr int kMsgShowMinimized = 6;
+constexpr int kMsgShowMinimizedNoActive = 7;
+constexpr int kMsgShowMinimizeCommand = 2;
+constexpr int kMsgShowNormalPlacement = 1;
 
-QString JoinedRecipients(const WipedTextList& recipients)
+QString JoinedMsgRecipients(const WipedTextList& recipients)
 {
     QStringList names;
     for (const WipedText& name : recipients)
@@ -47,50 +52,261 @@ QString JoinedRecipients(const WipedTextList& recipients)
 } // namespace
 
 CMsgMainFrame::CMsgMainFrame(std::unique_ptr<MsgFrameInfo> info, ComposeServices& services)
-    : QWidget(nullptr, Qt::Window), info_(std::move(info)), services_(services)
+    : info_(std::move(info)), services_(services)
 {
     if (info_ == nullptr)
         FatalErrorWithText(__FILE__, "CMsgMainFrame::CMsgMainFrame", __LINE__, "null pointer");
 }
 
-CMsgMainFrame::~CMsgMainFrame() = default;
+CMsgMainFrame::~CMsgMainFrame()
+{
+    // The panes go while the window still knows that it is going, so that
+    // their last signals update nothing; the program's signals stop first.
+    destroyed_ = true;
+    qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
+    if (QClipboard* clipboard = QGuiApplication::clipboard(); clipboard != nullptr)
+        disconnect(clipboard, nullptr, this, nullptr);
+    delete client_;
+}
 
 bool CMsgMainFrame::MyLoadFrame()
 {
+    RegisterMsgWindowResources();
     const bool compose = IsComposeFrame();
-    bar_ = new CMsgDlgBar(compose, this);
-    body_ = new CMsgChildView(this);
-    body_->Create(info_->Spelling,
-                  compose && services_.spell_check_messages && services_.spell_check_messages());
-    auto* layout = new QVBoxLayout(this);
+    menu_ = new OwMenu(this);
+    if (!menu_->LoadMenu(compose ? kComposeMenu : kViewMenu)) {
+        LogMessage("CMsgMainFrame::MyLoadFrame - LoadFrame failed");
+        return false;
+    }
+    menu_->LoadToolbar(compose ? kComposeMenuImages : kViewMenuImages);
+    menu_->AttachTo(menuBar(), this);
+    for (QAction* top : menuBar()->actions()) {
+        if (QMenu* popup = top->menu(); popup != nullptr)
+            connect(popup, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
+    }
+    BuildToolBar();
+    BuildClient();
+    if (const std::optional<QByteArray> bars =
+            Profile().GetProfileBinary(QString::fromLatin1(kBarsSection), kMsgBarsEntry))
+        restoreState(*bars);
+    if (compose)
+        FillCompose();
+    else
+        FillView();
+    body_->SetReadOnly(!compose);
+    resize(kInitialWidth, kInitialHeight);
+
+    // The window's keys come first, as the keyboard promises (see the header).
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommandStates(); });
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(application, &QGuiApplication::commitDataRequest, this, &CMsgMainFrame::DesktopSessionEnd);
+    UpdateCommandStates();
+    return true;
+}
+
+void CMsgMainFrame::BuildToolBar()
+{
+    tool_bar_ = new QToolBar(QStringLiteral("Toolbar"), this);
+    tool_bar_->setObjectName(QStringLiteral("MessageToolBar"));
+    tool_bar_->setMovable(false);
+    tool_bar_->setFloatable(false);
+    tool_bar_->setIconSize(kToolbarButtonSize);
+    tool_bar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tool_bar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, tool_bar_);
+    const std::optional<ToolbarStrip> strip =
+        ToolbarStrip::Load(IsComposeFrame() ? kComposeToolbar : kViewToolbar);
+    if (!strip)
+        return;
+    for (const std::uint32_t command : strip->Buttons()) {
+        if (command == 0) {
+            tool_bar_->addSeparator();
+            continue;
+        }
+        QString tip;
+        menu_->GetMenuText(command, &tip);
+        tip = tip.section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')).remove(QStringLiteral("..."));
+        QAction* action = tool_bar_->addAction(strip->ImageOf(command), tip);
+        action->setData(command);
+        connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+    }
+}
+
+void CMsgMainFrame::BuildClient()
+{
+    const bool compose = IsComposeFrame();
+    client_ = new QWidget(this);
+    auto* layout = new QVBoxLayout(client_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    bar_ = new CMsgDlgBar(compose, client_);
+    body_ = new CMsgChildView(client_);
+    body_->Create(info_->Spelling,
+                  compose && services_.spell_check_messages && services_.spell_check_messages());
     layout->addWidget(bar_);
     layout->addWidget(body_, 1);
     bar_->setFixedHeight(bar_->sizeHint().height());
-    body_->SetText(QString::fromStdString(info_->Text.str()));
-    if (compose) {
-        CRecipientEdit* const recipients = bar_->Recipients();
-        recipients->SetCompletion(
-            {info_->Users.get(), services_.complete_recipient_names, services_.key_expiry_months});
-        recipients->setText(JoinedRecipients(info_->Recipients));
-        recipients->SetChangeHandler([this] { UpdateTrustLevel(); });
-        bar_->Subject()->setText(QString::fromStdString(info_->Subject.str()));
-        bar_->Receipt()->setChecked(info_->ReceiptRequested);
-        UpdateTrustLevel();
-        setWindowTitle(QStringLiteral("Vellumcrest - New Message"));
-    } else {
-        body_->SetReadOnly(true);
-        setWindowTitle(QStringLiteral("Vellumcrest - View Message"));
+    lockout_ = new CMsgLockoutView(client_);
+    lockout_->hide();
+    client_->installEventFilter(this);
+    setCentralWidget(client_);
+
+    if (CSecureRichEditCtrl* edit = body_->Body(); edit != nullptr) {
+        connect(edit, &QTextEdit::selectionChanged, this, [this] { UpdateCommandStates(); });
+        connect(edit, &QTextEdit::undoAvailable, this, [this] { UpdateCommandStates(); });
     }
-    resize(640, 480);
-    return true;
+    if (QClipboard* clipboard = QGuiApplication::clipboard(); clipboard != nullptr)
+        connect(clipboard, &QClipboard::dataChanged, this, [this] { UpdateCommandStates(); });
+}
+
+void CMsgMainFrame::FillCompose()
+{
+    CRecipientEdit* const recipients = bar_->Recipients();
+    recipients->SetCompletion(
+        {info_->Users.get(), services_.complete_recipient_names, services_.key_expiry_months});
+    recipients->setText(JoinedMsgRecipients(info_->Recipients));
+    recipients->SetChangeHandler([this] { UpdateTrustLevel(); });
+    bar_->Subject()->setText(QString::fromStdString(info_->Subject.str()));
+    bar_->Receipt()->setChecked(info_->ReceiptRequested);
+    for (QLineEdit* field : {static_cast<QLineEdit*>(recipients), static_cast<QLineEdit*>(bar_->Subject())})
+        connect(field, &QLineEdit::selectionChanged, this, [this] { UpdateCommandStates(); });
+    // Leaving the subject names the window after it.
+    connect(bar_->Subject(), &QLineEdit::editingFinished, this, [this] {
+        if (!sending_ && !destroyed_)
+            SetComposeTitle();
+    });
+    connect(bar_->ToButton(), &QPushButton::clicked, this, [this] { OnCommand(kToCommand); });
+    SetComposeTitle();
+    body_->SetText(QString::fromStdString(info_->Text.str()));
+    UpdateTrustLevel();
+    if (recipients->text().isEmpty())
+        recipients->setFocus();
+    else if (bar_->Subject()->text().isEmpty())
+        bar_->Subject()->setFocus();
+    else
+        body_->setFocus();
+}
+
+void CMsgMainFrame::FillView()
+{
+    bar_->ViewField(CMsgDlgBar::kViewTo)->setText(JoinedMsgRecipients(info_->Recipients));
+    bar_->ViewField(CMsgDlgBar::kViewFrom)->setText(QString::fromStdString(info_->ViewedMessageSender.str()));
+    bar_->ViewField(CMsgDlgBar::kViewDate)
+        ->setText(QString::fromStdString(LongDateTimeFormat(info_->ViewedMessageCreationTime)));
+    bar_->ViewField(CMsgDlgBar::kViewSubject)->setText(QString::fromStdString(info_->Subject.str()));
+    for (const int id :
+         {CMsgDlgBar::kViewTo, CMsgDlgBar::kViewFrom, CMsgDlgBar::kViewDate, CMsgDlgBar::kViewSubject})
+        connect(bar_->ViewField(id), &QLineEdit::selectionChanged, this, [this] { UpdateCommandStates(); });
+    SetViewTitle();
+    body_->SetText(QString::fromStdString(info_->Text.str()));
+    body_->setFocus();
+}
+
+QString CMsgMainFrame::UserName() const
+{
+    return info_->Controller != nullptr ? info_->Controller->GetCurrentUserName() : QString();
+}
+
+QString CMsgMainFrame::OfficeName() const
+{
+    return services_.office_name ? services_.office_name() : QString();
+}
+
+void CMsgMainFrame::SetComposeTitle()
+{
+    const QString subject =
+        bar_ != nullptr && bar_->Subject() != nullptr ? bar_->Subject()->text() : QString();
+    const QString title =
+        subject.isEmpty()
+            ? QStringLiteral("Vellumcrest - New Message - %1 - %2").arg(UserName(), OfficeName())
+            : QStringLiteral("%1 - Vellumcrest Message - %2 - %3").arg(subject, UserName(), OfficeName());
+    // A locked window gets it back when the lock ends.
+    if (locked_)
+        title_before_lock_ = title;
+    else
+        setWindowTitle(title);
+}
+
+void CMsgMainFrame::SetViewTitle()
+{
+    const QString subject = QString::fromStdString(info_->Subject.str());
+    setWindowTitle(
+        subject.isEmpty()
+            ? QStringLiteral("Vellumcrest - View Message - %1 - %2").arg(UserName(), OfficeName())
+            : QStringLiteral("%1 - Vellumcrest Message - %2 - %3").arg(subject, UserName(), OfficeName()));
+}
+
+void CMsgMainFrame::SetLockedTitle()
+{
+    setWindowTitle(QStringLiteral("Vellumcrest Message - %1 - %2").arg(UserName(), OfficeName()));
 }
 
 void CMsgMainFrame::ShowFirstTime()
 {
-    show();
+    ShowFirstTime(kMsgShowNormal);
+}
+
+void CMsgMainFrame::ShowFirstTime(int show_command)
+{
+    if (first_show_pending_) {
+        first_show_pending_ = false;
+        SetLockout(locked_);
+        RestoreSize(show_command);
+    }
+    switch (show_command) {
+    case kMsgShowMaximized:
+        showMaximized();
+        break;
+    case kMsgShowMinimizeCommand:
+    case kMsgShowMinimized:
+    case kMsgShowMinimizedNoActive:
+        showMinimized();
+        break;
+    default:
+        showNormal();
+        break;
+    }
+    if (!isMinimized()) {
+        raise();
+        activateWindow();
+    }
     repaint();
+}
+
+void CMsgMainFrame::RestoreSize(int& show_command)
+{
+    const QString stored = Profile().GetProfileString(QString::fromLatin1(kSettingsSection),
+                                                      QString::fromLatin1(kPositionEntry));
+    const std::optional<MsgWindowPlacement> placement = ParseMsgWindowPosition(stored);
+    if (!placement)
+        return;
+    if (placement->show_command != kMsgShowMaximized) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        resize(RestoredMsgWindowSize(*placement, screen != nullptr ? screen->availableGeometry() : QRect()));
+    }
+    show_command = placement->show_command;
+}
+
+void CMsgMainFrame::SavePlacement()
+{
+    // A window never shown has no size of the user's.
+    if (first_show_pending_ || tool_bar_ == nullptr)
+        return;
+    Profile profile;
+    // The bars are kept as the user left them, not as the lock hid them.
+    if (locked_)
+        tool_bar_->setVisible(toolbar_visible_before_lock_);
+    profile.WriteProfileBinary(QString::fromLatin1(kBarsSection), kMsgBarsEntry, saveState());
+    if (isMinimized())
+        return;
+    const QRect area = isMaximized() ? normalGeometry() : geometry();
+    profile.WriteProfileString(
+        QString::fromLatin1(kSettingsSection), QString::fromLatin1(kPositionEntry),
+        FormatMsgWindowPosition({area.top(), area.left(), area.top() + area.height(),
+                                 area.left() + area.width(),
+                                 isMaximized() ? kMsgShowMaximized : kMsgShowNormalPlacement}));
 }
 
 bool CMsgMainFrame::HasContent() const
@@ -100,10 +316,17 @@ bool CMsgMainFrame::HasContent() const
     return !bar_->Subject()->text().isEmpty() || !body_->GetText().isEmpty();
 }
 
+bool CMsgMainFrame::IsEmpty() const
+{
+    if (!IsComposeFrame() || bar_ == nullptr)
+        return true;
+    return bar_->Subject()->text().isEmpty() && body_->GetText().isEmpty();
+}
+
 void CMsgMainFrame::GetComposeMsgInfo(ComposeMsgInfo& info) const
 {
     if (!IsComposeFrame())
-        FatalErrorWithText(__FILE__, kGetComposeMsgInfo, __LINE__, "not a compose frame");
+        FatalErrorWithText(__FILE__, "CMsgMainFrame::GetComposeMsgInfo", __LINE__, "not a compose frame");
     std::vector<std::string> names;
     if (bar_ != nullptr)
         ResolveRecipients(names, false);
@@ -115,8 +338,70 @@ void CMsgMainFrame::GetComposeMsgInfo(ComposeMsgInfo& info) const
 
 void CMsgMainFrame::SetLockout(bool locked_out)
 {
+    const bool toolbar_visible = tool_bar_ != nullptr && !tool_bar_->isHidden();
+    const bool was_locked = locked_;
     locked_ = locked_out;
+    bool toolbar_wanted = toolbar_visible;
+    if (was_locked != locked_out) {
+        if (locked_out) {
+            title_before_lock_ = windowTitle();
+            SetLockedTitle();
+            toolbar_visible_before_lock_ = toolbar_visible;
+        } else {
+            setWindowTitle(title_before_lock_);
+            toolbar_wanted = toolbar_visible_before_lock_;
+        }
+    } else if (locked_out) {
+        toolbar_wanted = toolbar_visible_before_lock_;
+    }
+    if (bar_ == nullptr)
+        return;
+    lockout_->setVisible(locked_out);
+    tool_bar_->setVisible(!locked_out && toolbar_wanted);
+    tool_bar_->setEnabled(!locked_out && !sending_);
+    ApplyLockToControls();
+    Relayout();
+    UpdateCommandStates();
+}
+
+void CMsgMainFrame::ApplyLockToControls()
+{
+    const bool shown = !locked_;
+    std::vector<QWidget*> controls{bar_, body_};
+    if (body_->Body() != nullptr)
+        controls.push_back(body_->Body());
+    if (IsComposeFrame()) {
+        controls.insert(controls.end(), {bar_->TrustIcon(), bar_->TrustText(), bar_->Recipients(),
+                                         bar_->Subject(), bar_->Receipt()});
+    } else {
+        for (const int id :
+             {CMsgDlgBar::kViewTo, CMsgDlgBar::kViewFrom, CMsgDlgBar::kViewDate, CMsgDlgBar::kViewSubject})
+            controls.push_back(bar_->ViewField(id));
+    }
+    for (QWidget* control : controls) {
+        if (control == nullptr)
+            continue;
+        control->setVisible(shown);
+        control->setEnabled(shown);
+    }
+    // Sending keeps the fields and the body disabled after the lock ends.
     UpdateBarLock();
+    body_->setEnabled(shown && !sending_);
+    if (body_->Body() != nullptr)
+        body_->Body()->setEnabled(shown && !sending_);
+}
+
+void CMsgMainFrame::Relayout()
+{
+    if (client_ == nullptr)
+        return;
+    if (client_->layout() != nullptr)
+        client_->layout()->activate();
+    lockout_->setGeometry(client_->rect());
+    if (lockout_->isVisibleTo(client_)) {
+        lockout_->raise();
+        lockout_->update();
+    }
 }
 
 void CMsgMainFrame::UpdateBarLock()
@@ -128,13 +413,26 @@ void CMsgMainFrame::UpdateBarLock()
 void CMsgMainFrame::SetSending(bool sending)
 {
     sending_ = sending;
+    if (sending) {
+        const QString title =
+            QStringLiteral("Sending Vellumcrest Message...  %1 - %2").arg(UserName(), OfficeName());
+        if (locked_)
+            title_before_lock_ = title;
+        else
+            setWindowTitle(title);
+    } else if (IsComposeFrame()) {
+        SetComposeTitle();
+    }
     UpdateBarLock();
+    if (tool_bar_ != nullptr)
+        tool_bar_->setEnabled(!sending && !locked_);
     if (body_ != nullptr) {
         body_->SetReadOnly(sending || !IsComposeFrame());
-        body_->setEnabled(!sending);
+        body_->setEnabled(!sending && !locked_);
+        if (body_->Body() != nullptr)
+            body_->Body()->setEnabled(!sending && !locked_);
     }
-    setWindowTitle(sending ? QStringLiteral("Sending Vellumcrest Message...")
-                           : QStringLiteral("Vellumcrest - New Message"));
+    UpdateCommandStates();
 }
 
 void CMsgMainFrame::DestroyFrame()
@@ -142,130 +440,49 @@ void CMsgMainFrame::DestroyFrame()
     if (destroyed_)
         return;
     destroyed_ = true;
+    SavePlacement();
+    qApp->removeEventFilter(this);
     if (info_->Controller != nullptr)
         info_->Controller->ForgetFrame(info_->FrameNumber);
     hide();
     deleteLater();
 }
 
-void CMsgMainFrame::closeEvent(QCloseEvent* event)
+void CMsgMainFrame::Close()
 {
-    // The window's actions are queued: it waits for their answer.
-    if (sending_)
-        event->ignore();
-    else
-        QWidget::closeEvent(event);
-}
-
-void CMsgMainFrame::ShowBalloon(QWidget* field, const QString& title, const QString& text) const
-{
-    if (services_.show_balloon)
-        services_.show_balloon(field, title, text);
-    field->setFocus();
-}
-
-bool CMsgMainFrame::ResolveRecipients(std::vector<std::string>& names, bool show_errors) const
-{
-    names = vc::messages::SplitRecipientText(bar_->Recipients()->text());
-    const std::int32_t months = services_.key_expiry_months ? services_.key_expiry_months() : -1;
-    const std::optional<QString> error = vc::messages::FirstRecipientError(names, *info_->Users, months);
-    if (!error)
-        return true;
-    names.clear();
-    if (show_errors)
-        ShowBalloon(bar_->Recipients(), kInvalidRecipients, *error);
-    return false;
-}
-
-bool CMsgMainFrame::SignUntrustedKeys()
-{
-    std::vector<std::string> names = PlainTexts(info_->Recipients);
-    vellumcrest_object_share_list share_list = FullShareList(names);
-    if (info_->Users->get_share_list_trust_level(share_list) != kUntrusted)
-        return true;
-    // The dialog adds the signatures made only when the user confirms, so a
-    // cancelled attempt leaves the window's list as it was.
-    const int result =
-        services_.security.KeySigningOnDemand(*info_->Users, share_list, true, info_->KeySignings, this);
-    if (result != vc::shell::kResultOk)
-        return false;
-    names.clear();
-    for (int index = share_list.get_first_share(); index >= 0;) {
-        std::string name;
-        std::int32_t permissions = 0;
-        share_list.get_next_share(index, name, permissions);
-        names.push_back(name);
-    }
-    // Removing every recipient there would send the message to nobody.
-    if (names.empty()) {
-        ShowBalloon(bar_->Recipients(), kInvalidRecipients, kNoRecipientText);
-        return false;
-    }
-    info_->Recipients = WipedTexts(names);
-    return true;
-}
-
-void CMsgMainFrame::ValidateAndSend()
-{
-    if (sending_ || !IsComposeFrame())
+    if (destroyed_ || sending_)
         return;
     if (locked_) {
         services_.prompter.Prompt(
-            this, QStringLiteral("You cannot send a message while your session is locked."),
-            QStringLiteral("Vellumcrest - Message"), PromptIcon::Warning, PromptButtons::Ok);
+            this, QStringLiteral("This message cannot be closed while the session is locked."),
+            kMsgFrameCaption, PromptIcon::Warning, PromptButtons::Ok);
         return;
     }
-    std::vector<std::string> names;
-    if (!ResolveRecipients(names, true))
-        return;
-    if (names.empty()) {
-        ShowBalloon(bar_->Recipients(), kInvalidRecipients, kNoRecipientText);
-        return;
+    if (!IsEmpty()) {
+        const QPointer<CMsgMainFrame> self(this);
+        const PromptAnswer answer =
+            services_.prompter.Prompt(this, QStringLiteral("Do you wish to abort this message?"),
+                                      kMsgFrameCaption, PromptIcon::Question, PromptButtons::YesNo);
+        // The session may have ended the window while the question was open.
+        if (self == nullptr || destroyed_ || answer != PromptAnswer::Yes)
+            return;
     }
-    info_->Recipients = WipedTexts(names);
-    if (!SignUntrustedKeys())
-        return;
-    info_->ReceiptRequested = bar_->Receipt()->isChecked();
-    const QString subject = bar_->Subject()->text();
-    if (subject.isEmpty()) {
-        // Signatures made above stay in the list for the next send.
-        ShowBalloon(bar_->Subject(), QStringLiteral("Invalid Subject"),
-                    QStringLiteral("You must enter a subject for the message"));
-        return;
-    }
-    info_->Subject = subject.toStdString();
-    info_->Text = body_->GetText().toStdString();
-    OverrideCursorIndicator cursor;
-    const WaitCursor wait(cursor);
-    info_->Sent = true;
-    info_->Controller->MsgFrameSend(info_->FrameNumber);
+    DestroyFrame();
 }
 
-void CMsgMainFrame::UpdateTrustLevel()
+void CMsgMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (bar_ == nullptr || bar_->TrustIcon() == nullptr)
+    // Only DestroyFrame ends the window.
+    event->ignore();
+    Close();
+}
+
+void CMsgMainFrame::DesktopSessionEnd(QSessionManager& manager)
+{
+    if (destroyed_ || !manager.allowsInteraction())
         return;
-    std::vector<std::string> names;
-    if (!ResolveRecipients(names, false) || names.empty()) {
-        bar_->TrustIcon()->setPixmap(vc::users::TrustPixmap(kTrustImageUntrusted));
-        bar_->TrustText()->setText(QStringLiteral("Unknown"));
-        return;
-    }
-    const std::int32_t level = info_->Users->get_share_list_trust_level(FullShareList(names));
-    switch (level) {
-    case 1:
-        bar_->TrustIcon()->setPixmap(vc::users::TrustPixmap(kTrustImageUntrusted));
-        break;
-    case 2:
-        bar_->TrustIcon()->setPixmap(vc::users::TrustPixmap(kTrustImageIndirect));
-        break;
-    case 3:
-        bar_->TrustIcon()->setPixmap(vc::users::TrustPixmap(kTrustImageFull));
-        break;
-    default:
-        break;
-    }
-    bar_->TrustText()->setText(QString::fromLatin1(vellumcrest_user::get_trust_level_name(level)));
+    manager.release();
+    manager.cancel();
 }
 
 ComposeFrameFactory MakeMsgMainFrameFactory(ComposeServices& services)

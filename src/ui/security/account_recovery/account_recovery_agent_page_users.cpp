@@ -3,17 +3,15 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
-#include "ui/components/dialogs/control_ids.h"
 #include "ui/components/dialogs/property_sheet.h"
-#include "ui/components/treelist/sec_tree_defs.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/security/account_recovery/account_recovery_agent_wizard.h"
 #include "ui/security/account_recovery/account_recovery_ids.h"
+#include "ui/security/account_recovery/recovery_target_tree.h"
 #include "ui/security/key_signing/key_signing_flow.h"
 #include "ui/security/security_session.h"
 
 #include <QCheckBox>
-#include <QLabel>
 
 #include <string>
 #include <vector>
@@ -21,9 +19,6 @@
 namespace vc::security {
 
 namespace {
-
-constexpr std::uint32_t kAgentTreeStyle =
-    WS_CHILD | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
 
 bool NamesAgent(const vellumcrest_user& user, const std::string& agent)
 {
@@ -46,31 +41,19 @@ AccountRecoveryAgentPageUsers::AccountRecoveryAgentPageUsers(SecuritySession& se
       results_(results), candidates_(std::make_unique<vellumcrest_user_info>())
 {
     setProperty("template", kTemplate);
-    auto* text =
-        new QLabel(QStringLiteral("You are an account recovery agent for the users in this list.  To "
-                                  "participate in an account recovery, select a target user."),
-                   this);
-    text->setWordWrap(true);
-    text->setGeometry(7, 7, 330, 36);
     const std::string agent = session_.GetCurrentUserName().toStdString();
     for (const auto& user : users_.get_users())
         if (user && NamesAgent(*user, agent))
             candidates_->add(user->clone());
-    tree_ = new CUsersTreeCtrl(candidates_.get(), session_.GetOfficeName(), session_.GetUsersTreeServices());
-    tree_->SetNoPermissionColumn(true);
-    tree_->SetNoStateImages(true);
-    tree_->Create(kAgentTreeStyle, QRect(7, 48, 330, 180), this, kIdRecoveryTree);
-    tree_->setObjectName(QString::number(kIdRecoveryTree));
-    flat_list_ = new QCheckBox(QStringLiteral("Show flat list"), this);
-    SetControlId(flat_list_, kIdRecoveryFlatList);
-    flat_list_->setObjectName(QString::number(kIdRecoveryFlatList));
-    flat_list_->setGeometry(7, 232, 330, 20);
+    const RecoveryTargetTree made = MakeRecoveryTargetTree(
+        *this,
+        QStringLiteral("You are an account recovery agent for the users in this list.  To participate in an "
+                       "account recovery, select a target user."),
+        *candidates_, session_, [this] { SetButtons(); });
+    tree_ = made.tree;
+    flat_list_ = made.flat_list;
     resize(344, 258);
     KeepDesignedSize();
-    connect(flat_list_, &QCheckBox::toggled, this, [this] {
-        if (FlipUsersTree(*tree_, flat_list_->isChecked(), session_))
-            SetButtons();
-    });
 }
 
 AccountRecoveryAgentPageUsers::~AccountRecoveryAgentPageUsers()

@@ -109,6 +109,8 @@ private:
     void Post();
     // The returned record still names us in its password-reset data, with five questions we can read.
     bool IsPasswordResetStillPossible(const vellumcrest_user& target);
+    // The returned record holds at least its threshold of disclosures to us.
+    bool IsAccountRecoveryStillPossible(const vellumcrest_user& target);
 
     MainFrameAccountPorts ports_;
     CentralInterface* central_ = nullptr;

@@ -1,3 +1,4 @@
+#include "engine/crypto/recovery/vellumcrest_master_key_splits.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
@@ -50,6 +51,21 @@ bool NamesAgent(const vellumcrest_user& target, const std::string& agent)
     std::int32_t key_index = -1;
     return !agent.empty() && target.is_enrolled_in_account_recovery() &&
            target.master_keys().is_account_recovery_agent(agent, key_index);
+}
+
+// The agents the snapshot holds: the enrolment comes from the office, and a
+// request goes only to users the program knows.
+QStringList KnownAgents(const vellumcrest_user_info& users, const QStringList& agents)
+{
+    QStringList known;
+    for (const QString& agent : agents) {
+        if (users.lookup(agent.toStdString()) != nullptr)
+            known.append(agent);
+        else
+            LogMessage("CMainFrame::OnCoordinateAccountRecovery: the agent " + agent.toStdString() +
+                       " is not in the users snapshot; no request sent");
+    }
+    return known;
 }
 
 std::unique_ptr<Action> KeySignatureAction(std::uint32_t owner, KeySignatures signatures)
@@ -179,7 +195,6 @@ void CMainFrameAccount::OnCoordinateAccountRecovery()
                                                          agents, ask_agents) != kResultFinish)
         return;
     const std::int64_t value = RecoveryValue(*users, target);
-    users.reset();
     if (retrieve_now) {
         auto action = MakeAction(27, 0, kRetrieving, kRetrieved);
         action->SetRecoveryMaterialForRecovery(0, target, value);
@@ -187,8 +202,38 @@ void CMainFrameAccount::OnCoordinateAccountRecovery()
         Queue(std::move(action), true);
         Post();
     } else if (ask_agents) {
-        ports_.messages.SendAccountRecoveryParticipationRequest(target, agents);
+        ports_.messages.SendAccountRecoveryParticipationRequest(target, KnownAgents(*users, agents));
     }
+}
+
+// The record came back from the server: an agent may have withdrawn, or the
+// user re-enrolled, since the officer's wizard counted. The engine treats a
+// recovery with fewer disclosures than the threshold as impossible, so they
+// are counted here first, as the engine counts them.
+bool CMainFrameAccount::IsAccountRecoveryStillPossible(const vellumcrest_user& target)
+{
+    const std::string officer = ports_.frame.GetUserName().toStdString();
+    const std::string name = target.get_username();
+    if (!target.is_enrolled_in_account_recovery()) {
+        LogMessage("CMainFrame::DoAccountRecovery: " + name + " holds no account-recovery data");
+        return false;
+    }
+    std::vector<std::string> agents;
+    target.get_account_recovery_agents(agents);
+    std::int32_t disclosed = 0;
+    for (const std::string& agent : agents) {
+        std::int32_t key_index = -1;
+        if (target.master_keys().get_disclosed_account_recovery_split(officer, agent, key_index))
+            ++disclosed;
+    }
+    const std::int32_t threshold = target.master_keys().account_recovery.threshold;
+    if (disclosed < threshold) {
+        LogMessage("CMainFrame::DoAccountRecovery: " + std::to_string(disclosed) + " of the " +
+                   std::to_string(threshold) + " disclosures needed to recover " + name + " are held for " +
+                   officer);
+        return false;
+    }
+    return true;
 }
 
 bool CMainFrameAccount::DoAccountRecovery(Action& done)
@@ -197,6 +242,14 @@ bool CMainFrameAccount::DoAccountRecovery(Action& done)
         VC_FATAL_TEXT("CMainFrame::DoAccountRecovery", "no recovery material");
     if (central_ == nullptr)
         return false;
+    if (!IsAccountRecoveryStillPossible(*done.user)) {
+        done.recovery_passphrase.Empty();
+        central_->GetPrompter().Prompt(
+            nullptr,
+            QStringLiteral("Not enough agents have disclosed their key recovery material for this user."),
+            QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
+        return false;
+    }
     if (!ports_.engine.recover_user_encryption_master_key_by_account_recovery(*done.user,
                                                                               done.recovery_passphrase))
         return false;

@@ -86,6 +86,7 @@ void CHostLogView::customEvent(QEvent* event)
         // removal at the front on every line.
         for (int item = kItemsDroppedAtOnce - 1; item >= 0; --item)
             delete takeTopLevelItem(item);
+        MeasureLongestLine();
     }
     FitColumn();
 }
@@ -96,9 +97,31 @@ void CHostLogView::resizeEvent(QResizeEvent* event)
     FitColumn();
 }
 
+void CHostLogView::changeEvent(QEvent* event)
+{
+    QTreeWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        MeasureLongestLine();
+        FitColumn();
+    }
+}
+
 void CHostLogView::FitColumn()
 {
-    setColumnWidth(0, std::max(sizeHintForColumn(0), viewport()->width()));
+    setColumnWidth(0, std::max(longest_line_, viewport()->width()));
+}
+
+int CHostLogView::LineWidth(const QTreeWidgetItem* item) const
+{
+    // Top-level items in a view without root decoration take no indentation.
+    return sizeHintForIndex(indexFromItem(item)).width();
+}
+
+void CHostLogView::MeasureLongestLine()
+{
+    longest_line_ = 0;
+    for (int row = 0; row < topLevelItemCount(); ++row)
+        longest_line_ = std::max(longest_line_, LineWidth(topLevelItem(row)));
 }
 
 void CHostLogView::AddText(const QString& text)
@@ -107,8 +130,11 @@ void CHostLogView::AddText(const QString& text)
         show_times_ ? QString::fromStdString(DateTimeFormat(static_cast<std::int64_t>(std::time(nullptr)))) +
                           QStringLiteral(" - ")
                     : QString();
-    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        addTopLevelItem(new QTreeWidgetItem(QStringList{prefix + line}));
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        auto* item = new QTreeWidgetItem(QStringList{prefix + line});
+        addTopLevelItem(item);
+        longest_line_ = std::max(longest_line_, LineWidth(item));
+    }
 }
 
 QStringList CHostLogView::Lines() const

@@ -42,13 +42,21 @@ public:
 protected:
     void customEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void AddText(const QString& text);
     // The column takes its longest line's width, at least the view's.
     void FitColumn();
+    int LineWidth(const QTreeWidgetItem* item) const;
+    // Measures every line again: after the oldest lines went, or the font
+    // or style changed.
+    void MeasureLongestLine();
 
     bool show_times_;
+    // The longest held line's width, kept as lines come so that a new line
+    // costs one measurement rather than one for every line held.
+    int longest_line_ = 0;
 };
 
 } // namespace vc::shell

@@ -54,6 +54,7 @@ bool QtSoundPlayer::HasAudio()
 
 void QtSoundPlayer::Play(ShellSound sound)
 {
+    ++requested_[sound];
     if (!HasAudio())
         return;
     auto& effect = effects_->built_in[sound];
@@ -107,7 +108,10 @@ bool QtSoundPlayer::HasAudio()
     return false;
 }
 
-void QtSoundPlayer::Play(ShellSound) {}
+void QtSoundPlayer::Play(ShellSound sound)
+{
+    ++requested_[sound];
+}
 
 void QtSoundPlayer::PlayFile(const QString& path)
 {
@@ -122,5 +126,11 @@ bool QtSoundPlayer::IsLoading() const
 #endif
 
 QtSoundPlayer::~QtSoundPlayer() = default;
+
+int QtSoundPlayer::RequestedCount(ShellSound sound) const
+{
+    const auto found = requested_.find(sound);
+    return found != requested_.end() ? found->second : 0;
+}
 
 } // namespace vc::shell

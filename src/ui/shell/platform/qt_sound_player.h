@@ -6,6 +6,7 @@
 // QtMultimedia, or without an audio output, it plays nothing.
 #include "ui/shell/ports/sound_player.h"
 
+#include <map>
 #include <memory>
 
 namespace vc::shell {
@@ -29,11 +30,15 @@ public:
     // best let go once this is false: the audio library leaks a sound that
     // is dropped while it loads.
     bool IsLoading() const;
+    // How often the built-in sound was asked for, played or not (without an
+    // audio output nothing plays, but the program still asked).
+    int RequestedCount(ShellSound sound) const;
 
 private:
     struct Effects;
     std::unique_ptr<Effects> effects_;
     int started_ = 0;
+    std::map<ShellSound, int> requested_;
 };
 
 } // namespace vc::shell

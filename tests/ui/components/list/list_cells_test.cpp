@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -261,6 +262,31 @@ TEST(ListCells, RefreshBeforeSortFillsEveryRow)
     list->SortAndDisplay(0, false);
     EXPECT_EQ(log.refreshed.size(), 3u);
     EXPECT_EQ(vc::test::UserDataInOrder(*list), (std::vector<std::uint64_t>{9, 8, 7}));
+}
+
+TEST(ListCells, AnOwnerKeepingRowsCurrentHasOnlyStaleRowsRefreshedBeforeASort)
+{
+    auto list = MakeList(
+        {{ColumnText, false, true}, {ColumnText}, {ColumnText}, {ColumnText}, {ColumnDateTime}}, 4, 0);
+    RefreshLog log{{}, list.get()};
+    list->SetRowRefreshCallback(&RefreshRow, &log);
+    list->SetSortRefreshesStaleRowsOnly(true);
+    const int current = list->AddRow();
+    list->SetRowUserData(current, 5);
+    list->SetText(current, 0, "filled 5");
+    list->SetRowOnDemand(9, 900);
+    list->SetRowOnDemand(7, 700);
+    list->Redisplay();
+    std::sort(log.refreshed.begin(), log.refreshed.end());
+    EXPECT_EQ(log.refreshed, (std::vector<std::uint64_t>{7, 9}))
+        << "the row set by its owner is not read again";
+    EXPECT_EQ(vc::test::UserDataInOrder(*list), (std::vector<std::uint64_t>{5, 7, 9}))
+        << "the stale rows sort filled";
+
+    log.refreshed.clear();
+    list->SortAndDisplay(0, false);
+    EXPECT_TRUE(log.refreshed.empty()) << "no row is stale any more";
+    EXPECT_EQ(vc::test::UserDataInOrder(*list), (std::vector<std::uint64_t>{9, 7, 5}));
 }
 
 } // namespace

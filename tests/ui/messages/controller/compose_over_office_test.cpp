@@ -106,24 +106,6 @@ protected:
                                   {}}};
     };
 
-    // The signer's engine signs the other's newest key set, as the key
-    // signing dialog would, and the office stores the signature for everyone
-    // who synchronises later.
-    void SignKeysOf(const std::string& signer, const std::string& signed_user)
-    {
-        Engine& signing = engine();
-        ASSERT_TRUE(signing.login(port(), signer));
-        signing.client.unblock_notifications();
-        std::unique_ptr<vellumcrest_user> user;
-        ASSERT_TRUE(signing.client.get_local_user_info(signed_user, user));
-        std::vector<std::unique_ptr<vellumcrest_user_key_signature>> signatures(1);
-        ASSERT_TRUE(signing.client.sign_user_key_set(*user, vellumcrest_user::kKeySignature, signatures[0]));
-        std::int32_t id = -1;
-        ASSERT_TRUE(signing.client.request_set_user_key_signatures(signatures, id));
-        ASSERT_NE(wait_request_event(signing, 0x11, id), nullptr);
-        signing.end();
-    }
-
     // alice composes "Figures" to bob with a receipt request and sends it;
     // trust is what her window shows for the recipients.
     static void SendFiguresToBob(ComposingWindow& alice, ComposingWindow& bob, const QString& trust)

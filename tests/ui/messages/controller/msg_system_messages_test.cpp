@@ -167,6 +167,18 @@ TEST_F(SystemMessages, AnAcceptedReceiptGoesOutWithItsHandledMarkUnderOneOwner)
     EXPECT_TRUE(change->ReceiptHandled);
 }
 
+TEST_F(SystemMessages, AnAcceptedReceiptIsNotAskedAgainUntilTheOfficeHasItsHandledMark)
+{
+    ASSERT_TRUE(Begin({}));
+    AsksForReceipt(3);
+    harness.prompter.Answer(PromptAnswer::Yes);
+    ASSERT_TRUE(sys.AskAndSendReceipt(3, true, 0));
+    // The preview asked; the window opens before the office has stored the mark.
+    EXPECT_FALSE(sys.AskAndSendReceipt(3, true, 0));
+    EXPECT_EQ(harness.prompter.asked().size(), 1u);
+    EXPECT_EQ(Queue().Count(), 2u) << "one receipt and its mark";
+}
+
 TEST_F(SystemMessages, ReceiptsToUsersWithoutKeysOrDisabledAreRefusedWithTheirText)
 {
     ASSERT_TRUE(Begin({}));

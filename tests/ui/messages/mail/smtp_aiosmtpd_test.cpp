@@ -1,6 +1,7 @@
 // The SMTP client and the MIME message against a real SMTP server: Debian's
 // python3-aiosmtpd on a free loopback port, storing mail in a Maildir that a
 // mail program's parser (Python's email package) reads back.
+#include "support/maildir_reader.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 #include "ui/messages/mail/mime_message.h"
@@ -32,14 +33,6 @@ std::string AiosmtpdPython()
             return python;
     }
     return {};
-}
-
-std::string AiosmtpdFromHex(const std::string& hex)
-{
-    std::string text;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return text;
 }
 
 std::string WithLfLineEnds(std::string text)
@@ -136,29 +129,7 @@ protected:
     // The mails in the Maildir, read back and removed.
     static std::vector<std::map<std::string, std::string>> ReadBack()
     {
-        const std::string command =
-            *python_ + " " + (vc::test::source_dir() / "tests/ui/messages/mail/read_maildir.py").string() +
-            " " + (*folder_ / "Maildir").string();
-        std::vector<std::map<std::string, std::string>> mails(1);
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return {};
-        char buffer[1 << 16];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            std::string line(buffer);
-            while (!line.empty() && line.back() == '\n')
-                line.pop_back();
-            if (line == "end") {
-                mails.emplace_back();
-                continue;
-            }
-            const std::size_t equals = line.find('=');
-            if (equals != std::string::npos)
-                mails.back()[line.substr(0, equals)] = AiosmtpdFromHex(line.substr(equals + 1));
-        }
-        ::pclose(pipe);
-        mails.pop_back();
-        return mails;
+        return vc::test::ReadMaildir(*python_, (*folder_ / "Maildir").string());
     }
 
     static std::unique_ptr<CMIMEMessage> Message(const std::string& subject, const std::string& body)

@@ -6,6 +6,7 @@
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "engine/protocol/client/vellumcrest_client_records.h"
 #include "support/key_session.h"
+#include "support/log_capture.h"
 #include "support/test_users.h"
 #include "ui/shell/central/dispatch_codes.h"
 
@@ -80,6 +81,22 @@ Action CompletedDisclosure(const QStringList& coordinators, const std::vector<st
         split->name = name;
         recovery.insert_split(std::move(split));
     }
+    return done;
+}
+
+// The recovery's material: bob's record as the server sends it, enrolled
+// with the agents and threshold given, the agents named having disclosed
+// their splits to alice (the secrets play no part here).
+Action CompletedRecovery(std::int32_t threshold, const std::vector<std::string>& agents,
+                         const std::vector<std::string>& disclosed_to_alice)
+{
+    Action done = CompletedDisclosure({}, agents);
+    done.type = 27;
+    auto& recovery = done.user->master_keys().account_recovery;
+    recovery.threshold = threshold;
+    for (const std::string& agent : disclosed_to_alice)
+        recovery.set_disclosure(agent, "alice", 0, ClearBuffer());
+    done.recovery_passphrase.Set("recovery words");
     return done;
 }
 
@@ -204,6 +221,8 @@ TEST(RecoveryCommands, AccountRecoveryRetrievesOrAsksTheAgents)
         if (!retrieve) {
             EXPECT_TRUE(f.Added().empty());
             EXPECT_TRUE(f.messages.Called("SendAccountRecoveryParticipationRequest"));
+            EXPECT_EQ(f.messages.participation_target, QStringLiteral("bob"));
+            EXPECT_EQ(f.messages.participation_agents, QStringList{QStringLiteral("carol")});
             continue;
         }
         const auto added = f.Added();
@@ -215,12 +234,77 @@ TEST(RecoveryCommands, AccountRecoveryRetrievesOrAsksTheAgents)
     }
 }
 
+TEST(RecoveryCommands, TooFewDisclosuresWithoutMessagesDoNothing)
+{
+    AccountFixture f;
+    f.Online(0);
+    f.security.retrieve_now = false;
+    f.security.ask_agents = false;
+    f.security.Then(kResultFinish);
+    f.account.OnCommand(32893);
+    EXPECT_TRUE(f.Added().empty());
+    EXPECT_FALSE(f.messages.Called("SendAccountRecoveryParticipationRequest"));
+}
+
+TEST(RecoveryCommands, TheParticipationRequestGoesOnlyToAgentsTheSnapshotHolds)
+{
+    vc::test::LogCapture log;
+    AccountFixture f;
+    f.Online(0);
+    f.security.retrieve_now = false;
+    f.security.ask_agents = true;
+    f.security.agents = {QStringLiteral("zed"), QStringLiteral("carol")};
+    f.security.Then(kResultFinish);
+    f.account.OnCommand(32893);
+    EXPECT_EQ(f.messages.participation_agents, QStringList{QStringLiteral("carol")});
+    EXPECT_TRUE(log.contains("CMainFrame::OnCoordinateAccountRecovery: the agent zed is not in the users "
+                             "snapshot; no request sent"));
+    EXPECT_TRUE(f.Added().empty());
+}
+
+TEST(RecoveryCommands, RecoveryMaterialWithTooFewDisclosuresGetsAMessageAndQueuesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> disclosed;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"one of two",
+         {"carol"},
+         "CMainFrame::DoAccountRecovery: 1 of the 2 disclosures needed to recover bob "
+         "are held for alice"},
+        {"every agent withdrew",
+         {},
+         "CMainFrame::DoAccountRecovery: 0 of the 2 disclosures needed to recover "
+         "bob are held for alice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vc::test::LogCapture log;
+        AccountFixture f;
+        f.Online(0);
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+        Action done = CompletedRecovery(2, {"carol", "dave", "erin"}, c.disclosed);
+        EXPECT_FALSE(f.account.ContinueAccountRecovery(27, done));
+        ASSERT_EQ(f.harness.prompter.asked().size(), 1u);
+        EXPECT_EQ(
+            f.harness.prompter.asked()[0].text,
+            QStringLiteral("Not enough agents have disclosed their key recovery material for this user."));
+        EXPECT_EQ(f.harness.prompter.asked()[0].caption, QStringLiteral("Vellumcrest"));
+        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_FALSE(f.harness.engine.Called("recover_user_encryption_master_key_by_account_recovery"));
+        EXPECT_TRUE(done.recovery_passphrase.IsEmpty());
+        EXPECT_TRUE(f.Added().empty());
+    }
+}
+
 TEST(RecoveryCommands, AccountRecoveryContinuationWipesTheRecoveryPassPhraseOnceHandedOn)
 {
     AccountFixture f;
     f.Online(0);
-    Action done = Completed(27);
-    done.recovery_passphrase.Set("recovery words");
+    Action done = CompletedRecovery(2, {"carol", "dave", "erin"}, {"carol", "erin"});
     f.harness.engine.script.failing_calls = {"recover_user_encryption_master_key_by_account_recovery"};
     EXPECT_FALSE(f.account.ContinueAccountRecovery(27, done));
     EXPECT_TRUE(f.Added().empty());

@@ -6,6 +6,8 @@
 // messages area instead of the fake, over an engine that builds the
 // program's own object classes (ProgramEngine).
 #include "end_to_end/end_to_end_support.h"
+#include "engine/objects/users/vellumcrest_user.h"
+#include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "frame_fixture.h"
 #include "ui/shell/central/engine_callbacks.h"
 #include "ui/shell/engine/client_engine.h"
@@ -14,7 +16,9 @@
 #include <QDeadlineTimer>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace vc::test {
 
@@ -41,6 +45,24 @@ protected:
         callbacks.notification = &HookedTarget::notify;
         made.client.set_callbacks(callbacks);
         return made;
+    }
+
+    // The signer's engine signs the other's newest key set, as the key
+    // signing dialog would, and the office stores the signature for everyone
+    // who synchronises later.
+    void SignKeysOf(const std::string& signer, const std::string& signed_user)
+    {
+        Engine& signing = engine();
+        ASSERT_TRUE(signing.login(port(), signer));
+        signing.client.unblock_notifications();
+        std::unique_ptr<vellumcrest_user> user;
+        ASSERT_TRUE(signing.client.get_local_user_info(signed_user, user));
+        std::vector<std::unique_ptr<vellumcrest_user_key_signature>> signatures(1);
+        ASSERT_TRUE(signing.client.sign_user_key_set(*user, vellumcrest_user::kKeySignature, signatures[0]));
+        std::int32_t id = -1;
+        ASSERT_TRUE(signing.client.request_set_user_key_signatures(signatures, id));
+        ASSERT_NE(wait_request_event(signing, 0x11, id), nullptr);
+        signing.end();
     }
 
     // The window's side: engine codes and pump messages in the order posted.

@@ -6,6 +6,7 @@
 #include "ui/shell/frame_parts/host_log_view.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,30 @@ TEST(HostLogView, TheColumnIsAsWideAsTheLongestLineButNeverNarrowerThanTheView)
     view.resize(300, 150);
     QCoreApplication::processEvents();
     EXPECT_EQ(view.columnWidth(0), long_line);
+}
+
+TEST(HostLogView, TheColumnFollowsTheLongestLineStillHeldAndTheFont)
+{
+    CHostLogView view;
+    view.resize(300, 150);
+    view.show();
+    CHostLogView::PostLogLine(QString("a long line ").repeated(20), std::nullopt, &view);
+    CHostLogView::PostLogLine(QString("short"), std::nullopt, &view);
+    Deliver();
+    const int long_line = view.columnWidth(0);
+    ASSERT_GT(long_line, view.viewport()->width());
+
+    QFont larger = view.font();
+    larger.setPointSize(larger.pointSize() * 2);
+    view.setFont(larger);
+    QCoreApplication::processEvents();
+    EXPECT_GT(view.columnWidth(0), long_line) << "a larger font widens the lines already held";
+
+    for (int line = 0; line < CHostLogView::kMostItems; ++line)
+        CHostLogView::PostLogLine(QString("line %1").arg(line), std::nullopt, &view);
+    Deliver();
+    ASSERT_NE(view.topLevelItem(0)->text(0), QString("a long line ").repeated(20));
+    EXPECT_EQ(view.columnWidth(0), view.viewport()->width()) << "the long line went with the oldest";
 }
 
 TEST(HostLogView, LinesPostedFromOtherThreadsAllArriveOnTheViewsThread)

@@ -1,0 +1,358 @@
+// Many messages from one person to another: alice sends 1,000 messages to
+// bob, and bob's inbox ends up showing them all. Two sides, each against an
+// office serving a store on disk over loopback:
+//
+// The program: two application objects as main makes them (alice's window
+// and bob's, offscreen, HOME and the XDG folders in a temporary folder)
+// against `vellumcrest-office serve` as a child process. Set up, not timed:
+// provisioning, first logins, key signing, bob's inbox shown. Timed, from
+// alice's first New command to bob's messages pane showing the last message
+// in his inbox: for each message alice chooses New, the compose window
+// takes bob, a subject and a line of text, and Send; she goes on with the
+// next as soon as the window is sending.
+//
+// The engine facade: alice's and bob's engines alone, against the office
+// server in process on a store folder. Timed, from alice's first create
+// request to bob's engine holding every message: the same messages (header
+// and text) created one request each, each sent once the one before was
+// answered (as the program's request pump sends them), shared with bob.
+//
+// Goal: the program within 1.5 times the facade.
+// Options: --messages N (default 1000), --side program or facade (one side
+// alone, for a profiler; default both).
+#include "app/client_app.h"
+#include "app/main_frame.h"
+#include "app/main_frame_wiring.h"
+#include "bench_support.h"
+#include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
+#include "engine/objects/sharing/vellumcrest_share_permissions.h"
+#include "engine/objects/users/vellumcrest_user.h"
+#include "engine/objects/users/vellumcrest_user_info.h"
+#include "engine/protocol/client/vellumcrest_client.h"
+#include "engine/protocol/client/vellumcrest_engine_notification.h"
+#include "engine/vellumcrest_engine.h"
+#include "server/net/office_server.h"
+#include "server/store/office_store.h"
+#include "support/key_session.h"
+#include "support/recording_engine.h"
+#include "support/share_list_samples.h"
+#include "support/stopwatch.h"
+#include "support/temp_dir.h"
+#include "support/test_users.h"
+#include "support/ui/modal_script.h"
+#include "support/ui/office_program.h"
+#include "support/ui/private_home.h"
+#include "support/ui/program_messages.h"
+#include "support/ui/program_person.h"
+#include "support/ui/wait_until.h"
+#include "ui/components/secure_input/no_key_log_edit.h"
+#include "ui/messages/controller/message_creation_entry.h"
+#include "ui/messages/model/message_metadata.h"
+#include "ui/messages/model/vellumcrest_message.h"
+#include "ui/messages/window/msg_child_view.h"
+#include "ui/messages/window/msg_dlg_bar.h"
+#include "ui/messages/window/recipient_edit.h"
+#include "ui/shell/central/engine_callbacks.h"
+
+#include <QApplication>
+#include <QSettings>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using vc::bench::require;
+using vc::test::Stopwatch;
+using Person = vc::test::ProgramPerson;
+using vc::test::kProgramWait;
+
+QString Subject(std::size_t index)
+{
+    return QStringLiteral("Figures %1").arg(index + 1);
+}
+const QString kText = QStringLiteral("The totals of the day are final.");
+
+// ---- the engine facade ----
+
+constexpr std::int32_t kSessionReady = 0x0f;
+constexpr std::int32_t kSucceeded = 0x11;
+constexpr std::int32_t kFailed = 0x12;
+constexpr std::uint32_t kMessageKind = 2;
+constexpr auto kFacadeWait = std::chrono::minutes(2);
+
+class FacadeSide
+{
+public:
+    explicit FacadeSide(const std::filesystem::path& folder)
+    {
+        std::unique_ptr<vc::office::office_store> store;
+        require(static_cast<bool>(vc::office::office_store::create(folder / "office", "office", store)),
+                "the facade's office store");
+        for (const char* name : {"alice", "bob"}) {
+            const std::string passphrase = vc::test::passphrase_of(name);
+            auto user = vc::test::make_user_with_keys(keys_.crypto, name, passphrase.c_str());
+            require(static_cast<bool>(
+                        user->change_passphrase(keys_.crypto, -1, 0, ObfuscatedString(passphrase.c_str()))),
+                    "a pass phrase");
+            require(static_cast<bool>(store->add_user(*user)), "a user");
+        }
+        require(static_cast<bool>(vc::office::office_server::start(std::move(store), {}, server_)),
+                "the facade's office");
+        Login(alice_, "alice");
+        Login(bob_, "bob");
+    }
+    ~FacadeSide()
+    {
+        alice_.end();
+        bob_.end();
+        server_->stop();
+    }
+    FacadeSide(const FacadeSide&) = delete;
+    FacadeSide& operator=(const FacadeSide&) = delete;
+
+    // Alice's messages created one request each; the seconds until bob's
+    // engine holds them all.
+    double Send(std::size_t count)
+    {
+        std::unique_ptr<vellumcrest_user_info> users;
+        require(alice_.client.get_local_users_info(users) && users != nullptr, "alice's users");
+        const std::size_t before = Messages(bob_);
+        // The engine reads the requests' objects on its own thread: they
+        // live until every message has arrived.
+        std::vector<std::unique_ptr<VellumcrestMessage>> headers;
+        std::vector<std::unique_ptr<VellumcrestMessageMetadata>> bodies;
+        std::vector<std::unique_ptr<vellumcrest_client::create_parameters>> requests;
+        const Stopwatch watch;
+        for (std::size_t i = 0; i < count; ++i) {
+            auto& header = *headers.emplace_back(std::make_unique<VellumcrestMessage>());
+            header.Subject = Subject(i).toStdString();
+            header.Sender = "alice";
+            header.Recipients = {WipedText("bob")};
+            auto& body = *bodies.emplace_back(std::make_unique<VellumcrestMessageMetadata>());
+            body.Text = kText.toStdString();
+            auto& parameters =
+                *requests.emplace_back(std::make_unique<vellumcrest_client::create_parameters>(1));
+            auto& p = parameters[0];
+            p.user_directory_timestamp = users->get_newest_user_timestamp();
+            p.object_kind = kMessageKind;
+            p.header = &header;
+            p.metadata = &body;
+            p.unique_id.reset();
+            // As the program's compose window makes them.
+            p.share_list.set_share("bob", vc::share_permission::kReader);
+            p.share_list.set_full_share("alice");
+            p.first_version_value = vc::messages::kMessageFirstVersionValue;
+            std::int32_t request = -1;
+            // One at a time, as the program's request pump sends them.
+            require(alice_.client.enqueue_create_objects(parameters, request) && Created(request),
+                    "a message created");
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kFacadeWait;
+        while (Messages(bob_) < before + count) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                std::fprintf(stderr, "alice holds %zu messages, bob %zu (before %zu)\n", Messages(alice_),
+                             Messages(bob_), before);
+                for (const vc::test::front::Event& event : alice_.target.events())
+                    if (event.code == 0x12)
+                        std::fprintf(stderr, "alice's request %d failed (%d)\n", event.a, event.b);
+                require(false, "bob's engine holds every message");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return watch.seconds();
+    }
+
+private:
+    void Login(vc::test::Engine& engine, const char* user)
+    {
+        // The program's own callbacks build and read message objects.
+        engine.client.set_callbacks(
+            vc::shell::MakeEngineCallbacks(engine_notification_user_data(&engine.target)));
+        require(engine.start(server_->port(), user) &&
+                    engine.target.wait_for(kSessionReady, nullptr, std::chrono::minutes(2)),
+                "a facade login");
+        engine.client.unblock_notifications();
+    }
+    // The create request answered with success (false on a failure or at the deadline).
+    bool Created(std::int32_t request)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kFacadeWait;
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const vc::test::front::Event& event : alice_.target.events())
+                if (event.a == request && (event.code == kSucceeded || event.code == kFailed)) {
+                    if (event.code == kFailed)
+                        std::fprintf(stderr, "create failed: %d\n", event.b);
+                    return event.code == kSucceeded;
+                }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    }
+    static std::size_t Messages(vc::test::Engine& engine)
+    {
+        std::vector<std::int64_t> ids;
+        return engine.client.get_object_ids(kMessageKind, ids) ? ids.size() : 0;
+    }
+
+    vc::test::KeySession keys_;
+    std::unique_ptr<vc::office::office_server> server_;
+    vc::test::Engine alice_;
+    vc::test::Engine bob_;
+};
+
+// ---- the program ----
+
+// The served office: at namespace scope, so that the exit of a failed step
+// still ends the child.
+std::unique_ptr<vc::test::OfficeProgram> served_office;
+
+class ProgramSide
+{
+public:
+    explicit ProgramSide(const std::filesystem::path& root)
+        : home_(root / "home"), store_(Folder(root / "office")), data_(Folder(root / "data"))
+    {
+        QString alice_temporary;
+        QString bob_temporary;
+        QString error;
+        served_office = std::make_unique<vc::test::OfficeProgram>();
+        require(vc::test::ServeTwoPersonOffice(*served_office, store_, data_, alice_temporary, bob_temporary,
+                                               error),
+                qPrintable(error));
+        alice_ = std::make_unique<Person>("alice");
+        bob_ = std::make_unique<Person>("bob");
+        bool finished = false;
+        require(alice_->FirstLogin(alice_temporary, true, finished) && finished, "alice's first login");
+        require(bob_->FirstLogin(bob_temporary, false, finished) && finished, "bob's first login");
+        require(vc::test::WaitUntil([&] { return KnowsUser(*alice_, "bob"); }, kProgramWait),
+                "alice knows bob");
+        vc::test::ModalScript script;
+        require(alice_->SignKeyOf(script, "bob") && alice_->WaitSettled(), "alice signs bob's key");
+        require(bob_->SignKeyOf(script, "alice") && bob_->WaitSettled(), "bob signs alice's key");
+        vc::test::ShowMessageFilter(*alice_, CMsgInterface::kInbox);
+        vc::test::ShowMessageFilter(*bob_, CMsgInterface::kInbox);
+        require(alice_->WaitSettled() && bob_->WaitSettled(), "both settled");
+    }
+    ~ProgramSide()
+    {
+        for (Person* person : {bob_.get(), alice_.get()}) {
+            vc::test::ModalScript wiping;
+            wiping.Expect(QStringLiteral("Vellumcrest - Secure Delete"));
+            if (person->Run(vc::shell::CMainFrameSession::kDisconnectCommand))
+                vc::test::WaitUntil([&] { return person->connection() == "Disconnected"; }, kProgramWait);
+        }
+        for (Person* person : {bob_.get(), alice_.get()}) {
+            person->window().close();
+            vc::test::WaitUntil([&] { return !person->window().isVisible(); }, kProgramWait);
+            person->app.ExitInstance(0);
+        }
+        served_office.reset();
+    }
+    ProgramSide(const ProgramSide&) = delete;
+    ProgramSide& operator=(const ProgramSide&) = delete;
+
+    // Alice's messages through New and the compose window; the seconds until
+    // bob's pane shows them all in his inbox.
+    double Send(std::size_t count)
+    {
+        const std::size_t before = vc::test::MessagesInFilter(*bob_, CMsgInterface::kInbox).size();
+        const Stopwatch watch;
+        for (std::size_t i = 0; i < count; ++i) {
+            require(alice_->RunWhenEnabled(vc::test::kNewMessageCommand), "the New command");
+            CMsgMainFrame* compose = nullptr;
+            require(vc::test::WaitUntil([&] { return (compose = Editing()) != nullptr; }, kProgramWait),
+                    "a compose window");
+            compose->Bar()->Recipients()->setText(QStringLiteral("bob"));
+            compose->Bar()->Subject()->setText(Subject(i));
+            compose->Body()->SetText(kText);
+            compose->ValidateAndSend();
+            require(compose->IsSending(), "the message sending");
+        }
+        vc::messages::CMsgView* pane = vc::test::MessagesPaneOf(*bob_);
+        require(vc::test::WaitUntil(
+                    [&] {
+                        return vc::test::MessagesInFilter(*bob_, CMsgInterface::kInbox).size() ==
+                                   before + count &&
+                               pane->RowCount() == static_cast<int>(before + count);
+                    },
+                    kProgramWait),
+                "bob's inbox shows every message");
+        return watch.seconds();
+    }
+
+private:
+    static QString Folder(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+    static bool KnowsUser(const Person& person, const std::string& user)
+    {
+        std::unique_ptr<vellumcrest_user_info> users;
+        return person.client().get_local_users_info(users) && users && users->lookup(user) != nullptr;
+    }
+    // The compose window not yet sending (the one New just opened).
+    static CMsgMainFrame* Editing()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = dynamic_cast<CMsgMainFrame*>(widget);
+                window != nullptr && window->isVisible() && window->IsComposeFrame() && !window->IsSending())
+                return window;
+        return nullptr;
+    }
+
+    vc::test::PrivateHome home_;
+    const QString store_;
+    const QString data_;
+    std::unique_ptr<Person> alice_;
+    std::unique_ptr<Person> bob_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    std::size_t count = 1000;
+    std::string side = "both";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--messages") == 0)
+            count = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (std::strcmp(argv[i], "--side") == 0)
+            side = argv[i + 1];
+    }
+    require(side == "both" || side == "program" || side == "facade", "--side both, program or facade");
+    require(count >= 1, "at least one message");
+    vellumcrest_engine_init();
+
+    const vc::test::TempDir root;
+    const QString settings = QString::fromStdString((root.path() / "settings").string());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
+
+    double facade = 0;
+    if (side != "program") {
+        std::filesystem::create_directories(root.path() / "facade");
+        FacadeSide engines(root.path() / "facade");
+        facade = engines.Send(count);
+    }
+    double program = 0;
+    if (side != "facade") {
+        ProgramSide windows(root.path() / "program");
+        program = windows.Send(count);
+    }
+
+    std::printf("%zu messages from alice to bob, from the first send to bob's inbox showing the last\n",
+                count);
+    std::printf("  program: New, compose, Send to bob's pane  %9.1f ms\n", program * 1000.0);
+    std::printf("  engine facade: create requests to bob      %9.1f ms\n", facade * 1000.0);
+    std::printf("  program / facade                          %9.2f (goal: within 1.5)\n",
+                program / std::max(facade, 1e-9));
+    return 0;
+}

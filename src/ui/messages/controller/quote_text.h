@@ -1,0 +1,20 @@
+#pragma once
+// The quoting of a message's text in a reply or forward: the text rewrapped
+// to a line length and every line led by a prefix (such as "> ").
+//
+// Width: the line length less the prefix, at least 10. Lines break after a
+// blank, tab, CR, LF, ';', ',' or '-', which stays at the line's end (trailing
+// white space is dropped); a word longer than the width is cut hard, the line
+// then holding width + 1 characters. CR LF counts as one LF. A line already
+// led by five copies of the prefix gets no further one. Every line of the
+// result ends with LF: an empty text gives the prefix and LF, a text ending
+// with LF a last line of the prefix alone.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vc::messages {
+
+std::string QuoteText(std::string_view text, std::string_view prefix, std::uint32_t line_length);
+
+} // namespace vc::messages

@@ -1,0 +1,189 @@
+// A reply over the real engines and the stand-in office: bob sends alice a
+// message asking for a receipt; alice answers it with Reply, which marks it
+// read and sends the receipt on her Yes before her reply window opens
+// pre-filled; her reply reaches bob with "Re: " before the subject, the
+// original's id as its reference chain and the original quoted, and her
+// copy of the original is marked replied.
+#include "engine/objects/users/vellumcrest_user.h"
+#include "engine/objects/users/vellumcrest_user_key_signature.h"
+#include "support/shell/fake_dialogs.h"
+#include "support/ui/scripted_prompter.h"
+#include "ui/messages/controller/msg_interface.h"
+#include "ui/messages/controller/msg_interface_area.h"
+#include "ui/messages/model/message_metadata.h"
+#include "ui/messages/model/message_private_data.h"
+#include "ui/messages/model/vellumcrest_message.h"
+#include "ui/messages/window/msg_child_view.h"
+#include "ui/messages/window/msg_dlg_bar.h"
+#include "ui/messages/window/msg_main_frame.h"
+#include "ui/messages/window/recipient_edit.h"
+#include "ui/shell/filter_tree/filter_tree_fixture.h"
+#include "ui/shell/frame/frame_over_office.h"
+
+#include <QCheckBox>
+
+#include <algorithm>
+
+namespace vc::test {
+namespace {
+
+class ReplyOverOffice : public FrameOverOffice
+{
+protected:
+    struct ReplyingWindow
+    {
+        ReplyingWindow(ReplyOverOffice& test, const std::string& user)
+            : window(test, test.ProgramEngine(), user, &area)
+        {
+            tree.Initialize();
+            tree.AddAllFilters();
+            tree.UpdateFilters();
+            area.Attach(&controller);
+            controller.SetComposeFrameFactory(MakeMsgMainFrameFactory(services));
+        }
+        ~ReplyingWindow() { area.Attach(nullptr); }
+        ReplyingWindow(const ReplyingWindow&) = delete;
+        ReplyingWindow& operator=(const ReplyingWindow&) = delete;
+
+        bool LogIn()
+        {
+            window.dialogs.connect_answers = {kIdOk};
+            window.session.OnConnect();
+            return window.HandleUntil(17);
+        }
+        CMsgMainFrame* OpenWindow() const
+        {
+            CMsgMainFrame* found = nullptr;
+            if (controller.HasStateObject())
+                controller.GetStateObject().ForEachFrame(
+                    [&found](MsgFrameWindow* frame) { found = dynamic_cast<CMsgMainFrame*>(frame); });
+            return found;
+        }
+        // Sends what the open window holds and waits until it closed.
+        bool SendOpenWindow()
+        {
+            CMsgMainFrame* open = OpenWindow();
+            if (open == nullptr)
+                return false;
+            open->ValidateAndSend();
+            return open->IsSending() &&
+                   window.HandleUntil([this](std::int32_t) { return OpenWindow() == nullptr; });
+        }
+        std::vector<std::int64_t> Inbox() const
+        {
+            std::vector<std::int64_t> ids;
+            tree.GetObjIDsInFilter(CMsgInterface::kInbox, ids, false);
+            return ids;
+        }
+        // The header and text of the message, fetched by this user's engine.
+        bool Fetch(std::int64_t id, std::uint32_t parts, vellumcrest_object_info& info)
+        {
+            return window.client.get_object_info(id, parts, info);
+        }
+
+        // The area's own boxes (none expected: it only routes here).
+        ScriptedPrompter area_prompter;
+        MsgInterfaceArea area{area_prompter, nullptr};
+        Window window;
+        RecordingFilterTreeHost tree_host;
+        FixedClientWindowProbe probe;
+        RecordingMainWindow main_window;
+        vc::shell::CHostTreeView tree{tree_host, probe, &main_window};
+        FakeSecurityDialogs signing;
+        ComposeServices services{window.harness.prompter, signing, [] { return -1; }, [] { return true; },
+                                 [] { return false; },    {}};
+        CMsgInterface controller{{window.client,
+                                  window.central,
+                                  window.frame,
+                                  window.harness.prompter,
+                                  window.harness.waits,
+                                  window.harness.clock,
+                                  [this] { return &tree; },
+                                  {},
+                                  nullptr,
+                                  {},
+                                  {}}};
+    };
+};
+
+constexpr std::uint32_t kHeaderAndText =
+    vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kMetadataObject;
+
+TEST_F(ReplyOverOffice, AReplyReadsTheOriginalSendsItsReceiptAndReachesTheSenderQuotedWithItsChain)
+{
+    SignKeysOf("alice", "bob");
+    SignKeysOf("bob", "alice");
+    ASSERT_FALSE(HasFatalFailure());
+    ReplyingWindow bob(*this, "bob");
+    ReplyingWindow alice(*this, "alice");
+    ASSERT_TRUE(alice.LogIn());
+    ASSERT_TRUE(bob.LogIn());
+
+    // bob asks for a receipt.
+    bob.area.NewMessageTo({"alice"});
+    ASSERT_NE(bob.OpenWindow(), nullptr);
+    bob.OpenWindow()->Bar()->Subject()->setText("Figures");
+    bob.OpenWindow()->Body()->SetText("The totals are final.");
+    bob.OpenWindow()->Bar()->Receipt()->setChecked(true);
+    ASSERT_TRUE(bob.SendOpenWindow());
+    ASSERT_TRUE(alice.window.HandleUntil([&alice](std::int32_t) { return !alice.Inbox().empty(); }));
+    const std::int64_t original = alice.Inbox().front();
+    ASSERT_TRUE(alice.tree.IsObjIDInFilter(original, CMsgInterface::kUnread));
+
+    // alice replies: the receipt question comes before her window opens.
+    alice.window.harness.prompter.on_prompt = [&alice](const QString&) {
+        EXPECT_EQ(alice.OpenWindow(), nullptr) << "asked before the reply window opens";
+    };
+    alice.window.harness.prompter.Answer(PromptAnswer::Yes);
+    alice.area.ReplyMessage(original, false);
+    alice.window.harness.prompter.on_prompt = nullptr;
+    ASSERT_EQ(alice.window.harness.prompter.asked().size(), 1u);
+    EXPECT_EQ(
+        alice.window.harness.prompter.asked()[0].text,
+        "A receipt has been requested by the sender of this message.\n\nDo you wish to send a receipt?");
+    CMsgMainFrame* reply = alice.OpenWindow();
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->Bar()->Subject()->text(), "Re: Figures");
+    EXPECT_EQ(reply->Bar()->Recipients()->text(), "bob");
+    const QString text = reply->Body()->GetText();
+    EXPECT_TRUE(text.contains("-----Original Message-----")) << text.toStdString();
+    EXPECT_TRUE(text.contains("> The totals are final.")) << text.toStdString();
+    reply->Body()->SetText("Thanks." + text);
+    ASSERT_TRUE(alice.SendOpenWindow());
+
+    // Her copy of the original: read and replied.
+    ASSERT_TRUE(alice.window.HandleUntil([&alice, original](std::int32_t) {
+        vellumcrest_object_info info;
+        if (!alice.Fetch(original, vellumcrest_object_info::kPrivateData, info))
+            return false;
+        const auto* data = dynamic_cast<const VellumcrestMessagePrivateData*>(info.private_data_object.get());
+        return data != nullptr && data->Replied && !data->Unread;
+    }));
+
+    // bob gets the reply (and the receipt).
+    std::int64_t answer = 0;
+    ASSERT_TRUE(bob.window.HandleUntil([&bob, &answer](std::int32_t) {
+        for (const std::int64_t id : bob.Inbox()) {
+            vellumcrest_object_info info;
+            if (!bob.Fetch(id, kHeaderAndText, info))
+                continue;
+            const auto* header = dynamic_cast<const VellumcrestMessage*>(info.header_object.get());
+            if (header != nullptr && header->Subject == std::string_view("Re: Figures"))
+                answer = id;
+        }
+        return answer != 0;
+    }));
+    vellumcrest_object_info info;
+    ASSERT_TRUE(bob.Fetch(answer, kHeaderAndText, info));
+    const auto* header = dynamic_cast<const VellumcrestMessage*>(info.header_object.get());
+    const auto* body = dynamic_cast<const VellumcrestMessageMetadata*>(info.metadata_object.get());
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(header->Sender.view(), "alice");
+    EXPECT_EQ(header->ReferenceChain, (ObjectIdList{original}));
+    EXPECT_TRUE(body->Text.view().find("> The totals are final.") != std::string_view::npos);
+    EXPECT_FALSE(body->ReceiptRequested);
+}
+
+} // namespace
+} // namespace vc::test
