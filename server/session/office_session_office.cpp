@@ -1,6 +1,7 @@
 // What only security officers do: managing users (all or nothing, with the
-// log object of the operation), the office data and the share groups (from
-// an office-level officer, against the hash of what is stored).
+// log object of the operation; a user it disables loses every session at
+// once), the office data and the share groups (from an office-level
+// officer, against the hash of what is stored).
 #include "engine/objects/keys/vellumcrest_office_data.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/stored/vellumcrest_object.h"
@@ -134,6 +135,7 @@ vc::Status office_session::handle_manage_users(msg_cr_manage_users& request)
     response.log_object_id = log.get_object_id();
     response.log_object_timestamp = log.get_timestamp();
     send(response);
+    end_sessions_of_disabled(managed);
 
     msg_sn_manage_users notice;
     notice.users = std::move(managed);
@@ -144,6 +146,19 @@ vc::Status office_session::handle_manage_users(msg_cr_manage_users& request)
     const std::vector<std::string> readers = object_readers(log);
     fan_out(created, &readers);
     return vc::Status::ok();
+}
+
+void office_session::end_sessions_of_disabled(const std::vector<std::unique_ptr<vellumcrest_user>>& managed)
+{
+    for (const auto& user : managed) {
+        if (user->is_enabled())
+            continue;
+        const std::string name = fold_name(user->get_username());
+        if (name == user_name_)
+            end_for_disabled_user();
+        else if (host_ != nullptr)
+            host_->end_sessions_of(*this, name);
+    }
 }
 
 vc::Status office_session::handle_set_office_data(msg_cr_set_office_data& request)

@@ -58,15 +58,12 @@ void office_session::fan_out_user(const vellumcrest_user& changed)
     fan_out(notice);
 }
 
-void office_session::deliver_user_change(const msg_sn_modify_user& notice)
+void office_session::deliver_user_change(const vellumcrest_user& receiver, const msg_sn_modify_user& notice)
 {
     if (notice.user == nullptr)
         return;
-    std::unique_ptr<vellumcrest_user> own;
-    const bool reader =
-        store_.find_user(user_name_, own) && own != nullptr && may_read_recovery_material(*own, *notice.user);
     msg_sn_modify_user tailored;
-    tailored.user = reader ? recovery_material(*notice.user) : public_user(*notice.user);
+    tailored.user = user_for_reader(receiver, *notice.user);
     send(tailored);
     drain_codec();
 }
