@@ -303,8 +303,8 @@ private:
     void fan_out(msg& notice, const std::vector<std::string>* only_users = nullptr);
     // Another user's changed record for the others (38): every receiving
     // session sends it in the form its own user may read (user_for_reader),
-    // so the master keys reach only the target's officers, agents and
-    // coordinator.
+    // so the master keys reach only the target's enabled officers and its
+    // agents.
     void fan_out_user(const vellumcrest_user& changed);
     void deliver_user_change(const vellumcrest_user& receiver, const msg_owned_user<38>& notice);
     // The users a manage-users request disabled lose their sessions.
