@@ -2,6 +2,7 @@
 
 #include "engine/foundation/containers/vellumcrest_clone_owned.h"
 #include "engine/objects/users/vellumcrest_user.h"
+#include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "server/store/office_store.h"
 #include "server/store/public_user.h"
 
@@ -90,6 +91,29 @@ vc::Status check_office_officer(const vellumcrest_user& user)
         return vc::refuse(kFunction, user.get_username() + " is not a security officer at office level");
     if (!user.has_valid_key(-1))
         return vc::refuse(kFunction, user.get_username() + " has no valid key set");
+    return vc::Status::ok();
+}
+
+vc::Status check_key_signature(vellumcrest_crypto_manager& crypto, const vellumcrest_user& signer,
+                               const vellumcrest_user& signed_user, vellumcrest_user_key_signature& signature)
+{
+    static constexpr const char* kFunction = "office_session::handle_set_key_signatures";
+    const std::string what = "the signature on key set " + std::to_string(signature.key_index) + " of " +
+                             signed_user.get_username();
+    vellumcrest_digital_signature& made = signature.signature;
+    if (!signer.has_valid_key(-1) || made.key_index != signer.get_key_index())
+        return vc::refuse(kFunction,
+                          what + " is not made with the current valid key set of " + signer.get_username());
+    const std::int32_t curve = signer.get_security_level();
+    const vellumcrest_key_set& signed_set = signed_user.get_key_set(signature.key_index);
+    if (curve < 0 || curve > 2 || !signed_set.is_set)
+        return vc::refuse(kFunction, what + " cannot be checked");
+    ClearBuffer digest;
+    signed_set.get_digest(crypto, curve, digest);
+    if (vc::Status status =
+            made.verify_with_key_set(crypto, curve, digest, signer.get_key_set(made.key_index), -1);
+        !status)
+        return vc::refuse(kFunction, what + " does not verify: " + status.reason());
     return vc::Status::ok();
 }
 

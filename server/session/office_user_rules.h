@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 
+class vellumcrest_crypto_manager;
 class vellumcrest_user;
+class vellumcrest_user_key_signature;
 
 namespace vc::office {
 
@@ -39,6 +41,15 @@ vc::Status check_own_user_change(const vellumcrest_user& stored, const vellumcre
 
 // An enabled security officer at office level whose current key set is valid.
 vc::Status check_office_officer(const vellumcrest_user& user);
+
+// A signature (41) by `signer` on the stored signed user's key set
+// `signature.key_index` (a valid index): made with the signer's current key
+// set, which is valid (its signing key held, not expired), and verifying
+// under that key set over the signed key set. A signature whose bytes do
+// not verify would reach every client as the signer's word.
+vc::Status check_key_signature(vellumcrest_crypto_manager& crypto, const vellumcrest_user& signer,
+                               const vellumcrest_user& signed_user,
+                               vellumcrest_user_key_signature& signature);
 
 // Whether `requester` may fetch the target's recovery material (91,
 // recovery_material): an enabled officer for the target or one of its
