@@ -12,6 +12,7 @@
 #include "server/session/office_object_rules.h"
 #include "server/session/office_session.h"
 #include "server/session/office_user_rules.h"
+#include "server/session/office_version_rules.h"
 #include "server/store/office_store.h"
 #include "server/store/public_user.h"
 
@@ -71,6 +72,8 @@ vc::Status office_session::handle_manage_users(msg_cr_manage_users& request)
         if (vc::Status status =
                 built_log->merge_served_change(*crypto_, signers, *request.log_object, versions_removed);
             !status)
+            return refuse_request(request, vc::refuse(kFunction, "log object: " + status.reason()));
+        if (vc::Status status = check_version_bytes_kept({}, *built_log); !status)
             return refuse_request(request, vc::refuse(kFunction, "log object: " + status.reason()));
         built_log->set_lock_token(0);
     }
