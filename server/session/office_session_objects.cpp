@@ -91,11 +91,7 @@ vc::Status office_session::handle_set_object_private_data(msg_cr_set_object_priv
         std::unique_ptr<vellumcrest_object> object;
         if (vc::Status status = store_.find_object(data->get_object_id(), object); !status)
             return refuse_request(request, status);
-        const bool readable = object != nullptr && [&] {
-            const std::vector<std::string> readers = object_readers(*object);
-            return std::find(readers.begin(), readers.end(), user_name_) != readers.end();
-        }();
-        if (!readable)
+        if (object == nullptr || !is_reader(*object, user_name_))
             return refuse_request(request,
                                   vc::refuse(kFunction, "no object " + std::to_string(data->get_object_id()) +
                                                             " readable by " + user_name_));

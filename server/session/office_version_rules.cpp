@@ -166,8 +166,7 @@ vc::Status check_download_pieces(const vellumcrest_object& stored, const std::st
                                  const std::vector<std::uint32_t>& lengths)
 {
     const std::string object = "object " + std::to_string(stored.get_object_id());
-    const std::vector<std::string> readers = object_readers(stored);
-    if (std::find(readers.begin(), readers.end(), requester) == readers.end())
+    if (!is_reader(stored, requester))
         return vc::refuse(kDownload, object + " is not readable by " + requester);
     if (version_ids.size() != offsets.size() || version_ids.size() != lengths.size())
         return vc::refuse(kDownload, object + ": " + std::to_string(version_ids.size()) + " version ids, " +
