@@ -1,6 +1,7 @@
 #pragma once
-// An office with sections for the tables of who may and who may not, on the
-// object-requests fixture: alice an office-level officer, bob a user of
+// Tables of who may and who may not: rows named after their case, over the
+// sessions of the object-requests fixture; and an office with sections on
+// that fixture: alice an office-level officer, bob a user of
 // section "sales", dave a user, olga and pete office-level officers, sam the
 // officer of section "support" and zed a user whom no list names; every
 // pass phrase is the name and " pass phrase". Disabling, demoting and moving
@@ -11,9 +12,25 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <tuple>
 
 namespace vc::test {
+
+// The name a table's row gives its test.
+template <class Row> std::string row_name(const ::testing::TestParamInfo<Row>& info)
+{
+    return info.param.name;
+}
+
+// A table of rows over the sessions of alice, bob and dave.
+template <class Row> class MembersTable : public ObjectRequestsTest, public ::testing::WithParamInterface<Row>
+{
+public:
+    connection alice = joined("alice", kAlicePassphrase);
+    connection bob = joined("bob", kBobPassphrase);
+    connection dave = joined("dave", kDavePassphrase);
+};
 
 class OfficeRulesTest : public ObjectRequestsTest
 {

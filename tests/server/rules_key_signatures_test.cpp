@@ -3,7 +3,7 @@
 // signature made with her current valid key set over bob's key set; one
 // whose bytes do not verify is refused, stored nowhere and told to nobody.
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
-#include "object_requests_fixture.h"
+#include "office_rules_fixture.h"
 
 #include <functional>
 #include <string>
@@ -11,8 +11,6 @@
 namespace {
 
 using vc::test::IsOk;
-using vc::test::kAlicePassphrase;
-using vc::test::kBobPassphrase;
 using Self = vc::test::ObjectRequestsTest;
 
 struct KeySignatureRow
@@ -22,11 +20,6 @@ struct KeySignatureRow
     std::function<std::unique_ptr<vellumcrest_user_key_signature>(Self&)> made;
     const char* refusal; // null: accepted
 };
-
-std::string key_signature_row_name(const ::testing::TestParamInfo<KeySignatureRow>& info)
-{
-    return info.param.name;
-}
 
 // The signer's signature on the signed user's current key set, as the
 // signer's client sends it.
@@ -42,12 +35,8 @@ signed_by(Self& t, const std::string& signer, const std::string& signed_user, bo
     return signature;
 }
 
-class KeySignatureRules : public Self, public ::testing::WithParamInterface<KeySignatureRow>
+class KeySignatureRules : public vc::test::MembersTable<KeySignatureRow>
 {
-public:
-    connection alice = joined("alice", kAlicePassphrase);
-    connection bob = joined("bob", kBobPassphrase);
-    connection dave = joined("dave", vc::test::kDavePassphrase);
 };
 
 TEST_P(KeySignatureRules, OnlyASignatureThatVerifiesUnderTheSignersCurrentKeySetIsStored)
@@ -137,6 +126,6 @@ const KeySignatureRow kKeySignatures[] = {
      "not made with the current valid key set of alice"},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, KeySignatureRules, ::testing::ValuesIn(kKeySignatures),
-                         key_signature_row_name);
+                         vc::test::row_name<KeySignatureRow>);
 
 } // namespace

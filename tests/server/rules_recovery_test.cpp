@@ -95,23 +95,19 @@ public:
     }
 };
 
-template <class Row> std::string row_name(const ::testing::TestParamInfo<Row>& info)
-{
-    return info.param.name;
-}
-
 // --- recoveries (95) -------------------------------------------------------------------------
 
-struct RecoverRow
+// Who asks, and what happened in the office first.
+struct RecoveryRow
 {
     const char* name;
-    const char* sender;
+    const char* who;
     office_step before;
     outcome expected;
     const char* refusal = nullptr;
 };
 
-class RecoverUserKeyRules : public RecoveryTable<RecoverRow>
+class RecoverUserKeyRules : public RecoveryTable<RecoveryRow>
 {
 };
 
@@ -119,15 +115,15 @@ class RecoverUserKeyRules : public RecoveryTable<RecoverRow>
 // keys: accepted, the sender's pass phrase logs in as bob.
 TEST_P(RecoverUserKeyRules, OnlyAnEnabledOfficerWhoCoordinatesReplacesTheLoginDigest)
 {
-    const RecoverRow& row = GetParam();
+    const RecoveryRow& row = GetParam();
     connection own;
-    connection& from = session_of(row.sender, own);
+    connection& from = session_of(row.who, own);
     row.before(*this);
     const std::int64_t before = stored("bob")->get_timestamp();
 
     msg_cr_recover_user_key request;
     request.user = stored("bob")->clone_public();
-    const vellumcrest_user& sender = member(row.sender);
+    const vellumcrest_user& sender = member(row.who);
     request.user->hashed_passphrase() = sender.hashed_passphrase();
     request.user->passphrase_key() = sender.passphrase_key();
     request.user->master_keys() = sender.master_keys();
@@ -135,8 +131,8 @@ TEST_P(RecoverUserKeyRules, OnlyAnEnabledOfficerWhoCoordinatesReplacesTheLoginDi
     expect(send<msg_sr_recover_user_key>(from, request, refusal), refusal);
 
     const std::unique_ptr<vellumcrest_user> bob = stored("bob");
-    const ObfuscatedString senders_phrase(passphrase_of(row.sender).c_str());
-    if (std::string(row.sender) != "bob") {
+    const ObfuscatedString senders_phrase(passphrase_of(row.who).c_str());
+    if (std::string(row.who) != "bob") {
         EXPECT_EQ(bob->hashed_passphrase().validate(keys_.crypto, senders_phrase),
                   row.expected == outcome::accepted);
     }
@@ -147,7 +143,7 @@ TEST_P(RecoverUserKeyRules, OnlyAnEnabledOfficerWhoCoordinatesReplacesTheLoginDi
     }
 }
 
-const RecoverRow kRecoveries[] = {
+const RecoveryRow kRecoveries[] = {
     {"ResetCoordinator", "pete", kNothing, outcome::accepted},
     {"ResetCoordinatorDemoted", "pete", [](RecoveryOffice& t) { t.demote("pete"); }, outcome::refused,
      "not an enabled officer for bob"},
@@ -189,14 +185,15 @@ const RecoverRow kRecoveries[] = {
      outcome::refused, "not an enabled officer for bob"},
     {"TheTargetItself", "bob", kNothing, outcome::refused, "not an enabled officer for bob"},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, RecoverUserKeyRules, ::testing::ValuesIn(kRecoveries), row_name<RecoverRow>);
+INSTANTIATE_TEST_SUITE_P(Rows, RecoverUserKeyRules, ::testing::ValuesIn(kRecoveries),
+                         vc::test::row_name<RecoveryRow>);
 
 // --- disclosures (93) ------------------------------------------------------------------------
 
 struct DiscloseRow
 {
     const char* name;
-    const char* sender;
+    const char* who;
     office_step before;
     // Dave discloses his split to these on his copy of bob's material...
     std::vector<std::string> coordinators;
@@ -214,7 +211,7 @@ TEST_P(DiscloseRules, AnAgentDisclosesItsOwnSplitOnlyToEnabledOfficersForTheTarg
 {
     const DiscloseRow& row = GetParam();
     connection own;
-    connection& from = session_of(row.sender, own);
+    connection& from = session_of(row.who, own);
     connection olga = join("olga");
     row.before(*this);
     const std::int64_t before = stored("bob")->get_timestamp();
@@ -310,20 +307,12 @@ const DiscloseRow kDisclosures[] = {
      nullptr,
      outcome::ended},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, DiscloseRules, ::testing::ValuesIn(kDisclosures), row_name<DiscloseRow>);
+INSTANTIATE_TEST_SUITE_P(Rows, DiscloseRules, ::testing::ValuesIn(kDisclosures),
+                         vc::test::row_name<DiscloseRow>);
 
 // --- recovery material (91, and bob's record in a 38 notice) ---------------------------------
 
-struct MaterialRow
-{
-    const char* name;
-    const char* reader;
-    office_step before;
-    outcome expected;
-    const char* refusal = nullptr;
-};
-
-class RecoveryMaterialRules : public RecoveryTable<MaterialRow>
+class RecoveryMaterialRules : public RecoveryTable<RecoveryRow>
 {
 };
 
@@ -331,9 +320,9 @@ class RecoveryMaterialRules : public RecoveryTable<MaterialRow>
 // the material both times, or neither.
 TEST_P(RecoveryMaterialRules, OnlyEnabledOfficersForTheTargetAndItsAgentsReadIt)
 {
-    const MaterialRow& row = GetParam();
+    const RecoveryRow& row = GetParam();
     connection own;
-    connection& reader = session_of(row.reader, own);
+    connection& reader = session_of(row.who, own);
     row.before(*this);
 
     msg_cr_get_user_key_recovery_material request;
@@ -342,7 +331,7 @@ TEST_P(RecoveryMaterialRules, OnlyEnabledOfficersForTheTargetAndItsAgentsReadIt)
     std::string refusal;
     expect(send<msg_sr_get_user_key_recovery_material>(reader, request, refusal), refusal);
 
-    const std::string agent = row.reader == std::string("dave") ? "alice" : "dave";
+    const std::string agent = row.who == std::string("dave") ? "alice" : "dave";
     connection agent_own;
     connection& discloser = session_of(agent, agent_own);
     msg_cr_disclose_user_key_recovery_material disclosure;
@@ -367,7 +356,7 @@ TEST_P(RecoveryMaterialRules, OnlyEnabledOfficersForTheTargetAndItsAgentsReadIt)
     EXPECT_FALSE(told.user->hashed_passphrase().is_set());
 }
 
-const MaterialRow kMaterial[] = {
+const RecoveryRow kMaterial[] = {
     {"OfficeOfficerAndAgent", "alice", kNothing, outcome::accepted},
     {"Agent", "dave", kNothing, outcome::accepted},
     {"OfficeOfficer", "olga", kNothing, outcome::accepted},
@@ -380,7 +369,8 @@ const MaterialRow kMaterial[] = {
     {"UserOnNoList", "zed", kNothing, outcome::refused, "neither an enabled officer"},
     {"TheTargetItself", "bob", kNothing, outcome::refused, "neither an enabled officer"},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, RecoveryMaterialRules, ::testing::ValuesIn(kMaterial), row_name<MaterialRow>);
+INSTANTIATE_TEST_SUITE_P(Rows, RecoveryMaterialRules, ::testing::ValuesIn(kMaterial),
+                         vc::test::row_name<RecoveryRow>);
 
 // The rule itself, on stored records: what a session's checks would hide
 // once the office has ended a disabled reader's session.

@@ -3,7 +3,7 @@
 // or as another member's change passed on: bob's permission word on alice's
 // document decides; dave joins when the change is accepted. A refused change
 // leaves the list as stored and tells nobody.
-#include "object_requests_fixture.h"
+#include "office_rules_fixture.h"
 
 #include <functional>
 #include <string>
@@ -12,8 +12,6 @@ namespace {
 
 using vc::test::alice_manages_with;
 using vc::test::IsOk;
-using vc::test::kAlicePassphrase;
-using vc::test::kBobPassphrase;
 namespace permission = vc::share_permission;
 using Self = vc::test::ObjectRequestsTest;
 
@@ -26,18 +24,9 @@ struct ShareListRow
     const char* refusal;     // null: accepted
 };
 
-std::string share_list_row_name(const ::testing::TestParamInfo<ShareListRow>& info)
-{
-    return info.param.name;
-}
-
-class ShareListRules : public Self, public ::testing::WithParamInterface<ShareListRow>
+class ShareListRules : public vc::test::MembersTable<ShareListRow>
 {
 public:
-    connection alice = joined("alice", kAlicePassphrase);
-    connection bob = joined("bob", kBobPassphrase);
-    connection dave = joined("dave", vc::test::kDavePassphrase);
-
     connection& session(const std::string& name)
     {
         return name == "alice" ? alice : name == "bob" ? bob : dave;
@@ -94,6 +83,7 @@ const ShareListRow kShareLists[] = {
     {"ManagerWhileAnotherHoldsTheLock", permission::kManager, "alice", "bob", "needs the lock of bob"},
     {"ManagersChangePassedOnByAnotherMember", permission::kManager, "bob", "alice", "not made by alice"},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, ShareListRules, ::testing::ValuesIn(kShareLists), share_list_row_name);
+INSTANTIATE_TEST_SUITE_P(Rows, ShareListRules, ::testing::ValuesIn(kShareLists),
+                         vc::test::row_name<ShareListRow>);
 
 } // namespace

@@ -2,7 +2,7 @@
 // between his listing (49) and the fetch: the object whole while he may still
 // read it, otherwise its id among the deleted ones, never the share list or
 // the audit entries of a change that took it away.
-#include "object_requests_fixture.h"
+#include "office_rules_fixture.h"
 
 #include <functional>
 #include <string>
@@ -11,8 +11,6 @@ namespace {
 
 using vc::test::alice_manages_with;
 using vc::test::IsOk;
-using vc::test::kAlicePassphrase;
-using vc::test::kBobPassphrase;
 namespace permission = vc::share_permission;
 using Self = vc::test::ObjectRequestsTest;
 
@@ -26,17 +24,9 @@ struct ListingRow
     bool fetched_whole;
 };
 
-std::string listing_row_name(const ::testing::TestParamInfo<ListingRow>& info)
-{
-    return info.param.name;
-}
-
-class ListedThenFetched : public Self, public ::testing::WithParamInterface<ListingRow>
+class ListedThenFetched : public vc::test::MembersTable<ListingRow>
 {
 public:
-    connection alice = joined("alice", kAlicePassphrase);
-    connection bob = joined("bob", kBobPassphrase);
-
     // Alice's change on her own copy, accepted.
     void alice_changes(std::uint64_t id, const Self::action& act)
     {
@@ -118,6 +108,7 @@ const ListingRow kListings[] = {
      },
      false},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, ListedThenFetched, ::testing::ValuesIn(kListings), listing_row_name);
+INSTANTIATE_TEST_SUITE_P(Rows, ListedThenFetched, ::testing::ValuesIn(kListings),
+                         vc::test::row_name<ListingRow>);
 
 } // namespace

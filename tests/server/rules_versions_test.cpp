@@ -5,7 +5,7 @@
 // type. A new version arrives empty; a metadata change leaves what the bytes
 // decide as stored; only the upload of the bytes completes a version.
 #include "engine/objects/audits/vellumcrest_audit_action.h"
-#include "object_requests_fixture.h"
+#include "office_rules_fixture.h"
 
 #include <functional>
 #include <string>
@@ -15,8 +15,6 @@ namespace {
 
 using vc::test::alice_manages_with;
 using vc::test::IsOk;
-using vc::test::kAlicePassphrase;
-using vc::test::kBobPassphrase;
 namespace permission = vc::share_permission;
 using Self = vc::test::ObjectRequestsTest;
 
@@ -60,18 +58,6 @@ void lock_as_author(Self& t, vellumcrest_object& o, vellumcrest_user& u)
 {
     o.action_lock(t.keys_.crypto, u);
 }
-void create_first_version(Self& t, vellumcrest_object& o, vellumcrest_user& u)
-{
-    vc::test::front::VersionMetadata metadata("first draft");
-    std::uint32_t version_id = 0;
-    EXPECT_TRUE(IsOk(o.action_create_version(t.keys_.crypto, u, 1, 0, &metadata, version_id)));
-}
-void describe_first_version(Self& t, vellumcrest_object& o, vellumcrest_user& u)
-{
-    vc::test::front::VersionMetadata metadata("described");
-    EXPECT_TRUE(IsOk(o.action_modify_version_metadata(t.keys_.crypto, u, {1}, {&metadata})));
-}
-
 enum class sent_as { change, creation, log };
 
 struct VersionStateRow
@@ -86,18 +72,9 @@ struct VersionStateRow
     const char* refusal;   // null: accepted
 };
 
-std::string version_row_name(const ::testing::TestParamInfo<VersionStateRow>& info)
-{
-    return info.param.name;
-}
-
-class VersionStateRules : public Self, public ::testing::WithParamInterface<VersionStateRow>
+class VersionStateRules : public vc::test::MembersTable<VersionStateRow>
 {
 public:
-    connection alice = joined("alice", kAlicePassphrase);
-    connection bob = joined("bob", kBobPassphrase);
-    connection dave = joined("dave", vc::test::kDavePassphrase);
-
     void tamper(vellumcrest_object& sent)
     {
         if (GetParam().tamper) {
@@ -160,7 +137,7 @@ TEST_P(VersionStateRules, OnlyTheUploadOfItsBytesGivesAVersionSizeCompletionOrCh
         stored_document(alice, alice_manages_with(permission::kAuthor, permission::kReader));
     ASSERT_TRUE(modify_one(bob, change_by("bob", document, lock_as_author))->success);
     if (row.versioned) {
-        auto added = modify_one(bob, change_by("bob", document, create_first_version));
+        auto added = modify_one(bob, change_by("bob", document, Self::add_version));
         ASSERT_TRUE(added && added->success) << (added ? added->error_text : "");
     }
     std::unique_ptr<vellumcrest_object> before;
@@ -192,34 +169,35 @@ TEST_P(VersionStateRules, OnlyTheUploadOfItsBytesGivesAVersionSizeCompletionOrCh
 }
 
 const VersionStateRow kVersionStates[] = {
-    {"NewVersionAsMade", sent_as::change, false, create_first_version, nullptr, nullptr},
-    {"NewVersionMarkedUploaded", sent_as::change, false, create_first_version, as_uploaded,
+    {"NewVersionAsMade", sent_as::change, false, Self::add_version, nullptr, nullptr},
+    {"NewVersionMarkedUploaded", sent_as::change, false, Self::add_version, as_uploaded,
      "a new version arrives empty"},
-    {"NewVersionMarkedComplete", sent_as::change, false, create_first_version, marked_complete,
+    {"NewVersionMarkedComplete", sent_as::change, false, Self::add_version, marked_complete,
      "a new version arrives empty"},
-    {"NewVersionWithASize", sent_as::change, false, create_first_version, with_size,
+    {"NewVersionWithASize", sent_as::change, false, Self::add_version, with_size,
      "a new version arrives empty"},
-    {"NewVersionWithChecks", sent_as::change, false, create_first_version, with_checks,
+    {"NewVersionWithChecks", sent_as::change, false, Self::add_version, with_checks,
      "a new version arrives empty"},
-    {"VersionMetadataAsMade", sent_as::change, true, describe_first_version, nullptr, nullptr},
-    {"VersionMetadataMarkingUploaded", sent_as::change, true, describe_first_version, as_uploaded,
+    {"VersionMetadataAsMade", sent_as::change, true, Self::describe_version, nullptr, nullptr},
+    {"VersionMetadataMarkingUploaded", sent_as::change, true, Self::describe_version, as_uploaded,
      "only the upload of its bytes"},
-    {"VersionMetadataMarkingComplete", sent_as::change, true, describe_first_version, marked_complete,
+    {"VersionMetadataMarkingComplete", sent_as::change, true, Self::describe_version, marked_complete,
      "only the upload of its bytes"},
-    {"VersionMetadataChangingType", sent_as::change, true, describe_first_version, retyped,
+    {"VersionMetadataChangingType", sent_as::change, true, Self::describe_version, retyped,
      "only the upload of its bytes"},
     // No version 7 to be a delta of: the merge itself refuses the parent.
-    {"VersionMetadataChangingParent", sent_as::change, true, describe_first_version, reparented,
+    {"VersionMetadataChangingParent", sent_as::change, true, Self::describe_version, reparented,
      "invalid parent version id"},
     // The merge takes no size or place from a metadata change: they stay as stored.
-    {"VersionMetadataCountingBytes", sent_as::change, true, describe_first_version, with_size, nullptr},
-    {"VersionMetadataMovingTheBytes", sent_as::change, true, describe_first_version, moved_bytes, nullptr},
+    {"VersionMetadataCountingBytes", sent_as::change, true, Self::describe_version, with_size, nullptr},
+    {"VersionMetadataMovingTheBytes", sent_as::change, true, Self::describe_version, moved_bytes, nullptr},
     {"NewObjectsFirstVersionAsMade", sent_as::creation, false, nullptr, nullptr, nullptr},
     {"NewObjectsFirstVersionMarkedUploaded", sent_as::creation, false, nullptr, as_uploaded,
      "a new version arrives empty"},
     {"ManagedUsersLogWithAnUploadedVersion", sent_as::log, false, nullptr, as_uploaded,
      "a new version arrives empty"},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, VersionStateRules, ::testing::ValuesIn(kVersionStates), version_row_name);
+INSTANTIATE_TEST_SUITE_P(Rows, VersionStateRules, ::testing::ValuesIn(kVersionStates),
+                         vc::test::row_name<VersionStateRow>);
 
 } // namespace
