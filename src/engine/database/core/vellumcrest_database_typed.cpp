@@ -84,6 +84,8 @@ void vellumcrest_database::write_user(vellumcrest_user& user)
     require_open("vellumcrest_database::write_user");
     std::uint32_t number = index_->lookup_user_record(user.get_username());
     caches_.users.write(user, number, *store_);
+    // A signer's keys may have changed.
+    forget_signature_checks();
     index_->update_user_index(user.get_username(), static_cast<std::uint64_t>(user.get_timestamp()), number);
 }
 
