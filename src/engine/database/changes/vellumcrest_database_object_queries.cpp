@@ -51,7 +51,7 @@ vc::Status vellumcrest_database::check_stored_object_signatures(const char* func
                                                                 std::int32_t key_lifetime,
                                                                 vellumcrest_object& stored)
 {
-    if (stored.get_signatures_checked_in() == signature_check_generation_)
+    if (checked_objects_.contains(stored.get_object_id()))
         return vc::Status::ok();
     load_verified_signatures(crypto);
     const vellumcrest_signature_memo::scope remembered(signature_memo_);
@@ -72,18 +72,16 @@ vc::Status vellumcrest_database::check_stored_object_signatures(const char* func
     return vc::Status::ok();
 }
 
-void vellumcrest_database::adopt_checked_object(vellumcrest_object& stored,
+void vellumcrest_database::adopt_checked_object(const vellumcrest_object& stored,
                                                 std::unique_ptr<vellumcrest_object> gained)
 {
-    if (!gained) {
-        stored.set_signatures_checked_in(signature_check_generation_);
+    const std::uint64_t id = stored.get_object_id();
+    checked_objects_.insert(id);
+    if (!gained)
         return;
-    }
     // Remembered, and stored with the next commit the session makes anyway:
     // a transaction of its own would cost more than the check.
     gained->set_record_number(stored.get_record_number());
-    gained->set_signatures_checked_in(signature_check_generation_);
-    const std::uint64_t id = gained->get_object_id();
     unwritten_verifications_.insert_or_assign(
         id, vellumcrest_record_pointer<vellumcrest_object>(std::move(gained)));
 }
@@ -96,6 +94,8 @@ void vellumcrest_database::write_unwritten_verifications()
     for (const auto& entry : unwritten) {
         const std::unique_ptr<vellumcrest_object> verified = entry.second->clone();
         write_object(*verified);
+        // What is written is what was checked.
+        checked_objects_.insert(entry.first);
     }
 }
 

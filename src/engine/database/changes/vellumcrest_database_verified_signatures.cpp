@@ -58,8 +58,10 @@ void vellumcrest_database::check_object_signatures_ahead(vellumcrest_crypto_mana
     std::vector<ahead_check> checks;
     prefetched_users authors;
     for (const std::uint64_t id : object_ids) {
+        if (checked_objects_.contains(id))
+            continue;
         auto stored = fetch_object(id);
-        if (!stored || stored->get_signatures_checked_in() == signature_check_generation_)
+        if (!stored)
             continue;
         for (const auto& audit : stored->audits())
             authors.add(audit->get_username(), users());

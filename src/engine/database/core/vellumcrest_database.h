@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class vellumcrest_crypto_manager;
@@ -731,10 +732,12 @@ private:
     // write or removal of the object, an abort and a close drop its entry, so
     // an entry never stands for older content than the stored record.
     std::map<std::uint64_t, vellumcrest_record_pointer<vellumcrest_object>> unwritten_verifications_;
-    // Record objects stamped with this generation passed their checks; it
-    // moves on whenever a user record or the current local user changes,
-    // and when loaded records are dropped.
-    std::uint64_t signature_check_generation_ = 1;
+    // Objects whose stored record passed its signature checks in this
+    // session. Records change only through this database while it is open,
+    // so an entry stands until the object is written or removed; all go
+    // when a user record (a signer's keys) or the current local user
+    // changes, at an abort and when loaded records are dropped.
+    std::unordered_set<std::uint64_t> checked_objects_;
     vellumcrest_signature_memo signature_memo_;
     // The user whose kept verifications the memo holds; empty before the
     // first check of a session.
@@ -792,16 +795,17 @@ private:
     // --- object queries and change builders ---
     vc::Status check_stored_object_signatures(const char* function, vellumcrest_crypto_manager& crypto,
                                               std::int32_t key_lifetime, vellumcrest_object& stored);
-    // The outcome of a passed check for the stored record object: stamped as
-    // checked, or replaced by the copy that gained verifications.
-    void adopt_checked_object(vellumcrest_object& stored, std::unique_ptr<vellumcrest_object> gained);
+    // The outcome of a passed check: the object counts as checked, and the
+    // copy that gained verifications (when given) is written with the next
+    // commit.
+    void adopt_checked_object(const vellumcrest_object& stored, std::unique_ptr<vellumcrest_object> gained);
     // Brings back the verifications kept by earlier sessions, once per
     // current local user (another user's are let go unkept); a kept record
     // that does not open is logged and replaced at the next keep.
     void load_verified_signatures(vellumcrest_crypto_manager& crypto);
     // Records and signers changed under checks made before: none of those
     // checks counts any more.
-    void forget_signature_checks() { ++signature_check_generation_; }
+    void forget_signature_checks() { checked_objects_.clear(); }
     // Writes the unwritten verifications into the open transaction.
     void write_unwritten_verifications();
 };

@@ -26,15 +26,6 @@ public:
     // Only the database assigns numbers.
     void set_record_number(std::uint32_t number) { record_number_ = number; }
 
-    // The database's check generation in which this very record object
-    // passed its signature checks, 0 when never. A record object the
-    // database shares never changes, so the checks need not run again while
-    // the signers' records stay as they were. Not copied: a copy is a new
-    // record. Only the database sets it, on records it otherwise shares
-    // read-only.
-    std::uint64_t get_signatures_checked_in() const { return signatures_checked_in_; }
-    void set_signatures_checked_in(std::uint64_t generation) const { signatures_checked_in_ = generation; }
-
     std::int32_t get_reference_count() const { return reference_count_; }
     // Only record pointers change the count.
     void increment_reference_count() { ++reference_count_; }
@@ -43,5 +34,4 @@ public:
 private:
     std::uint32_t record_number_ = kNotStored;
     std::int32_t reference_count_ = 0;
-    mutable std::uint64_t signatures_checked_in_ = 0;
 };
