@@ -781,6 +781,12 @@ private:
     // A server notification may be handled: the session is ready. A
     // notification before that is a protocol violation (session ended).
     bool accept_server_notification(const char* handler);
+    // An object notice may be merged: besides a ready session, the current
+    // user, whom the merge needs, is set. It is set when the users
+    // synchronisation ends, after authentication; a notice of another user's
+    // change before that is dropped with a log line (the object
+    // synchronisation that follows brings the change).
+    bool accept_object_notification(const char* handler);
     // Server objects merged with the client's context; the ids refused come
     // back in the outcome.
     vc::Status merge_notified_objects(std::vector<std::unique_ptr<vellumcrest_object>>& objects,
