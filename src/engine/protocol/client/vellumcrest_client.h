@@ -436,7 +436,8 @@ public:
     // ends or a stream fails. as_full_version reads the version's own
     // datastream without a chain. Every finished pass leaves a cached
     // rebuild of its last version; at the end only the one of the version
-    // read last stays. Fatal while the object has a transfer queued.
+    // read last stays. False, logged, while the object has a transfer queued
+    // (download_needed stays false).
     bool reconstruct_version(std::int64_t object_id, std::uint32_t version_id, bool as_full_version,
                              std::unique_ptr<OutputStreamArray> outputs,
                              vellumcrest_notification_callback callback, std::uintptr_t data,
