@@ -581,6 +581,12 @@ bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, ve
         info.header_object = header->second();
         info.presence_flags |= vellumcrest_object_info::kHeaderObject;
     }
+    if (const auto metadata = script.metadata_objects.find(object_id);
+        (flags & vellumcrest_object_info::kMetadataObject) != 0 &&
+        metadata != script.metadata_objects.end()) {
+        info.metadata_object = metadata->second();
+        info.presence_flags |= vellumcrest_object_info::kMetadataObject;
+    }
     if ((flags & vellumcrest_object_info::kVersionSummary) != 0) {
         info.presence_flags |= vellumcrest_object_info::kVersionSummary;
         info.is_synchronizing = script.synchronizing_objects.count(object_id) != 0;

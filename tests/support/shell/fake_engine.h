@@ -68,6 +68,8 @@ struct FakeEngineScript
     // The header objects get_object_info hands out with the header flag;
     // a known object without one answers without its header.
     std::map<std::int64_t, std::function<std::unique_ptr<vellumcrest_serialized_object>()>> header_objects;
+    // The same for the metadata objects, with the metadata flag.
+    std::map<std::int64_t, std::function<std::unique_ptr<vellumcrest_serialized_object>()>> metadata_objects;
     // The security level get_local_office_data reports for stored office
     // data; unset leaves the caller's value (no office data stored).
     std::optional<std::int32_t> local_office_security_level;

@@ -445,7 +445,8 @@ public:
     // ends or a stream fails. as_full_version reads the version's own
     // datastream without a chain. Every finished pass leaves a cached
     // rebuild of its last version; at the end only the one of the version
-    // read last stays. Fatal while the object has a transfer queued.
+    // read last stays. False, logged, while the object has a transfer queued
+    // (download_needed stays false).
     bool reconstruct_version(std::int64_t object_id, std::uint32_t version_id, bool as_full_version,
                              std::unique_ptr<OutputStreamArray> outputs,
                              vellumcrest_notification_callback callback, std::uintptr_t data,
@@ -792,6 +793,12 @@ private:
     // A server notification may be handled: the session is ready. A
     // notification before that is a protocol violation (session ended).
     bool accept_server_notification(const char* handler);
+    // An object notice may be merged: besides a ready session, the current
+    // user, whom the merge needs, is set. It is set when the users
+    // synchronisation ends, after authentication; a notice of another user's
+    // change before that is dropped with a log line (the object
+    // synchronisation that follows brings the change).
+    bool accept_object_notification(const char* handler);
     // Server objects merged with the client's context; the ids refused come
     // back in the outcome.
     vc::Status merge_notified_objects(std::vector<std::unique_ptr<vellumcrest_object>>& objects,
