@@ -31,6 +31,7 @@
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "fatal_input_capture.h"
+#include "scratch_folder.h"
 #include "support/key_session.h"
 #include "support/serializable_test_objects.h"
 #include "support/test_users.h"
@@ -63,6 +64,13 @@ enum item_tag : std::uint8_t {
     kRecomputeItem2 = 7,
 };
 
+// Outlives the fixture, which is never destroyed, and goes at exit.
+const fuzz::ScratchFolder& scratch()
+{
+    static const fuzz::ScratchFolder folder("vc-fuzz-trust");
+    return folder;
+}
+
 struct Fixture
 {
     vc::test::KeySession session;
@@ -72,8 +80,8 @@ struct Fixture
     std::unique_ptr<vellumcrest_user> p = vc::test::make_user_with_keys(crypto, "P", "p pass phrase");
     std::unique_ptr<vellumcrest_user> q = vc::test::make_user_with_keys(crypto, "Q", "q pass phrase");
     // Where each input's database lives, and the start it is copied from.
-    std::string base = made_folder();
-    std::string start_base = made_folder();
+    std::string base = scratch().string() + "/input";
+    std::string start_base = scratch().string() + "/start";
     const ObfuscatedString passphrase{vc::test::kSeedPassphrase};
     // R as the start database holds it, master keys open.
     std::unique_ptr<vellumcrest_user> opened_root;
@@ -87,14 +95,6 @@ struct Fixture
         root->set_timestamp(10);
         p->set_timestamp(20);
         q->set_timestamp(30);
-    }
-
-    static std::string made_folder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vc-fuzz-trust-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return pattern;
     }
 };
 
@@ -191,9 +191,11 @@ void reopen(vellumcrest_database& database, const std::string& base)
 // computed; closed, with R's opened record kept.
 void make_start(Fixture& f)
 {
+    std::error_code error;
+    std::filesystem::create_directories(f.start_base, error);
     vellumcrest_database database;
-    if (!database.create_database(f.start_base, vellumcrest_global_values::kClientDatabaseType, kOffice,
-                                  kRoot))
+    if (error || !database.create_database(f.start_base, vellumcrest_global_values::kClientDatabaseType,
+                                           kOffice, kRoot))
         std::abort();
     vellumcrest_database::user_list start;
     for (const vellumcrest_user* user : {f.root.get(), f.p.get(), f.q.get()})
