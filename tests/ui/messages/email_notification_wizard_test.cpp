@@ -3,6 +3,7 @@
 // subject check on Finish, and the mail leaving by the chosen transport.
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
+#include "support/ui/wait_until.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/components/session_ports/central_interface.h"
@@ -19,10 +20,14 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -339,6 +344,42 @@ TEST(EmailNotificationWizard, SmtpSendsToEveryRecipientWithoutDisplayNames)
     EXPECT_NE(data.find("\r\nTo: <bob@example.org>,<carol@example.org>\r\n"), std::string::npos) << data;
     EXPECT_NE(data.find("Subject: Vellumcrest Notification: Plan.txt\r\n"), std::string::npos);
     EXPECT_TRUE(rig.launcher.launched.empty());
+}
+
+TEST(EmailNotificationWizard, NoInputReachesTheWizardWhileTheMailIsSent)
+{
+    // The server holds its greeting, so the send runs until the test lets it go.
+    vc::mail::test::SmtpScript slow;
+    slow.hold_greeting = true;
+    vc::mail::test::ScriptedSmtpServer server(slow);
+    NotificationRig rig({"Plan.txt"}, {"Projects"}, EMAIL_NOTIFICATION_PARAMS::kDocuments, server.port());
+    rig.UseTransport(1);
+    int finish_presses = 0;
+    bool tried = false;
+    const int result = rig.Run([&](EmailNotificationWizard& wizard) {
+        wizard.PressNext();
+        auto* finish = qobject_cast<QPushButton*>(FindControl(&wizard, kIdWizFinish));
+        ASSERT_NE(finish, nullptr);
+        QObject::connect(finish, &QPushButton::pressed, [&] { ++finish_presses; });
+        // Runs inside the send's wait: a second Finish and Escape on the
+        // wizard, then the server answers.
+        QTimer::singleShot(0, &wizard, [&] {
+            EXPECT_TRUE(vc::test::WaitUntil([&] { return server.Connected(); }));
+            QTest::mousePress(finish, Qt::LeftButton);
+            QTest::mouseRelease(finish, Qt::LeftButton);
+            QTest::keyClick(&wizard, Qt::Key_Escape);
+            EXPECT_TRUE(wizard.isVisible());
+            tried = true;
+            server.ReleaseGreeting();
+        });
+        wizard.PressFinish();
+    });
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(finish_presses, 0);
+    EXPECT_EQ(result, 1);
+    const std::vector<std::string> commands = server.Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "DATA"), 1);
+    EXPECT_TRUE(rig.prompter.asked().empty());
 }
 
 TEST(EmailNotificationWizard, AnUnreachableServerShowsTheErrorAndKeepsThePage)
