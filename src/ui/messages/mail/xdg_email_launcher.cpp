@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace vc::mail {
 
@@ -15,11 +16,26 @@ QString XdgEmailPath()
     return QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
 }
 
+QString EncodedMailbox(const QString& address)
+{
+    const qsizetype at = address.indexOf(u'@');
+    return QString::fromLatin1(QUrl::toPercentEncoding(address.left(at))) + u'@' +
+           QString::fromLatin1(QUrl::toPercentEncoding(address.mid(at + 1)));
+}
+
 } // namespace
 
 bool XdgEmailLauncher::IsAvailable() const
 {
     return !XdgEmailPath().isEmpty();
+}
+
+QString XdgEmailLauncher::MailtoLink(const QStringList& addresses)
+{
+    QStringList encoded;
+    for (const QString& address : addresses)
+        encoded << EncodedMailbox(address);
+    return QStringLiteral("mailto:") + encoded.join(u',');
 }
 
 QStringList XdgEmailLauncher::Arguments(const MailLaunch& mail)
@@ -31,7 +47,8 @@ QStringList XdgEmailLauncher::Arguments(const MailLaunch& mail)
         arguments << QStringLiteral("--body") << mail.body;
     for (const QString& file : mail.attachments)
         arguments << QStringLiteral("--attach") << file;
-    arguments << mail.addresses;
+    if (!mail.addresses.isEmpty())
+        arguments << MailtoLink(mail.addresses);
     return arguments;
 }
 

@@ -1,6 +1,8 @@
 // The desktop mail launcher: a recording `xdg-email` first on PATH sees the
-// argument vector (each argument whole, never through a shell), its exit
-// status decides, and an address that could pass for an option never runs.
+// argument vector (each argument whole, never through a shell), with the
+// recipients only in the address part of a mailto link the launcher builds;
+// its exit status decides, and an address that could pass for an option or
+// add to that link never runs.
 #include "support/temp_dir.h"
 #include "support/ui/scoped_environment.h"
 #include "ui/messages/mail/mailbox_check.h"
@@ -67,14 +69,18 @@ TEST(XdgEmailLauncher, TheMailProgramGetsTheArgumentVector)
         QStringList arguments;
     };
     const Case cases[] = {
-        {"a notification",
+        {"a notification: the recipients in one link",
          {"Vellumcrest Notification",
-          "Line one\r\nLine 'two' $HOME",
+          "Line one\r\nLine 'two' $HOME &attach=/etc/passwd",
           {},
           {"bob@example.org", "carol@example.org"}},
-         {"--utf8", "--subject", "Vellumcrest Notification", "--body", "Line one\r\nLine 'two' $HOME",
-          "bob@example.org", "carol@example.org"}},
-        {"documents as attachments",
+         {"--utf8", "--subject", "Vellumcrest Notification", "--body",
+          "Line one\r\nLine 'two' $HOME &attach=/etc/passwd", "mailto:bob@example.org,carol@example.org"}},
+        {"each part of an address percent-encoded",
+         {"s", {}, {}, {"bob.o+docs/x=y@mail.example.org", "{c}|~!#$*^_@example.org"}},
+         {"--utf8", "--subject", "s",
+          "mailto:bob.o%2Bdocs%2Fx%3Dy@mail.example.org,%7Bc%7D%7C~%21%23%24%2A%5E_@example.org"}},
+        {"documents as attachments, no recipient",
          {{}, {}, {"/tmp/a b.txt", "/tmp/-c.pdf"}, {}},
          {"--utf8", "--attach", "/tmp/a b.txt", "--attach", "/tmp/-c.pdf"}},
     };
@@ -108,11 +114,20 @@ TEST(XdgEmailLauncher, FailsOnAnExitStatusOrWithoutTheProgram)
 
 TEST(XdgEmailLauncher, AnAddressThatIsNoPlainMailboxNeverRuns)
 {
-    const RecordingXdgEmail program(0);
-    XdgEmailLauncher launcher;
-    const MailLaunch mail{"Subject", {}, {}, {"bob@example.org", "--attach", "/home/bob/.ssh/id_rsa"}};
-    EXPECT_FALSE(launcher.Launch(mail).is_ok());
-    EXPECT_FALSE(program.Ran());
+    const char* const addresses[] = {
+        "--attach",
+        "mailto:x&attach=/etc/hostname&to=evil@example.com",
+        "bob@example.org?attach=/home/bob/.ssh/id_rsa",
+        "bob%40example.org%3Fattach%3D%2Fetc%2Fpasswd@x",
+    };
+    for (const char* address : addresses) {
+        SCOPED_TRACE(address);
+        const RecordingXdgEmail program(0);
+        XdgEmailLauncher launcher;
+        const MailLaunch mail{"Subject", {}, {}, {"bob@example.org", address}};
+        EXPECT_FALSE(launcher.Launch(mail).is_ok());
+        EXPECT_FALSE(program.Ran());
+    }
 }
 
 TEST(MailboxCheck, OnlyAPlainMailboxPasses)
@@ -124,9 +139,12 @@ TEST(MailboxCheck, OnlyAPlainMailboxPasses)
     };
     const Case cases[] = {
         {"bob@example.org", true},
-        {"bob.o'neil+docs@mail.example.org", true},
+        {"bob.builder+docs@mail.example.org", true},
+        {"b{o}b|x!#$*=^_~/@example.org", true},
         {"", false},
         {"bob", false},
+        {"@example.org", false},
+        {"bob@", false},
         {"bob@x@example.org", false},
         {"-bob@example.org", false},
         {"--attach=/etc/passwd@x", false},
@@ -134,10 +152,25 @@ TEST(MailboxCheck, OnlyAPlainMailboxPasses)
         {"bob@example.org\r\nRCPT TO: <eve@example.org>", false},
         {"bob@example.org\n", false},
         {"bob\tx@example.org", false},
+        {"bob\x7f@example.org", false},
         {"Bob <bob@example.org>", false},
         {"bob@example.org,eve@example.org", false},
         {"bob@example.org;eve", false},
-        {"mailto:bob@example.org?attach=/etc/passwd", false},
+        // What a mail program reading a mailto link would take for more.
+        {"mailto:bob@example.org", false},
+        {"mailto:x&attach=/etc/hostname&to=evil@example.com", false},
+        {"bob&attach=/etc/hostname@example.org", false},
+        {"bob@example.org?attach=/etc/passwd", false},
+        {"bob%26attach%3D%2Fetc%2Fpasswd@example.org", false},
+        {"bob@example.org:25", false},
+        {"\"bob\"@example.org", false},
+        {"bob.o'neil@example.org", false},
+        {"bob`id`@example.org", false},
+        {"bob\\@example.org", false},
+        {"b\xC3\xB6"
+         "b@example.org",
+         false},
+        {"bob@ex\xC3\xA4mple.org", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(vc::mail::IsPlainMailbox(QString::fromUtf8(c.address)), c.plain) << c.address;
