@@ -292,7 +292,7 @@ TEST(EmailNotificationWizard, TheMailProgramGetsTheChosenAddressesAlone)
     EXPECT_TRUE(rig.launcher.launched[0].attachments.isEmpty());
 }
 
-TEST(EmailNotificationWizard, FinishKeepsThePageOnABlankSubjectOrWithoutAMailProgram)
+TEST(EmailNotificationWizard, FinishKeepsThePageOnABlankSubjectOrWhenTheMailProgramFails)
 {
     {
         NotificationRig rig({"Plan.txt"}, {"Projects"});
@@ -308,10 +308,22 @@ TEST(EmailNotificationWizard, FinishKeepsThePageOnABlankSubjectOrWithoutAMailPro
         EXPECT_EQ(result, 0);
         EXPECT_TRUE(rig.launcher.launched.empty());
     }
+    const struct
     {
+        const char* what;
+        bool available;
+        std::size_t launched;
+        const char* box;
+    } failures[] = {
+        {"no mail program", false, 0, "No e-mail program is available.\n\nThis email cannot be sent."},
+        {"the mail program fails", true, 1, "Error creating email."},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.what);
         NotificationRig rig({"Plan.txt"}, {"Projects"});
         rig.UseTransport(0);
-        rig.launcher.available = false;
+        rig.launcher.available = c.available;
+        rig.launcher.succeeds = false;
         rig.prompter.Answer(PromptAnswer::Ok);
         const int result = rig.Run([&](EmailNotificationWizard& wizard) {
             wizard.PressNext();
@@ -319,9 +331,9 @@ TEST(EmailNotificationWizard, FinishKeepsThePageOnABlankSubjectOrWithoutAMailPro
             EXPECT_EQ(wizard.GetActivePage(), wizard.MessagePage());
         });
         EXPECT_EQ(result, 0);
+        EXPECT_EQ(rig.launcher.launched.size(), c.launched);
         ASSERT_EQ(rig.prompter.asked().size(), 1u);
-        EXPECT_EQ(rig.prompter.asked()[0].text,
-                  "No e-mail program is available.\n\nThis email cannot be sent.");
+        EXPECT_EQ(rig.prompter.asked()[0].text, c.box);
     }
 }
 
