@@ -27,6 +27,7 @@ public:
     // A server is named.
     bool IsAvailable() const override;
     bool ProtectsContent() const override { return false; }
+    bool HandsOver() const override { return false; }
     // A refusal's reason is the text the user is shown.
     vc::Status Send(const vc::shell::MailMessage& message) override;
     // Connects, sends and disconnects, off the user-interface thread.
