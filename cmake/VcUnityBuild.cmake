@@ -278,7 +278,8 @@ set(VC_UNITY_ALONE
     tests/ui/messages/controller/system_messages_over_office_test.cpp
     src/ui/messages/mail/mail_program_process.cpp
     tests/ui/messages/mail/tcp_smtp_channel_test.cpp
-    src/ui/documents/controller/compare_program.cpp)
+    src/ui/documents/controller/compare_program.cpp
+    src/ui/components/hyperlink/site_link.cpp)
 
 # Every folder of the build below (and with) the given one.
 function(vc_build_folders out folder)
