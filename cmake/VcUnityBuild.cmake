@@ -279,7 +279,9 @@ set(VC_UNITY_ALONE
     src/ui/messages/mail/mail_program_process.cpp
     tests/ui/messages/mail/tcp_smtp_channel_test.cpp
     src/ui/documents/controller/compare_program.cpp
-    src/ui/components/hyperlink/site_link.cpp)
+    src/ui/components/hyperlink/site_link.cpp
+    src/app/fatal_report_notice.cpp
+    tests/app/fatal_report_notice_test.cpp)
 
 # Every folder of the build below (and with) the given one.
 function(vc_build_folders out folder)
