@@ -160,13 +160,7 @@ TEST_F(ResetCoordinatorOverOffice, AliceResetsBobsPassphraseAndBobWorksWithANewO
     test::ScriptedPrompter prompter;
     CClientApp app(prompter);
     ASSERT_TRUE(app.InitInstance());
-    OldPassphraseRefused(app, prompter, "bob");
-    {
-        test::ModalScript script;
-        EXPECT_TRUE(LoginWithPassphrase(app, script, "bob", temporary, kBobsNewPassphrase, true));
-        EXPECT_TRUE(script.finished());
-    }
-    EXPECT_TRUE(Disconnect(app));
+    FirstLoginAfterRecovery(app, prompter, "bob", temporary, kBobsNewPassphrase, true);
     {
         test::ModalScript script;
         EXPECT_TRUE(LoginWithPassphrase(app, script, "bob", kBobsNewPassphrase));

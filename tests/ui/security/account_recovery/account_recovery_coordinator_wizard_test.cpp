@@ -1,6 +1,7 @@
 // The coordinator's wizard: who is offered as a target (never the officer,
 // users with an expired key or without an enrolment), the agents page's
-// rows and counts with the way on to the request or the recover page, the
+// rows and counts (the officer's own split among them) with the way on to
+// the request or the recover page, the
 // pass phrase kept across Back and Next, Finish held back without one, and
 // what the wizard hands back.
 #include "account_recovery_bench.h"
@@ -229,6 +230,22 @@ TEST(AccountRecoveryCoordinatorWizard, TheAgentsPageCountsTheDisclosuresAndLeads
          {"bob", "dave", "zed"},
          {"zed"},
          {{"bob", "bob full", ""}, {"dave", "dave full", ""}, {"zed", "", "Disclosed"}},
+         "1",
+         {"bob", "dave"},
+         vc::security::kCoordinatorRequestTemplate},
+        // The officer's own split is held already: with one other disclosure
+        // the threshold is reached.
+        {"the officer among the agents, one other disclosed",
+         {"alice", "bob", "dave"},
+         {"bob"},
+         {{"alice", "", "Disclosed"}, {"bob", "bob full", "Disclosed"}, {"dave", "dave full", ""}},
+         "2",
+         {"dave"},
+         vc::security::kCoordinatorRecoverTemplate},
+        {"the officer among the agents, nobody else disclosed",
+         {"alice", "bob", "dave"},
+         {},
+         {{"alice", "", "Disclosed"}, {"bob", "bob full", ""}, {"dave", "dave full", ""}},
          "1",
          {"bob", "dave"},
          vc::security::kCoordinatorRequestTemplate},
