@@ -8,6 +8,7 @@
 // phrase logs in with no dialog. An officer who is one of bob's agents
 // counts her own split and recovers with one other disclosure.
 #include "account_recovery_over_office.h"
+#include "support/secure_text.h"
 #include "support/ui/first_login_script.h"
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/security/account_recovery/account_recovery_coordinator_ids.h"
@@ -69,7 +70,7 @@ protected:
                 view.to_ask = wizard.State().agents_to_ask;
                 wizard.PressNext();
                 view.reached = wizard.GetActivePage()->property("template").toInt();
-                view.temporary = wizard.RecoverPage().ShownPassphrase().toStdString();
+                view.temporary = test::ClearTextOf(wizard.RecoverPage().PassphraseField().SecureText());
                 wizard.PressFinish();
             });
             if (asks)

@@ -9,6 +9,7 @@
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "engine/storage/streams/vellumcrest_data_streams.h"
+#include "support/secure_text.h"
 
 #include <gtest/gtest.h>
 
@@ -1013,11 +1014,8 @@ namespace {
 std::vector<std::string> FakeClearTexts(const std::vector<ObfuscatedString>& secure)
 {
     std::vector<std::string> clear;
-    for (const ObfuscatedString& text : secure) {
-        ClearString read;
-        text.GetClearString(read);
-        clear.emplace_back(read.GetText() != nullptr ? read.GetText() : "");
-    }
+    for (const ObfuscatedString& text : secure)
+        clear.push_back(ClearTextOf(text));
     return clear;
 }
 

@@ -5,6 +5,7 @@
 // pass phrase kept across Back and Next, Finish held back without one, and
 // what the wizard hands back.
 #include "account_recovery_bench.h"
+#include "support/secure_text.h"
 
 #include "engine/crypto/keys/vellumcrest_key_set.h"
 #include "ui/components/dialogs/control_ids.h"
@@ -146,11 +147,10 @@ std::string PrintAgentRows(const std::vector<AgentRow>& rows)
     return text;
 }
 
-QString ClearText(const ObfuscatedString& text)
+// What the recover page's secure field holds.
+QString ShownPassphrase(const AccountRecoveryCoordinatorWizard& wizard)
 {
-    ClearString clear;
-    text.GetClearString(clear);
-    return QString::fromUtf8(clear.GetText() != nullptr ? clear.GetText() : "");
+    return QString::fromStdString(ClearTextOf(wizard.RecoverPage().PassphraseField().SecureText()));
 }
 
 TEST(AccountRecoveryCoordinatorWizard, TheTargetsAreEnrolledUsersWithUsableKeysAndNextWaitsForOne)
@@ -300,11 +300,14 @@ TEST(AccountRecoveryCoordinatorWizard, TheRecoverPageKeepsItsPassPhraseAcrossBac
         ToAgents(wizard);
         wizard.PressNext();
         name = wizard.RecoverPage().ShownUserName();
-        first = wizard.RecoverPage().ShownPassphrase();
+        first = ShownPassphrase(wizard);
+        // Shown plain, but only in a read-only secure field.
+        EXPECT_TRUE(wizard.RecoverPage().PassphraseField().IsReadOnly());
+        EXPECT_TRUE(wizard.RecoverPage().PassphraseField().IsPlainDisplay());
         wizard.PressBack();
         after_back = wizard.GetActivePage()->property("template").toInt();
         wizard.PressNext();
-        second = wizard.RecoverPage().ShownPassphrase();
+        second = ShownPassphrase(wizard);
         finish = CoordinatorButton(&wizard, kIdWizFinish);
         wizard.PressFinish();
     });
@@ -320,7 +323,7 @@ TEST(AccountRecoveryCoordinatorWizard, TheRecoverPageKeepsItsPassPhraseAcrossBac
     EXPECT_EQ(run.result, vc::shell::kResultFinish);
     EXPECT_EQ(run.target, QStringLiteral("carol"));
     EXPECT_TRUE(run.enough);
-    EXPECT_EQ(ClearText(run.passphrase), first);
+    EXPECT_EQ(QString::fromStdString(ClearTextOf(run.passphrase)), first);
     EXPECT_EQ(run.agents, QStringList{QStringLiteral("dave")});
     EXPECT_FALSE(run.send);
 }
@@ -364,7 +367,7 @@ TEST(AccountRecoveryCoordinatorWizard, NoPassPhraseKeepsFinishDisabled)
     const CoordinatorRun run = RunCoordinatorWizard(b, [&](AccountRecoveryCoordinatorWizard& wizard) {
         ToAgents(wizard);
         wizard.PressNext();
-        shown = wizard.RecoverPage().ShownPassphrase();
+        shown = ShownPassphrase(wizard);
         finish = CoordinatorButton(&wizard, kIdWizFinish);
         back = CoordinatorButton(&wizard, kIdWizBack);
         wizard.PressFinish();

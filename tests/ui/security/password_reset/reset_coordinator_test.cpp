@@ -1,9 +1,11 @@
 // The password-reset coordinator: the target selection (who is offered, OK
 // on users only, the check cancelled) and the wizard (empty and wrong
-// answers, the final page, no temporary pass phrase, a refused recovery).
+// answers, the final page and its secure pass-phrase field, no temporary
+// pass phrase, a refused recovery).
 #include "password_reset_bench.h"
 
 #include "engine/objects/users/vellumcrest_user_info.h"
+#include "support/secure_text.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/security/password_reset/reset_coordinator_ids.h"
 #include "ui/security/password_reset/reset_coordinator_pages.h"
@@ -254,8 +256,12 @@ TEST(PasswordResetCoordinatorWizard, TheFinalPageShowsThePassPhraseHasNoBackAndF
             wizard.PressNext();
             ASSERT_EQ(wizard.GetActiveIndex(), 1);
             EXPECT_EQ(FieldText(window, kIdResetFinalUserName), QStringLiteral("bob"));
-            EXPECT_EQ(FieldText(window, kIdResetFinalPassphrase),
-                      c.passphrase_made ? QStringLiteral("abcdefghjk") : QString());
+            // The pass phrase lives only in a read-only secure field, shown plain.
+            const auto* shown = qobject_cast<CObfuscatedEdit*>(FindControl(window, kIdResetFinalPassphrase));
+            ASSERT_NE(shown, nullptr);
+            EXPECT_TRUE(shown->IsReadOnly());
+            EXPECT_TRUE(shown->IsPlainDisplay());
+            EXPECT_EQ(ClearTextOf(shown->SecureText()), c.passphrase_made ? "abcdefghjk" : "");
             EXPECT_FALSE(ControlEnabled(window, kIdWizBack));
             EXPECT_FALSE(ControlEnabled(window, kIdWizNext));
             EXPECT_EQ(ControlEnabled(window, kIdWizFinish), c.passphrase_made);
