@@ -282,7 +282,9 @@ set(VC_UNITY_ALONE
     src/ui/components/hyperlink/site_link.cpp
     src/app/fatal_report_notice.cpp
     tests/app/fatal_report_notice_test.cpp
-    tests/app/not_there_yet_test.cpp)
+    tests/app/not_there_yet_test.cpp
+    # List columns that make room for their headings.
+    src/ui/components/dialogs/column_headings.cpp)
 
 # Every folder of the build below (and with) the given one.
 function(vc_build_folders out folder)
