@@ -7,11 +7,13 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
 
 const char* const kChosenWidthsProperty = "columnWidthsChosen";
+const char* const kOwnFittingProperty = "fitsItsOwnHeadings";
 
 struct Column
 {
@@ -28,7 +30,7 @@ bool SizedByUs(const QHeaderView& header, int logical_index)
 
 } // namespace
 
-void FitColumnsToHeadings(QHeaderView& header, int room)
+std::map<int, int> ColumnWidthsForHeadings(const QHeaderView& header, int room)
 {
     std::vector<Column> columns;
     for (int visual = 0; visual < header.count(); ++visual) {
@@ -44,7 +46,7 @@ void FitColumnsToHeadings(QHeaderView& header, int room)
         used += column.size;
     }
     if (lacking == 0)
-        return;
+        return {};
     // Room left unused right of the columns is shared out first, in the
     // columns' proportions (widths shared out of a list not laid out yet).
     const int unused = room - used;
@@ -72,14 +74,22 @@ void FitColumnsToHeadings(QHeaderView& header, int room)
         column->size -= given;
         lacking -= given;
     }
+    std::map<int, int> widths;
     for (std::size_t index = 0; index < columns.size(); ++index) {
         Column& column = columns[index];
         if (column.needs > column.size)
             column.size = column.needs;
         const bool last = index + 1 == columns.size();
         if (SizedByUs(header, column.logical) && !(last && stretched_last))
-            header.resizeSection(column.logical, column.size);
+            widths.emplace(column.logical, column.size);
     }
+    return widths;
+}
+
+void FitColumnsToHeadings(QHeaderView& header, int room)
+{
+    for (const auto& [logical, width] : ColumnWidthsForHeadings(header, room))
+        header.resizeSection(logical, width);
 }
 
 int ColumnWidthNeeded(const QHeaderView& header, int logical_index)
@@ -112,7 +122,7 @@ void FitColumnsToHeadings(QWidget& window)
 {
     for (QTreeView* list : window.findChildren<QTreeView*>()) {
         if (list->window() == &window && !list->header()->isHidden() &&
-            !HasChosenColumnWidths(*list->header()))
+            !HasChosenColumnWidths(*list->header()) && !FitsItsOwnHeadings(*list->header()))
             FitColumnsToHeadings(*list->header(), ColumnRoom(*list));
     }
 }
@@ -125,4 +135,14 @@ void KeepChosenColumnWidths(QHeaderView& header)
 bool HasChosenColumnWidths(const QHeaderView& header)
 {
     return header.property(kChosenWidthsProperty).toBool();
+}
+
+void LeaveHeadingsToTheList(QHeaderView& header)
+{
+    header.setProperty(kOwnFittingProperty, true);
+}
+
+bool FitsItsOwnHeadings(const QHeaderView& header)
+{
+    return header.property(kOwnFittingProperty).toBool();
 }

@@ -7,6 +7,8 @@
 // width and the list scrolls. Columns that size themselves (stretched or
 // sized to their contents) are left alone, but for a stretched last column
 // that gets what the others leave.
+#include <map>
+
 class QHeaderView;
 class QTreeView;
 class QWidget;
@@ -21,11 +23,20 @@ int ColumnWidthNeeded(const QHeaderView& header, int logical_index);
 // may still come when the rows arrive.
 int ColumnRoom(const QTreeView& list);
 
-// The columns of one header within the room given.
+// The widths, by logical column, that the columns of one header take within
+// the room given; only the columns that change or that the list sizes
+// itself, and none when no heading is cut.
+std::map<int, int> ColumnWidthsForHeadings(const QHeaderView& header, int room);
+// Those widths given to the header's sections.
 void FitColumnsToHeadings(QHeaderView& header, int room);
 // Every list of the window (hidden pages included), but for the lists whose
-// widths the user chose.
+// widths the user chose and those that fit their headings themselves.
 void FitColumnsToHeadings(QWidget& window);
+
+// The list keeps its own record of its widths and fits its headings through
+// it (ColumnWidthsForHeadings); fitting the window leaves it alone.
+void LeaveHeadingsToTheList(QHeaderView& header);
+bool FitsItsOwnHeadings(const QHeaderView& header);
 
 // The header's widths are the user's (restored from the profile): fitting
 // leaves them as they are.

@@ -320,6 +320,8 @@ void CUsersTreeCtrl::resizeEvent(QResizeEvent* event)
     for (const auto& [column, ratio] : column_ratios_)
         if (column < GetColumnCount())
             SetColumnWidth(column, static_cast<int>(ratio * width) + std::max(0, share));
-    // A narrow share never cuts a heading.
-    FitColumnsToHeadings(*header(), width);
+    // A narrow share never cuts a heading. The widths go through the list's
+    // own record: its header moves a neighbour with every section resized.
+    for (const auto& [column, fitted] : ColumnWidthsForHeadings(*header(), width))
+        SetColumnWidth(column, fitted);
 }
