@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QStackedLayout>
+#include <QTabWidget>
 #include <QWizardPage>
 
 #include <algorithm>
@@ -100,8 +101,29 @@ QRect DesignRect(const QWidget& widget)
     return RectFromDesign(widget).value_or(widget.geometry());
 }
 
+// A tab widget needs what its neediest page's layout needs, plus the tab
+// widget's own frame and bar as they stand (a hidden bar takes nothing).
+// Pages that place their controls grow with the window instead.
+std::optional<QSize> RoomForPages(const QTabWidget& tabs)
+{
+    const QWidget* current = tabs.currentWidget();
+    if (current == nullptr)
+        return std::nullopt;
+    QSize neediest;
+    for (int index = 0; index < tabs.count(); ++index) {
+        const QWidget* page = tabs.widget(index);
+        if (page->layout() != nullptr)
+            neediest = neediest.expandedTo(page->minimumSizeHint());
+    }
+    if (!neediest.isValid())
+        return std::nullopt;
+    return neediest + (tabs.size() - current->size());
+}
+
 std::optional<QSize> RoomNeeded(const QWidget& widget, const QRect& design)
 {
+    if (const auto* tabs = qobject_cast<const QTabWidget*>(&widget))
+        return RoomForPages(*tabs);
     if (widget.layout() != nullptr) {
         QSize room = widget.minimumSizeHint();
         if (widget.hasHeightForWidth())

@@ -6,6 +6,8 @@
 #include "support/ui/modal_script.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/dialogs/dialog.h"
+#include "ui/components/dialogs/property_page.h"
+#include "ui/components/dialogs/property_sheet.h"
 #include "ui/components/dialogs/text_room.h"
 #include "ui/components/resize/resize_dialog.h"
 #include "ui/components/resize/window_placement.h"
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,23 @@ TEST(PlacedControls, ARoomyDesignKeepsItsSize)
         EXPECT_EQ(dialog.size(), QSize(400, 120));
         EXPECT_EQ(box->geometry(), QRect(10, 10, 300, 24));
         EXPECT_EQ(text->geometry(), QRect(10, 40, 300, 40));
+    });
+}
+
+TEST(PlacedControls, ASheetGrowsToWhatItsPagesLayoutsNeed)
+{
+    PropertySheet sheet(QStringLiteral("Sheet"));
+    auto* page = new PropertyPage(QStringLiteral("Page"));
+    page->resize(120, 40);
+    auto* button = new QPushButton(QStringLiteral("A button whose text is wider than its page"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(button);
+    layout->addWidget(new QLabel(QStringLiteral("One line")));
+    layout->addWidget(new QLabel(QStringLiteral("And another")));
+    sheet.AddPage(page);
+    RunShown(sheet, [&](QWidget&) {
+        EXPECT_GE(button->width(), button->minimumSizeHint().width());
+        EXPECT_GE(page->height(), layout->totalMinimumSize().height());
     });
 }
 
