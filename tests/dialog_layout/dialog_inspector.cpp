@@ -93,8 +93,13 @@ void DialogInspector::Inspect(QWidget* window)
         problems_ << QStringLiteral("\"%1\" shows no work in progress").arg(window->windowTitle());
     if (const QString beyond = WindowBeyond(*window, room_); !beyond.isEmpty())
         problems_ << beyond;
-    if (window->findChild<QWidget*>(QStringLiteral("scrolledContent")) != nullptr)
-        problems_ << QStringLiteral("\"%1\" scrolls its content").arg(window->windowTitle());
+    if (const auto* content = window->findChild<QWidget*>(QStringLiteral("scrolledContent"))) {
+        const QSize needs = content->minimumSize().expandedTo(content->minimumSizeHint());
+        problems_ << QStringLiteral("\"%1\" scrolls its content of %2 x %3")
+                         .arg(window->windowTitle())
+                         .arg(needs.width())
+                         .arg(needs.height());
+    }
     InspectPages(*window);
     if (!alive)
         return;
