@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace vc::test::placed_controls_test {
@@ -61,9 +62,14 @@ TEST(PlacedControls, AShortTextWidensEveryColumnInProportionAndLeavesTheHeightsA
 {
     Dialog dialog;
     dialog.resize(300, 80);
-    auto* box = Placed(new QCheckBox(kLongBox, &dialog), QRect(10, 10, 120, 20));
-    auto* field = Placed(new QLineEdit(&dialog), QRect(140, 10, 150, 24));
-    auto* ok = Placed(new QPushButton(QStringLiteral("OK"), &dialog), QRect(215, 46, 75, 24));
+    // Tall enough for their line of text in any font, so that only the width
+    // lacks.
+    auto* box = new QCheckBox(kLongBox, &dialog);
+    Placed(box, QRect(10, 10, 120, std::max(20, RoomForText(*box, 120)->height())));
+    auto* field = new QLineEdit(&dialog);
+    Placed(field, QRect(140, 10, 150, std::max(24, RoomForText(*field, 150)->height())));
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    Placed(ok, QRect(215, 46, 75, std::max(24, RoomForText(*ok, 75)->height())));
     RunShown(dialog, [&](QWidget&) {
         EXPECT_GT(dialog.width(), 300);
         EXPECT_GE(box->width(), RoomForText(*box, box->width())->width());

@@ -108,6 +108,8 @@ TEST(UsersTreeFill, ANarrowTreeKeepsEveryHeadingWholeAndItsColumnsWithinItsWidth
     auto* tree = new CUsersTreeCtrl(users.get(), "Acme", t.services);
     CreateTree(*tree, owner);
     tree->Initialize(false, false);
+    // Shown, so that each size change reaches the tree at once.
+    owner.show();
     const QHeaderView& header = *tree->header();
     const int frame = tree->width() - tree->viewport()->width();
     // Widths where a quarter no longer holds "Permissions"; most of them also
