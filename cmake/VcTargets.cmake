@@ -60,8 +60,12 @@ function(vc_add_test_folder name dir)
   endif()
   set(properties TIMEOUT 600)
   if(arg_ENVIRONMENT)
-    string(REGEX REPLACE "^([^=]+)=" "\\1=set:" modification "${arg_ENVIRONMENT}")
-    list(APPEND properties ENVIRONMENT_MODIFICATION "${modification}")
+    # Split at the first "=" only: the value may hold more (an option list).
+    string(FIND "${arg_ENVIRONMENT}" "=" equals)
+    string(SUBSTRING "${arg_ENVIRONMENT}" 0 ${equals} variable)
+    math(EXPR value_start "${equals} + 1")
+    string(SUBSTRING "${arg_ENVIRONMENT}" ${value_start} -1 value)
+    list(APPEND properties ENVIRONMENT_MODIFICATION "${variable}=set:${value}")
   endif()
   # The source folder reaches the tests through the environment rather than a
   # compile definition, so that a clone in another folder hits the compiler cache.

@@ -282,7 +282,12 @@ set(VC_UNITY_ALONE
     src/ui/components/hyperlink/site_link.cpp
     src/app/fatal_report_notice.cpp
     tests/app/fatal_report_notice_test.cpp
-    tests/app/not_there_yet_test.cpp)
+    tests/app/not_there_yet_test.cpp
+    # Dialogs that grow to their texts at the font in use.
+    src/ui/components/dialogs/column_headings.cpp
+    src/ui/components/dialogs/placed_controls.cpp
+    src/ui/components/dialogs/scrolled_content.cpp
+    src/ui/components/dialogs/text_room.cpp)
 
 # Every folder of the build below (and with) the given one.
 function(vc_build_folders out folder)

@@ -16,6 +16,8 @@
 namespace vc::test {
 namespace {
 
+int standing_aside = 0;
+
 QString WithoutMnemonic(QString text)
 {
     return text.remove(QLatin1Char('&'));
@@ -151,8 +153,20 @@ ModalScript& ModalScript::Run(Action action)
     return *this;
 }
 
+ModalScript::StandAside::StandAside()
+{
+    ++standing_aside;
+}
+
+ModalScript::StandAside::~StandAside()
+{
+    --standing_aside;
+}
+
 void ModalScript::Poll()
 {
+    if (standing_aside > 0)
+        return;
     std::erase_if(answered_windows_,
                   [](const QPointer<QWidget>& window) { return window.isNull() || !window->isVisible(); });
     QWidget* modal = QApplication::activeModalWidget();

@@ -41,6 +41,18 @@ public:
     int answered() const { return next_; }
     bool finished() const { return next_ == static_cast<int>(steps_.size()); }
 
+    // While one exists, every script leaves the modal windows to whoever
+    // made it (a test that answers all windows itself, over benches that
+    // carry a script).
+    class StandAside
+    {
+    public:
+        StandAside();
+        ~StandAside();
+        StandAside(const StandAside&) = delete;
+        StandAside& operator=(const StandAside&) = delete;
+    };
+
 private:
     struct Step
     {

@@ -71,7 +71,7 @@ void Dialog::showEvent(QShowEvent* event)
         QDialog::showEvent(event);
         return;
     }
-    GrowToLayout(*this);
+    FitToContents(*this);
     if (!testAttribute(Qt::WA_Moved)) {
         // QDialog would centre over the parent's window even when that one is
         // not shown yet, which puts the dialog in the screen's corner.

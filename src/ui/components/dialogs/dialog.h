@@ -6,9 +6,10 @@
 // way of closing passes OnOK or OnCancel (OK button, Enter, Escape, the
 // window's close button), so a dialog decides in one place.
 //
-// Each time it is shown the dialog grows to what its layout needs and opens
-// centred over the window that owns it (dialog_placement.h), unless it was
-// placed before it showed (a restored placement).
+// Each time it is shown the dialog grows to what its texts need at the font
+// in use, scrolling beyond the screen's available area, and opens centred
+// over the window that owns it (dialog_placement.h), unless it was placed
+// before it showed (a restored placement).
 //
 // Results: kIdOk, kIdCancel, a dialog's own values, kKilledResult.
 #include <QDialog>

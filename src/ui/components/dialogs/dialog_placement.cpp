@@ -1,5 +1,8 @@
 #include "ui/components/dialogs/dialog_placement.h"
 
+#include "ui/components/dialogs/column_headings.h"
+#include "ui/components/dialogs/placed_controls.h"
+#include "ui/components/dialogs/scrolled_content.h"
 #include "ui/components/resize/window_placement.h"
 
 #include <QApplication>
@@ -14,6 +17,15 @@ QRect AvailableArea(const QWidget& window)
 {
     const QScreen* screen = window.screen();
     return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+// The most a dialog's inside may take: the available area less its frame.
+QSize RoomInside(const QWidget& dialog)
+{
+    const QRect area = AvailableArea(dialog);
+    if (!area.isValid())
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return area.size() - (dialog.frameGeometry().size() - dialog.size());
 }
 
 } // namespace
@@ -34,9 +46,7 @@ void GrowToLayout(QWidget& dialog)
 {
     if (dialog.layout() == nullptr)
         return;
-    QSize limit = dialog.maximumSize();
-    if (const QRect area = AvailableArea(dialog); area.isValid())
-        limit = limit.boundedTo(area.size() - (dialog.frameGeometry().size() - dialog.size()));
+    const QSize limit = dialog.maximumSize().boundedTo(RoomInside(dialog));
     QSize size =
         dialog.size().expandedTo(dialog.minimumSizeHint()).expandedTo(dialog.sizeHint()).boundedTo(limit);
     // A top-level window's height does not follow its wrapped text by
@@ -46,6 +56,14 @@ void GrowToLayout(QWidget& dialog)
             std::min(std::max(size.height(), dialog.heightForWidth(size.width())), limit.height()));
     if (size != dialog.size())
         dialog.resize(size);
+}
+
+void FitToContents(QWidget& dialog)
+{
+    GrowPlacedControlsToTexts(dialog);
+    if (!ScrollContentBeyond(dialog, RoomInside(dialog)))
+        GrowToLayout(dialog);
+    FitColumnsToHeadings(dialog);
 }
 
 void PlaceOverOwner(QWidget& dialog)

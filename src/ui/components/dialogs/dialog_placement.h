@@ -18,6 +18,13 @@ QWidget* OwnerWindowOf(const QWidget& dialog);
 // screen's available area. A dialog without a layout keeps its size.
 void GrowToLayout(QWidget& dialog);
 
+// Makes the dialog as large as its texts need at the font in use: placed
+// controls grow (placed_controls.h), a layout grows (GrowToLayout),
+// content that needs more than the screen's available area scrolls
+// (scrolled_content.h), and list columns make room for their headings
+// (column_headings.h).
+void FitToContents(QWidget& dialog);
+
 // Moves the dialog so that it is centred over its owner (see above), pushed
 // inside the available area of the owner's screen.
 void PlaceOverOwner(QWidget& dialog);

@@ -6,6 +6,12 @@ PropertyPage::PropertyPage(const QString& caption, QWidget* parent)
     : QWidget(parent), caption_(caption), designed_size_(size())
 {}
 
+void PropertyPage::SetDesignedSize(const QSize& size)
+{
+    designed_size_ = size;
+    updateGeometry();
+}
+
 void PropertyPage::EnsureInitialised()
 {
     if (initialised_)

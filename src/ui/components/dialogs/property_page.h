@@ -28,6 +28,8 @@ public:
     QString caption() const { return caption_; }
     QSize DesignedSize() const { return designed_size_; }
     void KeepDesignedSize() { designed_size_ = size(); }
+    // The design grew with the page's controls to fit their texts.
+    void SetDesignedSize(const QSize& size);
     QSize sizeHint() const override { return designed_size_; }
     bool initialised() const { return initialised_; }
     void EnsureInitialised();

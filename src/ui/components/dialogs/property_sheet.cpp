@@ -1,6 +1,7 @@
 #include "ui/components/dialogs/property_sheet.h"
 
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/dialogs/dialog_placement.h"
 #include "ui/components/dialogs/property_page.h"
 
 #include <QFrame>
@@ -205,6 +206,10 @@ void PropertySheet::Activate(int index)
         page->EnsureInitialised();
         page->OnSetActive();
     }
+    // A page prepared now may show texts it did not have when the sheet
+    // opened.
+    if (isVisible())
+        FitToContents(*this);
 }
 
 void PropertySheet::OnInitDialog()

@@ -1,5 +1,6 @@
 #include "ui/components/listview/sz_list_ctrl.h"
 
+#include "ui/components/dialogs/column_headings.h"
 #include "ui/components/profile/profile.h"
 
 #include <QHeaderView>
@@ -43,4 +44,5 @@ void CszListCtrl::LoadColumnWidths(const QString& section, const QString& entry)
         const auto high = static_cast<unsigned char>((*value)[column * kBytesPerWidth + 1]);
         header()->resizeSection(column, low | (high << 8));
     }
+    KeepChosenColumnWidths(*header());
 }

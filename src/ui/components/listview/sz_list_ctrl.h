@@ -33,6 +33,7 @@ public:
 
     void SaveColumnWidths(const QString& section, const QString& entry) const;
     // Sets the widths when the stored value has one per column (the low 16
-    // bits of each); changes nothing otherwise.
+    // bits of each), which then stay the user's (column_headings.h);
+    // changes nothing otherwise.
     void LoadColumnWidths(const QString& section, const QString& entry);
 };

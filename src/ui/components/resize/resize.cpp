@@ -63,7 +63,8 @@ void CResize::InitResize(std::optional<QSize> start_size)
 {
     if (remembered_size_)
         return;
-    remembered_size_ = start_size.value_or(owner_->size());
+    remembered_size_ = start_size.value_or(design_size_.value_or(owner_->size()));
+    design_size_ = remembered_size_;
     if (owner_->isWindow()) {
         if (!(options_ & kNoMinimumSize))
             owner_->setMinimumSize(*remembered_size_);
@@ -83,11 +84,25 @@ void CResize::InitResize(std::optional<QSize> start_size)
     }
 }
 
+QSize CResize::ArrangedSize() const
+{
+    return sized_by_ ? sized_by_->size() : owner_->size();
+}
+
+void CResize::MoveItem(Item& item, const FloatRect& rect)
+{
+    item.rect = rect;
+    if (item.control)
+        item.control->setGeometry(static_cast<int>(rect.left), static_cast<int>(rect.top),
+                                  static_cast<int>(rect.right - rect.left),
+                                  static_cast<int>(rect.bottom - rect.top));
+}
+
 void CResize::ArrangeControls()
 {
     if (items_.empty() || !remembered_size_)
         return;
-    const QSize size = owner_->size();
+    const QSize size = ArrangedSize();
     const auto width_change = static_cast<float>(size.width() - remembered_size_->width());
     const auto height_change = static_cast<float>(size.height() - remembered_size_->height());
     for (Item& item : items_) {
@@ -95,15 +110,82 @@ void CResize::ArrangeControls()
                               item.rect.top + height_change * item.factors.top,
                               item.rect.right + width_change * item.factors.right,
                               item.rect.bottom + height_change * item.factors.bottom};
-        if (moved == item.rect)
-            continue;
-        item.rect = moved;
-        if (item.control)
-            item.control->setGeometry(static_cast<int>(moved.left), static_cast<int>(moved.top),
-                                      static_cast<int>(moved.right - moved.left),
-                                      static_cast<int>(moved.bottom - moved.top));
+        if (moved != item.rect)
+            MoveItem(item, moved);
     }
     remembered_size_ = size;
+}
+
+void CResize::FollowSizeOf(QWidget* area)
+{
+    sized_by_ = area;
+    if (remembered_size_)
+        remembered_size_ = ArrangedSize();
+}
+
+CResize::FloatRect CResize::DesignedRect(const Item& item) const
+{
+    const auto width_change = static_cast<float>(remembered_size_->width() - design_size_->width());
+    const auto height_change = static_cast<float>(remembered_size_->height() - design_size_->height());
+    return {item.rect.left - width_change * item.factors.left,
+            item.rect.top - height_change * item.factors.top,
+            item.rect.right - width_change * item.factors.right,
+            item.rect.bottom - height_change * item.factors.bottom};
+}
+
+std::optional<QRect> CResize::DesignRectOf(const QWidget& control) const
+{
+    const Item* item = Find(&control);
+    if (item == nullptr || !remembered_size_)
+        return std::nullopt;
+    const FloatRect rect = DesignedRect(*item);
+    return QRect(static_cast<int>(rect.left), static_cast<int>(rect.top),
+                 static_cast<int>(rect.right - rect.left), static_cast<int>(rect.bottom - rect.top));
+}
+
+void CResize::MapDesign(const CoordinateMap& across, const CoordinateMap& down)
+{
+    if (!design_size_)
+        return;
+    const QSize design(qRound(across(design_size_->width())), qRound(down(design_size_->height())));
+    if (!remembered_size_) {
+        // Nothing anchored yet: the controls moved by themselves.
+        design_size_ = design;
+        return;
+    }
+    const QSize size = ArrangedSize();
+    const auto width_change = static_cast<float>(size.width() - design.width());
+    const auto height_change = static_cast<float>(size.height() - design.height());
+    std::vector<FloatRect> designs;
+    for (const Item& item : items_)
+        designs.push_back(DesignedRect(item));
+    for (std::size_t index = 0; index < items_.size(); ++index) {
+        Item& item = items_[index];
+        FloatRect mapped = designs[index];
+        if (item.control == size_grip_) {
+            // The grip keeps its size in the corner.
+            mapped = {static_cast<float>(design.width()) - (mapped.right - mapped.left),
+                      static_cast<float>(design.height()) - (mapped.bottom - mapped.top),
+                      static_cast<float>(design.width()), static_cast<float>(design.height())};
+        } else {
+            mapped = {static_cast<float>(across(mapped.left)), static_cast<float>(down(mapped.top)),
+                      static_cast<float>(across(mapped.right)), static_cast<float>(down(mapped.bottom))};
+        }
+        MoveItem(item, {mapped.left + width_change * item.factors.left,
+                        mapped.top + height_change * item.factors.top,
+                        mapped.right + width_change * item.factors.right,
+                        mapped.bottom + height_change * item.factors.bottom});
+    }
+    design_size_ = design;
+    remembered_size_ = size;
+    if (owner_->isWindow()) {
+        if (!(options_ & kNoMinimumSize))
+            owner_->setMinimumSize(sized_by_ ? QSize(0, 0) : design);
+        if (options_ & kFixedWidth)
+            owner_->setMaximumWidth(design.width());
+        if (options_ & kFixedHeight)
+            owner_->setMaximumHeight(design.height());
+    }
 }
 
 bool CResize::LoadPlacement(const QWidget* reference, const QString& section, const QString& entry)

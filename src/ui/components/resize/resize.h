@@ -20,6 +20,14 @@
 // Rectangles are in the coordinates of the control's parent; anchored
 // controls are children of the owner. Anchoring an id that names no child of
 // the owner is a broken invariant of the window's layout.
+//
+// The design (the size at InitResize and the controls' rectangles at that
+// size) grows when the window's texts need more room than it was designed
+// with (MapDesign); the grown design is then the smallest size. Once the
+// owner's controls moved into a scrolled area (the window grew beyond the
+// screen), they follow that area's size instead of the owner's.
+#include "ui/components/dialogs/scalable_design.h"
+
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -32,7 +40,7 @@
 
 class QSizeGrip;
 
-class CResize
+class CResize : public ScalableDesign
 {
 public:
     enum Option : std::uint32_t {
@@ -65,7 +73,7 @@ public:
     };
 
     CResize(std::uint32_t options, QWidget* owner);
-    virtual ~CResize();
+    ~CResize() override;
     CResize(const CResize&) = delete;
     CResize& operator=(const CResize&) = delete;
 
@@ -74,9 +82,18 @@ public:
     // Anchors a control from a given starting rectangle instead of its own.
     void AddControl(QWidget* control, const Factors& factors, const QRect& start);
 
-    // Once, when the owner has its designed size (or the given one).
+    // The size the owner's controls are laid out for, when the owner takes
+    // another size before InitResize; it grows with the controls' texts.
+    void SetDesignSize(const QSize& size) { design_size_ = size; }
+    // Once, when the owner has its designed size: the given one, else the
+    // one set before, else the owner's size now.
     void InitResize(std::optional<QSize> start_size = std::nullopt);
     void ArrangeControls();
+    // The controls follow the given widget's size from now on (see above).
+    void FollowSizeOf(QWidget* area) override;
+    void MapDesign(const CoordinateMap& across, const CoordinateMap& down) override;
+    std::optional<QRect> DesignRectOf(const QWidget& control) const override;
+    std::optional<QSize> DesignSize() const override { return design_size_; }
 
     bool LoadPlacement(const QWidget* reference, const QString& section, const QString& entry);
     void SavePlacement(const QString& section, const QString& entry) const;
@@ -95,10 +112,16 @@ private:
     };
 
     const Item* Find(const QWidget* control) const;
+    QSize ArrangedSize() const;
+    // The item's rectangle at the designed size.
+    FloatRect DesignedRect(const Item& item) const;
+    void MoveItem(Item& item, const FloatRect& rect);
 
     QWidget* owner_;
     std::uint32_t options_;
     std::vector<Item> items_;
     std::optional<QSize> remembered_size_;
+    std::optional<QSize> design_size_;
+    QPointer<QWidget> sized_by_;
     QSizeGrip* size_grip_ = nullptr;
 };

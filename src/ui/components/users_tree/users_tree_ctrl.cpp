@@ -3,6 +3,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
+#include "ui/components/dialogs/column_headings.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/components/users_tree/ports/users_tree_policy.h"
 #include "ui/components/users_tree/users_tree_icons.h"
@@ -42,6 +43,7 @@ void CUsersTreeCtrl::Initialize(bool user_manager_mode, bool document_mode)
         AddColumn("Security Officer");
     else if (!no_permission_column_)
         AddColumn("Permissions");
+    LeaveHeadingsToTheList(*header());
     const int width = viewport()->width();
     SetColumnWidth(0, width / 2);
     if (third_column) {

@@ -3,6 +3,7 @@
 #include "ui/components/users_tree/users_tree_ctrl.h"
 
 #include "engine/objects/users/vellumcrest_user_info.h"
+#include "ui/components/dialogs/column_headings.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -319,4 +320,8 @@ void CUsersTreeCtrl::resizeEvent(QResizeEvent* event)
     for (const auto& [column, ratio] : column_ratios_)
         if (column < GetColumnCount())
             SetColumnWidth(column, static_cast<int>(ratio * width) + std::max(0, share));
+    // A narrow share never cuts a heading. The widths go through the list's
+    // own record: its header moves a neighbour with every section resized.
+    for (const auto& [column, fitted] : ColumnWidthsForHeadings(*header(), width))
+        SetColumnWidth(column, fitted);
 }

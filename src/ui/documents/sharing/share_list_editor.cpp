@@ -73,6 +73,7 @@ ShareListEditor::ShareListEditor(ShareListEditorServices& services, vellumcrest_
       groups_(groups), with_permissions_(with_permissions)
 {
     resize(kEditorWidth, kEditorHeight);
+    SetDesignSize(size());
     BuildControls();
 }
 
@@ -204,7 +205,7 @@ void ShareListEditor::AnchorControls()
         if (child != folder_path_)
             AddControl(child, {1, 1, 1, 1});
     }
-    InitResize(QSize(kEditorWidth, kEditorHeight));
+    InitResize();
     // The page may have given the editor more room than its design already.
     ArrangeControls();
 }

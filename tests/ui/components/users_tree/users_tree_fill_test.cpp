@@ -2,7 +2,10 @@
 // only-shares views, and share lists in and out (unknown names kept).
 #include "users_tree_fixture.h"
 
+#include "ui/components/dialogs/column_headings.h"
 #include "ui/components/session_ports/central_interface.h"
+
+#include <QHeaderView>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,35 @@ TEST(UsersTreeFill, ColumnsPerModeAndWidthRatiosKeptOnResize)
         tree->resize(800, 300);
         const int wide = tree->viewport()->width();
         EXPECT_NEAR(tree->GetColumnWidth(0), wide / 2, 3);
+    }
+}
+
+TEST(UsersTreeFill, ANarrowTreeKeepsEveryHeadingWholeAndItsColumnsWithinItsWidth)
+{
+    UsersTreeFixture t(false);
+    auto users = MakeOffice();
+    RecordingOwner owner;
+    auto* tree = new CUsersTreeCtrl(users.get(), "Acme", t.services);
+    CreateTree(*tree, owner);
+    tree->Initialize(false, false);
+    // Shown, so that each size change reaches the tree at once.
+    owner.show();
+    const QHeaderView& header = *tree->header();
+    const int frame = tree->width() - tree->viewport()->width();
+    // Widths where a quarter no longer holds "Permissions"; most of them also
+    // leave pixels that the column shares truncate.
+    const int quarter_cut = 4 * ColumnWidthNeeded(header, 2);
+    for (int width = quarter_cut - 9; width < quarter_cut; ++width) {
+        tree->resize(width + frame, 300);
+        ASSERT_EQ(tree->viewport()->width(), width);
+        int total = 0;
+        for (int column = 0; column < tree->GetColumnCount(); ++column) {
+            EXPECT_GE(header.sectionSize(column), ColumnWidthNeeded(header, column))
+                << width << " " << column;
+            EXPECT_EQ(header.sectionSize(column), tree->GetColumnWidth(column)) << width << " " << column;
+            total += header.sectionSize(column);
+        }
+        EXPECT_EQ(total, width);
     }
 }
 

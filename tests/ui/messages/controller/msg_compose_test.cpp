@@ -8,6 +8,7 @@
 #include "msg_interface_fixture.h"
 #include "support/log_capture.h"
 #include "support/shell/fake_dialogs.h"
+#include "ui/components/dialogs/control_ids.h"
 #include "ui/components/secure_input/no_key_log_edit.h"
 #include "ui/messages/model/message_private_data_changes.h"
 #include "ui/messages/window/msg_child_view.h"

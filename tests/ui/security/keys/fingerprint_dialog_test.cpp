@@ -4,6 +4,7 @@
 #include "keys_bench.h"
 
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
+#include "ui/components/dialogs/column_headings.h"
 #include "ui/components/images/image_strips.h"
 #include "ui/components/listview/sz_list_ctrl.h"
 #include "ui/security/keys/fingerprint_dialog.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace vc::test {
@@ -178,8 +180,10 @@ TEST(FingerprintDialog, TheTrustPathRunsFromTheLastEntryWithEachSignerSigningThe
             const int client =
                 path->contentsRect().width() - path->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
             EXPECT_EQ(path->columnWidth(4), client / 5);
+            // The widest column gives a cut heading ("Key Number") its room.
             const CszListCtrl* signatures = ListOf(sheet, kIdSignatureList);
-            EXPECT_EQ(signatures->columnWidth(3), 2 * client / 5);
+            const int key_number_lacks = std::max(0, HeadingWidth(*signatures->header(), 2) - client / 5);
+            EXPECT_EQ(signatures->columnWidth(3), 2 * client / 5 - key_number_lacks);
         })
         .Press(QStringLiteral("OK"));
     DoFingerprintDialog(b.session, nullptr, dave, -1);

@@ -1,0 +1,353 @@
+#include "ui/components/dialogs/placed_controls.h"
+
+#include "ui/components/dialogs/property_page.h"
+#include "ui/components/dialogs/scalable_design.h"
+#include "ui/components/dialogs/text_room.h"
+
+#include <QAbstractScrollArea>
+#include <QDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QStackedLayout>
+#include <QTabWidget>
+#include <QWizardPage>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using CoordinateMap = ScalableDesign::CoordinateMap;
+
+// Scaling rounds each edge; the half pixel keeps the rounded room at least
+// what the text needs.
+constexpr double kRoundingAllowance = 0.5;
+// Each round widens, then lengthens; a second round only makes up what the
+// first left (a text that took one more line after all).
+constexpr int kMaximumRounds = 4;
+
+bool IsScrollViewport(const QWidget& widget)
+{
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(widget.parentWidget());
+    return area != nullptr && area->viewport() == &widget;
+}
+
+bool PlacesChildrenByCode(const QWidget& widget)
+{
+    if (widget.layout() != nullptr || IsScrollViewport(widget))
+        return false;
+    // A window part that keeps a design places its controls itself.
+    if (dynamic_cast<const ScalableDesign*>(&widget) != nullptr)
+        return true;
+    if (widget.isWindow())
+        return qobject_cast<const QDialog*>(&widget) != nullptr;
+    if (qobject_cast<const QGroupBox*>(&widget) != nullptr ||
+        qobject_cast<const PropertyPage*>(&widget) != nullptr ||
+        qobject_cast<const QWizardPage*>(&widget) != nullptr)
+        return true;
+    // Other widget classes place their own parts.
+    const QMetaObject* type = widget.metaObject();
+    return type == &QWidget::staticMetaObject || type == &QFrame::staticMetaObject;
+}
+
+bool IsPlaced(const QWidget& widget)
+{
+    const QWidget* parent = widget.parentWidget();
+    return !widget.isWindow() && parent != nullptr && PlacesChildrenByCode(*parent);
+}
+
+bool IsPicture(const QWidget& widget)
+{
+    const auto* label = qobject_cast<const QLabel*>(&widget);
+    return label != nullptr && label->text().isEmpty() && !label->pixmap().isNull();
+}
+
+// A page that its tab widget or wizard does not show now is shown later.
+bool IsWaitingPage(const QWidget& widget)
+{
+    const QWidget* parent = widget.parentWidget();
+    return qobject_cast<const QWizardPage*>(&widget) != nullptr ||
+           (parent != nullptr && qobject_cast<const QStackedLayout*>(parent->layout()) != nullptr);
+}
+
+bool CountsAsShown(const QWidget& widget, const QWidget& window)
+{
+    for (const QWidget* part = &widget; part != nullptr && part != &window; part = part->parentWidget()) {
+        if (part->isHidden() && !IsWaitingPage(*part))
+            return false;
+    }
+    return true;
+}
+
+const ScalableDesign* DesignOf(const QWidget* widget)
+{
+    return dynamic_cast<const ScalableDesign*>(widget);
+}
+
+std::optional<QRect> RectFromDesign(const QWidget& widget)
+{
+    const ScalableDesign* design = DesignOf(widget.parentWidget());
+    return design != nullptr ? design->DesignRectOf(widget) : std::nullopt;
+}
+
+// The widget's rectangle at its window's design size: a control that an
+// anchor stretched has only its designed room for sure.
+QRect DesignRect(const QWidget& widget)
+{
+    return RectFromDesign(widget).value_or(widget.geometry());
+}
+
+// A tab widget needs what its neediest page's layout needs, plus the tab
+// widget's own frame and bar as they stand (a hidden bar takes nothing).
+// Pages that place their controls grow with the window instead.
+std::optional<QSize> RoomForPages(const QTabWidget& tabs)
+{
+    const QWidget* current = tabs.currentWidget();
+    if (current == nullptr)
+        return std::nullopt;
+    QSize neediest;
+    for (int index = 0; index < tabs.count(); ++index) {
+        const QWidget* page = tabs.widget(index);
+        if (page->layout() != nullptr)
+            neediest = neediest.expandedTo(page->minimumSizeHint());
+    }
+    if (!neediest.isValid())
+        return std::nullopt;
+    return neediest + (tabs.size() - current->size());
+}
+
+std::optional<QSize> RoomNeeded(const QWidget& widget, const QRect& design)
+{
+    if (const auto* tabs = qobject_cast<const QTabWidget*>(&widget))
+        return RoomForPages(*tabs);
+    if (widget.layout() != nullptr) {
+        QSize room = widget.minimumSizeHint();
+        if (widget.hasHeightForWidth())
+            room.setHeight(std::max(room.height(), widget.heightForWidth(design.width())));
+        return room;
+    }
+    return RoomForText(widget, design.width());
+}
+
+std::vector<QWidget*> PartsOf(QWidget& window)
+{
+    std::vector<QWidget*> parts;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (widget->window() == &window)
+            parts.push_back(widget);
+    }
+    return parts;
+}
+
+// Where each coordinate space of the window starts, in the window's designed
+// coordinates: a placed container where its design puts it, any other where
+// it is now.
+class Origins
+{
+public:
+    explicit Origins(const QWidget& window) : window_(window) {}
+
+    QPoint Of(const QWidget& space)
+    {
+        if (&space == &window_)
+            return {};
+        if (const auto found = origins_.find(&space); found != origins_.end())
+            return found->second;
+        const QPoint origin = IsPlaced(space) ? Of(*space.parentWidget()) + DesignRect(space).topLeft()
+                                              : space.mapTo(&window_, QPoint(0, 0));
+        origins_.emplace(&space, origin);
+        return origin;
+    }
+
+private:
+    const QWidget& window_;
+    std::map<const QWidget*, QPoint> origins_;
+};
+
+// The map of a space's own coordinates, given the window's.
+CoordinateMap InSpace(const CoordinateMap& map, int origin)
+{
+    return [map, origin](double value) { return map(origin + value) - map(origin); };
+}
+
+// A shown placed control with a text, its designed rectangle and the room
+// its text needs.
+struct Shown
+{
+    QWidget* widget;
+    QRect design;
+    QSize room;
+};
+
+std::vector<Shown> ShownTexts(QWidget& window)
+{
+    std::vector<Shown> shown;
+    for (QWidget* widget : PartsOf(window)) {
+        if (!IsPlaced(*widget) || !CountsAsShown(*widget, window))
+            continue;
+        const QRect design = DesignRect(*widget);
+        if (design.isEmpty())
+            continue;
+        if (const std::optional<QSize> room = RoomNeeded(*widget, design))
+            shown.push_back({widget, design, *room});
+    }
+    return shown;
+}
+
+// Across, every placed control widens by the one factor the neediest text
+// asks for: columns stay aligned.
+std::optional<CoordinateMap> Widening(QWidget& window)
+{
+    double factor = 1;
+    for (const Shown& text : ShownTexts(window)) {
+        if (text.room.width() > text.design.width())
+            factor = std::max(factor, (text.room.width() + kRoundingAllowance) / text.design.width());
+    }
+    if (factor <= 1)
+        return std::nullopt;
+    return [factor](double value) { return value * factor; };
+}
+
+// Down, a text that needs more lines pushes what lies below its bottom edge
+// down by what it lacks, and what spans that edge (a group, a list beside
+// it, the window) grows as much; texts ending at the same height push once.
+std::optional<CoordinateMap> Lengthening(QWidget& window)
+{
+    Origins origins(window);
+    std::map<int, int> pushes;
+    for (const Shown& text : ShownTexts(window)) {
+        const int lacking = text.room.height() - text.design.height();
+        if (lacking <= 0)
+            continue;
+        const int edge =
+            origins.Of(*text.widget->parentWidget()).y() + text.design.top() + text.design.height();
+        pushes[edge] = std::max(pushes[edge], lacking);
+    }
+    if (pushes.empty())
+        return std::nullopt;
+    return [pushes](double value) {
+        double pushed = value;
+        for (const auto& [edge, lacking] : pushes) {
+            if (edge > value)
+                break;
+            pushed += lacking;
+        }
+        return pushed;
+    };
+}
+
+QRect MappedRect(const QRect& rect, const CoordinateMap& across, const CoordinateMap& down)
+{
+    const int left = qRound(across(rect.left()));
+    const int top = qRound(down(rect.top()));
+    return QRect(left, top, qRound(across(rect.left() + rect.width())) - left,
+                 qRound(down(rect.top() + rect.height())) - top);
+}
+
+QSize MappedSize(const QSize& size, const CoordinateMap& across, const CoordinateMap& down)
+{
+    return QSize(qRound(across(size.width())), qRound(down(size.height())));
+}
+
+void MovePlaced(QWidget& widget, const CoordinateMap& across, const CoordinateMap& down)
+{
+    const QRect rect = widget.geometry();
+    if (IsPicture(widget)) {
+        const QPoint centre = rect.center();
+        widget.move(qRound(across(centre.x())) - rect.width() / 2,
+                    qRound(down(centre.y())) - rect.height() / 2);
+        return;
+    }
+    widget.setGeometry(MappedRect(rect, across, down));
+}
+
+// A container that places its controls inside a layout: the layout learns
+// its new size through its minimum.
+void GrowPlacingContainer(QWidget& container)
+{
+    const QRect children = container.childrenRect();
+    const QSize around(children.left() + children.width() + std::max(0, children.left()),
+                       children.top() + children.height() + std::max(0, children.top()));
+    container.setMinimumSize(container.minimumSize().expandedTo(around));
+}
+
+void GrowWindow(QWidget& window, const CoordinateMap& across, const CoordinateMap& down)
+{
+    const QSize size = window.size();
+    if (const ScalableDesign* design = DesignOf(&window); design != nullptr && design->DesignSize()) {
+        // The design already holds the new smallest size.
+        window.resize(size.expandedTo(*design->DesignSize()));
+        return;
+    }
+    const QSize target = MappedSize(size, across, down);
+    const QSize growth = target - size;
+    const QSize maximum = window.maximumSize();
+    window.setMaximumSize(
+        maximum.width() < QWIDGETSIZE_MAX ? maximum.width() + growth.width() : QWIDGETSIZE_MAX,
+        maximum.height() < QWIDGETSIZE_MAX ? maximum.height() + growth.height() : QWIDGETSIZE_MAX);
+    const QSize minimum = window.minimumSize();
+    window.setMinimumSize(minimum.width() > 0 ? minimum.width() + growth.width() : 0,
+                          minimum.height() > 0 ? minimum.height() + growth.height() : 0);
+    window.resize(target);
+}
+
+void Grow(QWidget& window, const CoordinateMap& across, const CoordinateMap& down)
+{
+    const std::vector<QWidget*> parts = PartsOf(window);
+    // Every space's origin before anything moves.
+    Origins origins(window);
+    for (QWidget* widget : parts)
+        origins.Of(*widget);
+    const auto grow_design = [&](QWidget& widget) {
+        const QPoint origin = origins.Of(widget);
+        const CoordinateMap local_across = InSpace(across, origin.x());
+        const CoordinateMap local_down = InSpace(down, origin.y());
+        if (auto* design = dynamic_cast<ScalableDesign*>(&widget))
+            design->MapDesign(local_across, local_down);
+        if (auto* page = qobject_cast<PropertyPage*>(&widget))
+            page->SetDesignedSize(MappedSize(page->DesignedSize(), local_across, local_down));
+    };
+    grow_design(window);
+    for (QWidget* widget : parts)
+        grow_design(*widget);
+    for (QWidget* widget : parts) {
+        if (!IsPlaced(*widget) || RectFromDesign(*widget))
+            continue;
+        const QPoint origin = origins.Of(*widget->parentWidget());
+        MovePlaced(*widget, InSpace(across, origin.x()), InSpace(down, origin.y()));
+    }
+    for (QWidget* widget : parts) {
+        if (!IsPlaced(*widget) && PlacesChildrenByCode(*widget) &&
+            qobject_cast<PropertyPage*>(widget) == nullptr &&
+            widget->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) != nullptr)
+            GrowPlacingContainer(*widget);
+    }
+    if (PlacesChildrenByCode(window))
+        GrowWindow(window, across, down);
+}
+
+double Same(double value)
+{
+    return value;
+}
+
+} // namespace
+
+void GrowPlacedControlsToTexts(QWidget& window)
+{
+    window.ensurePolished();
+    for (int round = 0; round < kMaximumRounds; ++round) {
+        const std::optional<CoordinateMap> widening = Widening(window);
+        if (widening)
+            Grow(window, *widening, &Same);
+        const std::optional<CoordinateMap> lengthening = Lengthening(window);
+        if (lengthening)
+            Grow(window, &Same, *lengthening);
+        if (!widening && !lengthening)
+            return;
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Windows whose controls are placed at coordinates (designed for one font)
+// grow with the font in use. When a shown control's text needs more room
+// than its rectangle gives (text_room.h):
+// - across, every placed control of the window, and the window, widens by
+//   the one factor the neediest text asks for, as dialog units would, so
+//   columns stay aligned;
+// - down, then (a wrapped text takes fewer lines once wider), a text that
+//   needs more lines pushes everything below its bottom edge down by what it
+//   lacks, and whatever spans that edge (a group, a list beside it, the
+//   window) grows as much; texts that end at the same height push once.
+// Both keep the design's order, so nothing that did not overlap comes to
+// overlap.
+//
+// A control is placed when its parent lays out nothing itself: the window,
+// a group box, a property page or a plain container without a layout.
+// Controls in a layout are the layout's to size; a placed control that holds
+// a layout needs its layout's minimum size. Pictures keep their size and
+// move with their centre. The designs that windows and pages keep
+// (ScalableDesign, PropertyPage::DesignedSize) grow with their controls.
+// Controls hidden by the program do not count; the pages a tab widget or
+// wizard does not show at the moment do.
+//
+// Nothing shrinks: a window designed with room to spare keeps its size.
+class QWidget;
+
+void GrowPlacedControlsToTexts(QWidget& window);

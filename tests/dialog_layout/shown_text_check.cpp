@@ -1,0 +1,202 @@
+#include "dialog_layout/shown_text_check.h"
+
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QTextDocument>
+
+#include <optional>
+
+namespace vc::test {
+
+namespace {
+
+struct TextRoom
+{
+    QString kind;
+    QString text;
+    QSize needs;
+    QSize has;
+};
+
+QString Describe(const QSize& size)
+{
+    return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+}
+
+bool Fits(const TextRoom& room)
+{
+    return room.needs.width() <= room.has.width() && room.needs.height() <= room.has.height();
+}
+
+QStyleOptionButton ButtonOption(const QAbstractButton& button)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    option.icon = button.icon();
+    option.iconSize = button.iconSize();
+    return option;
+}
+
+std::optional<TextRoom> LabelRoom(const QLabel& label)
+{
+    const QString text = label.text();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (label.wordWrap())
+        return TextRoom{QStringLiteral("wrapped label"), text, QSize(0, label.heightForWidth(label.width())),
+                        QSize(label.width(), label.height())};
+    const bool rich = label.textFormat() == Qt::RichText ||
+                      (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    QSize needs;
+    if (rich) {
+        QTextDocument document;
+        document.setDefaultFont(label.font());
+        document.setDocumentMargin(0);
+        document.setHtml(text);
+        needs = QSize(qCeil(document.idealWidth()), qCeil(document.size().height()));
+    } else {
+        const int flags = Qt::TextExpandTabs | (label.buddy() != nullptr ? Qt::TextShowMnemonic : 0);
+        needs = label.fontMetrics().size(flags, text);
+    }
+    // The label's own arithmetic: contents inside the frame, less the margin
+    // on every side and the indent on the aligned side.
+    QRect inside =
+        label.contentsRect().adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
+    int indent = label.indent();
+    if (indent < 0 && label.frameWidth() > 0)
+        indent = label.fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+    if (indent > 0 && (label.alignment() & (Qt::AlignLeft | Qt::AlignRight)) != 0)
+        inside.setWidth(inside.width() - indent);
+    return TextRoom{QStringLiteral("label"), text, needs, inside.size()};
+}
+
+std::optional<TextRoom> ButtonRoom(const QAbstractButton& button, QStyle::SubElement contents,
+                                   const QString& kind)
+{
+    if (button.text().isEmpty())
+        return std::nullopt;
+    const QStyleOptionButton option = ButtonOption(button);
+    QSize needs = button.fontMetrics().size(Qt::TextShowMnemonic, button.text());
+    if (!button.icon().isNull() && contents == QStyle::SE_PushButtonContents)
+        needs.rwidth() += button.iconSize().width();
+    const QRect inside = button.style()->subElementRect(contents, &option, &button);
+    return TextRoom{kind, button.text(), needs, inside.size()};
+}
+
+std::optional<TextRoom> ValueFieldRoom(const QLineEdit& field)
+{
+    if (!field.isReadOnly() || field.text().isEmpty() || field.echoMode() != QLineEdit::Normal)
+        return std::nullopt;
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.lineWidth =
+        field.hasFrame() ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field) : 0;
+    const QRect inside = field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field);
+    // The field keeps two pixels between its inside and the text on either
+    // side, and a pixel for the cursor.
+    const int needs = field.fontMetrics().horizontalAdvance(field.text()) + 2 * 2 + 1;
+    return TextRoom{QStringLiteral("value field"), field.text(), QSize(needs, field.fontMetrics().height()),
+                    inside.size()};
+}
+
+std::optional<TextRoom> RoomOf(const QWidget& widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(&widget))
+        return LabelRoom(*label);
+    if (const auto* box = qobject_cast<const QCheckBox*>(&widget))
+        return ButtonRoom(*box, QStyle::SE_CheckBoxContents, QStringLiteral("check box"));
+    if (const auto* radio = qobject_cast<const QRadioButton*>(&widget))
+        return ButtonRoom(*radio, QStyle::SE_RadioButtonContents, QStringLiteral("radio button"));
+    if (const auto* button = qobject_cast<const QPushButton*>(&widget))
+        return ButtonRoom(*button, QStyle::SE_PushButtonContents, QStringLiteral("push button"));
+    if (const auto* field = qobject_cast<const QLineEdit*>(&widget))
+        return ValueFieldRoom(*field);
+    return std::nullopt;
+}
+
+// The part of the widget that its containers up to the window leave shown;
+// a control inside a scrolled area counts as shown whole.
+QRect UncutRect(const QWidget& widget, const QWidget& window)
+{
+    QRect shown = widget.rect();
+    const QWidget* part = &widget;
+    while (part != &window) {
+        const QWidget* parent = part->parentWidget();
+        if (parent == nullptr || qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) != nullptr)
+            return widget.rect();
+        shown = shown.translated(part->pos()).intersected(parent->rect());
+        part = parent;
+    }
+    return shown.translated(-widget.mapTo(&window, QPoint(0, 0)));
+}
+
+void CheckHeader(const QHeaderView& header, const QString& where, QStringList& problems)
+{
+    const QAbstractItemModel* model = header.model();
+    if (model == nullptr)
+        return;
+    const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    for (int logical = 0; logical < header.count(); ++logical) {
+        if (header.isSectionHidden(logical) || header.sectionSize(logical) == 0)
+            continue;
+        const QString text = model->headerData(logical, header.orientation(), Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        int needs = header.fontMetrics().horizontalAdvance(text) + 2 * margin;
+        if (header.isSortIndicatorShown() && header.sortIndicatorSection() == logical)
+            needs += header.style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, &header) + margin;
+        if (needs > header.sectionSize(logical))
+            problems << QStringLiteral("%1: column header \"%2\" needs %3, has %4")
+                            .arg(where, text)
+                            .arg(needs)
+                            .arg(header.sectionSize(logical));
+    }
+}
+
+} // namespace
+
+QStringList TextsNotShownWhole(const QWidget& window)
+{
+    QStringList problems;
+    const QString where = QStringLiteral("\"%1\"").arg(window.windowTitle());
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (widget->window() != &window || !widget->isVisible())
+            continue;
+        if (const auto* header = qobject_cast<const QHeaderView*>(widget)) {
+            CheckHeader(*header, where, problems);
+            continue;
+        }
+        const std::optional<TextRoom> room = RoomOf(*widget);
+        if (!room)
+            continue;
+        if (!Fits(*room))
+            problems << QStringLiteral("%1: %2 \"%3\" needs %4, has %5")
+                            .arg(where, room->kind, room->text, Describe(room->needs), Describe(room->has));
+        const QRect uncut = UncutRect(*widget, window);
+        if (uncut != widget->rect())
+            problems << QStringLiteral("%1: %2 \"%3\" is cut by its container to %4 of %5")
+                            .arg(where, room->kind, room->text, Describe(uncut.size()),
+                                 Describe(widget->size()));
+    }
+    return problems;
+}
+
+QString WindowBeyond(const QWidget& window, const QSize& room)
+{
+    const QSize frame = window.frameGeometry().size();
+    if (frame.width() <= room.width() && frame.height() <= room.height())
+        return {};
+    return QStringLiteral("\"%1\" needs %2, the screen has %3")
+        .arg(window.windowTitle(), Describe(frame), Describe(room));
+}
+
+} // namespace vc::test
