@@ -17,10 +17,12 @@
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/storage/streams/vellumcrest_data_streams_checksum.h"
+#include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
 #include "support/share_list_samples.h"
 #include "support/ui/window_over_office.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/document_metadata.h"
+#include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/pane/doc_view.h"
 #include "ui/shell/actions/action.h"
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -210,6 +213,25 @@ protected:
         return ids;
     }
 
+    // The author checks the document out, checks in one version for each
+    // content in turn (from a work file, described "version N"; each waits
+    // until the version is complete and its upload over) and lets the lock
+    // go again. The document has no version before.
+    void CheckInVersions(UserWindow& author, std::int64_t id, const std::vector<QByteArray>& contents)
+    {
+        EXPECT_TRUE(author.documents().CheckOutDocuments({id}, 0));
+        ASSERT_TRUE(WaitUntil([&] { return LockOf(author, id).here; }, kDocumentWait));
+        for (std::size_t i = 0; i < contents.size(); ++i)
+            ASSERT_NO_FATAL_FAILURE(
+                UploadVersion(author, id, static_cast<std::uint32_t>(i + 1), contents[i]));
+        auto unlock = std::make_unique<Action>();
+        unlock->SetUnlock(author.pump().NewOwnerID(), 1, {id});
+        ASSERT_TRUE(author.pump().EnqueueAction(std::move(unlock), true));
+        author.pump().PostPumpActions();
+        ASSERT_TRUE(WaitForLock(author, id, {}));
+        ASSERT_TRUE(Settles(author.app));
+    }
+
     // The id of the document of that name in the window's engine, once it
     // is there (0 when it never came).
     static std::int64_t FindDocument(UserWindow& window, const std::string& name)
@@ -271,6 +293,48 @@ protected:
     {
         return QString::fromStdString(data_.path().string()) + "/" + QString::fromStdString(user) +
                " - office/work/";
+    }
+
+    // The author, who holds the document locked, uploads the version. The
+    // version is complete with its last chunk's answer; the upload ends
+    // after it, and only then does the object take the next version request
+    // or an unlock that would not cut it short.
+    void UploadVersion(UserWindow& author, std::int64_t id, std::uint32_t version, const QByteArray& content)
+    {
+        ASSERT_TRUE(QDir().mkpath(WorkFolder(author.user)));
+        const QString path = WorkFolder(author.user) + QStringLiteral("upload %1.txt").arg(version);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content);
+        }
+        vellumcrest_object_info info;
+        ASSERT_TRUE(author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info));
+        auto metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
+        metadata->Size = static_cast<std::uint64_t>(content.size());
+        metadata->Description = "version " + std::to_string(version);
+        const std::uint32_t owner = author.pump().NewOwnerID();
+        auto create = std::make_unique<Action>();
+        create->SetCreateVersion(owner, 1, id, info.timestamp, 1, info.last_complete_version_id,
+                                 std::move(metadata), nullptr, true);
+        vc::platform::File file(::open(path.toStdString().c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(file.is_open());
+        auto source = std::make_unique<FileConstructorInputStream>(
+            64 * 1024, 0, static_cast<std::uint64_t>(id), 0, std::make_unique<OutputStreamArray>(),
+            path.toStdString(), std::move(file), false);
+        auto send = std::make_unique<Action>();
+        send->SetUploadVersion(owner, 1, id, 0, false, std::move(source), path, true, false, false, true);
+        ASSERT_TRUE(author.pump().EnqueueAction(std::move(create), true));
+        ASSERT_TRUE(author.pump().EnqueueAction(std::move(send), true));
+        author.pump().PostPumpActions();
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                vellumcrest_object_info now;
+                return author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, now) &&
+                       now.last_complete_version_id == version && !now.is_uploading;
+            },
+            kDocumentWait));
+        EXPECT_TRUE(Settles(author.app));
     }
 
     // The checksum list of the file's content, as written with a work file.
