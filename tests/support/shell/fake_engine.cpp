@@ -548,6 +548,16 @@ bool FakeEngine::get_local_share_groups(std::unique_ptr<vellumcrest_share_groups
     return true;
 }
 
+bool FakeEngine::check_object_signatures_ahead(const std::vector<std::int64_t>&)
+{
+    return is_session_ready();
+}
+
+bool FakeEngine::keep_verified_signatures()
+{
+    return is_session_ready();
+}
+
 bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info)
 {
     if (script.object_info) {

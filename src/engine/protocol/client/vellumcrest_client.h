@@ -255,6 +255,15 @@ public:
     // default of the object's kind, and a record that does not open is left
     // out (flag clear, logged) while the rest is answered.
     bool get_object_info(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info);
+    // Checks the signatures of the stored objects on every core, ahead of
+    // their snapshots and rebuilds, which then need no check of their own in
+    // this session; an object that does not pass is left to those, which
+    // refuse it. Every verification made is remembered and kept in the local
+    // database at the session's end and by keep_verified_signatures, so that
+    // later sessions do not verify it again. False while no session is ready.
+    bool check_object_signatures_ahead(const std::vector<std::int64_t>& object_ids);
+    // Stores the verifications learned since the last store now.
+    bool keep_verified_signatures();
 
     // What the signed-in user may do with a stored object; false, allowed
     // untouched, when the object is not stored.
@@ -487,6 +496,8 @@ protected:
 
 private:
     void close_database();
+    // What the session's signature checks verified, kept for later sessions.
+    void keep_verified_signatures_at_session_end();
     // Stores office data from the server, its policy read with the user
     // interface's class before it counts.
     vc::Status store_office_data(vellumcrest_office_data& data);

@@ -163,6 +163,16 @@ bool ClientEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, 
     return client_.get_object_info(object_id, flags, info);
 }
 
+bool ClientEngine::check_object_signatures_ahead(const std::vector<std::int64_t>& object_ids)
+{
+    return client_.check_object_signatures_ahead(object_ids);
+}
+
+bool ClientEngine::keep_verified_signatures()
+{
+    return client_.keep_verified_signatures();
+}
+
 bool ClientEngine::get_combined_share_list(const std::vector<std::int64_t>& object_ids,
                                            vellumcrest_object_share_list& out)
 {

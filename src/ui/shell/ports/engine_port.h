@@ -130,6 +130,11 @@ public:
     virtual bool get_object_ids(std::uint32_t kind, std::vector<std::int64_t>& ids) = 0;
     virtual bool get_object_info(std::int64_t object_id, std::uint32_t flags,
                                  vellumcrest_object_info& info) = 0;
+    // The objects' signatures checked on every core ahead of their
+    // snapshots and rebuilds; what verifies is remembered across sessions.
+    virtual bool check_object_signatures_ahead(const std::vector<std::int64_t>& object_ids) = 0;
+    // Stores what the checks verified since the last store.
+    virtual bool keep_verified_signatures() = 0;
     virtual bool get_combined_share_list(const std::vector<std::int64_t>& object_ids,
                                          vellumcrest_object_share_list& out) = 0;
     virtual bool get_united_share_list(const std::vector<std::int64_t>& object_ids,
