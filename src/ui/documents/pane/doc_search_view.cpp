@@ -47,11 +47,6 @@ CDocSearchView::CDocSearchView(QWidget* parent)
                        HelpTopic::Documents},
                       parent)
 {
-    BuildForm();
-}
-
-void CDocSearchView::BuildForm()
-{
     // The text criteria and the buttons: the basic layout.
     QGridLayout& text_grid = TextGrid();
     text_grid.addWidget(&FindLabel(), 0, 0);
@@ -85,10 +80,7 @@ void CDocSearchView::BuildForm()
     user_ = NameList(1035);
     auto* status_label = Named(new QLabel(QStringLiteral("Status:")), 1022);
     status_ = NameList(1006);
-    auto* date_label = Named(new QLabel(QStringLiteral("Date:")), 1312);
     which_date_ = Named(new QComboBox, 1069);
-    from_ = Named(new shell::SearchDatePicker, 1004);
-    to_ = Named(new shell::SearchDatePicker, 1079);
     auto* size_label = Named(new QLabel(QStringLiteral("Size:")), 1380);
     size_bound_ = Named(new QComboBox, 1412);
     size_ = Named(new QLineEdit, 1429);
@@ -98,19 +90,19 @@ void CDocSearchView::BuildForm()
     grid->addWidget(user_, 0, 2, 1, 2);
     grid->addWidget(status_label, 1, 0);
     grid->addWidget(status_, 1, 1, 1, 3);
-    grid->addWidget(date_label, 2, 0);
+    grid->addWidget(&DateLabel(), 2, 0);
     grid->addWidget(which_date_, 2, 1);
-    grid->addWidget(from_, 2, 2);
-    grid->addWidget(to_, 2, 3);
+    grid->addWidget(&FromDate(), 2, 2);
+    grid->addWidget(&ToDate(), 2, 3);
     grid->addWidget(size_label, 3, 0);
     grid->addWidget(size_bound_, 3, 1);
     grid->addWidget(size_, 3, 2);
     grid->addWidget(kb_label, 3, 3);
 
     // The advanced filters first, then the text criteria and the buttons.
-    std::vector<QWidget*> advanced = {advanced_group, user_label,  role_,       user_, status_label,
-                                      status_,        date_label,  which_date_, from_, to_,
-                                      size_label,     size_bound_, size_};
+    std::vector<QWidget*> advanced = {advanced_group, user_label,   role_,       user_,       status_label,
+                                      status_,        &DateLabel(), which_date_, &FromDate(), &ToDate(),
+                                      size_label,     size_bound_,  size_};
     std::vector<QWidget*> controls = advanced;
     controls.insert(controls.end(), std::initializer_list<QWidget*>{
                                         &TextGroup(), &FindLabel(), &FindEdit(), in_name_, in_folder_,
@@ -182,8 +174,8 @@ void CDocSearchView::FillUserChoiceCombo()
     status_->setEditText(QString());
 
     which_date_->setCurrentIndex(1);
-    from_->ClearDate();
-    to_->ClearDate();
+    FromDate().ClearDate();
+    ToDate().ClearDate();
     size_bound_->setCurrentIndex(0);
     size_->clear();
     FindEdit().clear();
@@ -246,7 +238,7 @@ DocSearchCriteria CDocSearchView::BuildCriteria() const
     }
 
     criteria.date_is_last_modified = which_date_->currentIndex() == 1;
-    ReadDates(*from_, *to_, criteria);
+    ReadDates(criteria);
 
     if (const QString size = size_->text(); !size.isEmpty()) {
         criteria.size_filter = true;

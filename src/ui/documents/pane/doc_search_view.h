@@ -60,8 +60,6 @@ protected:
     void OnAdvanced() override;
 
 private:
-    void BuildForm();
-
     DocumentsPaneHost* host_ = nullptr;
     QSplitter* splitter_ = nullptr;
 
@@ -69,8 +67,6 @@ private:
     QComboBox* user_ = nullptr;
     QComboBox* status_ = nullptr;
     QComboBox* which_date_ = nullptr;
-    shell::SearchDatePicker* from_ = nullptr;
-    shell::SearchDatePicker* to_ = nullptr;
     QComboBox* size_bound_ = nullptr;
     QLineEdit* size_ = nullptr;
     QCheckBox* in_name_ = nullptr;
