@@ -142,9 +142,9 @@ bool CMainFrameAccount::DoPasswordResetWizard(Action& done)
 void CMainFrameAccount::OnEnrollPasswordReset()
 {
     const EnabledCommand command = Enter(93);
-    std::unique_ptr<vellumcrest_user> user = command ? CurrentUser() : nullptr;
     ObfuscatedString passphrase;
-    if (!user || !ports_.engine.get_current_user_passphrase(passphrase))
+    std::unique_ptr<vellumcrest_user> user = command ? CurrentUserAndPassphrase(passphrase) : nullptr;
+    if (!user)
         return;
     const int result = ports_.security.PasswordResetEnrollment(0, *user, passphrase);
     passphrase.Empty();
