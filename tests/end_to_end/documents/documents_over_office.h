@@ -174,26 +174,35 @@ protected:
         window.reset();
     }
 
-    // The author's window queues one creation of the documents and waits
-    // until its engine holds them all; their ids in the order given.
-    std::vector<std::int64_t> MakeDocuments(UserWindow& author, const std::vector<DocumentSpec>& specs)
+    // The creation of one document by the author: its header (name and
+    // folders), unique id, kind, the author's users snapshot and share list;
+    // the metadata is the caller's.
+    static CreateObjectEntry DocumentEntry(UserWindow& author, const DocumentSpec& spec)
     {
         vellumcrest_client& client = author.client();
         std::unique_ptr<vellumcrest_user_info> users;
         EXPECT_TRUE(client.get_local_users_info(users));
+        CreateObjectEntry entry;
+        auto header = std::make_unique<VellumcrestDocument>();
+        header->SetDocumentName(spec.name);
+        header->SetPathFolders(spec.folders);
+        std::vector<std::string> key;
+        VellumcrestDocument::BuildUniqueIDFolders(spec.name, spec.folders, key);
+        EXPECT_TRUE(client.make_object_unique_id(entry.fields.unique_id, key));
+        entry.fields.object_kind = 1;
+        entry.fields.user_directory_timestamp = users ? users->get_newest_user_timestamp() : 0;
+        entry.fields.share_list = make_share_list(spec.share);
+        entry.header = std::move(header);
+        return entry;
+    }
+
+    // The author's window queues one creation of the documents and waits
+    // until its engine holds them all; their ids in the order given.
+    std::vector<std::int64_t> MakeDocuments(UserWindow& author, const std::vector<DocumentSpec>& specs)
+    {
         std::vector<CreateObjectEntry> entries;
         for (const DocumentSpec& spec : specs) {
-            CreateObjectEntry entry;
-            auto header = std::make_unique<VellumcrestDocument>();
-            header->SetDocumentName(spec.name);
-            header->SetPathFolders(spec.folders);
-            std::vector<std::string> key;
-            VellumcrestDocument::BuildUniqueIDFolders(spec.name, spec.folders, key);
-            EXPECT_TRUE(client.make_object_unique_id(entry.fields.unique_id, key));
-            entry.fields.object_kind = 1;
-            entry.fields.user_directory_timestamp = users ? users->get_newest_user_timestamp() : 0;
-            entry.fields.share_list = make_share_list(spec.share);
-            entry.header = std::move(header);
+            CreateObjectEntry entry = DocumentEntry(author, spec);
             entry.metadata = std::make_unique<VellumcrestDocumentMetadata>();
             entries.push_back(std::move(entry));
         }
