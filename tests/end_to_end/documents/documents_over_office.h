@@ -310,8 +310,28 @@ protected:
     // or an unlock that would not cut it short.
     void UploadVersion(UserWindow& author, std::int64_t id, std::uint32_t version, const QByteArray& content)
     {
+        ASSERT_NO_FATAL_FAILURE(QueueVersionUpload(author, id, QStringLiteral("upload %1.txt").arg(version),
+                                                   content, true, "version " + std::to_string(version)));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                vellumcrest_object_info now;
+                return author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, now) &&
+                       now.last_complete_version_id == version && !now.is_uploading;
+            },
+            kDocumentWait));
+        EXPECT_TRUE(Settles(author.app));
+    }
+
+    // The author, who holds the document locked, writes the content to the
+    // work file of that name and queues its check-in as the next version:
+    // the version's creation (its size, and the description when one is
+    // given), then the upload, which keeps the lock or lets it go with the
+    // version.
+    void QueueVersionUpload(UserWindow& author, std::int64_t id, const QString& file_name,
+                            const QByteArray& content, bool keep_lock, const std::string& description = {})
+    {
         ASSERT_TRUE(QDir().mkpath(WorkFolder(author.user)));
-        const QString path = WorkFolder(author.user) + QStringLiteral("upload %1.txt").arg(version);
+        const QString path = WorkFolder(author.user) + file_name;
         {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -321,7 +341,8 @@ protected:
         ASSERT_TRUE(author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info));
         auto metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
         metadata->Size = static_cast<std::uint64_t>(content.size());
-        metadata->Description = "version " + std::to_string(version);
+        if (!description.empty())
+            metadata->Description = description;
         const std::uint32_t owner = author.pump().NewOwnerID();
         auto create = std::make_unique<Action>();
         create->SetCreateVersion(owner, 1, id, info.timestamp, 1, info.last_complete_version_id,
@@ -332,18 +353,11 @@ protected:
             64 * 1024, 0, static_cast<std::uint64_t>(id), 0, std::make_unique<OutputStreamArray>(),
             path.toStdString(), std::move(file), false);
         auto send = std::make_unique<Action>();
-        send->SetUploadVersion(owner, 1, id, 0, false, std::move(source), path, true, false, false, true);
+        send->SetUploadVersion(owner, 1, id, 0, false, std::move(source), path, keep_lock, false, false,
+                               true);
         ASSERT_TRUE(author.pump().EnqueueAction(std::move(create), true));
         ASSERT_TRUE(author.pump().EnqueueAction(std::move(send), true));
         author.pump().PostPumpActions();
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                vellumcrest_object_info now;
-                return author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, now) &&
-                       now.last_complete_version_id == version && !now.is_uploading;
-            },
-            kDocumentWait));
-        EXPECT_TRUE(Settles(author.app));
     }
 
     // The checksum list of the file's content, as written with a work file.
