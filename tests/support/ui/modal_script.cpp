@@ -1,5 +1,7 @@
 #include "support/ui/modal_script.h"
 
+#include "ui/shell/dialogs/worker_progress_dialog.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -50,6 +52,14 @@ void Close(QWidget* window)
     dialog->reject();
     if (guarded && guarded->isVisible())
         guarded->QDialog::done(QDialog::Rejected);
+}
+
+// A worker's progress window ends by itself when its work is done, and shows
+// only when the work outlasts its first second, which depends on the machine's
+// load: a script answers one only when its next step names that window.
+bool LeftToItself(const QWidget* modal, const QString& next_title)
+{
+    return qobject_cast<const CWorkerProgressDialog*>(modal) != nullptr && modal->windowTitle() != next_title;
 }
 
 } // namespace
@@ -164,6 +174,8 @@ void ModalScript::Poll()
 
 void ModalScript::Answer(QWidget* modal)
 {
+    if (LeftToItself(modal, finished() ? QString() : steps_[next_].title))
+        return;
     if (finished()) {
         ADD_FAILURE() << "unexpected modal window \"" << modal->windowTitle().toStdString() << "\"";
         Close(modal);
