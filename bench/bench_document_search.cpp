@@ -66,7 +66,6 @@ using vc::bench::local_documents::DocumentParts;
 using vc::bench::local_documents::LocalDocumentStore;
 using vc::bench::local_documents::OfflineDocumentSession;
 using vc::documents::DocSearchCriteria;
-using vc::documents::search::DocSearchProgress;
 using vc::documents::search::DocSearchResults;
 using vc::documents::search::DocSearchWorker;
 using vc::test::Stopwatch;
@@ -250,10 +249,10 @@ std::size_t Grep(const std::string& word, const std::string& folder)
     return lines;
 }
 
-class NoProgress : public DocSearchProgress
+class NoProgress : public vc::shell::SearchProgress
 {
 public:
-    void ExaminingDocument(std::size_t, std::size_t) override {}
+    void ItemReached(std::size_t, std::size_t) override {}
     void MatchesSoFar(std::size_t) override {}
 };
 

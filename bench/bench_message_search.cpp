@@ -199,10 +199,10 @@ std::size_t GrepAll(const std::vector<std::string>& terms, const std::string& fo
     return files.size();
 }
 
-class NoProgress : public vc::messages::search::MsgSearchProgress
+class NoProgress : public vc::shell::SearchProgress
 {
 public:
-    void SearchingMessage(std::size_t, std::size_t) override {}
+    void ItemReached(std::size_t, std::size_t) override {}
     void MatchesSoFar(std::size_t) override {}
 };
 

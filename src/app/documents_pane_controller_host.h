@@ -17,14 +17,10 @@ namespace vc::app {
 class DocumentsPaneControllerHost final : public documents::NullDocumentsPaneHost
 {
 public:
-    // The controller outlives the host.
-    DocumentsPaneControllerHost(CDocInterface& controller, shell::CHostTreeView* tree, QWidget* command_owner,
-                                std::function<void(QMenu&)> set_menu_default,
-                                const shell::ClientWindowProbe* probe,
-                                std::function<void(QMenu&)> update_menu = {})
-        : NullDocumentsPaneHost(tree, command_owner, std::move(set_menu_default), probe,
-                                std::move(update_menu)),
-          controller_(controller)
+    // The controller and the probe outlive the host.
+    DocumentsPaneControllerHost(CDocInterface& controller, shell::AreaPaneWiring wiring,
+                                const shell::ClientWindowProbe* probe)
+        : NullDocumentsPaneHost(std::move(wiring), probe), controller_(controller)
     {}
 
     void SearchClick(const documents::DocSearchCriteria& criteria) override

@@ -60,26 +60,27 @@ void MainFramePanes::Place(shell::CentralInterface& central, shell::DocumentsAre
     auto* host = new shell::CHostView(&window_);
     auto* tree = new shell::CHostTreeView(*tree_host_, probe_, &window_);
     tree->Initialize();
+    shell::AreaPaneWiring documents_wiring{tree, &window_, std::move(set_document_menu_default),
+                                           std::move(update_document_menu)};
     if (documents_controller_ != nullptr) {
         auto controller_host = std::make_unique<DocumentsPaneControllerHost>(
-            *documents_controller_, tree, &window_, std::move(set_document_menu_default), &probe_,
-            std::move(update_document_menu));
+            *documents_controller_, std::move(documents_wiring), &probe_);
         controller_host->SetWindowDrop(
             [&central](const QPoint& screen_point) { central.OnDropDocumentsOnWindow(screen_point); });
         documents_host_ = std::move(controller_host);
     } else
-        documents_host_ = std::make_unique<documents::NullDocumentsPaneHost>(
-            tree, &window_, std::move(set_document_menu_default), &probe_, std::move(update_document_menu));
+        documents_host_ =
+            std::make_unique<documents::NullDocumentsPaneHost>(std::move(documents_wiring), &probe_);
+    const shell::AreaPaneWiring messages_wiring{tree, &window_, set_message_menu_default_,
+                                                update_message_menu_};
     MessagesPaneControllerHost* messages_controller_host = nullptr;
     if (messages_controller_ != nullptr && messages_area_ != nullptr) {
-        auto controller_host = std::make_unique<MessagesPaneControllerHost>(
-            *messages_controller_, *messages_area_, tree, &window_, set_message_menu_default_,
-            update_message_menu_);
+        auto controller_host = std::make_unique<MessagesPaneControllerHost>(*messages_controller_,
+                                                                            *messages_area_, messages_wiring);
         messages_controller_host = controller_host.get();
         messages_host_ = std::move(controller_host);
     } else {
-        messages_host_ = std::make_unique<messages::NullMessagesPaneHost>(
-            tree, &window_, set_message_menu_default_, update_message_menu_);
+        messages_host_ = std::make_unique<messages::NullMessagesPaneHost>(messages_wiring);
     }
     const auto make_pane =
         [this, messages_controller_host](shell::AreaType area) -> std::unique_ptr<shell::AreaPane> {

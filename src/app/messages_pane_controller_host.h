@@ -18,11 +18,9 @@ class MessagesPaneControllerHost final : public messages::NullMessagesPaneHost
 {
 public:
     // The controller and the area outlive the host.
-    MessagesPaneControllerHost(CMsgInterface& controller, shell::MessagesArea& area, QWidget* tree,
-                               QWidget* command_owner, std::function<void(QMenu&)> set_menu_default,
-                               std::function<void(QMenu&)> update_menu)
-        : NullMessagesPaneHost(tree, command_owner, std::move(set_menu_default), std::move(update_menu)),
-          controller_(controller), area_(area)
+    MessagesPaneControllerHost(CMsgInterface& controller, shell::MessagesArea& area,
+                               shell::AreaPaneWiring wiring)
+        : NullMessagesPaneHost(std::move(wiring)), controller_(controller), area_(area)
     {}
 
     CMsgInterface* Controller() override { return &controller_; }

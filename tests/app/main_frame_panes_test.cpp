@@ -124,7 +124,7 @@ TEST_F(WindowWithPanes, TheListHostShowsTheDocumentsPaneAndPlaceholdersElsewhere
 
     // Until the controller lands nothing may be renamed, and the row menu
     // takes its pictures from the window's toolbar strip.
-    const std::unique_ptr<OwMenu> menu = documents->ListView().MakeDocumentMenu();
+    const std::unique_ptr<OwMenu> menu = documents->ListView().MakeRowMenu();
     const QMenu* popup = menu->actions().first()->menu();
     ASSERT_NE(popup, nullptr);
     EXPECT_FALSE(popup->actions().first()->icon().isNull()) << "Edit has a toolbar picture";

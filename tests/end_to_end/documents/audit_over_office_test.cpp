@@ -5,14 +5,11 @@
 // verifies.
 #include "documents_over_office.h"
 #include "engine/objects/snapshots/vellumcrest_object_version_info.h"
-#include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/listview/sz_list_ctrl.h"
-#include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/properties/object_audit_dlg.h"
 #include "ui/security/keys/fingerprint_ids.h"
 #include "ui/security/qt_security_dialogs.h"
-#include "ui/shell/actions/action_pump.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,55 +17,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-
 namespace vc::test::audit_over_office_test {
 namespace {
 
 class AuditOverOffice : public DocumentsOverOffice
 {
 protected:
-    // The author, who holds the document locked, checks in the next version.
-    void CheckInVersion(UserWindow& author, std::int64_t id, int version)
-    {
-        const QByteArray content = QByteArray("Plan, draft ") + QByteArray::number(version) + "\n";
-        ASSERT_TRUE(QDir().mkpath(WorkFolder(author.user)));
-        const QString path = WorkFolder(author.user) + QStringLiteral("draft %1.txt").arg(version);
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(content);
-        }
-        vellumcrest_object_info info;
-        ASSERT_TRUE(author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info));
-        auto metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
-        metadata->Size = static_cast<std::uint64_t>(content.size());
-        metadata->Description = "draft " + std::to_string(version);
-        const std::uint32_t owner = author.pump().NewOwnerID();
-        auto create = std::make_unique<Action>();
-        create->SetCreateVersion(owner, 1, id, info.timestamp, 1, info.last_complete_version_id,
-                                 std::move(metadata), nullptr, true);
-        vc::platform::File file(::open(path.toStdString().c_str(), O_RDONLY | O_CLOEXEC));
-        ASSERT_TRUE(file.is_open());
-        auto source = std::make_unique<FileConstructorInputStream>(
-            64 * 1024, 0, static_cast<std::uint64_t>(id), 0, std::make_unique<OutputStreamArray>(),
-            path.toStdString(), std::move(file), false);
-        auto send = std::make_unique<Action>();
-        send->SetUploadVersion(owner, 1, id, 0, false, std::move(source), path, true, false, false, true);
-        ASSERT_TRUE(author.pump().EnqueueAction(std::move(create), true));
-        ASSERT_TRUE(author.pump().EnqueueAction(std::move(send), true));
-        author.pump().PostPumpActions();
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                vellumcrest_object_info now;
-                return author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, now) &&
-                       now.last_complete_version_id == static_cast<std::uint32_t>(version) &&
-                       !now.is_uploading;
-            },
-            kDocumentWait));
-        EXPECT_TRUE(Settles(author.app));
-    }
-
     static bool AuditSharedWith(UserWindow& window, std::int64_t id, const std::string& user)
     {
         vellumcrest_object_info info;
@@ -108,16 +62,7 @@ TEST_F(AuditOverOffice, AlicesAuditListsHerEntriesBobsShareAndSignaturesThatVeri
     const std::int64_t plan =
         MakeDocuments(*alice, {{"Plan.txt", {"Projects"}, {{"alice", kManager}}}}).at(0);
     ASSERT_NE(plan, 0);
-    EXPECT_TRUE(alice->documents().CheckOutDocuments({plan}, 0));
-    ASSERT_TRUE(WaitUntil([&] { return LockOf(*alice, plan).here; }, kDocumentWait));
-    for (int version = 1; version <= 2; ++version)
-        CheckInVersion(*alice, plan, version);
-    auto unlock = std::make_unique<Action>();
-    unlock->SetUnlock(alice->pump().NewOwnerID(), 1, {plan});
-    ASSERT_TRUE(alice->pump().EnqueueAction(std::move(unlock), true));
-    alice->pump().PostPumpActions();
-    ASSERT_TRUE(WaitForLock(*alice, plan, {}));
-    ASSERT_TRUE(Settles(alice->app));
+    ASSERT_NO_FATAL_FAILURE(CheckInVersions(*alice, plan, {"Plan, draft 1\n", "Plan, draft 2\n"}));
 
     alice->wiring().DocumentDialogsPort().SetEditDialogs(nullptr, [](DocSecurityDlgParams& params) {
         params.share_list->set_share("bob", kAuthor);

@@ -17,10 +17,12 @@
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/storage/streams/vellumcrest_data_streams_checksum.h"
+#include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
 #include "support/share_list_samples.h"
 #include "support/ui/window_over_office.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/document_metadata.h"
+#include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/pane/doc_view.h"
 #include "ui/shell/actions/action.h"
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -171,26 +174,35 @@ protected:
         window.reset();
     }
 
-    // The author's window queues one creation of the documents and waits
-    // until its engine holds them all; their ids in the order given.
-    std::vector<std::int64_t> MakeDocuments(UserWindow& author, const std::vector<DocumentSpec>& specs)
+    // The creation of one document by the author: its header (name and
+    // folders), unique id, kind, the author's users snapshot and share list;
+    // the metadata is the caller's.
+    static CreateObjectEntry DocumentEntry(UserWindow& author, const DocumentSpec& spec)
     {
         vellumcrest_client& client = author.client();
         std::unique_ptr<vellumcrest_user_info> users;
         EXPECT_TRUE(client.get_local_users_info(users));
+        CreateObjectEntry entry;
+        auto header = std::make_unique<VellumcrestDocument>();
+        header->SetDocumentName(spec.name);
+        header->SetPathFolders(spec.folders);
+        std::vector<std::string> key;
+        VellumcrestDocument::BuildUniqueIDFolders(spec.name, spec.folders, key);
+        EXPECT_TRUE(client.make_object_unique_id(entry.fields.unique_id, key));
+        entry.fields.object_kind = 1;
+        entry.fields.user_directory_timestamp = users ? users->get_newest_user_timestamp() : 0;
+        entry.fields.share_list = make_share_list(spec.share);
+        entry.header = std::move(header);
+        return entry;
+    }
+
+    // The author's window queues one creation of the documents and waits
+    // until its engine holds them all; their ids in the order given.
+    std::vector<std::int64_t> MakeDocuments(UserWindow& author, const std::vector<DocumentSpec>& specs)
+    {
         std::vector<CreateObjectEntry> entries;
         for (const DocumentSpec& spec : specs) {
-            CreateObjectEntry entry;
-            auto header = std::make_unique<VellumcrestDocument>();
-            header->SetDocumentName(spec.name);
-            header->SetPathFolders(spec.folders);
-            std::vector<std::string> key;
-            VellumcrestDocument::BuildUniqueIDFolders(spec.name, spec.folders, key);
-            EXPECT_TRUE(client.make_object_unique_id(entry.fields.unique_id, key));
-            entry.fields.object_kind = 1;
-            entry.fields.user_directory_timestamp = users ? users->get_newest_user_timestamp() : 0;
-            entry.fields.share_list = make_share_list(spec.share);
-            entry.header = std::move(header);
+            CreateObjectEntry entry = DocumentEntry(author, spec);
             entry.metadata = std::make_unique<VellumcrestDocumentMetadata>();
             entries.push_back(std::move(entry));
         }
@@ -208,6 +220,25 @@ protected:
             ids.push_back(FindDocument(author, spec.name));
         EXPECT_TRUE(Settles(author.app));
         return ids;
+    }
+
+    // The author checks the document out, checks in one version for each
+    // content in turn (from a work file, described "version N"; each waits
+    // until the version is complete and its upload over) and lets the lock
+    // go again. The document has no version before.
+    void CheckInVersions(UserWindow& author, std::int64_t id, const std::vector<QByteArray>& contents)
+    {
+        EXPECT_TRUE(author.documents().CheckOutDocuments({id}, 0));
+        ASSERT_TRUE(WaitUntil([&] { return LockOf(author, id).here; }, kDocumentWait));
+        for (std::size_t i = 0; i < contents.size(); ++i)
+            ASSERT_NO_FATAL_FAILURE(
+                UploadVersion(author, id, static_cast<std::uint32_t>(i + 1), contents[i]));
+        auto unlock = std::make_unique<Action>();
+        unlock->SetUnlock(author.pump().NewOwnerID(), 1, {id});
+        ASSERT_TRUE(author.pump().EnqueueAction(std::move(unlock), true));
+        author.pump().PostPumpActions();
+        ASSERT_TRUE(WaitForLock(author, id, {}));
+        ASSERT_TRUE(Settles(author.app));
     }
 
     // The id of the document of that name in the window's engine, once it
@@ -271,6 +302,62 @@ protected:
     {
         return QString::fromStdString(data_.path().string()) + "/" + QString::fromStdString(user) +
                " - office/work/";
+    }
+
+    // The author, who holds the document locked, uploads the version. The
+    // version is complete with its last chunk's answer; the upload ends
+    // after it, and only then does the object take the next version request
+    // or an unlock that would not cut it short.
+    void UploadVersion(UserWindow& author, std::int64_t id, std::uint32_t version, const QByteArray& content)
+    {
+        ASSERT_NO_FATAL_FAILURE(QueueVersionUpload(author, id, QStringLiteral("upload %1.txt").arg(version),
+                                                   content, true, "version " + std::to_string(version)));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                vellumcrest_object_info now;
+                return author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, now) &&
+                       now.last_complete_version_id == version && !now.is_uploading;
+            },
+            kDocumentWait));
+        EXPECT_TRUE(Settles(author.app));
+    }
+
+    // The author, who holds the document locked, writes the content to the
+    // work file of that name and queues its check-in as the next version:
+    // the version's creation (its size, and the description when one is
+    // given), then the upload, which keeps the lock or lets it go with the
+    // version.
+    void QueueVersionUpload(UserWindow& author, std::int64_t id, const QString& file_name,
+                            const QByteArray& content, bool keep_lock, const std::string& description = {})
+    {
+        ASSERT_TRUE(QDir().mkpath(WorkFolder(author.user)));
+        const QString path = WorkFolder(author.user) + file_name;
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content);
+        }
+        vellumcrest_object_info info;
+        ASSERT_TRUE(author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info));
+        auto metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
+        metadata->Size = static_cast<std::uint64_t>(content.size());
+        if (!description.empty())
+            metadata->Description = description;
+        const std::uint32_t owner = author.pump().NewOwnerID();
+        auto create = std::make_unique<Action>();
+        create->SetCreateVersion(owner, 1, id, info.timestamp, 1, info.last_complete_version_id,
+                                 std::move(metadata), nullptr, true);
+        vc::platform::File file(::open(path.toStdString().c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(file.is_open());
+        auto source = std::make_unique<FileConstructorInputStream>(
+            64 * 1024, 0, static_cast<std::uint64_t>(id), 0, std::make_unique<OutputStreamArray>(),
+            path.toStdString(), std::move(file), false);
+        auto send = std::make_unique<Action>();
+        send->SetUploadVersion(owner, 1, id, 0, false, std::move(source), path, keep_lock, false, false,
+                               true);
+        ASSERT_TRUE(author.pump().EnqueueAction(std::move(create), true));
+        ASSERT_TRUE(author.pump().EnqueueAction(std::move(send), true));
+        author.pump().PostPumpActions();
     }
 
     // The checksum list of the file's content, as written with a work file.

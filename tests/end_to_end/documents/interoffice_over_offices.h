@@ -9,15 +9,11 @@
 #include "documents_over_office.h"
 
 #include "app/main_frame_panes.h"
-#include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
 #include "support/office_versions.h"
 #include "ui/documents/model/document_note.h"
 #include "ui/documents/model/document_task.h"
-#include "ui/documents/model/document_version_metadata.h"
 #include "ui/shell/frame_parts/host_log_view.h"
 #include "ui/shell/frame_parts/host_view.h"
-
-#include <fcntl.h>
 
 #include <map>
 #include <utility>
@@ -103,22 +99,10 @@ protected:
     std::int64_t MakeInterofficeDocument(UserWindow& author, const InterofficeDocument& spec,
                                          const std::vector<InterofficeTask>& tasks = {})
     {
-        vellumcrest_client& client = author.client();
-        std::unique_ptr<vellumcrest_user_info> users;
-        EXPECT_TRUE(client.get_local_users_info(users));
-        CreateObjectEntry entry;
-        auto header = std::make_unique<VellumcrestDocument>();
-        header->SetDocumentName(spec.name);
-        header->SetPathFolders(spec.folders);
-        std::vector<std::string> key;
-        VellumcrestDocument::BuildUniqueIDFolders(spec.name, spec.folders, key);
-        EXPECT_TRUE(client.make_object_unique_id(entry.fields.unique_id, key));
-        entry.fields.object_kind = 1;
-        entry.fields.user_directory_timestamp = users ? users->get_newest_user_timestamp() : 0;
-        entry.fields.share_list = make_share_list(spec.share);
+        CreateObjectEntry entry = DocumentEntry(author, {spec.name, spec.folders, spec.share});
         auto metadata = std::make_unique<VellumcrestDocumentMetadata>();
         // A note's change is stamped on the header.
-        metadata->SetHeader(header.get());
+        metadata->SetHeader(static_cast<VellumcrestDocument*>(entry.header.get()));
         for (std::size_t i = 0; i < spec.notes.size(); ++i) {
             auto note = std::make_unique<CNote>();
             note->Time = 1'700'000'000 + static_cast<std::int64_t>(i);
@@ -139,7 +123,6 @@ protected:
                 task->Recipients.push_back(recipient);
             metadata->AddTask(std::move(task));
         }
-        entry.header = std::move(header);
         entry.metadata = std::move(metadata);
         std::vector<CreateObjectEntry> entries;
         entries.push_back(std::move(entry));
@@ -155,16 +138,7 @@ protected:
         if (id == 0 || spec.versions.empty())
             return id;
 
-        EXPECT_TRUE(author.documents().CheckOutDocuments({id}, 0));
-        EXPECT_TRUE(WaitUntil([&] { return LockOf(author, id).here; }, kDocumentWait));
-        for (std::size_t v = 0; v < spec.versions.size(); ++v)
-            UploadInterofficeVersion(author, id, static_cast<std::uint32_t>(v + 1), spec.versions[v]);
-        auto unlock = std::make_unique<Action>();
-        unlock->SetUnlock(author.pump().NewOwnerID(), 1, {id});
-        EXPECT_TRUE(author.pump().EnqueueAction(std::move(unlock), true));
-        author.pump().PostPumpActions();
-        EXPECT_TRUE(WaitForLock(author, id, {}));
-        EXPECT_TRUE(Settles(author.app));
+        CheckInVersions(author, id, spec.versions);
         return id;
     }
 
@@ -216,45 +190,6 @@ protected:
     std::unique_ptr<office::office_server> office_b_;
 
 private:
-    void UploadInterofficeVersion(UserWindow& author, std::int64_t id, std::uint32_t version,
-                                  const QByteArray& content)
-    {
-        ASSERT_TRUE(QDir().mkpath(WorkFolder(author.user)));
-        const QString path = WorkFolder(author.user) + QStringLiteral("interoffice %1.bin").arg(version);
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(content);
-        }
-        vellumcrest_object_info info;
-        ASSERT_TRUE(author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info));
-        auto metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
-        metadata->Size = static_cast<std::uint64_t>(content.size());
-        metadata->Description = "version " + std::to_string(version);
-        const std::uint32_t owner = author.pump().NewOwnerID();
-        auto create = std::make_unique<Action>();
-        create->SetCreateVersion(owner, 1, id, info.timestamp, 1, info.last_complete_version_id,
-                                 std::move(metadata), nullptr, true);
-        vc::platform::File file(::open(path.toStdString().c_str(), O_RDONLY | O_CLOEXEC));
-        ASSERT_TRUE(file.is_open());
-        auto source = std::make_unique<FileConstructorInputStream>(
-            64 * 1024, 0, static_cast<std::uint64_t>(id), 0, std::make_unique<OutputStreamArray>(),
-            path.toStdString(), std::move(file), false);
-        auto send = std::make_unique<Action>();
-        send->SetUploadVersion(owner, 1, id, 0, false, std::move(source), path, true, false, false, true);
-        ASSERT_TRUE(author.pump().EnqueueAction(std::move(create), true));
-        ASSERT_TRUE(author.pump().EnqueueAction(std::move(send), true));
-        author.pump().PostPumpActions();
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                vellumcrest_object_info now;
-                return author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, now) &&
-                       now.last_complete_version_id == version && !now.is_uploading;
-            },
-            kDocumentWait));
-        EXPECT_TRUE(Settles(author.app));
-    }
-
     // Office A's and office B's places trade with the fixture's own.
     void SwapOffices()
     {

@@ -4,20 +4,16 @@
 // bob's client sees the outcome.
 #include "documents_over_office.h"
 #include "engine/objects/snapshots/vellumcrest_object_version_info.h"
-#include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/components/users_tree/users_tree_defs.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/sharing/doc_security_dlg.h"
 #include "ui/documents/sharing/share_list_editor.h"
-#include "ui/shell/actions/action_pump.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
 
 namespace vc::test::sharing_versions_over_office_test {
 namespace {
@@ -40,50 +36,6 @@ protected:
         vellumcrest_object_info info;
         return window.client().get_object_info(id, vellumcrest_object_info::kShareList, info) &&
                info.share_list.contains(user);
-    }
-
-    // The author, who holds the document locked, uploads the next version.
-    void UploadVersion(UserWindow& author, std::int64_t id, int version)
-    {
-        const QByteArray content = QByteArray("Plan as of version ") + QByteArray::number(version) + "\n";
-        ASSERT_TRUE(QDir().mkpath(WorkFolder(author.user)));
-        const QString path = WorkFolder(author.user) + QStringLiteral("upload %1.txt").arg(version);
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(content);
-        }
-        vellumcrest_object_info info;
-        ASSERT_TRUE(author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info));
-        auto metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
-        metadata->Size = static_cast<std::uint64_t>(content.size());
-        metadata->Description = "version " + std::to_string(version);
-        const std::uint32_t owner = author.pump().NewOwnerID();
-        auto create = std::make_unique<Action>();
-        create->SetCreateVersion(owner, 1, id, info.timestamp, 1, info.last_complete_version_id,
-                                 std::move(metadata), nullptr, true);
-        vc::platform::File file(::open(path.toStdString().c_str(), O_RDONLY | O_CLOEXEC));
-        ASSERT_TRUE(file.is_open());
-        auto source = std::make_unique<FileConstructorInputStream>(
-            64 * 1024, 0, static_cast<std::uint64_t>(id), 0, std::make_unique<OutputStreamArray>(),
-            path.toStdString(), std::move(file), false);
-        auto send = std::make_unique<Action>();
-        send->SetUploadVersion(owner, 1, id, 0, false, std::move(source), path, true, false, false, true);
-        ASSERT_TRUE(author.pump().EnqueueAction(std::move(create), true));
-        ASSERT_TRUE(author.pump().EnqueueAction(std::move(send), true));
-        author.pump().PostPumpActions();
-        // The version is complete with its last chunk's answer; the upload
-        // ends after it, and only then does the object take the next
-        // version request or an unlock that would not cut it short.
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                vellumcrest_object_info now;
-                return author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, now) &&
-                       now.last_complete_version_id == static_cast<std::uint32_t>(version) &&
-                       !now.is_uploading;
-            },
-            kDocumentWait));
-        EXPECT_TRUE(Settles(author.app));
     }
 };
 
@@ -235,17 +187,9 @@ TEST_F(SharingVersionsOverOffice, AliceDescribesVersionOneAndRollsBackToTwoAndBo
     const std::int64_t plan =
         MakeDocuments(*alice, {{"Plan.txt", {"Projects"}, {{"alice", kManager}, {"bob", kReader}}}}).at(0);
     ASSERT_NE(plan, 0);
-    EXPECT_TRUE(alice->documents().CheckOutDocuments({plan}, 0));
-    ASSERT_TRUE(WaitUntil([&] { return LockOf(*alice, plan).here; }, kDocumentWait));
-    for (int version = 1; version <= 3; ++version)
-        UploadVersion(*alice, plan, version);
-    // The lock goes again: Versions takes its own.
-    auto unlock = std::make_unique<Action>();
-    unlock->SetUnlock(alice->pump().NewOwnerID(), 1, {plan});
-    ASSERT_TRUE(alice->pump().EnqueueAction(std::move(unlock), true));
-    alice->pump().PostPumpActions();
-    ASSERT_TRUE(WaitForLock(*alice, plan, {}));
-    ASSERT_TRUE(Settles(alice->app));
+    // The lock goes again after the check-ins: Versions takes its own.
+    ASSERT_NO_FATAL_FAILURE(CheckInVersions(
+        *alice, plan, {"Plan as of version 1\n", "Plan as of version 2\n", "Plan as of version 3\n"}));
 
     int dialogs = 0;
     alice->wiring().DocumentDialogsPort().SetEditDialogs(

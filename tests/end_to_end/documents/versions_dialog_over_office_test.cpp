@@ -3,11 +3,9 @@
 // and views version 2, which the real reconstruction writes into a clear,
 // read-only file that OK hands to secure deletion.
 #include "documents_over_office.h"
-#include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/shell/launch_recorder.h"
 #include "ui/components/shell/native_app_launcher.h"
-#include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/versions/doc_versions_dlg.h"
 #include "ui/documents/versions/versions_list_ctrl.h"
 #include "ui/shell/options/user_options.h"
@@ -18,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <functional>
 
 namespace vc::test::versions_dialog_over_office_test {
@@ -70,47 +67,6 @@ class VersionsDialogOverOffice : public DocumentsOverOffice
 protected:
     LaunchRecorder launcher_;
     ScopedDefaultNativeAppLauncher recording_{launcher_};
-
-    // The author, who holds the document locked, uploads the next version.
-    void VersionsUpload(UserWindow& author, std::int64_t id, int version)
-    {
-        const QByteArray content = VersionsContentOf(version);
-        ASSERT_TRUE(QDir().mkpath(WorkFolder(author.user)));
-        const QString path = WorkFolder(author.user) + QStringLiteral("upload %1.txt").arg(version);
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(content);
-        }
-        vellumcrest_object_info info;
-        ASSERT_TRUE(author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info));
-        auto metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
-        metadata->Size = static_cast<std::uint64_t>(content.size());
-        metadata->Description = "version " + std::to_string(version);
-        const std::uint32_t owner = author.pump().NewOwnerID();
-        auto create = std::make_unique<Action>();
-        create->SetCreateVersion(owner, 1, id, info.timestamp, 1, info.last_complete_version_id,
-                                 std::move(metadata), nullptr, true);
-        vc::platform::File file(::open(path.toStdString().c_str(), O_RDONLY | O_CLOEXEC));
-        ASSERT_TRUE(file.is_open());
-        auto source = std::make_unique<FileConstructorInputStream>(
-            64 * 1024, 0, static_cast<std::uint64_t>(id), 0, std::make_unique<OutputStreamArray>(),
-            path.toStdString(), std::move(file), false);
-        auto send = std::make_unique<Action>();
-        send->SetUploadVersion(owner, 1, id, 0, false, std::move(source), path, true, false, false, true);
-        ASSERT_TRUE(author.pump().EnqueueAction(std::move(create), true));
-        ASSERT_TRUE(author.pump().EnqueueAction(std::move(send), true));
-        author.pump().PostPumpActions();
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                vellumcrest_object_info now;
-                return author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, now) &&
-                       now.last_complete_version_id == static_cast<std::uint32_t>(version) &&
-                       !now.is_uploading;
-            },
-            kDocumentWait));
-        EXPECT_TRUE(Settles(author.app));
-    }
 };
 
 TEST_F(VersionsDialogOverOffice, AliceListsHerThreeVersionsAndViewsTheSecondFromAClearCopyThatOkDeletes)
@@ -119,16 +75,8 @@ TEST_F(VersionsDialogOverOffice, AliceListsHerThreeVersionsAndViewsTheSecondFrom
     const std::int64_t plan =
         MakeDocuments(*alice, {{"Plan.txt", {"Projects"}, {{"alice", kManager}}}}).at(0);
     ASSERT_NE(plan, 0);
-    EXPECT_TRUE(alice->documents().CheckOutDocuments({plan}, 0));
-    ASSERT_TRUE(WaitUntil([&] { return LockOf(*alice, plan).here; }, kDocumentWait));
-    for (int version = 1; version <= 3; ++version)
-        VersionsUpload(*alice, plan, version);
-    auto unlock = std::make_unique<Action>();
-    unlock->SetUnlock(alice->pump().NewOwnerID(), 1, {plan});
-    ASSERT_TRUE(alice->pump().EnqueueAction(std::move(unlock), true));
-    alice->pump().PostPumpActions();
-    ASSERT_TRUE(WaitForLock(*alice, plan, {}));
-    ASSERT_TRUE(Settles(alice->app));
+    ASSERT_NO_FATAL_FAILURE(
+        CheckInVersions(*alice, plan, {VersionsContentOf(1), VersionsContentOf(2), VersionsContentOf(3)}));
     COptions& options = alice->wiring().Central().GetUserOptions();
     options.AddTrustedExtension("txt");
     options.SetShowWarning(WarningShowFlag::View, false);

@@ -1,7 +1,7 @@
 #include "ui/documents/model/document_private_data_changes.h"
 
-#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "ui/documents/model/document_private_data.h"
+#include "ui/shell/actions/change_mask.h"
 
 VellumcrestDocumentPrivateDataChanges::~VellumcrestDocumentPrivateDataChanges()
 {
@@ -35,35 +35,25 @@ void VellumcrestDocumentPrivateDataChanges::CopyFrom(const VellumcrestDocumentPr
 
 void VellumcrestDocumentPrivateDataChanges::ApplyTo(VellumcrestDocumentPrivateData& private_data) const
 {
-    std::uint32_t left = ChangeMask;
-    const auto handle = [&left](std::uint32_t bit) {
-        const bool named = (left & bit) != 0;
-        left &= ~bit;
-        return named;
-    };
-    if (handle(kLastReadVersion) && NewLastReadVersion >= private_data.LastReadVersion) {
+    vc::shell::ChangeMaskWalk mask(ChangeMask);
+    if (mask.Take(kLastReadVersion) && NewLastReadVersion >= private_data.LastReadVersion) {
         private_data.LastReadVersion = NewLastReadVersion;
         if (private_data.ShareListSeen == 0)
             private_data.ShareListSeen = static_cast<std::uint32_t>(ShareListStampAtReading);
     }
-    if (handle(kFlag)) {
+    if (mask.Take(kFlag)) {
         private_data.FlagColour = FlagColour;
         private_data.FlagText = FlagText;
     }
-    if (handle(kHidden))
-        private_data.Hidden = Hidden;
+    mask.Copy(kHidden, private_data.Hidden, Hidden);
     const std::uint32_t further_bits[] = {kFurtherNumber0, kFurtherNumber1, kFurtherNumber2};
     for (std::size_t i = 0; i < FurtherNumbers.size(); ++i)
-        if (handle(further_bits[i]))
-            private_data.FurtherNumbers[i] = FurtherNumbers[i];
-    if (handle(kReceiptsSent))
+        mask.Copy(further_bits[i], private_data.FurtherNumbers[i], FurtherNumbers[i]);
+    if (mask.Take(kReceiptsSent))
         private_data.MergeReceipts(*this);
-    if (handle(kNotesSeen))
-        private_data.NotesSeen = NotesSeen;
-    if (handle(kTasksSeen))
-        private_data.TasksSeen = TasksSeen;
-    if (handle(kShareListSeen))
-        private_data.ShareListSeen = ShareListSeen;
-    if (ChangeMask != kCompleteCopy && left != 0)
-        VC_FATAL_TEXT("VellumcrestDocumentPrivateDataChanges::ApplyTo", "not all change states handled");
+    mask.Copy(kNotesSeen, private_data.NotesSeen, NotesSeen);
+    mask.Copy(kTasksSeen, private_data.TasksSeen, TasksSeen);
+    mask.Copy(kShareListSeen, private_data.ShareListSeen, ShareListSeen);
+    if (ChangeMask != kCompleteCopy)
+        mask.ExpectAllTaken("VellumcrestDocumentPrivateDataChanges::ApplyTo");
 }

@@ -1,19 +1,14 @@
 #pragma once
 // The documents list's place in one filter, kept by the Back and Forward
 // history: the top visible row and the selected documents.
-#include "ui/shell/ports/pane_host_port.h"
+#include "ui/shell/area_panes/list_filter_state.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace vc::documents {
 
-class DocFilterStateData final : public shell::FilterStateData
+class DocFilterStateData final : public shell::RowIdsFilterStateData
 {
-public:
-    // -1 until captured.
-    int top_index = -1;
-    std::vector<std::int64_t> selected_ids;
 };
 
 // The documents' filters: 101 to 111 and the folders from 1100 upwards.

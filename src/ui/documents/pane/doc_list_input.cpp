@@ -1,13 +1,11 @@
-// The documents list's input: keys, the row menu and dragging rows.
-#include "ui/components/menus/ow_menu.h"
+// The documents list's input of its own: dragging rows (Tab and the row
+// menu are every area list's).
 #include "ui/documents/pane/doc_list_view.h"
-#include "ui/documents/pane/doc_menu.h"
 #include "ui/documents/pane/documents_pane_host.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
 
 #include <QApplication>
 #include <QBitmap>
-#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -27,24 +25,15 @@ bool CDocListView::eventFilter(QObject* watched, QEvent* event)
 {
     CVellumListCtrl& list = GetListCtrl();
     if (watched != &list && watched != list.viewport())
-        return CVellumListView::eventFilter(watched, event);
+        return CAreaListView::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::KeyPress: {
+    case QEvent::KeyPress:
         if (dragging_) {
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
                 ReleaseCapture();
             return true;
         }
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && watched == &list && !IsLabelEditing()) {
-            if (host_ != nullptr)
-                host_->FocusFilterTree();
-            return true;
-        }
         break;
-    }
-    case QEvent::ContextMenu:
-        return OnContextMenu(watched, event);
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
@@ -62,87 +51,7 @@ bool CDocListView::eventFilter(QObject* watched, QEvent* event)
     default:
         break;
     }
-    return CVellumListView::eventFilter(watched, event);
-}
-
-// ---- the row menu ----
-
-std::unique_ptr<OwMenu> CDocListView::MakeDocumentMenu()
-{
-    if (FindMenuDescription(kDocumentMenu) == nullptr)
-        RegisterMenu(kDocumentMenu, DocumentMenuItems());
-    auto menu = std::make_unique<OwMenu>();
-    menu->LoadMenu(kDocumentMenu);
-    // Without the main window's strip (a list on its own) the items show no pictures.
-    menu->LoadToolbar(kDocumentMenuToolbar);
-    OwMenu* popup =
-        menu->actions().isEmpty() ? nullptr : qobject_cast<OwMenu*>(menu->actions().first()->menu());
-    if (popup == nullptr || host_ == nullptr)
-        return menu;
-    host_->SetDocumentMenuDefault(*popup);
-    // Like the main window's menus, each menu enables its items as it opens,
-    // from the state of that moment.
-    const auto follow_enabling = [this](const auto& self, QMenu& each) -> void {
-        connect(&each, &QMenu::aboutToShow, this, [this, target = &each] {
-            if (host_ != nullptr)
-                host_->UpdateDocumentMenu(*target);
-        });
-        for (const QAction* action : each.actions()) {
-            if (action->menu() != nullptr)
-                self(self, *action->menu());
-        }
-    };
-    follow_enabling(follow_enabling, *popup);
-    return menu;
-}
-
-void CDocListView::ShowDocumentMenu(const QPoint& screen_point)
-{
-    const std::unique_ptr<OwMenu> menu = MakeDocumentMenu();
-    if (menu->actions().isEmpty())
-        return;
-    auto* popup = qobject_cast<OwMenu*>(menu->actions().first()->menu());
-    if (popup == nullptr)
-        return;
-    if (menu_tracker_)
-        menu_tracker_(*popup, screen_point);
-    else
-        popup->TrackPopupMenu(screen_point, host_ != nullptr ? host_->CommandOwner() : nullptr);
-}
-
-QPoint CDocListView::KeyboardMenuPoint() const
-{
-    const CVellumListCtrl& list = GetListCtrl();
-    std::vector<std::uint64_t> ids;
-    list.GetSelectedObjectIDs(ids);
-    const int first = ids.empty() ? -1 : list.FindRow(ids.front());
-    QRect rect = first == -1 ? QRect() : list.visualRect(list.model()->index(first, 0));
-    QPoint local;
-    if (rect.isNull() || rect.top() < 0 || rect.bottom() >= list.viewport()->height()) {
-        const QModelIndex top = list.indexAt(QPoint(0, 0));
-        local = top.isValid() ? list.visualRect(top).topLeft() : QPoint(0, 0);
-    } else {
-        const int half = rect.height() / 2;
-        local = rect.topLeft() + QPoint(half, half);
-    }
-    return list.viewport()->mapToGlobal(local);
-}
-
-bool CDocListView::OnContextMenu(QObject* watched, QEvent* event)
-{
-    auto* menu_event = static_cast<QContextMenuEvent*>(event);
-    CVellumListCtrl& list = GetListCtrl();
-    if (menu_event->reason() == QContextMenuEvent::Keyboard) {
-        if (SelectedCount() == 0)
-            return false;
-        ShowDocumentMenu(KeyboardMenuPoint());
-        return true;
-    }
-    const QPoint local =
-        watched == list.viewport() ? menu_event->pos() : list.viewport()->mapFrom(&list, menu_event->pos());
-    if (list.indexAt(local).isValid())
-        ShowDocumentMenu(menu_event->globalPos());
-    return true; // beside the rows nothing happens
+    return CAreaListView::eventFilter(watched, event);
 }
 
 // ---- dragging ----

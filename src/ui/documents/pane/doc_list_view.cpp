@@ -4,14 +4,11 @@
 #include "ui/components/list/list_display.h"
 #include "ui/components/profile/profile.h"
 #include "ui/components/shell/file_types.h"
+#include "ui/documents/pane/doc_menu.h"
 #include "ui/documents/pane/doc_row_cells.h"
 #include "ui/documents/pane/documents_pane_host.h"
 
 #include <QDateTime>
-#include <QHeaderView>
-#include <QItemSelectionModel>
-
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <ctime>
@@ -20,42 +17,44 @@ namespace vc::documents {
 
 namespace {
 
-constexpr const char* kLayoutSection = "Document Type Settings";
-constexpr const char* kLayoutEntry = "Document List";
-
-struct DocColumnSpec
-{
-    const char* title;
-    std::int32_t type;
-    std::int32_t header_image;
-    std::int32_t width; // -1: two header images
-    bool resort_on_change;
-};
-
-constexpr std::array<DocColumnSpec, kDocColumnCountWithTimestamp> kDocColumns = {{
-    {"Document Name", ColumnText, 0, 150, true},
-    {"Type", ColumnText, -1, 95, true},
-    {"Tasks", ColumnImage, 1, -1, true},
-    {"Notes", ColumnImage, 11, -1, true},
-    {"Flag", ColumnImage, 16, -1, true},
-    {"Working File on Disk", ColumnImage, 29, -1, true},
-    {"Unread Share List", ColumnImage, 49, -1, true},
-    {"Locked By", ColumnText, 3, 90, true},
-    {"Total Size", ColumnSize, -1, 80, false},
-    {"Download Size", ColumnSize, -1, 85, false},
-    {"Upload", ColumnProgress, -1, 60, false},
-    {"Download", ColumnProgress, -1, 60, false},
-    {"Access Level", ColumnText, -1, 80, true},
-    {"Folder", ColumnText, -1, 95, true},
-    {"Last Modified", ColumnDateTime, -1, 140, false},
-    {"Modified By", ColumnText, -1, 80, true},
-    {"Status", ColumnText, -1, 55, true},
-    {"Timestamp", ColumnInteger, -1, 85, true},
+constexpr std::array<shell::AreaListColumn, kDocColumnCountWithTimestamp> kDocColumns = {{
+    {"Document Name", ColumnText, 0, 150, true, false},
+    {"Type", ColumnText, -1, 95, true, false},
+    {"Tasks", ColumnImage, 1, -1, true, false},
+    {"Notes", ColumnImage, 11, -1, true, false},
+    {"Flag", ColumnImage, 16, -1, true, false},
+    {"Working File on Disk", ColumnImage, 29, -1, true, false},
+    {"Unread Share List", ColumnImage, 49, -1, true, false},
+    {"Locked By", ColumnText, 3, 90, true, false},
+    {"Total Size", ColumnSize, -1, 80, false, false},
+    {"Download Size", ColumnSize, -1, 85, false, false},
+    {"Upload", ColumnProgress, -1, 60, false, false},
+    {"Download", ColumnProgress, -1, 60, false, false},
+    {"Access Level", ColumnText, -1, 80, true, false},
+    {"Folder", ColumnText, -1, 95, true, false},
+    {"Last Modified", ColumnDateTime, -1, 140, false, false},
+    {"Modified By", ColumnText, -1, 80, true, false},
+    {"Status", ColumnText, -1, 55, true, false},
+    {"Timestamp", ColumnInteger, -1, 85, true, false},
 }};
 
-QString Title(int column)
+shell::AreaListTraits DocListTraits(bool timestamp_column)
 {
-    return QString::fromUtf8(kDocColumns[static_cast<std::size_t>(column)].title);
+    shell::AreaListTraits traits;
+    traits.columns = std::span<const shell::AreaListColumn>(kDocColumns)
+                         .first(static_cast<std::size_t>(timestamp_column ? kDocColumnCountWithTimestamp
+                                                                          : kDocColumnCount));
+    traits.sort_column = kColName;
+    traits.ascending = true;
+    traits.tie_break_column = 0;
+    traits.widen_to_titles = true;
+    traits.layout_section = "Document Type Settings";
+    traits.layout_entry = "Document List";
+    traits.menu = kDocumentRowMenu;
+    traits.selection_generation = true;
+    traits.filter_state = shell::RowIdsStateKindOf<DocFilterStateData, &IsDocumentsFilter>();
+    traits.class_name = "CDocListView";
+    return traits;
 }
 
 bool ReadTimestampFlag()
@@ -122,73 +121,35 @@ std::int64_t Now()
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
-// Shared by every list, so that a list made where another was never repeats
-// a generation the controller still holds.
-std::uint64_t NextSelectionGeneration()
-{
-    static std::uint64_t last = 0;
-    return ++last;
-}
-
 } // namespace
 
-CDocListView::CDocListView(QWidget* parent)
-    : CVellumListView(ListStyleEditLabels, parent), timestamp_column_(ReadTimestampFlag())
+CDocListView::CDocListView(QWidget* parent) : CDocListView(ReadTimestampFlag(), parent) {}
+
+CDocListView::CDocListView(bool timestamp_column, QWidget* parent)
+    : CAreaListView(DocListTraits(timestamp_column), ListStyleEditLabels, parent),
+      timestamp_column_(timestamp_column)
 {
-    CVellumListCtrl& list = GetListCtrl();
-    SyncImageList();
-    std::vector<QIcon> header_images;
-    for (int i = 0; i < images_.Count(); ++i)
-        header_images.emplace_back(images_.Image(i));
-    list.SetHeaderImageList(std::move(header_images), QSize(16, 16));
-    list.SetLabelEditCallbacks([this](int row) { return OnBeginLabelEdit(row); },
-                               [this](int, const std::optional<QString>& text) { OnEndLabelEdit(text); });
-    connect(&list, &QAbstractItemView::doubleClicked, this, &CDocListView::OnDoubleClick);
-    NoteSelectionChange();
-    connect(list.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        NoteSelectionChange();
-        if (host_ != nullptr)
-            host_->GetStatusText();
-    });
-    // Rows going, coming or moving change the selected documents without a
-    // selection signal.
-    const QAbstractItemModel* model = list.model();
-    const auto note = [this] { NoteSelectionChange(); };
-    connect(model, &QAbstractItemModel::modelReset, this, note);
-    connect(model, &QAbstractItemModel::rowsInserted, this, note);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, note);
-    connect(model, &QAbstractItemModel::rowsMoved, this, note);
-    connect(model, &QAbstractItemModel::layoutChanged, this, note);
-    list.installEventFilter(this);
-    list.viewport()->installEventFilter(this);
+    GetListCtrl().SetLabelEditCallbacks(
+        [this](int row) { return OnBeginLabelEdit(row); },
+        [this](int, const std::optional<QString>& text) { OnEndLabelEdit(text); });
 }
 
 CDocListView::~CDocListView()
 {
     if (dragging_)
         OnCaptureLost();
-    if (columns_defined_)
-        GetListCtrl().SaveColumnSettings(QString::fromUtf8(kLayoutSection), QString::fromUtf8(kLayoutEntry));
-    // The list outlives this part of the view while its base goes.
-    GetListCtrl().viewport()->removeEventFilter(this);
-    GetListCtrl().removeEventFilter(this);
 }
 
-void CDocListView::NoteSelectionChange()
+void CDocListView::SetHost(DocumentsPaneHost* host)
 {
-    selection_generation_ = NextSelectionGeneration();
+    host_ = host;
+    SetAreaHost(host);
 }
 
-void CDocListView::SyncImageList()
+void CDocListView::OnSelectionChanged()
 {
-    if (images_in_list_ == images_.Count())
-        return;
-    std::vector<QIcon> icons;
-    icons.reserve(static_cast<std::size_t>(images_.Count()));
-    for (int i = 0; i < images_.Count(); ++i)
-        icons.emplace_back(images_.Image(i));
-    GetListCtrl().SetImageList(std::move(icons));
-    images_in_list_ = images_.Count();
+    if (host_ != nullptr)
+        host_->GetStatusText();
 }
 
 const std::string& CDocListView::TypeText(const QString& name)
@@ -220,38 +181,9 @@ int CDocListView::NameImage(const QString& name)
 
 int CDocListView::NewNameImage(const QString& name)
 {
-    const int index = images_.GetFileIconIndex(name, true, false);
+    const int index = ImageList().GetFileIconIndex(name, true, false);
     SyncImageList();
     return index;
-}
-
-void CDocListView::InitColumns()
-{
-    if (columns_defined_)
-        return;
-    const int count = timestamp_column_ ? kDocColumnCountWithTimestamp : kDocColumnCount;
-    std::vector<ListColumnDesc> columns;
-    for (int i = 0; i < count; ++i) {
-        const DocColumnSpec& spec = kDocColumns[static_cast<std::size_t>(i)];
-        ListColumnDesc desc;
-        desc.type = spec.type;
-        desc.title = spec.title;
-        desc.image = spec.header_image;
-        desc.width = spec.width;
-        desc.resort_on_change = spec.resort_on_change;
-        desc.refresh_before_sort = false;
-        columns.push_back(desc);
-    }
-    CVellumListCtrl& list = GetListCtrl();
-    list.InitColumns(count, 0, columns.data(), kColName, true);
-    // A title wider than its column's default would show cut: the column
-    // starts wide enough for it; a stored layout still wins.
-    QHeaderView& header = *list.header();
-    for (int i = 0; i < count; ++i)
-        if (kDocColumns[static_cast<std::size_t>(i)].type != ColumnImage)
-            header.resizeSection(i, std::max(header.sectionSize(i), header.sectionSizeHint(i)));
-    columns_defined_ = true;
-    list.LoadColumnSettings(QString::fromUtf8(kLayoutSection), QString::fromUtf8(kLayoutEntry));
 }
 
 // ---- rows ----
@@ -332,74 +264,6 @@ void CDocListView::FillRow(const DocumentRowData& data)
         list.SetInteger(row, kColTimestamp, data.timestamp);
 }
 
-void CDocListView::EmptyList()
-{
-    GetListCtrl().InitRows(0);
-    NoteSelectionChange();
-}
-
-void CDocListView::DeleteRowOf(std::int64_t id)
-{
-    const int row = FindRowOf(id);
-    if (row != -1) {
-        GetListCtrl().DeleteRow(row);
-        NoteSelectionChange();
-    }
-}
-
-int CDocListView::FindRowOf(std::int64_t id) const
-{
-    return GetListCtrl().FindRow(static_cast<std::uint64_t>(id));
-}
-
-void CDocListView::GetSelectedObjectIDs(Ids& ids) const
-{
-    std::vector<std::uint64_t> selected;
-    GetListCtrl().GetSelectedObjectIDs(selected);
-    ids.assign(selected.begin(), selected.end());
-}
-
-std::int64_t CDocListView::GetSelectedRowUserData() const
-{
-    return static_cast<std::int64_t>(GetListCtrl().GetSelectedRowUserData());
-}
-
-int CDocListView::SelectedCount() const
-{
-    // The toolbar asks each of its commands after every event, and counting
-    // the selected rows asks the model about every cell of each: the count
-    // holds until the selection or the rows change.
-    if (counted_generation_ != selection_generation_) {
-        const QItemSelectionModel* selection = GetListCtrl().selectionModel();
-        counted_selection_ = selection == nullptr ? 0 : static_cast<int>(selection->selectedRows().size());
-        counted_generation_ = selection_generation_;
-    }
-    return counted_selection_;
-}
-
-void CDocListView::SelectRows(const Ids& ids)
-{
-    NoteSelectionChange();
-    CVellumListCtrl& list = GetListCtrl();
-    QItemSelectionModel* selection = list.selectionModel();
-    std::vector<int> rows;
-    for (const std::int64_t id : ids) {
-        if (const int row = FindRowOf(id); row != -1)
-            rows.push_back(row);
-    }
-    if (rows.empty()) {
-        selection->clearSelection();
-        return;
-    }
-    // The view's own current row is also where a Shift range starts.
-    list.setCurrentIndex(list.model()->index(rows.front(), 0));
-    selection->select(list.model()->index(rows.front(), 0),
-                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    for (std::size_t i = 1; i < rows.size(); ++i)
-        selection->select(list.model()->index(rows[i], 0),
-                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
 // ---- tool tip ----
 
 void CDocListView::GetToolTipText(int row, int /*column*/, QString& text)
@@ -408,8 +272,8 @@ void CDocListView::GetToolTipText(int row, int /*column*/, QString& text)
     if (row < 0 || row >= list.GetRowCount())
         return;
     QStringList lines;
-    auto line = [&lines](int column, const QString& value) {
-        lines.append(Title(column) + QStringLiteral(": ") + value);
+    auto line = [this, &lines](int column, const QString& value) {
+        lines.append(ColumnTitle(column) + QStringLiteral(": ") + value);
     };
     auto cell = [&list, row](int column) { return QString::fromStdString(list.GetItemText(row, column)); };
 
@@ -474,47 +338,10 @@ void CDocListView::GetToolTipText(int row, int /*column*/, QString& text)
     text = lines.join(QLatin1Char('\n'));
 }
 
-// ---- filter state ----
-
-std::unique_ptr<DocFilterStateData> CDocListView::GetFilterStateData() const
-{
-    auto state = std::make_unique<DocFilterStateData>();
-    const CVellumListCtrl& list = GetListCtrl();
-    const QModelIndex top = list.indexAt(QPoint(0, 0));
-    state->top_index = top.isValid() ? top.row() : (list.GetRowCount() > 0 ? 0 : -1);
-    GetSelectedObjectIDs(state->selected_ids);
-    return state;
-}
-
-void CDocListView::SetFilterStateData(const shell::FilterStateData& state)
-{
-    const auto* documents = dynamic_cast<const DocFilterStateData*>(&state);
-    if (documents == nullptr || !IsDocumentsFilter(state.filter_id))
-        VC_FATAL_TEXT("CDocListView::SetFilterStateData", "mismatched filter and filter state");
-    CVellumListCtrl& list = GetListCtrl();
-    const int count = list.GetRowCount();
-    const int top = documents->top_index;
-    if (top > 0 && top < count) {
-        const int row_height = list.visualRect(list.model()->index(0, 0)).height();
-        const int per_page = row_height > 0 ? std::max(1, list.viewport()->height() / row_height) : 1;
-        const int bottom = top + per_page - 1;
-        const int target = bottom < count ? bottom : count - 1;
-        list.scrollTo(list.model()->index(target, 0), QAbstractItemView::EnsureVisible);
-    }
-    SelectRows(documents->selected_ids);
-}
-
-bool CDocListView::IsLabelEditing() const
-{
-    return GetListCtrl().IsLabelEditing();
-}
-
 // ---- double click and rename ----
 
-void CDocListView::OnDoubleClick(const QModelIndex& index)
+void CDocListView::OnRowDoubleClick(const QModelIndex& index)
 {
-    if (host_ == nullptr || !index.isValid())
-        return;
     const bool image = GetListCtrl().GetItemImage(index.row(), index.column()) != kImageNone;
     switch (index.column()) {
     case kColTasks:

@@ -1,7 +1,7 @@
 #pragma once
-// The documents list: one row per document of the chosen filter, written by
-// the documents controller (FillRow) and handed back to it for every gesture.
-// The pane decides nothing about documents.
+// The documents list (an area list view): one row per document of the
+// chosen filter, written by the documents controller (FillRow) and handed
+// back to it for every gesture. The pane decides nothing about documents.
 //
 // Rows: FillRow compares the record with the row first (texts, images,
 // sizes, the date, progress to a thousandth; not the lock holder, the status
@@ -18,74 +18,43 @@
 // another running client's window. Tab moves to the filter tree.
 //
 // Columns: 17, or 18 with the timestamp column ("Main Window Settings" /
-// "Show Timestamp Column" exactly "true", read once); the layout
-// ("Document Type Settings" / "Document List") is loaded after the columns
-// and saved when the view goes.
-#include "ui/components/images/vellumcrest_image_list.h"
-#include "ui/components/listview/vellum_list_view.h"
+// "Show Timestamp Column" exactly "true", read once), each at least as wide
+// as its title; the layout is "Document Type Settings" / "Document List".
+// The row menu is menu 40. The list keeps a selection generation, which the
+// controller's enable words are kept by.
 #include "ui/documents/pane/doc_filter_state_data.h"
 #include "ui/documents/ports/document_row_data.h"
+#include "ui/shell/area_panes/area_list_view.h"
 
 #include <QCursor>
 #include <QHash>
 #include <QPointer>
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-class OwMenu;
 class QLabel;
 
 namespace vc::documents {
 
 class DocumentsPaneHost;
 
-class CDocListView : public CVellumListView
+class CDocListView : public shell::CAreaListView
 {
     Q_OBJECT
 
 public:
-    using Ids = std::vector<std::int64_t>;
-    // Shows the row menu at a screen point (tests record instead).
-    using MenuTracker = std::function<void(OwMenu& menu, const QPoint& screen_point)>;
-
     explicit CDocListView(QWidget* parent = nullptr);
     ~CDocListView() override;
 
-    void SetHost(DocumentsPaneHost* host) { host_ = host; }
+    void SetHost(DocumentsPaneHost* host);
     bool HasTimestampColumn() const { return timestamp_column_; }
-    // Defines the columns and loads the saved layout (once).
-    void InitColumns();
 
     // --- rows ---
     void FillRow(const DocumentRowData& row);
-    void EmptyList();
-    void DeleteRowOf(std::int64_t id);
-    int FindRowOf(std::int64_t id) const;
-    void GetSelectedObjectIDs(Ids& ids) const;
-    std::int64_t GetSelectedRowUserData() const;
-    int SelectedCount() const;
-    void SelectRows(const Ids& ids);
-    // Changes on every change of the selection or of the rows (filled,
-    // deleted, emptied, moved); no two lists share a value.
-    std::uint64_t SelectionGeneration() const { return selection_generation_; }
 
     void GetToolTipText(int row, int column, QString& text) override;
-    std::unique_ptr<DocFilterStateData> GetFilterStateData() const;
-    void SetFilterStateData(const shell::FilterStateData& state);
-    bool IsLabelEditing() const;
-
-    // --- the row menu ---
-    // The menu with its items, pictures and default item; each of its menus
-    // has the host enable its items as it is about to show.
-    std::unique_ptr<OwMenu> MakeDocumentMenu();
-    // Where the menu key opens the menu, in screen coordinates.
-    QPoint KeyboardMenuPoint() const;
-    void SetMenuTracker(MenuTracker tracker) { menu_tracker_ = std::move(tracker); }
 
     // --- dragging (screen points) ---
     bool BeginDrag();
@@ -101,30 +70,24 @@ public:
     // column; null with no selected row there.
     QPixmap BuildDragImage() const;
 
-    const VellumcrestImageList& Images() const { return images_; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void OnRowDoubleClick(const QModelIndex& index) override;
+    void OnSelectionChanged() override;
 
 private:
-    void OnDoubleClick(const QModelIndex& index);
+    CDocListView(bool timestamp_column, QWidget* parent);
     bool OnBeginLabelEdit(int row);
     void OnEndLabelEdit(const std::optional<QString>& text);
-    void ShowDocumentMenu(const QPoint& screen_point);
-    bool OnContextMenu(QObject* watched, QEvent* event);
     bool OnDragInput(QEvent* event);
     void OnCaptureLost();
     void SetDragCursor(Qt::CursorShape shape);
-    void SyncImageList();
     int NameImage(const QString& name);
     int NewNameImage(const QString& name);
     // The type text of the name's extension, worked out once per extension.
     const std::string& TypeText(const QString& name);
-    void NoteSelectionChange();
 
     DocumentsPaneHost* host_ = nullptr;
-    VellumcrestImageList images_{0};
-    int images_in_list_ = 0;
     QHash<QString, std::string> type_texts_;
     QHash<QString, int> name_images_;
     std::string name_text_;
@@ -132,18 +95,12 @@ private:
     std::string access_text_;
     std::string modifier_text_;
     const bool timestamp_column_;
-    bool columns_defined_ = false;
-    MenuTracker menu_tracker_;
 
     bool dragging_ = false;
     QPointer<QLabel> drag_image_;
     Qt::CursorShape drag_cursor_ = Qt::ArrowCursor;
     QPoint press_point_;
     bool press_on_row_ = false;
-    std::uint64_t selection_generation_ = 0;
-    // SelectedCount's last answer and the generation it was counted at.
-    mutable std::optional<std::uint64_t> counted_generation_;
-    mutable int counted_selection_ = 0;
 };
 
 } // namespace vc::documents

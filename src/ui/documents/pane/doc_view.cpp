@@ -11,9 +11,11 @@
 
 namespace vc::documents {
 
-CDocView::CDocView(QWidget* parent)
-    : shell::AreaPane(parent), splitter_(new CFlatSplitterWnd(Qt::Vertical, this)),
-      search_(new CDocSearchView), list_(new CDocListView)
+CDocView::CDocView(QWidget* parent) : CDocView(new CDocListView, parent) {}
+
+CDocView::CDocView(CDocListView* list, QWidget* parent)
+    : shell::CAreaListPane(*list, parent), splitter_(new CFlatSplitterWnd(Qt::Vertical, this)),
+      search_(new CDocSearchView), list_(list)
 {
     setObjectName(QStringLiteral("Documents"));
     auto* layout = new QVBoxLayout(this);
@@ -82,7 +84,7 @@ void CDocView::ApplySearchRowHeight()
 
 void CDocView::resizeEvent(QResizeEvent* event)
 {
-    shell::AreaPane::resizeEvent(event);
+    shell::CAreaListPane::resizeEvent(event);
     splitter_->resize(size());
     ApplySearchRowHeight();
 }
@@ -96,48 +98,16 @@ void CDocView::SyncHandle()
         handle->setEnabled(open);
 }
 
-// ---- AreaPane ----
-
-bool CDocView::IsLabelEditing() const
-{
-    return list_->IsLabelEditing();
-}
-
-std::unique_ptr<shell::FilterStateData> CDocView::GetFilterStateData() const
-{
-    return list_->GetFilterStateData();
-}
-
-void CDocView::SetFilterStateData(const shell::FilterStateData& state)
-{
-    list_->SetFilterStateData(state);
-}
-
 // ---- DocumentPaneView ----
-
-void CDocView::EmptyList()
-{
-    list_->EmptyList();
-}
 
 void CDocView::FillRow(const DocumentRowData& row)
 {
     list_->FillRow(row);
 }
 
-void CDocView::DeleteRow(std::int64_t id)
-{
-    list_->DeleteRowOf(id);
-}
-
 int CDocView::FindRow(std::int64_t id) const
 {
     return list_->FindRowOf(id);
-}
-
-int CDocView::RowCount() const
-{
-    return list_->GetListCtrl().GetRowCount();
 }
 
 void CDocView::GetRowObjectIDs(Ids& ids) const
@@ -149,29 +119,9 @@ void CDocView::GetRowObjectIDs(Ids& ids) const
         ids.push_back(static_cast<std::int64_t>(list.GetRowUserData(row)));
 }
 
-void CDocView::Redisplay()
-{
-    list_->GetListCtrl().Redisplay();
-}
-
-void CDocView::EnsureObjectVisible(std::int64_t id)
-{
-    list_->GetListCtrl().EnsureObjectVisible(static_cast<std::uint64_t>(id));
-}
-
-void CDocView::GetSelectedObjectIDs(Ids& ids) const
-{
-    list_->GetSelectedObjectIDs(ids);
-}
-
 std::int64_t CDocView::GetSelectedRowUserData() const
 {
     return list_->GetSelectedRowUserData();
-}
-
-int CDocView::SelectedCount() const
-{
-    return list_->SelectedCount();
 }
 
 void CDocView::SelectRows(const Ids& ids)

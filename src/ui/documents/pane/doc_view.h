@@ -2,13 +2,13 @@
 // The documents pane of the list host: a splitter with the search form in
 // its first row and the documents list in its second. The first row starts
 // collapsed (height 0, its handle hidden while it is 0); the controller
-// shows it for the Search filter. The pane writes rows and reads the
-// selection for the controller (DocumentPaneView) and answers the list
-// host's questions (label editing, filter state) through the list.
+// shows it for the Search filter. An area list pane: it writes rows and
+// reads the selection for the controller (DocumentPaneView) and answers the
+// list host's questions (label editing, filter state) through the list.
 //
 // A missing host, or sizes that are not positive, are our own misuse (fatal).
 #include "ui/documents/ports/document_pane_view.h"
-#include "ui/shell/frame_parts/area_pane.h"
+#include "ui/shell/area_panes/area_list_pane.h"
 
 class CFlatSplitterWnd;
 
@@ -18,7 +18,7 @@ class CDocListView;
 class CDocSearchView;
 class DocumentsPaneHost;
 
-class CDocView : public shell::AreaPane, public DocumentPaneView
+class CDocView : public shell::CAreaListPane, public DocumentPaneView
 {
     Q_OBJECT
 
@@ -42,23 +42,11 @@ public:
     // The search row's height now (0 while collapsed).
     int SearchRowHeight() const;
 
-    // --- AreaPane ---
-    bool IsLabelEditing() const override;
-    std::unique_ptr<shell::FilterStateData> GetFilterStateData() const override;
-    void SetFilterStateData(const shell::FilterStateData& state) override;
-
     // --- DocumentPaneView ---
-    void EmptyList() override;
     void FillRow(const DocumentRowData& row) override;
-    void DeleteRow(std::int64_t id) override;
     int FindRow(std::int64_t id) const override;
-    int RowCount() const override;
     void GetRowObjectIDs(Ids& ids) const override;
-    void Redisplay() override;
-    void EnsureObjectVisible(std::int64_t id) override;
-    void GetSelectedObjectIDs(Ids& ids) const override;
     std::int64_t GetSelectedRowUserData() const override;
-    int SelectedCount() const override;
     void SelectRows(const Ids& ids) override;
     std::optional<std::uint64_t> SelectionGeneration() const override;
     void FillUserChoiceCombo() override;
@@ -70,6 +58,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    CDocView(CDocListView* list, QWidget* parent);
     void SetSearchRowHeight(int height);
     // Gives the search row its height and the list the rest.
     void ApplySearchRowHeight();

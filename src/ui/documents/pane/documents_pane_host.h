@@ -2,26 +2,24 @@
 // What the documents pane asks of the rest of the program: the documents
 // controller for everything the user does to rows and searches (the pane
 // decides nothing itself), the filter tree that documents are dragged onto,
-// and the main window that owns the row menu's commands.
+// and the main window (the routing every area's pane shares: the tree Tab
+// reaches, the row menu's owner, default and enabling).
 //
 // NullDocumentsPaneHost answers for a program without a documents
 // controller: no command is enabled, nothing may be modified, gestures go
-// nowhere; the tree, the command owner and the menu's default and enabling
-// are the ones it was given.
+// nowhere; the window's part is the wiring it was given, and the tree the
+// one documents are dragged onto.
 #include "ui/documents/pane/doc_search_criteria.h"
+#include "ui/shell/area_panes/area_pane_host.h"
 
 #include <QPoint>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class QComboBox;
-class QMenu;
 
 namespace vc::shell {
 class CHostTreeView;
@@ -30,7 +28,7 @@ class ClientWindowProbe;
 
 namespace vc::documents {
 
-class DocumentsPaneHost
+class DocumentsPaneHost : public shell::AreaPaneHost
 {
 public:
     using Ids = std::vector<std::int64_t>;
@@ -38,7 +36,7 @@ public:
     // The document command code of Properties.
     static constexpr int kPropertiesCommand = 24;
 
-    virtual ~DocumentsPaneHost() = default;
+    using AreaPaneHost::AreaPaneHost;
 
     // --- clicks on rows ---
     virtual void DocumentClickTasks() = 0;
@@ -68,30 +66,19 @@ public:
 
     // --- the rest of the window ---
     virtual QString GetCurrentUserName() = 0;
-    virtual void FocusFilterTree() = 0;
     // Whether another running client's main window lies under the point.
     virtual bool IsClientWindowAtPoint(const QPoint& screen_point) = 0;
     // Null when there is none.
     virtual shell::CHostTreeView* FilterTree() = 0;
-    // Takes the row menu's commands; null when there is none.
-    virtual QWidget* CommandOwner() = 0;
-    // Marks the command a double click runs as the menu's default item.
-    virtual void SetDocumentMenuDefault(QMenu& menu) = 0;
-    // Enables the row menu's own items (not its submenus') as the command
-    // owner enables the same commands in its menus; asked whenever the menu
-    // or one of its submenus is about to show.
-    virtual void UpdateDocumentMenu(QMenu& menu) = 0;
 };
 
 class NullDocumentsPaneHost : public DocumentsPaneHost
 {
 public:
     NullDocumentsPaneHost() = default;
-    // The tree and the owner may go first: they are watched, not owned.
-    NullDocumentsPaneHost(shell::CHostTreeView* tree, QWidget* command_owner,
-                          std::function<void(QMenu&)> set_menu_default = {},
-                          const shell::ClientWindowProbe* probe = nullptr,
-                          std::function<void(QMenu&)> update_menu = {});
+    // The wiring's tree is a CHostTreeView (or none); the probe outlives the host.
+    explicit NullDocumentsPaneHost(shell::AreaPaneWiring wiring,
+                                   const shell::ClientWindowProbe* probe = nullptr);
 
     void DocumentClickTasks() override {}
     void DocumentClickNotes() override {}
@@ -110,20 +97,11 @@ public:
     void FillStatusCombo(QComboBox& /*combo*/) override {}
     QStringList GetUserNames() override { return {}; }
     QString GetCurrentUserName() override { return {}; }
-    void FocusFilterTree() override;
     bool IsClientWindowAtPoint(const QPoint& screen_point) override;
     shell::CHostTreeView* FilterTree() override;
-    QWidget* CommandOwner() override { return command_owner_; }
-    void SetDocumentMenuDefault(QMenu& menu) override;
-    // By the function it was given; without one no item is enabled.
-    void UpdateDocumentMenu(QMenu& menu) override;
 
 private:
-    QPointer<QWidget> tree_;
-    QPointer<QWidget> command_owner_;
-    std::function<void(QMenu&)> set_menu_default_;
     const shell::ClientWindowProbe* probe_ = nullptr;
-    std::function<void(QMenu&)> update_menu_;
 };
 
 } // namespace vc::documents

@@ -1,43 +1,31 @@
 #pragma once
 // The documents pane as the documents controller writes it: the rows of the
-// list (filled one document at a time, redrawn once per batch), the
-// selection, and the search panel above the list with its remembered height.
+// list (filled one document at a time, redrawn once per batch; the rows and
+// selection every area's pane answers are ListPaneView's), the selection,
+// and the search panel above the list with its remembered height.
 // The pane implements it; NullDocumentPaneView answers for a controller
 // without a pane (nothing listed, nothing selected).
 #include "ui/documents/ports/document_row_data.h"
+#include "ui/shell/ports/list_pane_view.h"
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
-class DocumentPaneView
+class DocumentPaneView : public virtual ListPaneView
 {
 public:
-    using Ids = std::vector<std::int64_t>;
-
-    virtual ~DocumentPaneView() = default;
-
     // --- rows ---
-    virtual void EmptyList() = 0;
     // Adds the document's row or updates it; an unchanged row is left alone.
     virtual void FillRow(const DocumentRowData& row) = 0;
-    // Removes the document's row, when it has one.
-    virtual void DeleteRow(std::int64_t id) = 0;
     // The row of the document, -1 none.
     virtual int FindRow(std::int64_t id) const = 0;
-    virtual int RowCount() const = 0;
     // The documents of every row, in the order the rows show. A view that
     // lists nothing answers none.
     virtual void GetRowObjectIDs(Ids& ids) const { ids.clear(); }
-    // Ends a batch of FillRow and DeleteRow: sorts and redraws once.
-    virtual void Redisplay() = 0;
-    virtual void EnsureObjectVisible(std::int64_t id) = 0;
 
     // --- selection ---
-    virtual void GetSelectedObjectIDs(Ids& ids) const = 0;
     // The first selected row's document, 0 none.
     virtual std::int64_t GetSelectedRowUserData() const = 0;
-    virtual int SelectedCount() const = 0;
     // Selects the rows of the ids that are listed (others are skipped), the
     // first of them focused and taken as the mark of later range selections;
     // the rows selected before are cleared.

@@ -34,7 +34,7 @@ DocSearchWorker::DocSearchWorker(vc::shell::EnginePort& engine, const DocSearchC
     : engine_(engine), prepared_(criteria, current_user), fetch_mask_(DocSearchFetchMask(criteria))
 {}
 
-void DocSearchWorker::Run(const std::atomic<bool>& stop, DocSearchProgress& progress,
+void DocSearchWorker::Run(const std::atomic<bool>& stop, vc::shell::SearchProgress& progress,
                           DocSearchResults& results)
 {
     results = DocSearchResults{};
@@ -55,7 +55,7 @@ void DocSearchWorker::Run(const std::atomic<bool>& stop, DocSearchProgress& prog
             engine_.check_object_signatures_ahead(
                 {batch, batch + static_cast<std::ptrdiff_t>(std::min(kCheckAheadBatch, count - examined))});
         }
-        progress.ExaminingDocument(examined, count);
+        progress.ItemReached(examined, count);
         progress.MatchesSoFar(results.found_ids.size());
         ++examined;
         if (Matches(id, stop, results))

@@ -11,6 +11,7 @@
 // without its metadata only lacks its description.
 #include "engine/protocol/client/vellumcrest_client_callbacks.h"
 #include "ui/documents/search/doc_search_filters.h"
+#include "ui/shell/dialogs/search_progress.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,16 +25,6 @@ class EnginePort;
 }
 
 namespace vc::documents::search {
-
-// What the worker reports as it goes (on the worker's thread).
-class DocSearchProgress
-{
-public:
-    virtual ~DocSearchProgress() = default;
-    // Before the document: the number examined so far, and of all.
-    virtual void ExaminingDocument(std::size_t examined, std::size_t count) = 0;
-    virtual void MatchesSoFar(std::size_t matches) = 0;
-};
 
 struct DocSearchResults
 {
@@ -61,7 +52,8 @@ public:
         content_progress_data_ = data;
     }
 
-    void Run(const std::atomic<bool>& stop, DocSearchProgress& progress, DocSearchResults& results);
+    // Reports each document before it is examined.
+    void Run(const std::atomic<bool>& stop, vc::shell::SearchProgress& progress, DocSearchResults& results);
 
 private:
     bool Matches(std::int64_t id, const std::atomic<bool>& stop, DocSearchResults& results);

@@ -41,9 +41,11 @@ void Freeze(CFrozenSplitterWnd& splitter)
 
 } // namespace
 
-CMsgView::CMsgView(QWidget* parent)
-    : shell::AreaPane(parent), outer_(new CFrozenSplitterWnd(2, 1, this)), inner_(nullptr),
-      innermost_(nullptr), list_(nullptr), header_(nullptr), body_(nullptr)
+CMsgView::CMsgView(QWidget* parent) : CMsgView(new CMsgListView, parent) {}
+
+CMsgView::CMsgView(CMsgListView* list, QWidget* parent)
+    : shell::CAreaListPane(*list, parent), outer_(new CFrozenSplitterWnd(2, 1, this)), inner_(nullptr),
+      innermost_(nullptr), list_(list), header_(nullptr), body_(nullptr)
 {
     setObjectName(QStringLiteral("Messages"));
     auto* layout = new QVBoxLayout(this);
@@ -56,7 +58,6 @@ CMsgView::CMsgView(QWidget* parent)
     outer_->SetPane(0, 0, &search_->Widget());
     inner_ = new CFlatSplitterWnd(Qt::Vertical);
     outer_->SetPane(1, 0, inner_);
-    list_ = new CMsgListView;
     inner_->addWidget(list_);
     innermost_ = new CFrozenSplitterWnd(2, 1);
     inner_->addWidget(innermost_);
@@ -166,24 +167,24 @@ void CMsgView::ApplyRows()
 
 void CMsgView::resizeEvent(QResizeEvent* event)
 {
-    shell::AreaPane::resizeEvent(event);
+    shell::CAreaListPane::resizeEvent(event);
     outer_->resize(size());
     ApplyRows();
 }
 
 void CMsgView::focusInEvent(QFocusEvent* event)
 {
-    shell::AreaPane::focusInEvent(event);
+    shell::CAreaListPane::focusInEvent(event);
     list_->GetListCtrl().setFocus(Qt::OtherFocusReason);
 }
 
 bool CMsgView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
-        return shell::AreaPane::eventFilter(watched, event);
+        return shell::CAreaListPane::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
-        return shell::AreaPane::eventFilter(watched, event);
+        return shell::CAreaListPane::eventFilter(watched, event);
     const bool back =
         key == Qt::Key_Backtab || (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier);
     const bool in_list = watched == &list_->GetListCtrl();
@@ -215,27 +216,12 @@ void CMsgView::ShowMessage(bool show_attachment_button, std::int64_t id, const Q
 
 // ---- AreaPane ----
 
-std::unique_ptr<shell::FilterStateData> CMsgView::GetFilterStateData() const
-{
-    return list_->GetFilterStateData();
-}
-
-void CMsgView::SetFilterStateData(const shell::FilterStateData& state)
-{
-    list_->SetFilterStateData(state);
-}
-
 void CMsgView::ClearList()
 {
     ClearViews();
 }
 
 // ---- MessagePaneView ----
-
-void CMsgView::EmptyList()
-{
-    list_->EmptyList();
-}
 
 void CMsgView::InitList(const Ids& ids)
 {
@@ -252,39 +238,9 @@ void CMsgView::FillRow(const MessageRowData& row)
     list_->SetMessageRow(row);
 }
 
-void CMsgView::DeleteRow(std::int64_t id)
-{
-    list_->DeleteRowOf(id);
-}
-
 bool CMsgView::HasRow(std::int64_t id) const
 {
     return list_->FindRowOf(id) != -1;
-}
-
-int CMsgView::RowCount() const
-{
-    return list_->GetListCtrl().GetRowCount();
-}
-
-void CMsgView::Redisplay()
-{
-    list_->GetListCtrl().Redisplay();
-}
-
-void CMsgView::EnsureObjectVisible(std::int64_t id)
-{
-    list_->GetListCtrl().EnsureObjectVisible(static_cast<std::uint64_t>(id));
-}
-
-void CMsgView::GetSelectedObjectIDs(Ids& ids) const
-{
-    list_->GetSelectedObjectIDs(ids);
-}
-
-int CMsgView::SelectedCount() const
-{
-    return list_->SelectedCount();
 }
 
 void CMsgView::SelectAllRows()

@@ -5,9 +5,9 @@
 // search row is 0 (hidden), the basic share of the form's designed height
 // or the whole of it, and the header keeps 53 pixels.
 //
-// The pane writes rows and the shown message for the controller
-// (MessagePaneView) and answers the list host's filter state through the
-// list. The list's share of the room under the search row is remembered
+// An area list pane: it writes rows and the shown message for the
+// controller (MessagePaneView) and answers the list host's filter state
+// through the list. The list's share of the room under the search row is remembered
 // twice in the profile ("Message Type Settings"): "Splitter Ratio" while
 // the search form is hidden and "Search Splitter Ratio" while it is shown;
 // a stored value outside 0 to 1 counts as 0.5.
@@ -19,7 +19,7 @@
 // designed height.
 #include "ui/messages/pane/msg_search_form.h"
 #include "ui/messages/ports/message_pane_view.h"
-#include "ui/shell/frame_parts/area_pane.h"
+#include "ui/shell/area_panes/area_list_pane.h"
 
 #include <memory>
 
@@ -33,7 +33,7 @@ class CMsgHeaderView;
 class CMsgListView;
 class MessagesPaneHost;
 
-class CMsgView : public shell::AreaPane, public MessagePaneView, public MsgSearchFormHost
+class CMsgView : public shell::CAreaListPane, public MessagePaneView, public MsgSearchFormHost
 {
     Q_OBJECT
 
@@ -73,23 +73,14 @@ public:
     double ListRatio() const { return ratio_; }
 
     // --- AreaPane ---
-    std::unique_ptr<shell::FilterStateData> GetFilterStateData() const override;
-    void SetFilterStateData(const shell::FilterStateData& state) override;
     void ClearList() override;
 
     // --- MessagePaneView ---
-    void EmptyList() override;
     bool IsOnDemand() const override { return true; }
     void InitList(const Ids& ids) override;
     void SetRowOnDemand(std::int64_t id, std::int64_t create_time) override;
     void FillRow(const MessageRowData& row) override;
-    void DeleteRow(std::int64_t id) override;
     bool HasRow(std::int64_t id) const override;
-    int RowCount() const override;
-    void Redisplay() override;
-    void EnsureObjectVisible(std::int64_t id) override;
-    void GetSelectedObjectIDs(Ids& ids) const override;
-    int SelectedCount() const override;
     void SelectAllRows() override;
     std::int64_t ShownMessage() const override;
     void FillHeaderView(const MessageHeaderData& header) override;
@@ -107,6 +98,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    CMsgView(CMsgListView* list, QWidget* parent);
     void ApplyRows();
     void SaveRatio() const;
 

@@ -1,13 +1,15 @@
 #pragma once
 // The messages pane as the messages controller writes it: the rows of the
-// message list (filled at once, or registered for filling when shown), the
+// message list (filled at once, or registered for filling when shown; the
+// rows and selection every area's pane answers are ListPaneView's), the
 // selection, the header and text views of the shown message, and the search
 // form above the list. The pane implements it; NullMessagePaneView answers
 // for a controller without a pane (nothing listed, nothing selected).
+#include "ui/shell/ports/list_pane_view.h"
+
 #include <QString>
 
 #include <cstdint>
-#include <vector>
 
 // One row of the message list.
 struct MessageRowData
@@ -37,15 +39,10 @@ struct MessageHeaderData
     bool content_local = false;
 };
 
-class MessagePaneView
+class MessagePaneView : public virtual ListPaneView
 {
 public:
-    using Ids = std::vector<std::int64_t>;
-
-    virtual ~MessagePaneView() = default;
-
     // --- rows ---
-    virtual void EmptyList() = 0;
     // Rows are made empty and filled only when they are displayed.
     virtual bool IsOnDemand() const = 0;
     // The list's rows become the ids, in that order, all still empty.
@@ -54,16 +51,9 @@ public:
     virtual void SetRowOnDemand(std::int64_t id, std::int64_t create_time) = 0;
     // Makes the message's row when it has none, then sets it.
     virtual void FillRow(const MessageRowData& row) = 0;
-    virtual void DeleteRow(std::int64_t id) = 0;
     virtual bool HasRow(std::int64_t id) const = 0;
-    virtual int RowCount() const = 0;
-    // Ends a batch of row changes: sorts and redraws once.
-    virtual void Redisplay() = 0;
-    virtual void EnsureObjectVisible(std::int64_t id) = 0;
 
     // --- selection ---
-    virtual void GetSelectedObjectIDs(Ids& ids) const = 0;
-    virtual int SelectedCount() const = 0;
     // Every row selected, the first focused and the mark of range selections.
     virtual void SelectAllRows() = 0;
 

@@ -1,40 +1,29 @@
 #pragma once
-// The message search form in the top row of the messages pane: criteria on
-// a text and where to look for it (subject, body), a sender, a recipient, a
-// date range, the folders, messages marked for delete and letter case.
-// Search hands one criteria record to the messages controller; Reset
-// restores the defaults and empties the Search Messages filter; Advanced
-// asks the pane to toggle the layout.
+// The message search form in the top row of the messages pane (an area
+// search form): criteria on a text and where to look for it (subject,
+// body), a sender, a recipient, a date range, the folders, messages marked
+// for delete and letter case. Search hands one criteria record to the
+// messages controller; Reset restores the defaults and empties the Search
+// Messages filter; Advanced asks the pane to toggle the layout.
 //
-// The form lies in a scroll area. Its basic layout shows the text criteria
-// and the buttons, the top share (basic ratio) of its full height; the
-// advanced layout shows all of it. The 22 controls carry their control ids
-// as object names ("1313" ... "1319"); each date is a check box beside a
-// date editor, ticked when it holds a date.
-//
-// Sizes that are not positive are our own misuse (fatal).
+// The basic share of the designed height shows exactly the text criteria
+// and the buttons, the rest exactly the advanced filters and the folders.
+// The 22 controls carry their control ids as object names ("1313" ...
+// "1319").
 #include "ui/messages/pane/msg_search_form.h"
 #include "ui/messages/search/msg_search_criteria.h"
-
-#include <QScrollArea>
+#include "ui/shell/area_panes/area_search_form.h"
 
 #include <array>
 #include <cstdint>
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
-
-namespace vc::documents {
-class DocDatePicker;
-}
 
 namespace vc::messages {
 
-class CMsgSearchView : public QScrollArea, public MsgSearchForm
+class CMsgSearchView : public shell::CAreaSearchForm, public MsgSearchForm
 {
     Q_OBJECT
 
@@ -51,62 +40,38 @@ public:
     QWidget& Widget() override { return *this; }
     int DesignedHeight() const override { return designed_height_; }
     void InitControls() override;
-    void SetSizes(int full_height, double basic_ratio) override;
+    void SetSizes(int full_height, double basic_ratio) override
+    {
+        CAreaSearchForm::SetSizes(full_height, basic_ratio);
+    }
     void SetController(CMsgInterface* controller) override { controller_ = controller; }
     void SetHost(MsgSearchFormHost* host) override { host_ = host; }
-    void SetAdvanced(bool advanced) override;
-    bool IsAdvanced() const override { return advanced_; }
+    void SetAdvanced(bool advanced) override { CAreaSearchForm::SetAdvanced(advanced); }
+    bool IsAdvanced() const override { return CAreaSearchForm::IsAdvanced(); }
     void ResetForm() override;
-    void EnableForm() override;
-    void DisableForm() override;
-
-    int FullHeight() const { return full_height_; }
-    double BasicRatio() const { return basic_ratio_; }
-    // The form's height in the layout; fatal when the sizes are not positive.
-    int LayoutHeight(bool advanced) const;
+    void EnableForm() override { EnableControls(); }
+    void DisableForm() override { DisableControls(); }
 
     // The criteria the form's controls give now.
     MessageSearchCriteria BuildCriteria() const;
 
-    // The form's parts by control id (null for an id the form has not).
-    QWidget* Control(int id) const;
-    QWidget* Form() const { return form_; }
-
 protected:
-    // The row may open or close while the pane is hidden: the form follows.
-    void resizeEvent(QResizeEvent* event) override;
+    void OnSearch() override;
+    void OnReset() override;
+    void OnAdvanced() override;
 
 private:
-    void BuildForm();
-    void ResizeForm();
-    void ApplyLayoutEnabling();
-    void ApplyControlsEnabled(bool enabled);
-    void OnSearch();
-    void OnReset();
-    void OnAdvanced();
-
     CMsgInterface* controller_ = nullptr;
     MsgSearchFormHost* host_ = nullptr;
-    bool advanced_ = false;
-    int full_height_ = 0;
-    double basic_ratio_ = 0.0;
     int designed_height_ = 0;
 
-    QWidget* form_ = nullptr;
-    std::array<QWidget*, kControlCount> controls_{};
     QComboBox* sender_ = nullptr;
     QComboBox* recipient_ = nullptr;
-    vc::documents::DocDatePicker* from_ = nullptr;
-    vc::documents::DocDatePicker* to_ = nullptr;
-    QLineEdit* find_ = nullptr;
     QCheckBox* in_subject_ = nullptr;
     QCheckBox* in_body_ = nullptr;
     QRadioButton* all_folders_ = nullptr;
     QRadioButton* inbox_only_ = nullptr;
     QRadioButton* sent_only_ = nullptr;
-    QCheckBox* include_marked_ = nullptr;
-    QCheckBox* case_sensitive_ = nullptr;
-    QPushButton* advanced_button_ = nullptr;
 };
 
 } // namespace vc::messages

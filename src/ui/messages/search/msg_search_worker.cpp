@@ -123,7 +123,7 @@ bool MsgSearchMatcher::PassesText(std::string_view subject, std::string_view bod
 }
 
 void MessageSearchThread(vc::shell::EnginePort& engine, const MessageSearchCriteria& criteria,
-                         const std::atomic<bool>& stop, MsgSearchProgress& progress,
+                         const std::atomic<bool>& stop, vc::shell::SearchProgress& progress,
                          MsgSearchResults& results)
 {
     results = MsgSearchResults{};
@@ -139,7 +139,7 @@ void MessageSearchThread(vc::shell::EnginePort& engine, const MessageSearchCrite
             results.not_searched = total - processed;
             break;
         }
-        progress.SearchingMessage(processed, total);
+        progress.ItemReached(processed, total);
         progress.MatchesSoFar(results.found_ids.size());
         ++processed;
         Info info;

@@ -8,6 +8,7 @@
 // Messages whose parts came from another user and did not decrypt (the
 // engine leaves them out) do not match and are logged by id.
 #include "ui/messages/search/msg_search_criteria.h"
+#include "ui/shell/dialogs/search_progress.h"
 
 #include <atomic>
 #include <cstddef>
@@ -23,16 +24,6 @@ class EnginePort;
 }
 
 namespace vc::messages::search {
-
-// What the worker reports before each message (on the worker's thread).
-class MsgSearchProgress
-{
-public:
-    virtual ~MsgSearchProgress() = default;
-    // The number of messages searched so far, and of all.
-    virtual void SearchingMessage(std::size_t processed, std::size_t total) = 0;
-    virtual void MatchesSoFar(std::size_t matches) = 0;
-};
 
 struct MsgSearchResults
 {
@@ -69,10 +60,10 @@ private:
     std::vector<std::string> terms_;
 };
 
-// Empties the results, then walks the messages; the stop flag is read at
-// the top of each message.
+// Empties the results, then walks the messages, reporting each before it
+// is searched; the stop flag is read at the top of each message.
 void MessageSearchThread(vc::shell::EnginePort& engine, const MessageSearchCriteria& criteria,
-                         const std::atomic<bool>& stop, MsgSearchProgress& progress,
+                         const std::atomic<bool>& stop, vc::shell::SearchProgress& progress,
                          MsgSearchResults& results);
 
 } // namespace vc::messages::search

@@ -33,18 +33,13 @@ constexpr std::array kStatusItems{
     StatusItem{32877, "Away"},   StatusItem{32879, "On The Phone"}, StatusItem{32880, "Out To Lunch"},
 };
 
-std::unique_ptr<Action> MakeAction(std::int32_t type, const char* start, const char* completion)
-{
-    auto action = std::make_unique<Action>();
-    action->type = type;
-    action->start_text = QString::fromLatin1(start);
-    action->completion_text = QString::fromLatin1(completion);
-    return action;
-}
-
 } // namespace
 
 CMainFrameAccount::CMainFrameAccount(const MainFrameAccountPorts& ports) : ports_(ports) {}
+
+CMainFrameAccount::EnabledCommand::EnabledCommand(bool& guard_flag, const CentralInterface* central, int code)
+    : guard_(guard_flag), enabled_(guard_.Acquired() && central != nullptr && central->IsCommandEnabled(code))
+{}
 
 QString CMainFrameAccount::StatusTextOfCommand(int command_id)
 {
@@ -108,14 +103,45 @@ bool CMainFrameAccount::OnCommand(int command_id)
     }
 }
 
-bool CMainFrameAccount::CodeEnabled(int code) const
+std::unique_ptr<Action> CMainFrameAccount::MakeAction(std::int32_t type, std::uint32_t owner,
+                                                      const char* start, const char* completion)
 {
-    return central_ != nullptr && central_->IsCommandEnabled(code);
+    auto action = std::make_unique<Action>();
+    action->type = type;
+    action->owner_id = owner;
+    action->start_text = QString::fromLatin1(start);
+    action->completion_text = QString::fromLatin1(completion);
+    return action;
 }
 
 bool CMainFrameAccount::StillConnected() const
 {
     return !ports_.frame.IsDisconnected(true);
+}
+
+std::unique_ptr<vellumcrest_user> CMainFrameAccount::CurrentUser() const
+{
+    std::unique_ptr<vellumcrest_user> user;
+    if (!ports_.engine.get_current_user(user))
+        return nullptr;
+    return user;
+}
+
+std::unique_ptr<vellumcrest_user>
+CMainFrameAccount::CurrentUserAndPassphrase(ObfuscatedString& passphrase) const
+{
+    std::unique_ptr<vellumcrest_user> user = CurrentUser();
+    if (!user || !ports_.engine.get_current_user_passphrase(passphrase))
+        return nullptr;
+    return user;
+}
+
+std::unique_ptr<vellumcrest_user_info> CMainFrameAccount::LocalUsers() const
+{
+    std::unique_ptr<vellumcrest_user_info> users;
+    if (!ports_.engine.get_local_users_info(users))
+        return nullptr;
+    return users;
 }
 
 void CMainFrameAccount::Queue(std::unique_ptr<Action> action, bool at_tail)
@@ -128,10 +154,35 @@ void CMainFrameAccount::Post()
     central_->Pump().PostPumpActions();
 }
 
+std::unique_ptr<Action> CMainFrameAccount::KeySignatureAction(std::uint32_t owner, KeySignatures signatures,
+                                                              const char* completion)
+{
+    auto action = MakeAction(5, owner, "Updating key signatures...", completion);
+    action->key_signatures = std::move(signatures);
+    return action;
+}
+
+void CMainFrameAccount::Send(std::unique_ptr<Action> action)
+{
+    Queue(std::move(action), true);
+    Post();
+}
+
+void CMainFrameAccount::SendUserUpdate(std::unique_ptr<vellumcrest_user> user, std::uint32_t owner,
+                                       const char* completion, KeySignatures signatures,
+                                       const char* signatures_completion)
+{
+    if (!signatures.empty())
+        Queue(KeySignatureAction(owner, std::move(signatures), signatures_completion), true);
+    auto action = MakeAction(kModifyCurrentUser, owner, "Updating user data...", completion);
+    action->user = std::move(user);
+    Send(std::move(action));
+}
+
 void CMainFrameAccount::OnUserStatus(int command_id)
 {
-    const AccessControl guard(ports_.command_guard);
-    if (!guard.Acquired() || !CodeEnabled(5))
+    const EnabledCommand command = Enter(5);
+    if (!command)
         return;
     // The status in force is sent again all the same.
     ports_.set_user_status(StatusTextOfCommand(command_id), true);
@@ -139,104 +190,70 @@ void CMainFrameAccount::OnUserStatus(int command_id)
 
 void CMainFrameAccount::OnEditMyDetails()
 {
-    const AccessControl guard(ports_.command_guard);
-    if (!guard.Acquired() || !CodeEnabled(6))
+    const EnabledCommand command = Enter(6);
+    std::unique_ptr<vellumcrest_user> user = command ? CurrentUser() : nullptr;
+    if (!user || ports_.edit_user_details(*user) != kResultOk || !StillConnected())
         return;
-    std::unique_ptr<vellumcrest_user> user;
-    if (!ports_.engine.get_current_user(user) || !user)
-        return;
-    if (ports_.edit_user_details(*user) != kResultOk || !StillConnected())
-        return;
-    auto action = MakeAction(kModifyCurrentUser, "Updating user data...", "User update complete");
-    action->user = std::move(user);
-    Queue(std::move(action), true);
-    Post();
+    SendUserUpdate(std::move(user), 0, "User update complete");
 }
 
 void CMainFrameAccount::OnChangePassword()
 {
-    const AccessControl guard(ports_.command_guard);
-    if (!guard.Acquired() || !CodeEnabled(7))
-        return;
-    std::unique_ptr<vellumcrest_user> user;
-    if (!ports_.engine.get_current_user(user) || !user)
+    const EnabledCommand command = Enter(7);
+    std::unique_ptr<vellumcrest_user> user = command ? CurrentUser() : nullptr;
+    if (!user)
         return;
     COfficeOptions policy(ports_.frame.GetOfficeOptions());
     vellumcrest_digital_signature signature(ports_.frame.GetOfficeOptionsSignature());
     if (ports_.security.ChangePassword(0, *user, policy, signature) != kResultOk || !StillConnected())
         return;
-    auto action = MakeAction(kModifyCurrentUser, "Updating user data...", "User data update complete");
-    action->user = std::move(user);
-    Queue(std::move(action), true);
-    Post();
+    SendUserUpdate(std::move(user), 0);
 }
 
 void CMainFrameAccount::OnManageKeys()
 {
-    const AccessControl guard(ports_.command_guard);
-    if (!guard.Acquired() || !CodeEnabled(8))
-        return;
-    std::unique_ptr<vellumcrest_user> user;
-    if (!ports_.engine.get_current_user(user) || !user)
-        return;
+    const EnabledCommand command = Enter(8);
     // Held for the dialog only; the secure string wipes itself when the command ends.
     ObfuscatedString passphrase;
-    if (!ports_.engine.get_current_user_passphrase(passphrase))
+    std::unique_ptr<vellumcrest_user> user = command ? CurrentUserAndPassphrase(passphrase) : nullptr;
+    if (!user)
         return;
     KeySignatures signatures;
     const int result = ports_.security.ManageKeys(0, passphrase, user, signatures);
     passphrase.Empty();
     if (result != kResultOk || !user || !StillConnected())
         return;
-    // The signatures an enrolment made go first, under one owner with the
-    // record, so a refused one drops the record too.
     const std::uint32_t owner = signatures.empty() ? 0 : central_->Pump().NewOwnerID();
-    if (!signatures.empty()) {
-        auto signing = MakeAction(5, "Updating key signatures...", "Key signatures update complete");
-        signing->owner_id = owner;
-        signing->key_signatures = std::move(signatures);
-        Queue(std::move(signing), true);
-    }
-    auto action = MakeAction(kModifyCurrentUser, "Updating user data...", "User data update complete");
-    action->owner_id = owner;
-    action->user = std::move(user);
-    Queue(std::move(action), true);
-    Post();
+    SendUserUpdate(std::move(user), owner, "User data update complete", std::move(signatures),
+                   "Key signatures update complete");
 }
 
 void CMainFrameAccount::OnKeySigning()
 {
-    const AccessControl guard(ports_.command_guard);
-    if (!guard.Acquired() || !CodeEnabled(9))
-        return;
-    std::unique_ptr<vellumcrest_user_info> users;
-    if (!ports_.engine.get_local_users_info(users) || !users)
-        return;
+    const EnabledCommand command = Enter(9);
+    const std::unique_ptr<vellumcrest_user_info> users = command ? LocalUsers() : nullptr;
     KeySignatures signatures;
-    if (ports_.security.KeySigning(*users, ports_.frame.GetUserName(), ports_.frame.GetOfficeName(),
+    if (!users ||
+        ports_.security.KeySigning(*users, ports_.frame.GetUserName(), ports_.frame.GetOfficeName(),
                                    signatures) != kResultOk ||
         !StillConnected())
         return;
-    auto action = MakeAction(5, "Updating key signatures...", "Key signatures update complete");
-    action->key_signatures = std::move(signatures);
-    Queue(std::move(action), true);
-    Post();
+    Send(KeySignatureAction(0, std::move(signatures), "Key signatures update complete"));
 }
 
 void CMainFrameAccount::OnUserManager()
 {
-    const AccessControl guard(ports_.command_guard);
-    if (!guard.Acquired() || !CodeEnabled(13))
-        return;
-    DoUserManager(nullptr);
+    const EnabledCommand command = Enter(13);
+    if (command)
+        DoUserManager(nullptr);
 }
 
 bool CMainFrameAccount::DoUserManager(Action* reopen)
 {
     if (central_ == nullptr)
         return false;
-    std::unique_ptr<vellumcrest_user_info> users;
-    if (!ports_.engine.get_local_users_info(users) || !users)
+    std::unique_ptr<vellumcrest_user_info> users = LocalUsers();
+    if (!users)
         return false;
     QString error_text;
     NewUserEmailMode email_mode = NewUserEmailMode::None;
@@ -259,39 +276,33 @@ bool CMainFrameAccount::DoUserManager(Action* reopen)
     const bool offline = ports_.frame.IsOffline(false) && engine.is_session_ready() && engine.is_offline();
     if (result != kResultOk || !(online || offline) || changed.empty())
         return false;
-    auto action = MakeAction(kManageUsers, "Updating users...", "User update complete");
+    auto action = MakeAction(kManageUsers, 0, "Updating users...", "User update complete");
     action->users = std::move(changed);
     action->new_user_email_mode = static_cast<std::uint32_t>(email_mode);
-    Queue(std::move(action), true);
-    Post();
+    Send(std::move(action));
     return true;
 }
 
 void CMainFrameAccount::OnShareGroups()
 {
-    const AccessControl guard(ports_.command_guard);
-    if (!guard.Acquired() || !CodeEnabled(14))
-        return;
-    std::unique_ptr<vellumcrest_user_info> users;
-    if (!ports_.engine.get_local_users_info(users) || !users)
-        return;
+    const EnabledCommand command = Enter(14);
+    const std::unique_ptr<vellumcrest_user_info> users = command ? LocalUsers() : nullptr;
     std::unique_ptr<vellumcrest_share_groups> groups;
-    if (!ports_.engine.get_local_share_groups(groups) || !groups)
+    if (!users || !ports_.engine.get_local_share_groups(groups) || !groups)
         return;
     if (ports_.account.ShareGroups(ports_.frame.GetOfficeName(), *users, *groups,
                                    ports_.frame.GetUserName()) != kResultOk ||
         !StillConnected())
         return;
-    auto action = MakeAction(kSetShareGroups, "Updating Share Groups...", "Share Groups updated");
+    auto action = MakeAction(kSetShareGroups, 0, "Updating Share Groups...", "Share Groups updated");
     action->share_groups = std::move(groups);
-    Queue(std::move(action), true);
-    Post();
+    Send(std::move(action));
 }
 
 void CMainFrameAccount::OnOptions()
 {
-    const AccessControl guard(ports_.command_guard);
-    if (!guard.Acquired() || !CodeEnabled(10))
+    const EnabledCommand command = Enter(10);
+    if (!command)
         return;
     auto options = std::make_unique<COptions>(ports_.frame.GetUserOptions());
     options->SetChanged(false);
@@ -304,8 +315,8 @@ void CMainFrameAccount::OnOptions()
 
 void CMainFrameAccount::OnViewOfficeOptions()
 {
-    const AccessControl guard(ports_.command_guard);
-    if (!guard.Acquired() || !CodeEnabled(11))
+    const EnabledCommand command = Enter(11);
+    if (!command)
         return;
     const COfficeOptions policy(ports_.frame.GetOfficeOptions());
     const vellumcrest_digital_signature signature(ports_.frame.GetOfficeOptionsSignature());
@@ -317,8 +328,8 @@ void CMainFrameAccount::OnViewOfficeOptions()
 
 void CMainFrameAccount::OnEditOfficeOptions()
 {
-    const AccessControl guard(ports_.command_guard);
-    if (!guard.Acquired() || !CodeEnabled(12))
+    const EnabledCommand command = Enter(12);
+    if (!command)
         return;
     auto policy = std::make_unique<COfficeOptions>(ports_.frame.GetOfficeOptions());
     policy->SetModified(false);
@@ -326,7 +337,7 @@ void CMainFrameAccount::OnEditOfficeOptions()
         !policy->IsModified())
         return;
     auto action =
-        MakeAction(kModifyOfficeOptions, "Updating security policy...", "Security policy update complete");
+        MakeAction(kModifyOfficeOptions, 0, "Updating security policy...", "Security policy update complete");
     action->office_options = std::move(policy);
     Queue(std::move(action), false);
     ports_.frame.GetOfficeOptions().SetModified(false);

@@ -20,13 +20,18 @@
 // MainFramePort::ContinueAccountRecovery to ContinueAccountRecovery.
 //
 // Everything runs on the user-interface thread.
+#include "ui/shell/commands/access_control.h"
+#include "ui/shell/ports/security_dialogs.h"
+
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 class Action;
 class vellumcrest_user;
+class vellumcrest_user_info;
 
 namespace vc::shell {
 
@@ -102,11 +107,43 @@ public:
     bool ContinueAccountRecovery(int action_type, Action& done);
 
 private:
-    // Guard taken, central interface present and the code enabled.
-    bool CodeEnabled(int code) const;
+    // The command guard for a handler's life; true only when it was free,
+    // the central interface is there and it enables the code.
+    class EnabledCommand
+    {
+    public:
+        EnabledCommand(bool& guard_flag, const CentralInterface* central, int code);
+        explicit operator bool() const { return enabled_; }
+
+    private:
+        AccessControl guard_;
+        bool enabled_;
+    };
+
+    EnabledCommand Enter(int code) const { return {ports_.command_guard, central_, code}; }
+    static std::unique_ptr<Action> MakeAction(std::int32_t type, std::uint32_t owner, const char* start = "",
+                                              const char* completion = "");
     bool StillConnected() const;
+    // Null when the engine cannot supply them.
+    std::unique_ptr<vellumcrest_user> CurrentUser() const;
+    std::unique_ptr<vellumcrest_user_info> LocalUsers() const;
+    // The current user, with the pass phrase read into the secure string.
+    std::unique_ptr<vellumcrest_user> CurrentUserAndPassphrase(ObfuscatedString& passphrase) const;
     void Queue(std::unique_ptr<Action> action, bool at_tail);
     void Post();
+    // Queues the action at the tail and posts the pump message.
+    void Send(std::unique_ptr<Action> action);
+    // Sends the user's record (type 4); the signatures a dialog made go first
+    // under the same owner, so a refused one drops the record too.
+    void SendUserUpdate(std::unique_ptr<vellumcrest_user> user, std::uint32_t owner,
+                        const char* completion = "User data update complete", KeySignatures signatures = {},
+                        const char* signatures_completion = "Key signatures updated");
+    static std::unique_ptr<Action> KeySignatureAction(std::uint32_t owner, KeySignatures signatures,
+                                                      const char* completion = "Key signatures updated");
+    // Sends the recovered record (type 29) and the notice of the recovery
+    // (61) under one owner.
+    void SendKeyRecovery(std::unique_ptr<vellumcrest_user> user, bool step_flag,
+                         const ObfuscatedString& recovery_passphrase);
     // The returned record still names us in its password-reset data, with five questions we can read.
     bool IsPasswordResetStillPossible(const vellumcrest_user& target);
     // The returned record holds at least its threshold of disclosures to us.

@@ -28,17 +28,6 @@ constexpr const char* kRetrieved = "Retrieval complete";
 // A user whose key is not trusted in a share list's weakest link.
 constexpr std::int32_t kUntrusted = 1;
 
-std::unique_ptr<Action> MakeAction(std::int32_t type, std::uint32_t owner, const char* start = "",
-                                   const char* completion = "")
-{
-    auto action = std::make_unique<Action>();
-    action->type = type;
-    action->owner_id = owner;
-    action->start_text = QString::fromLatin1(start);
-    action->completion_text = QString::fromLatin1(completion);
-    return action;
-}
-
 // The user's recovery value: the timestamp of their record in the snapshot (0 when unknown).
 std::int64_t RecoveryValue(const vellumcrest_user_info& users, const QString& name)
 {
@@ -68,30 +57,33 @@ QStringList KnownAgents(const vellumcrest_user_info& users, const QStringList& a
     return known;
 }
 
-std::unique_ptr<Action> KeySignatureAction(std::uint32_t owner, KeySignatures signatures)
-{
-    auto action = MakeAction(5, owner, "Updating key signatures...", "Key signatures updated");
-    action->key_signatures = std::move(signatures);
-    return action;
-}
-
 } // namespace
+
+void CMainFrameAccount::SendKeyRecovery(std::unique_ptr<vellumcrest_user> user, bool step_flag,
+                                        const ObfuscatedString& recovery_passphrase)
+{
+    const std::uint32_t owner = central_->Pump().NewOwnerID();
+    const QString account = QString::fromStdString(user->get_username());
+    auto recover = MakeAction(29, owner, "Recovering user keys...", "Key recovery complete");
+    recover->user = std::move(user);
+    auto notify = MakeAction(61, owner);
+    notify->step_flag = step_flag;
+    notify->account_name = account;
+    notify->recovery_passphrase.Set(recovery_passphrase);
+    Queue(std::move(recover), true);
+    Send(std::move(notify));
+}
 
 void CMainFrameAccount::OnCoordinateResetPassword()
 {
-    const AccessControl guard(ports_.command_guard);
-    if (!guard.Acquired() || !CodeEnabled(92))
-        return;
-    std::unique_ptr<vellumcrest_user_info> users;
-    if (!ports_.engine.get_local_users_info(users) || !users)
-        return;
+    const EnabledCommand command = Enter(92);
+    const std::unique_ptr<vellumcrest_user_info> users = command ? LocalUsers() : nullptr;
     QString target;
-    if (ports_.security.PasswordResetCoordinatorTargetSelection(*users, target) != kResultOk)
+    if (!users || ports_.security.PasswordResetCoordinatorTargetSelection(*users, target) != kResultOk)
         return;
     auto action = MakeAction(26, 0, kRetrieving, kRetrieved);
     action->SetRecoveryMaterialForReset(0, target, RecoveryValue(*users, target));
-    Queue(std::move(action), true);
-    Post();
+    Send(std::move(action));
 }
 
 // The record came back from the server: the user may have left password
@@ -128,8 +120,8 @@ bool CMainFrameAccount::DoPasswordResetWizard(Action& done)
         VC_FATAL_TEXT("CMainFrame::DoPasswordResetWizard", "no recovery material");
     if (central_ == nullptr)
         return false;
-    std::unique_ptr<vellumcrest_user_info> users;
-    if (!ports_.engine.get_local_users_info(users) || !users)
+    std::unique_ptr<vellumcrest_user_info> users = LocalUsers();
+    if (!users)
         return false;
     if (!IsPasswordResetStillPossible(*done.user)) {
         central_->GetPrompter().Prompt(nullptr,
@@ -143,64 +135,41 @@ bool CMainFrameAccount::DoPasswordResetWizard(Action& done)
     if (result != kResultFinish)
         return false;
     users.reset();
-    const QString account = QString::fromStdString(done.user->get_username());
-    const std::uint32_t owner = central_->Pump().NewOwnerID();
-    auto recover = MakeAction(29, owner, "Recovering user keys...", "Key recovery complete");
-    recover->user = std::move(done.user);
-    auto notify = MakeAction(61, owner);
-    notify->step_flag = true;
-    notify->account_name = account;
-    notify->recovery_passphrase.Set(temporary_passphrase);
-    Queue(std::move(recover), true);
-    Queue(std::move(notify), true);
-    Post();
+    SendKeyRecovery(std::move(done.user), true, temporary_passphrase);
     return true;
 }
 
 void CMainFrameAccount::OnEnrollPasswordReset()
 {
-    const AccessControl guard(ports_.command_guard);
-    if (!guard.Acquired() || !CodeEnabled(93))
-        return;
-    std::unique_ptr<vellumcrest_user> user;
-    if (!ports_.engine.get_current_user(user) || !user)
-        return;
+    const EnabledCommand command = Enter(93);
     ObfuscatedString passphrase;
-    if (!ports_.engine.get_current_user_passphrase(passphrase))
+    std::unique_ptr<vellumcrest_user> user = command ? CurrentUserAndPassphrase(passphrase) : nullptr;
+    if (!user)
         return;
     const int result = ports_.security.PasswordResetEnrollment(0, *user, passphrase);
     passphrase.Empty();
-    if (result != kResultOk)
-        return;
-    auto action = MakeAction(kModifyCurrentUser, 0, "Updating user data...", "User data update complete");
-    action->user = std::move(user);
-    Queue(std::move(action), true);
-    Post();
+    if (result == kResultOk)
+        SendUserUpdate(std::move(user), 0);
 }
 
 void CMainFrameAccount::OnCoordinateAccountRecovery()
 {
-    const AccessControl guard(ports_.command_guard);
-    if (!guard.Acquired() || !CodeEnabled(94))
-        return;
-    std::unique_ptr<vellumcrest_user_info> users;
-    if (!ports_.engine.get_local_users_info(users) || !users)
-        return;
+    const EnabledCommand command = Enter(94);
+    const std::unique_ptr<vellumcrest_user_info> users = command ? LocalUsers() : nullptr;
     ObfuscatedString recovery_passphrase;
     QString target;
     QStringList agents;
     bool retrieve_now = false;
     bool ask_agents = false;
-    if (ports_.security.AccountRecoveryCoordinatorWizard(recovery_passphrase, *users, target, retrieve_now,
-                                                         agents, ask_agents) != kResultFinish)
+    if (!users || ports_.security.AccountRecoveryCoordinatorWizard(
+                      recovery_passphrase, *users, target, retrieve_now, agents, ask_agents) != kResultFinish)
         return;
     const std::int64_t value = RecoveryValue(*users, target);
     if (retrieve_now) {
         auto action = MakeAction(27, 0, kRetrieving, kRetrieved);
         action->SetRecoveryMaterialForRecovery(0, target, value);
         action->recovery_passphrase.Set(recovery_passphrase);
-        Queue(std::move(action), true);
-        Post();
+        Send(std::move(action));
     } else if (ask_agents) {
         ports_.messages.SendAccountRecoveryParticipationRequest(target, KnownAgents(*users, agents));
     }
@@ -266,51 +235,28 @@ bool CMainFrameAccount::DoAccountRecovery(Action& done)
                                        QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
         return false;
     }
-    const std::uint32_t owner = central_->Pump().NewOwnerID();
-    const QString account = QString::fromStdString(done.user->get_username());
-    auto recover = MakeAction(29, owner, "Recovering user keys...", "Key recovery complete");
-    recover->user = std::move(done.user);
-    auto notify = MakeAction(61, owner);
-    notify->step_flag = false;
-    notify->account_name = account;
-    notify->recovery_passphrase.Set(done.recovery_passphrase);
+    SendKeyRecovery(std::move(done.user), false, done.recovery_passphrase);
     done.recovery_passphrase.Empty();
-    Queue(std::move(recover), true);
-    Queue(std::move(notify), true);
-    Post();
     return true;
 }
 
 void CMainFrameAccount::OnEnrollAccountRecovery()
 {
-    const AccessControl guard(ports_.command_guard);
-    if (!guard.Acquired() || !CodeEnabled(95))
-        return;
-    std::unique_ptr<vellumcrest_user> user;
-    if (!ports_.engine.get_current_user(user) || !user)
-        return;
-    std::unique_ptr<vellumcrest_user_info> users;
-    if (!ports_.engine.get_local_users_info(users) || !users)
-        return;
+    const EnabledCommand command = Enter(95);
+    std::unique_ptr<vellumcrest_user> user = command ? CurrentUser() : nullptr;
+    const std::unique_ptr<vellumcrest_user_info> users = user ? LocalUsers() : nullptr;
     KeySignatures signatures;
-    if (ports_.security.AccountRecoveryEnrollment(0, *user, *users, signatures) != kResultOk)
+    if (!users || ports_.security.AccountRecoveryEnrollment(0, *user, *users, signatures) != kResultOk)
         return;
-    const std::uint32_t owner = central_->Pump().NewOwnerID();
-    if (!signatures.empty())
-        Queue(KeySignatureAction(owner, std::move(signatures)), true);
-    auto action = MakeAction(kModifyCurrentUser, owner, "Updating user data...", "User data update complete");
-    action->user = std::move(user);
-    Queue(std::move(action), true);
-    Post();
+    SendUserUpdate(std::move(user), central_->Pump().NewOwnerID(), "User data update complete",
+                   std::move(signatures));
 }
 
 void CMainFrameAccount::OnParticipateAccountRecovery()
 {
-    const AccessControl guard(ports_.command_guard);
-    if (!guard.Acquired() || !CodeEnabled(96))
-        return;
-    std::unique_ptr<vellumcrest_user_info> users;
-    if (!ports_.engine.get_local_users_info(users) || !users)
+    const EnabledCommand command = Enter(96);
+    std::unique_ptr<vellumcrest_user_info> users = command ? LocalUsers() : nullptr;
+    if (!users)
         return;
     QStringList user_names;
     QStringList second_user_names;
@@ -328,16 +274,13 @@ void CMainFrameAccount::OnParticipateAccountRecovery()
     action->SetRecoveryMaterialForDisclosure(owner, target, value);
     action->user_names = user_names;
     action->second_user_names = second_user_names;
-    Queue(std::move(action), true);
-    Post();
+    Send(std::move(action));
 }
 
 bool CMainFrameAccount::NamesCurrentUserAsAgent(const vellumcrest_user& target)
 {
-    std::unique_ptr<vellumcrest_user> current;
-    if (!ports_.engine.get_current_user(current) || !current)
-        return false;
-    return NamesAgent(target, current->get_username());
+    const std::unique_ptr<vellumcrest_user> current = CurrentUser();
+    return current && NamesAgent(target, current->get_username());
 }
 
 bool CMainFrameAccount::DoAccountRecoveryDisclose(Action& done)
@@ -355,8 +298,8 @@ bool CMainFrameAccount::DoAccountRecoveryDisclose(Action& done)
             ports_.show_message(QStringLiteral("You are no longer an account recovery agent for this user."));
         return false;
     }
-    std::unique_ptr<vellumcrest_user_info> users;
-    if (!ports_.engine.get_local_users_info(users) || !users)
+    const std::unique_ptr<vellumcrest_user_info> users = LocalUsers();
+    if (!users)
         return false;
     const std::int64_t snapshot_value = users->get_newest_user_timestamp();
 
@@ -392,8 +335,7 @@ bool CMainFrameAccount::DoAccountRecoveryDisclose(Action& done)
     // The 64-bit value travels as its two halves.
     complete->chat_arguments = {static_cast<std::uint32_t>(static_cast<std::uint64_t>(snapshot_value)),
                                 static_cast<std::uint32_t>(static_cast<std::uint64_t>(snapshot_value) >> 32)};
-    Queue(std::move(complete), true);
-    Post();
+    Send(std::move(complete));
     return true;
 }
 

@@ -476,7 +476,7 @@ TEST(DocListKeys, TabMovesToTheFilterTree)
 TEST(DocListMenu, ItemsInOrderWithTheirCommandsAndTheDefault)
 {
     DocPaneFixture f;
-    const std::unique_ptr<OwMenu> menu = f.List().MakeDocumentMenu();
+    const std::unique_ptr<OwMenu> menu = f.List().MakeRowMenu();
     ASSERT_EQ(menu->actions().size(), 1);
     auto* popup = qobject_cast<OwMenu*>(menu->actions().first()->menu());
     ASSERT_NE(popup, nullptr);
@@ -530,7 +530,7 @@ TEST(DocListMenu, EachMenuHasTheHostEnableItsItemsAsItOpens)
     DocPaneFixture f;
     // View, Download and Lock Information (in More) are enabled.
     f.host.enabled_commands = {32785, 32809, 32828};
-    const std::unique_ptr<OwMenu> menu = f.List().MakeDocumentMenu();
+    const std::unique_ptr<OwMenu> menu = f.List().MakeRowMenu();
     auto* popup = qobject_cast<OwMenu*>(menu->actions().first()->menu());
     ASSERT_NE(popup, nullptr);
     QMenu* more = popup->actions().last()->menu();
@@ -569,14 +569,14 @@ TEST(DocListMenu, WithoutItsEnablingTheNullHostEnablesNoItem)
     OwMenu menu;
     menu.AppendODMenu(QStringLiteral("&View"), {}, 32785);
     QMenu* more = menu.addMenu(QStringLiteral("More"));
-    quiet.UpdateDocumentMenu(menu);
+    quiet.UpdateRowMenu(menu);
     EXPECT_FALSE(menu.FindCommand(32785)->isEnabled());
     EXPECT_TRUE(more->menuAction()->isEnabled());
 
     std::vector<const QMenu*> asked;
-    vc::documents::NullDocumentsPaneHost given(nullptr, nullptr, {}, nullptr,
-                                               [&asked](QMenu& each) { asked.push_back(&each); });
-    given.UpdateDocumentMenu(menu);
+    vc::documents::NullDocumentsPaneHost given(
+        {nullptr, nullptr, {}, [&asked](QMenu& each) { asked.push_back(&each); }});
+    given.UpdateRowMenu(menu);
     EXPECT_EQ(asked, std::vector<const QMenu*>{&menu});
 }
 

@@ -48,8 +48,7 @@ public:
     void FocusFilterTree() override { calls.emplace_back("focus tree"); }
     bool IsClientWindowAtPoint(const QPoint& /*point*/) override { return client_window; }
     vc::shell::CHostTreeView* FilterTree() override { return tree; }
-    QWidget* CommandOwner() override { return nullptr; }
-    void SetDocumentMenuDefault(QMenu& menu) override
+    void SetRowMenuDefault(QMenu& menu) override
     {
         for (QAction* action : menu.actions()) {
             if (action->data().toUInt() == default_command)
@@ -57,7 +56,7 @@ public:
         }
     }
 
-    void UpdateDocumentMenu(QMenu& menu) override
+    void UpdateRowMenu(QMenu& menu) override
     {
         updated_menus.push_back(&menu);
         for (QAction* action : menu.actions()) {

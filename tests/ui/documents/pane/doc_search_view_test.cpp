@@ -20,8 +20,8 @@
 namespace doc_search_view_test {
 
 using vc::documents::CDocSearchView;
-using vc::documents::DocDatePicker;
 using vc::documents::DocSearchCriteria;
+using vc::shell::SearchDatePicker;
 using vc::test::DocPaneFixture;
 
 struct FormFixture : DocPaneFixture
@@ -143,8 +143,8 @@ TEST(DocSearchForm, ASingleDayIsLocalMidnightToLocalMidnight)
     const vc::test::ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     FormFixture f;
     const QDate day(2024, 3, 31); // the clocks go forward that night
-    qobject_cast<DocDatePicker*>(f.Form().Control(1004))->SetDate(day);
-    qobject_cast<DocDatePicker*>(f.Form().Control(1079))->SetDate(day);
+    qobject_cast<SearchDatePicker*>(f.Form().Control(1004))->SetDate(day);
+    qobject_cast<SearchDatePicker*>(f.Form().Control(1079))->SetDate(day);
     f.Control<QComboBox>(1069)->setCurrentIndex(0);
     const DocSearchCriteria c = f.Search();
     EXPECT_TRUE(c.date_filter && c.from_date_given && c.to_date_given && !c.date_is_last_modified);
@@ -183,7 +183,7 @@ TEST(DocSearchForm, ResetRestoresDefaultsAndEmptiesTheSearchFilter)
     f.Control<QLineEdit>(1429)->setText(QStringLiteral("5"));
     f.Control<QCheckBox>(1317)->setChecked(false);
     f.Control<QCheckBox>(1208)->setChecked(true);
-    qobject_cast<DocDatePicker*>(f.Form().Control(1004))->SetDate(QDate(2024, 1, 1));
+    qobject_cast<SearchDatePicker*>(f.Form().Control(1004))->SetDate(QDate(2024, 1, 1));
     f.host.user_names.append(QStringLiteral("dave"));
     const int status_requests = f.host.status_requests;
 
@@ -192,7 +192,7 @@ TEST(DocSearchForm, ResetRestoresDefaultsAndEmptiesTheSearchFilter)
     EXPECT_EQ(f.Control<QComboBox>(1035)->currentText(), QString());
     EXPECT_EQ(f.Control<QComboBox>(1035)->count(), 7) << "the user names are read again";
     EXPECT_EQ(f.Control<QComboBox>(1069)->currentIndex(), 1);
-    EXPECT_FALSE(qobject_cast<DocDatePicker*>(f.Form().Control(1004))->HasDate());
+    EXPECT_FALSE(qobject_cast<SearchDatePicker*>(f.Form().Control(1004))->HasDate());
     EXPECT_TRUE(f.Control<QLineEdit>(1308)->text().isEmpty());
     EXPECT_TRUE(f.Control<QLineEdit>(1429)->text().isEmpty());
     EXPECT_TRUE(f.Control<QCheckBox>(1317)->isChecked());

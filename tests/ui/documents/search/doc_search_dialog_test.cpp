@@ -70,7 +70,7 @@ TEST_F(DocSearchDialogTest, ASearchWithinTheFirstSecondEndsWithOkUnseen)
     EXPECT_FALSE(dialog->was_shown());
     EXPECT_EQ(dialog->results().found_ids, (std::vector<std::int64_t>{3, 2, 1}));
     // Without the content the content bar stays hidden.
-    EXPECT_TRUE(dialog->ContentProgress().isHidden());
+    EXPECT_TRUE(dialog->ItemPartProgress()->isHidden());
 }
 
 TEST_F(DocSearchDialogTest, ABurstOfDocumentsLeavesTheFinalCountsShown)
@@ -83,9 +83,9 @@ TEST_F(DocSearchDialogTest, ABurstOfDocumentsLeavesTheFinalCountsShown)
     auto dialog = MakeDialog(criteria);
     EXPECT_EQ(dialog->DoModal(), kIdOk);
     EXPECT_EQ(dialog->results().found_ids.size(), static_cast<std::size_t>(kCount));
-    EXPECT_EQ(dialog->DocumentText().text().toStdString(), "Searching document 300 of 300:");
-    EXPECT_EQ(dialog->DocumentProgress().maximum(), kCount);
-    EXPECT_EQ(dialog->DocumentProgress().value(), kCount - 1);
+    EXPECT_EQ(dialog->ItemText().text().toStdString(), "Searching document 300 of 300:");
+    EXPECT_EQ(dialog->ItemProgress().maximum(), kCount);
+    EXPECT_EQ(dialog->ItemProgress().value(), kCount - 1);
     EXPECT_EQ(dialog->MatchCountText().text().toStdString(), "300 matches.");
 }
 
@@ -120,10 +120,10 @@ TEST_F(DocSearchDialogTest, ShowsAfterTheFirstSecondAndStopWaitsForTheWorker)
     shell.modal.Expect(kTitle)
         .Run([&](QWidget* window) {
             EXPECT_TRUE(WaitForFlag(third));
-            auto* text = qobject_cast<QLabel*>(FindControl(window, kIdDocSearchDocumentText));
-            auto* matches = qobject_cast<QLabel*>(FindControl(window, kIdDocSearchMatchText));
-            auto* bar = qobject_cast<QProgressBar*>(FindControl(window, kIdDocSearchDocumentProgress));
-            auto* content = qobject_cast<QProgressBar*>(FindControl(window, kIdDocSearchContentProgress));
+            auto* text = qobject_cast<QLabel*>(FindControl(window, kIdSearchItemText));
+            auto* matches = qobject_cast<QLabel*>(FindControl(window, kIdSearchMatchText));
+            auto* bar = qobject_cast<QProgressBar*>(FindControl(window, kIdSearchItemProgress));
+            auto* content = qobject_cast<QProgressBar*>(FindControl(window, kIdSearchItemPartProgress));
             ASSERT_NE(text, nullptr);
             ASSERT_NE(matches, nullptr);
             ASSERT_NE(bar, nullptr);

@@ -9,15 +9,14 @@ namespace vc::test::doc_search {
 namespace {
 
 using vc::documents::DocSearchCriteria;
-using vc::documents::search::DocSearchProgress;
 using vc::documents::search::DocSearchResults;
 using vc::documents::search::DocSearchWorker;
 namespace share = vc::share_permission;
 
-class CountingProgress : public DocSearchProgress
+class CountingProgress : public vc::shell::SearchProgress
 {
 public:
-    void ExaminingDocument(std::size_t examined, std::size_t count) override
+    void ItemReached(std::size_t examined, std::size_t count) override
     {
         examined_.push_back(examined);
         count_ = count;

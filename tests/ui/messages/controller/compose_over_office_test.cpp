@@ -8,25 +8,15 @@
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
-#include "support/shell/fake_dialogs.h"
-#include "support/ui/scripted_prompter.h"
 #include "ui/components/secure_input/no_key_log_edit.h"
-#include "ui/messages/controller/msg_interface.h"
-#include "ui/messages/controller/msg_interface_area.h"
-#include "ui/messages/model/message_metadata.h"
-#include "ui/messages/model/vellumcrest_message.h"
+#include "ui/messages/messages_over_office.h"
 #include "ui/messages/window/msg_child_view.h"
 #include "ui/messages/window/msg_dlg_bar.h"
-#include "ui/messages/window/msg_main_frame.h"
 #include "ui/messages/window/recipient_edit.h"
-#include "ui/shell/filter_tree/filter_tree_fixture.h"
-#include "ui/shell/frame/frame_over_office.h"
 #include "ui/shell/ports/port_results.h"
 
 #include <QCheckBox>
 #include <QLabel>
-
-#include <algorithm>
 
 namespace vc::test {
 namespace {
@@ -44,66 +34,20 @@ public:
     int opened = 0;
 };
 
-class ComposeOverOffice : public FrameOverOffice
+class ComposeOverOffice : public MessagesOverOffice
 {
 protected:
-    struct ComposingWindow
+    // The signing dialogs come first, so that they outlive the person's windows.
+    struct Signing
     {
-        ComposingWindow(ComposeOverOffice& test, const std::string& user)
-            : window(test, test.ProgramEngine(), user, &area)
-        {
-            tree.Initialize();
-            tree.AddAllFilters();
-            tree.UpdateFilters();
-            area.Attach(&controller);
-            controller.SetComposeFrameFactory(MakeMsgMainFrameFactory(services));
-        }
-        ~ComposingWindow() { area.Attach(nullptr); }
-        ComposingWindow(const ComposingWindow&) = delete;
-        ComposingWindow& operator=(const ComposingWindow&) = delete;
-
-        bool LogIn()
-        {
-            window.dialogs.connect_answers = {kIdOk};
-            window.session.OnConnect();
-            return window.HandleUntil(17);
-        }
-        CMsgMainFrame* OpenWindow() const
-        {
-            CMsgMainFrame* found = nullptr;
-            if (controller.HasStateObject())
-                controller.GetStateObject().ForEachFrame(
-                    [&found](MsgFrameWindow* frame) { found = dynamic_cast<CMsgMainFrame*>(frame); });
-            return found;
-        }
-        std::vector<std::uint32_t> FiltersOf(std::int64_t id) const
-        {
-            std::vector<std::uint32_t> filters = tree.FiltersOfObject(id);
-            std::sort(filters.begin(), filters.end());
-            return filters;
-        }
-
-        ScriptedPrompter prompter;
-        MsgInterfaceArea area{prompter, nullptr};
-        Window window;
-        RecordingFilterTreeHost tree_host;
-        FixedClientWindowProbe probe;
-        RecordingMainWindow main_window;
-        vc::shell::CHostTreeView tree{tree_host, probe, &main_window};
         ConfirmingKeySigning signing;
-        ComposeServices services{window.harness.prompter, signing, [] { return -1; }, [] { return true; },
-                                 [] { return false; },    {}};
-        CMsgInterface controller{{window.client,
-                                  window.central,
-                                  window.frame,
-                                  window.harness.prompter,
-                                  window.harness.waits,
-                                  window.harness.clock,
-                                  [this] { return &tree; },
-                                  {},
-                                  nullptr,
-                                  {},
-                                  {}}};
+    };
+    struct ComposingWindow : Signing, Person
+    {
+        ComposingWindow(ComposeOverOffice& test, const std::string& user) : Person(test, user)
+        {
+            OpenWindowsWith(signing);
+        }
     };
 
     // alice composes "Figures" to bob with a receipt request and sends it;
@@ -134,22 +78,18 @@ protected:
 
         // bob's session hears of it from the office and sorts it as mail
         // from someone else that he has not read.
-        ASSERT_TRUE(bob.window.HandleUntil(
-            [&bob, id](std::int32_t) { return bob.tree.IsObjIDInFilter(id, CMsgInterface::kInbox); }));
+        ASSERT_TRUE(bob.WaitInFilter(id, CMsgInterface::kInbox));
         EXPECT_EQ(bob.FiltersOf(id),
                   (std::vector<std::uint32_t>{CMsgInterface::kInbox, CMsgInterface::kUnread}));
-        vellumcrest_object_info info;
-        ASSERT_TRUE(bob.window.client.get_object_info(
-            id, vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kMetadataObject, info));
-        const auto* header = dynamic_cast<const VellumcrestMessage*>(info.header_object.get());
-        const auto* body = dynamic_cast<const VellumcrestMessageMetadata*>(info.metadata_object.get());
-        ASSERT_NE(header, nullptr);
-        ASSERT_NE(body, nullptr);
-        EXPECT_EQ(header->Sender.view(), "alice");
-        EXPECT_EQ(header->Subject.view(), "Figures");
-        EXPECT_EQ(header->GetRecipientsText(), "bob");
-        EXPECT_EQ(body->Text.view(), "The totals are final.");
-        EXPECT_TRUE(body->ReceiptRequested);
+        Person::MessageRead read;
+        bob.ReadMessage(id, read);
+        ASSERT_NE(read.header, nullptr);
+        ASSERT_NE(read.text, nullptr);
+        EXPECT_EQ(read.header->Sender.view(), "alice");
+        EXPECT_EQ(read.header->Subject.view(), "Figures");
+        EXPECT_EQ(read.header->GetRecipientsText(), "bob");
+        EXPECT_EQ(read.text->Text.view(), "The totals are final.");
+        EXPECT_TRUE(read.text->ReceiptRequested);
     }
 };
 

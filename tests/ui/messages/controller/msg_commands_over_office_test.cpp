@@ -3,33 +3,20 @@
 // her next login), flags the other, marks it for deletion and restores it,
 // and deletes bob's first message for herself while bob keeps it; bob then
 // deletes his second message for everyone and it leaves her filters.
-#include "support/ui/scripted_prompter.h"
-#include "ui/messages/controller/msg_interface.h"
-#include "ui/messages/controller/msg_interface_area.h"
-#include "ui/messages/model/message_metadata.h"
+#include "ui/messages/messages_over_office.h"
 #include "ui/messages/model/message_private_data.h"
-#include "ui/messages/model/vellumcrest_message.h"
-#include "ui/shell/filter_tree/filter_tree_fixture.h"
-#include "ui/shell/frame/frame_over_office.h"
 
 namespace vc::test {
 namespace {
 
-class MsgCommandsOverOffice : public FrameOverOffice
+class MsgCommandsOverOffice : public MessagesOverOffice
 {
 protected:
-    // One user's window with the program's messages area and controller
-    // over a real filter tree (no messages pane).
-    struct Person
+    // The flag dialog sets green "read by Friday"; the deletion mark is confirmed.
+    struct CommandsPerson : Person
     {
-        Person(MsgCommandsOverOffice& test, const std::string& user)
-            : window(test, test.ProgramEngine(), user, &area)
+        CommandsPerson(MsgCommandsOverOffice& test, const std::string& user) : Person(test, user)
         {
-            window.frame.user_name = QString::fromStdString(user);
-            tree.Initialize();
-            tree.AddAllFilters();
-            tree.UpdateFilters();
-            area.Attach(&controller);
             MsgSystemPorts ports;
             ports.security = &window.harness.security_dialogs;
             ports.flag_dialog = [](QWidget*, std::uint32_t& flag, QString& note, bool, bool) {
@@ -40,103 +27,17 @@ protected:
             ports.mark_hidden_confirm = [](QWidget*) { return 1; };
             controller.SetSystemPorts(ports);
         }
-        ~Person() { area.Attach(nullptr); }
-        Person(const Person&) = delete;
-        Person& operator=(const Person&) = delete;
-
-        bool LogIn()
-        {
-            window.dialogs.connect_answers = {kIdOk};
-            window.session.OnConnect();
-            return window.HandleUntil(17);
-        }
-        bool LogOut()
-        {
-            window.session.Disconnect(false);
-            const bool ended = window.HandleUntil(3);
-            window.engine.client.wait_for_event_thread();
-            return ended;
-        }
-        // Runs the queued requests to their answers.
-        bool PumpUntilIdle()
-        {
-            vc::shell::ActionPump& pump = window.central.Pump();
-            if (pump.Queue().IsEmpty() && pump.Queue().CurrentAction() == nullptr)
-                return true;
-            return window.HandleUntil([&pump](std::int32_t) {
-                return pump.Queue().IsEmpty() && pump.Queue().CurrentAction() == nullptr;
-            });
-        }
-        // Handles what comes until the message is in the filter (or not).
-        bool WaitInFilter(std::int64_t id, std::uint32_t filter, bool in = true)
-        {
-            if (tree.IsObjIDInFilter(id, filter) == in)
-                return true;
-            return window.HandleUntil(
-                [this, id, filter, in](std::int32_t) { return tree.IsObjIDInFilter(id, filter) == in; });
-        }
-        std::vector<std::uint32_t> Filters(std::int64_t id) const
-        {
-            std::vector<std::uint32_t> filters = tree.FiltersOfObject(id);
-            std::sort(filters.begin(), filters.end());
-            return filters;
-        }
-
-        MsgInterfaceArea area{window.harness.prompter, nullptr};
-        Window window;
-        RecordingFilterTreeHost tree_host;
-        FixedClientWindowProbe probe;
-        RecordingMainWindow main_window;
-        vc::shell::CHostTreeView tree{tree_host, probe, &main_window};
-        CMsgInterface controller{{window.client,
-                                  window.central,
-                                  window.frame,
-                                  window.harness.prompter,
-                                  window.harness.waits,
-                                  window.harness.clock,
-                                  [this] { return &tree; },
-                                  {},
-                                  nullptr,
-                                  {},
-                                  {},
-                                  {}}};
     };
-
-    // A message from bob to alice; its id, or 0. Its answer is taken straight
-    // from bob's engine, so his window skips it.
-    static std::int64_t SendToAlice(Person& bob, const std::string& subject)
-    {
-        VellumcrestMessage header;
-        header.Subject = subject;
-        header.Sender = "bob";
-        header.Recipients = {WipedText("alice")};
-        VellumcrestMessageMetadata body;
-        body.Text = "See the figures.";
-        vellumcrest_client::create_parameters parameters(1);
-        auto& p = parameters[0];
-        p.user_directory_timestamp = kOfficeKeyTimestamp;
-        p.object_kind = CMsgInterface::kMessageKind;
-        p.header = &header;
-        p.metadata = &body;
-        p.unique_id.reset();
-        p.share_list = make_share_list({{"bob", 4095}, {"alice", 1}});
-        std::int32_t id = -1;
-        if (!bob.window.engine.client.enqueue_create_objects(parameters, id))
-            return 0;
-        const auto created = wait_request_event(bob.window.engine, 0x11, id);
-        bob.window.handled = bob.window.engine.target.events().size();
-        return created && created->object_ids.size() == 1 ? created->object_ids[0] : 0;
-    }
 };
 
 TEST_F(MsgCommandsOverOffice, AliceReadsFlagsMarksRestoresAndDeletesForHerselfAndBobDeletesForEveryone)
 {
-    Person bob(*this, "bob");
-    Person alice(*this, "alice");
+    CommandsPerson bob(*this, "bob");
+    CommandsPerson alice(*this, "alice");
     ASSERT_TRUE(bob.LogIn());
     ASSERT_TRUE(alice.LogIn());
-    const std::int64_t first = SendToAlice(bob, "First");
-    const std::int64_t second = SendToAlice(bob, "Second");
+    const std::int64_t first = bob.SendMessage("alice", "First", "See the figures.");
+    const std::int64_t second = bob.SendMessage("alice", "Second", "See the figures.");
     ASSERT_NE(first, 0);
     ASSERT_NE(second, 0);
     ASSERT_TRUE(alice.WaitInFilter(first, CMsgInterface::kUnread));
@@ -149,7 +50,7 @@ TEST_F(MsgCommandsOverOffice, AliceReadsFlagsMarksRestoresAndDeletesForHerselfAn
     ASSERT_TRUE(alice.WaitInFilter(first, CMsgInterface::kUnread, false));
     ASSERT_TRUE(alice.LogOut());
     ASSERT_TRUE(alice.LogIn());
-    EXPECT_EQ(alice.Filters(first), (std::vector<std::uint32_t>{CMsgInterface::kInbox}));
+    EXPECT_EQ(alice.FiltersOf(first), (std::vector<std::uint32_t>{CMsgInterface::kInbox}));
     EXPECT_TRUE(alice.tree.IsObjIDInFilter(second, CMsgInterface::kUnread));
 
     // Flagged, marked for deletion and restored.
@@ -180,7 +81,7 @@ TEST_F(MsgCommandsOverOffice, AliceReadsFlagsMarksRestoresAndDeletesForHerselfAn
         "and so will only be deleted for you.");
     ASSERT_TRUE(alice.PumpUntilIdle());
     ASSERT_TRUE(alice.WaitInFilter(first, CMsgInterface::kInbox, false));
-    EXPECT_TRUE(alice.Filters(first).empty());
+    EXPECT_TRUE(alice.FiltersOf(first).empty());
     vellumcrest_object_info kept;
     EXPECT_TRUE(bob.window.client.get_object_info(first, vellumcrest_object_info::kHeaderObject, kept))
         << "bob keeps his copy";
@@ -194,7 +95,7 @@ TEST_F(MsgCommandsOverOffice, AliceReadsFlagsMarksRestoresAndDeletesForHerselfAn
         "so will be deleted for everyone.");
     ASSERT_TRUE(bob.PumpUntilIdle());
     ASSERT_TRUE(
-        alice.window.HandleUntil([&alice, second](std::int32_t) { return alice.Filters(second).empty(); }));
+        alice.window.HandleUntil([&alice, second](std::int32_t) { return alice.FiltersOf(second).empty(); }));
 }
 
 } // namespace

@@ -6,59 +6,27 @@
 // copy of the original is marked replied.
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
-#include "support/shell/fake_dialogs.h"
-#include "support/ui/scripted_prompter.h"
-#include "ui/messages/controller/msg_interface.h"
-#include "ui/messages/controller/msg_interface_area.h"
-#include "ui/messages/model/message_metadata.h"
+#include "ui/messages/messages_over_office.h"
 #include "ui/messages/model/message_private_data.h"
-#include "ui/messages/model/vellumcrest_message.h"
 #include "ui/messages/window/msg_child_view.h"
 #include "ui/messages/window/msg_dlg_bar.h"
-#include "ui/messages/window/msg_main_frame.h"
 #include "ui/messages/window/recipient_edit.h"
-#include "ui/shell/filter_tree/filter_tree_fixture.h"
-#include "ui/shell/frame/frame_over_office.h"
 
 #include <QCheckBox>
-
-#include <algorithm>
 
 namespace vc::test {
 namespace {
 
-class ReplyOverOffice : public FrameOverOffice
+class ReplyOverOffice : public MessagesOverOffice
 {
 protected:
-    struct ReplyingWindow
+    struct ReplyingWindow : Person
     {
-        ReplyingWindow(ReplyOverOffice& test, const std::string& user)
-            : window(test, test.ProgramEngine(), user, &area)
+        ReplyingWindow(ReplyOverOffice& test, const std::string& user) : Person(test, user)
         {
-            tree.Initialize();
-            tree.AddAllFilters();
-            tree.UpdateFilters();
-            area.Attach(&controller);
-            controller.SetComposeFrameFactory(MakeMsgMainFrameFactory(services));
+            OpenWindowsWith(window.harness.security_dialogs);
         }
-        ~ReplyingWindow() { area.Attach(nullptr); }
-        ReplyingWindow(const ReplyingWindow&) = delete;
-        ReplyingWindow& operator=(const ReplyingWindow&) = delete;
 
-        bool LogIn()
-        {
-            window.dialogs.connect_answers = {kIdOk};
-            window.session.OnConnect();
-            return window.HandleUntil(17);
-        }
-        CMsgMainFrame* OpenWindow() const
-        {
-            CMsgMainFrame* found = nullptr;
-            if (controller.HasStateObject())
-                controller.GetStateObject().ForEachFrame(
-                    [&found](MsgFrameWindow* frame) { found = dynamic_cast<CMsgMainFrame*>(frame); });
-            return found;
-        }
         // Sends what the open window holds and waits until it closed.
         bool SendOpenWindow()
         {
@@ -69,45 +37,14 @@ protected:
             return open->IsSending() &&
                    window.HandleUntil([this](std::int32_t) { return OpenWindow() == nullptr; });
         }
-        std::vector<std::int64_t> Inbox() const
-        {
-            std::vector<std::int64_t> ids;
-            tree.GetObjIDsInFilter(CMsgInterface::kInbox, ids, false);
-            return ids;
-        }
+        std::vector<std::int64_t> Inbox() const { return InFilter(CMsgInterface::kInbox); }
         // The header and text of the message, fetched by this user's engine.
         bool Fetch(std::int64_t id, std::uint32_t parts, vellumcrest_object_info& info)
         {
             return window.client.get_object_info(id, parts, info);
         }
-
-        // The area's own boxes (none expected: it only routes here).
-        ScriptedPrompter area_prompter;
-        MsgInterfaceArea area{area_prompter, nullptr};
-        Window window;
-        RecordingFilterTreeHost tree_host;
-        FixedClientWindowProbe probe;
-        RecordingMainWindow main_window;
-        vc::shell::CHostTreeView tree{tree_host, probe, &main_window};
-        FakeSecurityDialogs signing;
-        ComposeServices services{window.harness.prompter, signing, [] { return -1; }, [] { return true; },
-                                 [] { return false; },    {}};
-        CMsgInterface controller{{window.client,
-                                  window.central,
-                                  window.frame,
-                                  window.harness.prompter,
-                                  window.harness.waits,
-                                  window.harness.clock,
-                                  [this] { return &tree; },
-                                  {},
-                                  nullptr,
-                                  {},
-                                  {}}};
     };
 };
-
-constexpr std::uint32_t kHeaderAndText =
-    vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kMetadataObject;
 
 TEST_F(ReplyOverOffice, AReplyReadsTheOriginalSendsItsReceiptAndReachesTheSenderQuotedWithItsChain)
 {
@@ -161,28 +98,16 @@ TEST_F(ReplyOverOffice, AReplyReadsTheOriginalSendsItsReceiptAndReachesTheSender
     }));
 
     // bob gets the reply (and the receipt).
-    std::int64_t answer = 0;
-    ASSERT_TRUE(bob.window.HandleUntil([&bob, &answer](std::int32_t) {
-        for (const std::int64_t id : bob.Inbox()) {
-            vellumcrest_object_info info;
-            if (!bob.Fetch(id, kHeaderAndText, info))
-                continue;
-            const auto* header = dynamic_cast<const VellumcrestMessage*>(info.header_object.get());
-            if (header != nullptr && header->Subject == std::string_view("Re: Figures"))
-                answer = id;
-        }
-        return answer != 0;
-    }));
-    vellumcrest_object_info info;
-    ASSERT_TRUE(bob.Fetch(answer, kHeaderAndText, info));
-    const auto* header = dynamic_cast<const VellumcrestMessage*>(info.header_object.get());
-    const auto* body = dynamic_cast<const VellumcrestMessageMetadata*>(info.metadata_object.get());
-    ASSERT_NE(header, nullptr);
-    ASSERT_NE(body, nullptr);
-    EXPECT_EQ(header->Sender.view(), "alice");
-    EXPECT_EQ(header->ReferenceChain, (ObjectIdList{original}));
-    EXPECT_TRUE(body->Text.view().find("> The totals are final.") != std::string_view::npos);
-    EXPECT_FALSE(body->ReceiptRequested);
+    const std::int64_t answer = bob.WaitForSubject(CMsgInterface::kInbox, "Re: Figures");
+    ASSERT_NE(answer, 0);
+    Person::MessageRead read;
+    bob.ReadMessage(answer, read);
+    ASSERT_NE(read.header, nullptr);
+    ASSERT_NE(read.text, nullptr);
+    EXPECT_EQ(read.header->Sender.view(), "alice");
+    EXPECT_EQ(read.header->ReferenceChain, (ObjectIdList{original}));
+    EXPECT_TRUE(read.text->Text.view().find("> The totals are final.") != std::string_view::npos);
+    EXPECT_FALSE(read.text->ReceiptRequested);
 }
 
 } // namespace

@@ -231,7 +231,7 @@ TEST(MsgListPreview, EachSelectionChangeAsksForThePreviewOnce)
 TEST(MsgListMenu, TheMessageCommandsWithTheDefaultAndTheHostsEnabling)
 {
     MsgPaneFixture f;
-    std::unique_ptr<OwMenu> menu = f.List().MakeMessageMenu();
+    std::unique_ptr<OwMenu> menu = f.List().MakeRowMenu();
     ASSERT_FALSE(menu->actions().isEmpty());
     auto* popup = qobject_cast<OwMenu*>(menu->actions().first()->menu());
     ASSERT_NE(popup, nullptr);

@@ -31,15 +31,14 @@ public:
     void DblClickDefault() override { calls.emplace_back("default"); }
     void FlagMessages() override { calls.emplace_back("flag"); }
     void FocusFilterTree() override { calls.emplace_back("focus tree"); }
-    QWidget* CommandOwner() override { return nullptr; }
-    void SetMessageMenuDefault(QMenu& menu) override
+    void SetRowMenuDefault(QMenu& menu) override
     {
         for (QAction* action : menu.actions()) {
             if (action->data().toUInt() == default_command)
                 menu.setDefaultAction(action);
         }
     }
-    void UpdateMessageMenu(QMenu& menu) override { updated_menus.push_back(&menu); }
+    void UpdateRowMenu(QMenu& menu) override { updated_menus.push_back(&menu); }
 
     // The rows FillRowOnDemand writes back into the view.
     std::map<std::int64_t, MessageRowData> rows;

@@ -3,17 +3,11 @@
 // unread, and selecting it shows its header and text below the list; a
 // message whose creation asks for it is selected and shown.
 #include "msg_pane_fixture.h"
-#include "support/ui/scripted_prompter.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
-#include "ui/messages/controller/msg_interface.h"
-#include "ui/messages/controller/msg_interface_area.h"
-#include "ui/messages/model/message_metadata.h"
-#include "ui/messages/model/vellumcrest_message.h"
+#include "ui/messages/messages_over_office.h"
 #include "ui/messages/pane/msg_edit_view.h"
 #include "ui/messages/pane/msg_header_view.h"
 #include "ui/shell/actions/action.h"
-#include "ui/shell/filter_tree/filter_tree_fixture.h"
-#include "ui/shell/frame/frame_over_office.h"
 
 #include <QLineEdit>
 
@@ -33,79 +27,27 @@ private:
     CMsgInterface& controller_;
 };
 
-class MsgPaneOverOffice : public FrameOverOffice
+class MsgPaneOverOffice : public MessagesOverOffice
 {
 protected:
-    struct PaneWindow
+    // The pane comes first, so that it outlives the controller that writes it.
+    struct Pane
+    {
+        vc::messages::CMsgView pane;
+    };
+    struct PaneWindow : Pane, Person
     {
         PaneWindow(MsgPaneOverOffice& test, const std::string& user)
-            : window(test, test.ProgramEngine(), user, &area)
+            : Person(test, user, [this]() -> MessagePaneView* { return &pane; })
         {
-            tree.Initialize();
-            tree.AddAllFilters();
-            tree.UpdateFilters();
-            area.Attach(&controller);
             pane.InitializeView();
             pane.Initialize(&host);
             pane.resize(800, 500);
             pane.show();
         }
-        ~PaneWindow() { area.Attach(nullptr); }
-        PaneWindow(const PaneWindow&) = delete;
-        PaneWindow& operator=(const PaneWindow&) = delete;
 
-        bool LogIn()
-        {
-            window.dialogs.connect_answers = {kIdOk};
-            window.session.OnConnect();
-            return window.HandleUntil(17);
-        }
-
-        ScriptedPrompter prompter;
-        MsgInterfaceArea area{prompter, nullptr};
-        Window window;
-        RecordingFilterTreeHost tree_host;
-        FixedClientWindowProbe probe;
-        RecordingMainWindow main_window;
-        vc::shell::CHostTreeView tree{tree_host, probe, &main_window};
-        vc::messages::CMsgView pane;
-        CMsgInterface controller{{window.client,
-                                  window.central,
-                                  window.frame,
-                                  window.harness.prompter,
-                                  window.harness.waits,
-                                  window.harness.clock,
-                                  [this] { return &tree; },
-                                  [this]() -> MessagePaneView* { return &pane; },
-                                  nullptr,
-                                  {},
-                                  {}}};
         ControllerPaneHost host{controller};
     };
-
-    static std::int64_t SendMessage(Engine& sender, const std::string& from, const std::string& to,
-                                    const std::string& subject)
-    {
-        VellumcrestMessage header;
-        header.Subject = subject;
-        header.Sender = from;
-        header.Recipients = {WipedText(to)};
-        VellumcrestMessageMetadata body;
-        body.Text = "The totals are final.";
-        vellumcrest_client::create_parameters parameters(1);
-        auto& p = parameters[0];
-        p.user_directory_timestamp = kOfficeKeyTimestamp;
-        p.object_kind = CMsgInterface::kMessageKind;
-        p.header = &header;
-        p.metadata = &body;
-        p.unique_id.reset();
-        p.share_list = make_share_list({{from, 4095}, {to, 1}});
-        std::int32_t id = -1;
-        if (!sender.client.enqueue_create_objects(parameters, id))
-            return 0;
-        const auto created = wait_request_event(sender, 0x11, id);
-        return created && created->object_ids.size() == 1 ? created->object_ids[0] : 0;
-    }
 };
 
 TEST_F(MsgPaneOverOffice, TheInboxListsTheMessageAndSelectingItShowsItsHeaderAndText)
@@ -114,10 +56,9 @@ TEST_F(MsgPaneOverOffice, TheInboxListsTheMessageAndSelectingItShowsItsHeaderAnd
     PaneWindow alice(*this, "alice");
     ASSERT_TRUE(bob.LogIn());
     ASSERT_TRUE(alice.LogIn());
-    const std::int64_t id = SendMessage(bob.window.engine, "bob", "alice", "Figures");
+    const std::int64_t id = bob.SendMessage("alice", "Figures");
     ASSERT_NE(id, 0);
-    ASSERT_TRUE(alice.window.HandleUntil(
-        [&alice, id](std::int32_t) { return alice.tree.IsObjIDInFilter(id, CMsgInterface::kInbox); }));
+    ASSERT_TRUE(alice.WaitInFilter(id, CMsgInterface::kInbox));
 
     alice.controller.SetActive(true);
     alice.controller.SetFilter(CMsgInterface::kInbox, true);
@@ -149,8 +90,8 @@ TEST_F(MsgPaneOverOffice, ACreatedMessageIsSelectedAndShownOnlyWhenTheCreationAs
     PaneWindow alice(*this, "alice");
     ASSERT_TRUE(bob.LogIn());
     ASSERT_TRUE(alice.LogIn());
-    const std::int64_t other = SendMessage(bob.window.engine, "bob", "alice", "Earlier figures");
-    const std::int64_t id = SendMessage(bob.window.engine, "bob", "alice", "Figures");
+    const std::int64_t other = bob.SendMessage("alice", "Earlier figures");
+    const std::int64_t id = bob.SendMessage("alice", "Figures");
     ASSERT_NE(other, 0);
     ASSERT_NE(id, 0);
     ASSERT_TRUE(alice.window.HandleUntil([&alice, other, id](std::int32_t) {

@@ -111,9 +111,9 @@ TEST_F(MsgSearchDialogTest, ShowsAfterTheFirstSecondAndStopHandsBackTheMatchesSo
     shell.modal.Expect(kTitle)
         .Run([&](QWidget* window) {
             EXPECT_TRUE(WaitForFlag(third));
-            auto* text = qobject_cast<QLabel*>(FindControl(window, kIdMsgSearchProgressText));
-            auto* matches = qobject_cast<QLabel*>(FindControl(window, kIdMsgSearchMatchText));
-            auto* bar = qobject_cast<QProgressBar*>(FindControl(window, kIdMsgSearchProgressBar));
+            auto* text = qobject_cast<QLabel*>(FindControl(window, kIdSearchItemText));
+            auto* matches = qobject_cast<QLabel*>(FindControl(window, kIdSearchMatchText));
+            auto* bar = qobject_cast<QProgressBar*>(FindControl(window, kIdSearchItemProgress));
             ASSERT_NE(text, nullptr);
             ASSERT_NE(matches, nullptr);
             ASSERT_NE(bar, nullptr);

@@ -20,11 +20,11 @@
 namespace vc::test::msg_interface_fixture {
 namespace {
 
-using vc::documents::DocDatePicker;
 using vc::messages::CMsgSearchView;
 using vc::messages::MessageSearchCriteria;
 using vc::messages::MsgSearchForm;
 using vc::messages::MsgSearchFormHost;
+using vc::shell::SearchDatePicker;
 
 // The pane as the form sees it: switches the layout as asked.
 class FakePane : public MsgSearchFormHost
@@ -54,7 +54,7 @@ struct FormFixture : MsgInterfaceFixture
     }
 
     template <typename T> T* Control(int id) { return qobject_cast<T*>(form.Control(id)); }
-    DocDatePicker& Picker(int id) { return *qobject_cast<DocDatePicker*>(form.Control(id)); }
+    SearchDatePicker& Picker(int id) { return *qobject_cast<SearchDatePicker*>(form.Control(id)); }
     QStringList Entries(int id)
     {
         QStringList entries;

@@ -9,17 +9,16 @@ namespace {
 
 using vc::messages::MessageSearchCriteria;
 using vc::messages::search::MessageSearchThread;
-using vc::messages::search::MsgSearchProgress;
 using vc::messages::search::MsgSearchResults;
 using Ids = std::vector<std::int64_t>;
 using Info = vellumcrest_object_info;
 
 const QDate kDay(2024, 6, 12);
 
-class RecordingProgress : public MsgSearchProgress
+class RecordingProgress : public vc::shell::SearchProgress
 {
 public:
-    void SearchingMessage(std::size_t processed, std::size_t total) override
+    void ItemReached(std::size_t processed, std::size_t total) override
     {
         processed_.push_back(processed);
         total_ = total;
