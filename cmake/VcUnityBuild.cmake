@@ -275,7 +275,10 @@ set(VC_UNITY_ALONE
     tests/ui/messages/controller/message_archive_rtf_test.cpp
     tests/ui/messages/controller/msg_archive_test.cpp
     tests/ui/messages/controller/msg_system_messages_test.cpp
-    tests/ui/messages/controller/system_messages_over_office_test.cpp)
+    tests/ui/messages/controller/system_messages_over_office_test.cpp
+    # Added with the messages at scale; alone, they leave the batches as they were.
+    src/ui/components/rich_edit/fixed_pitch_font.cpp
+    tests/ui/components/rich_edit/fixed_pitch_font_test.cpp)
 
 # Every folder of the build below (and with) the given one.
 function(vc_build_folders out folder)
