@@ -277,6 +277,7 @@ set(VC_UNITY_ALONE
     tests/ui/messages/controller/msg_system_messages_test.cpp
     tests/ui/messages/controller/system_messages_over_office_test.cpp
     # Added with the messages at scale; alone, they leave the batches as they were.
+    src/ui/components/event_loop/once_per_turn.cpp
     src/ui/components/rich_edit/fixed_pitch_font.cpp
     tests/ui/components/rich_edit/fixed_pitch_font_test.cpp)
 

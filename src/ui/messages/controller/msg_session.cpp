@@ -110,6 +110,8 @@ bool CMsgInterface::Start(const vc::shell::LoginSummary& login)
 void CMsgInterface::Stop()
 {
     if (state_ != nullptr) {
+        // What this turn asked for is written before the windows go.
+        state_->FlushStore();
         state_->SetClosing(true);
         // A window that closes leaves the map: close them from a copy.
         std::vector<MsgFrameWindow*> windows;

@@ -93,10 +93,12 @@ public:
         ComposeMsgInfo content;
         content.Set(kind, {}, source, false, {}, {}, {});
         msg.CreateNewMessage(content);
+        // The newest window: the one just opened.
         CMsgMainFrame* window = nullptr;
         msg.GetStateObject().ForEachFrame([&window](MsgFrameWindow* frame) {
             auto* const candidate = dynamic_cast<CMsgMainFrame*>(frame);
-            if (candidate != nullptr && !candidate->IsSending())
+            if (candidate != nullptr &&
+                (window == nullptr || candidate->GetFrameNumber() > window->GetFrameNumber()))
                 window = candidate;
         });
         if (window != nullptr) {
@@ -105,6 +107,35 @@ public:
             window->Body()->SetText(text);
         }
         return window;
+    }
+    // The open compose windows by subject: recipients, text, and whether
+    // they are sending.
+    struct Shown
+    {
+        std::string recipients;
+        std::string text;
+        bool sending = false;
+        bool operator==(const Shown&) const = default;
+    };
+    std::map<std::string, Shown> OpenWindows()
+    {
+        std::map<std::string, Shown> shown;
+        msg.GetStateObject().ForEachFrame([&shown](MsgFrameWindow* frame) {
+            if (auto* window = dynamic_cast<CMsgMainFrame*>(frame); window != nullptr)
+                shown[window->Bar()->Subject()->text().toStdString()] = {
+                    window->Bar()->Recipients()->text().toStdString(),
+                    window->Body()->GetText().toStdString(), window->IsSending()};
+        });
+        return shown;
+    }
+    // The event loop's next turn, as far as the state's asked-for store goes.
+    static void Turn() { QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall); }
+    // The next login, starting on what the state stored last.
+    bool NextLogin()
+    {
+        msg.Stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return msg.Start({}) && msg.RestoreComposeMessages();
     }
     const vc::shell::ActionQueue& Queue() { return central->Pump().Queue(); }
     std::vector<std::int32_t> QueuedTypes()
@@ -477,6 +508,32 @@ TEST_F(MsgComposeTest, AModificationWithAnyChangeCodeUpdatesTheMessage)
     EXPECT_EQ(FiltersOf(1), (std::vector<std::uint32_t>{203}));
     EXPECT_TRUE(
         log.contains("CMsgInterface::ServerNotificationObjectModified: message 1 changed with code 7"));
+}
+
+using Shown = MsgComposeTest::Shown;
+
+TEST_F(MsgComposeTest, WindowsWithOnlyASubjectOrOnlyTextSurviveAKillBetweenStoresAndEmptyOnesDoNot)
+{
+    ASSERT_TRUE(Begin({}));
+    ASSERT_NE(Compose("bob", "Only a subject", ""), nullptr);
+    ASSERT_NE(Compose("carol", "", "Only text."), nullptr);
+    ASSERT_NE(Compose("dave", "", ""), nullptr);
+    // A window that opens and closes again asks for the store that writes them.
+    CMsgMainFrame* passing = Compose("erin", "", "");
+    ASSERT_NE(passing, nullptr);
+    passing->DestroyFrame();
+    Turn();
+    const std::unique_ptr<CMsgState> written = LastStored();
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->GetSavedComposeRecords().size(), 2u);
+
+    // The program is killed here: the next login finds what that store wrote.
+    const std::vector<std::vector<std::uint8_t>> at_kill = stored;
+    msg.Stop();
+    stored = at_kill;
+    ASSERT_TRUE(NextLogin());
+    EXPECT_EQ(OpenWindows(), (std::map<std::string, Shown>{{"Only a subject", {"bob", "", false}},
+                                                           {"", {"carol", "Only text.", false}}}));
 }
 
 } // namespace
