@@ -82,3 +82,11 @@ MsgFrameWindow* CMsgState::GetFrameWnd(std::int32_t frame_number, bool remove)
     }
     return window;
 }
+
+MsgFrameWindow* CMsgState::FindFrame(std::int32_t frame_number) const
+{
+    if (frame_number < 0)
+        return nullptr;
+    MsgFrameWindow* const* found = frames_.PLookup(static_cast<std::uint32_t>(frame_number));
+    return found != nullptr ? *found : nullptr;
+}

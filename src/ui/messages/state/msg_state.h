@@ -157,6 +157,8 @@ public:
     // The window under the number; with remove, it is unregistered (the last
     // one first resets the wait cursor) and a store asked for.
     MsgFrameWindow* GetFrameWnd(std::int32_t frame_number, bool remove);
+    // The window under the number, or null when none is registered.
+    MsgFrameWindow* FindFrame(std::int32_t frame_number) const;
     int GetFrameCount() const { return frames_.GetCount(); }
     std::uint32_t GetFrameBucketCount() const { return frames_.GetHashTableSize(); }
     // visit(window) for every open window, in the map's order.
