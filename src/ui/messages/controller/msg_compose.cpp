@@ -77,7 +77,7 @@ bool CMsgInterface::CreateNewMessage(const ComposeMsgInfo& content)
     MsgComposeFrame* const shown = window.release();
     state_->AddFrame(shown);
     shown->ShowFirstTime();
-    return false;
+    return true;
 }
 
 bool CMsgInterface::NewMessageTo(const std::vector<std::string>& recipients)

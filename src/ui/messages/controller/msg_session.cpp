@@ -187,14 +187,20 @@ bool CMsgInterface::RestoreComposeMessages()
             static_cast<int>(saved.size()));
         return true;
     }
-    for (const auto& record : saved) {
-        if (ports_.create_new_message)
-            ports_.create_new_message(*record);
-        else
-            CreateNewMessage(*record);
+    // A record whose window did not open stays saved for the next login.
+    std::vector<std::unique_ptr<ComposeMsgInfo>> not_reopened;
+    for (std::unique_ptr<ComposeMsgInfo>& record : saved) {
+        const bool reopened =
+            ports_.create_new_message ? ports_.create_new_message(*record) : CreateNewMessage(*record);
+        if (!reopened)
+            not_reopened.push_back(std::move(record));
     }
-    saved.clear();
-    state_->Store();
+    if (!not_reopened.empty())
+        LogMessageFormat("CMsgInterface::RestoreComposeMessages: %d saved message(s) did not reopen and stay "
+                         "saved",
+                         static_cast<int>(not_reopened.size()));
+    saved = std::move(not_reopened);
+    state_->RequestStore();
     return true;
 }
 

@@ -536,5 +536,30 @@ TEST_F(MsgComposeTest, WindowsWithOnlyASubjectOrOnlyTextSurviveAKillBetweenStore
                                                            {"", {"carol", "Only text.", false}}}));
 }
 
+TEST_F(MsgComposeTest, ASavedMessageThatDoesNotReopenStaysSavedUntilALoginOpensIt)
+{
+    ASSERT_TRUE(Begin({}));
+    ASSERT_NE(Compose("bob", "Figures", "The totals."), nullptr);
+    msg.StoreState();
+    auto users = std::move(harness.engine.script.local_users_info);
+    harness.engine.script.local_users_info = nullptr; // no users snapshot: no window opens
+    ASSERT_TRUE(NextLogin());
+    EXPECT_TRUE(OpenWindows().empty());
+    Turn();
+    std::unique_ptr<CMsgState> written = LastStored();
+    ASSERT_NE(written, nullptr);
+    ASSERT_EQ(written->GetSavedComposeRecords().size(), 1u);
+    EXPECT_EQ(written->GetSavedComposeRecords()[0]->Subject.view(), "Figures");
+
+    harness.engine.script.local_users_info = std::move(users);
+    ASSERT_TRUE(NextLogin());
+    EXPECT_EQ(OpenWindows(), (std::map<std::string, Shown>{{"Figures", {"bob", "The totals.", false}}}));
+    Turn();
+    written = LastStored();
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->GetSavedComposeRecords().size(), 1u) << "the open window only, not a saved copy too";
+    EXPECT_TRUE(msg.NewMessageTo({"carol"})) << "a window that opens answers true";
+}
+
 } // namespace
 } // namespace vc::test::msg_interface_fixture
