@@ -334,6 +334,9 @@ void CMsgMainFrame::GetComposeMsgInfo(ComposeMsgInfo& info) const
              info_->SourceMessageId, bar_ != nullptr ? bar_->Receipt()->isChecked() : info_->ReceiptRequested,
              names, body_ != nullptr ? body_->GetText().toStdString() : info_->Text.str(),
              info_->ReferenceChain);
+    // The office may hold it already: reopened, it says so above its text.
+    if (sending_)
+        info.MarkPossiblySent();
 }
 
 void CMsgMainFrame::SetLockout(bool locked_out)

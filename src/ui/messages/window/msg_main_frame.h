@@ -58,7 +58,8 @@ public:
     bool IsComposeFrame() const override { return info_->Kind != ComposeMsgInfo::kView; }
     bool HasContent() const override;
     // The recipients are those the checks accept without a word (none when
-    // one name fails); fatal for a view window.
+    // one name fails); while sending, the text is marked as possibly sent;
+    // fatal for a view window.
     void GetComposeMsgInfo(ComposeMsgInfo& info) const override;
     void SetLockout(bool locked_out) override;
     void DestroyFrame() override;

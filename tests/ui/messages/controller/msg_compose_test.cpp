@@ -536,6 +536,39 @@ TEST_F(MsgComposeTest, WindowsWithOnlyASubjectOrOnlyTextSurviveAKillBetweenStore
                                                            {"", {"carol", "Only text.", false}}}));
 }
 
+TEST_F(MsgComposeTest, AMessageStillSendingWhenTheSessionEndsReopensMarkedAsPossiblySent)
+{
+    ASSERT_TRUE(Begin({}));
+    CMsgMainFrame* sending = Compose("bob", "Figures", "The totals.");
+    ASSERT_NE(sending, nullptr);
+    sending->ValidateAndSend();
+    ASSERT_TRUE(sending->IsSending());
+    TakeQueued(); // the office never answers
+    ASSERT_NE(Compose("carol", "Plan", "Not sent yet."), nullptr);
+    const std::string marked = std::string(ComposeMsgInfo::kPossiblySentLine) + "\nThe totals.";
+
+    // The session ends: the state is stored at once, then the windows close.
+    msg.StoreState();
+    ASSERT_TRUE(NextLogin());
+    EXPECT_EQ(OpenWindows(), (std::map<std::string, Shown>{{"Figures", {"bob", marked, false}},
+                                                           {"Plan", {"carol", "Not sent yet.", false}}}));
+
+    // Sent again and still sending at the next session end: marked once.
+    CMsgMainFrame* again = nullptr;
+    msg.GetStateObject().ForEachFrame([&again](MsgFrameWindow* frame) {
+        auto* window = dynamic_cast<CMsgMainFrame*>(frame);
+        if (window != nullptr && window->Bar()->Subject()->text() == "Figures")
+            again = window;
+    });
+    ASSERT_NE(again, nullptr);
+    again->ValidateAndSend();
+    ASSERT_TRUE(again->IsSending());
+    TakeQueued();
+    msg.StoreState();
+    ASSERT_TRUE(NextLogin());
+    EXPECT_EQ(OpenWindows()["Figures"], (Shown{"bob", marked, false}));
+}
+
 TEST_F(MsgComposeTest, ASavedMessageThatDoesNotReopenStaysSavedUntilALoginOpensIt)
 {
     ASSERT_TRUE(Begin({}));
