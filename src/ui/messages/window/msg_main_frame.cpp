@@ -13,13 +13,13 @@
 #include "ui/messages/window/msg_child_view.h"
 #include "ui/messages/window/msg_dlg_bar.h"
 #include "ui/messages/window/msg_lockout_view.h"
+#include "ui/messages/window/msg_window_events.h"
 #include "ui/messages/window/msg_window_placement.h"
 #include "ui/messages/window/msg_window_resources.h"
 #include "ui/messages/window/recipient_edit.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,10 +63,8 @@ CMsgMainFrame::~CMsgMainFrame()
     // The panes go while the window still knows that it is going, so that
     // their last signals update nothing; the program's signals stop first.
     destroyed_ = true;
-    qApp->removeEventFilter(this);
+    MsgWindowEvents::Unregister(*this);
     disconnect(qApp, nullptr, this, nullptr);
-    if (QClipboard* clipboard = QGuiApplication::clipboard(); clipboard != nullptr)
-        disconnect(clipboard, nullptr, this, nullptr);
     delete client_;
 }
 
@@ -98,8 +96,7 @@ bool CMsgMainFrame::MyLoadFrame()
     resize(kInitialWidth, kInitialHeight);
 
     // The window's keys come first, as the keyboard promises (see the header).
-    qApp->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommandStates(); });
+    MsgWindowEvents::Register(*this);
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(application, &QGuiApplication::commitDataRequest, this, &CMsgMainFrame::DesktopSessionEnd);
     UpdateCommandStates();
@@ -157,8 +154,6 @@ void CMsgMainFrame::BuildClient()
         connect(edit, &QTextEdit::selectionChanged, this, [this] { UpdateCommandStates(); });
         connect(edit, &QTextEdit::undoAvailable, this, [this] { UpdateCommandStates(); });
     }
-    if (QClipboard* clipboard = QGuiApplication::clipboard(); clipboard != nullptr)
-        connect(clipboard, &QClipboard::dataChanged, this, [this] { UpdateCommandStates(); });
 }
 
 void CMsgMainFrame::FillCompose()
@@ -444,7 +439,7 @@ void CMsgMainFrame::DestroyFrame()
         return;
     destroyed_ = true;
     SavePlacement();
-    qApp->removeEventFilter(this);
+    MsgWindowEvents::Unregister(*this);
     if (info_->Controller != nullptr)
         info_->Controller->ForgetFrame(info_->FrameNumber);
     hide();
