@@ -289,19 +289,21 @@ void CMsgMainFrame::SavePlacement()
     // A window never shown has no size of the user's.
     if (first_show_pending_ || tool_bar_ == nullptr)
         return;
-    Profile profile;
     // The bars are kept as the user left them, not as the lock hid them.
     if (locked_)
         tool_bar_->setVisible(toolbar_visible_before_lock_);
-    profile.WriteProfileBinary(QString::fromLatin1(kBarsSection), kMsgBarsEntry, saveState());
-    if (isMinimized())
-        return;
-    const QRect area = isMaximized() ? normalGeometry() : geometry();
-    profile.WriteProfileString(
-        QString::fromLatin1(kSettingsSection), QString::fromLatin1(kPositionEntry),
-        FormatMsgWindowPosition({area.top(), area.left(), area.top() + area.height(),
-                                 area.left() + area.width(),
-                                 isMaximized() ? kMsgShowMaximized : kMsgShowNormalPlacement}));
+    std::vector<Profile::Value> values{{QString::fromLatin1(kBarsSection), kMsgBarsEntry, saveState()}};
+    if (!isMinimized()) {
+        const QRect area = isMaximized() ? normalGeometry() : geometry();
+        values.push_back(
+            {QString::fromLatin1(kSettingsSection), QString::fromLatin1(kPositionEntry),
+             FormatMsgWindowPosition({area.top(), area.left(), area.top() + area.height(),
+                                      area.left() + area.width(),
+                                      isMaximized() ? kMsgShowMaximized : kMsgShowNormalPlacement})});
+    }
+    // One write of the settings file, none when the window leaves what the
+    // last one left.
+    Profile().WriteProfileValues(values);
 }
 
 bool CMsgMainFrame::HasContent() const
