@@ -74,3 +74,8 @@ void Profile::WriteProfileValues(const std::vector<Value>& values)
     if (settings.status() != QSettings::NoError)
         LogMessageFormat("Profile: cannot store %s", changed.join(QStringLiteral(", ")).toUtf8().constData());
 }
+
+QString Profile::FileName() const
+{
+    return QSettings(kOrganisation, kApplication).fileName();
+}

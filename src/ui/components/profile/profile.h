@@ -39,4 +39,7 @@ public:
     // Several values in one write of the settings file, made only when one
     // of them differs from what is stored.
     void WriteProfileValues(const std::vector<Value>& values);
+
+    // Where the settings are kept, for texts that send the user there.
+    QString FileName() const;
 };

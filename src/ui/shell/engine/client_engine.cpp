@@ -163,6 +163,16 @@ bool ClientEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, 
     return client_.get_object_info(object_id, flags, info);
 }
 
+bool ClientEngine::check_object_signatures_ahead(const std::vector<std::int64_t>& object_ids)
+{
+    return client_.check_object_signatures_ahead(object_ids);
+}
+
+bool ClientEngine::keep_verified_signatures()
+{
+    return client_.keep_verified_signatures();
+}
+
 bool ClientEngine::get_combined_share_list(const std::vector<std::int64_t>& object_ids,
                                            vellumcrest_object_share_list& out)
 {
@@ -334,8 +344,9 @@ bool ClientEngine::remove_disclosed_account_recovery_splits(vellumcrest_user& us
     return client_.remove_disclosed_account_recovery_splits(user, changed);
 }
 
-bool ClientEngine::recover_user_encryption_master_key_by_account_recovery(
-    vellumcrest_user& target, const ObfuscatedString& new_passphrase)
+vc::Status
+ClientEngine::recover_user_encryption_master_key_by_account_recovery(vellumcrest_user& target,
+                                                                     const ObfuscatedString& new_passphrase)
 {
     return client_.recover_user_encryption_master_key_by_account_recovery(target, new_passphrase);
 }
@@ -658,7 +669,7 @@ bool ClientEngine::make_temporary_passphrase(ObfuscatedString& out)
     return client_.make_temporary_passphrase(out);
 }
 
-bool ClientEngine::recover_user_encryption_master_key_by_password_reset(
+vc::Status ClientEngine::recover_user_encryption_master_key_by_password_reset(
     vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
     const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase)
 {
