@@ -187,19 +187,30 @@ bool CMsgInterface::RestoreComposeMessages()
             static_cast<int>(saved.size()));
         return true;
     }
-    // A record whose window did not open stays saved for the next login.
-    std::vector<std::unique_ptr<ComposeMsgInfo>> not_reopened;
-    for (std::unique_ptr<ComposeMsgInfo>& record : saved) {
+    // A record leaves the saved ones only once its window holds it, so that a
+    // store made while the windows open (a prompt's loop runs the event loop)
+    // writes every message. A record whose window did not open stays saved
+    // for the next login.
+    const CMsgState* const state = state_.get();
+    std::size_t kept = 0;
+    for (std::size_t index = 0; index < saved.size();) {
+        const ComposeMsgInfo& record = *saved[index];
         const bool reopened =
-            ports_.create_new_message ? ports_.create_new_message(*record) : CreateNewMessage(*record);
-        if (!reopened)
-            not_reopened.push_back(std::move(record));
+            ports_.create_new_message ? ports_.create_new_message(record) : CreateNewMessage(record);
+        // A session that ended meanwhile took its saved records with it.
+        if (state_.get() != state)
+            return true;
+        if (reopened) {
+            saved.erase(saved.begin() + static_cast<std::ptrdiff_t>(index));
+        } else {
+            ++kept;
+            ++index;
+        }
     }
-    if (!not_reopened.empty())
+    if (kept != 0)
         LogMessageFormat("CMsgInterface::RestoreComposeMessages: %d saved message(s) did not reopen and stay "
                          "saved",
-                         static_cast<int>(not_reopened.size()));
-    saved = std::move(not_reopened);
+                         static_cast<int>(kept));
     state_->RequestStore();
     return true;
 }

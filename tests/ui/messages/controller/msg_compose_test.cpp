@@ -21,6 +21,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <set>
+
 namespace vc::test::msg_interface_fixture {
 namespace {
 
@@ -592,6 +594,43 @@ TEST_F(MsgComposeTest, ASavedMessageThatDoesNotReopenStaysSavedUntilALoginOpensI
     ASSERT_NE(written, nullptr);
     EXPECT_EQ(written->GetSavedComposeRecords().size(), 1u) << "the open window only, not a saved copy too";
     EXPECT_TRUE(msg.NewMessageTo({"carol"})) << "a window that opens answers true";
+}
+
+TEST_F(MsgComposeTest, AStoreMadeWhileSavedMessagesReopenWritesEveryOne)
+{
+    ASSERT_TRUE(Begin({}));
+    for (const char* subject : {"Broken first", "Figures", "Broken last"})
+        ASSERT_NE(Compose("bob", subject, "The totals."), nullptr);
+    msg.StoreState();
+    // A window that does not load says so in a prompt, and the prompt's loop
+    // runs the store the windows reopened so far asked for.
+    ComposeFrameFactory windows = MakeMsgMainFrameFactory(services);
+    msg.SetComposeFrameFactory(
+        [windows](std::unique_ptr<MsgFrameInfo> info) -> std::unique_ptr<MsgComposeFrame> {
+            if (info->Subject.view().starts_with("Broken"))
+                return nullptr;
+            return windows(std::move(info));
+        });
+    const auto subjects_stored = [this] {
+        std::multiset<std::string> subjects;
+        if (const std::unique_ptr<CMsgState> written = LastStored(); written != nullptr)
+            for (const auto& record : written->GetSavedComposeRecords())
+                subjects.insert(std::string(record->Subject.view()));
+        return subjects;
+    };
+    const std::multiset<std::string> every{"Broken first", "Broken last", "Figures"};
+    std::vector<std::multiset<std::string>> at_prompts;
+    harness.prompter.Answer(PromptAnswer::Ok).Answer(PromptAnswer::Ok);
+    harness.prompter.on_prompt = [&](const QString&) {
+        Turn();
+        at_prompts.push_back(subjects_stored());
+    };
+
+    ASSERT_TRUE(NextLogin());
+    EXPECT_EQ(at_prompts, (std::vector<std::multiset<std::string>>{every, every}));
+    EXPECT_EQ(OpenWindows(), (std::map<std::string, Shown>{{"Figures", {"bob", "The totals.", false}}}));
+    Turn();
+    EXPECT_EQ(subjects_stored(), every);
 }
 
 } // namespace
