@@ -9,7 +9,13 @@
 // alice's first New command to bob's messages pane showing the last message
 // in his inbox: for each message alice chooses New, the compose window
 // takes bob, a subject and a line of text, and Send; she goes on with the
-// next as soon as the window is sending.
+// next as soon as New is enabled again. While she types, and after each
+// Send, the event loop runs what is pending, as it does while a person
+// types. The benchmark's own helpers (its look for the new compose window,
+// its checks whether New is enabled yet) are left out of the time; the
+// program's work while New waits for the previous message is in it. Each
+// message's time (from its New to the next New) is kept, so that the last
+// 100 messages can be held against the first 100.
 //
 // The engine facade: alice's and bob's engines alone, against the office
 // server in process on a store folder. Timed, from alice's first create
@@ -17,12 +23,14 @@
 // and text) created one request each, each sent once the one before was
 // answered (as the program's request pump sends them), shared with bob.
 //
-// Goal: the program within 1.5 times the facade.
+// Goals: the program within 1.5 times the facade, and its last 100 messages
+// within 1.2 times its first 100.
 // Options: --messages N (default 1000), --side program or facade (one side
 // alone, for a profiler; default both).
 #include "app/client_app.h"
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
+#include "bench_event_loop.h"
 #include "bench_support.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
@@ -64,6 +72,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -260,33 +269,68 @@ public:
     ProgramSide(const ProgramSide&) = delete;
     ProgramSide& operator=(const ProgramSide&) = delete;
 
-    // Alice's messages through New and the compose window; the seconds until
-    // bob's pane shows them all in his inbox.
-    double Send(std::size_t count)
+    struct Run
+    {
+        // From the first New to bob's pane showing the last message.
+        double seconds = 0;
+        // Each message's wait for New (the message before it going out), New,
+        // compose, Send and the turn after it.
+        std::vector<double> message_seconds;
+        // The most message windows alice had open at once.
+        int most_open_windows = 0;
+    };
+
+    // Alice's messages through New and the compose window, until bob's pane
+    // shows them all in his inbox.
+    Run Send(std::size_t count)
     {
         const std::size_t before = vc::test::MessagesInFilter(*bob_, CMsgInterface::kInbox).size();
-        const Stopwatch watch;
+        const vc::messages::CMsgView* pane = vc::test::MessagesPaneOf(*bob_);
+        const vc::shell::CHostTreeView* inbox = vc::test::FilterTreeOf(*bob_);
+        require(pane != nullptr && inbox != nullptr, "bob's messages pane and filter tree");
+        const CMsgState& alices_windows = alice_->wiring().MsgInterface().GetStateObject();
+        Run run;
         for (std::size_t i = 0; i < count; ++i) {
-            require(alice_->RunWhenEnabled(vc::test::kNewMessageCommand), "the New command");
-            CMsgMainFrame* compose = nullptr;
-            require(vc::test::WaitUntil([&] { return (compose = Editing()) != nullptr; }, kProgramWait),
-                    "a compose window");
+            const Stopwatch message;
+            double helpers = 0;
+            // Until New is enabled again, the program's events run; the
+            // checks between them are the benchmark's.
+            require(vc::bench::RunUntil(
+                        [&] {
+                            const Stopwatch check;
+                            const bool enabled = alice_->IsEnabled(vc::test::kNewMessageCommand);
+                            helpers += check.seconds();
+                            return enabled;
+                        },
+                        kProgramWait),
+                    "the New command enabled");
+            require(alice_->Run(vc::test::kNewMessageCommand), "the New command");
+            const Stopwatch look;
+            CMsgMainFrame* compose = Editing();
+            helpers += look.seconds();
+            require(compose != nullptr, "a compose window");
+            // The message is typed: the event loop runs meanwhile.
+            QCoreApplication::processEvents();
             compose->Bar()->Recipients()->setText(QStringLiteral("bob"));
             compose->Bar()->Subject()->setText(Subject(i));
             compose->Body()->SetText(kText);
             compose->ValidateAndSend();
             require(compose->IsSending(), "the message sending");
+            run.most_open_windows = std::max(run.most_open_windows, alices_windows.GetFrameCount());
+            QCoreApplication::processEvents();
+            run.message_seconds.push_back(message.seconds() - helpers);
         }
-        vc::messages::CMsgView* pane = vc::test::MessagesPaneOf(*bob_);
-        require(vc::test::WaitUntil(
+        const Stopwatch arriving;
+        require(vc::bench::RunUntil(
                     [&] {
-                        return vc::test::MessagesInFilter(*bob_, CMsgInterface::kInbox).size() ==
-                                   before + count &&
-                               pane->RowCount() == static_cast<int>(before + count);
+                        return pane->RowCount() == static_cast<int>(before + count) &&
+                               inbox->GetNumObjIDsInFilter(CMsgInterface::kInbox) == before + count;
                     },
                     kProgramWait),
                 "bob's inbox shows every message");
-        return watch.seconds();
+        run.seconds =
+            std::accumulate(run.message_seconds.begin(), run.message_seconds.end(), 0.0) + arriving.seconds();
+        return run;
     }
 
 private:
@@ -342,17 +386,27 @@ int main(int argc, char** argv)
         FacadeSide engines(root.path() / "facade");
         facade = engines.Send(count);
     }
-    double program = 0;
+    ProgramSide::Run program;
     if (side != "facade") {
         ProgramSide windows(root.path() / "program");
         program = windows.Send(count);
     }
+    // The first and the last hundred messages (fewer in a short run).
+    const std::size_t block = std::max<std::size_t>(1, std::min<std::size_t>(100, count / 2));
+    const auto& each = program.message_seconds;
+    const double first = each.empty() ? 0 : std::accumulate(each.begin(), each.begin() + block, 0.0);
+    const double last = each.empty() ? 0 : std::accumulate(each.end() - block, each.end(), 0.0);
 
     std::printf("%zu messages from alice to bob, from the first send to bob's inbox showing the last\n",
                 count);
-    std::printf("  program: New, compose, Send to bob's pane  %9.1f ms\n", program * 1000.0);
+    std::printf("  program: New, compose, Send to bob's pane  %9.1f ms\n", program.seconds * 1000.0);
     std::printf("  engine facade: create requests to bob      %9.1f ms\n", facade * 1000.0);
     std::printf("  program / facade                          %9.2f (goal: within 1.5)\n",
-                program / std::max(facade, 1e-9));
+                program.seconds / std::max(facade, 1e-9));
+    std::printf("  program, first %4zu messages               %9.1f ms\n", block, first * 1000.0);
+    std::printf("  program, last %4zu messages                %9.1f ms\n", block, last * 1000.0);
+    std::printf("  last / first                              %9.2f (goal: within 1.2)\n",
+                last / std::max(first, 1e-9));
+    std::printf("  most message windows open at once         %9d\n", program.most_open_windows);
     return 0;
 }

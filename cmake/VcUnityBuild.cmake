@@ -287,7 +287,12 @@ set(VC_UNITY_ALONE
     src/ui/components/dialogs/column_headings.cpp
     src/ui/components/dialogs/placed_controls.cpp
     src/ui/components/dialogs/scrolled_content.cpp
-    src/ui/components/dialogs/text_room.cpp)
+    src/ui/components/dialogs/text_room.cpp
+    # Added with the messages at scale; alone, they leave the batches as they were.
+    src/ui/components/event_loop/once_per_turn.cpp
+    src/ui/components/rich_edit/fixed_pitch_font.cpp
+    src/ui/messages/window/msg_window_events.cpp
+    tests/ui/components/rich_edit/fixed_pitch_font_test.cpp)
 
 # Every folder of the build below (and with) the given one.
 function(vc_build_folders out folder)

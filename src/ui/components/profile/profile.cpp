@@ -3,6 +3,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 
 #include <QSettings>
+#include <QStringList>
 #include <QVariant>
 
 namespace {
@@ -16,15 +17,6 @@ QVariant Read(const QString& section, const QString& entry)
 {
     const QSettings settings(Profile::kOrganisation, Profile::kApplication);
     return settings.value(KeyOf(section, entry));
-}
-
-void Write(const QString& section, const QString& entry, const QVariant& value)
-{
-    QSettings settings(Profile::kOrganisation, Profile::kApplication);
-    settings.setValue(KeyOf(section, entry), value);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        LogMessageFormat("Profile: cannot store %s", KeyOf(section, entry).toUtf8().constData());
 }
 
 } // namespace
@@ -52,17 +44,35 @@ int Profile::GetProfileInt(const QString& section, const QString& entry, int fal
 
 void Profile::WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& value)
 {
-    Write(section, entry, value);
+    WriteProfileValues({{section, entry, value}});
 }
 
 void Profile::WriteProfileString(const QString& section, const QString& entry, const QString& value)
 {
-    Write(section, entry, value);
+    WriteProfileValues({{section, entry, value}});
 }
 
 void Profile::WriteProfileInt(const QString& section, const QString& entry, int value)
 {
-    Write(section, entry, value);
+    WriteProfileValues({{section, entry, value}});
+}
+
+void Profile::WriteProfileValues(const std::vector<Value>& values)
+{
+    QSettings settings(kOrganisation, kApplication);
+    QStringList changed;
+    for (const Value& value : values) {
+        const QString key = KeyOf(value.section, value.entry);
+        if (settings.value(key) == value.value)
+            continue;
+        settings.setValue(key, value.value);
+        changed.append(key);
+    }
+    if (changed.isEmpty())
+        return;
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        LogMessageFormat("Profile: cannot store %s", changed.join(QStringLiteral(", ")).toUtf8().constData());
 }
 
 QString Profile::FileName() const

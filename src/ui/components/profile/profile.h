@@ -6,11 +6,14 @@
 //
 // A missing value reads as absent (binary) or as the caller's default; the
 // store never refuses a write, it only may fail to persist it, which QSettings
-// reports through status() and the trace log records.
+// reports through status() and the trace log records. A write that changes
+// nothing leaves the settings file alone.
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
+#include <vector>
 
 class Profile
 {
@@ -26,6 +29,16 @@ public:
     void WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& value);
     void WriteProfileString(const QString& section, const QString& entry, const QString& value);
     void WriteProfileInt(const QString& section, const QString& entry, int value);
+
+    struct Value
+    {
+        QString section;
+        QString entry;
+        QVariant value;
+    };
+    // Several values in one write of the settings file, made only when one
+    // of them differs from what is stored.
+    void WriteProfileValues(const std::vector<Value>& values);
 
     // Where the settings are kept, for texts that send the user there.
     QString FileName() const;

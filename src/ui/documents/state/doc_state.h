@@ -67,6 +67,7 @@
 // folder of the session without a trailing "/"; an incomplete copy job.
 #include "engine/foundation/serialization/vellumcrest_serialized_object.h"
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
+#include "ui/components/event_loop/once_per_turn.h"
 #include "ui/documents/inter_office/vellumcrest_inter_office_documents.h"
 #include "ui/documents/state/document_create_settings.h"
 #include "ui/documents/state/owned_records.h"
@@ -373,7 +374,8 @@ private:
     void RemoveWorks(const std::vector<std::int64_t>& object_ids);
 
     // Storing.
-    void ScheduleWrite();
+    // The write Store asked for, when the event loop resumes.
+    void WriteForTurn();
     void WriteNow();
     void ReportRefusedStore();
 
@@ -412,11 +414,8 @@ private:
     // Coalescing: a write is owed and, when scheduled, runs from the event loop.
     bool coalesce_ = true;
     bool write_due_ = false;
-    bool write_scheduled_ = false;
     bool refusal_shown_ = false;
     std::uint64_t write_count_ = 0;
-    // Watched by a queued write: a state gone before the event loop resumes
-    // is not written. (The state may be built on a reading thread, so the
-    // write is queued to the application object, not to an object of its own.)
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // A state gone before the event loop resumes is not written.
+    OncePerTurn write_turn_{[this] { WriteForTurn(); }};
 };

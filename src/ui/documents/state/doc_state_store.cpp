@@ -7,8 +7,6 @@
 #include "ui/components/ports/prompter.h"
 #include "ui/shell/ports/engine_port.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QString>
 
 void CDocState::Store()
@@ -19,7 +17,7 @@ void CDocState::Store()
     }
     write_due_ = true;
     if (coalesce_)
-        ScheduleWrite();
+        write_turn_.Request();
     else
         WriteNow();
 }
@@ -32,33 +30,15 @@ void CDocState::FlushStore()
         WriteNow();
 }
 
-void CDocState::ScheduleWrite()
+void CDocState::WriteForTurn()
 {
-    if (write_scheduled_)
-        return;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (application == nullptr) {
-        // No event loop to resume: nothing can gather the stores.
-        WriteNow();
+    // A batch that began after the request owns the write now.
+    if (storing_suspended_) {
+        store_pending_ = store_pending_ || write_due_;
         return;
     }
-    write_scheduled_ = true;
-    const std::weak_ptr<bool> alive = alive_;
-    QMetaObject::invokeMethod(
-        application,
-        [this, alive] {
-            if (alive.expired())
-                return;
-            write_scheduled_ = false;
-            // A batch that began after the request owns the write now.
-            if (storing_suspended_) {
-                store_pending_ = store_pending_ || write_due_;
-                return;
-            }
-            if (write_due_)
-                WriteNow();
-        },
-        Qt::QueuedConnection);
+    if (write_due_)
+        WriteNow();
 }
 
 void CDocState::WriteNow()

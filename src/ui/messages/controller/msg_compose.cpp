@@ -39,14 +39,7 @@ const QString kLoadFailedText =
 
 MsgComposeFrame* CMsgInterface::FindComposeFrame(std::int32_t frame_number) const
 {
-    MsgComposeFrame* found = nullptr;
-    if (state_ == nullptr || frame_number < 0)
-        return nullptr;
-    state_->ForEachFrame([&found, frame_number](MsgFrameWindow* window) {
-        if (window->GetFrameNumber() == frame_number)
-            found = dynamic_cast<MsgComposeFrame*>(window);
-    });
-    return found;
+    return state_ != nullptr ? dynamic_cast<MsgComposeFrame*>(state_->FindFrame(frame_number)) : nullptr;
 }
 
 bool CMsgInterface::CreateNewMessage(const ComposeMsgInfo& content)
@@ -84,7 +77,7 @@ bool CMsgInterface::CreateNewMessage(const ComposeMsgInfo& content)
     MsgComposeFrame* const shown = window.release();
     state_->AddFrame(shown);
     shown->ShowFirstTime();
-    return false;
+    return true;
 }
 
 bool CMsgInterface::NewMessageTo(const std::vector<std::string>& recipients)

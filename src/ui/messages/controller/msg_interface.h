@@ -186,8 +186,9 @@ public:
     // --- composing and sending ---
     // The factory of compose windows; without one no compose window opens.
     void SetComposeFrameFactory(ComposeFrameFactory factory) { compose_factory_ = std::move(factory); }
-    // Opens a compose window with the content; false in every case (it
-    // queues nothing).
+    // Opens a compose window with the content; true when it opened. It
+    // queues nothing, so its callers post the pump only for their own
+    // actions.
     bool CreateNewMessage(const ComposeMsgInfo& content);
     bool NewMessageTo(const std::vector<std::string>& recipients);
     // Queues the key signatures, the message and the source's replied or

@@ -110,6 +110,8 @@ bool CMsgInterface::Start(const vc::shell::LoginSummary& login)
 void CMsgInterface::Stop()
 {
     if (state_ != nullptr) {
+        // What this turn asked for is written before the windows go.
+        state_->FlushStore();
         state_->SetClosing(true);
         // A window that closes leaves the map: close them from a copy.
         std::vector<MsgFrameWindow*> windows;
@@ -185,14 +187,31 @@ bool CMsgInterface::RestoreComposeMessages()
             static_cast<int>(saved.size()));
         return true;
     }
-    for (const auto& record : saved) {
-        if (ports_.create_new_message)
-            ports_.create_new_message(*record);
-        else
-            CreateNewMessage(*record);
+    // A record leaves the saved ones only once its window holds it, so that a
+    // store made while the windows open (a prompt's loop runs the event loop)
+    // writes every message. A record whose window did not open stays saved
+    // for the next login.
+    const CMsgState* const state = state_.get();
+    std::size_t kept = 0;
+    for (std::size_t index = 0; index < saved.size();) {
+        const ComposeMsgInfo& record = *saved[index];
+        const bool reopened =
+            ports_.create_new_message ? ports_.create_new_message(record) : CreateNewMessage(record);
+        // A session that ended meanwhile took its saved records with it.
+        if (state_.get() != state)
+            return true;
+        if (reopened) {
+            saved.erase(saved.begin() + static_cast<std::ptrdiff_t>(index));
+        } else {
+            ++kept;
+            ++index;
+        }
     }
-    saved.clear();
-    state_->Store();
+    if (kept != 0)
+        LogMessageFormat("CMsgInterface::RestoreComposeMessages: %d saved message(s) did not reopen and stay "
+                         "saved",
+                         static_cast<int>(kept));
+    state_->RequestStore();
     return true;
 }
 

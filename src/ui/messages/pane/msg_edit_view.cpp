@@ -1,8 +1,8 @@
 #include "ui/messages/pane/msg_edit_view.h"
 
+#include "ui/components/rich_edit/fixed_pitch_font.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 
-#include <QFontDatabase>
 #include <QTextCharFormat>
 
 namespace vc::messages {
@@ -36,8 +36,7 @@ CMsgEditView::CMsgEditView(QWidget* parent) : QWidget(parent), edit_(new MsgBody
 void CMsgEditView::ApplyFormat()
 {
     QTextCharFormat format;
-    format.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    format.setFontWeight(QFont::Normal);
+    format.setFont(FixedPitchFont());
     edit_->setCurrentCharFormat(format);
     edit_->document()->setDefaultFont(format.font());
 }

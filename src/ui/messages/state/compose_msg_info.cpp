@@ -34,3 +34,14 @@ void ComposeMsgInfo::Set(std::int32_t kind, const std::string& subject, std::int
     Text.assign(text);
     AssignWiped(ReferenceChain, reference_chain);
 }
+
+void ComposeMsgInfo::MarkPossiblySent()
+{
+    if (Text.view().substr(0, kPossiblySentLine.size()) == kPossiblySentLine)
+        return;
+    std::string marked;
+    marked.reserve(kPossiblySentLine.size() + 1 + Text.size());
+    marked.append(kPossiblySentLine).append(1, '\n').append(Text.view());
+    Text.assign(marked);
+    WipePlainText(marked);
+}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ComposeMsgInfo
@@ -26,6 +27,15 @@ struct ComposeMsgInfo
              const ObjectIdList& reference_chain);
 
     static bool IsKnownKind(std::int32_t kind) { return kind >= kNew && kind <= kView; }
+
+    // The line above the text of a message that was still being sent when
+    // it was saved: the office may hold it already, so a second Send is the
+    // user's choice, made knowingly.
+    static constexpr std::string_view kPossiblySentLine =
+        "[This message may have been sent already: it was being sent when your session ended. "
+        "Look in Sent Messages before you send it again.]";
+    // Puts that line above the text, unless the text starts with it already.
+    void MarkPossiblySent();
 
     std::int32_t Kind = kUnset;
     // The message replied to or forwarded; 0 for a new message.

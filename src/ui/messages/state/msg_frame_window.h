@@ -14,7 +14,8 @@ public:
     virtual bool IsComposeFrame() const = 0;
     // A compose window whose subject or text is not empty.
     virtual bool HasContent() const = 0;
-    // Only for a compose window.
+    // Only for a compose window. A window still sending gives its text with
+    // the possibly-sent line above it (ComposeMsgInfo::MarkPossiblySent).
     virtual void GetComposeMsgInfo(ComposeMsgInfo& info) const = 0;
     // The session's idle lockout over the window; the window that draws
     // itself fills these.

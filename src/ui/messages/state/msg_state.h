@@ -26,10 +26,17 @@
 // then starts on a new state): a compose kind outside 0 to 3, enable-word
 // lists of unequal length, a count beyond the stored bytes.
 //
-// Storing: nothing while closing, nothing for a user whose newest key set is
-// a null key (or when the engine cannot tell). A store the engine refuses
-// never ends the process: it is logged, the state stays in memory and the
-// store stays owed until a later one succeeds.
+// Storing: a window that opens or closes asks for a store, and everything
+// asked for in one turn of the event loop is written once when the loop
+// resumes (RequestStore); the session end and stop write at once (Store,
+// FlushStore). A write that would give the engine the very bytes it holds
+// from this session's last write is skipped. The open compose windows are
+// written with whatever they hold at the time of the write, a window still
+// sending too: until the office has answered, its record is the only copy of
+// the message. Nothing is stored while closing, nothing for a user whose
+// newest key set is a null key (or when the engine cannot tell). A store the
+// engine refuses never ends the process: it is logged, the state stays in
+// memory and the store stays owed until a later one succeeds.
 //
 // Fatal (the program's own broken invariants): AddFrame with no window, a
 // negative or a registered frame number; GetFrameWnd of a number not
@@ -38,7 +45,9 @@
 #include "ui/messages/state/compose_msg_info.h"
 
 #include "engine/foundation/containers/vellumcrest_rehash_map.h"
+#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/serialization/vellumcrest_serialized_object.h"
+#include "ui/components/event_loop/once_per_turn.h"
 
 #include <cstdint>
 #include <memory>
@@ -122,9 +131,17 @@ public:
 
     // --- life cycle and storing ---
     void SetSessionInfo(const vc::messages::MsgStateSession& session);
-    // Writes the state through the engine unless closing or the user has a
-    // null key; a refused write is logged and stays owed.
+    // Writes the state through the engine now unless closing, the user has a
+    // null key, or the engine holds these very bytes from this session's
+    // last write; a refused write is logged and stays owed. A requested
+    // store is then no longer due.
     void Store();
+    // Asks for a store when the event loop resumes; many requests in one
+    // turn make one store.
+    void RequestStore() { store_turn_.Request(); }
+    bool IsStoreRequested() const { return store_turn_.IsDue(); }
+    // Writes a requested store now.
+    void FlushStore() { store_turn_.RunIfDue(); }
     bool IsStoreOwed() const { return store_owed_; }
     // Set at session stop before the windows close: no store from then on.
     void SetClosing(bool closing) { closing_ = closing; }
@@ -135,11 +152,13 @@ public:
     // --- open windows ---
     // The number for a new window: the counter, then counted on.
     std::int32_t TakeNextFrameNumber() { return next_frame_number_++; }
-    // Registers the window under its frame number, then stores.
+    // Registers the window under its frame number, then asks for a store.
     void AddFrame(MsgFrameWindow* window);
     // The window under the number; with remove, it is unregistered (the last
-    // one first resets the wait cursor) and the state stored.
+    // one first resets the wait cursor) and a store asked for.
     MsgFrameWindow* GetFrameWnd(std::int32_t frame_number, bool remove);
+    // The window under the number, or null when none is registered.
+    MsgFrameWindow* FindFrame(std::int32_t frame_number) const;
     int GetFrameCount() const { return frames_.GetCount(); }
     std::uint32_t GetFrameBucketCount() const { return frames_.GetHashTableSize(); }
     // visit(window) for every open window, in the map's order.
@@ -176,6 +195,9 @@ private:
     bool include_filter_cache_ = false;
     bool closing_ = false;
     bool store_owed_ = false;
+    OncePerTurn store_turn_{[this] { Store(); }};
+    // The bytes of this session's last write the engine took; null before it.
+    std::unique_ptr<ClearBuffer> last_written_;
     std::int32_t next_frame_number_ = 0;
     CRehashMap<std::uint32_t, std::uint32_t, MsgFrameWindow*, MsgFrameWindow*> frames_{kInitialFrameBuckets,
                                                                                        kFrameBlockSize};

@@ -1,8 +1,8 @@
 #include "ui/messages/window/msg_child_view.h"
 
+#include "ui/components/rich_edit/fixed_pitch_font.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 
-#include <QFontDatabase>
 #include <QResizeEvent>
 
 CMsgChildView::CMsgChildView(QWidget* parent) : QWidget(parent)
@@ -22,8 +22,7 @@ void CMsgChildView::Create(SpellChecker* checker, bool spell_check)
     body_->SetLimitText(kTextLimit);
     body_->SetSpellChecker(checker);
     body_->SetSpellCheck(spell_check && checker != nullptr);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setBold(false);
+    const QFont font = FixedPitchFont();
     body_->setFont(font);
     body_->document()->setDefaultFont(font);
 }

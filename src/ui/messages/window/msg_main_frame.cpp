@@ -13,13 +13,13 @@
 #include "ui/messages/window/msg_child_view.h"
 #include "ui/messages/window/msg_dlg_bar.h"
 #include "ui/messages/window/msg_lockout_view.h"
+#include "ui/messages/window/msg_window_events.h"
 #include "ui/messages/window/msg_window_placement.h"
 #include "ui/messages/window/msg_window_resources.h"
 #include "ui/messages/window/recipient_edit.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,10 +63,8 @@ CMsgMainFrame::~CMsgMainFrame()
     // The panes go while the window still knows that it is going, so that
     // their last signals update nothing; the program's signals stop first.
     destroyed_ = true;
-    qApp->removeEventFilter(this);
+    MsgWindowEvents::Unregister(*this);
     disconnect(qApp, nullptr, this, nullptr);
-    if (QClipboard* clipboard = QGuiApplication::clipboard(); clipboard != nullptr)
-        disconnect(clipboard, nullptr, this, nullptr);
     delete client_;
 }
 
@@ -98,8 +96,7 @@ bool CMsgMainFrame::MyLoadFrame()
     resize(kInitialWidth, kInitialHeight);
 
     // The window's keys come first, as the keyboard promises (see the header).
-    qApp->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommandStates(); });
+    MsgWindowEvents::Register(*this);
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(application, &QGuiApplication::commitDataRequest, this, &CMsgMainFrame::DesktopSessionEnd);
     UpdateCommandStates();
@@ -157,8 +154,6 @@ void CMsgMainFrame::BuildClient()
         connect(edit, &QTextEdit::selectionChanged, this, [this] { UpdateCommandStates(); });
         connect(edit, &QTextEdit::undoAvailable, this, [this] { UpdateCommandStates(); });
     }
-    if (QClipboard* clipboard = QGuiApplication::clipboard(); clipboard != nullptr)
-        connect(clipboard, &QClipboard::dataChanged, this, [this] { UpdateCommandStates(); });
 }
 
 void CMsgMainFrame::FillCompose()
@@ -294,19 +289,21 @@ void CMsgMainFrame::SavePlacement()
     // A window never shown has no size of the user's.
     if (first_show_pending_ || tool_bar_ == nullptr)
         return;
-    Profile profile;
     // The bars are kept as the user left them, not as the lock hid them.
     if (locked_)
         tool_bar_->setVisible(toolbar_visible_before_lock_);
-    profile.WriteProfileBinary(QString::fromLatin1(kBarsSection), kMsgBarsEntry, saveState());
-    if (isMinimized())
-        return;
-    const QRect area = isMaximized() ? normalGeometry() : geometry();
-    profile.WriteProfileString(
-        QString::fromLatin1(kSettingsSection), QString::fromLatin1(kPositionEntry),
-        FormatMsgWindowPosition({area.top(), area.left(), area.top() + area.height(),
-                                 area.left() + area.width(),
-                                 isMaximized() ? kMsgShowMaximized : kMsgShowNormalPlacement}));
+    std::vector<Profile::Value> values{{QString::fromLatin1(kBarsSection), kMsgBarsEntry, saveState()}};
+    if (!isMinimized()) {
+        const QRect area = isMaximized() ? normalGeometry() : geometry();
+        values.push_back(
+            {QString::fromLatin1(kSettingsSection), QString::fromLatin1(kPositionEntry),
+             FormatMsgWindowPosition({area.top(), area.left(), area.top() + area.height(),
+                                      area.left() + area.width(),
+                                      isMaximized() ? kMsgShowMaximized : kMsgShowNormalPlacement})});
+    }
+    // One write of the settings file, none when the window leaves what the
+    // last one left.
+    Profile().WriteProfileValues(values);
 }
 
 bool CMsgMainFrame::HasContent() const
@@ -334,6 +331,9 @@ void CMsgMainFrame::GetComposeMsgInfo(ComposeMsgInfo& info) const
              info_->SourceMessageId, bar_ != nullptr ? bar_->Receipt()->isChecked() : info_->ReceiptRequested,
              names, body_ != nullptr ? body_->GetText().toStdString() : info_->Text.str(),
              info_->ReferenceChain);
+    // The office may hold it already: reopened, it says so above its text.
+    if (sending_)
+        info.MarkPossiblySent();
 }
 
 void CMsgMainFrame::SetLockout(bool locked_out)
@@ -441,7 +441,7 @@ void CMsgMainFrame::DestroyFrame()
         return;
     destroyed_ = true;
     SavePlacement();
-    qApp->removeEventFilter(this);
+    MsgWindowEvents::Unregister(*this);
     if (info_->Controller != nullptr)
         info_->Controller->ForgetFrame(info_->FrameNumber);
     hide();

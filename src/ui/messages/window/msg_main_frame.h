@@ -39,6 +39,10 @@ class QLineEdit;
 class QSessionManager;
 class QToolBar;
 
+namespace vc::messages {
+class MsgWindowEvents;
+}
+
 class CMsgMainFrame : public VellumcrestFrameWnd, public MsgComposeFrame, public CommandTarget
 {
     Q_OBJECT
@@ -58,7 +62,8 @@ public:
     bool IsComposeFrame() const override { return info_->Kind != ComposeMsgInfo::kView; }
     bool HasContent() const override;
     // The recipients are those the checks accept without a word (none when
-    // one name fails); fatal for a view window.
+    // one name fails); while sending, the text is marked as possibly sent;
+    // fatal for a view window.
     void GetComposeMsgInfo(ComposeMsgInfo& info) const override;
     void SetLockout(bool locked_out) override;
     void DestroyFrame() override;
@@ -105,9 +110,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The client area's resizes keep the lockout picture over it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Hands the window the events of its controls and its focus changes.
+    friend class vc::messages::MsgWindowEvents;
+
     void BuildClient();
     void BuildToolBar();
     void FillCompose();
@@ -123,6 +132,9 @@ private:
     void SetLockedTitle();
 
     // Commands and keyboard.
+    // An event of one of the window's controls, before the control has it;
+    // true when the window took it.
+    bool OnWindowEvent(QEvent& event);
     bool OnKeyPress(QKeyEvent& event);
     void UpdateCommandStates();
     void EditCommand(std::uint32_t command_id);

@@ -308,38 +308,36 @@ bool CMsgMainFrame::OnKeyPress(QKeyEvent& event)
 
 bool CMsgMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (destroyed_ && watched != this)
-        return VellumcrestFrameWnd::eventFilter(watched, event);
     if (watched == client_ && event->type() == QEvent::Resize && lockout_ != nullptr) {
         lockout_->setGeometry(client_->rect());
         if (lockout_->isVisibleTo(client_))
             lockout_->update();
-        return VellumcrestFrameWnd::eventFilter(watched, event);
     }
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (destroyed_ || widget == nullptr || widget->window() != this)
-        return VellumcrestFrameWnd::eventFilter(watched, event);
-    switch (event->type()) {
+    return VellumcrestFrameWnd::eventFilter(watched, event);
+}
+
+bool CMsgMainFrame::OnWindowEvent(QEvent& event)
+{
+    if (destroyed_)
+        return false;
+    switch (event.type()) {
     case QEvent::KeyPress:
-        if (OnKeyPress(*static_cast<QKeyEvent*>(event)))
-            return true;
-        break;
+        return OnKeyPress(static_cast<QKeyEvent&>(event));
     case QEvent::DragEnter:
     case QEvent::DragMove:
-        if (IsComposeFrame() && MsgDropHasLocalFiles(static_cast<QDropEvent*>(event)->mimeData())) {
-            static_cast<QDropEvent*>(event)->acceptProposedAction();
+        if (IsComposeFrame() && MsgDropHasLocalFiles(static_cast<QDropEvent&>(event).mimeData())) {
+            static_cast<QDropEvent&>(event).acceptProposedAction();
             return true;
         }
-        break;
+        return false;
     case QEvent::Drop:
-        if (IsComposeFrame() && MsgDropHasLocalFiles(static_cast<QDropEvent*>(event)->mimeData())) {
-            static_cast<QDropEvent*>(event)->acceptProposedAction();
+        if (IsComposeFrame() && MsgDropHasLocalFiles(static_cast<QDropEvent&>(event).mimeData())) {
+            static_cast<QDropEvent&>(event).acceptProposedAction();
             RefuseAttachments(QStringLiteral("Vellumcrest"));
             return true;
         }
-        break;
+        return false;
     default:
-        break;
+        return false;
     }
-    return VellumcrestFrameWnd::eventFilter(watched, event);
 }

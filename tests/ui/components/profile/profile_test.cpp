@@ -2,9 +2,12 @@
 // absent values answered by the caller's default.
 #include "ui/components/profile/profile.h"
 
+#include <QFile>
 #include <QSettings>
 #include <filesystem>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -24,6 +27,40 @@ TEST(Profile, ValuesReadBackAsWrittenUnderTheirSection)
 
     const QSettings settings(Profile::kOrganisation, Profile::kApplication);
     EXPECT_EQ(settings.value("Dialog Settings/Sharing Dialog").toByteArray(), binary);
+}
+
+// Each write of the settings file replaces it whole: a new file, a new inode.
+ino_t SettingsFileInode()
+{
+    struct stat status = {};
+    const QString file = QSettings(Profile::kOrganisation, Profile::kApplication).fileName();
+    return stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+TEST(Profile, SeveralValuesGoInOneWriteAndAWriteThatChangesNothingLeavesTheFileAlone)
+{
+    Profile profile;
+    profile.WriteProfileValues(
+        {{"Message Type Settings", "Main Window Position", QStringLiteral("0 0 300 400 1")},
+         {"Message Type Settings/Control Bars", "State", QByteArray("\x01\x02", 2)}});
+    const ino_t written = SettingsFileInode();
+    ASSERT_NE(written, 0u);
+    EXPECT_EQ(Profile().GetProfileString("Message Type Settings", "Main Window Position"), "0 0 300 400 1");
+    EXPECT_EQ(Profile().GetProfileBinary("Message Type Settings/Control Bars", "State"),
+              QByteArray("\x01\x02", 2));
+
+    profile.WriteProfileValues(
+        {{"Message Type Settings", "Main Window Position", QStringLiteral("0 0 300 400 1")},
+         {"Message Type Settings/Control Bars", "State", QByteArray("\x01\x02", 2)}});
+    profile.WriteProfileString("Message Type Settings", "Main Window Position",
+                               QStringLiteral("0 0 300 400 1"));
+    EXPECT_EQ(SettingsFileInode(), written);
+
+    profile.WriteProfileValues(
+        {{"Message Type Settings", "Main Window Position", QStringLiteral("0 0 310 400 1")},
+         {"Message Type Settings/Control Bars", "State", QByteArray("\x01\x02", 2)}});
+    EXPECT_NE(SettingsFileInode(), written);
+    EXPECT_EQ(Profile().GetProfileString("Message Type Settings", "Main Window Position"), "0 0 310 400 1");
 }
 
 TEST(Profile, MissingValuesGiveTheDefault)

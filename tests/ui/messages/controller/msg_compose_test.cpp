@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <set>
+
 namespace vc::test::msg_interface_fixture {
 namespace {
 
@@ -94,10 +96,12 @@ public:
         ComposeMsgInfo content;
         content.Set(kind, {}, source, false, {}, {}, {});
         msg.CreateNewMessage(content);
+        // The newest window: the one just opened.
         CMsgMainFrame* window = nullptr;
         msg.GetStateObject().ForEachFrame([&window](MsgFrameWindow* frame) {
             auto* const candidate = dynamic_cast<CMsgMainFrame*>(frame);
-            if (candidate != nullptr && !candidate->IsSending())
+            if (candidate != nullptr &&
+                (window == nullptr || candidate->GetFrameNumber() > window->GetFrameNumber()))
                 window = candidate;
         });
         if (window != nullptr) {
@@ -106,6 +110,35 @@ public:
             window->Body()->SetText(text);
         }
         return window;
+    }
+    // The open compose windows by subject: recipients, text, and whether
+    // they are sending.
+    struct Shown
+    {
+        std::string recipients;
+        std::string text;
+        bool sending = false;
+        bool operator==(const Shown&) const = default;
+    };
+    std::map<std::string, Shown> OpenWindows()
+    {
+        std::map<std::string, Shown> shown;
+        msg.GetStateObject().ForEachFrame([&shown](MsgFrameWindow* frame) {
+            if (auto* window = dynamic_cast<CMsgMainFrame*>(frame); window != nullptr)
+                shown[window->Bar()->Subject()->text().toStdString()] = {
+                    window->Bar()->Recipients()->text().toStdString(),
+                    window->Body()->GetText().toStdString(), window->IsSending()};
+        });
+        return shown;
+    }
+    // The event loop's next turn, as far as the state's asked-for store goes.
+    static void Turn() { QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall); }
+    // The next login, starting on what the state stored last.
+    bool NextLogin()
+    {
+        msg.Stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return msg.Start({}) && msg.RestoreComposeMessages();
     }
     const vc::shell::ActionQueue& Queue() { return central->Pump().Queue(); }
     std::vector<std::int32_t> QueuedTypes()
@@ -478,6 +511,127 @@ TEST_F(MsgComposeTest, AModificationWithAnyChangeCodeUpdatesTheMessage)
     EXPECT_EQ(FiltersOf(1), (std::vector<std::uint32_t>{203}));
     EXPECT_TRUE(
         log.contains("CMsgInterface::ServerNotificationObjectModified: message 1 changed with code 7"));
+}
+
+using Shown = MsgComposeTest::Shown;
+
+TEST_F(MsgComposeTest, WindowsWithOnlyASubjectOrOnlyTextSurviveAKillBetweenStoresAndEmptyOnesDoNot)
+{
+    ASSERT_TRUE(Begin({}));
+    ASSERT_NE(Compose("bob", "Only a subject", ""), nullptr);
+    ASSERT_NE(Compose("carol", "", "Only text."), nullptr);
+    ASSERT_NE(Compose("dave", "", ""), nullptr);
+    // A window that opens and closes again asks for the store that writes them.
+    CMsgMainFrame* passing = Compose("erin", "", "");
+    ASSERT_NE(passing, nullptr);
+    passing->DestroyFrame();
+    Turn();
+    const std::unique_ptr<CMsgState> written = LastStored();
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->GetSavedComposeRecords().size(), 2u);
+
+    // The program is killed here: the next login finds what that store wrote.
+    const std::vector<std::vector<std::uint8_t>> at_kill = stored;
+    msg.Stop();
+    stored = at_kill;
+    ASSERT_TRUE(NextLogin());
+    EXPECT_EQ(OpenWindows(), (std::map<std::string, Shown>{{"Only a subject", {"bob", "", false}},
+                                                           {"", {"carol", "Only text.", false}}}));
+}
+
+TEST_F(MsgComposeTest, AMessageStillSendingWhenTheSessionEndsReopensMarkedAsPossiblySent)
+{
+    ASSERT_TRUE(Begin({}));
+    CMsgMainFrame* sending = Compose("bob", "Figures", "The totals.");
+    ASSERT_NE(sending, nullptr);
+    sending->ValidateAndSend();
+    ASSERT_TRUE(sending->IsSending());
+    TakeQueued(); // the office never answers
+    ASSERT_NE(Compose("carol", "Plan", "Not sent yet."), nullptr);
+    const std::string marked = std::string(ComposeMsgInfo::kPossiblySentLine) + "\nThe totals.";
+
+    // The session ends: the state is stored at once, then the windows close.
+    msg.StoreState();
+    ASSERT_TRUE(NextLogin());
+    EXPECT_EQ(OpenWindows(), (std::map<std::string, Shown>{{"Figures", {"bob", marked, false}},
+                                                           {"Plan", {"carol", "Not sent yet.", false}}}));
+
+    // Sent again and still sending at the next session end: marked once.
+    CMsgMainFrame* again = nullptr;
+    msg.GetStateObject().ForEachFrame([&again](MsgFrameWindow* frame) {
+        auto* window = dynamic_cast<CMsgMainFrame*>(frame);
+        if (window != nullptr && window->Bar()->Subject()->text() == "Figures")
+            again = window;
+    });
+    ASSERT_NE(again, nullptr);
+    again->ValidateAndSend();
+    ASSERT_TRUE(again->IsSending());
+    TakeQueued();
+    msg.StoreState();
+    ASSERT_TRUE(NextLogin());
+    EXPECT_EQ(OpenWindows()["Figures"], (Shown{"bob", marked, false}));
+}
+
+TEST_F(MsgComposeTest, ASavedMessageThatDoesNotReopenStaysSavedUntilALoginOpensIt)
+{
+    ASSERT_TRUE(Begin({}));
+    ASSERT_NE(Compose("bob", "Figures", "The totals."), nullptr);
+    msg.StoreState();
+    auto users = std::move(harness.engine.script.local_users_info);
+    harness.engine.script.local_users_info = nullptr; // no users snapshot: no window opens
+    ASSERT_TRUE(NextLogin());
+    EXPECT_TRUE(OpenWindows().empty());
+    Turn();
+    std::unique_ptr<CMsgState> written = LastStored();
+    ASSERT_NE(written, nullptr);
+    ASSERT_EQ(written->GetSavedComposeRecords().size(), 1u);
+    EXPECT_EQ(written->GetSavedComposeRecords()[0]->Subject.view(), "Figures");
+
+    harness.engine.script.local_users_info = std::move(users);
+    ASSERT_TRUE(NextLogin());
+    EXPECT_EQ(OpenWindows(), (std::map<std::string, Shown>{{"Figures", {"bob", "The totals.", false}}}));
+    Turn();
+    written = LastStored();
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->GetSavedComposeRecords().size(), 1u) << "the open window only, not a saved copy too";
+    EXPECT_TRUE(msg.NewMessageTo({"carol"})) << "a window that opens answers true";
+}
+
+TEST_F(MsgComposeTest, AStoreMadeWhileSavedMessagesReopenWritesEveryOne)
+{
+    ASSERT_TRUE(Begin({}));
+    for (const char* subject : {"Broken first", "Figures", "Broken last"})
+        ASSERT_NE(Compose("bob", subject, "The totals."), nullptr);
+    msg.StoreState();
+    // A window that does not load says so in a prompt, and the prompt's loop
+    // runs the store the windows reopened so far asked for.
+    ComposeFrameFactory windows = MakeMsgMainFrameFactory(services);
+    msg.SetComposeFrameFactory(
+        [windows](std::unique_ptr<MsgFrameInfo> info) -> std::unique_ptr<MsgComposeFrame> {
+            if (info->Subject.view().starts_with("Broken"))
+                return nullptr;
+            return windows(std::move(info));
+        });
+    const auto subjects_stored = [this] {
+        std::multiset<std::string> subjects;
+        if (const std::unique_ptr<CMsgState> written = LastStored(); written != nullptr)
+            for (const auto& record : written->GetSavedComposeRecords())
+                subjects.insert(std::string(record->Subject.view()));
+        return subjects;
+    };
+    const std::multiset<std::string> every{"Broken first", "Broken last", "Figures"};
+    std::vector<std::multiset<std::string>> at_prompts;
+    harness.prompter.Answer(PromptAnswer::Ok).Answer(PromptAnswer::Ok);
+    harness.prompter.on_prompt = [&](const QString&) {
+        Turn();
+        at_prompts.push_back(subjects_stored());
+    };
+
+    ASSERT_TRUE(NextLogin());
+    EXPECT_EQ(at_prompts, (std::vector<std::multiset<std::string>>{every, every}));
+    EXPECT_EQ(OpenWindows(), (std::map<std::string, Shown>{{"Figures", {"bob", "The totals.", false}}}));
+    Turn();
+    EXPECT_EQ(subjects_stored(), every);
 }
 
 } // namespace

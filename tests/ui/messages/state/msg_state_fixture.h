@@ -6,6 +6,8 @@
 #include "ui/messages/state/msg_frame_window.h"
 #include "ui/messages/state/msg_state.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,6 +55,8 @@ struct MsgStateBench
     }
 
     int Stores() const { return static_cast<int>(written.size()); }
+    // The event loop's next turn, as far as the state's asked-for store goes.
+    static void Turn() { QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall); }
 
     ShellHarness harness;
     CMsgState state;

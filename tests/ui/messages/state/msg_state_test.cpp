@@ -1,6 +1,7 @@
 // The messages state: what a store writes (windows with content first, the
-// cache only when asked for), when it stores at all, a refused store kept
-// owed, the open windows' map, and stored data it refuses to read.
+// cache only when asked for), when it stores at all (once a turn, only what
+// changed), a refused store kept owed, the open windows' map, and stored
+// data it refuses to read.
 #include "msg_state_fixture.h"
 #include "support/log_capture.h"
 #include "support/serializable_test_objects.h"
@@ -81,7 +82,9 @@ TEST(MsgState, ComposeWindowsWithContentAreWrittenFirstThenTheSavedRecords)
     FakeMessageWindow second(bench.state.TakeNextFrameNumber(), true, "", "only text");
     for (FakeMessageWindow* window : {&first, &empty, &view, &second})
         bench.state.AddFrame(window);
-    EXPECT_EQ(bench.Stores(), 4) << "each registration stores";
+    EXPECT_EQ(bench.Stores(), 0) << "stored when the event loop resumes";
+    MsgStateBench::Turn();
+    EXPECT_EQ(bench.Stores(), 1) << "the registrations of one turn make one store";
 
     const auto stored = ReadState(bench.written.back());
     ASSERT_TRUE(stored);
@@ -108,17 +111,62 @@ TEST(MsgState, RemovingTheLastWindowResetsTheWaitCursorAndStores)
     FakeMessageWindow second(bench.state.TakeNextFrameNumber(), true);
     bench.state.AddFrame(&first);
     bench.state.AddFrame(&second);
-    ASSERT_EQ(bench.Stores(), 2);
+    EXPECT_TRUE(bench.state.IsStoreRequested());
+    bench.state.SetCurrentFilter(202);
+    MsgStateBench::Turn();
+    ASSERT_EQ(bench.Stores(), 1);
 
     EXPECT_EQ(bench.state.GetFrameWnd(1, false), &second);
-    EXPECT_EQ(bench.Stores(), 2) << "looking up does not store";
+    EXPECT_FALSE(bench.state.IsStoreRequested()) << "looking up does not store";
     EXPECT_EQ(bench.state.GetFrameWnd(0, true), &first);
-    EXPECT_EQ(bench.Stores(), 3);
+    EXPECT_TRUE(bench.state.IsStoreRequested());
     EXPECT_EQ(bench.harness.waits.resets, 0) << "a window is still open";
+    bench.state.SetCurrentFilter(203);
     EXPECT_EQ(bench.state.GetFrameWnd(1, true), &second);
-    EXPECT_EQ(bench.Stores(), 4);
     EXPECT_EQ(bench.harness.waits.resets, 1);
+    MsgStateBench::Turn();
+    EXPECT_EQ(bench.Stores(), 2);
     EXPECT_EQ(bench.state.GetFrameCount(), 0);
+}
+
+TEST(MsgState, AStoreWritesOnlyWhatChangedSinceTheSessionsLastWrite)
+{
+    MsgStateBench bench;
+    FakeMessageWindow empty(bench.state.TakeNextFrameNumber(), true);
+    bench.state.Store();
+    ASSERT_EQ(bench.Stores(), 1) << "the session's first store writes";
+    bench.state.AddFrame(&empty);
+    MsgStateBench::Turn();
+    bench.state.Store();
+    EXPECT_EQ(bench.Stores(), 1) << "an empty compose window adds nothing to store";
+
+    FakeMessageWindow draft(bench.state.TakeNextFrameNumber(), true, "Plan");
+    bench.state.AddFrame(&draft);
+    bench.state.FlushStore();
+    EXPECT_EQ(bench.Stores(), 2) << "a flush writes a requested store at once";
+    EXPECT_FALSE(bench.state.IsStoreRequested());
+    bench.state.GetFrameWnd(draft.GetFrameNumber(), true);
+    MsgStateBench::Turn();
+    EXPECT_EQ(bench.Stores(), 3);
+
+    // A new session's engine holds nothing of this one's writes.
+    bench.state.SetSessionInfo({bench.harness.engine, bench.harness.waits});
+    bench.state.Store();
+    EXPECT_EQ(bench.Stores(), 4);
+}
+
+TEST(MsgState, AStoreAskedForByAStateGoneBeforeTheTurnWritesNothing)
+{
+    MsgStateBench bench;
+    {
+        CMsgState gone;
+        gone.SetSessionInfo({bench.harness.engine, bench.harness.waits});
+        FakeMessageWindow window(gone.TakeNextFrameNumber(), true, "Plan");
+        gone.AddFrame(&window);
+        gone.GetFrameWnd(window.GetFrameNumber(), true);
+    }
+    MsgStateBench::Turn();
+    EXPECT_EQ(bench.Stores(), 0);
 }
 
 TEST(MsgState, NothingIsStoredWhileClosingOrForANullKey)
@@ -141,6 +189,7 @@ TEST(MsgState, NothingIsStoredWhileClosingOrForANullKey)
         FakeMessageWindow window(bench.state.TakeNextFrameNumber(), true, "subject");
         bench.state.AddFrame(&window);
         bench.state.GetFrameWnd(0, true);
+        MsgStateBench::Turn();
         bench.state.Store();
         EXPECT_EQ(bench.Stores(), 0) << c.what;
         EXPECT_FALSE(bench.state.IsStoreOwed()) << c.what;

@@ -13,6 +13,7 @@
 #include "ui/messages/window/msg_dlg_bar.h"
 #include "ui/messages/window/msg_lockout_view.h"
 #include "ui/messages/window/msg_main_frame.h"
+#include "ui/messages/window/msg_window_events.h"
 #include "ui/messages/window/msg_window_resources.h"
 #include "ui/messages/window/recipient_edit.h"
 #include "ui/shell/ports/null_areas.h"
@@ -198,6 +199,28 @@ TEST_F(MsgWindowTest, TabGoesBetweenSubjectAndBodyAndEscapeClosesAnEmptyWindow)
     EXPECT_TRUE(Windows().empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());
+}
+
+TEST_F(MsgWindowTest, AKeyReachesOnlyTheWindowItWasTypedInAndTheFilterGoesWithTheLastWindow)
+{
+    ASSERT_TRUE(Begin());
+    CMsgMainFrame* first = Compose(QStringLiteral("bob"), QStringLiteral("Figures"));
+    CMsgMainFrame* second = Compose(QStringLiteral("bob"), QString());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(MsgWindowEvents::IsInstalled());
+    // Tab in the first window's subject moves its own focus; the second's stays.
+    QWidget* second_focus = second->focusWidget();
+    Key(first->Bar()->Subject(), Qt::Key_Tab);
+    EXPECT_EQ(first->focusWidget(), first->Body()->Body());
+    EXPECT_EQ(second->focusWidget(), second_focus);
+    // Escape in the empty second window closes it alone, without a question.
+    Key(second->Bar()->Subject(), Qt::Key_Escape);
+    EXPECT_EQ(Windows(), std::vector<CMsgMainFrame*>{first});
+    EXPECT_TRUE(harness.prompter.asked().empty());
+    EXPECT_TRUE(MsgWindowEvents::IsInstalled());
+    first->DestroyFrame();
+    EXPECT_FALSE(MsgWindowEvents::IsInstalled()) << "no filter is left without a message window";
 }
 
 TEST_F(MsgWindowTest, TheRememberedPlacementGivesASizeOfAtLeast200OrMaximises)

@@ -4,6 +4,7 @@
 #include "support/shell/fake_dialogs.h"
 #include "support/ui/scripted_prompter.h"
 #include "ui/components/images/image_strips.h"
+#include "ui/components/rich_edit/fixed_pitch_font.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 #include "ui/messages/window/msg_child_view.h"
 #include "ui/messages/window/msg_dlg_bar.h"
@@ -132,7 +133,8 @@ TEST(MsgChildViewTest, ALongerTextIsCutToTheLimit)
     view.SetText(QStringLiteral("short"));
     EXPECT_EQ(view.GetText(), "short");
     EXPECT_EQ(view.Body()->objectName(), "1001");
-    EXPECT_TRUE(view.Body()->font().fixedPitch() || QFontInfo(view.Body()->font()).fixedPitch());
+    EXPECT_EQ(view.Body()->font(), FixedPitchFont());
+    EXPECT_EQ(view.Body()->document()->defaultFont(), FixedPitchFont());
     view.SetReadOnly(true);
     EXPECT_TRUE(view.Body()->isReadOnly());
 }
