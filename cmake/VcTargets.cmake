@@ -29,13 +29,19 @@ endfunction()
 # each a GoogleTest shard of it. Starting a process per test case costs most of
 # a sanitizer build's test time; its pass runs shards.
 #   vc_add_test_folder(name folder libraries... [MAIN main_library] [ENVIRONMENT VAR=value]
-#                      [EXCLUDE subfolder])
+#                      [EXCLUDE subfolder] [SHARD_SECONDS seconds] [SAMPLED])
 # MAIN replaces the plain test main (vc_test_main); ENVIRONMENT sets one more
 # variable for every test (as an environment modification, since a list of
 # values does not survive the test discovery's property passing); EXCLUDE
 # leaves out a subfolder that is a test program of its own.
+# SHARD_SECONDS is about how long the program's longest shard runs (in a
+# quiet first pass on two cores): CTest starts the longest shards first (a
+# fresh build has no timings of its own), so that the short ones fill the last
+# minutes instead of one long shard running on alone.
+# SAMPLED labels each shard "sampled_shard<index>", so that a pass may run
+# one shard of the program and leave out the others (ctest -LE).
 function(vc_add_test_folder name dir)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "MAIN;ENVIRONMENT;EXCLUDE" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "SAMPLED" "MAIN;ENVIRONMENT;EXCLUDE;SHARD_SECONDS" "")
   if(NOT arg_MAIN)
     set(arg_MAIN vc_test_main)
   endif()
@@ -71,10 +77,16 @@ function(vc_add_test_folder name dir)
   # compile definition, so that a clone in another folder hits the compiler cache.
   if(VC_TEST_SHARDS GREATER 0)
     math(EXPR last "${VC_TEST_SHARDS} - 1")
+    if(arg_SHARD_SECONDS)
+      list(APPEND properties COST ${arg_SHARD_SECONDS})
+    endif()
     foreach(index RANGE ${last})
       add_test(NAME ${name}.shard${index} COMMAND ${name})
       set_tests_properties(${name}.shard${index} PROPERTIES ${properties} ENVIRONMENT
         "VC_SOURCE_DIR=${PROJECT_SOURCE_DIR};GTEST_TOTAL_SHARDS=${VC_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+      if(arg_SAMPLED)
+        set_tests_properties(${name}.shard${index} PROPERTIES LABELS sampled_shard${index})
+      endif()
     endforeach()
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

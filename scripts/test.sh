@@ -12,6 +12,9 @@ if [ "${CI:-}" = "true" ]; then werror=ON; fi
 # test time there).
 # VC_BUILD_FUZZ=OFF leaves out the fuzz targets and their corpus replays (CI
 # replays every corpus in its sanitizer pass instead).
+# VC_BENCH_CHECK_ONLY=ON compiles the benchmark programs unoptimised: a check
+# that they build, for a run that does not time them (CI).
 vc_stage "build" vc_configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVC_WERROR="$werror" \
-  -DVC_TEST_SHARDS="${VC_TEST_SHARDS:-0}" -DVC_BUILD_FUZZ="${VC_BUILD_FUZZ:-ON}"
+  -DVC_TEST_SHARDS="${VC_TEST_SHARDS:-0}" -DVC_BUILD_FUZZ="${VC_BUILD_FUZZ:-ON}" \
+  -DVC_BENCH_CHECK_ONLY="${VC_BENCH_CHECK_ONLY:-OFF}"
 vc_stage "tests" ctest --test-dir "$build_dir" --output-on-failure -j "$VC_JOBS"
