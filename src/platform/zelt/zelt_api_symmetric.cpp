@@ -46,7 +46,7 @@ ZResult Z_Wrap_Key(ZHandle context, ZHandle wrapping_key, ZHandle key, std::uint
     ContextLock lock(context);
     if (lock.result() != Z_OK)
         return lock.result();
-    const SymmetricKey* wrapper = find<SymmetricKey>(context, wrapping_key);
+    SymmetricKey* wrapper = find<SymmetricKey>(context, wrapping_key);
     const SymmetricKey* inner = find<SymmetricKey>(context, key);
     if (wrapper == nullptr || inner == nullptr)
         return Z_ERROR_BAD_HANDLE;
@@ -55,7 +55,7 @@ ZResult Z_Wrap_Key(ZHandle context, ZHandle wrapping_key, ZHandle key, std::uint
     if (const ZResult result = check_output(wrapped, wrapped_size, needed); result != Z_OK)
         return result;
     Bytes output;
-    if (!aes_key_wrap(wrapper->wrap_key.view(), key_payload(*inner).view(), output) ||
+    if (!aes_key_wrap(wrapper->wrap_block(true), key_payload(*inner).view(), output) ||
         output.size() != needed)
         return Z_ERROR_FAILURE;
     std::memcpy(wrapped, output.data(), needed);
@@ -71,13 +71,13 @@ ZResult Z_Unwrap_Key(ZHandle context, ZHandle unwrapping_key, const std::uint8_t
     ContextLock lock(context);
     if (lock.result() != Z_OK)
         return lock.result();
-    const SymmetricKey* unwrapper = find<SymmetricKey>(context, unwrapping_key);
+    SymmetricKey* unwrapper = find<SymmetricKey>(context, unwrapping_key);
     if (unwrapper == nullptr)
         return Z_ERROR_BAD_HANDLE;
     if (wrapped_bytes != wrapped_length(key_length))
         return Z_ERROR_AUTHENTICATION;
     SecretBytes payload;
-    if (!aes_key_unwrap(unwrapper->wrap_key.view(), ByteView(wrapped, wrapped_bytes), payload))
+    if (!aes_key_unwrap(unwrapper->wrap_block(false), ByteView(wrapped, wrapped_bytes), payload))
         return Z_ERROR_AUTHENTICATION;
     SymmetricKey unwrapped;
     if (const ZResult result = key_from_payload(payload, key_length, unwrapped); result != Z_OK)

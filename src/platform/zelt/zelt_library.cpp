@@ -178,6 +178,8 @@ bool make_symmetric_key(SecretBytes bytes, std::uint8_t share_number, std::uint8
     key.wrap_key = SecretBytes(32);
     for (MacCtxPtr& keyed : key.keyed_hmacs)
         keyed.reset();
+    key.wrap_encrypt_block.reset();
+    key.wrap_decrypt_block.reset();
     // The three subkeys expand one PRK: the HMAC is keyed once for all.
     const MacCtxPtr keyed = new_hmac_state(sha512_digest(), key.bytes.view());
     return keyed &&

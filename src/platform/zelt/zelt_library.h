@@ -37,10 +37,23 @@ struct SymmetricKey
     // An HMAC state keyed with hmac_key, per hash id of the library (4, 8, 3),
     // made on first use: copying it is cheaper than keying a new state.
     std::array<MacCtxPtr, 3> keyed_hmacs;
+    // AES block states of wrap_key for wrapping (encrypting) and unwrapping,
+    // made on first use: a key that opens many others sets its key schedule up
+    // once.
+    CipherCtxPtr wrap_encrypt_block;
+    CipherCtxPtr wrap_decrypt_block;
     bool is_share() const { return share_number != 0; }
     MacCtxPtr& keyed_hmac(std::uint32_t hash_id)
     {
         return keyed_hmacs[hash_id == 4 ? 0 : hash_id == 8 ? 1 : 2];
+    }
+    // The block state of wrap_key for one direction; null when OpenSSL fails.
+    EVP_CIPHER_CTX* wrap_block(bool encrypt)
+    {
+        CipherCtxPtr& block = encrypt ? wrap_encrypt_block : wrap_decrypt_block;
+        if (!block)
+            block = new_aes_block_state(wrap_key.view(), encrypt);
+        return block.get();
     }
 };
 
