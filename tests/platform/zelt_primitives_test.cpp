@@ -49,8 +49,14 @@ TEST(ZeltPrimitives, ShaDigestsMatchFips180Vectors)
     EXPECT_EQ(digest_for_hash_id(5), nullptr);
 }
 
-TEST(ZeltPrimitives, HmacMatchesRfc4231TestCase2)
+TEST(ZeltPrimitives, HmacMatchesRfc4231TestCases1And2)
 {
+    // Test case 1, between keyings of the same digest with other keys: each
+    // keying starts afresh.
+    EXPECT_EQ(
+        hmac(digest_for_hash_id(3), Bytes(20, 0x0b), text_bytes("Hi There")),
+        hex("87aa7cdea5ef619d4ff0b4241a1d6cb02379f4e2ce4ec2787ad0b30545e17cdedaa833b7d6b8a702038b274eaea3f4e4"
+            "be9d914eeb61f1702e696c203a126854"));
     const Bytes key = text_bytes("Jefe");
     const Bytes data = text_bytes("what do ya want for nothing?");
     EXPECT_EQ(hmac(digest_for_hash_id(4), key, data),
@@ -61,6 +67,8 @@ TEST(ZeltPrimitives, HmacMatchesRfc4231TestCase2)
         hmac(digest_for_hash_id(3), key, data),
         hex("164b7a7bfcf819e2e395fbe73b56e0a387bd64222e831fd610270cd7ea2505549758bf75c05a994a6d034f65f8f0e6fd"
             "caeab1a34d4a6b4b636e070a38bce737"));
+    EXPECT_EQ(hmac(digest_for_hash_id(3), Bytes(20, 0x0b), text_bytes("Hi There")),
+              hmac(EVP_sha512(), Bytes(20, 0x0b), text_bytes("Hi There")));
 }
 
 TEST(ZeltPrimitives, HkdfMatchesRfc5869TestCases1And3)

@@ -252,7 +252,9 @@ MdCtxPtr new_digest_state(const EVP_MD* md)
     return ctx;
 }
 
-MacCtxPtr new_hmac_state(const EVP_MD* md, ByteView key)
+namespace {
+
+MacCtxPtr hmac_state_by_name(const EVP_MD* md, ByteView key)
 {
     if (md == nullptr || hmac_algorithm() == nullptr)
         return nullptr;
@@ -263,6 +265,42 @@ MacCtxPtr new_hmac_state(const EVP_MD* md, ByteView key)
         OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char*>(EVP_MD_get0_name(md)), 0),
         OSSL_PARAM_construct_end()};
     if (EVP_MAC_init(ctx.get(), key.data(), key.size(), params) != 1)
+        return nullptr;
+    return ctx;
+}
+
+// An HMAC state of the digest, keyed with a placeholder, made once per
+// process and kept until exit. Keying a copy of it again skips the digest's
+// look-up by name that keying with parameters costs on every call.
+const EVP_MAC_CTX* hmac_template(const EVP_MD* md)
+{
+    static const std::uint8_t kPlaceholder[1] = {0};
+    const auto make = [](const EVP_MD* digest) {
+        return hmac_state_by_name(digest, ByteView(kPlaceholder, sizeof kPlaceholder)).release();
+    };
+    static const EVP_MAC_CTX* const sha256 = make(sha256_digest());
+    static const EVP_MAC_CTX* const sha384 = make(sha384_digest());
+    static const EVP_MAC_CTX* const sha512 = make(sha512_digest());
+    if (md == nullptr)
+        return nullptr;
+    if (md == sha512_digest())
+        return sha512;
+    if (md == sha256_digest())
+        return sha256;
+    if (md == sha384_digest())
+        return sha384;
+    return nullptr;
+}
+
+} // namespace
+
+MacCtxPtr new_hmac_state(const EVP_MD* md, ByteView key)
+{
+    const EVP_MAC_CTX* keyed_template = key.empty() ? nullptr : hmac_template(md);
+    if (keyed_template == nullptr)
+        return hmac_state_by_name(md, key);
+    MacCtxPtr ctx(EVP_MAC_CTX_dup(keyed_template));
+    if (!ctx || EVP_MAC_init(ctx.get(), key.data(), key.size(), nullptr) != 1)
         return nullptr;
     return ctx;
 }
