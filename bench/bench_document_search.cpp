@@ -42,6 +42,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -300,16 +301,34 @@ double WorkerRun(vc::shell::EnginePort& engine, const DocSearchCriteria& criteri
     return ms;
 }
 
+// Processor time of the calling thread; milliseconds.
+double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    require(::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) == 0, "the thread's processor time");
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct DialogTimes
+{
+    double ms = 0;
+    // The user-interface thread's processor time over the run: what the
+    // dialog itself costs, apart from waiting for its worker and from the
+    // machine's other load.
+    double ui_cpu_ms = 0;
+};
+
 // One run of the dialog as the program runs it (hidden for its first
-// second, then shown offscreen); milliseconds.
-double DialogRun(vc::shell::EnginePort& engine, const DocSearchCriteria& criteria, std::size_t expected)
+// second, then shown offscreen).
+DialogTimes DialogRun(vc::shell::EnginePort& engine, const DocSearchCriteria& criteria, std::size_t expected)
 {
     CDocSearchDialog dialog(engine, vc::bench::local_documents::kOwner, criteria, nullptr);
     Stopwatch watch;
+    const double cpu_start = ThreadCpuMilliseconds();
     const int answer = dialog.DoModal();
-    const double ms = watch.milliseconds();
+    const DialogTimes times{watch.milliseconds(), ThreadCpuMilliseconds() - cpu_start};
     require(answer == kIdOk && dialog.results().found_ids.size() == expected, "the dialog's search");
-    return ms;
+    return times;
 }
 
 template <typename Run> double Best(Run run)
@@ -358,10 +377,12 @@ struct Figures
     {
         std::printf("%-44s %9.1f ms %7.1f us/doc\n", what, ms, PerDocument(ms));
     }
-    void Added(const char* what, double dialog_ms, double worker_ms) const
+    void Added(const char* what, const DialogTimes& dialog, double worker_ms) const
     {
-        std::printf("%-44s %9.1f ms / worker %9.1f ms: %+5.1f %%  (goal at most +5 %%)\n", what, dialog_ms,
-                    worker_ms, (dialog_ms / worker_ms - 1.0) * 100.0);
+        std::printf("%-44s %9.1f ms / worker %9.1f ms: %+5.1f %%  (goal at most +5 %%); its own thread's "
+                    "processor time %.1f ms, %.1f %% of the worker\n",
+                    what, dialog.ms, worker_ms, (dialog.ms / worker_ms - 1.0) * 100.0, dialog.ui_cpu_ms,
+                    dialog.ui_cpu_ms / worker_ms * 100.0);
     }
     double PerDocument(double ms) const { return ms * 1000.0 / static_cast<double>(documents); }
 };
@@ -451,21 +472,23 @@ int main(int argc, char** argv)
 
         // The worker alone against the worker behind its dialog, alternating.
         double metadata_worker_ms = 1e300;
-        double metadata_dialog_ms = 1e300;
+        DialogTimes metadata_dialog{1e300, 1e300};
         double content_worker_ms = 1e300;
-        double content_dialog_ms = 1e300;
+        DialogTimes content_dialog{1e300, 1e300};
+        const auto keep_best = [](DialogTimes& best, const DialogTimes& run) {
+            best.ms = std::min(best.ms, run.ms);
+            best.ui_cpu_ms = std::min(best.ui_cpu_ms, run.ui_cpu_ms);
+        };
         for (int round = 0; round < kRounds; ++round) {
             metadata_worker_ms =
                 std::min(metadata_worker_ms, WorkerRun(engine, metadata_search, metadata_matches));
-            metadata_dialog_ms =
-                std::min(metadata_dialog_ms, DialogRun(engine, metadata_search, metadata_matches));
+            keep_best(metadata_dialog, DialogRun(engine, metadata_search, metadata_matches));
             content_worker_ms =
                 std::min(content_worker_ms, WorkerRun(engine, content_search, content_matches));
-            content_dialog_ms =
-                std::min(content_dialog_ms, DialogRun(engine, content_search, content_matches));
+            keep_best(content_dialog, DialogRun(engine, content_search, content_matches));
         }
-        figures.Added("metadata search in its dialog", metadata_dialog_ms, metadata_worker_ms);
-        figures.Added("content search in its dialog", content_dialog_ms, content_worker_ms);
+        figures.Added("metadata search in its dialog", metadata_dialog, metadata_worker_ms);
+        figures.Added("content search in its dialog", content_dialog, content_worker_ms);
         later_warm_ms = warm_ms;
     }
     {

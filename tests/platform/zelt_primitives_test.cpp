@@ -49,8 +49,14 @@ TEST(ZeltPrimitives, ShaDigestsMatchFips180Vectors)
     EXPECT_EQ(digest_for_hash_id(5), nullptr);
 }
 
-TEST(ZeltPrimitives, HmacMatchesRfc4231TestCase2)
+TEST(ZeltPrimitives, HmacMatchesRfc4231TestCases1And2)
 {
+    // Test case 1, between keyings of the same digest with other keys: each
+    // keying starts afresh.
+    EXPECT_EQ(
+        hmac(digest_for_hash_id(3), Bytes(20, 0x0b), text_bytes("Hi There")),
+        hex("87aa7cdea5ef619d4ff0b4241a1d6cb02379f4e2ce4ec2787ad0b30545e17cdedaa833b7d6b8a702038b274eaea3f4e4"
+            "be9d914eeb61f1702e696c203a126854"));
     const Bytes key = text_bytes("Jefe");
     const Bytes data = text_bytes("what do ya want for nothing?");
     EXPECT_EQ(hmac(digest_for_hash_id(4), key, data),
@@ -61,6 +67,8 @@ TEST(ZeltPrimitives, HmacMatchesRfc4231TestCase2)
         hmac(digest_for_hash_id(3), key, data),
         hex("164b7a7bfcf819e2e395fbe73b56e0a387bd64222e831fd610270cd7ea2505549758bf75c05a994a6d034f65f8f0e6fd"
             "caeab1a34d4a6b4b636e070a38bce737"));
+    EXPECT_EQ(hmac(digest_for_hash_id(3), Bytes(20, 0x0b), text_bytes("Hi There")),
+              hmac(EVP_sha512(), Bytes(20, 0x0b), text_bytes("Hi There")));
 }
 
 TEST(ZeltPrimitives, HkdfMatchesRfc5869TestCases1And3)
@@ -154,6 +162,117 @@ TEST(ZeltPrimitives, KeyWrapMatchesRfc5649AndRefusesWrongKeyAndDamage)
         EXPECT_FALSE(aes_key_unwrap(kek, damaged, unwrapped));
         EXPECT_FALSE(aes_key_unwrap(kek, ByteView(wrapped).first(wrapped.size() - 8), unwrapped));
     }
+}
+
+TEST(ZeltPrimitives, KeyWrapThroughOneBlockStateMatchesOpenSslsWrapCipherAtEveryLength)
+{
+    // The wrap runs on OpenSSL's block functions; its bytes must stay those of
+    // OpenSSL's own RFC 5649 cipher for every key size and payload length, and
+    // one block state must serve many wraps and unwraps in turn.
+    for (const char* name : {"AES-128-WRAP-PAD", "AES-192-WRAP-PAD", "AES-256-WRAP-PAD"}) {
+        EVP_CIPHER* reference = EVP_CIPHER_fetch(nullptr, name, nullptr);
+        ASSERT_NE(reference, nullptr) << name;
+        Bytes kek(static_cast<std::size_t>(EVP_CIPHER_get_key_length(reference)));
+        for (std::size_t i = 0; i < kek.size(); ++i)
+            kek[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        const CipherCtxPtr encrypt_block = new_aes_block_state(kek, true);
+        const CipherCtxPtr decrypt_block = new_aes_block_state(kek, false);
+        ASSERT_TRUE(encrypt_block && decrypt_block);
+        for (std::size_t length = 1; length <= 140; ++length) {
+            Bytes key(length);
+            for (std::size_t i = 0; i < length; ++i)
+                key[i] = static_cast<std::uint8_t>(length * 31 + i);
+            CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
+            EVP_CIPHER_CTX_set_flags(ctx.get(), EVP_CIPHER_CTX_FLAG_WRAP_ALLOW);
+            ASSERT_EQ(EVP_EncryptInit_ex(ctx.get(), reference, nullptr, kek.data(), nullptr), 1);
+            Bytes expected(8 + (length + 7) / 8 * 8);
+            int written = 0;
+            ASSERT_EQ(
+                EVP_EncryptUpdate(ctx.get(), expected.data(), &written, key.data(), static_cast<int>(length)),
+                1);
+            ASSERT_EQ(static_cast<std::size_t>(written), expected.size());
+
+            Bytes wrapped;
+            ASSERT_TRUE(aes_key_wrap(encrypt_block.get(), key, wrapped));
+            EXPECT_EQ(wrapped, expected) << name << " " << length;
+            SecretBytes unwrapped;
+            ASSERT_TRUE(aes_key_unwrap(decrypt_block.get(), wrapped, unwrapped)) << name << " " << length;
+            EXPECT_EQ(Bytes(unwrapped.view().begin(), unwrapped.view().end()), key);
+            wrapped[length % wrapped.size()] ^= 0x01;
+            EXPECT_FALSE(aes_key_unwrap(decrypt_block.get(), wrapped, unwrapped)) << name << " " << length;
+        }
+        EVP_CIPHER_free(reference);
+    }
+    EXPECT_FALSE(new_aes_block_state(Bytes(20), true));
+}
+
+// A wrap whose length word or padding is wrong refuses, even when its
+// integrity value opens: the padded forms of RFC 5649 are checked in full.
+TEST(ZeltPrimitives, KeyUnwrapRefusesAWrongLengthOrNonZeroPadding)
+{
+    const Bytes kek(32, 0x42);
+    const CipherCtxPtr encrypt_block = new_aes_block_state(kek, true);
+    const CipherCtxPtr decrypt_block = new_aes_block_state(kek, false);
+    ASSERT_TRUE(encrypt_block && decrypt_block);
+    // Wraps forged with OpenSSL's unpadded RFC 3394 cipher around semiblocks
+    // whose length word or padding lies.
+    struct Case
+    {
+        const char* what;
+        const char* semiblocks; // integrity value, then the payload
+        bool opens;
+    };
+    const Case cases[] = {
+        {"15 bytes, padded with zero",
+         "a65959a60000000f"
+         "1111111111111111"
+         "2222222222222200",
+         true},
+        {"length zero",
+         "a65959a600000000"
+         "1111111111111111"
+         "2222222222222222",
+         false},
+        {"length past the end",
+         "a65959a600000011"
+         "1111111111111111"
+         "2222222222222222",
+         false},
+        {"length leaving a whole semiblock",
+         "a65959a600000008"
+         "1111111111111111"
+         "2222222222222222",
+         false},
+        {"padding not zero",
+         "a65959a60000000f"
+         "1111111111111111"
+         "2222222222222201",
+         false},
+        {"other integrity value",
+         "a6a6a6a6a6a6a6a6"
+         "1111111111111111"
+         "2222222222222222",
+         false},
+    };
+    EVP_CIPHER* raw = EVP_CIPHER_fetch(nullptr, "AES-256-WRAP", nullptr);
+    ASSERT_NE(raw, nullptr);
+    for (const Case& c : cases) {
+        const Bytes semiblocks = hex(c.semiblocks);
+        // RFC 3394 with the first semiblock as its initial value gives the wrap
+        // that unwraps to exactly these semiblocks.
+        CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
+        EVP_CIPHER_CTX_set_flags(ctx.get(), EVP_CIPHER_CTX_FLAG_WRAP_ALLOW);
+        ASSERT_EQ(EVP_EncryptInit_ex(ctx.get(), raw, nullptr, kek.data(), semiblocks.data()), 1);
+        Bytes forged(semiblocks.size());
+        int written = 0;
+        ASSERT_EQ(EVP_EncryptUpdate(ctx.get(), forged.data(), &written, semiblocks.data() + 8,
+                                    static_cast<int>(semiblocks.size() - 8)),
+                  1);
+        ASSERT_EQ(static_cast<std::size_t>(written), forged.size()) << c.what;
+        SecretBytes unwrapped;
+        EXPECT_EQ(aes_key_unwrap(decrypt_block.get(), forged, unwrapped), c.opens) << c.what;
+    }
+    EVP_CIPHER_free(raw);
 }
 
 TEST(ZeltPrimitives, Gf256InverseAndMultiplicationAgree)

@@ -379,6 +379,13 @@ namespace {
     using namespace vc::platform::zelt;
     const ZHandle context = open_context();
     const ZHandle key = new_key(context, 64);
+    // Every subkey in use, so that each exists to be zeroed.
+    aes(context, key, true, Bytes(16, 0), Bytes(16, 0));
+    std::uint8_t wrapped[80];
+    std::uint32_t wrapped_length = sizeof wrapped;
+    std::uint32_t key_length = 0;
+    if (Z_Wrap_Key(context, key, key, wrapped, &wrapped_length, &key_length) != Z_OK)
+        std::exit(1);
     std::mutex mutex;
     std::condition_variable changed;
     bool held = false, shut_down = false, zeroed = false;
@@ -389,7 +396,8 @@ namespace {
         changed.notify_all();
         changed.wait(state, [&] { return shut_down; });
         const SymmetricKey* bytes = find<SymmetricKey>(context, key);
-        zeroed = bytes != nullptr && bytes->bytes.size() == 64;
+        zeroed = bytes != nullptr && bytes->bytes.size() == 64 && !bytes->aes_key.empty() &&
+                 !bytes->hmac_key.empty() && !bytes->wrap_key.empty();
         for (const SecretBytes* secret : {&bytes->bytes, &bytes->aes_key, &bytes->hmac_key, &bytes->wrap_key})
             for (std::size_t i = 0; zeroed && i < secret->size(); ++i)
                 zeroed = (*secret)[i] == 0;

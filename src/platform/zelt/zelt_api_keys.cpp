@@ -38,8 +38,7 @@ ZResult store_object(ZHandle context, Object object, ZHandle* handle)
 ZResult register_key(ZHandle context, SecretBytes bytes, ZHandle* handle)
 {
     SymmetricKey key;
-    if (!make_symmetric_key(std::move(bytes), 0, 0, key))
-        return Z_ERROR_FAILURE;
+    make_symmetric_key(std::move(bytes), 0, 0, key);
     return store_object(context, std::move(key), handle);
 }
 

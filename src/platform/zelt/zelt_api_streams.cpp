@@ -28,9 +28,11 @@ ZResult aes_init(ZHandle context, std::uint32_t mode, ZHandle key, const std::ui
     ContextLock lock(context);
     if (lock.result() != Z_OK)
         return lock.result();
-    const SymmetricKey* aes_key = find<SymmetricKey>(context, key);
+    SymmetricKey* aes_key = find<SymmetricKey>(context, key);
     if (aes_key == nullptr)
         return Z_ERROR_BAD_HANDLE;
+    if (!cipher_subkeys(*aes_key))
+        return Z_ERROR_FAILURE;
     AesState made{new_aes_ctr_state(aes_key->aes_key.view(), ByteView(iv, iv_length), encrypt), encrypt};
     if (!made.cipher)
         return Z_ERROR_FAILURE;
@@ -234,6 +236,8 @@ ZResult Z_HMAC_Init(ZHandle context, ZHandle key, std::uint32_t hash_id, ZHandle
     if (mac_key == nullptr)
         return Z_ERROR_BAD_HANDLE;
     // The key keeps one keyed state per digest; each HMAC starts as a copy.
+    if (!cipher_subkeys(*mac_key))
+        return Z_ERROR_FAILURE;
     MacCtxPtr& keyed = mac_key->keyed_hmac(hash_id);
     if (!keyed)
         keyed = new_hmac_state(md, mac_key->hmac_key.view());

@@ -22,8 +22,9 @@ ZResult Z_Generate_Symmetric_Key(ZHandle context, std::uint32_t key_length, ZHan
         return lock.result();
     SecretBytes bytes(key_length);
     SymmetricKey made;
-    if (!random_bytes(bytes.data(), bytes.size()) || !make_symmetric_key(std::move(bytes), 0, 0, made))
+    if (!random_bytes(bytes.data(), bytes.size()))
         return Z_ERROR_FAILURE;
+    make_symmetric_key(std::move(bytes), 0, 0, made);
     return add_object(context, std::move(made), key);
 }
 
@@ -46,7 +47,7 @@ ZResult Z_Wrap_Key(ZHandle context, ZHandle wrapping_key, ZHandle key, std::uint
     ContextLock lock(context);
     if (lock.result() != Z_OK)
         return lock.result();
-    const SymmetricKey* wrapper = find<SymmetricKey>(context, wrapping_key);
+    SymmetricKey* wrapper = find<SymmetricKey>(context, wrapping_key);
     const SymmetricKey* inner = find<SymmetricKey>(context, key);
     if (wrapper == nullptr || inner == nullptr)
         return Z_ERROR_BAD_HANDLE;
@@ -55,7 +56,7 @@ ZResult Z_Wrap_Key(ZHandle context, ZHandle wrapping_key, ZHandle key, std::uint
     if (const ZResult result = check_output(wrapped, wrapped_size, needed); result != Z_OK)
         return result;
     Bytes output;
-    if (!aes_key_wrap(wrapper->wrap_key.view(), key_payload(*inner).view(), output) ||
+    if (!aes_key_wrap(wrap_block(*wrapper, true), key_payload(*inner).view(), output) ||
         output.size() != needed)
         return Z_ERROR_FAILURE;
     std::memcpy(wrapped, output.data(), needed);
@@ -71,13 +72,13 @@ ZResult Z_Unwrap_Key(ZHandle context, ZHandle unwrapping_key, const std::uint8_t
     ContextLock lock(context);
     if (lock.result() != Z_OK)
         return lock.result();
-    const SymmetricKey* unwrapper = find<SymmetricKey>(context, unwrapping_key);
+    SymmetricKey* unwrapper = find<SymmetricKey>(context, unwrapping_key);
     if (unwrapper == nullptr)
         return Z_ERROR_BAD_HANDLE;
     if (wrapped_bytes != wrapped_length(key_length))
         return Z_ERROR_AUTHENTICATION;
     SecretBytes payload;
-    if (!aes_key_unwrap(unwrapper->wrap_key.view(), ByteView(wrapped, wrapped_bytes), payload))
+    if (!aes_key_unwrap(wrap_block(*unwrapper, false), ByteView(wrapped, wrapped_bytes), payload))
         return Z_ERROR_AUTHENTICATION;
     SymmetricKey unwrapped;
     if (const ZResult result = key_from_payload(payload, key_length, unwrapped); result != Z_OK)
@@ -99,9 +100,9 @@ ZResult Z_Derive_Key(ZHandle context, const void* secret, std::uint32_t secret_l
     SymmetricKey derived;
     if (!hkdf(md, ByteView(static_cast<const std::uint8_t*>(secret), secret_length),
               ByteView(static_cast<const std::uint8_t*>(salt), salt_length), as_bytes(derived_label),
-              bytes.data(), bytes.size()) ||
-        !make_symmetric_key(std::move(bytes), 0, 0, derived))
+              bytes.data(), bytes.size()))
         return Z_ERROR_FAILURE;
+    make_symmetric_key(std::move(bytes), 0, 0, derived);
     return add_object(context, std::move(derived), key);
 }
 
@@ -130,9 +131,8 @@ ZResult Z_Split_Secret(ZHandle context, ZHandle key, std::uint32_t share_count, 
         return Z_ERROR_FAILURE;
     std::vector<SymmetricKey> made(share_count);
     for (std::uint32_t i = 0; i < share_count; ++i)
-        if (!make_symmetric_key(std::move(values[i]), static_cast<std::uint8_t>(i + 1),
-                                static_cast<std::uint8_t>(threshold), made[i]))
-            return Z_ERROR_FAILURE;
+        make_symmetric_key(std::move(values[i]), static_cast<std::uint8_t>(i + 1),
+                           static_cast<std::uint8_t>(threshold), made[i]);
     for (std::uint32_t i = 0; i < share_count; ++i)
         shares[i] = add_object(context, std::move(made[i]));
     *count = share_count;
@@ -166,8 +166,7 @@ ZResult Z_Recover_Secret(ZHandle context, const ZHandle* shares, std::uint32_t c
     if (count < first->threshold)
         return Z_ERROR_SHARES;
     SymmetricKey recovered;
-    if (!make_symmetric_key(shamir_combine(numbers, values), 0, 0, recovered))
-        return Z_ERROR_FAILURE;
+    make_symmetric_key(shamir_combine(numbers, values), 0, 0, recovered);
     return add_object(context, std::move(recovered), key);
 }
 

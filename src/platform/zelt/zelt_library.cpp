@@ -166,24 +166,51 @@ bool valid_key_length(std::uint32_t length)
     return length == 32 || length == 64 || length == 128;
 }
 
-bool make_symmetric_key(SecretBytes bytes, std::uint8_t share_number, std::uint8_t threshold,
+void make_symmetric_key(SecretBytes bytes, std::uint8_t share_number, std::uint8_t threshold,
                         SymmetricKey& key)
 {
-    const std::size_t aes_length = bytes.size() >= 128 ? 32 : bytes.size() >= 64 ? 24 : 16;
     key.bytes = std::move(bytes);
     key.share_number = share_number;
     key.threshold = threshold;
-    key.aes_key = SecretBytes(aes_length);
-    key.hmac_key = SecretBytes(key.bytes.size());
-    key.wrap_key = SecretBytes(32);
+    key.aes_key.clear();
+    key.hmac_key.clear();
+    key.wrap_key.clear();
     for (MacCtxPtr& keyed : key.keyed_hmacs)
         keyed.reset();
-    // The three subkeys expand one PRK: the HMAC is keyed once for all.
+    key.wrap_encrypt_block.reset();
+    key.wrap_decrypt_block.reset();
+}
+
+bool cipher_subkeys(SymmetricKey& key)
+{
+    if (!key.aes_key.empty())
+        return true;
+    const std::size_t aes_length = key.bytes.size() >= 128 ? 32 : key.bytes.size() >= 64 ? 24 : 16;
+    SecretBytes aes_key(aes_length);
+    SecretBytes hmac_key(key.bytes.size());
+    // Both expand one PRK: the HMAC is keyed once for the two.
     const MacCtxPtr keyed = new_hmac_state(sha512_digest(), key.bytes.view());
-    return keyed &&
-           hkdf_expand_keyed(keyed.get(), as_bytes(aes_label), key.aes_key.data(), key.aes_key.size()) &&
-           hkdf_expand_keyed(keyed.get(), as_bytes(hmac_label), key.hmac_key.data(), key.hmac_key.size()) &&
-           hkdf_expand_keyed(keyed.get(), as_bytes(wrap_label), key.wrap_key.data(), key.wrap_key.size());
+    if (!keyed || !hkdf_expand_keyed(keyed.get(), as_bytes(aes_label), aes_key.data(), aes_key.size()) ||
+        !hkdf_expand_keyed(keyed.get(), as_bytes(hmac_label), hmac_key.data(), hmac_key.size()))
+        return false;
+    key.aes_key = std::move(aes_key);
+    key.hmac_key = std::move(hmac_key);
+    return true;
+}
+
+EVP_CIPHER_CTX* wrap_block(SymmetricKey& key, bool encrypt)
+{
+    if (key.wrap_key.empty()) {
+        SecretBytes wrap_key(32);
+        const MacCtxPtr keyed = new_hmac_state(sha512_digest(), key.bytes.view());
+        if (!keyed || !hkdf_expand_keyed(keyed.get(), as_bytes(wrap_label), wrap_key.data(), wrap_key.size()))
+            return nullptr;
+        key.wrap_key = std::move(wrap_key);
+    }
+    CipherCtxPtr& block = encrypt ? key.wrap_encrypt_block : key.wrap_decrypt_block;
+    if (!block)
+        block = new_aes_block_state(key.wrap_key.view(), encrypt);
+    return block.get();
 }
 
 SecretBytes key_payload(const SymmetricKey& key)
@@ -215,7 +242,8 @@ ZResult key_from_payload(const SecretBytes& payload, std::uint32_t expected_leng
     if (!plain_key && !share)
         return Z_ERROR_AUTHENTICATION;
     SecretBytes bytes(ByteView(payload.data() + 4, expected_length));
-    return make_symmetric_key(std::move(bytes), number, threshold, key) ? Z_OK : Z_ERROR_FAILURE;
+    make_symmetric_key(std::move(bytes), number, threshold, key);
+    return Z_OK;
 }
 
 ZResult check_output(const void* output, std::uint32_t* length, std::size_t needed)

@@ -31,12 +31,20 @@ struct SymmetricKey
     SecretBytes bytes;
     std::uint8_t share_number = 0; // 0 for a key
     std::uint8_t threshold = 0;    // 0 for a key
+    // The subkeys, empty until first used (cipher_subkeys, wrap_block): most
+    // keys serve one purpose, and a key that only opens other keys never needs
+    // its AES and HMAC subkeys.
     SecretBytes aes_key;
     SecretBytes hmac_key;
     SecretBytes wrap_key;
     // An HMAC state keyed with hmac_key, per hash id of the library (4, 8, 3),
     // made on first use: copying it is cheaper than keying a new state.
     std::array<MacCtxPtr, 3> keyed_hmacs;
+    // AES block states of wrap_key for wrapping (encrypting) and unwrapping,
+    // made on first use: a key that opens many others sets its key schedule up
+    // once.
+    CipherCtxPtr wrap_encrypt_block;
+    CipherCtxPtr wrap_decrypt_block;
     bool is_share() const { return share_number != 0; }
     MacCtxPtr& keyed_hmac(std::uint32_t hash_id)
     {
@@ -140,9 +148,15 @@ bool shut_down();
 
 // Symmetric key lengths of the library: 32, 64, 128.
 bool valid_key_length(std::uint32_t length);
-// A key or share with its subkeys; false when OpenSSL fails.
-bool make_symmetric_key(SecretBytes bytes, std::uint8_t share_number, std::uint8_t threshold,
+// A key or share of these bytes, its subkeys still to be expanded.
+void make_symmetric_key(SecretBytes bytes, std::uint8_t share_number, std::uint8_t threshold,
                         SymmetricKey& key);
+// Expands the key's AES and HMAC subkeys, together, on their first use;
+// false when OpenSSL fails.
+bool cipher_subkeys(SymmetricKey& key);
+// The AES block state of the key's wrap subkey for one direction, expanded
+// and set up on first use; null when OpenSSL fails.
+EVP_CIPHER_CTX* wrap_block(SymmetricKey& key, bool encrypt);
 // The key payload of wrapped keys and encrypted secrets.
 SecretBytes key_payload(const SymmetricKey& key);
 std::size_t wrapped_length(std::size_t key_length);

@@ -61,11 +61,11 @@ const EVP_CIPHER* aes_ctr_cipher(std::size_t key_length)
     }
 }
 
-const EVP_CIPHER* aes_wrap_pad_cipher(std::size_t key_length)
+const EVP_CIPHER* aes_ecb_cipher(std::size_t key_length)
 {
-    static const EVP_CIPHER* const aes_128 = fetched_cipher("AES-128-WRAP-PAD");
-    static const EVP_CIPHER* const aes_192 = fetched_cipher("AES-192-WRAP-PAD");
-    static const EVP_CIPHER* const aes_256 = fetched_cipher("AES-256-WRAP-PAD");
+    static const EVP_CIPHER* const aes_128 = fetched_cipher("AES-128-ECB");
+    static const EVP_CIPHER* const aes_192 = fetched_cipher("AES-192-ECB");
+    static const EVP_CIPHER* const aes_256 = fetched_cipher("AES-256-ECB");
     switch (key_length) {
     case 16:
         return aes_128;
@@ -76,6 +76,36 @@ const EVP_CIPHER* aes_wrap_pad_cipher(std::size_t key_length)
     default:
         return nullptr;
     }
+}
+
+// The alternative initial value of RFC 5649, ahead of the key's length.
+constexpr std::uint32_t kWrapPadMagic = 0xA65959A6u;
+
+void store_be32(std::uint8_t* out, std::uint32_t value)
+{
+    for (int i = 3; i >= 0; --i, value >>= 8)
+        out[i] = static_cast<std::uint8_t>(value);
+}
+
+std::uint32_t load_be32(const std::uint8_t* in)
+{
+    return (std::uint32_t{in[0]} << 24) | (std::uint32_t{in[1]} << 16) | (std::uint32_t{in[2]} << 8) | in[3];
+}
+
+// The step counter of the wrap, folded into the integrity half big-endian.
+void xor_be64(std::uint8_t* half, std::uint64_t value)
+{
+    for (int i = 7; i >= 0; --i, value >>= 8)
+        half[i] ^= static_cast<std::uint8_t>(value);
+}
+
+// One AES block through a block state; OpenSSL's own block functions (AES-NI
+// where the processor has it), where the wrap ciphers of OpenSSL 3.0 run the
+// portable table code.
+bool aes_block(EVP_CIPHER_CTX* state, const std::uint8_t* in, std::uint8_t* out)
+{
+    int length = 0;
+    return EVP_CipherUpdate(state, out, &length, in, 16) == 1 && length == 16;
 }
 
 const EVP_CIPHER* aes_256_gcm_cipher()
@@ -222,7 +252,9 @@ MdCtxPtr new_digest_state(const EVP_MD* md)
     return ctx;
 }
 
-MacCtxPtr new_hmac_state(const EVP_MD* md, ByteView key)
+namespace {
+
+MacCtxPtr hmac_state_by_name(const EVP_MD* md, ByteView key)
 {
     if (md == nullptr || hmac_algorithm() == nullptr)
         return nullptr;
@@ -233,6 +265,42 @@ MacCtxPtr new_hmac_state(const EVP_MD* md, ByteView key)
         OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char*>(EVP_MD_get0_name(md)), 0),
         OSSL_PARAM_construct_end()};
     if (EVP_MAC_init(ctx.get(), key.data(), key.size(), params) != 1)
+        return nullptr;
+    return ctx;
+}
+
+// An HMAC state of the digest, keyed with a placeholder, made once per
+// process and kept until exit. Keying a copy of it again skips the digest's
+// look-up by name that keying with parameters costs on every call.
+const EVP_MAC_CTX* hmac_template(const EVP_MD* md)
+{
+    static const std::uint8_t kPlaceholder[1] = {0};
+    const auto make = [](const EVP_MD* digest) {
+        return hmac_state_by_name(digest, ByteView(kPlaceholder, sizeof kPlaceholder)).release();
+    };
+    static const EVP_MAC_CTX* const sha256 = make(sha256_digest());
+    static const EVP_MAC_CTX* const sha384 = make(sha384_digest());
+    static const EVP_MAC_CTX* const sha512 = make(sha512_digest());
+    if (md == nullptr)
+        return nullptr;
+    if (md == sha512_digest())
+        return sha512;
+    if (md == sha256_digest())
+        return sha256;
+    if (md == sha384_digest())
+        return sha384;
+    return nullptr;
+}
+
+} // namespace
+
+MacCtxPtr new_hmac_state(const EVP_MD* md, ByteView key)
+{
+    const EVP_MAC_CTX* keyed_template = key.empty() ? nullptr : hmac_template(md);
+    if (keyed_template == nullptr)
+        return hmac_state_by_name(md, key);
+    MacCtxPtr ctx(EVP_MAC_CTX_dup(keyed_template));
+    if (!ctx || EVP_MAC_init(ctx.get(), key.data(), key.size(), nullptr) != 1)
         return nullptr;
     return ctx;
 }
@@ -303,51 +371,99 @@ CipherCtxPtr new_aes_ctr_state(ByteView key, ByteView iv, bool encrypt)
     return ctx;
 }
 
+CipherCtxPtr new_aes_block_state(ByteView key, bool encrypt)
+{
+    const EVP_CIPHER* cipher = aes_ecb_cipher(key.size());
+    if (cipher == nullptr)
+        return nullptr;
+    CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(), nullptr, encrypt ? 1 : 0) != 1 ||
+        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
+        return nullptr;
+    return ctx;
+}
+
 bool aes_key_wrap(ByteView kek, ByteView input, Bytes& output)
 {
-    const EVP_CIPHER* cipher = aes_wrap_pad_cipher(kek.size());
-    if (cipher == nullptr || input.empty() || !fits_int(input.size() + 16))
-        return false;
-    CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
-    if (!ctx)
-        return false;
-    EVP_CIPHER_CTX_set_flags(ctx.get(), EVP_CIPHER_CTX_FLAG_WRAP_ALLOW);
-    if (EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, kek.data(), nullptr) != 1)
-        return false;
-    output.assign(8 + (input.size() + 7) / 8 * 8, 0);
-    int length = 0;
-    if (EVP_EncryptUpdate(ctx.get(), output.data(), &length, input.data(), static_cast<int>(input.size())) !=
-        1)
-        return false;
-    int tail = 0;
-    if (EVP_EncryptFinal_ex(ctx.get(), output.data() + length, &tail) != 1)
-        return false;
-    return static_cast<std::size_t>(length + tail) == output.size();
+    const CipherCtxPtr block = new_aes_block_state(kek, true);
+    return block && aes_key_wrap(block.get(), input, output);
 }
 
 bool aes_key_unwrap(ByteView kek, ByteView input, SecretBytes& output)
 {
-    const EVP_CIPHER* cipher = aes_wrap_pad_cipher(kek.size());
-    if (cipher == nullptr || input.size() < 16 || input.size() % 8 != 0 || !fits_int(input.size()))
+    const CipherCtxPtr block = new_aes_block_state(kek, false);
+    return block && aes_key_unwrap(block.get(), input, output);
+}
+
+bool aes_key_wrap(EVP_CIPHER_CTX* encrypt_block, ByteView input, Bytes& output)
+{
+    if (encrypt_block == nullptr || input.empty() || !fits_int(input.size() + 16) ||
+        input.size() > std::numeric_limits<std::uint32_t>::max())
         return false;
-    CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
-    if (!ctx)
+    const std::size_t n = (input.size() + 7) / 8;
+    Bytes wrapped(8 + n * 8, 0);
+    store_be32(wrapped.data(), kWrapPadMagic);
+    store_be32(wrapped.data() + 4, static_cast<std::uint32_t>(input.size()));
+    std::memcpy(wrapped.data() + 8, input.data(), input.size());
+    std::uint8_t block[16];
+    if (n == 1) {
+        // One semiblock of key: a single block under the key.
+        if (!aes_block(encrypt_block, wrapped.data(), wrapped.data()))
+            return false;
+    } else {
+        for (std::uint64_t j = 0; j < 6; ++j)
+            for (std::size_t i = 1; i <= n; ++i) {
+                std::memcpy(block, wrapped.data(), 8);
+                std::memcpy(block + 8, wrapped.data() + 8 * i, 8);
+                if (!aes_block(encrypt_block, block, block)) {
+                    OPENSSL_cleanse(block, sizeof block);
+                    return false;
+                }
+                xor_be64(block, n * j + i);
+                std::memcpy(wrapped.data(), block, 8);
+                std::memcpy(wrapped.data() + 8 * i, block + 8, 8);
+            }
+    }
+    OPENSSL_cleanse(block, sizeof block);
+    output = std::move(wrapped);
+    return true;
+}
+
+bool aes_key_unwrap(EVP_CIPHER_CTX* decrypt_block, ByteView input, SecretBytes& output)
+{
+    if (decrypt_block == nullptr || input.size() < 16 || input.size() % 8 != 0 || !fits_int(input.size()))
         return false;
-    EVP_CIPHER_CTX_set_flags(ctx.get(), EVP_CIPHER_CTX_FLAG_WRAP_ALLOW);
-    if (EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, kek.data(), nullptr) != 1)
+    const std::size_t n = input.size() / 8 - 1;
+    SecretBytes plain(input);
+    std::uint8_t block[16];
+    bool opened = true;
+    if (n == 1) {
+        opened = aes_block(decrypt_block, plain.data(), plain.data());
+    } else {
+        for (std::uint64_t j = 6; j-- > 0 && opened;)
+            for (std::size_t i = n; i >= 1 && opened; --i) {
+                std::memcpy(block, plain.data(), 8);
+                xor_be64(block, n * j + i);
+                std::memcpy(block + 8, plain.data() + 8 * i, 8);
+                opened = aes_block(decrypt_block, block, block);
+                std::memcpy(plain.data(), block, 8);
+                std::memcpy(plain.data() + 8 * i, block + 8, 8);
+            }
+    }
+    OPENSSL_cleanse(block, sizeof block);
+    std::uint8_t magic[4];
+    store_be32(magic, kWrapPadMagic);
+    if (!opened || CRYPTO_memcmp(plain.data(), magic, sizeof magic) != 0)
         return false;
-    SecretBytes plain(input.size());
-    int length = 0;
-    if (EVP_DecryptUpdate(ctx.get(), plain.data(), &length, input.data(), static_cast<int>(input.size())) !=
-        1)
+    // The length must name the last semiblock, and the padding after it be zero.
+    const std::size_t length = load_be32(plain.data() + 4);
+    if (length == 0 || length > 8 * n || length <= 8 * (n - 1))
         return false;
-    int tail = 0;
-    if (EVP_DecryptFinal_ex(ctx.get(), plain.data() + length, &tail) != 1)
+    static const std::uint8_t kZeros[8] = {};
+    const std::size_t padding = 8 * n - length;
+    if (padding > 0 && CRYPTO_memcmp(plain.data() + 8 + length, kZeros, padding) != 0)
         return false;
-    const std::size_t total = static_cast<std::size_t>(length + tail);
-    if (total == 0 || total > input.size() - 8)
-        return false;
-    output = SecretBytes(ByteView(plain.data(), total));
+    output = SecretBytes(ByteView(plain.data() + 8, length));
     return true;
 }
 

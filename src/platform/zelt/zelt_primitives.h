@@ -115,11 +115,19 @@ bool hkdf_expand_keyed(const EVP_MAC_CTX* keyed_prk, ByteView info, std::uint8_t
 // block; null for other lengths or when OpenSSL fails.
 CipherCtxPtr new_aes_ctr_state(ByteView key, ByteView iv, bool encrypt);
 
-// AES key wrap with padding (RFC 5649) under a 16, 24 or 32-byte key.
-// Wrapping gives 8 + input rounded up to 8 bytes. Unwrapping answers false
-// when the bytes do not open under the key.
+// An AES block state (ECB, no padding) for a 16, 24 or 32-byte key; null for
+// other lengths or when OpenSSL fails. It keeps nothing between blocks, so
+// one state serves any number of key wraps under its key.
+CipherCtxPtr new_aes_block_state(ByteView key, bool encrypt);
+
+// AES key wrap with padding (RFC 5649) under a 16, 24 or 32-byte key, or
+// under a block state of the key (encrypting for wrap, decrypting for
+// unwrap). Wrapping gives 8 + input rounded up to 8 bytes. Unwrapping answers
+// false when the bytes do not open under the key.
 bool aes_key_wrap(ByteView kek, ByteView input, Bytes& output);
 bool aes_key_unwrap(ByteView kek, ByteView input, SecretBytes& output);
+bool aes_key_wrap(EVP_CIPHER_CTX* encrypt_block, ByteView input, Bytes& output);
+bool aes_key_unwrap(EVP_CIPHER_CTX* decrypt_block, ByteView input, SecretBytes& output);
 
 // AES-256-GCM with a 12-byte nonce and a 16-byte tag.
 bool aes_gcm_seal(ByteView key, ByteView nonce, ByteView aad, ByteView plain, std::uint8_t* cipher,

@@ -174,9 +174,11 @@ int uncompress_package_data(std::uint8_t* out, uLongf* out_size, const std::uint
     stream.avail_out = left;
     left = 0;
     stream.avail_in = in_size;
-    do {
-        result = inflate(&stream, Z_NO_FLUSH);
-    } while (result == Z_OK);
+    // One finishing call: the output has room for the whole package, so zlib
+    // keeps no sliding window (32 KiB to allocate, fill and wipe per
+    // package). A stream that cannot finish ends in Z_BUF_ERROR, as the last
+    // of zlib's own calls does.
+    result = inflate(&stream, Z_FINISH);
     if (room)
         *out_size = stream.total_out;
     else if (stream.total_out > 0 && result == Z_BUF_ERROR)
