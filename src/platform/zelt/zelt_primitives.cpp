@@ -408,8 +408,10 @@ bool aes_key_wrap(EVP_CIPHER_CTX* encrypt_block, ByteView input, Bytes& output)
     std::uint8_t block[16];
     if (n == 1) {
         // One semiblock of key: a single block under the key.
-        if (!aes_block(encrypt_block, wrapped.data(), wrapped.data()))
+        if (!aes_block(encrypt_block, wrapped.data(), wrapped.data())) {
+            OPENSSL_cleanse(wrapped.data(), wrapped.size());
             return false;
+        }
     } else {
         for (std::uint64_t j = 0; j < 6; ++j)
             for (std::size_t i = 1; i <= n; ++i) {
@@ -417,6 +419,7 @@ bool aes_key_wrap(EVP_CIPHER_CTX* encrypt_block, ByteView input, Bytes& output)
                 std::memcpy(block + 8, wrapped.data() + 8 * i, 8);
                 if (!aes_block(encrypt_block, block, block)) {
                     OPENSSL_cleanse(block, sizeof block);
+                    OPENSSL_cleanse(wrapped.data(), wrapped.size());
                     return false;
                 }
                 xor_be64(block, n * j + i);
