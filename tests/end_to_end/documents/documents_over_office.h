@@ -174,26 +174,35 @@ protected:
         window.reset();
     }
 
-    // The author's window queues one creation of the documents and waits
-    // until its engine holds them all; their ids in the order given.
-    std::vector<std::int64_t> MakeDocuments(UserWindow& author, const std::vector<DocumentSpec>& specs)
+    // The creation of one document by the author: its header (name and
+    // folders), unique id, kind, the author's users snapshot and share list;
+    // the metadata is the caller's.
+    static CreateObjectEntry DocumentEntry(UserWindow& author, const DocumentSpec& spec)
     {
         vellumcrest_client& client = author.client();
         std::unique_ptr<vellumcrest_user_info> users;
         EXPECT_TRUE(client.get_local_users_info(users));
+        CreateObjectEntry entry;
+        auto header = std::make_unique<VellumcrestDocument>();
+        header->SetDocumentName(spec.name);
+        header->SetPathFolders(spec.folders);
+        std::vector<std::string> key;
+        VellumcrestDocument::BuildUniqueIDFolders(spec.name, spec.folders, key);
+        EXPECT_TRUE(client.make_object_unique_id(entry.fields.unique_id, key));
+        entry.fields.object_kind = 1;
+        entry.fields.user_directory_timestamp = users ? users->get_newest_user_timestamp() : 0;
+        entry.fields.share_list = make_share_list(spec.share);
+        entry.header = std::move(header);
+        return entry;
+    }
+
+    // The author's window queues one creation of the documents and waits
+    // until its engine holds them all; their ids in the order given.
+    std::vector<std::int64_t> MakeDocuments(UserWindow& author, const std::vector<DocumentSpec>& specs)
+    {
         std::vector<CreateObjectEntry> entries;
         for (const DocumentSpec& spec : specs) {
-            CreateObjectEntry entry;
-            auto header = std::make_unique<VellumcrestDocument>();
-            header->SetDocumentName(spec.name);
-            header->SetPathFolders(spec.folders);
-            std::vector<std::string> key;
-            VellumcrestDocument::BuildUniqueIDFolders(spec.name, spec.folders, key);
-            EXPECT_TRUE(client.make_object_unique_id(entry.fields.unique_id, key));
-            entry.fields.object_kind = 1;
-            entry.fields.user_directory_timestamp = users ? users->get_newest_user_timestamp() : 0;
-            entry.fields.share_list = make_share_list(spec.share);
-            entry.header = std::move(header);
+            CreateObjectEntry entry = DocumentEntry(author, spec);
             entry.metadata = std::make_unique<VellumcrestDocumentMetadata>();
             entries.push_back(std::move(entry));
         }
@@ -301,8 +310,28 @@ protected:
     // or an unlock that would not cut it short.
     void UploadVersion(UserWindow& author, std::int64_t id, std::uint32_t version, const QByteArray& content)
     {
+        ASSERT_NO_FATAL_FAILURE(QueueVersionUpload(author, id, QStringLiteral("upload %1.txt").arg(version),
+                                                   content, true, "version " + std::to_string(version)));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                vellumcrest_object_info now;
+                return author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, now) &&
+                       now.last_complete_version_id == version && !now.is_uploading;
+            },
+            kDocumentWait));
+        EXPECT_TRUE(Settles(author.app));
+    }
+
+    // The author, who holds the document locked, writes the content to the
+    // work file of that name and queues its check-in as the next version:
+    // the version's creation (its size, and the description when one is
+    // given), then the upload, which keeps the lock or lets it go with the
+    // version.
+    void QueueVersionUpload(UserWindow& author, std::int64_t id, const QString& file_name,
+                            const QByteArray& content, bool keep_lock, const std::string& description = {})
+    {
         ASSERT_TRUE(QDir().mkpath(WorkFolder(author.user)));
-        const QString path = WorkFolder(author.user) + QStringLiteral("upload %1.txt").arg(version);
+        const QString path = WorkFolder(author.user) + file_name;
         {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -312,7 +341,8 @@ protected:
         ASSERT_TRUE(author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info));
         auto metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
         metadata->Size = static_cast<std::uint64_t>(content.size());
-        metadata->Description = "version " + std::to_string(version);
+        if (!description.empty())
+            metadata->Description = description;
         const std::uint32_t owner = author.pump().NewOwnerID();
         auto create = std::make_unique<Action>();
         create->SetCreateVersion(owner, 1, id, info.timestamp, 1, info.last_complete_version_id,
@@ -323,18 +353,11 @@ protected:
             64 * 1024, 0, static_cast<std::uint64_t>(id), 0, std::make_unique<OutputStreamArray>(),
             path.toStdString(), std::move(file), false);
         auto send = std::make_unique<Action>();
-        send->SetUploadVersion(owner, 1, id, 0, false, std::move(source), path, true, false, false, true);
+        send->SetUploadVersion(owner, 1, id, 0, false, std::move(source), path, keep_lock, false, false,
+                               true);
         ASSERT_TRUE(author.pump().EnqueueAction(std::move(create), true));
         ASSERT_TRUE(author.pump().EnqueueAction(std::move(send), true));
         author.pump().PostPumpActions();
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                vellumcrest_object_info now;
-                return author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, now) &&
-                       now.last_complete_version_id == version && !now.is_uploading;
-            },
-            kDocumentWait));
-        EXPECT_TRUE(Settles(author.app));
     }
 
     // The checksum list of the file's content, as written with a work file.

@@ -75,30 +75,7 @@ protected:
         ASSERT_TRUE(author.documents().CheckOutDocuments({id}, 0));
         ASSERT_TRUE(WaitUntil([&] { return LockOf(author, id).here; }, kDocumentWait));
         const QByteArray content = ContentOfExported(name);
-        const QString path = WorkFolder(author.user) + QString::fromStdString(name);
-        ASSERT_TRUE(QDir().mkpath(WorkFolder(author.user)));
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(content);
-        }
-        vellumcrest_object_info info;
-        ASSERT_TRUE(author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info));
-        auto metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
-        metadata->Size = static_cast<std::uint64_t>(content.size());
-        const std::uint32_t owner = author.pump().NewOwnerID();
-        auto create = std::make_unique<Action>();
-        create->SetCreateVersion(owner, 1, id, info.timestamp, 1, 0, std::move(metadata), nullptr, true);
-        vc::platform::File file(::open(path.toStdString().c_str(), O_RDONLY | O_CLOEXEC));
-        ASSERT_TRUE(file.is_open());
-        auto source = std::make_unique<FileConstructorInputStream>(
-            64 * 1024, 0, static_cast<std::uint64_t>(id), 0, std::make_unique<OutputStreamArray>(),
-            path.toStdString(), std::move(file), false);
-        auto send = std::make_unique<Action>();
-        send->SetUploadVersion(owner, 1, id, 0, false, std::move(source), path, false, false, false, true);
-        ASSERT_TRUE(author.pump().EnqueueAction(std::move(create), true));
-        ASSERT_TRUE(author.pump().EnqueueAction(std::move(send), true));
-        author.pump().PostPumpActions();
+        ASSERT_NO_FATAL_FAILURE(QueueVersionUpload(author, id, QString::fromStdString(name), content, false));
         ASSERT_TRUE(WaitUntil([&] { return VersionStateOf(author, id).last_complete != 0; }, kDocumentWait))
             << name;
         ASSERT_TRUE(WaitUntil([&] { return !LockOf(author, id).here; }, kDocumentWait)) << name;

@@ -99,22 +99,10 @@ protected:
     std::int64_t MakeInterofficeDocument(UserWindow& author, const InterofficeDocument& spec,
                                          const std::vector<InterofficeTask>& tasks = {})
     {
-        vellumcrest_client& client = author.client();
-        std::unique_ptr<vellumcrest_user_info> users;
-        EXPECT_TRUE(client.get_local_users_info(users));
-        CreateObjectEntry entry;
-        auto header = std::make_unique<VellumcrestDocument>();
-        header->SetDocumentName(spec.name);
-        header->SetPathFolders(spec.folders);
-        std::vector<std::string> key;
-        VellumcrestDocument::BuildUniqueIDFolders(spec.name, spec.folders, key);
-        EXPECT_TRUE(client.make_object_unique_id(entry.fields.unique_id, key));
-        entry.fields.object_kind = 1;
-        entry.fields.user_directory_timestamp = users ? users->get_newest_user_timestamp() : 0;
-        entry.fields.share_list = make_share_list(spec.share);
+        CreateObjectEntry entry = DocumentEntry(author, {spec.name, spec.folders, spec.share});
         auto metadata = std::make_unique<VellumcrestDocumentMetadata>();
         // A note's change is stamped on the header.
-        metadata->SetHeader(header.get());
+        metadata->SetHeader(static_cast<VellumcrestDocument*>(entry.header.get()));
         for (std::size_t i = 0; i < spec.notes.size(); ++i) {
             auto note = std::make_unique<CNote>();
             note->Time = 1'700'000'000 + static_cast<std::int64_t>(i);
@@ -135,7 +123,6 @@ protected:
                 task->Recipients.push_back(recipient);
             metadata->AddTask(std::move(task));
         }
-        entry.header = std::move(header);
         entry.metadata = std::move(metadata);
         std::vector<CreateObjectEntry> entries;
         entries.push_back(std::move(entry));

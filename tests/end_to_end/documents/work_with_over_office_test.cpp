@@ -117,31 +117,8 @@ protected:
     void UploadVersion(UserWindow& author, std::int64_t id, int version)
     {
         const QByteArray content = ContentOf(version);
-        ASSERT_TRUE(QDir().mkpath(WorkFolder(author.user)));
-        const QString path = WorkFolder(author.user) + QStringLiteral("upload %1.txt").arg(version);
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(content);
-        }
-        vellumcrest_object_info info;
-        ASSERT_TRUE(author.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info));
-        auto metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
-        metadata->Size = static_cast<std::uint64_t>(content.size());
-        const std::uint32_t owner = author.pump().NewOwnerID();
-        auto create = std::make_unique<Action>();
-        create->SetCreateVersion(owner, 1, id, info.timestamp, 1, info.last_complete_version_id,
-                                 std::move(metadata), nullptr, true);
-        vc::platform::File file(::open(path.toStdString().c_str(), O_RDONLY | O_CLOEXEC));
-        ASSERT_TRUE(file.is_open());
-        auto source = std::make_unique<FileConstructorInputStream>(
-            64 * 1024, 0, static_cast<std::uint64_t>(id), 0, std::make_unique<OutputStreamArray>(),
-            path.toStdString(), std::move(file), false);
-        auto send = std::make_unique<Action>();
-        send->SetUploadVersion(owner, 1, id, 0, false, std::move(source), path, true, false, false, true);
-        ASSERT_TRUE(author.pump().EnqueueAction(std::move(create), true));
-        ASSERT_TRUE(author.pump().EnqueueAction(std::move(send), true));
-        author.pump().PostPumpActions();
+        ASSERT_NO_FATAL_FAILURE(
+            QueueVersionUpload(author, id, QStringLiteral("upload %1.txt").arg(version), content, true));
         ASSERT_TRUE(
             WaitUntil([&] { return LastCompleteVersion(author, id) == static_cast<std::uint32_t>(version); },
                       kDocumentWait));

@@ -1,10 +1,13 @@
 #include "support/ui/modal_script.h"
 
+#include "ui/shell/dialogs/worker_progress_dialog.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -35,12 +38,28 @@ std::string ButtonTexts(QWidget* window)
     return texts;
 }
 
+// Ends a window the script cannot answer. A dialog whose Cancel asks first
+// (and is told no) is ended anyway, so that a failed step never leaves its
+// modal loop waiting.
 void Close(QWidget* window)
 {
-    if (auto* dialog = qobject_cast<QDialog*>(window))
-        dialog->reject();
-    else
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (dialog == nullptr) {
         window->close();
+        return;
+    }
+    const QPointer<QDialog> guarded(dialog);
+    dialog->reject();
+    if (guarded && guarded->isVisible())
+        guarded->QDialog::done(QDialog::Rejected);
+}
+
+// A worker's progress window ends by itself when its work is done, and shows
+// only when the work outlasts its first second, which depends on the machine's
+// load: a script answers one only when its next step names that window.
+bool LeftToItself(const QWidget* modal, const QString& next_title)
+{
+    return qobject_cast<const CWorkerProgressDialog*>(modal) != nullptr && modal->windowTitle() != next_title;
 }
 
 } // namespace
@@ -76,6 +95,14 @@ ModalScript& ModalScript::Press(const QString& button_text)
         QAbstractButton* button = FindButton(modal, button_text);
         if (button == nullptr) {
             ADD_FAILURE() << "no button \"" << button_text.toStdString() << "\" among" << ButtonTexts(modal);
+            Close(modal);
+            return;
+        }
+        // A click on a disabled button does nothing, and the modal loop would
+        // wait for a person who never comes.
+        if (!button->isEnabled()) {
+            ADD_FAILURE() << "button \"" << button_text.toStdString() << "\" of \""
+                          << modal->windowTitle().toStdString() << "\" is disabled";
             Close(modal);
             return;
         }
@@ -147,6 +174,8 @@ void ModalScript::Poll()
 
 void ModalScript::Answer(QWidget* modal)
 {
+    if (LeftToItself(modal, finished() ? QString() : steps_[next_].title))
+        return;
     if (finished()) {
         ADD_FAILURE() << "unexpected modal window \"" << modal->windowTitle().toStdString() << "\"";
         Close(modal);

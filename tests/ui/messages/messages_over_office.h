@@ -121,6 +121,34 @@ protected:
             }
             return 0;
         }
+        // A message's header and text as this user's engine holds them.
+        struct MessageRead
+        {
+            vellumcrest_object_info info;
+            // Null when the engine could not give them.
+            const VellumcrestMessage* header = nullptr;
+            const VellumcrestMessageMetadata* text = nullptr;
+        };
+        void ReadMessage(std::int64_t id, MessageRead& read)
+        {
+            if (!window.client.get_object_info(
+                    id, vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kMetadataObject,
+                    read.info))
+                return;
+            read.header = dynamic_cast<const VellumcrestMessage*>(read.info.header_object.get());
+            read.text = dynamic_cast<const VellumcrestMessageMetadata*>(read.info.metadata_object.get());
+        }
+        // Handles what comes until the filter holds a message with the
+        // subject; its id, or 0 when none came.
+        std::int64_t WaitForSubject(std::uint32_t filter, const std::string& subject)
+        {
+            std::int64_t found = 0;
+            window.HandleUntil([this, filter, &subject, &found](std::int32_t) {
+                found = FindInFilter(filter, subject);
+                return found != 0;
+            });
+            return found;
+        }
         // The compose or view window open now, or null.
         CMsgMainFrame* OpenWindow() const
         {

@@ -383,3 +383,9 @@ vellumcrest_user& vellumcrest_database::fetch_current_local_user()
         VC_FATAL("vellumcrest_database::fetch_current_local_user");
     return *current_local_user_;
 }
+
+bool vellumcrest_database::has_current_local_user() const
+{
+    CriticalSectionLock held(&critical_section_);
+    return current_local_user_ != nullptr;
+}

@@ -117,6 +117,7 @@ public:
     void set_current_local_user(std::unique_ptr<vellumcrest_user> user);
     // Locked; fatal while none is set.
     vellumcrest_user& fetch_current_local_user();
+    bool has_current_local_user() const;
 
     // Typed records; writes need an open transaction.
     std::unique_ptr<vellumcrest_office_data> fetch_office_data() const;
@@ -529,7 +530,9 @@ public:
 
     // --- merging server objects and object private data ---
     // (bodies in database/merge/) Every operation holds the critical section
-    // throughout; the merges need a current local user (fatal without).
+    // throughout; the merges need a current local user (fatal without,
+    // except merge_local_objects, which server notices can reach before the
+    // login sets one: it refuses the batch, nothing merged).
     //
     // One batch of server objects (deletions, changes, their private data) in
     // one transaction. An object the database cannot take is refused alone,

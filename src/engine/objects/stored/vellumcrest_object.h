@@ -414,6 +414,8 @@ public:
     // The same rollback, then Override Lock; needs no token.
     void action_override_lock(vellumcrest_crypto_manager& crypto, vellumcrest_user& user);
     // New header and metadata under a new header key, and the unique id.
+    // Refused, the object unchanged, when either part is missing (a caller
+    // that could not read another user's metadata has none to send).
     vc::Status action_modify_metadata(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
                                       vellumcrest_serialized_object* header,
                                       vellumcrest_serialized_object* metadata,

@@ -45,20 +45,15 @@ void VellumcrestDocumentPrivateDataChanges::ApplyTo(VellumcrestDocumentPrivateDa
         private_data.FlagColour = FlagColour;
         private_data.FlagText = FlagText;
     }
-    if (mask.Take(kHidden))
-        private_data.Hidden = Hidden;
+    mask.Copy(kHidden, private_data.Hidden, Hidden);
     const std::uint32_t further_bits[] = {kFurtherNumber0, kFurtherNumber1, kFurtherNumber2};
     for (std::size_t i = 0; i < FurtherNumbers.size(); ++i)
-        if (mask.Take(further_bits[i]))
-            private_data.FurtherNumbers[i] = FurtherNumbers[i];
+        mask.Copy(further_bits[i], private_data.FurtherNumbers[i], FurtherNumbers[i]);
     if (mask.Take(kReceiptsSent))
         private_data.MergeReceipts(*this);
-    if (mask.Take(kNotesSeen))
-        private_data.NotesSeen = NotesSeen;
-    if (mask.Take(kTasksSeen))
-        private_data.TasksSeen = TasksSeen;
-    if (mask.Take(kShareListSeen))
-        private_data.ShareListSeen = ShareListSeen;
+    mask.Copy(kNotesSeen, private_data.NotesSeen, NotesSeen);
+    mask.Copy(kTasksSeen, private_data.TasksSeen, TasksSeen);
+    mask.Copy(kShareListSeen, private_data.ShareListSeen, ShareListSeen);
     if (ChangeMask != kCompleteCopy)
         mask.ExpectAllTaken("VellumcrestDocumentPrivateDataChanges::ApplyTo");
 }

@@ -50,10 +50,10 @@ shell::AreaListTraits DocListTraits(bool timestamp_column)
     traits.widen_to_titles = true;
     traits.layout_section = "Document Type Settings";
     traits.layout_entry = "Document List";
-    traits.menu_id = kDocumentMenu;
-    traits.menu_items = &DocumentMenuItems;
-    traits.menu_toolbar = kDocumentMenuToolbar;
+    traits.menu = kDocumentRowMenu;
     traits.selection_generation = true;
+    traits.filter_state = shell::RowIdsStateKindOf<DocFilterStateData, &IsDocumentsFilter>();
+    traits.class_name = "CDocListView";
     return traits;
 }
 
@@ -336,21 +336,6 @@ void CDocListView::GetToolTipText(int row, int /*column*/, QString& text)
     if (timestamp_column_)
         line(kColTimestamp, QString::number(list.GetItemInteger(row, kColTimestamp)));
     text = lines.join(QLatin1Char('\n'));
-}
-
-// ---- filter state ----
-
-std::unique_ptr<shell::FilterStateData> CDocListView::GetFilterStateData() const
-{
-    auto state = std::make_unique<DocFilterStateData>();
-    CaptureRows(*state);
-    return state;
-}
-
-void CDocListView::SetFilterStateData(const shell::FilterStateData& state)
-{
-    RestoreRows(shell::AreaFilterState<DocFilterStateData>(state, &IsDocumentsFilter,
-                                                           "CDocListView::SetFilterStateData"));
 }
 
 // ---- double click and rename ----

@@ -31,7 +31,6 @@
 #include <QPointer>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -56,8 +55,6 @@ public:
     void FillRow(const DocumentRowData& row);
 
     void GetToolTipText(int row, int column, QString& text) override;
-    std::unique_ptr<shell::FilterStateData> GetFilterStateData() const override;
-    void SetFilterStateData(const shell::FilterStateData& state) override;
 
     // --- dragging (screen points) ---
     bool BeginDrag();

@@ -1,13 +1,12 @@
 #pragma once
 // The documents list's row menu (menu 40) and the toolbar strip whose
 // pictures it shows (strip 9, registered by the main window).
-#include "ui/components/menus/menu_resources.h"
+#include "ui/shell/area_panes/area_row_menu.h"
 
 namespace vc::documents {
 
-inline constexpr int kDocumentMenu = 40;
-inline constexpr int kDocumentMenuToolbar = 9;
-
 MenuDescription DocumentMenuItems();
+
+inline constexpr shell::AreaRowMenu kDocumentRowMenu{40, &DocumentMenuItems, 9};
 
 } // namespace vc::documents

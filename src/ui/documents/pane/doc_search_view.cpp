@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace vc::documents {
@@ -29,6 +30,26 @@ const char* const kRoles[] = {"Shared with", "Is Reader",     "Is Author", "Is M
                               "Creator",     "Last modifier", "Locked by"};
 const char* const kFixedUsers[] = {"(any user)", "(any other user)", "(only me)", "(no user)"};
 const char* const kUserCodes[] = {"*", "?", "/", "|"};
+
+struct TextField
+{
+    const char* text;
+    int id;
+    bool DocSearchCriteria::*in;
+    // Ticked by Reset.
+    bool by_default;
+};
+
+constexpr TextField kTextFields[] = {
+    {"Name", 1317, &DocSearchCriteria::in_name, true},
+    {"Folder", 1318, &DocSearchCriteria::in_folder, true},
+    {"Description", 1498, &DocSearchCriteria::in_description, true},
+    {"Content", 1503, &DocSearchCriteria::in_content, false},
+    {"Notes", 1213, &DocSearchCriteria::in_notes, false},
+    {"Tasks", 1215, &DocSearchCriteria::in_tasks, false},
+    {"Flags", 1218, &DocSearchCriteria::in_flags, false},
+    {"Version Descriptions", 1501, &DocSearchCriteria::in_version_descriptions, false},
+};
 
 } // namespace
 
@@ -47,28 +68,17 @@ CDocSearchView::CDocSearchView(QWidget* parent)
                        HelpTopic::Documents},
                       parent)
 {
-    BuildForm();
-}
-
-void CDocSearchView::BuildForm()
-{
     // The text criteria and the buttons: the basic layout.
     QGridLayout& text_grid = TextGrid();
     text_grid.addWidget(&FindLabel(), 0, 0);
     text_grid.addWidget(&FindEdit(), 0, 1, 1, 4);
-    auto box = [](const char* text, int id) { return Named(new QCheckBox(QString::fromUtf8(text)), id); };
-    in_name_ = box("Name", 1317);
-    in_folder_ = box("Folder", 1318);
-    in_description_ = box("Description", 1498);
-    in_content_ = box("Content", 1503);
-    in_notes_ = box("Notes", 1213);
-    in_tasks_ = box("Tasks", 1215);
-    in_flags_ = box("Flags", 1218);
-    in_version_descriptions_ = box("Version Descriptions", 1501);
-    QCheckBox* const fields[] = {in_name_,  in_folder_, in_description_, in_content_,
-                                 in_notes_, in_tasks_,  in_flags_,       in_version_descriptions_};
-    for (int i = 0; i < 8; ++i)
-        text_grid.addWidget(fields[i], 1 + i / 4, 1 + i % 4);
+    static_assert(std::size(kTextFields) == kTextFieldCount);
+    for (std::size_t i = 0; i < kTextFieldCount; ++i) {
+        const TextField& field = kTextFields[i];
+        text_fields_[i] = Named(new QCheckBox(QString::fromUtf8(field.text)), field.id);
+        const int place = static_cast<int>(i);
+        text_grid.addWidget(text_fields_[i], 1 + place / 4, 1 + place % 4);
+    }
     text_grid.addWidget(&IncludeMarked(), 3, 1, 1, 2);
     text_grid.addWidget(&CaseSensitive(), 3, 3, 1, 2);
     FinishTopPart();
@@ -85,10 +95,7 @@ void CDocSearchView::BuildForm()
     user_ = NameList(1035);
     auto* status_label = Named(new QLabel(QStringLiteral("Status:")), 1022);
     status_ = NameList(1006);
-    auto* date_label = Named(new QLabel(QStringLiteral("Date:")), 1312);
     which_date_ = Named(new QComboBox, 1069);
-    from_ = Named(new shell::SearchDatePicker, 1004);
-    to_ = Named(new shell::SearchDatePicker, 1079);
     auto* size_label = Named(new QLabel(QStringLiteral("Size:")), 1380);
     size_bound_ = Named(new QComboBox, 1412);
     size_ = Named(new QLineEdit, 1429);
@@ -98,25 +105,24 @@ void CDocSearchView::BuildForm()
     grid->addWidget(user_, 0, 2, 1, 2);
     grid->addWidget(status_label, 1, 0);
     grid->addWidget(status_, 1, 1, 1, 3);
-    grid->addWidget(date_label, 2, 0);
+    grid->addWidget(&DateLabel(), 2, 0);
     grid->addWidget(which_date_, 2, 1);
-    grid->addWidget(from_, 2, 2);
-    grid->addWidget(to_, 2, 3);
+    grid->addWidget(&FromDate(), 2, 2);
+    grid->addWidget(&ToDate(), 2, 3);
     grid->addWidget(size_label, 3, 0);
     grid->addWidget(size_bound_, 3, 1);
     grid->addWidget(size_, 3, 2);
     grid->addWidget(kb_label, 3, 3);
 
     // The advanced filters first, then the text criteria and the buttons.
-    std::vector<QWidget*> advanced = {advanced_group, user_label,  role_,       user_, status_label,
-                                      status_,        date_label,  which_date_, from_, to_,
-                                      size_label,     size_bound_, size_};
+    std::vector<QWidget*> advanced = {advanced_group, user_label,   role_,       user_,       status_label,
+                                      status_,        &DateLabel(), which_date_, &FromDate(), &ToDate(),
+                                      size_label,     size_bound_,  size_};
     std::vector<QWidget*> controls = advanced;
-    controls.insert(controls.end(), std::initializer_list<QWidget*>{
-                                        &TextGroup(), &FindLabel(), &FindEdit(), in_name_, in_folder_,
-                                        in_description_, in_content_, in_notes_, in_tasks_, in_flags_,
-                                        in_version_descriptions_, &IncludeMarked(), &CaseSensitive(),
-                                        &SearchButton(), &ResetButton(), &AdvancedButton()});
+    controls.insert(controls.end(), {&TextGroup(), &FindLabel(), &FindEdit()});
+    controls.insert(controls.end(), text_fields_.begin(), text_fields_.end());
+    controls.insert(controls.end(),
+                    {&IncludeMarked(), &CaseSensitive(), &SearchButton(), &ResetButton(), &AdvancedButton()});
     SetControls(std::move(controls), std::move(advanced));
 
     // The basic layout must hold the text criteria and the buttons: the
@@ -182,18 +188,16 @@ void CDocSearchView::FillUserChoiceCombo()
     status_->setEditText(QString());
 
     which_date_->setCurrentIndex(1);
-    from_->ClearDate();
-    to_->ClearDate();
+    FromDate().ClearDate();
+    ToDate().ClearDate();
     size_bound_->setCurrentIndex(0);
     size_->clear();
     FindEdit().clear();
 
-    in_name_->setChecked(true);
-    in_folder_->setChecked(true);
-    in_description_->setChecked(true);
-    for (QCheckBox* cleared : {in_content_, in_notes_, in_tasks_, in_flags_, in_version_descriptions_,
-                               &IncludeMarked(), &CaseSensitive()})
-        cleared->setChecked(false);
+    for (std::size_t i = 0; i < kTextFieldCount; ++i)
+        text_fields_[i]->setChecked(kTextFields[i].by_default);
+    IncludeMarked().setChecked(false);
+    CaseSensitive().setChecked(false);
 }
 
 std::int32_t CDocSearchView::ReadSizeText(const QString& text)
@@ -246,7 +250,7 @@ DocSearchCriteria CDocSearchView::BuildCriteria() const
     }
 
     criteria.date_is_last_modified = which_date_->currentIndex() == 1;
-    ReadDates(*from_, *to_, criteria);
+    ReadDates(criteria);
 
     if (const QString size = size_->text(); !size.isEmpty()) {
         criteria.size_filter = true;
@@ -263,14 +267,8 @@ DocSearchCriteria CDocSearchView::BuildCriteria() const
     if (const QString text = FindEdit().text(); !text.isEmpty()) {
         criteria.text_filter = true;
         criteria.text = text;
-        criteria.in_name = in_name_->isChecked();
-        criteria.in_folder = in_folder_->isChecked();
-        criteria.in_description = in_description_->isChecked();
-        criteria.in_content = in_content_->isChecked();
-        criteria.in_notes = in_notes_->isChecked();
-        criteria.in_tasks = in_tasks_->isChecked();
-        criteria.in_flags = in_flags_->isChecked();
-        criteria.in_version_descriptions = in_version_descriptions_->isChecked();
+        for (std::size_t i = 0; i < kTextFieldCount; ++i)
+            criteria.*kTextFields[i].in = text_fields_[i]->isChecked();
     }
 
     criteria.include_marked_for_delete = IncludeMarked().isChecked();

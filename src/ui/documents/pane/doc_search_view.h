@@ -13,6 +13,7 @@
 #include "ui/shell/area_panes/area_search_form.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 class QCheckBox;
@@ -60,8 +61,6 @@ protected:
     void OnAdvanced() override;
 
 private:
-    void BuildForm();
-
     DocumentsPaneHost* host_ = nullptr;
     QSplitter* splitter_ = nullptr;
 
@@ -69,18 +68,11 @@ private:
     QComboBox* user_ = nullptr;
     QComboBox* status_ = nullptr;
     QComboBox* which_date_ = nullptr;
-    shell::SearchDatePicker* from_ = nullptr;
-    shell::SearchDatePicker* to_ = nullptr;
     QComboBox* size_bound_ = nullptr;
     QLineEdit* size_ = nullptr;
-    QCheckBox* in_name_ = nullptr;
-    QCheckBox* in_folder_ = nullptr;
-    QCheckBox* in_description_ = nullptr;
-    QCheckBox* in_content_ = nullptr;
-    QCheckBox* in_notes_ = nullptr;
-    QCheckBox* in_tasks_ = nullptr;
-    QCheckBox* in_flags_ = nullptr;
-    QCheckBox* in_version_descriptions_ = nullptr;
+    // The fields the text is looked for in, in their order on the form.
+    static constexpr std::size_t kTextFieldCount = 8;
+    std::array<QCheckBox*, kTextFieldCount> text_fields_{};
 };
 
 } // namespace vc::documents

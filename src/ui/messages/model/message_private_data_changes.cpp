@@ -17,19 +17,14 @@ VellumcrestMessagePrivateDataChanges::~VellumcrestMessagePrivateDataChanges()
 void VellumcrestMessagePrivateDataChanges::ApplyTo(VellumcrestMessagePrivateData& private_data) const
 {
     vc::shell::ChangeMaskWalk mask(ChangeMask);
-    if (mask.Take(kUnread))
-        private_data.Unread = Unread;
-    if (mask.Take(kReplied))
-        private_data.Replied = Replied;
-    if (mask.Take(kForwarded))
-        private_data.Forwarded = Forwarded;
+    mask.Copy(kUnread, private_data.Unread, Unread);
+    mask.Copy(kReplied, private_data.Replied, Replied);
+    mask.Copy(kForwarded, private_data.Forwarded, Forwarded);
     if (mask.Take(kFlag)) {
         private_data.Flag = Flag;
         private_data.FlagText = FlagText;
     }
-    if (mask.Take(kMarkedForDeletion))
-        private_data.MarkedForDeletion = MarkedForDeletion;
-    if (mask.Take(kReceiptHandled))
-        private_data.ReceiptHandled = ReceiptHandled;
+    mask.Copy(kMarkedForDeletion, private_data.MarkedForDeletion, MarkedForDeletion);
+    mask.Copy(kReceiptHandled, private_data.ReceiptHandled, ReceiptHandled);
     mask.ExpectAllTaken("VellumcrestMessagePrivateDataChanges::ApplyTo");
 }

@@ -33,13 +33,13 @@ shell::AreaListTraits MsgListTraits()
     traits.tie_break_column = CMsgListView::kColDateSent;
     traits.layout_section = "Message Type Settings";
     traits.layout_entry = "Message List";
-    traits.menu_id = kMessageMenu;
-    traits.menu_items = &MessageMenuItems;
-    traits.menu_toolbar = kMessageMenuToolbar;
+    traits.menu = kMessageRowMenu;
     traits.tab_to_filter_tree = false;
     traits.menu_key_passes_unselected = false;
     traits.select_in_one_step = true;
     traits.rows_on_demand = true;
+    traits.filter_state = shell::RowIdsStateKindOf<MsgFilterStateData, &IsMessagesFilter>();
+    traits.class_name = "CMsgListView";
     return traits;
 }
 
@@ -129,21 +129,6 @@ void CMsgListView::GetToolTipText(int row, int /*column*/, QString& text)
         --end;
     joined.truncate(end);
     text = joined;
-}
-
-// ---- filter state ----
-
-std::unique_ptr<shell::FilterStateData> CMsgListView::GetFilterStateData() const
-{
-    auto state = std::make_unique<MsgFilterStateData>();
-    CaptureRows(*state);
-    return state;
-}
-
-void CMsgListView::SetFilterStateData(const shell::FilterStateData& state)
-{
-    RestoreRows(shell::AreaFilterState<MsgFilterStateData>(state, &IsMessagesFilter,
-                                                           "CMsgListView::SetFilterStateData"));
 }
 
 // ---- preview and double click ----

@@ -27,7 +27,6 @@
 #include "ui/shell/area_panes/area_list_view.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace vc::messages {
 
@@ -73,8 +72,6 @@ public:
     void SetMessageRow(const MessageRowData& row);
 
     void GetToolTipText(int row, int column, QString& text) override;
-    std::unique_ptr<shell::FilterStateData> GetFilterStateData() const override;
-    void SetFilterStateData(const shell::FilterStateData& state) override;
 
 protected:
     void customEvent(QEvent* event) override;

@@ -40,11 +40,6 @@ CMsgSearchView::CMsgSearchView(QWidget* parent)
                        HelpTopic::Messages},
                       parent)
 {
-    BuildForm();
-}
-
-void CMsgSearchView::BuildForm()
-{
     // The text criteria and the buttons: the basic layout.
     in_subject_ = Named(new QCheckBox(QStringLiteral("Subject")), 1211);
     in_body_ = Named(new QCheckBox(QStringLiteral("Body")), 1212);
@@ -71,19 +66,16 @@ void CMsgSearchView::BuildForm()
     auto* recipient_label = Named(new QLabel(QStringLiteral("Recipient:")), 1510);
     recipient_ = NameList(1530);
     recipient_label->setBuddy(recipient_);
-    auto* date_label = Named(new QLabel(QStringLiteral("Date:")), 1312);
-    from_ = Named(new shell::SearchDatePicker, 1004);
-    to_ = Named(new shell::SearchDatePicker, 1079);
     auto* separator = new QLabel(QStringLiteral("-"));
     separator->setAlignment(Qt::AlignCenter);
     grid->addWidget(sender_label, 0, 0);
     grid->addWidget(sender_, 0, 1, 1, 3);
     grid->addWidget(recipient_label, 1, 0);
     grid->addWidget(recipient_, 1, 1, 1, 3);
-    grid->addWidget(date_label, 2, 0);
-    grid->addWidget(from_, 2, 1);
+    grid->addWidget(&DateLabel(), 2, 0);
+    grid->addWidget(&FromDate(), 2, 1);
     grid->addWidget(separator, 2, 2);
-    grid->addWidget(to_, 2, 3);
+    grid->addWidget(&ToDate(), 2, 3);
     bottom->addWidget(advanced_group);
 
     auto* folder_group = Named(new QGroupBox(QStringLiteral("Folder Filter")), 1310);
@@ -98,30 +90,13 @@ void CMsgSearchView::BuildForm()
     bottom->addWidget(folder_group);
     bottom->addStretch(1);
 
-    SetControls({advanced_group,
-                 sender_label,
-                 sender_,
-                 recipient_label,
-                 recipient_,
-                 date_label,
-                 from_,
-                 to_,
-                 &TextGroup(),
-                 &FindLabel(),
-                 &FindEdit(),
-                 in_subject_,
-                 in_body_,
-                 folder_group,
-                 all_folders_,
-                 inbox_only_,
-                 sent_only_,
-                 &IncludeMarked(),
-                 &CaseSensitive(),
-                 &SearchButton(),
-                 &ResetButton(),
-                 &AdvancedButton()},
-                {advanced_group, sender_label, sender_, recipient_label, recipient_, date_label, from_, to_,
-                 folder_group, all_folders_, inbox_only_, sent_only_});
+    SetControls({advanced_group, sender_label,     sender_,          recipient_label,  recipient_,
+                 &DateLabel(),   &FromDate(),      &ToDate(),        &TextGroup(),     &FindLabel(),
+                 &FindEdit(),    in_subject_,      in_body_,         folder_group,     all_folders_,
+                 inbox_only_,    sent_only_,       &IncludeMarked(), &CaseSensitive(), &SearchButton(),
+                 &ResetButton(), &AdvancedButton()},
+                {advanced_group, sender_label, sender_, recipient_label, recipient_, &DateLabel(),
+                 &FromDate(), &ToDate(), folder_group, all_folders_, inbox_only_, sent_only_});
 
     // The basic share of the designed height shows exactly the text
     // criteria and the buttons, the rest exactly the lower part: each part
@@ -155,7 +130,7 @@ void CMsgSearchView::ResetForm()
     const QStringList names = controller_->GetUserNames();
     for (QComboBox* list : {sender_, recipient_})
         FillNameList(*list, {}, names);
-    for (shell::SearchDatePicker* picker : {from_, to_}) {
+    for (shell::SearchDatePicker* picker : {&FromDate(), &ToDate()}) {
         picker->SetDate(QDate::currentDate());
         picker->ClearDate();
     }
@@ -178,7 +153,7 @@ MessageSearchCriteria CMsgSearchView::BuildCriteria() const
         criteria.recipient_filter = true;
         criteria.recipient = SearchTextUtf8(recipient);
     }
-    ReadDates(*from_, *to_, criteria);
+    ReadDates(criteria);
     if (const QString text = FindEdit().text(); !text.isEmpty()) {
         criteria.text_filter = true;
         criteria.text = SearchTextUtf8(text);

@@ -61,16 +61,12 @@ protected:
     void OnAdvanced() override;
 
 private:
-    void BuildForm();
-
     CMsgInterface* controller_ = nullptr;
     MsgSearchFormHost* host_ = nullptr;
     int designed_height_ = 0;
 
     QComboBox* sender_ = nullptr;
     QComboBox* recipient_ = nullptr;
-    shell::SearchDatePicker* from_ = nullptr;
-    shell::SearchDatePicker* to_ = nullptr;
     QCheckBox* in_subject_ = nullptr;
     QCheckBox* in_body_ = nullptr;
     QRadioButton* all_folders_ = nullptr;

@@ -127,6 +127,15 @@ std::unique_ptr<vellumcrest_user> CMainFrameAccount::CurrentUser() const
     return user;
 }
 
+std::unique_ptr<vellumcrest_user>
+CMainFrameAccount::CurrentUserAndPassphrase(ObfuscatedString& passphrase) const
+{
+    std::unique_ptr<vellumcrest_user> user = CurrentUser();
+    if (!user || !ports_.engine.get_current_user_passphrase(passphrase))
+        return nullptr;
+    return user;
+}
+
 std::unique_ptr<vellumcrest_user_info> CMainFrameAccount::LocalUsers() const
 {
     std::unique_ptr<vellumcrest_user_info> users;
@@ -204,10 +213,10 @@ void CMainFrameAccount::OnChangePassword()
 void CMainFrameAccount::OnManageKeys()
 {
     const EnabledCommand command = Enter(8);
-    std::unique_ptr<vellumcrest_user> user = command ? CurrentUser() : nullptr;
     // Held for the dialog only; the secure string wipes itself when the command ends.
     ObfuscatedString passphrase;
-    if (!user || !ports_.engine.get_current_user_passphrase(passphrase))
+    std::unique_ptr<vellumcrest_user> user = command ? CurrentUserAndPassphrase(passphrase) : nullptr;
+    if (!user)
         return;
     KeySignatures signatures;
     const int result = ports_.security.ManageKeys(0, passphrase, user, signatures);

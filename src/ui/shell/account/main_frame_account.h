@@ -127,6 +127,8 @@ private:
     // Null when the engine cannot supply them.
     std::unique_ptr<vellumcrest_user> CurrentUser() const;
     std::unique_ptr<vellumcrest_user_info> LocalUsers() const;
+    // The current user, with the pass phrase read into the secure string.
+    std::unique_ptr<vellumcrest_user> CurrentUserAndPassphrase(ObfuscatedString& passphrase) const;
     void Queue(std::unique_ptr<Action> action, bool at_tail);
     void Post();
     // Queues the action at the tail and posts the pump message.

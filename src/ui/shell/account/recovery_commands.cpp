@@ -142,9 +142,9 @@ bool CMainFrameAccount::DoPasswordResetWizard(Action& done)
 void CMainFrameAccount::OnEnrollPasswordReset()
 {
     const EnabledCommand command = Enter(93);
-    std::unique_ptr<vellumcrest_user> user = command ? CurrentUser() : nullptr;
     ObfuscatedString passphrase;
-    if (!user || !ports_.engine.get_current_user_passphrase(passphrase))
+    std::unique_ptr<vellumcrest_user> user = command ? CurrentUserAndPassphrase(passphrase) : nullptr;
+    if (!user)
         return;
     const int result = ports_.security.PasswordResetEnrollment(0, *user, passphrase);
     passphrase.Empty();
@@ -219,9 +219,22 @@ bool CMainFrameAccount::DoAccountRecovery(Action& done)
             QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
         return false;
     }
-    if (!ports_.engine.recover_user_encryption_master_key_by_account_recovery(*done.user,
-                                                                              done.recovery_passphrase))
+    if (const vc::Status status = ports_.engine.recover_user_encryption_master_key_by_account_recovery(
+            *done.user, done.recovery_passphrase);
+        !status) {
+        // The officer has seen the temporary pass phrase: it must not be handed out.
+        done.recovery_passphrase.Empty();
+        const std::string name = done.user->get_username();
+        LogMessage("CMainFrame::DoAccountRecovery: the account of " + name +
+                   " was not recovered: " + status.reason());
+        central_->GetPrompter().Prompt(nullptr,
+                                       QStringLiteral("The account of ") + QString::fromStdString(name) +
+                                           QStringLiteral(" was not recovered:\n\n") +
+                                           QString::fromStdString(status.reason()) +
+                                           QStringLiteral("\n\nThe temporary password will not work."),
+                                       QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
         return false;
+    }
     SendKeyRecovery(std::move(done.user), false, done.recovery_passphrase);
     done.recovery_passphrase.Empty();
     return true;

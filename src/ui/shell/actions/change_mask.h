@@ -21,6 +21,12 @@ public:
         left_ &= ~bit;
         return named;
     }
+    // Takes the bit, and copies the value when the mask names it.
+    template <class To, class From> void Copy(std::uint32_t bit, To& to, const From& from)
+    {
+        if (Take(bit))
+            to = from;
+    }
     // Fatal ("not all change states handled") when a named bit was not taken.
     void ExpectAllTaken(const char* function) const
     {

@@ -29,12 +29,12 @@ bool CAreaListView::eventFilter(QObject* watched, QEvent* event)
 
 std::unique_ptr<OwMenu> CAreaListView::MakeRowMenu()
 {
-    if (FindMenuDescription(traits_.menu_id) == nullptr)
-        RegisterMenu(traits_.menu_id, traits_.menu_items());
+    if (FindMenuDescription(traits_.menu.id) == nullptr)
+        RegisterMenu(traits_.menu.id, traits_.menu.items());
     auto menu = std::make_unique<OwMenu>();
-    menu->LoadMenu(traits_.menu_id);
+    menu->LoadMenu(traits_.menu.id);
     // Without the main window's strip (a list on its own) the items show no pictures.
-    menu->LoadToolbar(traits_.menu_toolbar);
+    menu->LoadToolbar(traits_.menu.toolbar);
     OwMenu* popup =
         menu->actions().isEmpty() ? nullptr : qobject_cast<OwMenu*>(menu->actions().first()->menu());
     if (popup == nullptr || area_host_ == nullptr)

@@ -1,11 +1,13 @@
 #include "ui/shell/area_panes/area_list_view.h"
 
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "ui/shell/area_panes/area_pane_host.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <string>
 
 namespace vc::shell {
 
@@ -286,16 +288,22 @@ void CAreaListView::ScrollBackTo(int top_index)
                   QAbstractItemView::EnsureVisible);
 }
 
-void CAreaListView::CaptureRows(RowIdsFilterStateData& state) const
+std::unique_ptr<FilterStateData> CAreaListView::GetFilterStateData() const
 {
-    state.top_index = TopIndex();
-    GetSelectedObjectIDs(state.selected_ids);
+    std::unique_ptr<RowIdsFilterStateData> state = traits_.filter_state.make();
+    state->top_index = TopIndex();
+    GetSelectedObjectIDs(state->selected_ids);
+    return state;
 }
 
-void CAreaListView::RestoreRows(const RowIdsFilterStateData& state)
+void CAreaListView::SetFilterStateData(const FilterStateData& state)
 {
-    ScrollBackTo(state.top_index);
-    SelectRows(state.selected_ids);
+    const RowIdsFilterStateData* own = traits_.filter_state.own(state);
+    if (own == nullptr)
+        VC_FATAL_TEXT((std::string(traits_.class_name) + "::SetFilterStateData").c_str(),
+                      "mismatched filter and filter state");
+    ScrollBackTo(own->top_index);
+    SelectRows(own->selected_ids);
 }
 
 } // namespace vc::shell

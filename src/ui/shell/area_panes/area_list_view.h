@@ -16,13 +16,13 @@
 // first selected row moved right and down by half its height, or at the top
 // visible row when that row is not wholly in view).
 //
-// The area's traits name what differs: its columns, its menu, and the
-// behaviours the areas do not share (AreaListTraits). The area's view
-// writes its row cells, composes its tool tips, answers its double click
-// and keeps its filter state.
+// The area's traits name what differs: its columns, its kind of filter
+// state, its menu, and the behaviours the areas do not share
+// (AreaListTraits). The area's view writes its row cells, composes its tool
+// tips and answers its double click.
 #include "ui/components/images/vellumcrest_image_list.h"
 #include "ui/components/listview/vellum_list_view.h"
-#include "ui/components/menus/menu_resources.h"
+#include "ui/shell/area_panes/area_row_menu.h"
 #include "ui/shell/area_panes/list_filter_state.h"
 
 #include <cstdint>
@@ -66,11 +66,15 @@ struct AreaListTraits
     const char* layout_section = "";
     const char* layout_entry = "";
 
+    // --- the history's filter state ---
+    // RowIdsStateKindOf<the area's state, its filters>().
+    RowIdsStateKind filter_state;
+    // Names the fatal misuse of another area's state:
+    // "<class_name>::SetFilterStateData".
+    const char* class_name = "";
+
     // --- the row menu ---
-    int menu_id = 0;
-    MenuDescription (*menu_items)() = nullptr;
-    // The registered strip whose pictures the items show.
-    int menu_toolbar = 9;
+    AreaRowMenu menu;
 
     // --- where the areas differ ---
     // Tab and Shift+Tab in the list move to the filter tree; false when the
@@ -133,8 +137,12 @@ public:
     std::optional<std::uint64_t> SelectionGeneration() const;
 
     // --- the history's filter state ---
-    virtual std::unique_ptr<FilterStateData> GetFilterStateData() const = 0;
-    virtual void SetFilterStateData(const FilterStateData& state) = 0;
+    // The top row and the selection, as the area's kind of state. An area
+    // whose rows do not keep their ids between fills keeps its own.
+    virtual std::unique_ptr<FilterStateData> GetFilterStateData() const;
+    // A state of another kind or of another area's filter is our own
+    // misuse: fatal "mismatched filter and filter state".
+    virtual void SetFilterStateData(const FilterStateData& state);
 
     // --- the row menu ---
     // The menu with its items, pictures and default item; each of its menus
@@ -181,9 +189,6 @@ protected:
     // top + n - 1 (or the last row) is scrolled into view. Only for a top
     // above 0 and below the row count.
     void ScrollBackTo(int top_index);
-    // The state of an area whose rows are ids: the top row and the selection.
-    void CaptureRows(RowIdsFilterStateData& state) const;
-    void RestoreRows(const RowIdsFilterStateData& state);
 
 private:
     static void RefreshRow(std::uint64_t user_data, void* context);

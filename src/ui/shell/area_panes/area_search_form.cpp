@@ -78,6 +78,8 @@ CAreaSearchForm::CAreaSearchForm(const FormTexts& texts, QWidget* parent)
       find_(Named(new QLineEdit, 1308)),
       include_marked_(Named(new QCheckBox(QString::fromUtf8(texts.include_marked)), 1208)),
       case_sensitive_(Named(new QCheckBox(QStringLiteral("Case Sensitive Search")), 1495)),
+      date_label_(Named(new QLabel(QStringLiteral("Date:")), 1312)), from_(Named(new SearchDatePicker, 1004)),
+      to_(Named(new SearchDatePicker, 1079)),
       search_(Named(new QPushButton(QStringLiteral("&Search")), 1002)),
       reset_(Named(new QPushButton(QStringLiteral("&Reset")), 1078)),
       advanced_button_(Named(new QPushButton(AdvancedText(false)), 1319)),

@@ -8,7 +8,8 @@
 // the full height; the advanced layout all of it); the switch of layouts
 // with the advanced controls' enabling; enabling the whole form; the
 // controls by id (their ids are their object names); the lists of user
-// names; the date pickers; and emptying the Search filter on Reset.
+// names; the date range (each end a date that may be absent); and emptying
+// the Search filter on Reset.
 //
 // The area builds its own controls into the form, names them in their
 // order and says which of them belong to the advanced layout, places the
@@ -113,6 +114,10 @@ protected:
     QLabel& FindLabel() const { return *find_label_; }
     QLineEdit& FindEdit() const { return *find_; }
     QCheckBox& IncludeMarked() const { return *include_marked_; }
+    // The date range's label and its two ends, placed by the area.
+    QLabel& DateLabel() const { return *date_label_; }
+    SearchDatePicker& FromDate() const { return *from_; }
+    SearchDatePicker& ToDate() const { return *to_; }
     QCheckBox& CaseSensitive() const { return *case_sensitive_; }
     QPushButton& SearchButton() const { return *search_; }
     QPushButton& ResetButton() const { return *reset_; }
@@ -135,18 +140,18 @@ protected:
     // The fixed entries, then the names by letters regardless of case;
     // nothing chosen and nothing typed.
     static void FillNameList(QComboBox& list, const QStringList& fixed, QStringList names);
-    template <class Criteria>
-    static void ReadDates(const SearchDatePicker& from, const SearchDatePicker& to, Criteria& criteria)
+    // The date range into the criteria: either end given sets the filter.
+    template <class Criteria> void ReadDates(Criteria& criteria) const
     {
-        if (from.HasDate()) {
+        if (from_->HasDate()) {
             criteria.date_filter = true;
             criteria.from_date_given = true;
-            criteria.from_date = LocalMidnight(from.Date());
+            criteria.from_date = LocalMidnight(from_->Date());
         }
-        if (to.HasDate()) {
+        if (to_->HasDate()) {
             criteria.date_filter = true;
             criteria.to_date_given = true;
-            criteria.to_date = LocalMidnight(to.Date());
+            criteria.to_date = LocalMidnight(to_->Date());
         }
     }
     // Reset's end: the filter's search results go, the list is refilled
@@ -183,6 +188,9 @@ private:
     QLineEdit* find_;
     QCheckBox* include_marked_;
     QCheckBox* case_sensitive_;
+    QLabel* date_label_;
+    SearchDatePicker* from_;
+    SearchDatePicker* to_;
     QPushButton* search_;
     QPushButton* reset_;
     QPushButton* advanced_button_;

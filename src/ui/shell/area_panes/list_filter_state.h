@@ -3,10 +3,10 @@
 // the top visible row, and in the areas whose rows are their objects' ids,
 // the selected ids in the list's selection order. Each area derives its own
 // kind, so that a pane can tell a state of another area.
-#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "ui/shell/ports/pane_host_port.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vc::shell {
@@ -24,17 +24,21 @@ public:
     std::vector<std::int64_t> selected_ids;
 };
 
-// The state as the area's own kind. A state of another kind or of another
-// area's filter is our own misuse: fatal "mismatched filter and filter
-// state" under the function's name.
-template <class State>
-const State& AreaFilterState(const FilterStateData& state, bool (*is_area_filter)(std::uint32_t),
-                             const char* function)
+// An area's own kind of state: made empty, and a state seen as that kind
+// (null for a state of another kind or of another area's filter).
+struct RowIdsStateKind
 {
-    const auto* own = dynamic_cast<const State*>(&state);
-    if (own == nullptr || !is_area_filter(state.filter_id))
-        VC_FATAL_TEXT(function, "mismatched filter and filter state");
-    return *own;
+    std::unique_ptr<RowIdsFilterStateData> (*make)() = nullptr;
+    const RowIdsFilterStateData* (*own)(const FilterStateData& state) = nullptr;
+};
+
+template <class State, bool (*IsAreaFilter)(std::uint32_t)> constexpr RowIdsStateKind RowIdsStateKindOf()
+{
+    return {[]() -> std::unique_ptr<RowIdsFilterStateData> { return std::make_unique<State>(); },
+            [](const FilterStateData& state) -> const RowIdsFilterStateData* {
+                const auto* own = dynamic_cast<const State*>(&state);
+                return own != nullptr && IsAreaFilter(state.filter_id) ? own : nullptr;
+            }};
 }
 
 } // namespace vc::shell

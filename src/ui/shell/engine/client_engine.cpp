@@ -344,8 +344,9 @@ bool ClientEngine::remove_disclosed_account_recovery_splits(vellumcrest_user& us
     return client_.remove_disclosed_account_recovery_splits(user, changed);
 }
 
-bool ClientEngine::recover_user_encryption_master_key_by_account_recovery(
-    vellumcrest_user& target, const ObfuscatedString& new_passphrase)
+vc::Status
+ClientEngine::recover_user_encryption_master_key_by_account_recovery(vellumcrest_user& target,
+                                                                     const ObfuscatedString& new_passphrase)
 {
     return client_.recover_user_encryption_master_key_by_account_recovery(target, new_passphrase);
 }
@@ -668,7 +669,7 @@ bool ClientEngine::make_temporary_passphrase(ObfuscatedString& out)
     return client_.make_temporary_passphrase(out);
 }
 
-bool ClientEngine::recover_user_encryption_master_key_by_password_reset(
+vc::Status ClientEngine::recover_user_encryption_master_key_by_password_reset(
     vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
     const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase)
 {

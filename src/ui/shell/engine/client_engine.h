@@ -100,7 +100,7 @@ public:
                                          const std::vector<std::string>& coordinator_names,
                                          std::int64_t coordinator_key_timestamp) override;
     bool remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed) override;
-    bool
+    vc::Status
     recover_user_encryption_master_key_by_account_recovery(vellumcrest_user& target,
                                                            const ObfuscatedString& new_passphrase) override;
     bool store_local_persistent_state(std::int32_t kind, vellumcrest_serialized_object& state) override;
@@ -203,7 +203,7 @@ public:
                                                     const std::vector<ObfuscatedString>& answers,
                                                     bool& correct) override;
     bool make_temporary_passphrase(ObfuscatedString& out) override;
-    bool recover_user_encryption_master_key_by_password_reset(
+    vc::Status recover_user_encryption_master_key_by_password_reset(
         vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
         const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase) override;
     bool enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold, std::int32_t agent_count,

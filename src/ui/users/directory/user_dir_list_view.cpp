@@ -1,5 +1,6 @@
 #include "ui/users/directory/user_dir_list_view.h"
 
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "ui/components/list/list_display.h"
 #include "ui/users/directory/user_dir_menu.h"
@@ -40,9 +41,8 @@ shell::AreaListTraits UserListTraits()
     traits.tie_break_column = CUserDirListView::kColUsername;
     traits.layout_section = "UserDir Type Settings";
     traits.layout_entry = "User List";
-    traits.menu_id = kUserMenu;
-    traits.menu_items = &UserMenuItems;
-    traits.menu_toolbar = kUserMenuToolbar;
+    traits.class_name = "CUserDirListView";
+    traits.menu = {kUserMenu, &UserMenuItems, kUserMenuToolbar};
     return traits;
 }
 
@@ -252,13 +252,14 @@ std::unique_ptr<shell::FilterStateData> CUserDirListView::GetFilterStateData() c
 
 void CUserDirListView::SetFilterStateData(const shell::FilterStateData& state)
 {
-    const auto& own = shell::AreaFilterState<UserDirFilterStateData>(state, &IsUserDirFilter,
-                                                                     "CUserDirListView::SetFilterStateData");
-    ScrollBackTo(own.top_index);
+    const auto* own = dynamic_cast<const UserDirFilterStateData*>(&state);
+    if (own == nullptr || !IsUserDirFilter(state.filter_id))
+        VC_FATAL_TEXT("CUserDirListView::SetFilterStateData", "mismatched filter and filter state");
+    ScrollBackTo(own->top_index);
     CVellumListCtrl& list = GetListCtrl();
     QItemSelectionModel* selection = list.selectionModel();
     bool first = true;
-    for (const QString& name : own.selected_user_names) {
+    for (const QString& name : own->selected_user_names) {
         const int row = FindUserRow(name);
         if (row == -1)
             continue;

@@ -325,6 +325,18 @@ int CountDark(const QImage& image)
     return dark;
 }
 
+// The leftmost column with a dark pixel, or the width when there is none.
+int FirstDarkColumn(const QImage& image)
+{
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 110)
+                return x;
+        }
+    }
+    return image.width();
+}
+
 // The rightmost column with a dark pixel, or -1.
 int RightmostDark(const QImage& image)
 {
@@ -392,12 +404,15 @@ TEST_F(OwMenuTest, StatesShowInTheGutterAndDisabledImagesAreGreyed)
         QAction* greyed = menu.AppendODMenu("&Open", MenuFlag::Grayed, kOpen, kMainToolbar);
         menu.popup(QPoint(10, 10));
         const QImage shot = GrabImage(&menu);
-        // The mark stands left of the text, where the plain item shows nothing.
+        // The mark stands left of the text, where the plain item shows
+        // nothing: left of the plain item's first ink, wherever the font in
+        // use puts it.
+        const int text_left = FirstDarkColumn(RowOf(shot, menu, plain));
+        ASSERT_LT(text_left, RowOf(shot, menu, plain).width()) << "the plain item shows its text";
         auto gutter = [&](const QAction* action) {
             const QImage row = RowOf(shot, menu, action);
-            return row.copy(0, 0, row.height() + 4, row.height());
+            return row.copy(0, 0, text_left, row.height());
         };
-        EXPECT_EQ(CountDark(gutter(plain)), 0);
         EXPECT_GT(CountDark(gutter(ticked)), 0);
         EXPECT_GT(CountDark(gutter(bullet)), 0);
         EXPECT_NE(gutter(ticked), gutter(bullet));

@@ -135,9 +135,13 @@ TEST(TreeDropTarget, ACollapsedDropTargetOpensAfterThePause)
 
 TEST(TreeDrawing, HangingIndentWrapsTheBodyRightOfTheHead)
 {
-    const std::string body = " the body of this label wraps over several lines";
     for (const bool marker : {true, false}) {
         TreeFixture t;
+        // Long enough to wrap over several lines in whatever font the tree has.
+        std::string body;
+        const QFontMetrics metrics(t.tree->GetLabelFont());
+        while (metrics.horizontalAdvance(QString::fromStdString(body)) < 4 * t.tree->width())
+            body += " the body of this label wraps over several lines";
         t.tree->SetTreeStyleEx(TVXS_WORDWRAP, false);
         t.tree->SetTextColor(Qt::black);
         t.tree->SetBkColor(Qt::white);

@@ -78,22 +78,18 @@ protected:
 
         // bob's session hears of it from the office and sorts it as mail
         // from someone else that he has not read.
-        ASSERT_TRUE(bob.window.HandleUntil(
-            [&bob, id](std::int32_t) { return bob.tree.IsObjIDInFilter(id, CMsgInterface::kInbox); }));
+        ASSERT_TRUE(bob.WaitInFilter(id, CMsgInterface::kInbox));
         EXPECT_EQ(bob.FiltersOf(id),
                   (std::vector<std::uint32_t>{CMsgInterface::kInbox, CMsgInterface::kUnread}));
-        vellumcrest_object_info info;
-        ASSERT_TRUE(bob.window.client.get_object_info(
-            id, vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kMetadataObject, info));
-        const auto* header = dynamic_cast<const VellumcrestMessage*>(info.header_object.get());
-        const auto* body = dynamic_cast<const VellumcrestMessageMetadata*>(info.metadata_object.get());
-        ASSERT_NE(header, nullptr);
-        ASSERT_NE(body, nullptr);
-        EXPECT_EQ(header->Sender.view(), "alice");
-        EXPECT_EQ(header->Subject.view(), "Figures");
-        EXPECT_EQ(header->GetRecipientsText(), "bob");
-        EXPECT_EQ(body->Text.view(), "The totals are final.");
-        EXPECT_TRUE(body->ReceiptRequested);
+        Person::MessageRead read;
+        bob.ReadMessage(id, read);
+        ASSERT_NE(read.header, nullptr);
+        ASSERT_NE(read.text, nullptr);
+        EXPECT_EQ(read.header->Sender.view(), "alice");
+        EXPECT_EQ(read.header->Subject.view(), "Figures");
+        EXPECT_EQ(read.header->GetRecipientsText(), "bob");
+        EXPECT_EQ(read.text->Text.view(), "The totals are final.");
+        EXPECT_TRUE(read.text->ReceiptRequested);
     }
 };
 

@@ -22,8 +22,7 @@ TEST_F(MsgOverOffice, AMessageArrivingOnlineIsSortedAtOnceAndTheNextLoginExamine
 
     const std::int64_t first = bob.SendMessage("alice", "Figures");
     ASSERT_NE(first, 0);
-    ASSERT_TRUE(alice.window.HandleUntil(
-        [&alice, first](std::int32_t) { return alice.tree.IsObjIDInFilter(first, CMsgInterface::kInbox); }));
+    ASSERT_TRUE(alice.WaitInFilter(first, CMsgInterface::kInbox));
     EXPECT_EQ(alice.FiltersOf(first), (std::vector<std::uint32_t>{201, 206}));
     EXPECT_TRUE(alice.tree.FilterItem(201)->font(0).bold()) << "unread: the inbox is bold";
     EXPECT_NE(alice.controller.FindEnableWord(first), nullptr);

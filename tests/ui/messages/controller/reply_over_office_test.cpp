@@ -46,9 +46,6 @@ protected:
     };
 };
 
-constexpr std::uint32_t kHeaderAndText =
-    vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kMetadataObject;
-
 TEST_F(ReplyOverOffice, AReplyReadsTheOriginalSendsItsReceiptAndReachesTheSenderQuotedWithItsChain)
 {
     SignKeysOf("alice", "bob");
@@ -101,28 +98,16 @@ TEST_F(ReplyOverOffice, AReplyReadsTheOriginalSendsItsReceiptAndReachesTheSender
     }));
 
     // bob gets the reply (and the receipt).
-    std::int64_t answer = 0;
-    ASSERT_TRUE(bob.window.HandleUntil([&bob, &answer](std::int32_t) {
-        for (const std::int64_t id : bob.Inbox()) {
-            vellumcrest_object_info info;
-            if (!bob.Fetch(id, kHeaderAndText, info))
-                continue;
-            const auto* header = dynamic_cast<const VellumcrestMessage*>(info.header_object.get());
-            if (header != nullptr && header->Subject == std::string_view("Re: Figures"))
-                answer = id;
-        }
-        return answer != 0;
-    }));
-    vellumcrest_object_info info;
-    ASSERT_TRUE(bob.Fetch(answer, kHeaderAndText, info));
-    const auto* header = dynamic_cast<const VellumcrestMessage*>(info.header_object.get());
-    const auto* body = dynamic_cast<const VellumcrestMessageMetadata*>(info.metadata_object.get());
-    ASSERT_NE(header, nullptr);
-    ASSERT_NE(body, nullptr);
-    EXPECT_EQ(header->Sender.view(), "alice");
-    EXPECT_EQ(header->ReferenceChain, (ObjectIdList{original}));
-    EXPECT_TRUE(body->Text.view().find("> The totals are final.") != std::string_view::npos);
-    EXPECT_FALSE(body->ReceiptRequested);
+    const std::int64_t answer = bob.WaitForSubject(CMsgInterface::kInbox, "Re: Figures");
+    ASSERT_NE(answer, 0);
+    Person::MessageRead read;
+    bob.ReadMessage(answer, read);
+    ASSERT_NE(read.header, nullptr);
+    ASSERT_NE(read.text, nullptr);
+    EXPECT_EQ(read.header->Sender.view(), "alice");
+    EXPECT_EQ(read.header->ReferenceChain, (ObjectIdList{original}));
+    EXPECT_TRUE(read.text->Text.view().find("> The totals are final.") != std::string_view::npos);
+    EXPECT_FALSE(read.text->ReceiptRequested);
 }
 
 } // namespace

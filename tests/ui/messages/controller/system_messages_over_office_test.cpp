@@ -30,8 +30,7 @@ TEST_F(SystemMessagesOverOffice, AnAcceptedReceiptReachesTheSenderAndTheWelcomeM
 
     const std::int64_t asked = alice.SendMessage("bob", "Figures", "Please confirm.", true);
     ASSERT_NE(asked, 0);
-    ASSERT_TRUE(bob.window.HandleUntil(
-        [&bob, asked](std::int32_t) { return bob.tree.IsObjIDInFilter(asked, CMsgInterface::kInbox); }));
+    ASSERT_TRUE(bob.WaitInFilter(asked, CMsgInterface::kInbox));
 
     // Viewing the message asks; bob answers Yes and lets it go to alice,
     // whose keys he has not signed.
@@ -39,22 +38,16 @@ TEST_F(SystemMessagesOverOffice, AnAcceptedReceiptReachesTheSenderAndTheWelcomeM
     bob.window.harness.security_dialogs.Then(vc::shell::kResultOk);
     ASSERT_TRUE(bob.controller.AskAndSendReceipt(asked, true, 0));
     ASSERT_TRUE(bob.PumpUntilIdle());
-    std::int64_t receipt = 0;
-    ASSERT_TRUE(alice.window.HandleUntil([&alice, &receipt](std::int32_t) {
-        receipt = alice.FindInFilter(CMsgInterface::kInbox, "Message Receipt: Figures");
-        return receipt != 0;
-    }));
-    vellumcrest_object_info info;
-    ASSERT_TRUE(alice.window.client.get_object_info(
-        receipt, vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kMetadataObject, info));
-    const auto* header = dynamic_cast<const VellumcrestMessage*>(info.header_object.get());
-    const auto* text = dynamic_cast<const VellumcrestMessageMetadata*>(info.metadata_object.get());
-    ASSERT_NE(header, nullptr);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(header->Sender.str(), "bob");
+    const std::int64_t receipt = alice.WaitForSubject(CMsgInterface::kInbox, "Message Receipt: Figures");
+    ASSERT_NE(receipt, 0);
+    Person::MessageRead read;
+    alice.ReadMessage(receipt, read);
+    ASSERT_NE(read.header, nullptr);
+    ASSERT_NE(read.text, nullptr);
+    EXPECT_EQ(read.header->Sender.str(), "bob");
     EXPECT_NE(
-        text->Text.str().find("This message confirms that bob has viewed the message with the following "
-                              "subject:\n\nFigures\n\nThis event occured: "),
+        read.text->Text.str().find("This message confirms that bob has viewed the message with the following "
+                                   "subject:\n\nFigures\n\nThis event occured: "),
         std::string::npos);
 
     // The welcome message, from bob to bob alone.

@@ -58,8 +58,7 @@ TEST_F(MsgPaneOverOffice, TheInboxListsTheMessageAndSelectingItShowsItsHeaderAnd
     ASSERT_TRUE(alice.LogIn());
     const std::int64_t id = bob.SendMessage("alice", "Figures");
     ASSERT_NE(id, 0);
-    ASSERT_TRUE(alice.window.HandleUntil(
-        [&alice, id](std::int32_t) { return alice.tree.IsObjIDInFilter(id, CMsgInterface::kInbox); }));
+    ASSERT_TRUE(alice.WaitInFilter(id, CMsgInterface::kInbox));
 
     alice.controller.SetActive(true);
     alice.controller.SetFilter(CMsgInterface::kInbox, true);
