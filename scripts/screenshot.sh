@@ -7,20 +7,23 @@
 #   scripts/screenshot.sh [picture.png]   (default: build/screenshots/connect-dialog.png)
 #   scripts/screenshot.sh --documents [folder]   (default: build/screenshots/)
 #   scripts/screenshot.sh --messages [folder]    (default: build/screenshots/)
+#   scripts/screenshot.sh --users [folder]       (default: build/screenshots/)
 #
 # With --documents it runs the two-person documents test instead (offscreen,
 # no display needed), which keeps a picture of alice's and bob's windows
 # after the document was made, seen by bob, checked in and locked by bob,
 # and lists the pictures. With --messages it runs the two-person messages
 # test the same way: alice's compose window, bob's inbox with her message,
-# bob's window of that message and both chat windows.
+# bob's window of that message and both chat windows. With --users it runs
+# the two-person users test: alice's Users area with bob online, away and
+# logged out.
 #
 # Needs a built program (scripts/run.sh or scripts/test.sh builds it) and the
 # display packages, which this installs when missing. Not part of the tests:
 # it needs an X server, which the headless test runs do without.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/build-env.sh"
-if [ "${1:-}" = "--documents" ] || [ "${1:-}" = "--messages" ]; then
+if [ "${1:-}" = "--documents" ] || [ "${1:-}" = "--messages" ] || [ "${1:-}" = "--users" ]; then
   topic="${1#--}"
   build_dir="${VC_BUILD_DIR:-$VC_ROOT/build}"
   test_program="$build_dir/tests/vc_tests_program_$topic"

@@ -3,6 +3,7 @@
 #include "app/documents_pane_controller_host.h"
 #include "app/main_frame.h"
 #include "app/messages_pane_controller_host.h"
+#include "app/user_dir_pane_controller_host.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/pane/doc_search_view.h"
 #include "ui/documents/pane/doc_view.h"
@@ -16,6 +17,9 @@
 #include "ui/shell/frame_parts/host_list_view.h"
 #include "ui/shell/frame_parts/host_log_view.h"
 #include "ui/shell/frame_parts/host_view.h"
+#include "ui/users/directory/user_dir_interface.h"
+#include "ui/users/directory/user_dir_pane_host.h"
+#include "ui/users/directory/user_dir_view.h"
 
 namespace vc::app {
 
@@ -82,6 +86,12 @@ void MainFramePanes::Place(shell::CentralInterface& central, shell::DocumentsAre
     } else {
         messages_host_ = std::make_unique<messages::NullMessagesPaneHost>(messages_wiring);
     }
+    shell::AreaPaneWiring users_wiring{tree, &window_, set_user_menu_default_, update_user_menu_};
+    if (users_controller_ != nullptr)
+        users_host_ =
+            std::make_unique<UserDirPaneControllerHost>(*users_controller_, std::move(users_wiring));
+    else
+        users_host_ = std::make_unique<users::NullUserDirPaneHost>(std::move(users_wiring));
     const auto make_pane =
         [this, messages_controller_host](shell::AreaType area) -> std::unique_ptr<shell::AreaPane> {
         if (area == shell::AreaType::Messages) {
@@ -91,6 +101,13 @@ void MainFramePanes::Place(shell::CentralInterface& central, shell::DocumentsAre
             if (messages_controller_host != nullptr)
                 messages_controller_host->SetView(pane.get());
             messages_pane_ = pane.get();
+            return pane;
+        }
+        if (area == shell::AreaType::Users) {
+            auto pane = std::make_unique<users::CUserDirView>();
+            pane->InitializeView();
+            pane->Initialize(users_host_.get());
+            users_pane_ = pane.get();
             return pane;
         }
         if (area != shell::AreaType::Documents)
@@ -124,6 +141,18 @@ documents::CDocView* MainFramePanes::DocumentsPane() const
 messages::CMsgView* MainFramePanes::MessagesPane() const
 {
     return messages_pane_;
+}
+
+users::CUserDirView* MainFramePanes::UsersPane() const
+{
+    return users_pane_;
+}
+
+void MainFramePanes::SetUsersPaneWiring(std::function<void(QMenu&)> set_menu_default,
+                                        std::function<void(QMenu&)> update_menu)
+{
+    set_user_menu_default_ = std::move(set_menu_default);
+    update_user_menu_ = std::move(update_menu);
 }
 
 void MainFramePanes::SetMessagesPaneWiring(shell::MessagesArea* area,
@@ -199,6 +228,8 @@ std::uint32_t MainFramePanes::CurrentFilter(shell::AreaType area) const
         return documents_controller_->GetCurrentFilter();
     if (area == shell::AreaType::Messages && messages_controller_ != nullptr)
         return messages_controller_->GetCurrentFilter();
+    if (area == shell::AreaType::Users && users_controller_ != nullptr)
+        return users_controller_->GetCurrentFilter();
     return current_filters_[IndexOf(area)];
 }
 
@@ -214,6 +245,11 @@ void MainFramePanes::Activate(shell::AreaType area, std::uint32_t filter)
         // and selects it in the tree.
         messages_controller_->SetFilter(filter != 0 ? filter : messages_controller_->GetCurrentFilter(),
                                         true);
+        return;
+    } else if (area == shell::AreaType::Users && users_controller_ != nullptr) {
+        // The controller lists the users when the area was not shown and
+        // selects the filter in the tree.
+        users_controller_->Activate(filter);
         return;
     } else if (filter != 0) {
         current_filters_[IndexOf(area)] = filter;

@@ -5,14 +5,15 @@
 // the host view to the window as its session view, and answers for them as
 // the central interface's pane host and area views.
 //
-// The list host shows the documents and the messages panes; the other
-// areas, until they have their own views, show placeholders. The documents controller keeps the
-// documents' current filter and switches the list; the other areas keep
-// theirs here. The documents and messages filters are shown as the tree's
-// selection. Until the documents controller lands, the documents pane talks
-// to a null host that knows only the tree, the window and the row menu's
-// default and enabling. Before Place every question gets a quiet answer and
-// log lines are dropped, so nothing asked early can fail.
+// The list host shows the documents, messages and users panes; the backup
+// area, until it has its own view, shows a placeholder. The documents,
+// messages and users controllers keep their areas' current filters and
+// switch their lists; the backup area keeps its filter here. The documents,
+// messages and users filters are shown as the tree's selection. Without a
+// controller attached, an area's pane talks to a null host that knows only
+// the tree, the window and the row menu's default and enabling. Before
+// Place every question gets a quiet answer and log lines are dropped, so
+// nothing asked early can fail.
 #include "ui/shell/central/area_views.h"
 #include "ui/shell/filter_tree/central_filter_tree_host.h"
 #include "ui/shell/filter_tree/client_window_probe.h"
@@ -45,6 +46,12 @@ namespace vc::messages {
 class CMsgView;
 class MessagesPaneHost;
 } // namespace vc::messages
+
+namespace vc::users {
+class CUserDirInterface;
+class CUserDirView;
+class UserDirPaneHost;
+} // namespace vc::users
 
 class CDocInterface;
 class CMsgInterface;
@@ -89,6 +96,13 @@ public:
     // item and the enabling of the message list's row menu.
     void SetMessagesPaneWiring(shell::MessagesArea* area, std::function<void(QMenu&)> set_menu_default,
                                std::function<void(QMenu&)> update_menu);
+    // The users controller that keeps the users area's filter and lists it
+    // (none: this object keeps it and the pane stays empty).
+    void AttachUsersController(users::CUserDirInterface* controller) { users_controller_ = controller; }
+    // Before Place: the marking of the default item and the enabling of the
+    // user list's row menu.
+    void SetUsersPaneWiring(std::function<void(QMenu&)> set_menu_default,
+                            std::function<void(QMenu&)> update_menu);
 
     // Null before Place.
     shell::CHostView* HostView() const;
@@ -96,6 +110,8 @@ public:
     documents::CDocView* DocumentsPane() const;
     // The messages pane; null before Place.
     messages::CMsgView* MessagesPane() const;
+    // The users pane; null before Place.
+    users::CUserDirView* UsersPane() const;
 
     // --- PaneHostPort ---
     void OnSessionStart() override;
@@ -132,6 +148,11 @@ private:
     std::function<void(QMenu&)> update_message_menu_;
     std::unique_ptr<messages::MessagesPaneHost> messages_host_;
     QPointer<messages::CMsgView> messages_pane_;
+    users::CUserDirInterface* users_controller_ = nullptr;
+    std::function<void(QMenu&)> set_user_menu_default_;
+    std::function<void(QMenu&)> update_user_menu_;
+    std::unique_ptr<users::UserDirPaneHost> users_host_;
+    QPointer<users::CUserDirView> users_pane_;
 };
 
 } // namespace vc::app

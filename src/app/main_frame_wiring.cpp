@@ -17,6 +17,8 @@
 #include "ui/shell/filter_tree/host_tree_view.h"
 #include "ui/shell/frame_parts/host_list_view.h"
 #include "ui/shell/frame_parts/host_view.h"
+#include "ui/users/directory/user_dir_list_view.h"
+#include "ui/users/directory/user_dir_view.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -91,6 +93,10 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
         &messages_, [this](QMenu& menu) { menu_defaults_.SetMessageMenuDefault(menu); },
         [this](const QMenu& menu) { commanding_.UpdateMenu(menu); });
     chat_.Attach(&chat_interface_);
+    users_.Attach(&user_dir_interface_);
+    panes_.AttachUsersController(&user_dir_interface_);
+    panes_.SetUsersPaneWiring([this](QMenu& menu) { menu_defaults_.SetUserMenuDefault(menu); },
+                              [this](const QMenu& menu) { commanding_.UpdateMenu(menu); });
     msg_interface_.SetSystemPorts(
         {&security_dialogs_,
          [this] { return folders_.MakeUniqueTempSubdir(); },
@@ -124,6 +130,9 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
         if (list == shell::AreaType::Messages) {
             if (messages::CMsgView* pane = panes_.MessagesPane(); pane != nullptr)
                 pane->SelectAllRows();
+        } else if (list == shell::AreaType::Users) {
+            if (users::CUserDirView* pane = panes_.UsersPane(); pane != nullptr)
+                pane->ListView().SelectAllRows();
         } else if (list == shell::AreaType::Documents) {
             if (documents::CDocView* pane = panes_.DocumentsPane(); pane != nullptr) {
                 DocumentPaneView::Ids ids;

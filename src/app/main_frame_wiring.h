@@ -13,9 +13,8 @@
 // The hand-over channel answers the user's other running clients and lists
 // them for the filter tree (MainFrameHandover).
 //
-// What is not composed yet stands in quietly: the list views of the
-// messages, backup and users areas (the list host shows placeholders), the
-// documents controller's side of the documents pane. Pass phrases are kept
+// What is not composed yet stands in quietly: the backup area's list view
+// (the list host shows a placeholder). Pass phrases are kept
 // in the desktop keychain when it answers at start.
 #include "app/main_frame_background.h"
 #include "app/main_frame_commanding.h"
@@ -66,6 +65,9 @@
 #include "ui/shell/secure_delete/secure_delete_dialogs_qt.h"
 #include "ui/shell/secure_delete/secure_delete_hook_bridge.h"
 #include "ui/shell/secure_delete/secure_delete_queue.h"
+#include "ui/users/directory/security_user_dir_dialogs.h"
+#include "ui/users/directory/user_dir_interface.h"
+#include "ui/users/directory/user_dir_interface_area.h"
 #include "ui/users/qt_account_dialogs.h"
 
 #include <QObject>
@@ -118,6 +120,8 @@ public:
     CDocInterface& DocInterface() { return doc_interface_; }
     // The messages controller of the session.
     CMsgInterface& MsgInterface() { return msg_interface_; }
+    // The users controller of the session.
+    vc::users::CUserDirInterface& UserDirInterface() { return user_dir_interface_; }
     QtDocumentDialogs& DocumentDialogsPort() { return document_dialogs_; }
     // The areas and dialogs as the shell reaches them, stand-ins included.
     shell::MessagesArea& MessagesAreaPort() { return messages_; }
@@ -132,6 +136,10 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    // The main window's New Chat and New Message, each with the selected users.
+    static constexpr int kNewChatWithUsersCommand = 32780;
+    static constexpr int kNewMessageToUsersCommand = 32819;
+
     // The session dialogs of the window; a profile accepted in the connect
     // dialog names the session data's user, office and data folder.
     class NamingSessionDialogs final : public shell::FrameSessionDialogs
@@ -191,7 +199,8 @@ private:
     MsgInterfaceArea messages_{prompter_, &window_};
     shell::NullBackupArea null_backup_;
     shell::BackupArea& backup_;
-    shell::NullUserDirectoryArea users_;
+    // Answers through the users controller once it is made.
+    vc::users::UserDirInterfaceArea users_;
     // Answers through the chat controller once it is made.
     ChatInterfaceArea chat_;
     // Takes the queued document steps through the controller once it is made.
@@ -240,6 +249,12 @@ private:
     vc::security::CentralSecuritySession security_session_;
     vc::security::QtSecurityDialogs security_dialogs_;
     vc::users::QtAccountDialogs account_dialogs_;
+    // The users controller: the user list, its presence and its key commands.
+    vc::users::SecurityUserDirDialogs user_dir_dialogs_{security_session_};
+    vc::users::CUserDirInterface user_dir_interface_{
+        {engine_, central_, data_, prompter_, waits_, user_dir_dialogs_, [this] { return LiveFilterTree(); },
+         [this] { return panes_.UsersPane(); }, &window_, [this] { RunCommand(kNewChatWithUsersCommand); },
+         [this] { RunCommand(kNewMessageToUsersCommand); }}};
     // The chat controller: its windows, requests and log documents.
     CChatInterface chat_interface_{{engine_, central_, data_, prompter_, account_dialogs_, security_dialogs_,
                                     documents_, sounds_, clock_, &window_}};

@@ -23,6 +23,8 @@ QString HelpPageName(HelpTopic topic)
         return QStringLiteral("messages.html");
     case HelpTopic::Chat:
         return QStringLiteral("chat.html");
+    case HelpTopic::Users:
+        return QStringLiteral("users.html");
     case HelpTopic::Index:
         break;
     }

@@ -13,11 +13,12 @@ enum class HelpTopic {
     SecurityPolicy,
     Messages,
     Chat,
+    Users,
 };
 
 inline constexpr HelpTopic kHelpTopics[] = {
     HelpTopic::Index,          HelpTopic::Connecting, HelpTopic::Documents, HelpTopic::LocksAndVersions,
-    HelpTopic::SecurityPolicy, HelpTopic::Messages,   HelpTopic::Chat};
+    HelpTopic::SecurityPolicy, HelpTopic::Messages,   HelpTopic::Chat,      HelpTopic::Users};
 
 // The page's file name inside the help folder ("index.html", ...).
 QString HelpPageName(HelpTopic topic);

@@ -137,11 +137,12 @@ public:
     std::optional<std::uint64_t> SelectionGeneration() const;
 
     // --- the history's filter state ---
-    // The top row and the selection, as the area's kind of state.
-    std::unique_ptr<FilterStateData> GetFilterStateData() const;
+    // The top row and the selection, as the area's kind of state. An area
+    // whose rows do not keep their ids between fills keeps its own.
+    virtual std::unique_ptr<FilterStateData> GetFilterStateData() const;
     // A state of another kind or of another area's filter is our own
     // misuse: fatal "mismatched filter and filter state".
-    void SetFilterStateData(const FilterStateData& state);
+    virtual void SetFilterStateData(const FilterStateData& state);
 
     // --- the row menu ---
     // The menu with its items, pictures and default item; each of its menus
@@ -181,7 +182,6 @@ protected:
     // The selected documents may have changed (with a selection generation).
     void NoteSelectionChange();
 
-private:
     // The top visible row for the filter state: 0 when none is at the top
     // but rows exist, -1 with no rows.
     int TopIndex() const;
@@ -189,6 +189,8 @@ private:
     // top + n - 1 (or the last row) is scrolled into view. Only for a top
     // above 0 and below the row count.
     void ScrollBackTo(int top_index);
+
+private:
     static void RefreshRow(std::uint64_t user_data, void* context);
     void ShowRowMenu(const QPoint& screen_point);
     bool OnContextMenu(QObject* watched, QEvent* event);

@@ -79,6 +79,7 @@ void CentralInterface::SetActiveType(AreaType type, std::uint32_t filter)
     active_type_ = number;
     ports_.documents.SetActive(type == AreaType::Documents);
     ports_.messages.SetActive(type == AreaType::Messages);
+    ports_.users.SetActive(type == AreaType::Users);
     ports_.panes.SetActiveType(type);
     ports_.views.Activate(type, filter);
     PostUpdateFilterHistory();
