@@ -1,7 +1,7 @@
 // Import... and Import Directory...: what reaches the wizard, what stops
 // the import before it, and the batch the wizard's settings start.
 #include "import_fixture.h"
-#include "support/flock_holder.h"
+#include "support/file_holder.h"
 
 #include <gtest/gtest.h>
 
