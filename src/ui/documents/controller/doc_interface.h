@@ -72,6 +72,7 @@ class CentralInterface;
 class EnginePort;
 class LocalFolders;
 class MainFramePort;
+class OpenFilesLook;
 } // namespace vc::shell
 
 struct DocInterfacePorts
@@ -181,9 +182,10 @@ public:
     // free, asks the user to close it (Yes retries, No leaves the file,
     // Cancel sets cancelled, when given); a file that does not exist answers
     // false without asking, and so does every answer once the session is
-    // no longer up.
+    // no longer up. Given a look, the probes answer from it and every
+    // answer of the user renews it (open_files_look.h).
     bool CanOpenFile(int mode, const QString& path, const QString* reason, bool* cancelled,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, vc::shell::OpenFilesLook* look = nullptr);
 
     // --- uploads ---
     // The session's document state (owned by the session, null between
@@ -425,9 +427,10 @@ public:
     bool ImportFilesCommand();
     // The files (chosen or dropped) as one batch, one document per file,
     // after the probe of files other programs hold and the create wizard.
-    // Nothing while locked out or for no files; a file inside the work
-    // folder stops everything with a box. True when the first create
-    // request was queued.
+    // Every file taken is free in a look at the other processes' files
+    // taken after the last probe and the user's last answer. Nothing while
+    // locked out or for no files; a file inside the work folder stops
+    // everything with a box. True when the first create request was queued.
     bool ImportFiles(const QStringList& files);
     // Import Directory...: the directory the user chooses.
     bool ImportDirectoryCommand();
