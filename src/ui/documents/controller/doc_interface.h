@@ -56,6 +56,7 @@ class QWidget;
 class WaitIndicator;
 class vellumcrest_object_info;
 class vellumcrest_object_share_list;
+struct vellumcrest_object_summary;
 
 namespace vc::documents {
 class CommandOwner;
@@ -751,12 +752,17 @@ public:
     // information, version summary and private data present; the header
     // for the text-document test) and stores it under the document's id.
     void ComputeCommandEnableWord(const vellumcrest_object_info& info);
-    // Reduces the word to what an offline session allows. info may be null:
-    // the document is then fetched quietly (a vanished one leaves every
-    // filter and its word unchanged). Fatal unless the session is offline
-    // and the engine ready and offline.
-    void ConvertOnlineToOfflineEnabledStatus(std::int64_t id, const vellumcrest_object_info* info,
-                                             std::uint64_t& word);
+    // Reduces the word to what an offline session allows, from the
+    // document's lock information and version summary. Fatal unless the
+    // session is offline and the engine ready and offline.
+    void ConvertOnlineToOfflineEnabledStatus(const vellumcrest_object_info& info, std::uint64_t& word);
+    // The same for the words of the documents (words[i] of ids[i]) without
+    // their information: their locks and version summaries are read in one
+    // call; a word that would keep Edit is judged from the document's
+    // checked information instead. A document that vanished (or is not
+    // authentic, for such a word) leaves every filter and keeps its word.
+    void ConvertOnlineToOfflineEnabledStatus(const std::vector<std::int64_t>& ids,
+                                             std::vector<std::uint64_t>& words);
     // Not shutting down and the window online; strict: the engine's session
     // ready and online too.
     bool CanStartTransaction(bool strict) const;
@@ -793,6 +799,12 @@ public:
     // unless quiet. The metadata is linked to the header when both came. A
     // document that no longer exists leaves every filter: false.
     bool FetchObjectInfo(vellumcrest_object_info& info, bool quiet, std::int64_t id, std::uint32_t mask);
+    // The lock and version summaries of the documents, one an id in order,
+    // in one call to the engine and unverified (vellumcrest_object_summary):
+    // only to narrow what is offered. All read as vanished (stored false)
+    // when the engine cannot answer; the caller removes a vanished one
+    // from the filters where it would have fetched it.
+    std::vector<vellumcrest_object_summary> FetchUnverifiedSummaries(const std::vector<std::int64_t>& ids);
     // The private data's hidden flag; info may be null or lack the private
     // data (it is fetched then). A vanished document counts as hidden.
     bool GetPrivateDataHiddenFlag(const vellumcrest_object_info* info, std::int64_t id);
