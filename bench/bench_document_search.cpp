@@ -4,8 +4,10 @@
 // metadata file (name, folders, description, notes, task) and one content
 // file (the version's 4 KiB text) per document.
 // - a metadata search (name, folder, description, notes, tasks) for a word
-//   in 5 % of the documents, cold (the first search of a fresh session:
-//   every signature is checked) and warm, beside grep over the metadata files;
+//   in 5 % of the documents: the first search ever (every signature is
+//   verified, on all cores), warm, and the first search of a later session
+//   (the verifications kept by the first), beside grep over the metadata
+//   files;
 // - a content search for a word in 1 % of the documents (every document's
 //   version rebuilt), beside grep over the content files;
 // - a user-role search (is manager, by name), which fetches the share lists;
@@ -14,9 +16,10 @@
 // Where the time goes is shown by floors measured the same way: the object
 // information fetches alone, the rebuilds alone into no output, and the
 // cold search's extra over the warm one (the signature checks).
-// Figures are the best of three (the cold one runs once); grep's page cache
-// is warm, as the database's is. Goals: warm metadata search within 10x grep
-// over the metadata files; content search within 4x grep over the content
+// Figures are the best of three (the first searches run once); grep's page
+// cache is warm, as the database's is. Goals: warm metadata search within
+// 10x grep over the metadata files; the first search of a later session
+// within 3x the warm one; content search within 4x grep over the content
 // files; the dialog adds at most 5 % to the worker.
 // Options: --documents N (default 20000).
 #include "bench_local_documents.h"
@@ -51,6 +54,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -401,6 +405,7 @@ int main(int argc, char** argv)
     const DocSearchCriteria metadata_search = MetadataSearch();
     const DocSearchCriteria content_search = ContentSearch();
     const DocSearchCriteria role_search = RoleSearch();
+    double later_warm_ms = 0;
     {
         OfflineDocumentSession offline(base.string() + "/");
         vc::shell::EnginePort& engine = offline.client;
@@ -415,7 +420,7 @@ int main(int argc, char** argv)
             Grep(kMetadataTerm, metadata_folder.string());
             return watch.milliseconds();
         });
-        figures.Ratio("metadata search, cold (first of the session)", cold_ms, grep_metadata_ms,
+        figures.Ratio("metadata search, first ever (every signature)", cold_ms, grep_metadata_ms,
                       "for reference");
         figures.Ratio("metadata search, warm", warm_ms, grep_metadata_ms, "goal within 10x");
 
@@ -442,7 +447,8 @@ int main(int argc, char** argv)
                       Best([&] { return FetchFloor(engine, documents, content_mask); }));
         figures.Alone("  floor: reconstruct_version into no output",
                       Best([&] { return RebuildFloor(engine, documents); }));
-        figures.Alone("  signature checks (cold less warm metadata search)", cold_ms - warm_ms);
+        figures.Alone("  signature checks (first less warm metadata search)", cold_ms - warm_ms);
+        std::printf("  (verified on %u threads)\n", std::max(1u, std::thread::hardware_concurrency()));
 
         // The worker alone against the worker behind its dialog, alternating.
         double metadata_worker_ms = 1e300;
@@ -461,6 +467,16 @@ int main(int argc, char** argv)
         }
         figures.Added("metadata search in its dialog", metadata_dialog_ms, metadata_worker_ms);
         figures.Added("content search in its dialog", content_dialog_ms, content_worker_ms);
+        later_warm_ms = warm_ms;
+    }
+    {
+        // A new session over the same database: its records are read from
+        // the disk again and nothing is checked yet in memory.
+        OfflineDocumentSession offline(base.string() + "/");
+        const double first_ms = WorkerRun(offline.client, metadata_search, count / 100 * 5);
+        std::printf("%-44s %9.1f ms %7.1f us/doc | %5.2fx the warm search  (goal within 3x)\n",
+                    "metadata search, first of a later session", first_ms, figures.PerDocument(first_ms),
+                    first_ms / later_warm_ms);
     }
     std::printf("peak memory: %.1f MiB\n", vc::bench::peak_rss_mb());
     std::filesystem::remove_all(base);

@@ -276,7 +276,14 @@ set(VC_UNITY_ALONE
     tests/ui/messages/controller/message_archive_rtf_test.cpp
     tests/ui/messages/controller/msg_archive_test.cpp
     tests/ui/messages/controller/msg_system_messages_test.cpp
-    tests/ui/messages/controller/system_messages_over_office_test.cpp)
+    tests/ui/messages/controller/system_messages_over_office_test.cpp
+    src/ui/messages/mail/mail_program_process.cpp
+    tests/ui/messages/mail/tcp_smtp_channel_test.cpp
+    src/ui/documents/controller/compare_program.cpp
+    src/ui/components/hyperlink/site_link.cpp
+    src/app/fatal_report_notice.cpp
+    tests/app/fatal_report_notice_test.cpp
+    tests/app/not_there_yet_test.cpp)
 
 # Every folder of the build below (and with) the given one.
 function(vc_build_folders out folder)

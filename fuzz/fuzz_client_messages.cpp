@@ -23,6 +23,7 @@
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
 #include "engine/storage/streams/vellumcrest_data_streams_memory.h"
 #include "fatal_input_capture.h"
+#include "scratch_folder.h"
 #include "support/key_session.h"
 #include "support/test_front_end.h"
 #include "support/test_users.h"
@@ -33,7 +34,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -195,17 +195,17 @@ private:
     private_data_parameters private_parameters_;
 };
 
+// Outlives the fixture, which is never destroyed, and goes at exit.
+const fuzz::ScratchFolder& scratch()
+{
+    static const fuzz::ScratchFolder folder("fuzz-client-messages");
+    return folder;
+}
+
 struct Fixture
 {
-    Fixture()
-    {
-        char pattern[] = "/tmp/fuzz-client-messages-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr)
-            std::abort();
-        folder = pattern;
-        vellumcrest_crypto_manager::set_passphrase_round_ceiling(1u << 20);
-    }
-    std::string folder;
+    Fixture() { vellumcrest_crypto_manager::set_passphrase_round_ceiling(1u << 20); }
+    const std::string folder = scratch().string();
     vc::test::front::RecordingTarget target;
 };
 

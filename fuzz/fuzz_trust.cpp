@@ -11,6 +11,9 @@
 // set passing trust on, and Q, whom P signed. After every merged user named
 // R the database takes the stored R as its local user again when its master
 // keys open with kSeedPassphrase (the seeds' root does), as after a login.
+// That start is made once per process, trust computed once (so that the
+// database holds its cached verifications), with R's master keys open; each
+// input starts from a copy of its files and that opened R.
 //
 // Input: items of a tag byte, a length (2 bytes, little-endian) and that
 // many bytes (fewer at the end). Tag modulo 8: 0 a user record merged, 4 the
@@ -28,6 +31,7 @@
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "fatal_input_capture.h"
+#include "scratch_folder.h"
 #include "support/key_session.h"
 #include "support/serializable_test_objects.h"
 #include "support/test_users.h"
@@ -60,6 +64,13 @@ enum item_tag : std::uint8_t {
     kRecomputeItem2 = 7,
 };
 
+// Outlives the fixture, which is never destroyed, and goes at exit.
+const fuzz::ScratchFolder& scratch()
+{
+    static const fuzz::ScratchFolder folder("vc-fuzz-trust");
+    return folder;
+}
+
 struct Fixture
 {
     vc::test::KeySession session;
@@ -68,13 +79,12 @@ struct Fixture
         vc::test::make_user_with_keys(crypto, kRoot, vc::test::kSeedPassphrase);
     std::unique_ptr<vellumcrest_user> p = vc::test::make_user_with_keys(crypto, "P", "p pass phrase");
     std::unique_ptr<vellumcrest_user> q = vc::test::make_user_with_keys(crypto, "Q", "q pass phrase");
-    std::string base = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vc-fuzz-trust-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return pattern;
-    }();
+    // Where each input's database lives, and the start it is copied from.
+    std::string base = scratch().string() + "/input";
+    std::string start_base = scratch().string() + "/start";
     const ObfuscatedString passphrase{vc::test::kSeedPassphrase};
+    // R as the start database holds it, master keys open.
+    std::unique_ptr<vellumcrest_user> opened_root;
 
     Fixture()
     {
@@ -87,12 +97,6 @@ struct Fixture
         q->set_timestamp(30);
     }
 };
-
-Fixture& fixture()
-{
-    static Fixture* const made = new Fixture;
-    return *made;
-}
 
 template <class T> std::unique_ptr<T> read_item(const std::uint8_t* data, std::size_t size)
 {
@@ -183,6 +187,50 @@ void reopen(vellumcrest_database& database, const std::string& base)
         std::abort();
 }
 
+// The start database: the three users merged, R its local user, trust
+// computed; closed, with R's opened record kept.
+void make_start(Fixture& f)
+{
+    std::error_code error;
+    std::filesystem::create_directories(f.start_base, error);
+    vellumcrest_database database;
+    if (error || !database.create_database(f.start_base, vellumcrest_global_values::kClientDatabaseType,
+                                           kOffice, kRoot))
+        std::abort();
+    vellumcrest_database::user_list start;
+    for (const vellumcrest_user* user : {f.root.get(), f.p.get(), f.q.get()})
+        start.push_back(user->clone());
+    merge_users(f, database, std::move(start), false);
+    if (!database.is_open() || database.fetch_current_local_user().get_username() != kRoot)
+        std::abort();
+    (void)recompute(f, database);
+    f.opened_root = database.fetch_current_local_user().clone();
+    database.close();
+}
+
+Fixture& fixture()
+{
+    static Fixture* const made = [] {
+        auto* f = new Fixture;
+        make_start(*f);
+        return f;
+    }();
+    return *made;
+}
+
+// The input's database: a copy of the start's files, R opened as there.
+void open_start(Fixture& f, vellumcrest_database& database)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::remove_all(f.base, error);
+    fs::copy(f.start_base, f.base, fs::copy_options::recursive, error);
+    if (error || !database.open_database(f.base, vellumcrest_global_values::kClientDatabaseType, kOffice,
+                                         kRoot, false))
+        std::abort();
+    database.set_current_local_user(f.opened_root->clone());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -192,14 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     Fixture& f = fixture();
     vellumcrest_database database;
-    if (!database.create_database(f.base, vellumcrest_global_values::kClientDatabaseType, kOffice, kRoot))
-        std::abort();
-    vellumcrest_database::user_list start;
-    for (const vellumcrest_user* user : {f.root.get(), f.p.get(), f.q.get()})
-        start.push_back(user->clone());
-    merge_users(f, database, std::move(start), false);
-    if (!database.is_open() || database.fetch_current_local_user().get_username() != kRoot)
-        std::abort();
+    open_start(f, database);
 
     std::size_t at = 0;
     while (at + 3 <= size) {

@@ -92,6 +92,7 @@ struct office_connection final : office_session_host
     office_chat_table* chats() override;
     office_session* session_of(const std::string& user_name) override;
     void deliver_to(office_session& from, office_session& to, msg& notice) override;
+    void end_sessions_of(office_session& from, const std::string& user_name) override;
 
     office_server::impl& server;
     vc::platform::UniqueFd fd;
@@ -182,6 +183,19 @@ public:
                 flush(*connection);
             }
             return;
+        }
+    }
+
+    // Called on the loop thread: every live session of the disabled user
+    // but the asking one ends now, its goodbye written as far as the socket
+    // takes it.
+    void end_sessions_of(const office_connection& from, const std::string& user_name)
+    {
+        for (const auto& connection : connections_) {
+            if (connection.get() == &from || connection->dead || connection->session.user_name() != user_name)
+                continue;
+            connection->session.end_for_disabled_user();
+            flush(*connection);
         }
     }
 
@@ -284,6 +298,11 @@ bool office_connection::on_user_authenticated(office_session&, const std::string
 void office_connection::fan_out(office_session&, msg& notice, const std::vector<std::string>* only_users)
 {
     server.fan_out(*this, notice, only_users);
+}
+
+void office_connection::end_sessions_of(office_session&, const std::string& user_name)
+{
+    server.end_sessions_of(*this, user_name);
 }
 
 office_chat_table* office_connection::chats()

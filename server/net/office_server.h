@@ -13,8 +13,9 @@
 // A connection that has not logged in is closed once its client has been
 // silent for the settings' idle timeout. When a user logs in
 // on a second connection, the older one gets msg_sn_remote_disconnect and is
-// closed. Chats live in the loop's memory only: a connection that ends
-// leaves its chats, and a server that starts shows nobody online.
+// closed; so is every connection of a user whom managing users disables.
+// Chats live in the loop's memory only: a connection that ends leaves its
+// chats, and a server that starts shows nobody online.
 //
 // The same object is the test API: start on a store folder or an office in
 // memory, 127.0.0.1 and port 0 by default, read port(), fill the store, change

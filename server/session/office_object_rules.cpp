@@ -5,6 +5,8 @@
 #include "engine/objects/stored/vellumcrest_object.h"
 #include "server/store/office_store.h"
 
+#include <algorithm>
+
 namespace vc::office {
 
 namespace {
@@ -125,6 +127,12 @@ std::vector<std::string> object_readers(const vellumcrest_object& object)
             out.push_back(fold_name(entry.get_name()));
     }
     return out;
+}
+
+bool is_reader(const vellumcrest_object& object, const std::string& user)
+{
+    const std::vector<std::string> readers = object_readers(object);
+    return std::find(readers.begin(), readers.end(), user) != readers.end();
 }
 
 vc::Status check_new_object(const vellumcrest_object& object, const std::string& requester)

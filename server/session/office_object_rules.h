@@ -20,6 +20,8 @@ std::unique_ptr<vellumcrest_object> copy_for_members(const vellumcrest_object& o
 
 // The members of the list whose entry grants the read bit, lower-cased.
 std::vector<std::string> object_readers(const vellumcrest_object& object);
+// Whether the (lower-cased) user is one of them.
+bool is_reader(const vellumcrest_object& object, const std::string& user);
 
 // A new object as its creator sends it: no id yet; audits by the requester
 // only, the first a Create, then at most a Lock and Create Version; a share

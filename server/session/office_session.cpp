@@ -3,6 +3,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+#include "engine/objects/users/vellumcrest_user.h"
 #include "engine/protocol/messages/vellumcrest_messages_chat.h"
 #include "engine/protocol/messages/vellumcrest_messages_login.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
@@ -12,6 +13,7 @@
 #include "engine/protocol/messages/vellumcrest_msg_catalogue.h"
 #include "platform/vc_secure_memory.h"
 #include "server/session/office_chat_table.h"
+#include "server/store/office_store.h"
 
 namespace vc::office {
 
@@ -283,22 +285,45 @@ void office_session::send_probe()
 
 void office_session::end_for_newer_login()
 {
+    end_remotely("office_session: session of " + user_name_ + " ended by a newer login",
+                 "ended by a newer login of " + user_name_);
+}
+
+void office_session::end_for_disabled_user()
+{
+    if (closing_)
+        return;
+    leave_all_chats();
+    end_remotely("office_session: session of " + user_name_ + " ended: the user was disabled",
+                 user_name_ + " was disabled");
+}
+
+void office_session::end_remotely(const std::string& log_line, const std::string& reason)
+{
     if (closing_)
         return;
     msg_sn_remote_disconnect notice;
     notice.unused_flag = true;
     send(notice);
     drain_codec();
-    LogMessage("office_session: session of " + user_name_ + " ended by a newer login");
-    close("ended by a newer login of " + user_name_);
+    LogMessage(log_line);
+    close(reason);
 }
 
 void office_session::deliver(msg& notice)
 {
     if (closing_ || state_ != state::authenticated)
         return;
+    // A user disabled meanwhile reads nothing more of the office, whatever
+    // still holds the session.
+    std::unique_ptr<vellumcrest_user> receiver;
+    if (!store_.find_user(user_name_, receiver) || receiver == nullptr || !receiver->is_enabled()) {
+        LogMessage("office_session::deliver: notice " + std::to_string(notice.get_class_tag()) + " to " +
+                   user_name_ + " dropped: not an enabled user");
+        return;
+    }
     if (notice.get_class_tag() == msg_sn_modify_user::kClassTag) {
-        deliver_user_change(static_cast<const msg_sn_modify_user&>(notice));
+        deliver_user_change(*receiver, static_cast<const msg_sn_modify_user&>(notice));
         return;
     }
     send(notice);

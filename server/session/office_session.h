@@ -34,6 +34,9 @@
 // logged, and changes nothing; the session goes on. Chat notices go to the
 // sessions in the chat alone (deliver_to): 74 an opened chat, 77 a line,
 // 80 a participant who left; the lines stay encrypted and are never read.
+// A user whom managing users disables loses every session at once (32, and
+// out of its chats), and no notice reaches a session whose user's stored
+// record is not enabled.
 //
 // What the client sends never ends the process. A packet the codec refuses,
 // an undecodable message, a message that is not a request, a request out of
@@ -120,6 +123,15 @@ public:
     }
     // Hands the notice to one other session (a member of a chat).
     virtual void deliver_to(office_session& from, office_session& to, msg& notice);
+
+    // The (lower-cased) user was disabled: the host ends each of the user's
+    // sessions other than `from` at once (office_session::
+    // end_for_disabled_user).
+    virtual void end_sessions_of(office_session& from, const std::string& user_name)
+    {
+        static_cast<void>(from);
+        static_cast<void>(user_name);
+    }
 };
 
 // One message a client sent, as the session received it.
@@ -174,8 +186,12 @@ public:
     // A newer login of the same user: msg_sn_remote_disconnect goes out and
     // the connection ends after it.
     void end_for_newer_login();
-    // A notice of another session's change, queued when logged in and not
-    // closing (otherwise dropped).
+    // The user was disabled: the session leaves its chats at once (80 to
+    // those still in them), msg_sn_remote_disconnect goes out and the
+    // connection ends after it.
+    void end_for_disabled_user();
+    // A notice of another session's change, queued when logged in, not
+    // closing and the user's stored record is enabled (otherwise dropped).
     void deliver(msg& notice);
     // The connection is gone (closed, dropped or ended by a newer login):
     // the session leaves its chats (80 to those still in them) and, unless
@@ -229,6 +245,9 @@ private:
     void send_refusal(const msg& request, const std::string& reason);
     vc::Status drop(const msg& request, const char* function, const std::string& reason);
     void close(const std::string& reason);
+    // msg_sn_remote_disconnect, the log line and the close of a session the
+    // office ends.
+    void end_remotely(const std::string& log_line, const std::string& reason);
     void drain_codec();
 
     // Login chain (office_session_login.cpp).
@@ -284,10 +303,12 @@ private:
     void fan_out(msg& notice, const std::vector<std::string>* only_users = nullptr);
     // Another user's changed record for the others (38): every receiving
     // session sends it in the form its own user may read (user_for_reader),
-    // so the master keys reach only the target's officers, agents and
-    // coordinator.
+    // so the master keys reach only the target's enabled officers and its
+    // agents.
     void fan_out_user(const vellumcrest_user& changed);
-    void deliver_user_change(const msg_owned_user<38>& notice);
+    void deliver_user_change(const vellumcrest_user& receiver, const msg_owned_user<38>& notice);
+    // The users a manage-users request disabled lose their sessions.
+    void end_sessions_of_disabled(const std::vector<std::unique_ptr<vellumcrest_user>>& managed);
 
     // Presence (office_session_activity.cpp): the user's stored activity
     // (a new one when none), changed, stored and told to the others.
@@ -303,6 +324,7 @@ private:
     vc::Status check_new_chat(const char* function, const msg_chat_session<72>& request);
     // Takes this session out of the chat and tells the sessions still in it.
     void leave_chat(std::uint64_t chat_id);
+    void leave_all_chats();
 
     // Faults (office_session_faults.cpp).
     bool queue_raw_greeting_fault();

@@ -6,7 +6,6 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/users/vellumcrest_user_activity.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
-#include "server/session/office_chat_table.h"
 #include "server/session/office_session.h"
 #include "server/store/office_store.h"
 
@@ -54,9 +53,7 @@ void office_session::connection_ended(bool user_still_logged_in)
     if (connection_ended_ || user_name_.empty())
         return;
     connection_ended_ = true;
-    if (chat_table_ != nullptr)
-        for (const std::uint64_t chat_id : chat_table_->chats_of(*this))
-            leave_chat(chat_id);
+    leave_all_chats();
     if (!user_still_logged_in)
         publish_activity("office_session::connection_ended", false);
 }

@@ -177,4 +177,11 @@ void office_session::leave_chat(std::uint64_t chat_id)
     }
 }
 
+void office_session::leave_all_chats()
+{
+    if (chat_table_ != nullptr)
+        for (const std::uint64_t chat_id : chat_table_->chats_of(*this))
+            leave_chat(chat_id);
+}
+
 } // namespace vc::office

@@ -5,7 +5,8 @@
 // object, 62 for a change (the readers before it; a reader it lets in gets
 // the whole object by 59), 65 for a deletion.
 // A change of 60 never uploads: Upload Version audits come with their bytes
-// (66).
+// (66), and no creation or change gives a version bytes it was not sent
+// (check_version_bytes_kept).
 //
 // The answers carry the server's timestamps and audit time; their last-known
 // object timestamp is the newest timestamp of the request's objects (the
@@ -21,6 +22,7 @@
 #include "server/session/office_object_rules.h"
 #include "server/session/office_session.h"
 #include "server/session/office_user_rules.h"
+#include "server/session/office_version_rules.h"
 #include "server/store/office_store.h"
 #include "server/store/office_version_chunks.h"
 
@@ -89,11 +91,7 @@ vc::Status office_session::handle_set_object_private_data(msg_cr_set_object_priv
         std::unique_ptr<vellumcrest_object> object;
         if (vc::Status status = store_.find_object(data->get_object_id(), object); !status)
             return refuse_request(request, status);
-        const bool readable = object != nullptr && [&] {
-            const std::vector<std::string> readers = object_readers(*object);
-            return std::find(readers.begin(), readers.end(), user_name_) != readers.end();
-        }();
-        if (!readable)
+        if (object == nullptr || !is_reader(*object, user_name_))
             return refuse_request(request,
                                   vc::refuse(kFunction, "no object " + std::to_string(data->get_object_id()) +
                                                             " readable by " + user_name_));
@@ -142,6 +140,8 @@ vc::Status office_session::handle_create_objects(msg_cr_create_objects& request)
         bool versions_removed = false;
         if (vc::Status status = object->merge_served_change(*crypto_, users, sent, versions_removed); !status)
             return refuse_request(request, vc::refuse(kFunction, position + status.reason()));
+        if (vc::Status status = check_version_bytes_kept({}, *object); !status)
+            return refuse_request(request, status);
         if (!request.skip_unique_id_check[i]) {
             if (vc::Status status = check_unique_id_unused(kFunction, *object); !status)
                 return refuse_request(request, status);
@@ -264,11 +264,14 @@ vc::Status office_session::handle_modify_objects(msg_cr_modify_objects& request)
         if (vc::Status status = check_change_without_upload(object, change); !status)
             return refuse_request(request, status);
         change.set_audit_timestamps(audit_time);
+        const std::vector<version_byte_state> versions_before = version_byte_states(object);
         bool versions_removed = false;
         if (vc::Status status = object.merge_served_change(*crypto_, users, change, versions_removed);
             !status)
             return refuse_request(
                 request, vc::refuse(kFunction, "object " + std::to_string(id) + ": " + status.reason()));
+        if (vc::Status status = check_version_bytes_kept(versions_before, object); !status)
+            return refuse_request(request, status);
         known->versions_removed = known->versions_removed || versions_removed;
         if (vc::Status status = object.share_list().check_well_formed(); !status)
             return refuse_request(request, vc::refuse(kFunction, "object " + std::to_string(id) +

@@ -1,6 +1,7 @@
 // What only security officers do: managing users (all or nothing, with the
-// log object of the operation), the office data and the share groups (from
-// an office-level officer, against the hash of what is stored).
+// log object of the operation; a user it disables loses every session at
+// once), the office data and the share groups (from an office-level
+// officer, against the hash of what is stored).
 #include "engine/objects/keys/vellumcrest_office_data.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/stored/vellumcrest_object.h"
@@ -11,6 +12,7 @@
 #include "server/session/office_object_rules.h"
 #include "server/session/office_session.h"
 #include "server/session/office_user_rules.h"
+#include "server/session/office_version_rules.h"
 #include "server/store/office_store.h"
 #include "server/store/public_user.h"
 
@@ -70,6 +72,8 @@ vc::Status office_session::handle_manage_users(msg_cr_manage_users& request)
         if (vc::Status status =
                 built_log->merge_served_change(*crypto_, signers, *request.log_object, versions_removed);
             !status)
+            return refuse_request(request, vc::refuse(kFunction, "log object: " + status.reason()));
+        if (vc::Status status = check_version_bytes_kept({}, *built_log); !status)
             return refuse_request(request, vc::refuse(kFunction, "log object: " + status.reason()));
         built_log->set_lock_token(0);
     }
@@ -134,6 +138,7 @@ vc::Status office_session::handle_manage_users(msg_cr_manage_users& request)
     response.log_object_id = log.get_object_id();
     response.log_object_timestamp = log.get_timestamp();
     send(response);
+    end_sessions_of_disabled(managed);
 
     msg_sn_manage_users notice;
     notice.users = std::move(managed);
@@ -144,6 +149,19 @@ vc::Status office_session::handle_manage_users(msg_cr_manage_users& request)
     const std::vector<std::string> readers = object_readers(log);
     fan_out(created, &readers);
     return vc::Status::ok();
+}
+
+void office_session::end_sessions_of_disabled(const std::vector<std::unique_ptr<vellumcrest_user>>& managed)
+{
+    for (const auto& user : managed) {
+        if (user->is_enabled())
+            continue;
+        const std::string name = fold_name(user->get_username());
+        if (name == user_name_)
+            end_for_disabled_user();
+        else if (host_ != nullptr)
+            host_->end_sessions_of(*this, name);
+    }
 }
 
 vc::Status office_session::handle_set_office_data(msg_cr_set_office_data& request)

@@ -58,7 +58,7 @@ vc::Status office_session::store_other_user_change(const char* function, Request
     if (vc::Status status = find_target(store_, function, request.user->get_username(), target); !status)
         return refuse_request(request, status);
     std::unique_ptr<vellumcrest_user> changed;
-    if (vc::Status status = rule(user_name_, *target, *request.user, changed); !status)
+    if (vc::Status status = rule(*own, *target, *request.user, changed); !status)
         return refuse_request(request, status);
     if (vc::Status status = store_.put_user(*changed); !status)
         return refuse_request(request, status);
@@ -75,8 +75,13 @@ vc::Status office_session::store_other_user_change(const char* function, Request
 vc::Status
 office_session::handle_disclose_recovery_material(msg_cr_disclose_user_key_recovery_material& request)
 {
+    const store_user_source users(store_);
     return store_other_user_change<msg_sr_disclose_user_key_recovery_material>(
-        "office_session::handle_disclose_recovery_material", request, disclosed_user);
+        "office_session::handle_disclose_recovery_material", request,
+        [&users](const vellumcrest_user& agent, const vellumcrest_user& stored, const vellumcrest_user& sent,
+                 std::unique_ptr<vellumcrest_user>& out) {
+            return disclosed_user(users, agent, stored, sent, out);
+        });
 }
 
 // A recovery's new hashed pass phrase becomes the target's login digest.

@@ -1,5 +1,6 @@
 // Synchronisation after login: users with the office data, share groups and
-// activities; the ids of changed objects, then the objects by position; the
+// activities; the ids of changed objects, then the objects by position (an
+// object that is no longer the user's to read by then comes as deleted); the
 // user's own private data. Every answer is cut into batches under the
 // session's limits, and every request whose timestamp lies ahead of the
 // office's newest is told that the client's database is out of step.
@@ -11,6 +12,7 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
+#include "server/session/office_object_rules.h"
 #include "server/session/office_session.h"
 #include "server/store/office_store.h"
 
@@ -249,6 +251,11 @@ vc::Status office_session::handle_get_changed_objects(msg_cr_get_changed_objects
                 send_refusal(request, "stored object " + std::to_string(change.object_id) + " does not read");
                 return vc::Status::ok();
             }
+            // The listing is older than the fetch: a change since may have
+            // taken the object away from the user.
+            if (object != nullptr && settings_.fault != office_fault::taken_away_sent_whole &&
+                !is_reader(*object, user_name_))
+                object.reset();
         }
         if (object == nullptr) {
             if (!budget.take(sizeof change.object_id))

@@ -1,6 +1,7 @@
 // Requests on the user's own record and on other users' key sets: modify
 // user (with or without new office data), change of status text, private
-// data, key-set signatures; and the helpers every user handler shares.
+// data, key-set signatures (each verified before any is stored); and the
+// helpers every user handler shares.
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/keys/vellumcrest_office_data.h"
 #include "engine/objects/users/vellumcrest_user.h"
@@ -58,15 +59,12 @@ void office_session::fan_out_user(const vellumcrest_user& changed)
     fan_out(notice);
 }
 
-void office_session::deliver_user_change(const msg_sn_modify_user& notice)
+void office_session::deliver_user_change(const vellumcrest_user& receiver, const msg_sn_modify_user& notice)
 {
     if (notice.user == nullptr)
         return;
-    std::unique_ptr<vellumcrest_user> own;
-    const bool reader =
-        store_.find_user(user_name_, own) && own != nullptr && may_read_recovery_material(*own, *notice.user);
     msg_sn_modify_user tailored;
-    tailored.user = reader ? recovery_material(*notice.user) : public_user(*notice.user);
+    tailored.user = user_for_reader(receiver, *notice.user);
     send(tailored);
     drain_codec();
 }
@@ -230,6 +228,8 @@ vc::Status office_session::handle_set_key_signatures(msg_cr_set_user_key_signatu
             return refuse_request(request,
                                   vc::refuse(kFunction, "no key set " + std::to_string(signature->key_index) +
                                                             " of " + target));
+        if (vc::Status status = check_key_signature(*crypto_, *own, **same, *signature); !status)
+            return refuse_request(request, status);
     }
 
     // A user the client held in an older form comes back whole (timestamp 0).

@@ -2,9 +2,11 @@
 
 #include "engine/foundation/containers/vellumcrest_clone_owned.h"
 #include "engine/objects/users/vellumcrest_user.h"
+#include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "server/store/office_store.h"
 #include "server/store/public_user.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vc::office {
@@ -21,9 +23,33 @@ bool same_key_sets(const vellumcrest_user& a, const vellumcrest_user& b)
     return true;
 }
 
-bool has_disclosures_for(const vellumcrest_user& user, const std::string& name)
+// The distinct agents whose shares the coordinator holds: its own split
+// when it is an agent, and every other agent's disclosure to it.
+std::int32_t shares_held_by(const vellumcrest_user& target, const std::string& coordinator)
 {
-    return user.is_enrolled_in_account_recovery() && user.master_keys().account_recovery.has_disclosure(name);
+    if (!target.is_enrolled_in_account_recovery())
+        return 0;
+    std::vector<std::string> agents;
+    for (const auto& split : target.master_keys().account_recovery.splits) {
+        if (split == nullptr)
+            continue;
+        const std::string agent = fold_name(split->get_name());
+        const bool held =
+            agent == coordinator ||
+            std::any_of(split->disclosures.begin(), split->disclosures.end(), [&](const auto& disclosure) {
+                return disclosure != nullptr && fold_name(disclosure->get_name()) == coordinator;
+            });
+        if (held && std::find(agents.begin(), agents.end(), agent) == agents.end())
+            agents.push_back(agent);
+    }
+    return static_cast<std::int32_t>(agents.size());
+}
+
+bool holds_threshold_of_shares(const vellumcrest_user& target, const std::string& coordinator)
+{
+    const std::int32_t threshold = target.master_keys().account_recovery.threshold;
+    return target.is_enrolled_in_account_recovery() && threshold > 0 &&
+           shares_held_by(target, coordinator) >= threshold;
 }
 
 } // namespace
@@ -68,22 +94,47 @@ vc::Status check_office_officer(const vellumcrest_user& user)
     return vc::Status::ok();
 }
 
+vc::Status check_key_signature(vellumcrest_crypto_manager& crypto, const vellumcrest_user& signer,
+                               const vellumcrest_user& signed_user, vellumcrest_user_key_signature& signature)
+{
+    static constexpr const char* kFunction = "office_session::handle_set_key_signatures";
+    const std::string what = "the signature on key set " + std::to_string(signature.key_index) + " of " +
+                             signed_user.get_username();
+    vellumcrest_digital_signature& made = signature.signature;
+    if (!signer.has_valid_key(-1) || made.key_index != signer.get_key_index())
+        return vc::refuse(kFunction,
+                          what + " is not made with the current valid key set of " + signer.get_username());
+    const std::int32_t curve = signer.get_security_level();
+    const vellumcrest_key_set& signed_set = signed_user.get_key_set(signature.key_index);
+    if (curve < 0 || curve > 2 || !signed_set.is_set)
+        return vc::refuse(kFunction, what + " cannot be checked");
+    ClearBuffer digest;
+    signed_set.get_digest(crypto, curve, digest);
+    if (vc::Status status =
+            made.verify_with_key_set(crypto, curve, digest, signer.get_key_set(made.key_index), -1);
+        !status)
+        return vc::refuse(kFunction, what + " does not verify: " + status.reason());
+    return vc::Status::ok();
+}
+
 vc::Status check_recovery_reader(const vellumcrest_user& requester, const vellumcrest_user& target)
 {
     if (may_read_recovery_material(requester, target))
         return vc::Status::ok();
     const std::string name = requester.get_username();
-    return vc::refuse("office_session::handle_get_recovery_material", name + " is neither an officer for " +
-                                                                          target.get_username() +
-                                                                          " nor one of its agents");
+    return vc::refuse("office_session::handle_get_recovery_material",
+                      name + " is neither an enabled officer for " + target.get_username() +
+                          " nor one of its agents");
 }
 
-vc::Status disclosed_user(const std::string& agent, const vellumcrest_user& stored,
-                          const vellumcrest_user& sent, std::unique_ptr<vellumcrest_user>& out)
+vc::Status disclosed_user(const vellumcrest_user_source& users, const vellumcrest_user& agent,
+                          const vellumcrest_user& stored, const vellumcrest_user& sent,
+                          std::unique_ptr<vellumcrest_user>& out)
 {
     static constexpr const char* kFunction = "office_session::handle_disclose_recovery_material";
-    if (!is_recovery_agent(stored, agent))
-        return vc::refuse(kFunction, agent + " is not a recovery agent of " + stored.get_username());
+    const std::string agent_name = agent.get_username();
+    if (!is_recovery_agent(stored, agent_name))
+        return vc::refuse(kFunction, agent_name + " is not a recovery agent of " + stored.get_username());
     const auto& before = stored.master_keys().account_recovery;
     const auto& after = sent.master_keys().account_recovery;
     std::vector<std::string> agents_before;
@@ -96,22 +147,35 @@ vc::Status disclosed_user(const std::string& agent, const vellumcrest_user& stor
     // The agent's client sends the target as it last fetched it: another
     // agent's disclosure stored since then must not be lost, and the other
     // agents' splits are never the agent's to change.
-    const vellumcrest_master_key_split* sent_split = after.find_split(agent);
+    const vellumcrest_master_key_split* sent_split = after.find_split(agent_name);
     if (sent_split == nullptr)
-        return vc::refuse(kFunction, "the disclosure holds no split of " + agent);
+        return vc::refuse(kFunction, "the disclosure holds no split of " + agent_name);
+    // Each disclosure hands the agent's share to its coordinator: only an
+    // officer who may recover the target may hold one.
+    for (const auto& disclosure : sent_split->disclosures) {
+        const std::string name = disclosure == nullptr ? std::string() : fold_name(disclosure->get_name());
+        if (name == fold_name(agent_name))
+            return vc::refuse(kFunction, "a disclosure of " + agent_name + " to itself");
+        const std::unique_ptr<vellumcrest_user> coordinator = name.empty() ? nullptr : users.fetch_user(name);
+        if (coordinator == nullptr || !is_enabled_officer_for(*coordinator, stored))
+            return vc::refuse(kFunction, "a disclosure to " + (name.empty() ? std::string("nobody") : name) +
+                                             ", who is not an enabled officer for " + stored.get_username());
+    }
     out = stored.clone();
-    out->master_keys().account_recovery.find_split(agent)->disclosures =
+    out->master_keys().account_recovery.find_split(agent_name)->disclosures =
         vc::clone_owned(sent_split->disclosures);
     return vc::Status::ok();
 }
 
-vc::Status recovered_user(const std::string& coordinator, const vellumcrest_user& stored,
+vc::Status recovered_user(const vellumcrest_user& coordinator, const vellumcrest_user& stored,
                           const vellumcrest_user& sent, std::unique_ptr<vellumcrest_user>& out)
 {
     static constexpr const char* kFunction = "office_session::handle_recover_user_key";
-    if (!is_reset_coordinator(stored, coordinator) && !has_disclosures_for(stored, coordinator))
-        return vc::refuse(kFunction,
-                          coordinator + " is not the recovery coordinator of " + stored.get_username());
+    const std::string name = fold_name(coordinator.get_username());
+    if (!is_enabled_officer_for(coordinator, stored))
+        return vc::refuse(kFunction, name + " is not an enabled officer for " + stored.get_username());
+    if (!is_reset_coordinator(stored, name) && !holds_threshold_of_shares(stored, name))
+        return vc::refuse(kFunction, name + " is not the recovery coordinator of " + stored.get_username());
     if (!sent.hashed_passphrase().is_set() || !sent.master_keys().is_set())
         return vc::refuse(kFunction, "no new pass phrase or master keys");
     if (!same_key_sets(stored, sent))

@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 
+class vellumcrest_crypto_manager;
 class vellumcrest_user;
+class vellumcrest_user_key_signature;
 
 namespace vc::office {
 
@@ -40,23 +42,36 @@ vc::Status check_own_user_change(const vellumcrest_user& stored, const vellumcre
 // An enabled security officer at office level whose current key set is valid.
 vc::Status check_office_officer(const vellumcrest_user& user);
 
+// A signature (41) by `signer` on the stored signed user's key set
+// `signature.key_index` (a valid index): made with the signer's current key
+// set, which is valid (its signing key held, not expired), and verifying
+// under that key set over the signed key set. A signature whose bytes do
+// not verify would reach every client as the signer's word.
+vc::Status check_key_signature(vellumcrest_crypto_manager& crypto, const vellumcrest_user& signer,
+                               const vellumcrest_user& signed_user,
+                               vellumcrest_user_key_signature& signature);
+
 // Whether `requester` may fetch the target's recovery material (91,
-// recovery_material): an officer for the target, one of its account-recovery
-// agents or its password-reset coordinator (may_read_recovery_material).
+// recovery_material): an enabled officer for the target or one of its
+// account-recovery agents (may_read_recovery_material).
 vc::Status check_recovery_reader(const vellumcrest_user& requester, const vellumcrest_user& target);
 
 // A disclosure (93) by `agent`, one of the stored target's account-recovery
 // agents: the stored record with only the agent's own disclosures taken from
 // the sent one (whose agents, threshold and agent count must stay); every
-// other agent's split and disclosures stay as stored.
-vc::Status disclosed_user(const std::string& agent, const vellumcrest_user& stored,
-                          const vellumcrest_user& sent, std::unique_ptr<vellumcrest_user>& out);
+// other agent's split and disclosures stay as stored. Each disclosure names
+// an enabled officer for the target (looked up in `users`), never the agent.
+vc::Status disclosed_user(const vellumcrest_user_source& users, const vellumcrest_user& agent,
+                          const vellumcrest_user& stored, const vellumcrest_user& sent,
+                          std::unique_ptr<vellumcrest_user>& out);
 
-// A recovery (95) by `coordinator` (the target's password-reset coordinator,
-// or the coordinator its agents disclosed to): the stored record with the
-// sent pass-phrase data, master keys and key-set flags; the key sets
-// themselves stay.
-vc::Status recovered_user(const std::string& coordinator, const vellumcrest_user& stored,
+// A recovery (95) by `coordinator`, an enabled officer for the stored target
+// that is its password-reset coordinator or holds disclosures from at least
+// the threshold of its distinct account-recovery agents (its own split
+// counted when it is one of them): the stored record with the sent
+// pass-phrase data, master keys and key-set flags; the key sets themselves
+// stay.
+vc::Status recovered_user(const vellumcrest_user& coordinator, const vellumcrest_user& stored,
                           const vellumcrest_user& sent, std::unique_ptr<vellumcrest_user>& out);
 
 } // namespace vc::office

@@ -16,6 +16,7 @@ using action = vellumcrest_audit_action;
 constexpr const char* kUpload = "office_version_rules::check_upload_chunk";
 constexpr const char* kUploaded = "office_version_rules::check_uploaded_version";
 constexpr const char* kDownload = "office_version_rules::check_download_pieces";
+constexpr const char* kVersionBytes = "office_version_rules::check_version_bytes_kept";
 
 bool is(const vellumcrest_object_audit& audit, action wanted)
 {
@@ -125,14 +126,47 @@ vc::Status check_uploaded_version(vellumcrest_crypto_manager& crypto, vellumcres
     return vc::Status::ok();
 }
 
+std::vector<version_byte_state> version_byte_states(const vellumcrest_object& object)
+{
+    std::vector<version_byte_state> states;
+    for (const auto& version : object.versions())
+        states.push_back({version->get_version_id(), version->get_datastream_size(), version->is_complete(),
+                          version->get_datastream_check_a(), version->get_datastream_check_b(),
+                          version->get_datastream_offset(), version->get_parent_version_id(),
+                          version->get_metadata_type()});
+    return states;
+}
+
+vc::Status check_version_bytes_kept(const std::vector<version_byte_state>& before,
+                                    const vellumcrest_object& merged)
+{
+    for (const version_byte_state& now : version_byte_states(merged)) {
+        const std::string name = version_name(merged, now.version_id);
+        const auto held = std::find_if(before.begin(), before.end(), [&](const version_byte_state& state) {
+            return state.version_id == now.version_id;
+        });
+        if (held == before.end()) {
+            if (now.size != 0 || now.complete || now.check_a.GetSize() != 0 || now.check_b.GetSize() != 0)
+                return vc::refuse(kVersionBytes, name + ": a new version arrives empty, without size, "
+                                                        "completion or checks");
+            continue;
+        }
+        if (now.size != held->size || now.complete != held->complete || now.check_a != held->check_a ||
+            now.check_b != held->check_b || now.offset != held->offset ||
+            now.parent_version_id != held->parent_version_id || now.metadata_type != held->metadata_type)
+            return vc::refuse(kVersionBytes, name + ": only the upload of its bytes changes its size, "
+                                                    "completion, checks, place, parent or type");
+    }
+    return vc::Status::ok();
+}
+
 vc::Status check_download_pieces(const vellumcrest_object& stored, const std::string& requester,
                                  const std::vector<std::uint32_t>& version_ids,
                                  const std::vector<std::uint64_t>& offsets,
                                  const std::vector<std::uint32_t>& lengths)
 {
     const std::string object = "object " + std::to_string(stored.get_object_id());
-    const std::vector<std::string> readers = object_readers(stored);
-    if (std::find(readers.begin(), readers.end(), requester) == readers.end())
+    if (!is_reader(stored, requester))
         return vc::refuse(kDownload, object + " is not readable by " + requester);
     if (version_ids.size() != offsets.size() || version_ids.size() != lengths.size())
         return vc::refuse(kDownload, object + ": " + std::to_string(version_ids.size()) + " version ids, " +

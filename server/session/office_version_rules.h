@@ -5,6 +5,7 @@
 // and the bytes it holds. Refusals carry the reason. The requester's name is
 // lower-cased.
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
+#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,29 @@ vc::Status check_upload_chunk(const vellumcrest_object& stored, const vellumcres
 vc::Status check_uploaded_version(vellumcrest_crypto_manager& crypto, vellumcrest_object& merged,
                                   const vellumcrest_user& uploader, const upload_chunk_plan& plan,
                                   std::size_t chunk_size);
+
+// What a version's bytes have made of it: the part of a version that only
+// an upload of those bytes may change.
+struct version_byte_state
+{
+    std::uint32_t version_id = 0;
+    std::int64_t size = 0;
+    bool complete = false;
+    ClearBuffer check_a;
+    ClearBuffer check_b;
+    std::int64_t offset = 0;
+    std::uint32_t parent_version_id = 0;
+    std::uint32_t metadata_type = 0;
+};
+std::vector<version_byte_state> version_byte_states(const vellumcrest_object& object);
+
+// After the merge of a change that uploads nothing (a creation, a change of
+// request 60, the log of managing users): every version the object held
+// keeps its byte state, and every new one is empty (size 0, not complete,
+// no checks). Only the chunks of its bytes complete a version, and the last
+// of them has its datastream signature verified.
+vc::Status check_version_bytes_kept(const std::vector<version_byte_state>& before,
+                                    const vellumcrest_object& merged);
 
 // A download by the requester: the read bit on the object; three lists of one
 // length with at least one piece; each piece of a version of the object and

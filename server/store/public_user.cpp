@@ -1,6 +1,7 @@
 #include "server/store/public_user.h"
 
 #include "engine/objects/users/vellumcrest_user.h"
+#include "server/store/office_store.h"
 
 namespace vc::office {
 
@@ -23,11 +24,16 @@ bool is_reset_coordinator(const vellumcrest_user& user, const std::string& name)
            user.master_keys().password_reset.is_coordinator(name, key_index);
 }
 
+bool is_enabled_officer_for(const vellumcrest_user& officer, const vellumcrest_user& target)
+{
+    return officer.is_enabled() && officer.is_security_officer_for(target) &&
+           fold_name(officer.get_username()) != fold_name(target.get_username());
+}
+
 bool may_read_recovery_material(const vellumcrest_user& reader, const vellumcrest_user& target)
 {
-    const std::string name = reader.get_username();
-    return reader.is_enabled() && (reader.is_security_officer_for(target) ||
-                                   is_recovery_agent(target, name) || is_reset_coordinator(target, name));
+    return reader.is_enabled() &&
+           (is_enabled_officer_for(reader, target) || is_recovery_agent(target, reader.get_username()));
 }
 
 std::unique_ptr<vellumcrest_user> recovery_material(const vellumcrest_user& target)

@@ -3,8 +3,8 @@
 // names, contact data, flags, sections, timestamp, security level and key
 // sets, without the hashed pass phrase, pass-phrase key and history, master
 // keys and private data. The recovery material adds the master keys with
-// their enrolments, and goes only to the users the target's recovery names
-// or that are its officers: they act on those enrolments.
+// their enrolments, and goes only to the target's enabled officers and its
+// account-recovery agents: they act on those enrolments.
 #include <memory>
 #include <string>
 
@@ -20,9 +20,14 @@ std::unique_ptr<vellumcrest_user> public_user(const vellumcrest_user& user);
 bool is_recovery_agent(const vellumcrest_user& user, const std::string& name);
 bool is_reset_coordinator(const vellumcrest_user& user, const std::string& name);
 
-// Whether `reader` may read the target's recovery material: an enabled
-// officer for the target, one of its account-recovery agents or its
-// password-reset coordinator.
+// An enabled security officer whose section covers the target, other than
+// the target itself: the only user who may coordinate the target's password
+// reset or account recovery, or be disclosed a split of it. A coordinator
+// who lost the role (demoted, disabled, moved to another section) is none.
+bool is_enabled_officer_for(const vellumcrest_user& officer, const vellumcrest_user& target);
+
+// Whether `reader` may read the target's recovery material: enabled, and an
+// enabled officer for the target or one of its account-recovery agents.
 bool may_read_recovery_material(const vellumcrest_user& reader, const vellumcrest_user& target);
 // The target's public record and its master keys (with the enrolments);
 // never the hashed pass phrase, pass-phrase key or history.

@@ -1,8 +1,11 @@
 #include "app/about_dlg.h"
 
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "ui/components/hyperlink/hyperlink.h"
+#include "ui/components/hyperlink/site_link.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 #include "ui/components/warnings/load_rtf.h"
+#include "ui/messages/mail/mailbox_check.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -11,10 +14,10 @@
 #include <string>
 
 #ifndef VC_MAKER_WEB_ADDRESS
-#define VC_MAKER_WEB_ADDRESS "https://www.orrinford.example/"
+#define VC_MAKER_WEB_ADDRESS ""
 #endif
 #ifndef VC_SUPPORT_MAIL_ADDRESS
-#define VC_SUPPORT_MAIL_ADDRESS "mailto:support@orrinford.example"
+#define VC_SUPPORT_MAIL_ADDRESS ""
 #endif
 
 namespace vc::app {
@@ -50,7 +53,14 @@ QString MakerWebAddress()
 
 QString SupportMailAddress()
 {
-    return QStringLiteral(VC_SUPPORT_MAIL_ADDRESS);
+    // A "mailto:" in front, as builds once gave it, is not part of the address.
+    QString address = QStringLiteral(VC_SUPPORT_MAIL_ADDRESS);
+    if (address.startsWith(QLatin1String("mailto:")))
+        address.remove(0, 7);
+    if (address.isEmpty() || vc::mail::IsPlainMailbox(address))
+        return address;
+    LogMessage("SupportMailAddress: the build's support address is no plain mailbox; none is used");
+    return {};
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent)
@@ -66,10 +76,11 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     legal_text_->document()->setDocumentMargin(kTextMargin);
     legal_text_->setMinimumSize(360, 160);
 
-    web_link_->SetURL(MakerWebAddress());
-    web_link_->setText(MakerWebAddress());
-    mail_link_->SetURL(SupportMailAddress());
-    mail_link_->setText(SupportMailAddress().remove(QStringLiteral("mailto:")));
+    PointAtWebSiteOrHelp(*web_link_, MakerWebAddress());
+    const QString support = SupportMailAddress();
+    mail_link_->SetURL(QStringLiteral("mailto:") + support);
+    mail_link_->setText(support);
+    mail_link_->setVisible(!support.isEmpty());
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CAboutDlg::accept);

@@ -1,7 +1,9 @@
 #pragma once
 // The About box: the program's legal text (built-in RTF text 190), the
 // version, the build stamp and two links, the maker's web address and the
-// support desk's mail address, both fixed by the build settings.
+// support desk's mail address, both fixed by the build settings. Without a
+// web address the first link opens the help pages' index; without a support
+// address the second is not shown.
 #include "ui/components/dialogs/dialog.h"
 
 class CHyperLink;
@@ -16,7 +18,10 @@ inline constexpr int kAboutTextId = 190;
 QString AboutVersionText();
 // "Dec  8 2005 13:45:25".
 QString AboutBuildStampText();
+// The build's web address (VC_MAKER_WEB_ADDRESS), empty when it sets none.
 QString MakerWebAddress();
+// The build's support address (VC_SUPPORT_MAIL_ADDRESS), a plain mailbox;
+// empty when it sets none or one that is not a plain mailbox.
 QString SupportMailAddress();
 
 class CAboutDlg : public Dialog

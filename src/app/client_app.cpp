@@ -2,6 +2,7 @@
 
 #include "app/about_dlg.h"
 #include "app/fatal_report_mail.h"
+#include "app/fatal_report_notice.h"
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
@@ -33,7 +34,8 @@ void ForwardToTraceLog(const char* line)
 } // namespace
 
 CClientApp::CClientApp()
-    : own_prompter_(std::make_unique<MessageBoxPrompter>()), prompter_(*own_prompter_), trace_log_(prompter_)
+    : own_prompter_(std::make_unique<MessageBoxPrompter>()), prompter_(*own_prompter_), trace_log_(prompter_),
+      reports_to_desktop_(true)
 {}
 
 CClientApp::CClientApp(Prompter& prompter, bool connect_at_start, shell::BackupArea* backup_area)
@@ -62,10 +64,15 @@ bool CClientApp::InitInstance()
     if (shell::GetLastProfileDataDirectory(data_directory))
         trace_log_.OpenLogFile(data_directory);
 
-    // The report mail goes to the desktop's mail program; without one it
-    // lands in the trace log.
+    // The report mail goes to the support desk the build names, through the
+    // desktop's mail program; it always lands in the trace log, and without
+    // a desk the user is told where that is.
+    SetSupportMailAddress(SupportMailAddress().toStdString());
     SetFatalReportHook(&ReportFatalError);
-    SetFatalReportMailHook(&HandFatalReportToMailProgram);
+    if (reports_to_desktop_) {
+        SetFatalReportMailHook(&HandFatalReportToMailProgram);
+        SetFatalReportNoticeHook(&TellWhereTheFatalReportIs);
+    }
     folder_questions_installed_.emplace(folder_questions_);
 
     auto* window = new CMainFrame([this](int command_id) {
@@ -91,6 +98,7 @@ int CClientApp::ExitInstance(int exit_code)
     if (!log_installed_)
         return exit_code;
     SetFatalReportMailHook(nullptr);
+    SetFatalReportNoticeHook(nullptr);
     SetLogHook(previous_log_hook_);
     trace_log_.CloseLogFile();
     InstallTraceLog(nullptr);

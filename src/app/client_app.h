@@ -10,6 +10,10 @@
 //
 // Folder questions (create a missing folder, and so on) are asked through
 // the application's prompter from InitInstance to ExitInstance.
+//
+// A fatal error's report goes to the trace log; the program also hands it to
+// the desktop (a mail to the support desk, or a notice saying where the log
+// is), which an application object made for a test leaves out.
 #include "app/trace_log_file.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "ui/components/ports/folder_questions.h"
@@ -71,6 +75,7 @@ private:
     LogHook previous_log_hook_ = nullptr;
     bool log_installed_ = false;
     bool connect_at_start_ = true;
+    bool reports_to_desktop_ = false;
     shell::BackupArea* backup_area_ = nullptr;
     std::int64_t handover_pid_ = -1;
     QPointer<QMainWindow> main_window_;

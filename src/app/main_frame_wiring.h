@@ -119,6 +119,11 @@ public:
     // The messages controller of the session.
     CMsgInterface& MsgInterface() { return msg_interface_; }
     QtDocumentDialogs& DocumentDialogsPort() { return document_dialogs_; }
+    // The areas and dialogs as the shell reaches them, stand-ins included.
+    shell::MessagesArea& MessagesAreaPort() { return messages_; }
+    shell::BackupArea& BackupAreaPort() { return backup_; }
+    shell::UserDirectoryArea& UsersAreaPort() { return users_; }
+    shell::AccountDialogs& AccountDialogsPort() { return account_dialogs_; }
     shell::LocalFolders& Folders() { return folders_; }
     // The session's sounds (tests count what the program asked for).
     const shell::QtSoundPlayer& Sounds() const { return sounds_; }

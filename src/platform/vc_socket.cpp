@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -25,6 +26,13 @@ sockaddr_in to_sockaddr(const Ipv4Endpoint& endpoint)
 bool is_would_block(int error)
 {
     return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+int start_connect_to(int fd, const sockaddr* address, socklen_t length)
+{
+    if (::connect(fd, address, length) == 0)
+        return 0;
+    return errno == EINPROGRESS ? 0 : errno;
 }
 
 } // namespace
@@ -54,9 +62,40 @@ int resolve_ipv4(const std::string& host, std::uint32_t& address)
     return 0;
 }
 
+int resolve_stream_endpoints(const std::string& host, std::uint16_t port,
+                             std::vector<StreamEndpoint>& endpoints)
+{
+    endpoints.clear();
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* results = nullptr;
+    const std::string service = std::to_string(port);
+    const int status = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &results);
+    if (status != 0)
+        return status < 0 ? -status : status;
+    for (const addrinfo* result = results; result != nullptr; result = result->ai_next) {
+        if ((result->ai_family != AF_INET && result->ai_family != AF_INET6) ||
+            result->ai_addrlen > sizeof(sockaddr_storage))
+            continue;
+        StreamEndpoint endpoint;
+        std::memcpy(&endpoint.address, result->ai_addr, result->ai_addrlen);
+        endpoint.length = result->ai_addrlen;
+        endpoints.push_back(endpoint);
+    }
+    ::freeaddrinfo(results);
+    return endpoints.empty() ? EHOSTUNREACH : 0;
+}
+
 TcpSocket TcpSocket::create(int& error)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    return create(AF_INET, error);
+}
+
+TcpSocket TcpSocket::create(int family, int& error)
+{
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     error = fd < 0 ? errno : 0;
     if (fd >= 0) {
         const int on = 1;
@@ -68,9 +107,12 @@ TcpSocket TcpSocket::create(int& error)
 int TcpSocket::start_connect(const Ipv4Endpoint& endpoint)
 {
     const sockaddr_in address = to_sockaddr(endpoint);
-    if (::connect(fd_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-        return 0;
-    return errno == EINPROGRESS ? 0 : errno;
+    return start_connect_to(fd_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+}
+
+int TcpSocket::start_connect(const StreamEndpoint& endpoint)
+{
+    return start_connect_to(fd_.get(), reinterpret_cast<const sockaddr*>(&endpoint.address), endpoint.length);
 }
 
 int TcpSocket::connect_result() const

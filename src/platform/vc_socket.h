@@ -1,12 +1,14 @@
 #pragma once
-// IPv4 TCP sockets for the transport: non-blocking, owned (closed with the
-// object), with results that keep "would block" apart from errors. Errors are
-// errno values; 0 means none.
+// TCP sockets for the transport (IPv4) and the mail client (IPv4 and IPv6):
+// non-blocking, owned (closed with the object), with results that keep
+// "would block" apart from errors. Errors are errno values; 0 means none.
 #include "platform/vc_unique_fd.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/socket.h>
+#include <vector>
 
 namespace vc::platform {
 
@@ -22,6 +24,22 @@ bool parse_dotted_ipv4(const std::string& text, std::uint32_t& address);
 // Dotted-quad text, else the first IPv4 address the name resolves to. Returns
 // 0 or an error code (EAI_* values are mapped to a positive code).
 int resolve_ipv4(const std::string& host, std::uint32_t& address);
+
+// An IPv4 or IPv6 address with its port, as the socket calls take it.
+struct StreamEndpoint
+{
+    // Not an aggregate, so that "{address, port}" stays an Ipv4Endpoint.
+    StreamEndpoint() = default;
+
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    int family() const { return address.ss_family; }
+};
+// Every address a name or a numeric IPv4 or IPv6 text has for TCP, in the
+// resolver's order (which puts the preferred first). 0 or an error code as
+// for resolve_ipv4.
+int resolve_stream_endpoints(const std::string& host, std::uint16_t port,
+                             std::vector<StreamEndpoint>& endpoints);
 
 // What a send or receive did: bytes moved, nothing possible now, the peer's
 // orderly close (receive only) or an error.
@@ -39,6 +57,8 @@ public:
     TcpSocket() = default;
     // A new non-blocking IPv4 stream socket; invalid with the error on failure.
     static TcpSocket create(int& error);
+    // The same for the family (AF_INET or AF_INET6) of an endpoint.
+    static TcpSocket create(int family, int& error);
 
     bool valid() const { return fd_.valid(); }
     int fd() const { return fd_.get(); }
@@ -47,6 +67,7 @@ public:
     // Starts a connect: 0 when under way or done (wait for writability, then
     // ask connect_result), else the error.
     int start_connect(const Ipv4Endpoint& endpoint);
+    int start_connect(const StreamEndpoint& endpoint);
     // The outcome of a connect once the socket is writable: 0 or the error.
     int connect_result() const;
 

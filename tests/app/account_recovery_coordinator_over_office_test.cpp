@@ -5,8 +5,10 @@
 // is recovered. Once dave has disclosed too, alice's wizard reaches its last
 // page and the recovery runs; bob's old pass phrase is refused, the
 // temporary one opens the wizard of a recovered key, and his new pass
-// phrase logs in with no dialog.
+// phrase logs in with no dialog. An officer who is one of bob's agents
+// counts her own split and recovers with one other disclosure.
 #include "account_recovery_over_office.h"
+#include "support/secure_text.h"
 #include "support/ui/first_login_script.h"
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/security/account_recovery/account_recovery_coordinator_ids.h"
@@ -68,7 +70,7 @@ protected:
                 view.to_ask = wizard.State().agents_to_ask;
                 wizard.PressNext();
                 view.reached = wizard.GetActivePage()->property("template").toInt();
-                view.temporary = wizard.RecoverPage().ShownPassphrase().toStdString();
+                view.temporary = test::ClearTextOf(wizard.RecoverPage().PassphraseField().SecureText());
                 wizard.PressFinish();
             });
             if (asks)
@@ -96,8 +98,24 @@ protected:
         return count;
     }
 
-    // A window of bob's that logs in with the pass phrase; true once online.
-    // The wizard of a recovered key follows the connect dialog when asked.
+    // bob after the recovery: his old pass phrase is refused, the temporary
+    // one opens the wizard of a recovered key, and his new pass phrase logs
+    // in with no dialog.
+    void BobLogsInAfterTheRecovery(const std::string& temporary)
+    {
+        SCOPED_TRACE("bob after the recovery");
+        test::ScriptedPrompter prompter;
+        CClientApp app(prompter);
+        ASSERT_TRUE(app.InitInstance());
+        FirstLoginAfterRecovery(app, prompter, "bob", temporary, kCoordinatedBobsNewPassphrase);
+        {
+            test::ModalScript script;
+            EXPECT_TRUE(LoginWithPassphrase(app, script, "bob", kCoordinatedBobsNewPassphrase));
+            EXPECT_TRUE(script.finished());
+        }
+        EXPECT_TRUE(Disconnect(app));
+        app.ExitInstance(0);
+    }
 };
 
 TEST_F(AccountRecoveryCoordinatorOverOffice, AliceAsksDaveThenRecoversBobsAccount)
@@ -129,26 +147,29 @@ TEST_F(AccountRecoveryCoordinatorOverOffice, AliceAsksDaveThenRecoversBobsAccoun
     EXPECT_TRUE(recovered.to_ask.isEmpty());
     EXPECT_EQ(recovered.reached, security::kCoordinatorRecoverTemplate);
     ASSERT_EQ(recovered.temporary.size(), 10u);
+    BobLogsInAfterTheRecovery(recovered.temporary);
+}
 
-    SCOPED_TRACE("bob after the recovery");
-    test::ScriptedPrompter prompter;
-    CClientApp app(prompter);
-    ASSERT_TRUE(app.InitInstance());
-    OldPassphraseRefused(app, prompter, "bob");
-    {
-        test::ModalScript script;
-        EXPECT_TRUE(
-            LoginWithPassphrase(app, script, "bob", recovered.temporary, kCoordinatedBobsNewPassphrase));
-        EXPECT_TRUE(script.finished());
-    }
-    EXPECT_TRUE(Disconnect(app));
-    {
-        test::ModalScript script;
-        EXPECT_TRUE(LoginWithPassphrase(app, script, "bob", kCoordinatedBobsNewPassphrase));
-        EXPECT_TRUE(script.finished());
-    }
-    EXPECT_TRUE(Disconnect(app));
-    app.ExitInstance(0);
+// alice is one of bob's two agents: her own split and carol's disclosure
+// make two of two, so nobody is asked and she recovers bob's account.
+TEST_F(AccountRecoveryCoordinatorOverOffice, AnOfficerWhoIsAnAgentCountsHerOwnSplit)
+{
+    OpenOfficeWithAccountRecovery();
+    ASSERT_FALSE(HasFatalFailure());
+    EnrolWithAgents("bob", {"alice", "carol"});
+    ASSERT_FALSE(HasFatalFailure());
+    EndorseCoordinators("carol", "bob", {"alice"});
+    ASSERT_FALSE(HasFatalFailure());
+
+    const CoordinatorView recovered = CoordinateBobsRecovery(
+        {QStringLiteral("Retrieval complete"), QStringLiteral("Key recovery complete")}, false);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(recovered.total, QStringLiteral("2"));
+    EXPECT_EQ(recovered.disclosed, QStringLiteral("2"));
+    EXPECT_TRUE(recovered.to_ask.isEmpty());
+    EXPECT_EQ(recovered.reached, security::kCoordinatorRecoverTemplate);
+    ASSERT_EQ(recovered.temporary.size(), 10u);
+    BobLogsInAfterTheRecovery(recovered.temporary);
 }
 
 } // namespace

@@ -1,18 +1,27 @@
 // Changing the pass phrase through the program's window against the stand-in
 // office: bob changes his from "Change Pass&word..." (after the password
-// check), and only the new one logs in afterwards.
+// check), and only the new one logs in afterwards; after alice raised the
+// minimum length with force upgrade on, bob's next login makes him change a
+// pass phrase that is now too short, and the login after that asks nothing.
 #include "support/ui/window_over_office.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/secure_input/obfuscated_edit.h"
 #include "ui/security/passphrase/change_password_dialog.h"
 #include "ui/security/passphrase/password_check_dialog.h"
+#include "ui/security/policy_editor/office_options_dlg.h"
+#include "ui/security/policy_editor/office_options_ids.h"
+#include "ui/security/policy_editor/office_options_property_page.h"
 #include "ui/shell/frame_parts/host_log_view.h"
 #include "ui/shell/frame_parts/host_view.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vc::app {
 namespace change_password_over_office_test {
@@ -21,8 +30,12 @@ using security::CChangePasswordDlg;
 using security::PasswordCheckDialog;
 
 constexpr int kChangePasswordCommand = 32775;
-// Compliant with the default rules.
+constexpr int kEditPolicyCommand = 32888;
+// Compliant with the default rules; thirteen characters.
 constexpr char kFirstChange[] = "Zqw7#Vbn9!Kxr";
+// Compliant with a minimum length of sixteen.
+constexpr char kUpgradedChange[] = "Fxrm8$Qvjp3&Yth5*Dgz";
+constexpr int kRaisedMinimumLength = 16;
 
 QStringList ChangeLogLines(MainFrameWiring& wiring)
 {
@@ -64,40 +77,50 @@ protected:
         ProvisionOffice("office", {{"alice", true}, {"bob", false}});
     }
 
-    // A login with the pass phrase given; true once it settled online.
+    // A login with the pass phrase given, the login-time dialogs answered by
+    // `then`; true once it settled online.
     bool LoginWith(CClientApp& app, test::ModalScript& script, const std::string& user,
-                   const char* passphrase)
+                   const char* passphrase, const std::function<void(test::ModalScript&)>& then = {})
     {
         WriteOfficeProfile(user, office_name_.c_str(), office_->port());
         app.Wiring()->Client().get_crypto_manager().set_passphrase_hash_clock(&test::FakeClock::tick);
         test::AnswerConnectDialog(script, QString::fromLatin1(passphrase));
+        if (then)
+            then(script);
         Run(app, shell::CMainFrameSession::kConnectCommand);
         return Settles(app) && app.Wiring()->Data().IsOnline(true);
+    }
+
+    // Bob's session changes his pass phrase from the command to kFirstChange.
+    void BobChangesOnRequest()
+    {
+        WindowSession("bob",
+                      [&](CClientApp& app, test::ModalScript& script, test::ScriptedPrompter& prompter) {
+                          MainFrameWiring& wiring = *app.Wiring();
+                          script.Expect(QStringLiteral("Vellumcrest - Password Check"))
+                              .Run([&](QWidget* window) {
+                                  TypeSecretInto(window, PasswordCheckDialog::kIdPassphrase,
+                                                 ChosenPassphrase("bob").c_str());
+                              })
+                              .Press(QStringLiteral("OK"));
+                          int mode = -1;
+                          AnswerChangeDialog(script, kFirstChange, mode);
+                          RunCommand(app, kChangePasswordCommand);
+                          EXPECT_TRUE(script.finished());
+                          EXPECT_EQ(mode, CChangePasswordDlg::kModeRequest);
+                          EXPECT_TRUE(test::WaitUntil(
+                              [&] { return ChangeLogLines(wiring).contains("User data update complete"); },
+                              test::kWindowLoginWait))
+                              << ChangeLogLines(wiring).join('|').toStdString();
+                          EXPECT_TRUE(prompter.asked().empty());
+                      });
     }
 };
 
 TEST_F(ChangePasswordOverOffice, BobChangesHisPassphraseOnRequest)
 {
     WindowSession("alice", [](CClientApp&, test::ModalScript&, test::ScriptedPrompter&) {});
-
-    WindowSession("bob", [&](CClientApp& app, test::ModalScript& script, test::ScriptedPrompter& prompter) {
-        MainFrameWiring& wiring = *app.Wiring();
-        script.Expect(QStringLiteral("Vellumcrest - Password Check"))
-            .Run([&](QWidget* window) {
-                TypeSecretInto(window, PasswordCheckDialog::kIdPassphrase, ChosenPassphrase("bob").c_str());
-            })
-            .Press(QStringLiteral("OK"));
-        int mode = -1;
-        AnswerChangeDialog(script, kFirstChange, mode);
-        RunCommand(app, kChangePasswordCommand);
-        EXPECT_TRUE(script.finished());
-        EXPECT_EQ(mode, CChangePasswordDlg::kModeRequest);
-        EXPECT_TRUE(
-            test::WaitUntil([&] { return ChangeLogLines(wiring).contains("User data update complete"); },
-                            test::kWindowLoginWait))
-            << ChangeLogLines(wiring).join('|').toStdString();
-        EXPECT_TRUE(prompter.asked().empty());
-    });
+    BobChangesOnRequest();
 
     {
         SCOPED_TRACE("bob's old pass phrase, then the new one");
@@ -123,6 +146,74 @@ TEST_F(ChangePasswordOverOffice, BobChangesHisPassphraseOnRequest)
         EXPECT_TRUE(Disconnect(app));
         app.ExitInstance(0);
     }
+}
+
+TEST_F(ChangePasswordOverOffice, AStricterPolicyMakesBobChangeAtHisNextLoginOnce)
+{
+    WindowSession("alice", [](CClientApp&, test::ModalScript&, test::ScriptedPrompter&) {});
+    BobChangesOnRequest();
+    ASSERT_FALSE(HasFatalFailure());
+
+    WindowSession("alice", [&](CClientApp& app, test::ModalScript& script, test::ScriptedPrompter& prompter) {
+        MainFrameWiring& wiring = *app.Wiring();
+        script.Expect(QStringLiteral("Vellumcrest - Security Policy"))
+            .Run([](QWidget* window) {
+                auto& sheet = static_cast<security::COfficeOptionsDlg&>(*window);
+                sheet.GetTabControl()->setCurrentIndex(1);
+                // A change counts once the page has filled itself, as a person's does.
+                const auto& page = *static_cast<security::COfficeOptionsPropertyPage*>(sheet.GetActivePage());
+                ASSERT_TRUE(test::WaitUntil([&] { return !page.IsInitialising(); }));
+                static_cast<QLineEdit*>(FindControl(window, security::kIdMinimumLength))
+                    ->setText(QString::number(kRaisedMinimumLength));
+                auto* force = static_cast<QAbstractButton*>(FindControl(window, security::kIdForceUpgrade));
+                if (!force->isChecked())
+                    force->click();
+            })
+            .Press(QStringLiteral("OK"));
+        RunCommand(app, kEditPolicyCommand);
+        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(test::WaitUntil(
+            [&] { return ChangeLogLines(wiring).contains("Security policy update complete"); },
+            test::kWindowLoginWait))
+            << ChangeLogLines(wiring).join('|').toStdString();
+        const COfficeOptions& policy = wiring.Data().GetOfficeOptions();
+        EXPECT_EQ(policy.MinimumPasswordLength, kRaisedMinimumLength);
+        EXPECT_TRUE(policy.ForceUpgrade);
+        EXPECT_TRUE(prompter.asked().empty());
+    });
+    ASSERT_FALSE(HasFatalFailure());
+
+    SCOPED_TRACE("bob's two logins after the stricter policy");
+    test::ScriptedPrompter prompter;
+    CClientApp app(prompter);
+    ASSERT_TRUE(app.InitInstance());
+    {
+        test::ModalScript script;
+        int mode = -1;
+        prompter.Answer(PromptAnswer::Ok);
+        EXPECT_TRUE(LoginWith(app, script, "bob", kFirstChange, [&mode](test::ModalScript& login) {
+            AnswerChangeDialog(login, kUpgradedChange, mode);
+        }));
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ(mode, CChangePasswordDlg::kModeNotCompliant);
+        ASSERT_EQ(prompter.asked().size(), 1u);
+        EXPECT_EQ(prompter.asked()[0].text,
+                  QStringLiteral("Your password does not comply with the office security policy.  You must "
+                                 "change your password at this time."));
+        EXPECT_TRUE(test::WaitUntil(
+            [&] { return ChangeLogLines(*app.Wiring()).contains("User data update complete"); },
+            test::kWindowLoginWait))
+            << ChangeLogLines(*app.Wiring()).join('|').toStdString();
+    }
+    EXPECT_TRUE(Disconnect(app));
+    {
+        test::ModalScript script;
+        EXPECT_TRUE(LoginWith(app, script, "bob", kUpgradedChange));
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ(prompter.asked().size(), 1u) << "the login after the change asks nothing";
+    }
+    EXPECT_TRUE(Disconnect(app));
+    app.ExitInstance(0);
 }
 
 } // namespace change_password_over_office_test

@@ -10,6 +10,7 @@
 #include "support/ui/scripted_prompter.h"
 #include "support/ui/wait_until.h"
 #include "ui/components/hyperlink/hyperlink.h"
+#include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/profile/profile.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 #include "ui/shell/connect/connect_settings.h"
@@ -152,8 +153,13 @@ TEST(ClientApp, TheAboutBoxShowsTheVersionTheBuildStampTheLinksAndTheLegalText)
             ASSERT_NE(about, nullptr);
             EXPECT_EQ(about->VersionText(), "3.0.318");
             EXPECT_EQ(about->BuildStampText(), "Dec  8 2005 13:45:25");
-            EXPECT_EQ(about->WebLink().GetURL(), MakerWebAddress());
-            EXPECT_TRUE(about->MailLink().GetURL().startsWith("mailto:"));
+            // Without the build's addresses: the help pages' index, and no mail link.
+            if (MakerWebAddress().isEmpty())
+                EXPECT_EQ(about->WebLink().GetProgramPage(), ProgramUsersGuide().PagePath(HelpTopic::Index));
+            else
+                EXPECT_EQ(about->WebLink().GetURL(), MakerWebAddress());
+            EXPECT_EQ(about->MailLink().GetURL(), "mailto:" + SupportMailAddress());
+            EXPECT_EQ(about->MailLink().isVisibleTo(about), !SupportMailAddress().isEmpty());
             EXPECT_TRUE(about->LegalText().toPlainText().contains("Vellumcrest"));
             EXPECT_TRUE(about->LegalText().isReadOnly());
             EXPECT_EQ(about->parentWidget(), owner);

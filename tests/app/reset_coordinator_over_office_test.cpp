@@ -5,6 +5,7 @@
 // temporary pass phrase. bob's old pass phrase is refused afterwards, the
 // temporary one logs him in into the wizard of a recovered key, and his new
 // pass phrase logs in with no dialog; his old key set shows "Lost".
+#include "support/secure_text.h"
 #include "support/ui/window_over_office.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/dialogs/property_sheet.h"
@@ -130,9 +131,9 @@ TEST_F(ResetCoordinatorOverOffice, AliceResetsBobsPassphraseAndBobWorksWithANewO
                 wizard.PressNext();
                 ASSERT_EQ(wizard.GetActiveIndex(), 1);
                 EXPECT_EQ(static_cast<QLineEdit*>(FindControl(window, kIdResetFinalUserName))->text(), "bob");
-                temporary = static_cast<QLineEdit*>(FindControl(window, kIdResetFinalPassphrase))
-                                ->text()
-                                .toStdString();
+                temporary = test::ClearTextOf(
+                    static_cast<CObfuscatedEdit*>(FindControl(window, kIdResetFinalPassphrase))
+                        ->SecureText());
                 wizard.PressFinish();
             });
         test::WindowOverOffice::RunCommand(app, kCoordinateResetCommand);
@@ -160,13 +161,7 @@ TEST_F(ResetCoordinatorOverOffice, AliceResetsBobsPassphraseAndBobWorksWithANewO
     test::ScriptedPrompter prompter;
     CClientApp app(prompter);
     ASSERT_TRUE(app.InitInstance());
-    OldPassphraseRefused(app, prompter, "bob");
-    {
-        test::ModalScript script;
-        EXPECT_TRUE(LoginWithPassphrase(app, script, "bob", temporary, kBobsNewPassphrase, true));
-        EXPECT_TRUE(script.finished());
-    }
-    EXPECT_TRUE(Disconnect(app));
+    FirstLoginAfterRecovery(app, prompter, "bob", temporary, kBobsNewPassphrase, true);
     {
         test::ModalScript script;
         EXPECT_TRUE(LoginWithPassphrase(app, script, "bob", kBobsNewPassphrase));

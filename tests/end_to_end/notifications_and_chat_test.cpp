@@ -1,7 +1,9 @@
 // Three engines on one office (alice, bob and carol): each sees live notices
 // of what the others do (presence, users, objects created, changed and
-// deleted) and they chat, two or three at a time, through the office's
-// relay; lines the office bends and chats that do not verify are dropped.
+// deleted; one that reaches a reader before her user list comes with her
+// synchronisation instead) and they chat, two or three at a time, through
+// the office's relay; lines the office bends and chats that do not verify
+// are dropped.
 #include "end_to_end_support.h"
 
 #include "engine/crypto/keys/vellumcrest_digital_signature.h"
@@ -12,6 +14,7 @@
 #include "support/log_capture.h"
 #include "support/share_list_samples.h"
 
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -230,6 +233,82 @@ TEST_F(NotificationsEndToEnd, ObjectsCreatedChangedAndDeletedReachTheOthersLive)
         std::vector<std::int64_t> stored;
         ASSERT_TRUE(other->client.get_object_ids(2, stored));
         EXPECT_EQ(stored, std::vector<std::int64_t>{ids[1]});
+    }
+}
+
+// A reader logging in while bob works: bob's change reaches her after her
+// authentication and before her user list, when her engine has no current
+// user yet to merge it for. The notice is dropped with a log line, the
+// session goes on, and the synchronisation brings the change.
+TEST_F(NotificationsEndToEnd,
+       AChangeMadeBetweenAReadersAuthenticationAndHerUserListComesWithHerSynchronisation)
+{
+    Engine& bob = logged_in("bob");
+    const std::vector<std::int64_t> ids = create_as(bob, 2);
+    ASSERT_EQ(ids.size(), 2u);
+    Engine& alice = logged_in("alice");
+    alice.end();
+
+    struct Case
+    {
+        const char* handler;
+        std::function<void()> change;
+        std::function<bool()> arrived;
+    };
+    std::vector<std::int64_t> created;
+    const auto stored = [&] {
+        std::vector<std::int64_t> out;
+        EXPECT_TRUE(alice.client.get_object_ids(2, out));
+        return out;
+    };
+    const auto held = [&](std::int64_t id) {
+        const std::vector<std::int64_t> out = stored();
+        return std::find(out.begin(), out.end(), id) != out.end();
+    };
+    const Case cases[] = {
+        {"vellumcrest_client::handle_create_objects_notification", [&] { created = create_as(bob, 1); },
+         [&] { return created.size() == 1 && held(created[0]); }},
+        {"vellumcrest_client::handle_modify_objects_notification",
+         [&] {
+             std::int32_t id = -1;
+             ASSERT_TRUE(bob.client.request_lock_objects({ids[0]}, id));
+             ASSERT_EQ(answer_to(bob, id).code, 0x11);
+         },
+         [&] {
+             vellumcrest_object_info info;
+             return alice.client.get_object_info(ids[0], vellumcrest_object_info::kLock, info) &&
+                    info.is_locked_remotely && info.lock_user_name == "bob";
+         }},
+        {"vellumcrest_client::handle_delete_objects_notification",
+         [&] {
+             std::int32_t id = -1;
+             ASSERT_TRUE(bob.client.request_delete_objects({ids[1]}, id));
+             ASSERT_EQ(answer_to(bob, id).code, 0x11);
+         },
+         [&] { return !held(ids[1]); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handler);
+        const LogCapture log;
+        // On alice's engine thread as her authentication is answered: her
+        // request for the user list is not on its way yet, so the office
+        // hands her bob's notice before the list.
+        bool changed = false;
+        alice.target.immediate = [&](std::int32_t code, std::int32_t) {
+            if (code == 0x0a && !changed) {
+                changed = true;
+                c.change();
+            }
+        };
+        ASSERT_TRUE(alice.login(port(), "alice"));
+        alice.client.unblock_notifications();
+        alice.target.immediate = nullptr;
+        EXPECT_TRUE(changed);
+        EXPECT_TRUE(log.contains(std::string(c.handler) +
+                                 ": object notice before the users synchronisation, dropped"));
+        EXPECT_TRUE(alice.client.is_online());
+        EXPECT_TRUE(c.arrived());
+        alice.end();
     }
 }
 

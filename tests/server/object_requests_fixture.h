@@ -139,6 +139,20 @@ public:
 
     static std::int64_t key_time() { return vc::office::audit_time_now() + 60; }
 
+    // Version actions of a member's client: version 1's record (no bytes
+    // yet), and new metadata for it.
+    static void add_version(ObjectRequestsTest& t, vellumcrest_object& o, vellumcrest_user& u)
+    {
+        front::VersionMetadata metadata("first draft");
+        std::uint32_t version_id = 0;
+        EXPECT_TRUE(IsOk(o.action_create_version(t.keys_.crypto, u, 1, 0, &metadata, version_id)));
+    }
+    static void describe_version(ObjectRequestsTest& t, vellumcrest_object& o, vellumcrest_user& u)
+    {
+        front::VersionMetadata metadata("described");
+        EXPECT_TRUE(IsOk(o.action_modify_version_metadata(t.keys_.crypto, u, {1}, {&metadata})));
+    }
+
     std::unique_ptr<vellumcrest_user> dave_;
 };
 

@@ -47,8 +47,8 @@ private:
 };
 
 // The server's registry of logged-in sessions without sockets: a newer login
-// of a user ends the older session, notices go to the other sessions, and
-// the chats of the sessions are kept. The notices of a login or of the end of
+// of a user ends the older session, a disabled user's session ends, notices
+// go to the other sessions, and the chats of the sessions are kept. The notices of a login or of the end of
 // a connection (35 with equal login and activity time, or offline) reach the
 // others only with tell_presence: most tests look at what one request tells.
 class session_registry final : public vc::office::office_session_host
@@ -76,6 +76,12 @@ public:
                 continue;
             session->deliver(notice);
         }
+    }
+    void end_sessions_of(vc::office::office_session& from, const std::string& user_name) override
+    {
+        for (const auto& [user, session] : logged_in_)
+            if (user == user_name && session != &from)
+                session->end_for_disabled_user();
     }
     vc::office::office_chat_table* chats() override { return &chats_; }
     vc::office::office_session* session_of(const std::string& user_name) override

@@ -48,17 +48,6 @@ void rename(Self& t, vellumcrest_object& o, vellumcrest_user& u, const std::stri
                                               Self::unique_id(t.keys_.crypto, name))));
 }
 
-void add_version(Self& t, vellumcrest_object& o, vellumcrest_user& u)
-{
-    vc::test::front::VersionMetadata metadata("first draft");
-    std::uint32_t version_id = 0;
-    EXPECT_TRUE(IsOk(o.action_create_version(t.keys_.crypto, u, 1, 0, &metadata, version_id)));
-}
-void describe_version(Self& t, vellumcrest_object& o, vellumcrest_user& u)
-{
-    vc::test::front::VersionMetadata metadata("described");
-    EXPECT_TRUE(IsOk(o.action_modify_version_metadata(t.keys_.crypto, u, {1}, {&metadata})));
-}
 void roll_back(Self& t, vellumcrest_object& o, vellumcrest_user& u)
 {
     o.action_rollback_version(t.keys_.crypto, u, 1);

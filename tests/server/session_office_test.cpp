@@ -7,9 +7,6 @@
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_office.h"
-#include "server/session/office_user_rules.h"
-#include "support/share_list_samples.h"
-#include "support/test_front_end.h"
 #include "user_requests_fixture.h"
 
 #include <functional>
@@ -26,62 +23,6 @@ namespace permission = vc::share_permission;
 class OfficeOfficers : public vc::test::UserRequestsTest
 {
 public:
-    // A new user as the user manager sends one: a public record with a
-    // temporary pass phrase set.
-    std::unique_ptr<vellumcrest_user> new_user(const std::string& name,
-                                               const std::vector<std::string>& section = {})
-    {
-        auto user = std::make_unique<vellumcrest_user>();
-        user->set_username(name);
-        user->set_officename("office");
-        user->set_enabled(true);
-        user->set_section_path(section);
-        EXPECT_TRUE(IsOk(user->change_passphrase(keys_.crypto, -1, 0, ObfuscatedString("temporary"))));
-        return user;
-    }
-    // A changed user: the public copy of the stored record with a new full name.
-    std::unique_ptr<vellumcrest_user> changed_user(const std::string& name, const std::string& full_name)
-    {
-        std::unique_ptr<vellumcrest_user> user = stored(name)->clone_public();
-        user->set_full_name(full_name);
-        return user;
-    }
-
-    // The log as the author's client makes it: a new object shared as given.
-    std::unique_ptr<vellumcrest_object> log_object(vellumcrest_user& author,
-                                                   const vc::test::share_entries& log_readers)
-    {
-        vc::test::front::Header header("User Manager Log");
-        vc::test::front::Metadata metadata("log metadata");
-        vellumcrest_object_unique_id no_unique_id;
-        no_unique_id.reset();
-        vellumcrest_object made;
-        const vc::office::store_user_source users(*store_);
-        EXPECT_TRUE(IsOk(made.action_create(keys_.crypto, author, vc::office::audit_time_now() + 60, users,
-                                            vc::test::make_share_list(log_readers), kLogType, &header,
-                                            &metadata, no_unique_id, kLogType, nullptr, false)));
-        return made.get_change(0);
-    }
-
-    // Managing by the author's session, with a log the author made.
-    std::unique_ptr<msg_sr_manage_users> manage(connection& c, vellumcrest_user& author,
-                                                std::vector<std::unique_ptr<vellumcrest_user>> users,
-                                                const vc::test::share_entries& log_readers)
-    {
-        return manage_with_log(c, std::move(users), log_object(author, log_readers));
-    }
-    std::unique_ptr<msg_sr_manage_users> manage_with_log(connection& c,
-                                                         std::vector<std::unique_ptr<vellumcrest_user>> users,
-                                                         std::unique_ptr<vellumcrest_object> log)
-    {
-        msg_cr_manage_users request;
-        request.users = std::move(users);
-        request.log_object = std::move(log);
-        return ask<msg_sr_manage_users>(c, request);
-    }
-
-    static constexpr std::uint32_t kLogType = 7;
-
     ClearBuffer office_hash()
     {
         vellumcrest_office_data data;

@@ -1,8 +1,9 @@
 // The form in which another user's record reaches a user: with its master
-// keys and enrolments to the users who act on them (an officer for the user,
-// one of its account-recovery agents, its password-reset coordinator), in
-// public form to everyone else, and never with the pass-phrase data; alike
-// in the synchronisation, in the notice of a change and in a signing answer.
+// keys and enrolments to the users who act on them (an enabled officer for
+// the user, one of its account-recovery agents), in public form to everyone
+// else (a password-reset coordinator that is no longer an officer too), and
+// never with the pass-phrase data; alike in the synchronisation, in the
+// notice of a change and in a signing answer.
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "support/test_user_source.h"
 #include "user_requests_fixture.h"
@@ -21,11 +22,11 @@ struct UserFormReader
 };
 
 // alice is the office-level officer, dave bob's agent, sue his coordinator
-// (no officer), erin nobody of his.
+// (no longer an officer), erin nobody of his.
 constexpr UserFormReader kUserFormReaders[] = {
     {"alice", kAlicePassphrase, true},
     {"dave", "dave pass phrase", true},
-    {"sue", "sue pass phrase", true},
+    {"sue", "sue pass phrase", false},
     {"erin", "erin pass phrase", false},
 };
 

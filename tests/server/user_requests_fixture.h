@@ -3,10 +3,16 @@
 // data and share groups: alice an enabled office-level security officer with
 // a key set, bob an enabled user with a key set (both records kept live, with
 // their keys open in the fixture's session, as their clients hold them), and
-// helpers to ask, to expect a refusal and to see what reached the others.
+// helpers to ask, to expect a refusal, to see what reached the others and to
+// manage users as an officer's client does.
+#include "engine/objects/audits/vellumcrest_object_unique_id.h"
+#include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
 #include "office_session_harness.h"
+#include "server/session/office_user_rules.h"
+#include "support/share_list_samples.h"
+#include "support/test_front_end.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +22,27 @@
 #include <vector>
 
 namespace vc::test {
+
+inline constexpr std::uint32_t kUserManagerLogType = 7;
+
+// The log of managing users as the author's client makes it: a new object
+// shared as given, with a first version when its metadata is given.
+inline std::unique_ptr<vellumcrest_object>
+user_manager_log(vellumcrest_crypto_manager& crypto, vellumcrest_user& author,
+                 vc::office::office_store& store, const share_entries& log_readers,
+                 vellumcrest_serialized_object* first_version = nullptr)
+{
+    front::Header header("User Manager Log");
+    front::Metadata metadata("log metadata");
+    vellumcrest_object_unique_id no_unique_id;
+    no_unique_id.reset();
+    vellumcrest_object made;
+    const vc::office::store_user_source users(store);
+    EXPECT_TRUE(IsOk(made.action_create(crypto, author, vc::office::audit_time_now() + 60, users,
+                                        make_share_list(log_readers), kUserManagerLogType, &header, &metadata,
+                                        no_unique_id, kUserManagerLogType, first_version, false)));
+    return made.get_change(0);
+}
 
 class UserRequestsTest : public OfficeSessionTest
 {
@@ -72,6 +99,51 @@ public:
             return nullptr;
         }
         return std::unique_ptr<Notice>(static_cast<Notice*>(message.release()));
+    }
+
+    // --- managing users -----------------------------------------------------------
+    // A new user as the user manager sends one: a public record with a
+    // temporary pass phrase set.
+    std::unique_ptr<vellumcrest_user> new_user(const std::string& name,
+                                               const std::vector<std::string>& section = {})
+    {
+        auto user = std::make_unique<vellumcrest_user>();
+        user->set_username(name);
+        user->set_officename("office");
+        user->set_enabled(true);
+        user->set_section_path(section);
+        EXPECT_TRUE(IsOk(user->change_passphrase(keys_.crypto, -1, 0, ObfuscatedString("temporary"))));
+        return user;
+    }
+    // A changed user: the public copy of the stored record with a new full name.
+    std::unique_ptr<vellumcrest_user> changed_user(const std::string& name, const std::string& full_name)
+    {
+        std::unique_ptr<vellumcrest_user> user = stored(name)->clone_public();
+        user->set_full_name(full_name);
+        return user;
+    }
+
+    std::unique_ptr<vellumcrest_object> log_object(vellumcrest_user& author, const share_entries& log_readers,
+                                                   vellumcrest_serialized_object* first_version = nullptr)
+    {
+        return user_manager_log(keys_.crypto, author, *store_, log_readers, first_version);
+    }
+
+    // Managing by the author's session, with a log the author made.
+    std::unique_ptr<msg_sr_manage_users> manage(connection& c, vellumcrest_user& author,
+                                                std::vector<std::unique_ptr<vellumcrest_user>> users,
+                                                const share_entries& log_readers)
+    {
+        return manage_with_log(c, std::move(users), log_object(author, log_readers));
+    }
+    std::unique_ptr<msg_sr_manage_users> manage_with_log(connection& c,
+                                                         std::vector<std::unique_ptr<vellumcrest_user>> users,
+                                                         std::unique_ptr<vellumcrest_object> log)
+    {
+        msg_cr_manage_users request;
+        request.users = std::move(users);
+        request.log_object = std::move(log);
+        return ask<msg_sr_manage_users>(c, request);
     }
 
     std::unique_ptr<vellumcrest_user> alice_;

@@ -178,11 +178,12 @@ bool make_symmetric_key(SecretBytes bytes, std::uint8_t share_number, std::uint8
     key.wrap_key = SecretBytes(32);
     for (MacCtxPtr& keyed : key.keyed_hmacs)
         keyed.reset();
-    const EVP_MD* md = sha512_digest();
-    return hkdf_expand(md, key.bytes.view(), as_bytes(aes_label), key.aes_key.data(), key.aes_key.size()) &&
-           hkdf_expand(md, key.bytes.view(), as_bytes(hmac_label), key.hmac_key.data(),
-                       key.hmac_key.size()) &&
-           hkdf_expand(md, key.bytes.view(), as_bytes(wrap_label), key.wrap_key.data(), key.wrap_key.size());
+    // The three subkeys expand one PRK: the HMAC is keyed once for all.
+    const MacCtxPtr keyed = new_hmac_state(sha512_digest(), key.bytes.view());
+    return keyed &&
+           hkdf_expand_keyed(keyed.get(), as_bytes(aes_label), key.aes_key.data(), key.aes_key.size()) &&
+           hkdf_expand_keyed(keyed.get(), as_bytes(hmac_label), key.hmac_key.data(), key.hmac_key.size()) &&
+           hkdf_expand_keyed(keyed.get(), as_bytes(wrap_label), key.wrap_key.data(), key.wrap_key.size());
 }
 
 SecretBytes key_payload(const SymmetricKey& key)

@@ -6,6 +6,7 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -263,6 +264,32 @@ bool hkdf(const EVP_MD* md, ByteView input, ByteView salt, ByteView info, std::u
 bool hkdf_expand(const EVP_MD* md, ByteView prk, ByteView info, std::uint8_t* out, std::size_t out_length)
 {
     return run_hkdf(EVP_KDF_HKDF_MODE_EXPAND_ONLY, md, prk, {}, info, out, out_length);
+}
+
+bool hkdf_expand_keyed(const EVP_MAC_CTX* keyed_prk, ByteView info, std::uint8_t* out, std::size_t out_length)
+{
+    // T(i) = HMAC(PRK, T(i - 1) | info | i), the output T(1) | T(2) | ...
+    std::uint8_t block[EVP_MAX_MD_SIZE];
+    std::size_t block_length = 0;
+    std::size_t written = 0;
+    for (unsigned counter = 1; written < out_length; ++counter) {
+        if (counter > 255)
+            return false;
+        MacCtxPtr ctx = copy_hmac_state(keyed_prk);
+        const std::uint8_t count = static_cast<std::uint8_t>(counter);
+        if (!ctx || (block_length > 0 && EVP_MAC_update(ctx.get(), block, block_length) != 1) ||
+            (!info.empty() && EVP_MAC_update(ctx.get(), info.data(), info.size()) != 1) ||
+            EVP_MAC_update(ctx.get(), &count, 1) != 1 ||
+            EVP_MAC_final(ctx.get(), block, &block_length, sizeof block) != 1) {
+            OPENSSL_cleanse(block, sizeof block);
+            return false;
+        }
+        const std::size_t take = std::min(block_length, out_length - written);
+        std::memcpy(out + written, block, take);
+        written += take;
+    }
+    OPENSSL_cleanse(block, sizeof block);
+    return true;
 }
 
 CipherCtxPtr new_aes_ctr_state(ByteView key, ByteView iv, bool encrypt)

@@ -21,6 +21,11 @@ bool ProgramMailSender::IsAvailable() const
     return Transport() == vc::mail::EmailTransport::kSmtp ? smtp_.IsAvailable() : launcher_.IsAvailable();
 }
 
+bool ProgramMailSender::HandsOver() const
+{
+    return Transport() != vc::mail::EmailTransport::kSmtp;
+}
+
 vc::Status ProgramMailSender::Send(const vc::shell::MailMessage& message)
 {
     if (!vc::mail::IsPlainMailbox(message.to_address))

@@ -34,6 +34,8 @@ public:
     // A mail program found, or a server named.
     bool IsAvailable() const override;
     bool ProtectsContent() const override { return false; }
+    // The mail program's transport.
+    bool HandsOver() const override;
     vc::Status Send(const vc::shell::MailMessage& message) override;
 
     vc::mail::EmailTransport Transport() const;

@@ -3,6 +3,7 @@
 #include "ui/messages/mail/mime_message.h"
 #include "ui/messages/mail/smtp_server_address.h"
 #include "ui/messages/mail/tcp_smtp_channel.h"
+#include "ui/shell/dialogs/input_blocker.h"
 
 #include <QEventLoop>
 #include <QMetaObject>
@@ -43,6 +44,8 @@ vc::mail::SmtpSendResult SmtpMailSender::SendMime(vc::mail::CMailMessage& mail)
     vc::mail::CSMTP client(server.host, server.port, std::make_unique<vc::mail::TcpSmtpChannel>(), timeouts_);
     vc::mail::SmtpSendResult result;
     const WaitCursor wait(indicator_);
+    // A second click on the button that sent would send the mail again.
+    const InputBlocker no_input;
     QEventLoop loop;
     std::thread sender([&] {
         result = vc::mail::SendThroughSmtp(client, mail);

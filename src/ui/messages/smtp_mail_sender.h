@@ -2,8 +2,9 @@
 // The program's mail through its own SMTP client. The dialogue blocks, so
 // it runs on a thread of its own while the user-interface thread waits in a
 // local event loop under the wait cursor: the windows keep painting while a
-// slow server answers. Plain SMTP protects nothing it carries, so callers
-// give it no secrets.
+// slow server answers, but take no input until the send is over (a second
+// click on Finish would send the mail twice). Plain SMTP protects nothing it
+// carries, so callers give it no secrets.
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/messages/mail/smtp_send.h"
 #include "ui/messages/mail/smtp_timeouts.h"
@@ -26,6 +27,7 @@ public:
     // A server is named.
     bool IsAvailable() const override;
     bool ProtectsContent() const override { return false; }
+    bool HandsOver() const override { return false; }
     // A refusal's reason is the text the user is shown.
     vc::Status Send(const vc::shell::MailMessage& message) override;
     // Connects, sends and disconnects, off the user-interface thread.

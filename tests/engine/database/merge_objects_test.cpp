@@ -1,8 +1,8 @@
 // Batches of server objects merged into bob's database: new objects and
 // their private data, loss of access, server deletions (with the objects'
 // files and cached rebuilds), cancellation, progress, rollbacks that cut the
-// datastream file, and objects refused one by one while the rest of the
-// batch is merged.
+// datastream file, objects refused one by one while the rest of the batch
+// is merged, and a batch refused whole while no current user is set.
 #include "merge_test_support.h"
 
 #include "engine/objects/object_model_test_support.h"
@@ -352,6 +352,25 @@ TEST_F(MergeTest, CancelBeforeTheCallChangesNothingOnDisk)
     EXPECT_FALSE(outcome.cancelled);
     EXPECT_TRUE(stored(302));
     EXPECT_EQ(database->fetch_last_known_object_timestamp(), 99999u);
+}
+
+TEST_F(MergeTest, WithoutACurrentUserTheBatchIsRefusedUntilOneIsSet)
+{
+    // A notice may reach a session between its authentication and its user list.
+    database->set_current_local_user(nullptr);
+    auto early = served(351);
+    object_list objects = batch(early.create("early"));
+    const std::uint64_t timestamp = database->fetch_last_known_object_timestamp();
+    vellumcrest_object_merge_outcome outcome;
+    EXPECT_TRUE(
+        IsRefused(database->merge_local_objects(database.request(objects, 5000), outcome),
+                  "vellumcrest_database::merge_local_objects: no current user to merge the objects for"));
+    EXPECT_FALSE(stored(351));
+    EXPECT_EQ(database->fetch_last_known_object_timestamp(), timestamp);
+
+    database->set_current_local_user(users.bob->clone());
+    database.merge(objects, 5000);
+    EXPECT_TRUE(stored(351));
 }
 
 TEST_F(MergeTest, ProgressCountsPerMilleThenEndsAtZero)

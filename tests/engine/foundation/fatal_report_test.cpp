@@ -31,6 +31,25 @@ TEST(FatalReport, MailtoLinkEncodesSubjectAndBody)
     EXPECT_EQ(link.find(' '), std::string::npos);
 }
 
+TEST(FatalReport, WithoutASupportAddressTheUserIsToldWhereTheLogIsInsteadOfOfferedAMail)
+{
+    static int mails = 0;
+    static int notices = 0;
+    SetFatalReportMailHook([](const std::string&) { ++mails; });
+    SetFatalReportNoticeHook([] { ++notices; });
+    for (const char* address : {"", "help@example.org"}) {
+        SCOPED_TRACE(address);
+        mails = notices = 0;
+        SetSupportMailAddress(address);
+        ReportFatalError("broken");
+        EXPECT_EQ(mails, *address == '\0' ? 0 : 1);
+        EXPECT_EQ(notices, *address == '\0' ? 1 : 0);
+    }
+    SetFatalReportMailHook(nullptr);
+    SetFatalReportNoticeHook(nullptr);
+    SetSupportMailAddress("");
+}
+
 TEST(FatalReport, VersionTexts)
 {
     EXPECT_TRUE(std::regex_match(GetClientVersionText(), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));

@@ -1,6 +1,7 @@
 // The actions on a stored object: the audit entries they write and renew,
 // the lock token, the version ids, the re-key of a share-list change, and the
-// refusal of a change that names a member who cannot receive the key.
+// refusals of a change that names a member who cannot receive the key and of
+// a metadata change that lacks its header or metadata.
 #include "object_model_test_support.h"
 #include "support/fatal_cases.h"
 #include "support/status_assertions.h"
@@ -306,6 +307,39 @@ TEST_F(ObjectActions, AMemberWhoCannotReceiveTheKeyRefusesTheChangeWithAReasonTo
         false)));
     ASSERT_EQ(clone->object_keys().size(), 1u);
     EXPECT_EQ(clone->object_keys()[0]->get_recipient_name(), "ann");
+}
+
+TEST_F(ObjectActions, AMetadataChangeWithoutItsHeaderOrMetadataIsRefusedAndChangesNothing)
+{
+    replicas.create(false);
+    auto header = object_header("renamed");
+    auto metadata = object_metadata("described");
+    struct Case
+    {
+        const char* what;
+        vellumcrest_serialized_object* header;
+        vellumcrest_serialized_object* metadata;
+        const char* reason; // null: made
+    };
+    const Case cases[] = {
+        {"both", &header, &metadata, nullptr},
+        {"no metadata", &header, nullptr, "vellumcrest_object::action_modify_metadata: no metadata to store"},
+        {"no header", nullptr, &metadata, "vellumcrest_object::action_modify_metadata: no header to store"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto clone = replicas.of("ann").clone();
+        const Bytes before = bytes_of(*clone);
+        const vc::Status status = clone->action_modify_metadata(users.crypto, *users.ann, c.header,
+                                                                c.metadata, users.unique_id("x"));
+        if (c.reason == nullptr) {
+            EXPECT_TRUE(IsOk(status));
+            EXPECT_NE(bytes_of(*clone), before);
+        } else {
+            EXPECT_TRUE(IsRefused(status, c.reason));
+            EXPECT_EQ(bytes_of(*clone), before);
+        }
+    }
 }
 
 TEST_F(ObjectActions, AnEditedCombinedViewKeepsWhatItMarks)

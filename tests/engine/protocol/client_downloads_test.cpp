@@ -1,6 +1,7 @@
 // Downloads of version contents against a scripted office: how objects take
 // turns within the byte budget, what each answer stores and reports, aborts,
-// answers the client refuses, and dropping the local contents again.
+// answers the client refuses, dropping the local contents again, and a
+// rebuild refused while the object's download is queued.
 #include "client_download_support.h"
 #include "support/fatal_cases.h"
 #include "support/log_capture.h"
@@ -201,9 +202,32 @@ TEST_F(ClientDownloads, AnswersThatCannotBeStoredEndTheDownloadOrTheSession)
     }
 }
 
+// A caller checks that no transfer is queued, then rebuilds: the download
+// may be queued in between (on another thread, or in a prompt's loop).
+TEST_F(ClientDownloads, RebuildingAnObjectWhoseDownloadIsQueuedIsRefusedAndTheDownloadGoesOn)
+{
+    std::vector<std::unique_ptr<vellumcrest_object>> objects;
+    objects.push_back(sized_object(1, {40 * kKiB}));
+    login_with(std::move(objects));
+    std::int32_t id = -1;
+    ASSERT_TRUE(client_.request_download_object_versions(1, id));
+
+    const LogCapture log;
+    bool download_needed = true;
+    EXPECT_FALSE(client_.reconstruct_version(1, 1, false, nullptr, nullptr, 0, nullptr, download_needed));
+    EXPECT_FALSE(download_needed);
+    EXPECT_TRUE(
+        log.contains("vellumcrest_client::reconstruct_version: object 1 has a transfer queued, not rebuilt"));
+    EXPECT_TRUE(client_.is_online());
+
+    ASSERT_NE(answer_download(), nullptr);
+    EXPECT_TRUE(wait_for_event(0x1d, id));
+    EXPECT_FALSE(is_synchronizing(1));
+}
+
 vellumcrest_client* g_queued_client = nullptr;
 
-TEST_F(ClientDownloads, DroppingOrRebuildingTheContentsOfAnObjectBeingDownloadedIsFatal)
+TEST_F(ClientDownloads, DroppingTheContentsOfAnObjectBeingDownloadedIsFatal)
 {
     // The client's network thread may hold the engine's lock when a forked
     // child starts; the child must start afresh instead of inheriting it held.
@@ -218,12 +242,6 @@ TEST_F(ClientDownloads, DroppingOrRebuildingTheContentsOfAnObjectBeingDownloaded
     static const FatalCase cases[] = {
         {"dropping the local contents", [] { g_queued_client->desynchronize_object_versions(1); },
          "vellumcrest_client::desynchronize_object_versions"},
-        {"rebuilding a version",
-         [] {
-             bool download_needed = false;
-             g_queued_client->reconstruct_version(1, 1, false, nullptr, nullptr, 0, nullptr, download_needed);
-         },
-         "vellumcrest_client::reconstruct_version"},
     };
     expect_fatal_cases(cases);
 }

@@ -1,8 +1,9 @@
 // Pass phrases, key sets, password reset and account recovery through the
 // engine facade, in offline sessions over a database written with the
 // database functions: the session pass phrase (compared exactly, kept when a
-// record gets a new one), random permutations, and the two runs that bring a
-// user's coordinators and disclosures in line with the office's officers.
+// record gets a new one), random permutations, the two runs that bring a
+// user's coordinators and disclosures in line with the office's officers,
+// and a recovery refused with its reason.
 #include "engine/crypto/keys/vellumcrest_key_set.h"
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
@@ -171,6 +172,17 @@ TEST_F(ClientKeys, NothingIsDoneBeforeTheSessionIsReady)
     EXPECT_TRUE(flag); // cleared only once the session is ready
     EXPECT_FALSE(client_.set_user_passphrase(*user, -1, ClearBuffer("policy"), ObfuscatedString("new")));
     EXPECT_FALSE(user->get_protected_passphrase(text));
+    const vc::Status recovered =
+        client_.recover_user_encryption_master_key_by_account_recovery(*user, ObfuscatedString("new"));
+    EXPECT_EQ(
+        recovered.reason(),
+        "vellumcrest_client::recover_user_encryption_master_key_by_account_recovery: the session is not "
+        "ready");
+    EXPECT_EQ(
+        client_.recover_user_encryption_master_key_by_password_reset(*user, {}, {}, ObfuscatedString("new"))
+            .reason(),
+        "vellumcrest_client::recover_user_encryption_master_key_by_password_reset: the session is not "
+        "ready");
 }
 
 TEST_F(ClientKeys, TheSessionPassPhraseMustMatchExactly)
@@ -363,6 +375,24 @@ TEST_F(ClientKeys, AnOfficerWhoLostTheRoleLosesItsHalfAndItsDisclosures)
     EXPECT_FALSE(changed);
 }
 
+TEST_F(ClientKeys, ARecoveryTheMaterialDoesNotRebuildIsRefusedAndChangesNothing)
+{
+    start();
+    auto owner = owner_record();
+    ASSERT_TRUE(client_.enroll_in_account_recovery(*owner, 1, 1, {kAgent}, 100));
+    // A disclosure for the signed-in coordinator that no key opens, as a
+    // damaged record from the office would carry.
+    owner->master_keys().account_recovery.set_disclosure(kAgent, kOwner, 0, ClearBuffer("not a share"));
+    const std::int64_t set_at = owner->hashed_passphrase().get_creation_time();
+
+    const vc::Status status =
+        client_.recover_user_encryption_master_key_by_account_recovery(*owner, ObfuscatedString("temporary"));
+    EXPECT_FALSE(status);
+    EXPECT_FALSE(status.reason().empty());
+    EXPECT_EQ(owner->hashed_passphrase().get_creation_time(), set_at);
+    EXPECT_FALSE(owner->get_key_set(owner->get_key_index()).signing_key_lost);
+}
+
 KeysClient* g_client = nullptr;
 vellumcrest_user* g_user = nullptr;
 
@@ -378,7 +408,8 @@ TEST_F(ClientKeys, BrokenPreconditionsAreFatal)
          "vellumcrest_client::set_user_passphrase"},
         {"recovery under an empty pass phrase",
          [] {
-             g_client->recover_user_encryption_master_key_by_account_recovery(*g_user, ObfuscatedString(""));
+             static_cast<void>(g_client->recover_user_encryption_master_key_by_account_recovery(
+                 *g_user, ObfuscatedString("")));
          },
          "vellumcrest_client::recover_user_encryption_master_key_by_account_recovery"},
         {"questions of a user not enrolled",

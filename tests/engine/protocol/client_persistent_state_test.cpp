@@ -365,6 +365,20 @@ TEST_F(ClientPersistentState, NothingHappensOutsideAReadySession)
     expect_object_with_stream(kDocuments, "stored", noise(2000, 10));
 }
 
+TEST_F(ClientPersistentState, NoStateKindReachesTheEnginesOwnRecord)
+{
+    const auto reserved = static_cast<std::int32_t>(vellumcrest_database::kVerifiedSignaturesStateId);
+    front::State state = state_of(reserved, "over the engine's record");
+    EXPECT_FALSE(client_.store_local_persistent_state(reserved, state));
+    bool dropped = true;
+    std::string error;
+    EXPECT_FALSE(store(reserved, "over the engine's record", source_of(noise(100, 12)), dropped, error));
+    Received received;
+    std::unique_ptr<vellumcrest_serialized_object> out;
+    EXPECT_FALSE(read(reserved, out, &received, error));
+    EXPECT_EQ(out, nullptr);
+}
+
 // The session ends between two chunks (the progress report ends it, as
 // another thread would while the lock is free): both calls give false.
 TEST_F(ClientPersistentState, TheSessionEndingMidStreamGivesFalse)

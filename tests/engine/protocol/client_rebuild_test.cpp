@@ -104,8 +104,11 @@ protected:
             answer.pieces = ClearBuffer(static_cast<std::uint32_t>(bytes.size()), bytes.data());
             ASSERT_TRUE(office_->send(answer));
             // The answer is stored, then the next request goes out or the
-            // download finishes, in one step of the client.
+            // download finishes, in one step of the client under its lock: the
+            // progress event comes first, so a query (which takes the lock)
+            // waits for the rest of that step before the end is looked for.
             ASSERT_TRUE(wait_for_count(0x1f, id, answered));
+            (void)is_synchronizing(kDocument);
             for (const Event& e : download_events())
                 if (e.code == 0x1d && e.a == id)
                     return;

@@ -10,6 +10,7 @@
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "engine/storage/streams/vellumcrest_data_streams.h"
+#include "support/secure_text.h"
 
 #include <gtest/gtest.h>
 
@@ -585,6 +586,16 @@ bool FakeEngine::get_local_share_groups(std::unique_ptr<vellumcrest_share_groups
     return true;
 }
 
+bool FakeEngine::check_object_signatures_ahead(const std::vector<std::int64_t>&)
+{
+    return is_session_ready();
+}
+
+bool FakeEngine::keep_verified_signatures()
+{
+    return is_session_ready();
+}
+
 bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info)
 {
     calls_.push_back("get_object_info");
@@ -634,6 +645,12 @@ bool FakeEngine::ObjectInfoOf(std::int64_t object_id, std::uint32_t flags, vellu
         (flags & vellumcrest_object_info::kHeaderObject) != 0 && header != script.header_objects.end()) {
         info.header_object = header->second();
         info.presence_flags |= vellumcrest_object_info::kHeaderObject;
+    }
+    if (const auto metadata = script.metadata_objects.find(object_id);
+        (flags & vellumcrest_object_info::kMetadataObject) != 0 &&
+        metadata != script.metadata_objects.end()) {
+        info.metadata_object = metadata->second();
+        info.presence_flags |= vellumcrest_object_info::kMetadataObject;
     }
     if ((flags & vellumcrest_object_info::kVersionSummary) != 0) {
         info.presence_flags |= vellumcrest_object_info::kVersionSummary;
@@ -804,10 +821,12 @@ bool FakeEngine::remove_disclosed_account_recovery_splits(vellumcrest_user&, boo
     return true;
 }
 
-bool FakeEngine::recover_user_encryption_master_key_by_account_recovery(vellumcrest_user&,
-                                                                        const ObfuscatedString&)
+vc::Status FakeEngine::recover_user_encryption_master_key_by_account_recovery(vellumcrest_user&,
+                                                                              const ObfuscatedString&)
 {
-    return Answer("recover_user_encryption_master_key_by_account_recovery");
+    if (!Answer("recover_user_encryption_master_key_by_account_recovery"))
+        return vc::Status::refused(kScriptedRecoveryRefusal);
+    return vc::Status::ok();
 }
 
 bool FakeEngine::store_local_persistent_state(std::int32_t, vellumcrest_serialized_object& state)
@@ -1063,11 +1082,8 @@ namespace {
 std::vector<std::string> FakeClearTexts(const std::vector<ObfuscatedString>& secure)
 {
     std::vector<std::string> clear;
-    for (const ObfuscatedString& text : secure) {
-        ClearString read;
-        text.GetClearString(read);
-        clear.emplace_back(read.GetText() != nullptr ? read.GetText() : "");
-    }
+    for (const ObfuscatedString& text : secure)
+        clear.push_back(ClearTextOf(text));
     return clear;
 }
 
@@ -1103,15 +1119,15 @@ bool FakeEngine::make_temporary_passphrase(ObfuscatedString& out)
     return true;
 }
 
-bool FakeEngine::recover_user_encryption_master_key_by_password_reset(
+vc::Status FakeEngine::recover_user_encryption_master_key_by_password_reset(
     vellumcrest_user&, const std::vector<ObfuscatedString>&, const std::vector<ObfuscatedString>& answers,
     const ObfuscatedString& new_passphrase)
 {
     if (!Answer("recover_user_encryption_master_key_by_password_reset"))
-        return false;
+        return vc::Status::refused(kScriptedRecoveryRefusal);
     script.recovered_with_answers = FakeClearTexts(answers);
     script.recovered_with_passphrase = FakeClearTexts({new_passphrase}).front();
-    return true;
+    return vc::Status::ok();
 }
 
 bool FakeEngine::enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold,

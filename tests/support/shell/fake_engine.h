@@ -21,6 +21,9 @@
 
 namespace vc::test {
 
+// The reason a recovery named in failing_calls is refused with.
+inline constexpr const char* kScriptedRecoveryRefusal = "the recovery material does not rebuild the key";
+
 struct FakeEngineScript
 {
     bool open_succeeds = true;
@@ -68,6 +71,8 @@ struct FakeEngineScript
     // The header objects get_object_info hands out with the header flag;
     // a known object without one answers without its header.
     std::map<std::int64_t, std::function<std::unique_ptr<vellumcrest_serialized_object>()>> header_objects;
+    // The same for the metadata objects, with the metadata flag.
+    std::map<std::int64_t, std::function<std::unique_ptr<vellumcrest_serialized_object>()>> metadata_objects;
     // The security level get_local_office_data reports for stored office
     // data; unset leaves the caller's value (no office data stored).
     std::optional<std::int32_t> local_office_security_level;
@@ -324,6 +329,9 @@ public:
     // one call in the log.
     bool get_unverified_object_summaries(const std::vector<std::int64_t>& object_ids,
                                          std::vector<vellumcrest_object_summary>& out) override;
+    // The fake's objects need no checks: true while a session is ready.
+    bool check_object_signatures_ahead(const std::vector<std::int64_t>& object_ids) override;
+    bool keep_verified_signatures() override;
     bool get_combined_share_list(const std::vector<std::int64_t>& object_ids,
                                  vellumcrest_object_share_list& out) override;
     bool get_united_share_list(const std::vector<std::int64_t>& object_ids,
@@ -367,7 +375,7 @@ public:
                                          const std::vector<std::string>& coordinator_names,
                                          std::int64_t coordinator_key_timestamp) override;
     bool remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed) override;
-    bool
+    vc::Status
     recover_user_encryption_master_key_by_account_recovery(vellumcrest_user& target,
                                                            const ObfuscatedString& new_passphrase) override;
     bool store_local_persistent_state(std::int32_t kind, vellumcrest_serialized_object& state) override;
@@ -458,7 +466,7 @@ public:
                                                     const std::vector<ObfuscatedString>& answers,
                                                     bool& correct) override;
     bool make_temporary_passphrase(ObfuscatedString& out) override;
-    bool recover_user_encryption_master_key_by_password_reset(
+    vc::Status recover_user_encryption_master_key_by_password_reset(
         vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
         const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase) override;
     bool enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold, std::int32_t agent_count,

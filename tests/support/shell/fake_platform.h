@@ -154,11 +154,13 @@ class FakeMailSender : public vc::shell::MailSender
 public:
     bool available = true;
     bool protects_content = false;
+    bool hands_over = false;
     bool refuse = false;
     std::vector<vc::shell::MailMessage> sent;
 
     bool IsAvailable() const override { return available; }
     bool ProtectsContent() const override { return protects_content; }
+    bool HandsOver() const override { return hands_over; }
     vc::Status Send(const vc::shell::MailMessage& message) override
     {
         if (refuse || !available)

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -35,12 +36,20 @@ std::string ButtonTexts(QWidget* window)
     return texts;
 }
 
+// Ends a window the script cannot answer. A dialog whose Cancel asks first
+// (and is told no) is ended anyway, so that a failed step never leaves its
+// modal loop waiting.
 void Close(QWidget* window)
 {
-    if (auto* dialog = qobject_cast<QDialog*>(window))
-        dialog->reject();
-    else
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (dialog == nullptr) {
         window->close();
+        return;
+    }
+    const QPointer<QDialog> guarded(dialog);
+    dialog->reject();
+    if (guarded && guarded->isVisible())
+        guarded->QDialog::done(QDialog::Rejected);
 }
 
 } // namespace
@@ -76,6 +85,14 @@ ModalScript& ModalScript::Press(const QString& button_text)
         QAbstractButton* button = FindButton(modal, button_text);
         if (button == nullptr) {
             ADD_FAILURE() << "no button \"" << button_text.toStdString() << "\" among" << ButtonTexts(modal);
+            Close(modal);
+            return;
+        }
+        // A click on a disabled button does nothing, and the modal loop would
+        // wait for a person who never comes.
+        if (!button->isEnabled()) {
+            ADD_FAILURE() << "button \"" << button_text.toStdString() << "\" of \""
+                          << modal->windowTitle().toStdString() << "\" is disabled";
             Close(modal);
             return;
         }

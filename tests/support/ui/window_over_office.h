@@ -209,6 +209,22 @@ protected:
         EXPECT_FALSE(app.Wiring()->Data().IsOnline(true)) << "the old pass phrase is refused";
     }
 
+    // The first login after an officer recovered the user's key: the old
+    // pass phrase is refused, the temporary one leads through the wizard of
+    // a recovered key to the new pass phrase, and the window disconnects.
+    void FirstLoginAfterRecovery(app::CClientApp& app, ScriptedPrompter& prompter, const std::string& user,
+                                 const std::string& temporary, const std::string& new_passphrase,
+                                 bool password_reset = false)
+    {
+        OldPassphraseRefused(app, prompter, user);
+        {
+            ModalScript script;
+            EXPECT_TRUE(LoginWithPassphrase(app, script, user, temporary, new_passphrase, password_reset));
+            EXPECT_TRUE(script.finished());
+        }
+        EXPECT_TRUE(Disconnect(app));
+    }
+
     // Waits until the uploads after creation have released their locks and
     // their wipes are done and, when asked, until the user has a document.
     static bool NothingLockedLocally(app::CClientApp& app, bool some_document = false)

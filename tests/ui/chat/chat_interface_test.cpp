@@ -176,6 +176,24 @@ TEST(ChatInterface, TheCreatorsWindowShowsTheInviteesIsMinimisedAndALockedSessio
     }
 }
 
+TEST_F(ChatInterfaceTest, OnesOwnRowShowsOnesOwnStatus)
+{
+    // The office never tells a user's presence to that user.
+    users["alice"].status.clear();
+    users["bob"].status = "Online";
+    harness.frame.user_status = "Out To Lunch";
+    ASSERT_TRUE(StartChat());
+    CChatFrame* frame = Open(6, "alice", {"alice", "bob"});
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->HeaderPane()->RowText(0, 2), "Out To Lunch");
+    EXPECT_EQ(frame->HeaderPane()->RowImage(0), kPresenceAway);
+    EXPECT_EQ(frame->HeaderPane()->RowImage(1), kPresenceOnline);
+    // A change the office answered reaches one's own row.
+    chat.ServerNotificationUserStatus("alice", "Busy");
+    EXPECT_EQ(frame->HeaderPane()->RowText(0, 2), "Busy");
+    EXPECT_EQ(frame->HeaderPane()->RowImage(0), kPresenceBusy);
+}
+
 TEST_F(ChatInterfaceTest, AParticipantMissingFromTheLocalUsersIsShownByName)
 {
     ASSERT_TRUE(StartChat());

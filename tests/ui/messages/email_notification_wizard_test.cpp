@@ -3,6 +3,7 @@
 // subject check on Finish, and the mail leaving by the chosen transport.
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
+#include "support/ui/wait_until.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/components/session_ports/central_interface.h"
@@ -19,10 +20,14 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -287,7 +292,7 @@ TEST(EmailNotificationWizard, TheMailProgramGetsTheChosenAddressesAlone)
     EXPECT_TRUE(rig.launcher.launched[0].attachments.isEmpty());
 }
 
-TEST(EmailNotificationWizard, FinishKeepsThePageOnABlankSubjectOrWithoutAMailProgram)
+TEST(EmailNotificationWizard, FinishKeepsThePageOnABlankSubjectOrWhenTheMailProgramFails)
 {
     {
         NotificationRig rig({"Plan.txt"}, {"Projects"});
@@ -303,10 +308,22 @@ TEST(EmailNotificationWizard, FinishKeepsThePageOnABlankSubjectOrWithoutAMailPro
         EXPECT_EQ(result, 0);
         EXPECT_TRUE(rig.launcher.launched.empty());
     }
+    const struct
     {
+        const char* what;
+        bool available;
+        std::size_t launched;
+        const char* box;
+    } failures[] = {
+        {"no mail program", false, 0, "No e-mail program is available.\n\nThis email cannot be sent."},
+        {"the mail program fails", true, 1, "Error creating email."},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.what);
         NotificationRig rig({"Plan.txt"}, {"Projects"});
         rig.UseTransport(0);
-        rig.launcher.available = false;
+        rig.launcher.available = c.available;
+        rig.launcher.succeeds = false;
         rig.prompter.Answer(PromptAnswer::Ok);
         const int result = rig.Run([&](EmailNotificationWizard& wizard) {
             wizard.PressNext();
@@ -314,9 +331,9 @@ TEST(EmailNotificationWizard, FinishKeepsThePageOnABlankSubjectOrWithoutAMailPro
             EXPECT_EQ(wizard.GetActivePage(), wizard.MessagePage());
         });
         EXPECT_EQ(result, 0);
+        EXPECT_EQ(rig.launcher.launched.size(), c.launched);
         ASSERT_EQ(rig.prompter.asked().size(), 1u);
-        EXPECT_EQ(rig.prompter.asked()[0].text,
-                  "No e-mail program is available.\n\nThis email cannot be sent.");
+        EXPECT_EQ(rig.prompter.asked()[0].text, c.box);
     }
 }
 
@@ -339,6 +356,42 @@ TEST(EmailNotificationWizard, SmtpSendsToEveryRecipientWithoutDisplayNames)
     EXPECT_NE(data.find("\r\nTo: <bob@example.org>,<carol@example.org>\r\n"), std::string::npos) << data;
     EXPECT_NE(data.find("Subject: Vellumcrest Notification: Plan.txt\r\n"), std::string::npos);
     EXPECT_TRUE(rig.launcher.launched.empty());
+}
+
+TEST(EmailNotificationWizard, NoInputReachesTheWizardWhileTheMailIsSent)
+{
+    // The server holds its greeting, so the send runs until the test lets it go.
+    vc::mail::test::SmtpScript slow;
+    slow.hold_greeting = true;
+    vc::mail::test::ScriptedSmtpServer server(slow);
+    NotificationRig rig({"Plan.txt"}, {"Projects"}, EMAIL_NOTIFICATION_PARAMS::kDocuments, server.port());
+    rig.UseTransport(1);
+    int finish_presses = 0;
+    bool tried = false;
+    const int result = rig.Run([&](EmailNotificationWizard& wizard) {
+        wizard.PressNext();
+        auto* finish = qobject_cast<QPushButton*>(FindControl(&wizard, kIdWizFinish));
+        ASSERT_NE(finish, nullptr);
+        QObject::connect(finish, &QPushButton::pressed, [&] { ++finish_presses; });
+        // Runs inside the send's wait: a second Finish and Escape on the
+        // wizard, then the server answers.
+        QTimer::singleShot(0, &wizard, [&] {
+            EXPECT_TRUE(vc::test::WaitUntil([&] { return server.Connected(); }));
+            QTest::mousePress(finish, Qt::LeftButton);
+            QTest::mouseRelease(finish, Qt::LeftButton);
+            QTest::keyClick(&wizard, Qt::Key_Escape);
+            EXPECT_TRUE(wizard.isVisible());
+            tried = true;
+            server.ReleaseGreeting();
+        });
+        wizard.PressFinish();
+    });
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(finish_presses, 0);
+    EXPECT_EQ(result, 1);
+    const std::vector<std::string> commands = server.Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "DATA"), 1);
+    EXPECT_TRUE(rig.prompter.asked().empty());
 }
 
 TEST(EmailNotificationWizard, AnUnreachableServerShowsTheErrorAndKeepsThePage)

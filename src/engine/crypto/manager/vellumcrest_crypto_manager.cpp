@@ -194,6 +194,12 @@ void vellumcrest_crypto_manager::close_session()
     session_open_ = false;
 }
 
+bool vellumcrest_crypto_manager::is_session_open()
+{
+    CriticalSectionLock hold(&lock_);
+    return session_open_;
+}
+
 std::int32_t vellumcrest_crypto_manager::get_session_id()
 {
     CriticalSectionLock hold(&lock_);

@@ -9,6 +9,7 @@
 // wrote; an operation that adds a line of its own to a refusal it passes on
 // returns its own line, which names what the caller asked for.
 #include "engine/crypto/manager/vellumcrest_crypto_handle_table.h"
+#include "engine/crypto/manager/vellumcrest_signature_memo.h"
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
@@ -16,6 +17,7 @@
 #include "engine/foundation/threading/vellumcrest_critical_section.h"
 #include "platform/zelt/z_crypto.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <tuple>
@@ -155,6 +157,7 @@ public:
     void initialize_session();
     void close_session();
     std::int32_t get_session_id();
+    bool is_session_open();
 
     // Bare curve contexts, opened on first use; they outlive sessions.
     void open_embedded_context(std::int32_t curve_index);
@@ -254,8 +257,14 @@ public:
     void sign(const reference<asymmetric_key_data>& key, const std::uint8_t* digest, std::uint32_t length,
               ClearBuffer& signature);
     // True for a valid signature; false for any other signature or public value.
+    // With a memo scope alive on the calling thread, a signature the memo
+    // holds is valid without the public-key operation, and one that verifies
+    // is entered. Callable from several threads at once (the public-key
+    // operation runs outside the manager's lock), not across a session's end.
     bool verify(std::int32_t curve_index, const ClearBuffer& public_value, const ClearBuffer& signature,
                 const std::uint8_t* digest, std::uint32_t length);
+    // How many public-key operations verify has run (tests, benchmarks).
+    std::uint64_t get_public_key_verification_count() const { return public_key_verifications_.load(); }
     // A key pair that lives only as long as its handle.
     void make_transport_key(std::int32_t curve_index, ClearBuffer& public_value,
                             reference<asymmetric_key_data>& out);
@@ -429,7 +438,11 @@ public:
     template <class T> T* check_reference(const reference<T>& handle, const char* function);
     // Fatal, naming the function, when no session is open.
     void check_session(const char* function);
-    // The manager's lock; every operation holds it for its whole run.
+    // The memo's entry of one verification.
+    void memo_entry(std::int32_t curve_index, const ClearBuffer& public_value, const ClearBuffer& signature,
+                    const std::uint8_t* digest, std::uint32_t length, vellumcrest_signature_memo::entry& out);
+    // The manager's lock; every operation holds it for its whole run, except
+    // the public-key step of verify.
     CriticalSection& lock() { return lock_; }
     // The process-wide lock taken around opening and closing library contexts.
     static CriticalSection& engine_lock();
@@ -551,6 +564,7 @@ private:
     tick_source passphrase_clock_ = nullptr;
     ZHandle embedded_contexts_[3];
     bool session_open_ = false;
+    std::atomic<std::uint64_t> public_key_verifications_{0};
     std::int32_t session_id_ = -1;
     std::unique_ptr<reference<asymmetric_key_data>> common_keys_[3];
     std::tuple<vc::handle_table<passphrase_key_data>, vc::handle_table<master_key_data>,

@@ -5,6 +5,7 @@
 #include "engine/crypto/manager/vellumcrest_crypto_settings.h"
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -160,24 +161,67 @@ bool vellumcrest_crypto_manager::verify(std::int32_t curve_index, const ClearBuf
                                         std::uint32_t length)
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::verify";
-    CriticalSectionLock hold(&lock_);
-    check_session(kFunction);
-    check_curve_index(curve_index, kFunction);
-    if (digest == nullptr || length != curve_table[curve_index].digest_size)
-        VC_FATAL(kFunction);
-    // Public values and signatures come from other users; an empty one is
-    // simply not a valid signature.
-    if (public_value.GetSize() == 0 || signature.GetSize() == 0)
-        return false;
     reference<asymmetric_key_data> common;
-    get_common_asymmetric_key(curve_index, common);
+    {
+        CriticalSectionLock hold(&lock_);
+        check_session(kFunction);
+        check_curve_index(curve_index, kFunction);
+        if (digest == nullptr || length != curve_table[curve_index].digest_size)
+            VC_FATAL(kFunction);
+        // Public values and signatures come from other users; an empty one is
+        // simply not a valid signature.
+        if (public_value.GetSize() == 0 || signature.GetSize() == 0)
+            return false;
+        get_common_asymmetric_key(curve_index, common);
+    }
+    vellumcrest_signature_memo* const memo = vellumcrest_signature_memo::scope::current();
+    vellumcrest_signature_memo::entry entry{};
+    if (memo != nullptr) {
+        memo_entry(curve_index, public_value, signature, digest, length, entry);
+        if (memo->contains(entry))
+            return true;
+    }
+    // The public-key operation runs without the manager's lock, so that
+    // checks on several threads run side by side; the handle keeps the
+    // context alive.
+    public_key_verifications_.fetch_add(1);
     const ZResult result =
         Z_Verify(common.get_data()->context, public_value.GetData(), public_value.GetSize(), digest, length,
                  signature.GetData(), signature.GetSize());
     if (result == Z_ERROR_INVALID_SIGNATURE)
         return false;
     check(result, kFunction);
+    if (memo != nullptr)
+        memo->insert(entry);
     return true;
+}
+
+void vellumcrest_crypto_manager::memo_entry(std::int32_t curve_index, const ClearBuffer& public_value,
+                                            const ClearBuffer& signature, const std::uint8_t* digest,
+                                            std::uint32_t length, vellumcrest_signature_memo::entry& out)
+{
+    const auto le32 = [](std::uint32_t value) {
+        return std::array<std::uint8_t, 4>{
+            static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    };
+    reference<hash_context_data> hash;
+    const auto with_length = [&](const void* bytes, std::uint32_t size) {
+        hash_chunk(hash, le32(size).data(), 4);
+        if (size != 0)
+            hash_chunk(hash, bytes, size);
+    };
+    // Curve 0's hash is SHA-256, whatever curve the signature is on.
+    initialize_hash(0, hash);
+    hash_chunk(hash, le32(static_cast<std::uint32_t>(curve_index)).data(), 4);
+    with_length(public_value.GetData(), public_value.GetSize());
+    with_length(signature.GetData(), signature.GetSize());
+    with_length(digest, length);
+    ClearBuffer value;
+    finalize_hash(hash, value);
+    if (value.GetSize() != out.size())
+        VC_FATAL("vellumcrest_crypto_manager::memo_entry");
+    std::memcpy(out.data(), value.GetData(), out.size());
 }
 
 void vellumcrest_crypto_manager::make_transport_key(std::int32_t curve_index, ClearBuffer& public_value,

@@ -22,4 +22,14 @@ cached_verification_state cached_verifications_of(const vellumcrest_object& obje
     return out;
 }
 
+vc::Status check_caching_copy(vellumcrest_object& copy, vellumcrest_crypto_manager& crypto,
+                              const vellumcrest_user_source& users, vellumcrest_user& verifier, bool& gained)
+{
+    const cached_verification_state before = cached_verifications_of(copy);
+    if (vc::Status status = copy.check_signatures_with_caching(crypto, users, verifier, nullptr); !status)
+        return status;
+    gained = cached_verifications_of(copy) != before;
+    return vc::Status::ok();
+}
+
 } // namespace vc::database

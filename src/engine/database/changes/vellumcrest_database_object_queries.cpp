@@ -16,27 +16,39 @@ vc::Status vellumcrest_database::check_stored_object_signatures(const char* func
                                                                 std::int32_t key_lifetime,
                                                                 vellumcrest_object& stored)
 {
+    if (checked_objects_.contains(stored.get_object_id()))
+        return vc::Status::ok();
+    load_verified_signatures(crypto);
+    const vellumcrest_signature_memo::scope remembered(signature_memo_);
     vellumcrest_user& current_user = fetch_current_local_user();
     if (!current_user.has_valid_key(key_lifetime)) {
         // The plain check leaves the stored record as it was.
         if (vc::Status status = stored.check_signatures(crypto, users(), nullptr); !status)
             return vc::refuse(function, status.reason());
+        adopt_checked_object(stored, nullptr);
         return vc::Status::ok();
     }
     std::unique_ptr<vellumcrest_object> clone = stored.clone();
-    const vc::database::cached_verification_state before = vc::database::cached_verifications_of(*clone);
-    if (vc::Status status = clone->check_signatures_with_caching(crypto, users(), current_user, nullptr);
+    bool gained = false;
+    if (vc::Status status = vc::database::check_caching_copy(*clone, crypto, users(), current_user, gained);
         !status)
         return vc::refuse(function, status.reason());
-    if (vc::database::cached_verifications_of(*clone) != before) {
-        // Remembered, and stored with the next commit the session makes
-        // anyway: a transaction of its own would cost more than the check.
-        clone->set_record_number(stored.get_record_number());
-        const std::uint64_t id = clone->get_object_id();
-        unwritten_verifications_.insert_or_assign(
-            id, vellumcrest_record_pointer<vellumcrest_object>(std::move(clone)));
-    }
+    adopt_checked_object(stored, gained ? std::move(clone) : nullptr);
     return vc::Status::ok();
+}
+
+void vellumcrest_database::adopt_checked_object(const vellumcrest_object& stored,
+                                                std::unique_ptr<vellumcrest_object> gained)
+{
+    const std::uint64_t id = stored.get_object_id();
+    checked_objects_.insert(id);
+    if (!gained)
+        return;
+    // Remembered, and stored with the next commit the session makes anyway:
+    // a transaction of its own would cost more than the check.
+    gained->set_record_number(stored.get_record_number());
+    unwritten_verifications_.insert_or_assign(
+        id, vellumcrest_record_pointer<vellumcrest_object>(std::move(gained)));
 }
 
 void vellumcrest_database::write_unwritten_verifications()
@@ -47,6 +59,8 @@ void vellumcrest_database::write_unwritten_verifications()
     for (const auto& entry : unwritten) {
         const std::unique_ptr<vellumcrest_object> verified = entry.second->clone();
         write_object(*verified);
+        // What is written is what was checked.
+        checked_objects_.insert(entry.first);
     }
 }
 

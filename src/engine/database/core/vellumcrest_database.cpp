@@ -168,6 +168,9 @@ void vellumcrest_database::drop_loaded_records()
     office_data_checked_ = share_groups_checked_ = false;
     caches_.clear();
     unwritten_verifications_.clear();
+    forget_signature_checks();
+    signature_memo_.clear();
+    signature_memo_user_.clear();
 }
 
 void vellumcrest_database::close()
@@ -266,6 +269,7 @@ void vellumcrest_database::abort_transaction()
     require_open("vellumcrest_database::abort_transaction");
     // An entry made during the transaction may stand for content it wrote.
     unwritten_verifications_.clear();
+    forget_signature_checks();
     store_->abort_transaction();
     reload_after_renumbering();
 }
@@ -369,6 +373,7 @@ void vellumcrest_database::set_current_local_user(std::unique_ptr<vellumcrest_us
 {
     CriticalSectionLock held(&critical_section_);
     current_local_user_ = std::move(user);
+    forget_signature_checks();
 }
 
 vellumcrest_user& vellumcrest_database::fetch_current_local_user()
@@ -377,4 +382,10 @@ vellumcrest_user& vellumcrest_database::fetch_current_local_user()
     if (!current_local_user_)
         VC_FATAL("vellumcrest_database::fetch_current_local_user");
     return *current_local_user_;
+}
+
+bool vellumcrest_database::has_current_local_user() const
+{
+    CriticalSectionLock held(&critical_section_);
+    return current_local_user_ != nullptr;
 }

@@ -7,6 +7,7 @@
 // names, the data file, its records - can only make create and open refuse
 // with a reason; nothing is deleted then. Broken invariants of the program
 // (a write without a transaction, a fetch on a closed database) are fatal.
+#include "engine/crypto/manager/vellumcrest_signature_memo.h"
 #include "engine/database/cache/vellumcrest_record_caches.h"
 #include "engine/database/core/vellumcrest_database_user_source.h"
 #include "engine/database/index/vellumcrest_database_index.h"
@@ -25,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class vellumcrest_crypto_manager;
@@ -116,6 +118,7 @@ public:
     void set_current_local_user(std::unique_ptr<vellumcrest_user> user);
     // Locked; fatal while none is set.
     vellumcrest_user& fetch_current_local_user();
+    bool has_current_local_user() const;
 
     // Typed records; writes need an open transaction.
     std::unique_ptr<vellumcrest_office_data> fetch_office_data() const;
@@ -528,7 +531,9 @@ public:
 
     // --- merging server objects and object private data ---
     // (bodies in database/merge/) Every operation holds the critical section
-    // throughout; the merges need a current local user (fatal without).
+    // throughout; the merges need a current local user (fatal without,
+    // except merge_local_objects, which server notices can reach before the
+    // login sets one: it refuses the batch, nothing merged).
     //
     // One batch of server objects (deletions, changes, their private data) in
     // one transaction. An object the database cannot take is refused alone,
@@ -613,6 +618,23 @@ public:
     // Refused when the object is not stored or a signature does not check.
     vc::Status fetch_verified_object(vellumcrest_crypto_manager& crypto, std::uint64_t object_id,
                                      std::int32_t key_lifetime);
+    // The same check for many stored objects at once, run on up to
+    // `threads` threads, ahead of their use: each object that passes needs no
+    // check when it is next fetched in this session. Objects that are not
+    // stored or do not pass are left to the check of their use, which
+    // refuses them. The crypto manager's session must outlive the call.
+    void check_object_signatures_ahead(vellumcrest_crypto_manager& crypto, std::int32_t key_lifetime,
+                                       const std::vector<std::uint64_t>& object_ids, unsigned threads);
+    // Every public-key verification a check of stored objects makes is
+    // remembered (vellumcrest_signature_memo) and kept here, encrypted for the
+    // current local user, so that no later session verifies it again. Stores
+    // what was learned since the last store, in a transaction of its own;
+    // nothing when nothing was. The record sits under a state id no state
+    // kind of the user interface reaches.
+    static constexpr std::uint32_t kVerifiedSignaturesStateId = 0xFFFFFF01u;
+    void keep_verified_signatures(vellumcrest_crypto_manager& crypto);
+    // How many verifications the memo holds (tests, the benchmark).
+    std::size_t verified_signature_count();
 
     // A new object made by the current local user, never stored here: the
     // caller sends it. Refused (change null) when a reader cannot receive the
@@ -725,6 +747,16 @@ private:
     // write or removal of the object, an abort and a close drop its entry, so
     // an entry never stands for older content than the stored record.
     std::map<std::uint64_t, vellumcrest_record_pointer<vellumcrest_object>> unwritten_verifications_;
+    // Objects whose stored record passed its signature checks in this
+    // session. Records change only through this database while it is open,
+    // so an entry stands until the object is written or removed; all go
+    // when a user record (a signer's keys) or the current local user
+    // changes, at an abort and when loaded records are dropped.
+    std::unordered_set<std::uint64_t> checked_objects_;
+    vellumcrest_signature_memo signature_memo_;
+    // The user whose kept verifications the memo holds; empty before the
+    // first check of a session.
+    std::string signature_memo_user_;
     std::unique_ptr<vellumcrest_global_values> global_values_;
     std::unique_ptr<vellumcrest_office_data> office_data_;
     bool office_data_checked_ = false;
@@ -778,6 +810,17 @@ private:
     // --- object queries and change builders ---
     vc::Status check_stored_object_signatures(const char* function, vellumcrest_crypto_manager& crypto,
                                               std::int32_t key_lifetime, vellumcrest_object& stored);
+    // The outcome of a passed check: the object counts as checked, and the
+    // copy that gained verifications (when given) is written with the next
+    // commit.
+    void adopt_checked_object(const vellumcrest_object& stored, std::unique_ptr<vellumcrest_object> gained);
+    // Brings back the verifications kept by earlier sessions, once per
+    // current local user (another user's are let go unkept); a kept record
+    // that does not open is logged and replaced at the next keep.
+    void load_verified_signatures(vellumcrest_crypto_manager& crypto);
+    // Records and signers changed under checks made before: none of those
+    // checks counts any more.
+    void forget_signature_checks() { checked_objects_.clear(); }
     // Writes the unwritten verifications into the open transaction.
     void write_unwritten_verifications();
 };

@@ -84,6 +84,8 @@ void vellumcrest_database::write_user(vellumcrest_user& user)
     require_open("vellumcrest_database::write_user");
     std::uint32_t number = index_->lookup_user_record(user.get_username());
     caches_.users.write(user, number, *store_);
+    // A signer's keys may have changed.
+    forget_signature_checks();
     index_->update_user_index(user.get_username(), static_cast<std::uint64_t>(user.get_timestamp()), number);
 }
 
@@ -104,6 +106,7 @@ void vellumcrest_database::write_object(vellumcrest_object& object)
     require_open("vellumcrest_database::write_object");
     // What is written now is newer than a check's unwritten copy.
     unwritten_verifications_.erase(object.get_object_id());
+    checked_objects_.erase(object.get_object_id());
     std::uint32_t number = index_->lookup_object_record(object.get_object_id());
     caches_.objects.write(object, number, *store_);
     const bool null_id = object.unique_id().is_null();
@@ -115,6 +118,7 @@ void vellumcrest_database::remove_object(std::uint64_t object_id)
 {
     require_open("vellumcrest_database::remove_object");
     unwritten_verifications_.erase(object_id);
+    checked_objects_.erase(object_id);
     const std::uint32_t number = index_->lookup_object_record(object_id);
     if (number == kNoRecord)
         return;

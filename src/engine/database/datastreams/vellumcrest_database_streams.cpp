@@ -70,9 +70,11 @@ bool DatabaseReconstructorInputStream::ProcessNextChunk()
         return PushChunkToOutputs();
     }
     VC_CHECK(chunk_size_ > 0, kFunction);
-    if (buffer_.size() != chunk_size_)
-        buffer_ = vc::platform::SecureBytes(chunk_size_);
     const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(chunk_size_, size_ - total_));
+    // No larger than the stream: a small version costs no chunk-sized block
+    // to allocate and wipe.
+    if (buffer_.size() < count)
+        buffer_ = vc::platform::SecureBytes(count);
     if (!ReadChunk(total_, count)) {
         failed_ = true;
         return Fail(vc::refuse(kFunction, "the stored bytes do not read"));

@@ -48,6 +48,8 @@ vc::Status vellumcrest_database::merge_local_objects(const vellumcrest_object_me
     if (request.private_data != nullptr && request.private_data->size() != objects.size())
         return vc::refuse(kFunction, "private data for " + std::to_string(request.private_data->size()) +
                                          " objects in a batch of " + std::to_string(objects.size()));
+    if (!current_local_user_)
+        return vc::refuse(kFunction, "no current user to merge the objects for");
     vellumcrest_user& current_user = fetch_current_local_user();
     const std::string user_name = current_user.get_username();
 

@@ -15,6 +15,7 @@ vc::Status vellumcrest_database::set_current_local_user(const std::string& name,
     if (vc::Status status = user->unlock_master_keys(crypto, passphrase); !status)
         return status;
     current_local_user_ = std::move(user);
+    forget_signature_checks();
     return vc::Status::ok();
 }
 

@@ -11,6 +11,7 @@
 namespace {
 
 std::atomic<FatalReportMailHook> g_mail_hook{nullptr};
+std::atomic<FatalReportNoticeHook> g_notice_hook{nullptr};
 
 std::mutex& address_mutex()
 {
@@ -19,7 +20,7 @@ std::mutex& address_mutex()
 }
 std::string& support_address()
 {
-    static std::string address = "support@orrinford.example";
+    static std::string address;
     return address;
 }
 
@@ -38,6 +39,11 @@ constexpr char kBodyFormat[] =
 void SetFatalReportMailHook(FatalReportMailHook hook)
 {
     g_mail_hook.store(hook);
+}
+
+void SetFatalReportNoticeHook(FatalReportNoticeHook hook)
+{
+    g_notice_hook.store(hook);
 }
 
 void SetSupportMailAddress(const std::string& address)
@@ -91,6 +97,11 @@ void ReportFatalError(const char* fatal_text)
 {
     const std::string text = fatal_text ? fatal_text : "";
     LogMessage("ReportFatalError: " + BuildFatalReportBody(text));
+    if (GetSupportMailAddress().empty()) {
+        if (FatalReportNoticeHook notice = g_notice_hook.load())
+            notice();
+        return;
+    }
     if (FatalReportMailHook hook = g_mail_hook.load())
         hook(BuildFatalReportMailto(text));
 }

@@ -189,6 +189,15 @@ public:
                                        std::unique_ptr<vellumcrest_serialized_object>& header,
                                        std::unique_ptr<vellumcrest_serialized_object>& metadata,
                                        std::uint32_t* size) const;
+    // Each part asked for (a non-null output) decrypted and read on its own,
+    // under one unwrapping of the header key, so that a damaged part leaves
+    // the other readable: a part that does not open or read stays null.
+    // Refused, both outputs null, when the header key does not unwrap.
+    vc::Status read_header_parts(vellumcrest_crypto_manager& crypto, const symmetric_key& object_key,
+                                 vellumcrest_object_builder builder, std::uint32_t header_class,
+                                 std::uint32_t metadata_class,
+                                 std::unique_ptr<vellumcrest_serialized_object>* header,
+                                 std::unique_ptr<vellumcrest_serialized_object>* metadata) const;
     // The header alone, with the object key of the local object key.
     vc::Status get_header(vellumcrest_crypto_manager& crypto, vellumcrest_user& current_user,
                           vellumcrest_object_builder builder, std::uint32_t header_class,
@@ -405,6 +414,8 @@ public:
     // The same rollback, then Override Lock; needs no token.
     void action_override_lock(vellumcrest_crypto_manager& crypto, vellumcrest_user& user);
     // New header and metadata under a new header key, and the unique id.
+    // Refused, the object unchanged, when either part is missing (a caller
+    // that could not read another user's metadata has none to send).
     vc::Status action_modify_metadata(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
                                       vellumcrest_serialized_object* header,
                                       vellumcrest_serialized_object* metadata,

@@ -124,6 +124,11 @@ vc::Status vellumcrest_object::action_modify_metadata(vellumcrest_crypto_manager
                                                       vellumcrest_serialized_object* metadata,
                                                       const vellumcrest_object_unique_id& unique_id)
 {
+    static constexpr const char* kFunction = "vellumcrest_object::action_modify_metadata";
+    if (header == nullptr)
+        return vc::refuse(kFunction, "no header to store");
+    if (metadata == nullptr)
+        return vc::refuse(kFunction, "no metadata to store");
     symmetric_key object_key;
     if (vc::Status status = unwrap_local_object_key(crypto, user, object_key); !status)
         return status;

@@ -92,6 +92,30 @@ vc::Status vellumcrest_object::get_header_and_metadata(
     return vc::Status::ok();
 }
 
+vc::Status
+vellumcrest_object::read_header_parts(vellumcrest_crypto_manager& crypto, const symmetric_key& object_key,
+                                      vellumcrest_object_builder builder, std::uint32_t header_class,
+                                      std::uint32_t metadata_class,
+                                      std::unique_ptr<vellumcrest_serialized_object>* header,
+                                      std::unique_ptr<vellumcrest_serialized_object>* metadata) const
+{
+    if (header != nullptr)
+        header->reset();
+    if (metadata != nullptr)
+        metadata->reset();
+    symmetric_key unwrapped_header_key;
+    if (!crypto.decrypt_symmetric_key_with_symmetric_key(header_key_, object_key, unwrapped_header_key))
+        return vc::refuse(kGetHeaderAndMetadata, "invalid header key");
+    // A refusal here is logged by read_part and answered by the null part.
+    if (header != nullptr)
+        static_cast<void>(read_part(crypto, unwrapped_header_key, encrypted_header_, builder, header_class,
+                                    "header", *header));
+    if (metadata != nullptr)
+        static_cast<void>(read_part(crypto, unwrapped_header_key, encrypted_metadata_, builder,
+                                    metadata_class, "metadata", *metadata));
+    return vc::Status::ok();
+}
+
 vc::Status vellumcrest_object::get_header(vellumcrest_crypto_manager& crypto, vellumcrest_user& current_user,
                                           vellumcrest_object_builder builder, std::uint32_t header_class,
                                           std::unique_ptr<vellumcrest_serialized_object>& header) const

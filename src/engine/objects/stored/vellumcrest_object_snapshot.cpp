@@ -225,15 +225,13 @@ void vellumcrest_object::get_info(vellumcrest_crypto_manager& crypto, vellumcres
     const bool want_metadata = info.has(info_type::kMetadataObject);
     if (want_header || want_metadata) {
         info.header_metadata_size = encrypted_header_.GetSize() + encrypted_metadata_.GetSize();
-        std::unique_ptr<vellumcrest_serialized_object> none;
-        // One part at a time, so that a damaged one leaves the other readable.
-        if (want_header &&
-            !get_header_and_metadata(crypto, object_key, true, false, builder, header_class(object_type_), 0,
-                                     info.header_object, none, nullptr))
+        static_cast<void>(read_header_parts(
+            crypto, object_key, builder, want_header ? header_class(object_type_) : 0,
+            want_metadata ? metadata_class(object_type_) : 0, want_header ? &info.header_object : nullptr,
+            want_metadata ? &info.metadata_object : nullptr));
+        if (want_header && !info.header_object)
             leave_out(info, info_type::kHeaderObject, "header");
-        if (want_metadata &&
-            !get_header_and_metadata(crypto, object_key, false, true, builder, 0,
-                                     metadata_class(object_type_), none, info.metadata_object, nullptr))
+        if (want_metadata && !info.metadata_object)
             leave_out(info, info_type::kMetadataObject, "metadata");
     }
     if (info.has(info_type::kHeaderSignature))

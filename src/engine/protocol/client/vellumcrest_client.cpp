@@ -193,6 +193,7 @@ void vellumcrest_client::stop_offline()
     // engine and may wait for its own thread.
     get_callbacks().session_end(false);
     CriticalSectionLock guard(&client_lock());
+    keep_verified_signatures_at_session_end();
     get_crypto_manager().close_session();
     close_database();
     set_state(kClosed);
@@ -215,6 +216,7 @@ void vellumcrest_client::on_client_disconnect(bool remote)
     reset_session(false);
     login_key_.Empty();
     client_challenge_.Empty();
+    keep_verified_signatures_at_session_end();
     if (move_database_aside_)
         move_database_aside();
     close_database();
@@ -240,6 +242,12 @@ vellumcrest_database& vellumcrest_client::database()
 {
     VC_CHECK(database_ != nullptr, "vellumcrest_client::database");
     return *database_;
+}
+
+void vellumcrest_client::keep_verified_signatures_at_session_end()
+{
+    if (database_ && get_crypto_manager().is_session_open())
+        database_->keep_verified_signatures(get_crypto_manager());
 }
 
 void vellumcrest_client::close_database()

@@ -152,10 +152,13 @@ public:
     // Gives the other half to every usable security officer of the user's
     // section that lacks it and takes it from those no longer officers for it.
     bool redistribute_password_reset_data(vellumcrest_user& user, bool& changed);
-    bool recover_user_encryption_master_key_by_password_reset(vellumcrest_user& target,
-                                                              const std::vector<ObfuscatedString>& questions,
-                                                              const std::vector<ObfuscatedString>& answers,
-                                                              const ObfuscatedString& new_passphrase);
+    // Protects the target's recovered encryption master key under the new
+    // pass phrase in the record. Refused, with the record unchanged and the
+    // reason logged, when the session is not ready or the recovery material
+    // does not rebuild the key.
+    vc::Status recover_user_encryption_master_key_by_password_reset(
+        vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
+        const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase);
     bool clear_password_reset_data(vellumcrest_user& user);
     bool enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold, std::int32_t agent_count,
                                     const std::vector<std::string>& agent_names, std::int64_t key_timestamp);
@@ -167,8 +170,10 @@ public:
     // Removes the splits disclosed for users that are no longer security
     // officers for the user.
     bool remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed);
-    bool recover_user_encryption_master_key_by_account_recovery(vellumcrest_user& target,
-                                                                const ObfuscatedString& new_passphrase);
+    // As recover_user_encryption_master_key_by_password_reset, from the
+    // splits disclosed to the signed-in coordinator (and its own split).
+    vc::Status recover_user_encryption_master_key_by_account_recovery(vellumcrest_user& target,
+                                                                      const ObfuscatedString& new_passphrase);
 
     // --- local persistent state ---
     // The user interface's own state objects, kept per state kind in the
@@ -264,6 +269,15 @@ public:
     // stored false. False, out untouched, while no session is ready.
     bool get_unverified_object_summaries(const std::vector<std::int64_t>& object_ids,
                                          std::vector<vellumcrest_object_summary>& out);
+    // Checks the signatures of the stored objects on every core, ahead of
+    // their snapshots and rebuilds, which then need no check of their own in
+    // this session; an object that does not pass is left to those, which
+    // refuse it. Every verification made is remembered and kept in the local
+    // database at the session's end and by keep_verified_signatures, so that
+    // later sessions do not verify it again. False while no session is ready.
+    bool check_object_signatures_ahead(const std::vector<std::int64_t>& object_ids);
+    // Stores the verifications learned since the last store now.
+    bool keep_verified_signatures();
 
     // What the signed-in user may do with a stored object; false, allowed
     // untouched, when the object is not stored.
@@ -445,7 +459,8 @@ public:
     // ends or a stream fails. as_full_version reads the version's own
     // datastream without a chain. Every finished pass leaves a cached
     // rebuild of its last version; at the end only the one of the version
-    // read last stays. Fatal while the object has a transfer queued.
+    // read last stays. False, logged, while the object has a transfer queued
+    // (download_needed stays false).
     bool reconstruct_version(std::int64_t object_id, std::uint32_t version_id, bool as_full_version,
                              std::unique_ptr<OutputStreamArray> outputs,
                              vellumcrest_notification_callback callback, std::uintptr_t data,
@@ -496,6 +511,8 @@ protected:
 
 private:
     void close_database();
+    // What the session's signature checks verified, kept for later sessions.
+    void keep_verified_signatures_at_session_end();
     // Stores office data from the server, its policy read with the user
     // interface's class before it counts.
     vc::Status store_office_data(vellumcrest_office_data& data);
@@ -790,6 +807,12 @@ private:
     // A server notification may be handled: the session is ready. A
     // notification before that is a protocol violation (session ended).
     bool accept_server_notification(const char* handler);
+    // An object notice may be merged: besides a ready session, the current
+    // user, whom the merge needs, is set. It is set when the users
+    // synchronisation ends, after authentication; a notice of another user's
+    // change before that is dropped with a log line (the object
+    // synchronisation that follows brings the change).
+    bool accept_object_notification(const char* handler);
     // Server objects merged with the client's context; the ids refused come
     // back in the outcome.
     vc::Status merge_notified_objects(std::vector<std::unique_ptr<vellumcrest_object>>& objects,

@@ -234,17 +234,22 @@ bool vellumcrest_client::redistribute_password_reset_data(vellumcrest_user& user
     return true;
 }
 
-bool vellumcrest_client::recover_user_encryption_master_key_by_password_reset(
+vc::Status vellumcrest_client::recover_user_encryption_master_key_by_password_reset(
     vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
     const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase)
 {
-    return when_ready([&] {
-        if (new_passphrase.IsEmpty())
-            VC_FATAL("vellumcrest_client::recover_user_encryption_master_key_by_password_reset");
-        const std::unique_ptr<vellumcrest_user> coordinator = database().clone_current_local_user();
-        static_cast<void>(target.recover_encryption_master_key_by_password_reset(
-            get_crypto_manager(), *coordinator, new_passphrase, questions, answers));
-    });
+    static constexpr const char* kFunction =
+        "vellumcrest_client::recover_user_encryption_master_key_by_password_reset";
+    vc::Status recovered;
+    if (!when_ready([&] {
+            if (new_passphrase.IsEmpty())
+                VC_FATAL(kFunction);
+            const std::unique_ptr<vellumcrest_user> coordinator = database().clone_current_local_user();
+            recovered = target.recover_encryption_master_key_by_password_reset(
+                get_crypto_manager(), *coordinator, new_passphrase, questions, answers);
+        }))
+        return vc::refuse(kFunction, "the session is not ready");
+    return recovered;
 }
 
 bool vellumcrest_client::clear_password_reset_data(vellumcrest_user& user)
@@ -313,14 +318,19 @@ bool vellumcrest_client::remove_disclosed_account_recovery_splits(vellumcrest_us
     return true;
 }
 
-bool vellumcrest_client::recover_user_encryption_master_key_by_account_recovery(
+vc::Status vellumcrest_client::recover_user_encryption_master_key_by_account_recovery(
     vellumcrest_user& target, const ObfuscatedString& new_passphrase)
 {
-    return when_ready([&] {
-        if (new_passphrase.IsEmpty())
-            VC_FATAL("vellumcrest_client::recover_user_encryption_master_key_by_account_recovery");
-        const std::unique_ptr<vellumcrest_user> coordinator = database().clone_current_local_user();
-        static_cast<void>(target.recover_encryption_master_key_by_account_recovery(
-            get_crypto_manager(), *coordinator, new_passphrase));
-    });
+    static constexpr const char* kFunction =
+        "vellumcrest_client::recover_user_encryption_master_key_by_account_recovery";
+    vc::Status recovered;
+    if (!when_ready([&] {
+            if (new_passphrase.IsEmpty())
+                VC_FATAL(kFunction);
+            const std::unique_ptr<vellumcrest_user> coordinator = database().clone_current_local_user();
+            recovered = target.recover_encryption_master_key_by_account_recovery(
+                get_crypto_manager(), *coordinator, new_passphrase);
+        }))
+        return vc::refuse(kFunction, "the session is not ready");
+    return recovered;
 }

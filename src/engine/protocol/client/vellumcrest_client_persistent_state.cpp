@@ -14,6 +14,7 @@
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/datastreams/vellumcrest_database_streams.h"
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/storage/streams/vellumcrest_data_streams_aes.h"
@@ -33,6 +34,15 @@ std::uint64_t stream_id_of(std::int32_t kind)
 std::uint32_t state_id_of(std::int32_t kind)
 {
     return static_cast<std::uint32_t>(kind);
+}
+
+// The engine's own record among the states: no state kind reaches it.
+bool is_engine_state(std::uint32_t state_id)
+{
+    if (state_id != vellumcrest_database::kVerifiedSignaturesStateId)
+        return false;
+    LogMessage("vellumcrest_client: state kind reserved by the engine");
+    return true;
 }
 
 void report_progress(vellumcrest_notification_callback progress, std::uintptr_t data,
@@ -98,6 +108,8 @@ bool vellumcrest_client::set_local_persistent_state(std::int32_t kind, vellumcre
     error_text.clear();
     stream_dropped = false;
     const std::uint32_t state_id = state_id_of(kind);
+    if (is_engine_state(state_id))
+        return false;
 
     std::unique_ptr<AesConstructorInputStream> stream;
     vellumcrest_database::symmetric_key stream_key;
@@ -188,6 +200,8 @@ bool vellumcrest_client::get_local_persistent_state(std::int32_t kind,
 {
     error_text.clear();
     const std::uint32_t state_id = state_id_of(kind);
+    if (is_engine_state(state_id))
+        return false;
 
     std::unique_ptr<vellumcrest_serialized_object> rebuilt;
     std::unique_ptr<AesReconstructorInputStream> stream;

@@ -15,6 +15,7 @@
 #include "engine/protocol/client/vellumcrest_client.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -227,6 +228,32 @@ bool vellumcrest_client::get_object_info(std::int64_t object_id, std::uint32_t f
         if (!info.private_data_object)
             info.private_data_object = callbacks.default_private_data(info.object_type);
     }
+    return true;
+}
+
+bool vellumcrest_client::check_object_signatures_ahead(const std::vector<std::int64_t>& object_ids)
+{
+    CriticalSectionLock guard(&client_lock());
+    if (!is_session_ready())
+        return false;
+    std::vector<std::uint64_t> ids;
+    ids.reserve(object_ids.size());
+    for (const std::int64_t id : object_ids)
+        ids.push_back(stored_id(id));
+    // The client lock stays held: the session, and with it the crypto
+    // session the threads verify in, cannot end under them.
+    database().check_object_signatures_ahead(get_crypto_manager(),
+                                             get_office_data_parameters().key_expiry_months, ids,
+                                             std::max(1u, std::thread::hardware_concurrency()));
+    return true;
+}
+
+bool vellumcrest_client::keep_verified_signatures()
+{
+    CriticalSectionLock guard(&client_lock());
+    if (!is_session_ready())
+        return false;
+    database().keep_verified_signatures(get_crypto_manager());
     return true;
 }
 

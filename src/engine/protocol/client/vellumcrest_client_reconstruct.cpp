@@ -7,7 +7,7 @@
 // the session keeps working during a long rebuild.
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/datastreams/vellumcrest_database_streams.h"
-#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/storage/delta/vellumcrest_delta_reconstructor_stream.h"
 #include "engine/storage/streams/vellumcrest_data_streams_aes.h"
@@ -108,8 +108,13 @@ bool vellumcrest_client::rebuild_from_chain(std::int64_t object_id, std::uint32_
         CriticalSectionLock guard(&client_lock());
         if (!is_session_ready())
             return false;
-        if (enqueued_marks_.find(object_id))
-            VC_FATAL_TEXT(kFunction, "object is enqueued");
+        // Callers check for a transfer first, but one may be queued between
+        // their check and this call (a worker thread, a prompt's modal loop).
+        if (enqueued_marks_.find(object_id)) {
+            LogMessage(std::string(kFunction) + ": object " + std::to_string(object_id) +
+                       " has a transfer queued, not rebuilt");
+            return false;
+        }
         const std::int32_t key_lifetime = get_office_data_parameters().key_expiry_months;
         if (!database().fetch_verified_object(get_crypto_manager(), id, key_lifetime))
             return false;

@@ -6,6 +6,9 @@
 // fails its checks (a signature, a stale or unknown record) is refused item
 // by item with a log line and that item left as stored; the code reports
 // what was merged, and is not sent when nothing was. The session goes on.
+// Object notices that arrive between authentication and the end of the
+// users synchronisation find no current user to merge for: they are dropped
+// with a log line, and the object synchronisation brings the same changes.
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/merge/vellumcrest_object_merge_request.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
@@ -74,6 +77,16 @@ bool vellumcrest_client::accept_server_notification(const char* handler)
         return true;
     LogMessage(std::string(handler) + ": notification before the session was ready");
     end_session("server notification before authentication");
+    return false;
+}
+
+bool vellumcrest_client::accept_object_notification(const char* handler)
+{
+    if (!accept_server_notification(handler))
+        return false;
+    if (database().has_current_local_user())
+        return true;
+    LogMessage(std::string(handler) + ": object notice before the users synchronisation, dropped");
     return false;
 }
 
@@ -240,7 +253,7 @@ void vellumcrest_client::handle_create_objects_notification(msg& message)
 {
     constexpr const char* kHandler = "vellumcrest_client::handle_create_objects_notification";
     auto& notification = vc::client_messages::as<msg_sn_create_objects>(message);
-    if (!accept_server_notification(kHandler))
+    if (!accept_object_notification(kHandler))
         return;
     std::vector<std::unique_ptr<vellumcrest_object>> objects;
     for (auto& object : notification.objects)
@@ -259,7 +272,7 @@ void vellumcrest_client::handle_modify_objects_notification(msg& message)
 {
     constexpr const char* kHandler = "vellumcrest_client::handle_modify_objects_notification";
     auto& notification = vc::client_messages::as<msg_sn_modify_objects>(message);
-    if (!accept_server_notification(kHandler))
+    if (!accept_object_notification(kHandler))
         return;
     std::vector<std::unique_ptr<vellumcrest_object>> objects;
     for (auto& object : notification.objects) {
@@ -290,7 +303,7 @@ void vellumcrest_client::handle_delete_objects_notification(msg& message)
 {
     constexpr const char* kHandler = "vellumcrest_client::handle_delete_objects_notification";
     auto& notification = vc::client_messages::as<msg_sn_delete_objects>(message);
-    if (!accept_server_notification(kHandler))
+    if (!accept_object_notification(kHandler))
         return;
     for (const std::uint64_t id : notification.object_ids)
         abort_request_upload_object_version(static_cast<std::int64_t>(id));

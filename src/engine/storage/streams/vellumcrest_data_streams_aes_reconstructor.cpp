@@ -17,6 +17,7 @@ constexpr const char* kProcess = "AesReconstructorInputStream::ProcessNextChunk"
 // Up to this many decrypted bytes may be pad; they are held back until more
 // data shows they are not.
 constexpr std::uint32_t kMaximumPad = kBlockSize - 1;
+constexpr std::uint32_t kFirstBlockSize = 16 * 1024;
 } // namespace
 
 AesReconstructorInputStream::AesReconstructorInputStream(
@@ -70,10 +71,13 @@ void AesReconstructorInputStream::start()
     crypto_->initialize_hmac(key_, hmac_);
     if (!inflater_.begin_inflate())
         VC_FATAL_TEXT(kProcess, "inflateInit failed");
-    output_ = vc::platform::SecureBytes(chunk_size_);
+    // Both blocks start small and grow up to a chunk as the content needs:
+    // most contents are far smaller than a chunk, and every block is wiped
+    // when it goes.
+    output_ = vc::platform::SecureBytes(std::min(chunk_size_, kFirstBlockSize));
     output_length_ = 0;
-    input_ =
-        vc::platform::SecureBytes(std::max<std::uint32_t>(source_->chunk_size(), kBlockSize) + kMaximumPad);
+    input_ = vc::platform::SecureBytes(
+        std::min(std::max<std::uint32_t>(source_->chunk_size(), kBlockSize), kFirstBlockSize) + kMaximumPad);
     held_back_ = 0;
     started_ = true;
 }
@@ -171,6 +175,8 @@ bool AesReconstructorInputStream::ProcessNextChunk()
             return PushChunkToOutputs();
     }
 
+    if (output_length_ == output_.size() && output_.size() < chunk_size_)
+        output_.resize(std::min<std::size_t>(chunk_size_, 2 * output_.size()), output_length_);
     const auto capacity = static_cast<std::uint32_t>(output_.size());
     z.next_out = output_.data() + output_length_;
     z.avail_out = capacity - output_length_;
@@ -190,7 +196,7 @@ bool AesReconstructorInputStream::ProcessNextChunk()
         return refuse(kProcess, "inflate failed");
     }
 
-    chunk_complete_ = output_length_ == capacity || (stream_end_ && output_length_ > 0);
+    chunk_complete_ = output_length_ == chunk_size_ || (stream_end_ && output_length_ > 0);
     if (stream_end_ && output_length_ == 0)
         end_of_data_ = true; // empty content, or the content ended on a chunk boundary
     if (end_of_data_)
@@ -207,7 +213,7 @@ std::uint32_t AesReconstructorInputStream::GetChunkSize() const
 {
     if (!IsChunkValid())
         return 0;
-    if (output_length_ < output_.size() && !stream_end_)
+    if (output_length_ < chunk_size_ && !stream_end_)
         VC_FATAL_TEXT("AesReconstructorInputStream::GetChunkSize", "illegal chunk size");
     return output_length_;
 }

@@ -346,7 +346,11 @@ void CChatInterface::NewChat(std::int64_t chat_id, const QString& creator, const
             continue;
         }
         info.FullNames.append(QString::fromStdString(user->get_full_name()));
-        info.StatusTexts.append(QString::fromStdString(user->get_activity_text()));
+        // The office tells a user's own presence to the others only: one's
+        // own row shows the status one has chosen.
+        info.StatusTexts.append(name.compare(GetCurrentUserName(), Qt::CaseInsensitive) == 0
+                                    ? ports_.frame.GetUserStatus()
+                                    : QString::fromStdString(user->get_activity_text()));
     }
     info.Controller = this;
     info.TrustLevel = trust_level;

@@ -33,8 +33,18 @@ CHyperLink::CHyperLink(LinkOpener& opener, Beeper& beeper, QWidget* parent)
 void CHyperLink::SetURL(const QString& target)
 {
     target_ = target;
+    page_.clear();
     setText(target);
     setToolTip(target);
+    PositionWindow();
+}
+
+void CHyperLink::SetProgramPage(const QString& path, const QString& text)
+{
+    page_ = path;
+    target_ = path;
+    setText(text);
+    setToolTip(path);
     PositionWindow();
 }
 
@@ -176,11 +186,15 @@ void CHyperLink::mouseReleaseEvent(QMouseEvent* event)
 
 void CHyperLink::OnClicked()
 {
-    const int result = ::OpenLink(target_, kOpenLinkShow, opener_);
+    const int result = page_.isEmpty() ? ::OpenLink(target_, kOpenLinkShow, opener_)
+                                       : OpenProgramPage(page_, kOpenLinkShow, opener_);
     if (OpenLinkSucceeded(result)) {
         SetVisited(true);
         return;
     }
     beeper_.Beep();
-    ShowOpenLinkError(this, result, target_);
+    if (page_.isEmpty())
+        ShowOpenLinkError(this, result, target_);
+    else
+        ShowOpenPageError(this, result, page_);
 }

@@ -14,6 +14,7 @@
 // centred; vertically the top, or the middle with vertical centring.
 #include "ui/components/hyperlink/link_opener.h"
 #include "ui/components/hyperlink/open_link.h"
+#include "ui/components/hyperlink/open_page.h"
 
 #include <QColor>
 #include <QCursor>
@@ -38,6 +39,12 @@ public:
 
     void SetURL(const QString& target);
     QString GetURL() const { return target_; }
+    // Makes the label a link to one of the program's own pages (its help),
+    // opened as the help is (open_page.h) rather than as a web address;
+    // the text is what the label shows, the path its tooltip.
+    void SetProgramPage(const QString& path, const QString& text);
+    // The page's path, or empty for a web or mail link.
+    QString GetProgramPage() const { return page_; }
 
     // An invalid hover colour (QColor()) stands for the highlight colour.
     void SetColours(const QColor& link, const QColor& visited, const QColor& hover = QColor());
@@ -89,4 +96,5 @@ private:
     bool completed_ = false;
     bool pressed_ = false;
     QString target_;
+    QString page_;
 };

@@ -64,3 +64,8 @@ void Profile::WriteProfileInt(const QString& section, const QString& entry, int 
 {
     Write(section, entry, value);
 }
+
+QString Profile::FileName() const
+{
+    return QSettings(kOrganisation, kApplication).fileName();
+}

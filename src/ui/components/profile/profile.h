@@ -26,4 +26,7 @@ public:
     void WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& value);
     void WriteProfileString(const QString& section, const QString& entry, const QString& value);
     void WriteProfileInt(const QString& section, const QString& entry, int value);
+
+    // Where the settings are kept, for texts that send the user there.
+    QString FileName() const;
 };

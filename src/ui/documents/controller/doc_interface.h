@@ -538,8 +538,10 @@ public:
     // Properties (mode 0), Tasks (1) and Notes (2) of one document under the
     // edit-lock cycle: a document not locked here is locked first and the
     // step after the lock shows the dialog. keep_lock null (the commands)
-    // keeps the lock after the change; the step passes its flag. True when
-    // it queued actions. Fatal: OK from a read-only dialog.
+    // keeps the lock after the change; the step passes its flag. Properties
+    // of a document whose metadata does not read (another user's damage)
+    // change nothing: the user is told why, as after Cancel. True when it
+    // queued actions. Fatal: OK from a read-only dialog.
     bool EditDocumentProperties(std::int64_t id, int mode, const QString* proposed_name, bool read_only,
                                 bool* keep_lock);
     // Mode 0, 1, 2 and the step types 41, 46, 45; any other value is fatal.
@@ -556,8 +558,10 @@ public:
     // Moves the documents into the destination (source given: a folder move,
     // each document keeping its place below the source folder). The command
     // passes no keep-lock flags; the step after the lock passes one per id
-    // (another count is fatal). True when it queued actions. A move ended by
-    // a name-and-folder conflict leaves the documents it locked locked.
+    // (another count is fatal). True when it queued actions. A document whose
+    // header or metadata does not read is left out with a log line and gives
+    // back the lock the move took. A move ended by a name-and-folder conflict
+    // leaves the documents it locked locked.
     bool MoveDocuments(const std::vector<std::int64_t>& ids, const std::vector<bool>* keep_lock_flags,
                        const QStringList& destination, const QStringList* source);
     // Shows the folder of the first selected document, its row selected.

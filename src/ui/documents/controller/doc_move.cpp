@@ -10,6 +10,7 @@
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/controller/unique_id_set.h"
 #include "ui/documents/locks/lock_requests.h"
+#include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
@@ -288,13 +289,8 @@ bool CDocInterface::MoveDocuments(const std::vector<std::int64_t>& given_ids,
         return false;
 
     vc::shell::ActionPump& pump = ports_.central.Pump();
-    if (result != kIdOk) {
-        if (!flags_given)
-            return false;
-        std::vector<std::int64_t> unlock_ids;
-        for (std::size_t i = 0; i < ids.size(); ++i)
-            if (!KeepsLockAfterEdit(ids[i], flags[i], true))
-                unlock_ids.push_back(ids[i]);
+    // Documents that stay where they are give back the locks taken for the move.
+    const auto queue_unlock = [&](const std::vector<std::int64_t>& unlock_ids) {
         if (unlock_ids.empty())
             return false;
         auto unlock = std::make_unique<Action>();
@@ -302,7 +298,16 @@ bool CDocInterface::MoveDocuments(const std::vector<std::int64_t>& given_ids,
         unlock->start_text =
             vc::documents::DocumentCountText("Unlocking %d document%s...", unlock_ids.size());
         unlock->completion_text = QStringLiteral("Documents unlocked");
-        if (!pump.EnqueueAction(std::move(unlock), true))
+        return pump.EnqueueAction(std::move(unlock), true);
+    };
+    if (result != kIdOk) {
+        if (!flags_given)
+            return false;
+        std::vector<std::int64_t> unlock_ids;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (!KeepsLockAfterEdit(ids[i], flags[i], true))
+                unlock_ids.push_back(ids[i]);
+        if (!queue_unlock(unlock_ids))
             return false;
         pump.PostPumpActions();
         return true;
@@ -334,6 +339,13 @@ bool CDocInterface::MoveDocuments(const std::vector<std::int64_t>& given_ids,
         queued = true;
         return true;
     };
+    std::vector<std::int64_t> left_out;
+    const auto leave_out = [&](std::size_t i, const char* reason) {
+        LogMessageFormat("CDocInterface::MoveDocuments: document %lld %s, not moved",
+                         static_cast<long long>(ids[i]), reason);
+        if (!KeepsLockAfterEdit(ids[i], flags[i], true))
+            left_out.push_back(ids[i]);
+    };
     const WaitCursor wait(ports_.waits);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::int64_t id = ids[i];
@@ -342,8 +354,13 @@ bool CDocInterface::MoveDocuments(const std::vector<std::int64_t>& given_ids,
             continue;
         auto* header = dynamic_cast<VellumcrestDocument*>(info.header_object.get());
         if (header == nullptr) {
-            LogMessageFormat("CDocInterface::MoveDocuments: document %lld has no readable header, not moved",
-                             static_cast<long long>(id));
+            leave_out(i, "has no readable header");
+            continue;
+        }
+        // The change sends the metadata back with the new header: metadata
+        // that another user's change left unreadable leaves nothing to send.
+        if (dynamic_cast<const VellumcrestDocumentMetadata*>(info.metadata_object.get()) == nullptr) {
+            leave_out(i, "has no readable metadata");
             continue;
         }
         const std::vector<std::string> old_path = header->GetPathFolders();
@@ -351,9 +368,7 @@ bool CDocInterface::MoveDocuments(const std::vector<std::int64_t>& given_ids,
         if (folder_move) {
             // Another user may have moved the document since the folder was read.
             if (!MoveStartsWith(old_path, source_names)) {
-                LogMessageFormat(
-                    "CDocInterface::MoveDocuments: document %lld left the moved folder, not moved",
-                    static_cast<long long>(id));
+                leave_out(i, "left the moved folder");
                 continue;
             }
             if (group == nullptr || !MoveSamePath(old_path, group_old_path)) {
@@ -395,6 +410,7 @@ bool CDocInterface::MoveDocuments(const std::vector<std::int64_t>& given_ids,
     }
     if (group != nullptr && !group->object_ids.empty() && !queue_group(true))
         return abandon();
+    queued = queue_unlock(left_out) || queued;
     if (queued)
         pump.PostPumpActions();
     return queued;

@@ -9,6 +9,7 @@
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/locks/lock_requests.h"
+#include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/document_private_data.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/properties/doc_properties_context.h"
@@ -47,6 +48,8 @@ const char* const kPropsLockedByOther =
     "The selected document is currently locked by another user, and so "
     "cannot be edited at this time.\n\nDo you wish to view it in read-only "
     "mode?";
+const char* const kPropsMetadataUnreadable =
+    "The properties of this document cannot be changed because its metadata could not be read.";
 const char* const kPropsOfflineProperties =
     "You are currently in offline mode and so cannot edit the properties.\n\nIf you choose to continue, the "
     "properties will be read-only.\n\nDo you wish to continue?\n";
@@ -236,10 +239,16 @@ bool CDocInterface::EditDocumentProperties(std::int64_t id, int mode, const QStr
     std::unique_ptr<vellumcrest_user_info> users;
     CFolderTree folders;
     DocPropertiesContext context;
+    bool metadata_unreadable = false;
     {
         const WaitCursor wait(ports_.waits);
         if (!FetchObjectInfo(info, true, id, PropsFetchMask(mode)))
             return false;
+        // The change sends the header and the metadata together: metadata
+        // that another user's change left unreadable leaves nothing to send.
+        metadata_unreadable =
+            mode == kDocPropertiesBasic && !read_only &&
+            dynamic_cast<const VellumcrestDocumentMetadata*>(info.metadata_object.get()) == nullptr;
         const std::uint32_t permissions = info.current_user_permissions;
         context.access_level = PropertiesAccessLevel(permissions);
         if (permissions != 1 && permissions != kPropsAuthorPermissions &&
@@ -264,16 +273,17 @@ bool CDocInterface::EditDocumentProperties(std::int64_t id, int mode, const QStr
     context.folder_tree = &folders;
     context.parent = ports_.dialog_parent;
     int result = kIdCancel;
-    switch (mode) {
-    case kDocPropertiesTasks:
+    if (metadata_unreadable) {
+        LogMessageFormat("CDocInterface::EditDocumentProperties: the metadata of document %lld could not be "
+                         "read, its properties are left as they are",
+                         static_cast<long long>(id));
+        Ask(QString::fromLatin1(kPropsMetadataUnreadable), PromptIcon::Information, PromptButtons::Ok);
+    } else if (mode == kDocPropertiesTasks) {
         result = ports_.dialogs.DocTasks(context);
-        break;
-    case kDocPropertiesNotes:
+    } else if (mode == kDocPropertiesNotes) {
         result = ports_.dialogs.DocNotes(context);
-        break;
-    default:
+    } else {
         result = ports_.dialogs.DocBasicInfo(context);
-        break;
     }
     users.reset();
     if (result == kKilledResult || !IsSessionUp())

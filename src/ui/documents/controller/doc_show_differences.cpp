@@ -4,11 +4,11 @@
 // every comparable type goes to the one program the user configured, with the
 // original and the changed file as two arguments of their own (no script, no
 // shell: the paths carry other users' document names). Without a configured
-// program nothing can be compared.
+// program nothing can be compared, and the user is told which setting names it.
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
-#include "ui/components/profile/profile.h"
 #include "ui/components/shell/process_launcher.h"
+#include "ui/documents/controller/compare_program.h"
 #include "ui/documents/controller/doc_interface.h"
 
 #include <QFileInfo>
@@ -50,14 +50,6 @@ bool IsCompareExtension(const QString& extension)
                        [&](const char* known) { return extension == QLatin1String(known); });
 }
 
-QString ConfiguredCompareProgram()
-{
-    return Profile()
-        .GetProfileString(QStringLiteral("Main Window Settings"),
-                          QStringLiteral("Compare Command Executable"))
-        .trimmed();
-}
-
 bool CompareFileExists(const QString& path)
 {
     return !path.isEmpty() && FileExists(path.toStdString());
@@ -79,9 +71,13 @@ bool CDocInterface::ShowDifferences(const QString& original, const QString& chan
         Ask(QString::fromLatin1(kCompareFileMissing), PromptIcon::Warning, PromptButtons::Ok);
         return false;
     }
-    const QString program = IsCompareExtension(extension) ? ConfiguredCompareProgram() : QString();
-    if (program.isEmpty()) {
+    if (!IsCompareExtension(extension)) {
         Ask(QString::fromLatin1(kCompareNotComparable), PromptIcon::Warning, PromptButtons::Ok);
+        return false;
+    }
+    const QString program = ConfiguredCompareProgram();
+    if (program.isEmpty()) {
+        Ask(NoCompareProgramText(), PromptIcon::Warning, PromptButtons::Ok);
         return false;
     }
     // Full paths: a name that starts with '-' is never taken for an option.

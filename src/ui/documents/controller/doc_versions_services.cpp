@@ -31,14 +31,17 @@ bool CDocInterface::ShowVersionDifferences(const QString& older, const QString& 
     return ShowDifferences(older, newer, output);
 }
 
+// A version chosen in the dialog is written without marking the document
+// read or asking about receipts: the user reviews versions there, and an
+// older version is not the one a receipt speaks of.
 bool CDocInterface::ExportVersion(std::int64_t object_id, std::uint32_t version, QWidget* parent)
 {
-    return ExportDocument(object_id, static_cast<std::int32_t>(version), parent, false, nullptr);
+    return ExportDocument(object_id, static_cast<std::int32_t>(version), parent, true, nullptr);
 }
 
 bool CDocInterface::ArchiveVersion(std::int64_t object_id, std::uint32_t version, QWidget* parent)
 {
-    return ArchiveDocuments({object_id}, static_cast<std::int32_t>(version), parent, false);
+    return ArchiveDocuments({object_id}, static_cast<std::int32_t>(version), parent, true);
 }
 
 bool CDocInterface::IsDocumentOpenForEditing(std::int64_t object_id) const

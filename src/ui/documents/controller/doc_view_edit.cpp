@@ -61,6 +61,9 @@ const char* const kMoveFailed = "Failed to move file to new name.";
 const char* const kOverwriteQuestion = "A file with the name of the selected document already exists on "
                                        "disk.\n\nDo you wish to overwrite this file?";
 const char* const kNeedsDownload = "Document needs to be downloaded.";
+const char* const kBeingTransferred =
+    "This document is currently being transferred, so it cannot be %1 now.\n"
+    "Please wait until the transfer is complete and try again.";
 const char* const kWriteFailedHead = "Error: Unable to write document data to file for the following "
                                      "document:\n\n";
 const char* const kUnableToOpen = "Unable to open application.\n\nIf you have the file already open, use it, "
@@ -181,6 +184,7 @@ private:
     Next ChooseEditFile();
     Next MoveToWorkingName();
     bool MakeWorkingPath(QString& path);
+    bool IsBeingTransferred() const;
     Next Write();
     void MarkAndOpen();
     PromptAnswer Ask(const char* text, PromptIcon icon, PromptButtons buttons)
@@ -559,6 +563,15 @@ CDocInterface::ViewEditRun::Next CDocInterface::ViewEditRun::ChooseEditFile()
     }
 }
 
+// The transfer marks were checked before the prompts; a transfer queued
+// while a prompt's loop ran makes the engine refuse the rebuild.
+bool CDocInterface::ViewEditRun::IsBeingTransferred() const
+{
+    vellumcrest_object_info now;
+    return doc_.ports_.engine.get_object_info(id_, vellumcrest_object_info::kVersionSummary, now) &&
+           (now.get_is_synchronizing() || now.get_is_uploading());
+}
+
 CDocInterface::ViewEditRun::Next CDocInterface::ViewEditRun::Write()
 {
     if (path_.isEmpty())
@@ -583,6 +596,11 @@ CDocInterface::ViewEditRun::Next CDocInterface::ViewEditRun::Write()
             frame.ShowStatusMessage(QString::fromLatin1(texts_.aborted), {});
         } else if (needs_download) {
             Ask(kNeedsDownload, PromptIcon::Warning, PromptButtons::Ok);
+        } else if (IsBeingTransferred()) {
+            LogMessageFormat("%s: document %lld is being transferred, not written", texts_.function,
+                             static_cast<long long>(id_));
+            doc_.Ask(QString::fromLatin1(kBeingTransferred).arg(QString::fromLatin1(texts_.participle)),
+                     PromptIcon::Information, PromptButtons::Ok);
         } else {
             LogMessage(texts_.write_log_line);
             doc_.Ask(QString::fromLatin1(kWriteFailedHead) + DocumentName() + QStringLiteral("\n\n") +

@@ -5,7 +5,9 @@
 //
 // What comes from the package (version file names, empty folder lists,
 // document states at the office) never ends the process: such an entry is
-// skipped with a status line and the job goes on with the next one.
+// skipped with a status line and the job goes on with the next one. Nor does
+// the stored state: a job stored without its package folder, or at a
+// version of no document, is dropped with a log line.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/inter_office/package_version_file.h"
 

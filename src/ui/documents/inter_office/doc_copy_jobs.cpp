@@ -168,8 +168,18 @@ std::int32_t CDocInterface::CopyJobRun::VersionCount(std::int32_t entry) const
 
 bool CDocInterface::CopyJobRun::Next(bool resume)
 {
-    if (settings_ == nullptr || folder_.empty() || (d_ < 0 && v_ >= 0))
+    if (settings_ == nullptr)
         VC_FATAL(kCopyNextFile);
+    // The folder and the position come from the stored state, which can be
+    // damaged: a job without its folder cannot go on, and is dropped (with
+    // no folder, there are no package files to wipe).
+    if (folder_.empty() || (d_ < 0 && v_ >= 0)) {
+        LogMessageFormat("%s: copy job %lld was stored %s, dropped", kCopyNextFile,
+                         static_cast<long long>(job_id_),
+                         folder_.empty() ? "without its package folder" : "at a version of no document");
+        doc_.state_->RemoveCopyJob(job_id_);
+        return false;
+    }
     // The package is read back from its folder when a session starts; one
     // that could not be read leaves its job waiting instead of failing.
     if (package_ == nullptr) {

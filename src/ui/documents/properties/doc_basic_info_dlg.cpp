@@ -209,10 +209,12 @@ void CDocBasicInfoDlg::ApplyEditRights(bool& proposed)
         return;
     }
     if (context_.controller->HasWork(static_cast<std::int64_t>(context_.object_info->object_id))) {
-        // A document with a work file keeps its name and folder, which the file's place follows.
+        // A document with a work file keeps its name and folder, which the
+        // file's place follows; New Folder would move it as the tree would.
         name_->setReadOnly(true);
         path_edit_->setReadOnly(true);
         tree_->setEnabled(false);
+        new_folder_->setEnabled(false);
         status_->setFocus();
         return;
     }

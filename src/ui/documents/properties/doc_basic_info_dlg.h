@@ -4,8 +4,9 @@
 //
 // Who may change what: a read-only page, a Reader and an Author change
 // nothing; a Manager of a document with a work file here keeps its name and
-// folder but may change status and description; any other Manager changes
-// everything, and a proposed name opens the page already modified.
+// folder (the tree and New Folder disabled) but may change status and
+// description; any other Manager changes everything, and a proposed name
+// opens the page already modified.
 //
 // OK refuses an empty name or one with a character document names cannot
 // hold, asks before the extension changes, and refuses the root folder and

@@ -1,7 +1,6 @@
 #include "ui/documents/search/doc_search_dialog.h"
 
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
-#include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/messages/window_message.h"
 
@@ -9,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,7 +23,8 @@ CDocSearchDialog::CDocSearchDialog(vc::shell::EnginePort& engine, const std::str
     : CWorkerProgressDialog(parent), worker_(engine, criteria, user_name),
       content_searched_(criteria.text_filter && criteria.in_content), document_text_(new QLabel(this)),
       match_text_(new QLabel(this)), document_progress_(new QProgressBar(this)),
-      content_progress_(new QProgressBar(this)), stop_button_(new QPushButton(this))
+      content_progress_(new QProgressBar(this)), stop_button_(new QPushButton(this)),
+      show_timer_(new QTimer(this))
 {
     setWindowTitle(tr("Vellumcrest - Searching Documents"));
     SetEnterDoesNotClose();
@@ -51,6 +52,8 @@ CDocSearchDialog::CDocSearchDialog(vc::shell::EnginePort& engine, const std::str
     buttons->addStretch();
     buttons->addWidget(stop_button_);
     column->addLayout(buttons);
+    show_timer_->setInterval(kDocSearchShowMilliseconds);
+    connect(show_timer_, &QTimer::timeout, this, [this] { ShowProgress(); });
 }
 
 CDocSearchDialog::~CDocSearchDialog()
@@ -65,7 +68,8 @@ QString CDocSearchDialog::MatchText(std::size_t matches)
 
 void CDocSearchDialog::OnInitDialog()
 {
-    worker_.SetContentProgress(&PostEngineNotification, engine_notification_target());
+    worker_.SetContentProgress(&CDocSearchDialog::ContentProgress, reinterpret_cast<std::uintptr_t>(this));
+    show_timer_->start();
     StartWorker(kDocSearchThreadName, "CDocSearchDialog::OnInitDialog");
 }
 
@@ -73,8 +77,7 @@ void CDocSearchDialog::Work()
 {
     worker_.Run(cancel_flag(), *this, results_);
     // The worker reports the matches before each document, so the last
-    // document's match is told here; posted before the end, it is shown
-    // before the dialog ends.
+    // document's match is told here; the dialog shows it before it ends.
     MatchesSoFar(results_.found_ids.size());
     ThrottledPostMessage(message_target(), kDocSearchDocumentMessage, static_cast<std::uintptr_t>(kEndOfRun),
                          0);
@@ -82,68 +85,54 @@ void CDocSearchDialog::Work()
 
 void CDocSearchDialog::ExaminingDocument(std::size_t examined, std::size_t count)
 {
+    content_per_mille_.store(0);
     examined_.store(examined);
     count_.store(count);
-    if (!document_pending_.exchange(true))
-        ThrottledPostMessage(message_target(), kDocSearchDocumentMessage, examined,
-                             static_cast<std::intptr_t>(count));
+    examining_.store(true);
 }
 
 void CDocSearchDialog::MatchesSoFar(std::size_t matches)
 {
-    // The worker reports the count before every document; only a new one is
-    // worth a message.
-    if (matches_.exchange(matches) == matches)
-        return;
-    if (!matches_pending_.exchange(true))
-        ThrottledPostMessage(message_target(), kDocSearchMatchMessage, matches, 0);
+    matches_.store(matches);
 }
 
-void CDocSearchDialog::ShowDocument()
+void CDocSearchDialog::ContentProgress(std::int32_t, std::uintptr_t dialog, std::int32_t step,
+                                       std::int32_t per_mille)
 {
-    // Cleared before the values are read: a value stored after this read
-    // finds the flag clear and posts again.
-    document_pending_.store(false);
-    const int examined = static_cast<int>(examined_.load());
-    const int count = static_cast<int>(count_.load());
-    document_text_->setText(QString::asprintf("Searching document %d of %d:", examined + 1, count));
-    document_progress_->setRange(0, count);
-    document_progress_->setValue(examined);
-    content_progress_->setRange(0, kPerMille);
-    content_progress_->setValue(0);
+    // -1 is the engine's end of one rebuild.
+    if (step != -1)
+        reinterpret_cast<CDocSearchDialog*>(dialog)->content_per_mille_.store(per_mille);
 }
 
-void CDocSearchDialog::ShowMatches()
+void CDocSearchDialog::ShowProgress()
 {
-    matches_pending_.store(false);
-    match_text_->setText(MatchText(matches_.load()));
+    if (examining_.load()) {
+        const int examined = static_cast<int>(examined_.load());
+        const int count = static_cast<int>(count_.load());
+        const QString text = QString::asprintf("Searching document %d of %d:", examined + 1, count);
+        if (document_text_->text() != text)
+            document_text_->setText(text);
+        document_progress_->setRange(0, count);
+        document_progress_->setValue(examined);
+        content_progress_->setValue(content_per_mille_.load());
+    }
+    const QString matches = MatchText(matches_.load());
+    if (match_text_->text() != matches)
+        match_text_->setText(matches);
 }
 
 void CDocSearchDialog::customEvent(QEvent* event)
 {
     const WindowMessageEvent* message = AsWindowMessage(event);
-    if (message == nullptr) {
-        CWorkerProgressDialog::customEvent(event);
+    if (message != nullptr && message->number() == kDocSearchDocumentMessage &&
+        static_cast<std::int32_t>(message->first()) == kEndOfRun) {
+        show_timer_->stop();
+        ShowProgress();
+        if (FinishWorker())
+            EndDialog(kIdOk);
         return;
     }
-    const auto first = static_cast<std::int32_t>(message->first());
-    const auto second = static_cast<std::int32_t>(message->second());
-    if (message->number() == kDocSearchDocumentMessage) {
-        if (first == kEndOfRun) {
-            if (FinishWorker())
-                EndDialog(kIdOk);
-            return;
-        }
-        ShowDocument();
-    } else if (message->number() == kDocSearchMatchMessage) {
-        ShowMatches();
-    } else if (message->number() == kDocSearchContentProgressMessage) {
-        // -1 is the engine's end of one rebuild.
-        if (first != -1)
-            content_progress_->setValue(second);
-    } else {
-        CWorkerProgressDialog::customEvent(event);
-    }
+    CWorkerProgressDialog::customEvent(event);
 }
 
 void CDocSearchDialog::OnCancel()

@@ -19,20 +19,19 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 inline constexpr int kDocSearchTemplate = 199;
 inline constexpr int kIdDocSearchDocumentProgress = 1077;
 inline constexpr int kIdDocSearchContentProgress = 1454;
 inline constexpr int kIdDocSearchDocumentText = 1307;
 inline constexpr int kIdDocSearchMatchText = 1532;
-// The worker's messages: the document it examines next (index, count), or
-// its end (-1); the matches so far. While one of a kind waits unhandled the
-// worker posts no other: the dialog shows the newest values when it handles
-// it, so a quick run does not wake the user interface once per document.
+// The worker's end message (wparam -1). What the worker examines, the
+// matches so far and the rebuild's progress it only stores: the dialog shows
+// them every kDocSearchShowMilliseconds and once more at the end, so a
+// search does not wake the user interface once per document.
 inline constexpr std::uint32_t kDocSearchDocumentMessage = 0x401;
-inline constexpr std::uint32_t kDocSearchMatchMessage = 0x402;
-// The engine's rebuild progress (code 0x20) as a window message.
-inline constexpr std::uint32_t kDocSearchContentProgressMessage = 3057;
+inline constexpr int kDocSearchShowMilliseconds = 50;
 inline constexpr const char* kDocSearchThreadName = "doc_search_thread";
 
 class CDocSearchDialog : public CWorkerProgressDialog, private vc::documents::search::DocSearchProgress
@@ -65,25 +64,27 @@ protected:
 private:
     void ExaminingDocument(std::size_t examined, std::size_t count) override;
     void MatchesSoFar(std::size_t matches) override;
-    // On the user-interface thread: the newest values the worker reported.
-    void ShowDocument();
-    void ShowMatches();
+    // The engine's rebuild progress (code 0x20), on the worker's thread.
+    static void ContentProgress(std::int32_t code, std::uintptr_t dialog, std::int32_t step,
+                                std::int32_t per_mille);
+    // On the user-interface thread: the newest values the worker stored.
+    void ShowProgress();
 
     vc::documents::search::DocSearchWorker worker_;
     const bool content_searched_;
     vc::documents::search::DocSearchResults results_;
 
-    // Written by the worker, read by the dialog; a pending flag is set by the
-    // worker when it posts and cleared by the dialog before it reads.
+    // Written by the worker, read by the dialog.
+    std::atomic<bool> examining_{false};
     std::atomic<std::size_t> examined_{0};
     std::atomic<std::size_t> count_{0};
-    std::atomic<bool> document_pending_{false};
     std::atomic<std::size_t> matches_{0};
-    std::atomic<bool> matches_pending_{false};
+    std::atomic<std::int32_t> content_per_mille_{0};
 
     QLabel* document_text_;
     QLabel* match_text_;
     QProgressBar* document_progress_;
     QProgressBar* content_progress_;
     QPushButton* stop_button_;
+    QTimer* show_timer_;
 };

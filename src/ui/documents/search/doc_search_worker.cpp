@@ -9,12 +9,16 @@
 #include "ui/documents/search/doc_search_text.h"
 #include "ui/shell/ports/engine_port.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace vc::documents::search {
 namespace {
 
 constexpr std::uint32_t kDocumentKind = 1;
+// Documents whose signatures the engine checks on all cores at once, ahead
+// of their examination: few enough that a stop is seen soon.
+constexpr std::size_t kCheckAheadBatch = 64;
 constexpr const char* kFunction = "doc_search_thread";
 
 void LogUnreadable(const vellumcrest_object_info& info, const char* part)
@@ -37,19 +41,27 @@ void DocSearchWorker::Run(const std::atomic<bool>& stop, DocSearchProgress& prog
     std::vector<std::int64_t> ids;
     if (!engine_.get_object_ids(kDocumentKind, ids))
         ids.clear();
+    // Visited from the last to the first.
+    std::reverse(ids.begin(), ids.end());
     const std::size_t count = ids.size();
     std::size_t examined = 0;
-    for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+    for (const std::int64_t id : ids) {
         if (stop.load()) {
             results.skipped_by_stop = count - examined;
             break;
         }
+        if (examined % kCheckAheadBatch == 0) {
+            const auto batch = ids.begin() + static_cast<std::ptrdiff_t>(examined);
+            engine_.check_object_signatures_ahead(
+                {batch, batch + static_cast<std::ptrdiff_t>(std::min(kCheckAheadBatch, count - examined))});
+        }
         progress.ExaminingDocument(examined, count);
         progress.MatchesSoFar(results.found_ids.size());
         ++examined;
-        if (Matches(*id, stop, results))
-            results.found_ids.push_back(*id);
+        if (Matches(id, stop, results))
+            results.found_ids.push_back(id);
     }
+    engine_.keep_verified_signatures();
 }
 
 bool DocSearchWorker::Matches(std::int64_t id, const std::atomic<bool>& stop, DocSearchResults& results)

@@ -122,7 +122,14 @@ bool EmailNotificationPageMessage::SendThroughMailProgram(const QString& subject
     mail.subject = subject;
     mail.body = body;
     mail.addresses = addresses_;
-    return services_.launcher.Launch(mail).is_ok();
+    const vc::Status launched = services_.launcher.Launch(mail);
+    if (launched.is_ok())
+        return true;
+    LogMessageFormat("EmailNotificationPageMessage::SendThroughMailProgram - the mail program failed (%s)",
+                     launched.reason().c_str());
+    services_.prompter.Prompt(this, QStringLiteral("Error creating email."), QStringLiteral("Vellumcrest"),
+                              PromptIcon::Error, PromptButtons::Ok);
+    return false;
 }
 
 bool EmailNotificationPageMessage::SendMime(const QString& subject, const QString& body)

@@ -20,11 +20,6 @@ struct FileCloser
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-std::string FileNameOf(const std::string& path)
-{
-    return WithoutLineBreaks(std::filesystem::path(path).filename().string());
-}
-
 std::string QuotedParameter(const std::string& text)
 {
     std::string quoted;
@@ -38,13 +33,19 @@ std::string QuotedParameter(const std::string& text)
 
 } // namespace
 
+std::string AttachmentFileName(const std::string& path)
+{
+    return WithoutLineBreaks(std::filesystem::path(path).filename().string());
+}
+
 std::string CAppOctetStream::MakePartHeader(const std::string& content,
                                             const std::string& /*parameters*/) const
 {
-    const std::string name = FileNameOf(content);
-    return "Content-Type: " + GetMimeType() + "; file=" + name +
-           "\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" +
-           QuotedParameter(name) + "\"\r\n\r\n";
+    const std::string name = AttachmentFileName(content);
+    const std::string quoted = "\"" + QuotedParameter(name) + "\"";
+    return "Content-Type: " + GetMimeType() + "; file=" + quoted +
+           "\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=" + quoted +
+           "\r\n\r\n";
 }
 
 void CAppOctetStream::EncodeFile(std::FILE* file, std::string& body) const

@@ -1,12 +1,17 @@
 #pragma once
 // An attached file as a Base64 part: 54 bytes of the file per 72-character
-// line. The file's name (without its folder) names the part; line breaks
-// and quotes in it cannot escape the header lines it stands in.
+// line. The file's name (without its folder) names the part, as a quoted
+// string in both parameters ('"' and '\' escaped, line breaks as blanks),
+// so that blanks, quotes and ';' in it cannot escape its parameter or line.
 #include "ui/messages/mail/mime_content_agent.h"
 
 #include <cstdio>
 
 namespace vc::mail {
+
+// The name an attached file goes by: its name without the folder, line
+// breaks as blanks.
+std::string AttachmentFileName(const std::string& path);
 
 class CAppOctetStream final : public CMIMEContentAgent
 {

@@ -46,6 +46,9 @@ public:
     virtual void CloseHeader();
     virtual void ResetHeader();
     virtual void AppendHeaderLine(const std::string& line);
+    // After formatting: empty when the message was formatted whole, else the
+    // error text saying what is missing from it (it must not be sent).
+    virtual std::string GetFormatError() const { return {}; }
 
     void SetSender(std::string address, std::string name);
     void SetSubject(std::string subject) { subject_ = std::move(subject); }

@@ -92,8 +92,8 @@ void CMIMEMessage::EncodeParts()
         if (agent == nullptr)
             continue;
         std::string encoded;
-        // An attachment that cannot be read leaves its boundary and no content.
-        (void)agent->WritePart(part.content, part.parameters, encoded);
+        if (!agent->WritePart(part.content, part.parameters, encoded) && format_error_.empty())
+            format_error_ = "Unable to read attachment: " + AttachmentFileName(part.content);
         encoded_parts_.push_back(std::move(encoded));
     }
     for (int suffix = 1; CollidesWithContent(encoded_parts_, boundary_); ++suffix)

@@ -3,7 +3,9 @@
 // the body text becomes its first, text part, and any attachments follow.
 // Parts are encoded before the header is written, so that the boundary the
 // header names can be chosen to appear in no part: while an encoded part
-// holds "--" and the boundary, the boundary gets a suffix.
+// holds "--" and the boundary, the boundary gets a suffix. An attached file
+// that cannot be read makes the message one that must not be sent
+// (GetFormatError), rather than one that goes without it.
 //
 // The agents that write parts are kept once per content type for the whole
 // process; every message finds them through the type manager.
@@ -55,6 +57,9 @@ public:
 
     void BuildHeader() override;
     void BuildBody() override;
+    // "Unable to read attachment: NAME" for the first attached file that
+    // could not be read.
+    std::string GetFormatError() const override { return format_error_; }
     virtual void WriteParts();
 
     // The boundary the message uses (settled when the header is built).
@@ -76,6 +81,7 @@ private:
     std::deque<CMIMEPart> parts_;
     std::vector<std::string> encoded_parts_;
     bool parts_encoded_ = false;
+    std::string format_error_;
 };
 
 } // namespace vc::mail

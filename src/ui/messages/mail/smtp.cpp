@@ -228,6 +228,10 @@ bool CSMTP::PrepareMessage(CMailMessage& message)
     message.BuildHeader();
     message.CloseHeader();
     message.BuildBody();
+    if (const std::string error = message.GetFormatError(); !error.empty()) {
+        last_error_ = error;
+        return false;
+    }
     return true;
 }
 

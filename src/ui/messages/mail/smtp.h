@@ -45,7 +45,8 @@ public:
     bool Connect();
     bool SendMail(CMailMessage& message);
     // Formats the message; false with "No Recipients" when it has no To
-    // recipient with an address.
+    // recipient with an address, or with the message's format error (an
+    // attachment that could not be read).
     virtual bool PrepareMessage(CMailMessage& message);
     virtual bool RunMailTransaction(CMailMessage& message);
     // QUIT; true at once when not connected (nothing is sent).

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vc::mail {
 
@@ -39,18 +40,24 @@ ChannelOpen TcpSmtpChannel::Open(const std::string& host, int port, std::chrono:
 {
     socket_.close();
     const Clock::time_point deadline = Clock::now() + limit;
-    int error = 0;
-    socket_ = vc::platform::TcpSocket::create(error);
-    if (!socket_.valid())
-        return ChannelOpen::socket_failed;
-    std::uint32_t address = 0;
-    if (port <= 0 || port > 65535 || vc::platform::resolve_ipv4(host, address) != 0 ||
-        socket_.start_connect({address, static_cast<std::uint16_t>(port)}) != 0 ||
-        !WaitFor(socket_.fd(), POLLOUT, deadline) || socket_.connect_result() != 0) {
-        socket_.close();
+    std::vector<vc::platform::StreamEndpoint> endpoints;
+    if (port <= 0 || port > 65535 ||
+        vc::platform::resolve_stream_endpoints(host, static_cast<std::uint16_t>(port), endpoints) != 0)
         return ChannelOpen::connect_failed;
+    // Each address in the resolver's order until one answers, all within the limit.
+    bool created = false;
+    for (const vc::platform::StreamEndpoint& endpoint : endpoints) {
+        int error = 0;
+        socket_ = vc::platform::TcpSocket::create(endpoint.family(), error);
+        if (!socket_.valid())
+            continue;
+        created = true;
+        if (socket_.start_connect(endpoint) == 0 && WaitFor(socket_.fd(), POLLOUT, deadline) &&
+            socket_.connect_result() == 0)
+            return ChannelOpen::opened;
+        socket_.close();
     }
-    return ChannelOpen::opened;
+    return created ? ChannelOpen::connect_failed : ChannelOpen::socket_failed;
 }
 
 bool TcpSmtpChannel::Send(std::string_view bytes, std::chrono::milliseconds limit)

@@ -1,7 +1,8 @@
 #pragma once
-// The SMTP client's channel over a TCP socket: the host's name resolved to
-// IPv4, and every connect, write and read waited for under poll until its
-// limit.
+// The SMTP client's channel over a TCP socket: the host's name (or its
+// IPv4 or IPv6 address, as the "SMTP Server" option may give it) resolved to
+// every address it has, tried in the resolver's order, and every connect,
+// write and read waited for under poll until its limit.
 #include "platform/vc_socket.h"
 #include "ui/messages/mail/smtp_channel.h"
 

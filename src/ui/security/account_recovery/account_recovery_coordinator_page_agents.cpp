@@ -90,16 +90,19 @@ bool AccountRecoveryCoordinatorPageAgents::OnSetActive()
         VC_FATAL(kFunction);
     const auto& recovery = target->master_keys().account_recovery;
 
+    const std::string officer = session_.GetCurrentUserName().toStdString();
     std::vector<std::string> agents;
     std::vector<bool> disclosed;
-    target->get_account_recovery_disclosures(session_.GetCurrentUserName().toStdString(), agents, disclosed);
+    target->get_account_recovery_disclosures(officer, agents, disclosed);
     int disclosed_count = 0;
     for (std::size_t index = 0; index < agents.size(); ++index) {
         const QString name = QString::fromStdString(agents[index]);
         const vellumcrest_user* agent = users_.lookup(agents[index]);
         const QString full_name =
             agent != nullptr ? QString::fromStdString(agent->get_full_name()) : QString();
-        const bool has_disclosed = index < disclosed.size() && disclosed[index];
+        // An officer who is one of the agents holds that split already, and
+        // the recovery counts it as the engine does.
+        const bool has_disclosed = agents[index] == officer || (index < disclosed.size() && disclosed[index]);
         auto* row = new QTreeWidgetItem(
             QStringList{name, full_name, has_disclosed ? QStringLiteral("Disclosed") : QString()});
         // Info tips: a cell too narrow for its text shows it whole.

@@ -6,7 +6,9 @@
 // page when enough agents disclosed, else to the request page.
 //
 // An agent the snapshot does not hold (the enrolment comes from the office)
-// is listed with an empty full name and counts as any other.
+// is listed with an empty full name and counts as any other. The officer's
+// own split, when the officer is one of the agents, counts as disclosed and
+// the officer is never among the agents to ask.
 //
 // Fatal: a target the snapshot does not hold or that is not enrolled.
 #include "ui/components/dialogs/property_page.h"

@@ -1,12 +1,12 @@
 #include "ui/security/account_recovery/account_recovery_coordinator_page_recover.h"
 
-#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "ui/components/dialogs/property_sheet.h"
 #include "ui/components/ports/wait_cursor.h"
+#include "ui/components/secure_input/obfuscated_edit.h"
 #include "ui/security/account_recovery/account_recovery_coordinator_ids.h"
 #include "ui/security/keys/fingerprint_controls.h"
+#include "ui/security/passphrase/temporary_passphrase_field.h"
 #include "ui/security/security_session.h"
-#include "ui/shell/ports/engine_port.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +30,8 @@ AccountRecoveryCoordinatorPageRecover::AccountRecoveryCoordinatorPageRecover(
     AddCaption(this, QStringLiteral("Username:"), QRect(17, 96, 80, 20));
     name_field_ = AddValueField(this, kIdCoordinatorUserName, QRect(100, 96, 200, 20));
     AddCaption(this, QStringLiteral("Password:"), QRect(17, 122, 80, 20));
-    passphrase_field_ = AddValueField(this, kIdCoordinatorPassphrase, QRect(100, 122, 200, 20));
+    passphrase_field_ = NewTemporaryPassphraseField(this, kIdCoordinatorPassphrase);
+    passphrase_field_->setGeometry(QRect(100, 122, 200, 20));
     resize(344, 258);
     KeepDesignedSize();
 }
@@ -40,23 +41,11 @@ QString AccountRecoveryCoordinatorPageRecover::ShownUserName() const
     return name_field_->text();
 }
 
-QString AccountRecoveryCoordinatorPageRecover::ShownPassphrase() const
-{
-    return passphrase_field_->text();
-}
-
 void AccountRecoveryCoordinatorPageRecover::OnInitDialog()
 {
     const WaitCursor wait(session_.GetWaitIndicator());
-    temporary_passphrase_.Empty();
-    if (!session_.Engine().make_temporary_passphrase(temporary_passphrase_)) {
-        // The session is not ready: Finish stays disabled.
-        temporary_passphrase_.Empty();
-        return;
-    }
-    ClearString text;
-    temporary_passphrase_.GetClearString(text);
-    passphrase_field_->setText(QString::fromUtf8(text.GetText() != nullptr ? text.GetText() : ""));
+    // Without one (the session is not ready) Finish stays disabled.
+    MakeTemporaryPassphrase(session_.Engine(), temporary_passphrase_, *passphrase_field_);
 }
 
 bool AccountRecoveryCoordinatorPageRecover::OnSetActive()

@@ -4,10 +4,12 @@
 // with, made by the engine when the page is first shown and kept when the
 // officer goes back and forward again. Back returns to the agents page.
 // Finish stays disabled when the engine could not make a pass phrase, so
-// that no recovery runs without one.
+// that no recovery runs without one. The pass phrase is shown in a
+// read-only secure field.
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "ui/components/dialogs/property_page.h"
 
+class CObfuscatedEdit;
 class QLineEdit;
 
 namespace vc::security {
@@ -24,7 +26,7 @@ public:
                                           ObfuscatedString& temporary_passphrase);
 
     QString ShownUserName() const;
-    QString ShownPassphrase() const;
+    const CObfuscatedEdit& PassphraseField() const { return *passphrase_field_; }
 
     bool OnSetActive() override;
     int OnWizardBack() override;
@@ -37,7 +39,7 @@ private:
     const QString& target_name_;
     ObfuscatedString& temporary_passphrase_;
     QLineEdit* name_field_ = nullptr;
-    QLineEdit* passphrase_field_ = nullptr;
+    CObfuscatedEdit* passphrase_field_ = nullptr;
 };
 
 } // namespace vc::security

@@ -2,6 +2,7 @@
 
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/hyperlink.h"
+#include "ui/components/hyperlink/site_link.h"
 #include "ui/security/first_login/user_security_ids.h"
 
 #include <QHBoxLayout>
@@ -36,9 +37,7 @@ CUserSecurityPageWelcome::CUserSecurityPageWelcome(const COfficeOptions& policy,
     Column().addWidget(WelcomeText(kWelcomeHelpText, this));
     auto* link = new CHyperLink(this);
     SetControlId(link, kIdSupportLink);
-    link->SetURL(support_address);
-    link->setText(support_address);
-    link->setVisible(!support_address.isEmpty());
+    PointAtWebSiteOrHelp(*link, support_address);
     Column().addWidget(link);
     Column().addSpacing(8);
     Column().addWidget(WelcomeText(kWelcomePolicyText, this));

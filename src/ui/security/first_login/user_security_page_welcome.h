@@ -1,6 +1,7 @@
 #pragma once
 // The wizard's last page: the account is secured; a link to the support web
-// site (hidden when the program names none) and the whole policy on request.
+// site (the help pages' index when the program names none) and the whole
+// policy on request.
 // Back and Finish.
 #include "ui/security/first_login/user_security_page.h"
 

@@ -9,6 +9,7 @@
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/components/secure_input/caps_button.h"
 #include "ui/components/secure_input/obfuscated_edit.h"
+#include "ui/security/passphrase/temporary_passphrase_field.h"
 #include "ui/security/password_reset/password_reset_ids.h"
 #include "ui/security/password_reset/reset_coordinator_ids.h"
 #include "ui/security/security_session.h"
@@ -173,7 +174,7 @@ PasswordResetCoordinatorPageFinal::PasswordResetCoordinatorPageFinal(SecuritySes
     name_field_ = ReadOnlyField(this, kIdResetFinalUserName);
     rows->addWidget(name_field_, 0, 1);
     rows->addWidget(new QLabel(QStringLiteral("Password:"), this), 1, 0);
-    passphrase_field_ = ReadOnlyField(this, kIdResetFinalPassphrase);
+    passphrase_field_ = NewTemporaryPassphraseField(this, kIdResetFinalPassphrase);
     rows->addWidget(passphrase_field_, 1, 1);
     layout->addLayout(rows);
     layout->addStretch();
@@ -184,14 +185,7 @@ void PasswordResetCoordinatorPageFinal::OnInitDialog()
 {
     const WaitCursor wait(session_.GetWaitIndicator());
     name_field_->setText(user_name_);
-    temporary_passphrase_.Empty();
-    if (!session_.Engine().make_temporary_passphrase(temporary_passphrase_)) {
-        temporary_passphrase_.Empty();
-        return;
-    }
-    ClearString text;
-    temporary_passphrase_.GetClearString(text);
-    passphrase_field_->setText(QString::fromUtf8(text.GetText() != nullptr ? text.GetText() : ""));
+    MakeTemporaryPassphrase(session_.Engine(), temporary_passphrase_, *passphrase_field_);
 }
 
 bool PasswordResetCoordinatorPageFinal::OnSetActive()

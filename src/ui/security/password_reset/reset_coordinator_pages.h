@@ -9,9 +9,9 @@
 // ending) keeps the page without a word. Fatal: a question count other than
 // five.
 //
-// Final: the target's name and a new temporary pass phrase from the engine.
-// Finish stays disabled when the engine cannot make one, so that no recovery
-// runs with an empty pass phrase.
+// Final: the target's name and a new temporary pass phrase from the engine,
+// shown in a read-only secure field. Finish stays disabled when the engine
+// cannot make one, so that no recovery runs with an empty pass phrase.
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "ui/components/dialogs/property_page.h"
 #include "ui/security/password_reset/password_reset_rules.h"
@@ -82,7 +82,7 @@ private:
     const QString& user_name_;
     ObfuscatedString& temporary_passphrase_;
     QLineEdit* name_field_ = nullptr;
-    QLineEdit* passphrase_field_ = nullptr;
+    CObfuscatedEdit* passphrase_field_ = nullptr;
 };
 
 } // namespace vc::security

@@ -1,8 +1,10 @@
 #include "ui/security/password_reset/reset_coordinator_wizard.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/ports/prompter.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/security/password_reset/reset_coordinator_ids.h"
 #include "ui/security/password_reset/reset_coordinator_pages.h"
@@ -30,6 +32,17 @@ PasswordResetCoordinatorWizard::~PasswordResetCoordinatorWizard() = default;
 
 namespace {
 
+void ReportResetRefused(SecuritySession& session, QWidget* parent, const std::string& name,
+                        const std::string& reason)
+{
+    LogMessage("DoPasswordResetCoordinatorWizard: the password of " + name + " was not reset: " + reason);
+    session.GetPrompter().Prompt(parent,
+                                 QStringLiteral("The password of ") + QString::fromStdString(name) +
+                                     QStringLiteral(" was not reset:\n\n") + QString::fromStdString(reason) +
+                                     QStringLiteral("\n\nThe temporary password will not work."),
+                                 QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
+}
+
 void WipeAll(std::vector<ObfuscatedString>& texts)
 {
     for (ObfuscatedString& text : texts)
@@ -54,10 +67,18 @@ int DoPasswordResetCoordinatorWizard(ObfuscatedString& temporary_passphrase, QWi
         // Finish is only enabled with a pass phrase: none here is our own fault.
         if (temporary_passphrase.IsEmpty())
             VC_FATAL("DoPasswordResetCoordinatorWizard");
-        const WaitCursor wait(session.GetWaitIndicator());
-        if (!session.Engine().recover_user_encryption_master_key_by_password_reset(target, questions, answers,
-                                                                                   temporary_passphrase))
+        vc::Status status;
+        {
+            const WaitCursor wait(session.GetWaitIndicator());
+            status = session.Engine().recover_user_encryption_master_key_by_password_reset(
+                target, questions, answers, temporary_passphrase);
+        }
+        if (!status) {
+            // The officer has seen the temporary pass phrase: it must not be handed out.
+            temporary_passphrase.Empty();
+            ReportResetRefused(session, parent, target.get_username(), status.reason());
             result = kIdCancel;
+        }
     }
     WipeAll(questions);
     WipeAll(answers);

@@ -40,6 +40,15 @@ constexpr const char* kResetQuestionsText = "Are you sure you want to reset to t
 constexpr const char* kQuestionExistsText = "This question already exists.";
 constexpr int kMinimumAgents = 2;
 constexpr int kMaximumAgents = 255;
+// Enrolment offered but not required: the box shows it unticked.
+constexpr std::int32_t kOptionalMode = 2;
+
+// A box shows only on (mode 1) or off, so an optional mode stays until the
+// officer changes the box.
+bool KeepsOptionalMode(std::int32_t mode, bool box_changed)
+{
+    return mode == kOptionalMode && !box_changed;
+}
 
 // Hands the end of an in-place edit to the page once the editor has closed,
 // so that a refusal's message box does not take the focus from an open
@@ -245,6 +254,15 @@ void COfficeOptionsKeyPage::AddAgentRow(const std::string& name, const std::stri
     agents_->insertTopLevelItem(position, row);
 }
 
+std::vector<std::string> COfficeOptionsKeyPage::AgentNames() const
+{
+    std::vector<std::string> names;
+    for (int row = 0; row < agents_->topLevelItemCount(); ++row)
+        names.push_back(agents_->topLevelItem(row)->text(0).toStdString());
+    SortWithoutCase(names);
+    return names;
+}
+
 std::vector<std::string> COfficeOptionsKeyPage::QuestionTexts() const
 {
     std::vector<std::string> texts;
@@ -285,6 +303,7 @@ void COfficeOptionsKeyPage::OnKeyExpiry()
 
 void COfficeOptionsKeyPage::OnEnablePasswordReset()
 {
+    password_reset_changed_ = true;
     UpdateQuestionControls();
     SetPageModified(true);
 }
@@ -366,6 +385,7 @@ bool COfficeOptionsKeyPage::OnEndLabelEditQuestionsList(int row, int column,
 
 void COfficeOptionsKeyPage::OnEnableAccountRecovery()
 {
+    account_recovery_changed_ = true;
     UpdateRecoveryControls();
     SetPageModified(true);
 }
@@ -453,7 +473,7 @@ void COfficeOptionsKeyPage::HarvestControls()
             policy.UseDefaultPasswordResetQuestions();
         else
             policy.SetPasswordResetQuestions(QuestionTexts());
-    } else {
+    } else if (!KeepsOptionalMode(policy.PasswordResetMode, password_reset_changed_)) {
         AssignPolicyValue(policy, policy.PasswordResetMode, 0);
     }
 
@@ -461,11 +481,11 @@ void COfficeOptionsKeyPage::HarvestControls()
         AssignPolicyValue(policy, policy.AccountRecoveryMode, 1);
         AssignPolicyValue(policy, policy.RecoveryThreshold, threshold_->value());
         AssignPolicyValue(policy, policy.RecoveryTotal, total_->value());
-        std::vector<std::string> names;
-        for (int row = 0; row < agents_->topLevelItemCount(); ++row)
-            names.push_back(agents_->topLevelItem(row)->text(0).toStdString());
-        SortWithoutCase(names);
-        policy.SetDefaultRecoveryAgents(names);
+        policy.SetDefaultRecoveryAgents(AgentNames());
+    } else if (KeepsOptionalMode(policy.AccountRecoveryMode, account_recovery_changed_)) {
+        // The optional enrolment keeps its numbers; only agents left out when
+        // the page opened go.
+        policy.SetDefaultRecoveryAgents(AgentNames());
     } else {
         AssignPolicyValue(policy, policy.AccountRecoveryMode, 0);
         AssignPolicyValue(policy, policy.RecoveryThreshold, kMinimumAgents);

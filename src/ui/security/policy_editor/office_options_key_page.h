@@ -8,9 +8,11 @@
 // snapshot does not hold (the office's data names it) is left out, with one
 // notice however many are, and the shortened list counts as a modification.
 // A threshold above the total (never written by the editor) opens as the
-// total. The questions' texts are edited in place; the end of an edit goes
-// through OnEndLabelEditQuestionsList, which refuses empty texts and texts
-// another row already has.
+// total. An optional password-reset or account-recovery mode (2) shows its
+// box unticked and is stored again unless the officer changed that box. The
+// questions' texts are edited in place; the end of an edit goes through
+// OnEndLabelEditQuestionsList, which refuses empty texts and texts another
+// row already has.
 #include "ui/security/policy_editor/office_options_property_page.h"
 
 #include <optional>
@@ -58,6 +60,7 @@ private:
     void FillAgents();
     void AddAgentRow(const std::string& name, const std::string& full_name, bool officer);
     std::vector<std::string> QuestionTexts() const;
+    std::vector<std::string> AgentNames() const;
     void UpdateQuestionControls();
     void UpdateRecoveryControls();
     void OnKeyExpiry();
@@ -72,6 +75,10 @@ private:
 
     SecuritySession& session_;
     bool defaults_ = false;
+    // The officer clicked the box: an optional mode (2), which both boxes
+    // show unticked, then follows the box.
+    bool password_reset_changed_ = false;
+    bool account_recovery_changed_ = false;
     QCheckBox* key_expiry_;
     QLineEdit* expiry_months_;
     QCheckBox* password_reset_;

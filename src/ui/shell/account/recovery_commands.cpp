@@ -250,9 +250,22 @@ bool CMainFrameAccount::DoAccountRecovery(Action& done)
             QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
         return false;
     }
-    if (!ports_.engine.recover_user_encryption_master_key_by_account_recovery(*done.user,
-                                                                              done.recovery_passphrase))
+    if (const vc::Status status = ports_.engine.recover_user_encryption_master_key_by_account_recovery(
+            *done.user, done.recovery_passphrase);
+        !status) {
+        // The officer has seen the temporary pass phrase: it must not be handed out.
+        done.recovery_passphrase.Empty();
+        const std::string name = done.user->get_username();
+        LogMessage("CMainFrame::DoAccountRecovery: the account of " + name +
+                   " was not recovered: " + status.reason());
+        central_->GetPrompter().Prompt(nullptr,
+                                       QStringLiteral("The account of ") + QString::fromStdString(name) +
+                                           QStringLiteral(" was not recovered:\n\n") +
+                                           QString::fromStdString(status.reason()) +
+                                           QStringLiteral("\n\nThe temporary password will not work."),
+                                       QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
         return false;
+    }
     const std::uint32_t owner = central_->Pump().NewOwnerID();
     const QString account = QString::fromStdString(done.user->get_username());
     auto recover = MakeAction(29, owner, "Recovering user keys...", "Key recovery complete");

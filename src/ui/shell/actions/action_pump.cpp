@@ -202,17 +202,17 @@ void ActionPump::PumpActionsMessageHandler()
     if (queue_.CurrentAction() != nullptr || queue_.IsEmpty())
         return;
 
-    Action* const head = queue_.Head();
-    const std::uint32_t owner = head->owner_id;
+    Action* const next = NextRecordToPump();
+    if (next == nullptr)
+        return;
+    const std::uint32_t owner = next->owner_id;
     if (owner != 0 &&
         std::find(running_owners_.begin(), running_owners_.end(), owner) != running_owners_.end())
         return;
-    if (WaitsForTransfer(*head))
-        return;
     const RunningOwner running(running_owners_, owner);
 
-    std::unique_ptr<Action> action = queue_.RemoveHead();
-    if (action.get() != head)
+    std::unique_ptr<Action> action = queue_.Remove(next);
+    if (action.get() != next)
         FatalError(kCentralInterfaceFile, "CCentralInterface::PumpActionsMessageHandler", __LINE__);
     if (IsRequestActionType(action->type))
         PumpRequest(std::move(action));
@@ -244,6 +244,28 @@ bool ActionPump::WaitsForTransfer(const Action& action)
     return ports_.engine.get_object_info(action.object_ids.front(), vellumcrest_object_info::kVersionSummary,
                                          info) &&
            (info.is_uploading || info.is_synchronizing);
+}
+
+Action* ActionPump::NextRecordToPump()
+{
+    // What a held record holds up: its operation, and its objects.
+    std::vector<std::uint32_t> held_owners;
+    std::vector<std::int64_t> held_objects;
+    for (std::size_t i = 0; i < queue_.Count(); ++i) {
+        Action& queued = queue_.At(i);
+        const bool follows_held =
+            (queued.owner_id != 0 &&
+             std::find(held_owners.begin(), held_owners.end(), queued.owner_id) != held_owners.end()) ||
+            std::any_of(queued.object_ids.begin(), queued.object_ids.end(), [&](std::int64_t id) {
+                return std::find(held_objects.begin(), held_objects.end(), id) != held_objects.end();
+            });
+        if (!follows_held && !WaitsForTransfer(queued))
+            return &queued;
+        if (queued.owner_id != 0)
+            held_owners.push_back(queued.owner_id);
+        held_objects.insert(held_objects.end(), queued.object_ids.begin(), queued.object_ids.end());
+    }
+    return nullptr;
 }
 
 void ActionPump::PumpRequest(std::unique_ptr<Action> action)

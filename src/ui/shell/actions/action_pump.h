@@ -13,9 +13,12 @@
 // be sent ends the session.
 //
 // A version request (types 16 to 18) on an object whose upload or download
-// the engine reports as queued or running stays at the head of the queue
-// until that transfer ends: the transfer's last answer posts the pump
-// again, and the engine's own check never sees it.
+// the engine reports as queued or running stays queued until that transfer
+// ends: the transfer's last answer posts the pump again, and the engine's
+// own check never sees it. The records behind it go ahead of it, except
+// those of its operation and those that name its object (and, in turn, the
+// records that follow those), so that a long transfer holds up neither
+// other commands nor a disconnect.
 //
 // Refused, not fatal (users can reach them): a duplicate of a queued record
 // of types 0, 3, 4, 6 or 7, or a type 12 or 13 record that meets a queued
@@ -126,6 +129,8 @@ private:
     void PumpRequest(std::unique_ptr<Action> action);
     bool IsSynchronizingDownload(const Action& action);
     bool WaitsForTransfer(const Action& action);
+    // The queued record the next pump step takes; null when every one waits.
+    Action* NextRecordToPump();
     void RunLocalStep(std::unique_ptr<Action> action);
     bool SendRequest(Action& action);
     bool CurrentUserTimestampMatches(const Action& action);

@@ -44,6 +44,18 @@ std::unique_ptr<Action> ActionQueue::RemoveHead()
     return head;
 }
 
+std::unique_ptr<Action> ActionQueue::Remove(const Action* action)
+{
+    const auto found =
+        std::find_if(queue_.begin(), queue_.end(),
+                     [action](const std::unique_ptr<Action>& queued) { return queued.get() == action; });
+    if (found == queue_.end())
+        return nullptr;
+    std::unique_ptr<Action> taken = std::move(*found);
+    queue_.erase(found);
+    return taken;
+}
+
 Action* ActionQueue::FindQueued(std::int32_t type) const
 {
     const auto found =

@@ -35,6 +35,9 @@ public:
     std::unique_ptr<Action> RemoveHead();
     // The queued record at the position (0 is the head).
     const Action& At(std::size_t index) const { return *queue_.at(index); }
+    Action& At(std::size_t index) { return *queue_.at(index); }
+    // Takes the queued record out wherever it stands; null when it is not queued.
+    std::unique_ptr<Action> Remove(const Action* action);
     // The first queued record of the type, or null.
     Action* FindQueued(std::int32_t type) const;
     // A queued record of the same type whose object ids meet the record's;

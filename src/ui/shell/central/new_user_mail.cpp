@@ -113,7 +113,12 @@ bool CentralInterface::SendNewUserEmail(const QStringList& addresses, const QStr
                            "passwords were not sent.\n\nGive these users theirs another way:\n") +
                 told_another_way.join(QStringLiteral("\n")),
             QString(), PromptIcon::Information, PromptButtons::Ok);
-    ports_.prompter.Prompt(nullptr, QStringLiteral("Email has successfully been sent to the new users."),
+    // Handed to the mail program, nothing has gone yet: the user sends it there.
+    ports_.prompter.Prompt(nullptr,
+                           ports_.mail.HandsOver()
+                               ? QStringLiteral("The emails to the new users have been opened in your mail "
+                                                "program.\n\nSend them from there.")
+                               : QStringLiteral("Email has successfully been sent to the new users."),
                            QString(), PromptIcon::Information, PromptButtons::Ok);
     return true;
 }

@@ -140,6 +140,9 @@ void CentralInterface::RequestSucceeded(std::unique_ptr<Action>& record,
             ports_.messages.UpdateMessages(ids, false);
         return;
     case 1:
+        // The office tells the others; one's own chat rows learn it here.
+        ports_.chat.ServerNotificationUserStatus(GetCurrentUserName(), done.status_text);
+        return;
     case 7:
     case 20:
     case 22:

@@ -29,6 +29,13 @@ bool InputBlocker::eventFilter(QObject* watched, QEvent* event)
     case QEvent::TouchEnd:
     case QEvent::ContextMenu:
         return true;
+    case QEvent::Close:
+        // The window manager's close button is input too; the program's own
+        // closing (a session's end) goes on.
+        if (!event->spontaneous())
+            return QObject::eventFilter(watched, event);
+        event->ignore();
+        return true;
     default:
         return QObject::eventFilter(watched, event);
     }

@@ -169,6 +169,16 @@ bool ClientEngine::get_unverified_object_summaries(const std::vector<std::int64_
     return client_.get_unverified_object_summaries(object_ids, out);
 }
 
+bool ClientEngine::check_object_signatures_ahead(const std::vector<std::int64_t>& object_ids)
+{
+    return client_.check_object_signatures_ahead(object_ids);
+}
+
+bool ClientEngine::keep_verified_signatures()
+{
+    return client_.keep_verified_signatures();
+}
+
 bool ClientEngine::get_combined_share_list(const std::vector<std::int64_t>& object_ids,
                                            vellumcrest_object_share_list& out)
 {
@@ -340,8 +350,9 @@ bool ClientEngine::remove_disclosed_account_recovery_splits(vellumcrest_user& us
     return client_.remove_disclosed_account_recovery_splits(user, changed);
 }
 
-bool ClientEngine::recover_user_encryption_master_key_by_account_recovery(
-    vellumcrest_user& target, const ObfuscatedString& new_passphrase)
+vc::Status
+ClientEngine::recover_user_encryption_master_key_by_account_recovery(vellumcrest_user& target,
+                                                                     const ObfuscatedString& new_passphrase)
 {
     return client_.recover_user_encryption_master_key_by_account_recovery(target, new_passphrase);
 }
@@ -664,7 +675,7 @@ bool ClientEngine::make_temporary_passphrase(ObfuscatedString& out)
     return client_.make_temporary_passphrase(out);
 }
 
-bool ClientEngine::recover_user_encryption_master_key_by_password_reset(
+vc::Status ClientEngine::recover_user_encryption_master_key_by_password_reset(
     vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
     const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase)
 {

@@ -57,6 +57,8 @@ public:
     bool get_object_info(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info) override;
     bool get_unverified_object_summaries(const std::vector<std::int64_t>& object_ids,
                                          std::vector<vellumcrest_object_summary>& out) override;
+    bool check_object_signatures_ahead(const std::vector<std::int64_t>& object_ids) override;
+    bool keep_verified_signatures() override;
     bool get_combined_share_list(const std::vector<std::int64_t>& object_ids,
                                  vellumcrest_object_share_list& out) override;
     bool get_united_share_list(const std::vector<std::int64_t>& object_ids,
@@ -100,7 +102,7 @@ public:
                                          const std::vector<std::string>& coordinator_names,
                                          std::int64_t coordinator_key_timestamp) override;
     bool remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed) override;
-    bool
+    vc::Status
     recover_user_encryption_master_key_by_account_recovery(vellumcrest_user& target,
                                                            const ObfuscatedString& new_passphrase) override;
     bool store_local_persistent_state(std::int32_t kind, vellumcrest_serialized_object& state) override;
@@ -203,7 +205,7 @@ public:
                                                     const std::vector<ObfuscatedString>& answers,
                                                     bool& correct) override;
     bool make_temporary_passphrase(ObfuscatedString& out) override;
-    bool recover_user_encryption_master_key_by_password_reset(
+    vc::Status recover_user_encryption_master_key_by_password_reset(
         vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
         const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase) override;
     bool enroll_in_account_recovery(vellumcrest_user& user, std::int32_t threshold, std::int32_t agent_count,

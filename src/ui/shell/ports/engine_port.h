@@ -20,6 +20,7 @@
 //   record parked under the id.
 // - Objects handed out are the caller's copies; records handed in stay the
 //   caller's unless a method says it takes them.
+#include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/protocol/client/vellumcrest_client_callbacks.h"
@@ -136,6 +137,11 @@ public:
     // signature checked: only ever to narrow what is offered.
     virtual bool get_unverified_object_summaries(const std::vector<std::int64_t>& object_ids,
                                                  std::vector<vellumcrest_object_summary>& out) = 0;
+    // The objects' signatures checked on every core ahead of their
+    // snapshots and rebuilds; what verifies is remembered across sessions.
+    virtual bool check_object_signatures_ahead(const std::vector<std::int64_t>& object_ids) = 0;
+    // Stores what the checks verified since the last store.
+    virtual bool keep_verified_signatures() = 0;
     virtual bool get_combined_share_list(const std::vector<std::int64_t>& object_ids,
                                          vellumcrest_object_share_list& out) = 0;
     virtual bool get_united_share_list(const std::vector<std::int64_t>& object_ids,
@@ -189,7 +195,9 @@ public:
                                                  const std::vector<std::string>& coordinator_names,
                                                  std::int64_t coordinator_key_timestamp) = 0;
     virtual bool remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed) = 0;
-    virtual bool
+    // As recover_user_encryption_master_key_by_password_reset, from the
+    // splits held for the signed-in coordinator.
+    virtual vc::Status
     recover_user_encryption_master_key_by_account_recovery(vellumcrest_user& target,
                                                            const ObfuscatedString& new_passphrase) = 0;
 
@@ -372,8 +380,10 @@ public:
     virtual bool make_temporary_passphrase(ObfuscatedString& out) = 0;
     // Protects the target's recovered encryption master key under the new
     // pass phrase in the record (changed in place). The pass phrase must not
-    // be empty; the record as for get_password_reset_questions.
-    virtual bool recover_user_encryption_master_key_by_password_reset(
+    // be empty; the record as for get_password_reset_questions. A refusal
+    // (the session ended, material that does not rebuild the key) leaves the
+    // record unchanged and carries its reason.
+    virtual vc::Status recover_user_encryption_master_key_by_password_reset(
         vellumcrest_user& target, const std::vector<ObfuscatedString>& questions,
         const std::vector<ObfuscatedString>& answers, const ObfuscatedString& new_passphrase) = 0;
 

@@ -26,6 +26,9 @@ public:
 
     virtual bool IsAvailable() const = 0;
     virtual bool ProtectsContent() const = 0;
+    // Whether a mail sent goes to the user's mail program, which sends it
+    // once the user says so, rather than out to its recipient.
+    virtual bool HandsOver() const = 0;
     virtual vc::Status Send(const MailMessage& message) = 0;
 };
 

@@ -1,11 +1,15 @@
 // The hyperlink label: fitted to its text by its alignment, drawn in the
 // link, visited and hover colours, and a click that opens or, failing,
-// beeps and explains.
+// beeps and explains; the maker's site link opens the help pages' index
+// when the build names no web site.
+#include "help_pages_folder.h"
 #include "link_recorder.h"
 #include "support/ui/beep_counter.h"
 #include "support/ui/grab.h"
 #include "support/ui/modal_script.h"
 #include "ui/components/hyperlink/hyperlink.h"
+#include "ui/components/hyperlink/site_link.h"
+#include "ui/components/hyperlink/users_guide.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
@@ -20,6 +24,7 @@ namespace {
 using vc::test::BeepCounter;
 using vc::test::CountPixels;
 using vc::test::GrabImage;
+using vc::test::HelpPagesFolder;
 using vc::test::LinkRecorder;
 using vc::test::ModalScript;
 
@@ -159,6 +164,43 @@ TEST(CHyperLink, ClickOpensTheTargetAndMarksItVisited)
     EXPECT_EQ(f.recorder.opened()[0].toString(), "https://example.org/News");
     EXPECT_TRUE(f.link->GetVisited());
     EXPECT_EQ(f.beeps.count(), 0);
+}
+
+TEST(CHyperLink, TheMakersSiteWithoutAWebAddressIsTheHelpIndex)
+{
+    const HelpPagesFolder help;
+    const UsersGuide guide(QString(), help.path());
+    const ScopedUsersGuide installed(guide);
+    struct Case
+    {
+        const char* address;
+        bool web;
+    };
+    const Case cases[] = {
+        {"https://www.example.org/", true},
+        {"http://support.example.org/help", true},
+        {"", false},
+        {"mailto:support@example.org", false},
+        {"file:///etc/passwd", false},
+        {"www.example.org", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        Fixture f;
+        PointAtWebSiteOrHelp(*f.link, c.address);
+        f.dialog.show();
+        Click(f.link);
+        ASSERT_EQ(f.recorder.opened().size(), 1u);
+        if (c.web) {
+            EXPECT_EQ(f.link->text(), c.address);
+            EXPECT_EQ(f.recorder.opened()[0].toString(), c.address);
+        } else {
+            EXPECT_EQ(f.link->text(), "Vellumcrest Help");
+            EXPECT_EQ(f.link->toolTip(), help.PagePath(HelpTopic::Index));
+            EXPECT_EQ(f.recorder.opened()[0], QUrl::fromLocalFile(help.PagePath(HelpTopic::Index)));
+        }
+        EXPECT_EQ(f.beeps.count(), 0);
+    }
 }
 
 TEST(CHyperLink, FailedOpenBeepsAndShowsTheReason)

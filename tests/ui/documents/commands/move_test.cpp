@@ -5,6 +5,7 @@
 #include "commands_fixture.h"
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/objects/audits/vellumcrest_object_unique_id.h"
+#include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,9 @@ public:
     void Movable(std::int64_t id, const std::string& name, const Names& folders, bool locked_here = false)
     {
         KnowDocument(id, name, locked_here, folders);
+        harness.engine.script.metadata_objects[id] = [] {
+            return std::make_unique<VellumcrestDocumentMetadata>();
+        };
         harness.engine.script.permissions.insert({"can_modify_object_metadata", id});
         QStringList path;
         for (const std::string& folder : folders)

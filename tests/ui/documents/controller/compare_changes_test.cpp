@@ -5,6 +5,7 @@
 #include "support/log_capture.h"
 #include "ui/components/profile/profile.h"
 #include "ui/documents/controller/compare_file_names.h"
+#include "ui/documents/controller/compare_program.h"
 #include "work_with_fixture.h"
 
 #include <QFileInfo>
@@ -254,6 +255,39 @@ TEST(CompareChanges, EachDocumentStateEndsAsItShould)
     }
 }
 
+TEST(CompareChanges, WithoutAProgramItNamesTheSettingBeforeDownloadingOrCopying)
+{
+    struct Case
+    {
+        const char* name;
+        WorkDoc document;
+    };
+    const std::vector<Case> cases = {
+        {"the newest version held", kTextDoc},
+        {"a newer version to download", {.name = "Plan.txt", .complete = 3, .synced = 2, .missing = 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        F f;
+        ASSERT_TRUE(f.Begin());
+        ConfigureProgram(QString());
+        f.Know(1, c.document);
+        f.TextWorkFile(2, false, false);
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+
+        EXPECT_FALSE(f.doc.CompareChanges(1));
+
+        ASSERT_EQ(f.PromptTexts(), std::vector<QString>{NoCompareProgramText()});
+        EXPECT_TRUE(f.PromptTexts()[0].contains("\"Compare Command Executable\" of the section \"Main Window "
+                                                "Settings\""));
+        EXPECT_TRUE(f.dialogs.download_prompts.empty());
+        EXPECT_FALSE(f.StatusShown(kPreparing));
+        EXPECT_FALSE(QFileInfo::exists(f.TempFile("Plan (work).txt")));
+        EXPECT_TRUE(f.Started().empty());
+        EXPECT_TRUE(f.Queue().IsEmpty());
+    }
+}
+
 TEST(CompareChanges, ContentToDownloadHandsTheCommandOnToTheDownload)
 {
     struct Case
@@ -452,7 +486,14 @@ TEST(ShowDifferences, StartsTheConfiguredProgramWithBothFilesAsArgumentsOfTheirO
          false,
          {"At least one of the files you are attempting to compare does not exist."},
          false},
-        {"no program configured", "a.cpp", "b.cpp", {"a.cpp", "b.cpp"}, "", false, {kNotComparable}, false},
+        {"no program configured",
+         "a.cpp",
+         "b.cpp",
+         {"a.cpp", "b.cpp"},
+         "",
+         false,
+         {NoCompareProgramText()},
+         false},
         {"a type outside the table",
          "a.pdf",
          "b.pdf",

@@ -1,6 +1,7 @@
 // View and Edit: what each document state leads to (boxes, files, entries,
 // queued requests, launches), the automatic work files, the unsafe file
-// type prompt, and what a double click or an icon click means.
+// type prompt, a transfer queued while a prompt is open, and what a double
+// click or an icon click means.
 #include "support/log_capture.h"
 #include "ui/components/shell/file_types.h"
 #include "ui/shell/actions/action_types.h"
@@ -403,6 +404,40 @@ TEST(ViewDocument, WriteFailuresSayWhatWentWrongAndLeaveNoEntry)
         F::Entry entry;
         EXPECT_FALSE(f.GetEntry(1, entry));
         EXPECT_TRUE(f.Opened().empty());
+    }
+}
+
+// The transfer marks are read before the prompts; a transfer queued while
+// the unsafe-type prompt is open makes the engine refuse the rebuild.
+TEST(ViewEditTransfers, ATransferQueuedWhileAPromptIsOpenEndsTheCommandSayingSo)
+{
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "Edit" : "View");
+        F f;
+        ASSERT_TRUE(f.Begin());
+        f.KnowEditable(1, {.name = "data.xyz", .locked_here = edit});
+        f.dialogs.untrusted_answer = kIdOpenWith;
+        f.dialogs.on_untrusted = [&f] { f.docs[1].transferring = true; };
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+        const LogCapture log;
+
+        if (edit)
+            f.doc.EditDocument(1, false, false);
+        else
+            f.doc.ViewDocument(1, false, false);
+
+        const QString participle = edit ? QStringLiteral("edited") : QStringLiteral("viewed");
+        EXPECT_EQ(f.PromptTexts(),
+                  std::vector<QString>{"This document is currently being transferred, so it cannot be " +
+                                       participle +
+                                       " now.\nPlease wait until the transfer is complete and try again."});
+        EXPECT_TRUE(
+            log.contains(std::string(edit ? "CDocInterface::EditDocument" : "CDocInterface::ViewDocument") +
+                         ": document 1 is being transferred, not written"));
+        F::Entry entry;
+        EXPECT_FALSE(f.GetEntry(1, entry));
+        EXPECT_TRUE(f.Opened().empty());
+        EXPECT_TRUE(f.Offered().empty());
     }
 }
 

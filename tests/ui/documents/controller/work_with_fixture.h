@@ -2,8 +2,9 @@
 // Work with documents on the shell harness: documents whose versions,
 // transfers and locks the test sets, a real work folder, a reconstruction
 // that writes "version <n> of <id>" to each target (the old file moved away
-// first, as the secure deletion does), and a change check that reports the
-// documents the test names as changed.
+// first, as the secure deletion does) and stops at a document with a
+// transfer queued, and a change check that reports the documents the test
+// names as changed.
 #include "../commands/commands_fixture.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "support/file_holder.h"
@@ -75,6 +76,13 @@ public:
             outcome.cancelled = write_cancelled;
             outcome.success = !write_cancelled && !needs_download && !write_fails;
             for (std::size_t i = 0; i < request.object_ids.size(); ++i) {
+                // As the engine does, a document with a transfer queued is
+                // not rebuilt, and the run ends there.
+                if (const auto found = docs.find(request.object_ids[i]);
+                    found != docs.end() && found->second.transferring) {
+                    outcome.success = false;
+                    break;
+                }
                 const QString path = QString::fromStdString(request.file_paths[i]);
                 QFile::remove(path);
                 WriteBytes(path, WrittenContent(request.object_ids[i], request.version_ids[i]));

@@ -1,9 +1,13 @@
 // The steps of a copy job: one create, then a create-version and upload pair
 // per later version; an existing document only gets the private data; the
 // names of another office cleaned from the record; entries that cannot be
-// copied skipped with their status; the resume after a session end; and the
-// end of the job, which wipes the package.
+// copied skipped with their status; the resume after a session end, which
+// drops a job the stored state damaged; and the end of the job, which wipes
+// the package.
 #include "copy_job_fixture.h"
+#include "engine/foundation/serialization/vellumcrest_serialization.h"
+#include "support/log_capture.h"
+#include "support/ui/front_end_objects.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/document_metadata.h"
 
@@ -341,6 +345,100 @@ TEST_F(CopyNextFileTest, TheNextSessionResumesAJobStoppedDuringItsSecondVersion)
               "Beginning copy document version upload (version 2 of 3, document 1 of 1)...");
     EXPECT_EQ(PositionOf(job), (Position{0, 1}));
     doc.SetDocState(live);
+}
+
+// The stored state of one copy job and nothing else, as the state file holds it.
+class StoredCopyJob : public vellumcrest_serialized_object
+{
+public:
+    StoredCopyJob(std::string folder, std::int32_t document, std::int32_t version)
+        : folder_(std::move(folder)), document_(document), version_(version)
+    {}
+    std::uint32_t get_class_tag() const override { return CDocState::kClassTag; }
+    std::uint32_t get_minimum_class_version() const override { return 1; }
+    std::uint32_t get_class_version() const override { return 6; }
+    void bufferize(vellumcrest_serializer& s) override
+    {
+        s.write_varint32(0); // work files
+        s.write_varint32(0); // uploads
+        for (int i = 0; i < 2; ++i) {
+            s.write_varint64(0); // iterators, then downloads: counter and none
+            s.write_varint32(0);
+        }
+        bool cache_present = false;
+        s.bufferize(cache_present);
+        s.write_varint32(1);
+        std::int64_t id = 1;
+        std::int64_t created = 0;
+        s.bufferize(id);
+        s.bufferize(folder_);
+        s.bufferize(document_);
+        s.bufferize(version_);
+        s.bufferize(created);
+        DocumentCreateSettings().Bufferize(s);
+        s.write_varint32(CDocState::kDefaultFilter);
+    }
+
+private:
+    std::string folder_;
+    std::int32_t document_;
+    std::int32_t version_;
+};
+
+TEST_F(CopyNextFileTest, AResumedJobStoredWithoutItsFolderOrAtNoDocumentIsDroppedAndLogged)
+{
+    struct Case
+    {
+        const char* name;
+        bool with_folder;
+        std::int32_t document;
+        std::int32_t version;
+        std::vector<PromptAnswer> answers;
+        const char* line;
+    };
+    const std::vector<Case> cases{
+        // The package cannot load without a folder: the user is told first.
+        {"no folder",
+         false,
+         0,
+         0,
+         {PromptAnswer::Ok, PromptAnswer::Yes},
+         "CDocInterface::CopyNextFile: copy job 1 was stored without its package folder, dropped"},
+        {"a version of no document",
+         true,
+         -1,
+         0,
+         {PromptAnswer::Yes},
+         "CDocInterface::CopyNextFile: copy job 1 was stored at a version of no document, dropped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyJobFixture f;
+        ASSERT_TRUE(f.BeginImport());
+        auto package = std::make_unique<VellumcrestInterOfficeDocuments>();
+        package->Add(Entry(2));
+        f.WritePackage(*package);
+        StoredCopyJob job(c.with_folder ? f.PackageFolder().toStdString() : std::string(), c.document,
+                          c.version);
+        std::unique_ptr<CDocState> stored = read_front_end_object<CDocState>(write_front_end_object(job));
+        ASSERT_NE(stored, nullptr);
+        CDocState* const live = &f.doc.GetStateObject();
+        f.doc.SetDocState(stored.get());
+        for (const PromptAnswer answer : c.answers)
+            f.harness.prompter.Answer(answer);
+        const LogCapture log;
+
+        std::vector<std::int64_t> changed;
+        EXPECT_TRUE(f.doc.SessionStateRestore(changed));
+
+        EXPECT_EQ(f.PromptTexts().size(), c.answers.size());
+        EXPECT_TRUE(log.contains(c.line));
+        EXPECT_FALSE(f.HasJob(1));
+        EXPECT_TRUE(f.Queue().IsEmpty());
+        // The package of a job whose folder is known is left as it was.
+        EXPECT_TRUE(QFile::exists(f.VersionPath(1)));
+        f.doc.SetDocState(live);
+    }
 }
 
 } // namespace

@@ -230,7 +230,7 @@ TEST(DocBasicInfoDlg, EditRightsFollowAccessWorkFileAndProposedName)
                 EXPECT_EQ(!NameOf(modal)->isReadOnly(), c.name_editable);
                 EXPECT_EQ(!Page(modal).PathEdit().isReadOnly(), c.folder_editable);
                 EXPECT_EQ(Page(modal).FolderTree().isEnabled(), c.folder_editable);
-                EXPECT_EQ(Find<QPushButton>(modal, kIdBasicInfoNewFolder)->isEnabled(), c.details_editable);
+                EXPECT_EQ(Find<QPushButton>(modal, kIdBasicInfoNewFolder)->isEnabled(), c.folder_editable);
                 EXPECT_EQ(!Find<QPlainTextEdit>(modal, kIdBasicInfoDescription)->isReadOnly(),
                           c.details_editable);
                 EXPECT_EQ(Find<QComboBox>(modal, kIdBasicInfoStatus)->isEnabled(), c.details_editable);
@@ -402,6 +402,21 @@ TEST(DocBasicInfoDlg, NewFolderStartsNamingANewFolderBelowTheSelectedOne)
     QTreeWidgetItem* item = nullptr;
     EXPECT_FALSE(bench.folders.FindPath(
         {QStringLiteral("Projects"), QStringLiteral("Alpha"), QStringLiteral("New Folder")}, &item));
+}
+
+TEST(DocBasicInfoDlg, ADocumentWithAWorkFileStaysInItsFolderThroughNewFolderAndOk)
+{
+    BasicInfoBench bench;
+    bench.services.work_ids.insert(42);
+    bench.script.Expect(kTitle).Run([](QWidget* modal) {
+        Find<QPushButton>(modal, kIdBasicInfoNewFolder)->click();
+        Find<QComboBox>(modal, kIdBasicInfoStatus)->setEditText(QStringLiteral("Final"));
+        ClickOk(modal);
+    });
+    CDocBasicInfoDlg page(bench.context);
+    EXPECT_EQ(page.DoModal(), kIdOk);
+    EXPECT_EQ(bench.Header().GetPathFolders(), std::vector<std::string>({"Projects", "Alpha"}));
+    EXPECT_EQ(bench.Header().GetStatus(), "Final");
 }
 
 TEST(DocBasicInfoDlg, AHeaderThatCouldNotBeReadEndsWithCancelAndALogLine)

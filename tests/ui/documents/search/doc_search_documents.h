@@ -51,6 +51,9 @@ struct SearchDocument
     std::uint32_t last_complete_version = 1;
     bool downloading = false;
     bool not_downloaded = false;
+    // A transfer queued after the fetch that said there was none: the
+    // engine refuses the rebuild.
+    bool transfer_queued_before_rebuild = false;
     // Came from another user and did not decrypt.
     bool header_unreadable = false;
 };
@@ -101,6 +104,8 @@ public:
                 download_needed = true;
                 return false;
             }
+            if (document->transfer_queued_before_rebuild)
+                return false;
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(document->content.data());
             for (const auto& output : outputs)
                 if (!output->AppendData(bytes, static_cast<std::uint32_t>(document->content.size()), true) ||

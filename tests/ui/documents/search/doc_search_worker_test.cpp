@@ -299,6 +299,22 @@ TEST(DocSearchWorkerTest, ContentIsRebuiltOnceForTheTermsLeft)
     }
 }
 
+TEST(DocSearchWorkerTest, ContentWhoseTransferWasQueuedAfterTheFetchIsNotSearchedAndTheSearchGoesOn)
+{
+    SearchDocument queued = ContentDocument(1, "zebras");
+    queued.transfer_queued_before_rebuild = true;
+    SearchDocument found = ContentDocument(2, "zebras");
+    FakeEngine engine;
+    SearchDocuments documents(engine, {found, queued});
+
+    const DocSearchResults results =
+        Search(engine, Text("zebras", [](DocSearchCriteria& c) { c.in_content = true; }));
+    EXPECT_EQ(results.found_ids, std::vector<std::int64_t>{2});
+    // As content already on its way: not searched, not counted as missing.
+    EXPECT_EQ(results.skipped_not_downloaded, 0u);
+    EXPECT_EQ(documents.rebuilds().size(), 2u);
+}
+
 TEST(DocSearchWorkerTest, StopCountsTheDocumentsNotExamined)
 {
     FakeEngine engine;

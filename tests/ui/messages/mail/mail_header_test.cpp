@@ -1,6 +1,7 @@
-// The header a message writes: outside text never adds a header line, lists
-// of recipients parse as written, and the date is RFC 5322's whatever the
-// locale.
+// The header a message writes: outside text never adds a header line or
+// leaves its parameter, lists of recipients parse as written, and the date
+// is RFC 5322's whatever the locale.
+#include "ui/messages/mail/app_octet_stream.h"
 #include "ui/messages/mail/mime_message.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,28 @@ TEST(MailHeader, DateIsRfc5322WithEnglishNamesAndAnOffset)
     };
     for (const Case& c : cases)
         EXPECT_EQ(vc::mail::FormatMailDate(c.time), c.text);
+}
+
+TEST(MailHeader, AnAttachedFileNameStaysInItsParameters)
+{
+    struct Case
+    {
+        const char* path;
+        const char* quoted; // the name as both parameters give it
+    };
+    const Case cases[] = {
+        {"/tmp/report.pdf", "\"report.pdf\""},
+        {"/tmp/two words; size=1.txt", "\"two words; size=1.txt\""},
+        {"/tmp/a\"b\\c.txt", "\"a\\\"b\\\\c.txt\""},
+        {"/tmp/line\r\nContent-Type: text", "\"line  Content-Type: text\""},
+    };
+    const vc::mail::CAppOctetStream agent(vc::mail::kAttachmentPart);
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = MailHeaderLines(agent.MakePartHeader(c.path, {}));
+        ASSERT_EQ(lines.size(), 4u) << c.path;
+        EXPECT_EQ(lines[0], std::string("Content-Type: application/octet-stream; file=") + c.quoted);
+        EXPECT_EQ(lines[2], std::string("Content-Disposition: attachment; filename=") + c.quoted);
+    }
 }
 
 TEST(MailHeader, OneAgentPerContentTypeServesEveryMessage)

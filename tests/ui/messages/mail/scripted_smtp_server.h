@@ -22,6 +22,8 @@ struct SmtpScript
     std::map<std::string, std::vector<std::string>> replies;
     bool byte_by_byte = false;
     bool silent_after_data = false;
+    // The greeting waits for ReleaseGreeting (a server slow to answer).
+    bool hold_greeting = false;
 };
 
 class ScriptedSmtpServer
@@ -35,6 +37,7 @@ public:
     {
         // Neither a client that never came nor one still connected keeps the
         // test waiting.
+        ReleaseGreeting();
         ::shutdown(listener_.fd(), SHUT_RDWR);
         {
             const std::lock_guard<std::mutex> hold(lock_);
@@ -47,6 +50,21 @@ public:
     ScriptedSmtpServer& operator=(const ScriptedSmtpServer&) = delete;
 
     std::uint16_t port() const { return listener_.port(); }
+
+    // Whether a client has connected (it may have gone since).
+    bool Connected()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return connected_;
+    }
+    void ReleaseGreeting()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            greeting_released_ = true;
+        }
+        greeting_changed_.notify_all();
+    }
 
     // Waits until the client has gone (or QUIT was answered).
     void WaitClosed()
@@ -109,8 +127,11 @@ private:
     {
         vc::platform::TcpSocket socket = listener_.accept();
         {
-            const std::lock_guard<std::mutex> hold(lock_);
+            std::unique_lock<std::mutex> hold(lock_);
             connection_fd_ = socket.valid() ? socket.fd() : -1;
+            connected_ = socket.valid();
+            if (script_.hold_greeting)
+                greeting_changed_.wait(hold, [this] { return greeting_released_; });
         }
         if (socket.valid())
             Converse(socket);
@@ -181,6 +202,9 @@ private:
     std::mutex lock_;
     std::condition_variable closed_changed_;
     bool closed_ = false;
+    bool connected_ = false;
+    std::condition_variable greeting_changed_;
+    bool greeting_released_ = false;
     std::vector<std::string> commands_;
     std::string data_;
     std::thread thread_;

@@ -224,6 +224,16 @@ TEST(SmtpFaultServer, FailedTransactionsSayWhyAndSendOnlyWhatTheyMay)
          "Invalid address: alice@example.org> SIZE=1",
          {"HELO", "QUIT"},
          false},
+        {"an attachment that cannot be read: nothing is sent",
+         [](SmtpScript&) {},
+         [](CMIMEMessage& m) {
+             m.AddRecipient("bob@example.org", "Bob");
+             m.AddBodyPart("/nonexistent folder/report.pdf", vc::mail::kAttachmentPart);
+         },
+         false,
+         "Unable to read attachment: report.pdf",
+         {"HELO", "QUIT"},
+         false},
         {"no To recipient: nothing is sent",
          [](SmtpScript&) {},
          [](CMIMEMessage& m) { m.AddRecipient("carol@example.org", "Carol", vc::mail::kCc); },

@@ -1,9 +1,11 @@
 // The coordinator's wizard: who is offered as a target (never the officer,
 // users with an expired key or without an enrolment), the agents page's
-// rows and counts with the way on to the request or the recover page, the
+// rows and counts (the officer's own split among them) with the way on to
+// the request or the recover page, the
 // pass phrase kept across Back and Next, Finish held back without one, and
 // what the wizard hands back.
 #include "account_recovery_bench.h"
+#include "support/secure_text.h"
 
 #include "engine/crypto/keys/vellumcrest_key_set.h"
 #include "ui/components/dialogs/control_ids.h"
@@ -145,11 +147,10 @@ std::string PrintAgentRows(const std::vector<AgentRow>& rows)
     return text;
 }
 
-QString ClearText(const ObfuscatedString& text)
+// What the recover page's secure field holds.
+QString ShownPassphrase(const AccountRecoveryCoordinatorWizard& wizard)
 {
-    ClearString clear;
-    text.GetClearString(clear);
-    return QString::fromUtf8(clear.GetText() != nullptr ? clear.GetText() : "");
+    return QString::fromStdString(ClearTextOf(wizard.RecoverPage().PassphraseField().SecureText()));
 }
 
 TEST(AccountRecoveryCoordinatorWizard, TheTargetsAreEnrolledUsersWithUsableKeysAndNextWaitsForOne)
@@ -232,6 +233,22 @@ TEST(AccountRecoveryCoordinatorWizard, TheAgentsPageCountsTheDisclosuresAndLeads
          "1",
          {"bob", "dave"},
          vc::security::kCoordinatorRequestTemplate},
+        // The officer's own split is held already: with one other disclosure
+        // the threshold is reached.
+        {"the officer among the agents, one other disclosed",
+         {"alice", "bob", "dave"},
+         {"bob"},
+         {{"alice", "", "Disclosed"}, {"bob", "bob full", "Disclosed"}, {"dave", "dave full", ""}},
+         "2",
+         {"dave"},
+         vc::security::kCoordinatorRecoverTemplate},
+        {"the officer among the agents, nobody else disclosed",
+         {"alice", "bob", "dave"},
+         {},
+         {{"alice", "", "Disclosed"}, {"bob", "bob full", ""}, {"dave", "dave full", ""}},
+         "1",
+         {"bob", "dave"},
+         vc::security::kCoordinatorRequestTemplate},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,11 +300,14 @@ TEST(AccountRecoveryCoordinatorWizard, TheRecoverPageKeepsItsPassPhraseAcrossBac
         ToAgents(wizard);
         wizard.PressNext();
         name = wizard.RecoverPage().ShownUserName();
-        first = wizard.RecoverPage().ShownPassphrase();
+        first = ShownPassphrase(wizard);
+        // Shown plain, but only in a read-only secure field.
+        EXPECT_TRUE(wizard.RecoverPage().PassphraseField().IsReadOnly());
+        EXPECT_TRUE(wizard.RecoverPage().PassphraseField().IsPlainDisplay());
         wizard.PressBack();
         after_back = wizard.GetActivePage()->property("template").toInt();
         wizard.PressNext();
-        second = wizard.RecoverPage().ShownPassphrase();
+        second = ShownPassphrase(wizard);
         finish = CoordinatorButton(&wizard, kIdWizFinish);
         wizard.PressFinish();
     });
@@ -303,7 +323,7 @@ TEST(AccountRecoveryCoordinatorWizard, TheRecoverPageKeepsItsPassPhraseAcrossBac
     EXPECT_EQ(run.result, vc::shell::kResultFinish);
     EXPECT_EQ(run.target, QStringLiteral("carol"));
     EXPECT_TRUE(run.enough);
-    EXPECT_EQ(ClearText(run.passphrase), first);
+    EXPECT_EQ(QString::fromStdString(ClearTextOf(run.passphrase)), first);
     EXPECT_EQ(run.agents, QStringList{QStringLiteral("dave")});
     EXPECT_FALSE(run.send);
 }
@@ -347,7 +367,7 @@ TEST(AccountRecoveryCoordinatorWizard, NoPassPhraseKeepsFinishDisabled)
     const CoordinatorRun run = RunCoordinatorWizard(b, [&](AccountRecoveryCoordinatorWizard& wizard) {
         ToAgents(wizard);
         wizard.PressNext();
-        shown = wizard.RecoverPage().ShownPassphrase();
+        shown = ShownPassphrase(wizard);
         finish = CoordinatorButton(&wizard, kIdWizFinish);
         back = CoordinatorButton(&wizard, kIdWizBack);
         wizard.PressFinish();

@@ -1,9 +1,12 @@
 // The password-reset coordinator: the target selection (who is offered, OK
 // on users only, the check cancelled) and the wizard (empty and wrong
-// answers, the final page, no temporary pass phrase, a refused recovery).
+// answers, the final page and its secure pass-phrase field, no temporary
+// pass phrase, a refused recovery told in a box).
 #include "password_reset_bench.h"
 
 #include "engine/objects/users/vellumcrest_user_info.h"
+#include "support/log_capture.h"
+#include "support/secure_text.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/security/password_reset/reset_coordinator_ids.h"
 #include "ui/security/password_reset/reset_coordinator_pages.h"
@@ -15,6 +18,8 @@
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vc::test {
 namespace {
@@ -254,8 +259,12 @@ TEST(PasswordResetCoordinatorWizard, TheFinalPageShowsThePassPhraseHasNoBackAndF
             wizard.PressNext();
             ASSERT_EQ(wizard.GetActiveIndex(), 1);
             EXPECT_EQ(FieldText(window, kIdResetFinalUserName), QStringLiteral("bob"));
-            EXPECT_EQ(FieldText(window, kIdResetFinalPassphrase),
-                      c.passphrase_made ? QStringLiteral("abcdefghjk") : QString());
+            // The pass phrase lives only in a read-only secure field, shown plain.
+            const auto* shown = qobject_cast<CObfuscatedEdit*>(FindControl(window, kIdResetFinalPassphrase));
+            ASSERT_NE(shown, nullptr);
+            EXPECT_TRUE(shown->IsReadOnly());
+            EXPECT_TRUE(shown->IsPlainDisplay());
+            EXPECT_EQ(ClearTextOf(shown->SecureText()), c.passphrase_made ? "abcdefghjk" : "");
             EXPECT_FALSE(ControlEnabled(window, kIdWizBack));
             EXPECT_FALSE(ControlEnabled(window, kIdWizNext));
             EXPECT_EQ(ControlEnabled(window, kIdWizFinish), c.passphrase_made);
@@ -264,6 +273,9 @@ TEST(PasswordResetCoordinatorWizard, TheFinalPageShowsThePassPhraseHasNoBackAndF
             else
                 static_cast<QPushButton*>(FindControl(window, kIdCancel))->click();
         });
+        if (c.recovery_refused)
+            b.prompter.Answer(PromptAnswer::Ok);
+        LogCapture log;
         EXPECT_EQ(DoPasswordResetCoordinatorWizard(b.temporary, nullptr, b.session, *b.bob), c.result);
         EXPECT_TRUE(b.modal.finished());
         const bool recovered = b.engine.Called("recover_user_encryption_master_key_by_password_reset");
@@ -271,6 +283,23 @@ TEST(PasswordResetCoordinatorWizard, TheFinalPageShowsThePassPhraseHasNoBackAndF
         if (recovered && !c.recovery_refused) {
             EXPECT_EQ(b.engine.script.recovered_with_answers, kStoredAnswers);
             EXPECT_EQ(b.engine.script.recovered_with_passphrase, "abcdefghjk");
+        }
+        // A refusal is told and logged, and the pass phrase shown is not handed out.
+        EXPECT_EQ(b.temporary.IsEmpty(), c.result != kIdWizFinish);
+        if (c.recovery_refused) {
+            ASSERT_EQ(b.prompter.asked().size(), 1u);
+            EXPECT_EQ(b.prompter.asked()[0].text,
+                      QStringLiteral("The password of bob was not reset:\n\n") +
+                          QString::fromLatin1(kScriptedRecoveryRefusal) +
+                          QStringLiteral("\n\nThe temporary password will not work."));
+            const std::vector<std::string> lines = log.messages();
+            EXPECT_NE(std::find(lines.begin(), lines.end(),
+                                std::string("DoPasswordResetCoordinatorWizard: the password of bob was not "
+                                            "reset: ") +
+                                    kScriptedRecoveryRefusal),
+                      lines.end());
+        } else {
+            EXPECT_TRUE(b.prompter.asked().empty());
         }
     }
 }

@@ -1,5 +1,6 @@
-// The keys page: reset modes, the question list and its in-place edits,
-// Reset All, the number of agents and the default recovery agents.
+// The keys page: reset and recovery modes (an optional one kept unless its
+// box changed), the question list and its in-place edits, Reset All, the
+// number of agents and the default recovery agents.
 #include "policy_editor_bench.h"
 
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
@@ -15,22 +16,69 @@ namespace {
 
 using namespace vc::security;
 
-TEST(OfficeOptionsKeyPage, ResetModeTwoShowsUntickedAndAnyChangeStoresZero)
+TEST(OfficeOptionsKeyPage, ResetModeTwoShowsUnticked)
 {
     PolicyEditorBench b;
     b.policy.PasswordResetMode = 2;
-    const int result = b.Run(false, [&](COfficeOptionsDlg& sheet) {
+    b.Run(false, [&](COfficeOptionsDlg& sheet) {
         const QWidget* page = &sheet.KeyPage();
         EXPECT_FALSE(Control<QCheckBox>(page, kIdEnablePasswordReset).isChecked());
         EXPECT_FALSE(FindControl(page, kIdQuestionsList)->isEnabled());
         EXPECT_FALSE(FindControl(page, kIdAddQuestion)->isEnabled());
-        Click(&sheet.KeyPage(), kIdEnableAccountRecovery);
-        Click(&sheet.KeyPage(), kIdEnableAccountRecovery);
-        Click(&sheet, kIdOk);
     });
-    EXPECT_EQ(result, kIdOk);
-    EXPECT_EQ(b.policy.PasswordResetMode, 0);
-    EXPECT_TRUE(b.policy.IsModified());
+}
+
+// The boxes show only on or off: an optional mode (2) is stored again after
+// OK unless the officer clicked its box; then the box decides.
+TEST(OfficeOptionsKeyPage, AnOptionalModeStaysUnlessItsBoxWasChanged)
+{
+    const struct
+    {
+        const char* what;
+        std::int32_t reset_mode;
+        int reset_clicks;
+        std::int32_t recovery_mode;
+        int recovery_clicks;
+        std::int32_t stored_reset_mode;
+        std::int32_t stored_recovery_mode;
+        std::int32_t stored_total;
+        std::vector<std::string> stored_agents;
+        bool modified;
+    } cases[] = {
+        {"both optional, another change", 2, 0, 2, 0, 2, 2, 3, {"alice", "bob"}, false},
+        {"reset ticked", 2, 1, 2, 0, 1, 2, 3, {"alice", "bob"}, true},
+        {"reset ticked and unticked", 2, 2, 2, 0, 0, 2, 3, {"alice", "bob"}, true},
+        {"recovery ticked and unticked", 2, 0, 2, 2, 2, 0, 2, {}, true},
+        {"reset on, unticked", 1, 1, 0, 0, 0, 0, 2, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PolicyEditorBench b;
+        b.policy.PasswordResetMode = c.reset_mode;
+        b.policy.AccountRecoveryMode = c.recovery_mode;
+        if (c.recovery_mode != 0) {
+            b.policy.RecoveryTotal = 3;
+            b.policy.RecoveryThreshold = 2;
+            b.policy.SetDefaultRecoveryAgents({"alice", "bob"});
+        }
+        const int result = b.Run(false, [&](COfficeOptionsDlg& sheet) {
+            // A change that leaves the values as they were enables OK.
+            Click(&sheet.KeyPage(), kIdKeyExpiry);
+            Click(&sheet.KeyPage(), kIdKeyExpiry);
+            for (int click = 0; click < c.reset_clicks; ++click)
+                Click(&sheet.KeyPage(), kIdEnablePasswordReset);
+            for (int click = 0; click < c.recovery_clicks; ++click)
+                Click(&sheet.KeyPage(), kIdEnableAccountRecovery);
+            Click(&sheet, kIdOk);
+        });
+        EXPECT_EQ(result, kIdOk);
+        EXPECT_EQ(b.policy.PasswordResetMode, c.stored_reset_mode);
+        EXPECT_EQ(b.policy.AccountRecoveryMode, c.stored_recovery_mode);
+        EXPECT_EQ(b.policy.RecoveryTotal, c.stored_total);
+        EXPECT_EQ(b.policy.RecoveryThreshold, 2);
+        EXPECT_EQ(b.policy.GetDefaultRecoveryAgents(), c.stored_agents);
+        EXPECT_EQ(b.policy.IsModified(), c.modified);
+    }
 }
 
 TEST(OfficeOptionsKeyPage, ResetAllStoresTheBuiltInQuestionsOnlyOverACustomList)

@@ -300,17 +300,34 @@ TEST(RecoveryCommands, RecoveryMaterialWithTooFewDisclosuresGetsAMessageAndQueue
     }
 }
 
+TEST(RecoveryCommands, AnAccountRecoveryTheEngineRefusesIsToldAndLogged)
+{
+    vc::test::LogCapture log;
+    AccountFixture f;
+    f.Online(0);
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    Action done = CompletedRecovery(2, {"carol", "dave", "erin"}, {"carol", "erin"});
+    f.harness.engine.script.failing_calls = {"recover_user_encryption_master_key_by_account_recovery"};
+    EXPECT_FALSE(f.account.ContinueAccountRecovery(27, done));
+    EXPECT_TRUE(f.Added().empty());
+    // The officer saw the pass phrase in the wizard; it must not be handed out.
+    EXPECT_TRUE(done.recovery_passphrase.IsEmpty());
+    ASSERT_EQ(f.harness.prompter.asked().size(), 1u);
+    EXPECT_EQ(f.harness.prompter.asked()[0].text,
+              QStringLiteral("The account of bob was not recovered:\n\n") +
+                  QString::fromLatin1(vc::test::kScriptedRecoveryRefusal) +
+                  QStringLiteral("\n\nThe temporary password will not work."));
+    EXPECT_EQ(f.harness.prompter.asked()[0].icon, PromptIcon::Warning);
+    EXPECT_TRUE(
+        log.contains(std::string("CMainFrame::DoAccountRecovery: the account of bob was not recovered: ") +
+                     vc::test::kScriptedRecoveryRefusal));
+}
+
 TEST(RecoveryCommands, AccountRecoveryContinuationWipesTheRecoveryPassPhraseOnceHandedOn)
 {
     AccountFixture f;
     f.Online(0);
     Action done = CompletedRecovery(2, {"carol", "dave", "erin"}, {"carol", "erin"});
-    f.harness.engine.script.failing_calls = {"recover_user_encryption_master_key_by_account_recovery"};
-    EXPECT_FALSE(f.account.ContinueAccountRecovery(27, done));
-    EXPECT_TRUE(f.Added().empty());
-    EXPECT_FALSE(done.recovery_passphrase.IsEmpty());
-
-    f.harness.engine.script.failing_calls.clear();
     ASSERT_TRUE(f.account.ContinueAccountRecovery(27, done));
     EXPECT_TRUE(done.recovery_passphrase.IsEmpty());
     const auto added = f.Added();

@@ -283,21 +283,64 @@ TEST(ActionPump, VersionRequestWaitsForTheObjectsTransferToEnd)
         bench.pump.EnqueueAction(std::move(version), true);
         bench.pump.EnqueueAction(ActionPumpBench::StatusRecord(bench.pump.NewOwnerID()), true);
 
+        // Another operation's request does not wait behind it.
         bench.pump.PumpActionsMessageHandler();
-        EXPECT_EQ(bench.Sent(), std::vector<std::string>{});
+        EXPECT_EQ(bench.Sent(), std::vector<std::string>{"request_change_user_status"});
+        bench.Answer();
+        ASSERT_EQ(bench.pump.Queue().Count(), 1u);
+        EXPECT_EQ(bench.pump.Queue().At(0).type, c.type);
+        QCoreApplication::processEvents();
+        const std::size_t posted = bench.harness.window.messages().size();
+
+        bench.pump.PumpActionsMessageHandler();
+        EXPECT_EQ(bench.Sent().size(), 1u);
         EXPECT_TRUE(bench.Prompts().empty());
         EXPECT_EQ(bench.pump.Queue().CurrentAction(), nullptr);
-        ASSERT_EQ(bench.pump.Queue().Count(), 2u);
-        EXPECT_EQ(bench.pump.Queue().At(0).type, c.type);
         // Held, not spinning: the transfer's end posts the pump again.
         QCoreApplication::processEvents();
-        EXPECT_TRUE(bench.harness.window.messages().empty());
+        EXPECT_EQ(bench.harness.window.messages().size(), posted);
 
         transfers.clear();
         bench.pump.PumpActionsMessageHandler();
-        EXPECT_EQ(bench.Sent(), (std::vector<std::string>{c.request}));
-        EXPECT_EQ(bench.pump.Queue().Count(), 1u);
+        EXPECT_EQ(bench.Sent(), (std::vector<std::string>{"request_change_user_status", c.request}));
+        EXPECT_TRUE(bench.pump.Queue().IsEmpty());
     }
+}
+
+TEST(ActionPump, BehindAHeldVersionRequestOnlyItsOperationAndWhatNamesItsObjectWait)
+{
+    ActionPumpBench bench;
+    bench.harness.engine.script.known_objects = {5, 6, 8};
+    bench.harness.engine.script.object_timestamps = {{5, 40}};
+    bench.harness.engine.script.uploading_objects = {5};
+    const std::uint32_t held = bench.pump.NewOwnerID();
+    const std::uint32_t other = bench.pump.NewOwnerID();
+    auto version = StampedRecord(16, 40);
+    version->owner_id = held;
+    bench.pump.EnqueueAction(std::move(version), true);
+    // Of the held operation, on another object.
+    bench.pump.EnqueueAction(ActionPumpBench::Record(11, held, {6}), true);
+    // Another operation naming the held object and another one.
+    bench.pump.EnqueueAction(ActionPumpBench::Record(10, other, {5, 8}), true);
+    // Neither the operation nor the object, but that other object after it.
+    bench.pump.EnqueueAction(ActionPumpBench::Record(11, 0, {8}), true);
+    // Unrelated: a status change, then the user disconnects.
+    bench.pump.EnqueueAction(ActionPumpBench::StatusRecord(0), true);
+    bench.pump.QueueDisconnect(false, 0);
+
+    bench.pump.PumpActionsMessageHandler();
+    EXPECT_EQ(bench.Sent(), std::vector<std::string>{"request_change_user_status"});
+    bench.Answer();
+    bench.pump.PumpActionsMessageHandler();
+    EXPECT_TRUE(bench.harness.frame.Called("DisconnectWithWarnings"));
+    bench.pump.PumpActionsMessageHandler();
+    EXPECT_TRUE(bench.harness.frame.Called("Disconnect"));
+
+    EXPECT_EQ(bench.Sent().size(), 1u);
+    std::vector<std::int32_t> waiting;
+    for (std::size_t i = 0; i < bench.pump.Queue().Count(); ++i)
+        waiting.push_back(bench.pump.Queue().At(i).type);
+    EXPECT_EQ(waiting, (std::vector<std::int32_t>{16, 11, 10, 11}));
 }
 
 // --- options and disconnect records ---

@@ -80,6 +80,30 @@ TEST(CentralNewUserMail, PassPhrasesTravelOnlyOverAProtectedTransport)
     }
 }
 
+TEST(CentralNewUserMail, TheLastBoxSaysWhetherTheMailWentOrWaitsInTheMailProgram)
+{
+    struct Case
+    {
+        const char* what;
+        bool hands_over;
+        const char* last_box;
+    };
+    const Case cases[] = {
+        {"sent by SMTP", false, "Email has successfully been sent to the new users."},
+        {"handed to the mail program", true,
+         "The emails to the new users have been opened in your mail program.\n\nSend them from there."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CentralFixture f;
+        f.harness.mail.hands_over = c.hands_over;
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+        f.central->SendNewUserEmail(kAddresses, kUsers, kOffices, kNames, nullptr);
+        EXPECT_EQ(f.harness.mail.sent.size(), 3u);
+        EXPECT_EQ(Prompts(f.harness), std::vector<QString>{c.last_box});
+    }
+}
+
 TEST(CentralNewUserMail, APassPhraseWithNonAsciiCharactersReachesTheMailUnchanged)
 {
     CentralFixture f;

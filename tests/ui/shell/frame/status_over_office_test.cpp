@@ -37,6 +37,8 @@ TEST_F(FrameOverOffice, AStatusItemChosenByOneUserReachesTheOtherUsersDirectoryA
     EXPECT_EQ(alice.session.UserStatus(), "Busy");
     EXPECT_TRUE(alice.window.menu_checks[32876]);
     ASSERT_TRUE(alice.HandleUntil(17));
+    // The office tells the others; alice's own chat rows learn it from the answer.
+    EXPECT_TRUE(Holds(alice.harness.chat.user_statuses, "alice: Busy"));
 
     ASSERT_TRUE(
         bob.HandleUntil([&bob](std::int32_t) { return Holds(bob.harness.users.presences, "alice: Busy"); }));
