@@ -4,12 +4,14 @@
 // snapshot is refused.
 #include "change_builders_support.h"
 
+#include "engine/database/index/vellumcrest_database_index.h"
 #include "engine/objects/snapshots/vellumcrest_object_summary.h"
+#include "engine/storage/datastore/vellumcrest_datastore.h"
 #include "support/log_capture.h"
+#include "support/object_summary_text.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,20 +20,6 @@ namespace {
 
 constexpr std::uint32_t kSummaryFlags =
     vellumcrest_object_info::kLock | vellumcrest_object_info::kVersionSummary;
-
-std::string describe(const vellumcrest_object_summary& s)
-{
-    std::ostringstream out;
-    out << s.object_id << (s.stored ? " stored" : " absent") << " type " << s.object_type << " ts "
-        << s.timestamp << " lock " << s.is_locked << s.is_locked_locally << s.is_locked_remotely << " "
-        << s.lock_user_name << " " << s.lock_time << " versions " << s.last_complete_version_id << " "
-        << s.last_complete_version_creator_name << " " << s.last_complete_version_create_time << " "
-        << s.current_version_id << " " << s.has_incomplete_version << " " << s.current_version_time << " "
-        << s.is_uploading << " " << s.last_synchronized_version_id << " " << s.is_unsynchronized << " "
-        << s.transfer_fraction << " " << s.is_synchronizing << " " << s.versions_size << " "
-        << s.unsynchronized_versions_size;
-    return out.str();
-}
 
 TEST_F(ChangeBuildersTest, SummariesOfManyObjectsAnswerAsTheirUncheckedSnapshotsDo)
 {
@@ -86,6 +74,47 @@ TEST_F(ChangeBuildersTest, SummariesOfManyObjectsAnswerAsTheirUncheckedSnapshots
     vellumcrest_object_info checked;
     EXPECT_FALSE(info_of(forged, false, kSummaryFlags, checked).is_ok()) << "the checked snapshot refuses it";
     EXPECT_FALSE(summaries[6].stored) << "a version never created";
+}
+
+// An object whose record no longer reads (its bytes damaged behind the saved
+// index the open adopted) is answered as not stored, with a log line, and
+// the objects around it as before.
+TEST_F(ChangeBuildersTest, AnObjectWhoseRecordDoesNotReadIsAnsweredAsNotStored)
+{
+    const std::uint64_t before = create_object("before");
+    const std::uint64_t damaged = create_object("damaged");
+    const std::uint64_t after = create_object("after");
+    lock_by_this_client(after);
+    database_.set_current_local_user(nullptr);
+    database_.close();
+    std::uint32_t number = vellumcrest_datastore::kNoRecord;
+    {
+        vellumcrest_datastore store;
+        std::unique_ptr<vellumcrest_serialized_object> saved;
+        ASSERT_TRUE(store.open(folder_.data_file().string(), true, saved));
+        ASSERT_TRUE(saved);
+        number = dynamic_cast<vellumcrest_database_index&>(*saved).lookup_object_record(damaged);
+        ASSERT_NE(number, vellumcrest_datastore::kNoRecord);
+        const std::string garbage = "not an object record";
+        store.begin_transaction();
+        store.write_record(&number, static_cast<std::uint32_t>(garbage.size()), garbage.data());
+        store.commit_transaction(nullptr);
+        store.close(saved.get());
+    }
+    ASSERT_TRUE(IsOk(database_.open_database(folder_.base(), kType, kOffice, kUser, false)));
+    ASSERT_TRUE(database_.adopted_saved_index());
+    act_as(kUser);
+
+    LogCapture log;
+    std::vector<vellumcrest_object_summary> summaries;
+    database_.fetch_unverified_object_summaries(crypto(), {before, damaged, after}, summaries);
+    ASSERT_EQ(summaries.size(), 3u);
+    EXPECT_TRUE(summaries[0].stored);
+    EXPECT_FALSE(summaries[1].stored);
+    EXPECT_EQ(summaries[1].object_id, static_cast<std::int64_t>(damaged));
+    EXPECT_TRUE(summaries[2].stored && summaries[2].is_locked_locally);
+    EXPECT_TRUE(log.contains("vellumcrest_database::fetch_unverified_object_summaries: record " +
+                             std::to_string(number) + " does not read"));
 }
 
 } // namespace

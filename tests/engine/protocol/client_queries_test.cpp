@@ -24,6 +24,7 @@
 #include "support/client_query_tables.h"
 #include "support/key_session.h"
 #include "support/log_capture.h"
+#include "support/object_summary_text.h"
 #include "support/share_list_samples.h"
 #include "support/temp_dir.h"
 #include "support/test_front_end.h"
@@ -395,6 +396,12 @@ TEST_F(ClientQueries, SummariesAnswerEveryObjectInTheOrderAsked)
         EXPECT_EQ(summaries[i].object_id, ids[i]);
         EXPECT_EQ(summaries[i].stored, ids[i] != kNotStored) << ids[i];
     }
+    // The signed object as its checked snapshot shows it.
+    vellumcrest_object_info info;
+    ASSERT_TRUE(client_.get_object_info(
+        kSignedObject, vellumcrest_object_info::kLock | vellumcrest_object_info::kVersionSummary, info));
+    EXPECT_EQ(vc::test::describe(summaries[1]), vc::test::describe(vellumcrest_object_summary::of(info)));
+    EXPECT_EQ(vc::test::describe(summaries[3]), vc::test::describe(summaries[1]));
     // Nothing is queued for transfer.
     EXPECT_FALSE(summaries[1].is_uploading || summaries[1].is_synchronizing);
     EXPECT_TRUE(client_.get_unverified_object_summaries({}, summaries));
