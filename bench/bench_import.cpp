@@ -1,13 +1,18 @@
-// A batch import of 5,000 files of 4 KiB (one folder) through the documents
-// controller on the shell's fakes to the stand-in office in process over
-// loopback: alice's real engine answers through the central interface's
-// dispatch and the request pump runs as the main window runs it, so each
-// file goes from its create request through its first version's upload to
-// the next file (the session state stored at every advance). Beside it, the
-// same number of documents made through the engine facade directly, one
-// create and one upload after the other.
-// Goals: the batch within 1.5 times the direct path; the last 100 files
-// within 1.2 times the first 100.
+// Batch imports through the documents controller on the shell's fakes to
+// the stand-in office in process over loopback: alice's real engine answers
+// through the central interface's dispatch and the request pump runs as the
+// main window runs it, so each file goes from its create request through
+// its first version's upload to the next file (the session state stored at
+// every advance). Beside each, the same number of documents made through
+// the engine facade directly, one create and one upload after the other.
+// Two cases:
+// - 5,000 files of 4 KiB in one folder as a batch started in the session
+//   state. Goals: within 1.5 times the direct path; the last 100 files
+//   within 1.2 times the first 100.
+// - 20,000 small files in nested folders through the program's import of
+//   chosen files: every file checked for other programs holding it, the
+//   wizard (answered at once), then the batch. Goals: within 1.25 times the
+//   direct path; the last 1,000 files within 1.2 times the first 1,000.
 // Beside the clock, each side's processor time (all of the process's
 // threads: the client, its engine and the office) and the batch's state
 // writes, since on a busy machine the wall clock also counts other work.
@@ -16,8 +21,8 @@
 // upload (its new signatures verified and the verification remembered in
 // the local database), shown on 100 of the direct path's documents, and a
 // store of the document state with a batch of all the files in it.
-// Options: --files N (default 5,000), --rounds N (default 2; the best round
-// of each side counts).
+// Options: --files N (default 5,000), --nested N (default 20,000; 0 leaves
+// the case out), --rounds N (default 2; the best round of each side counts).
 #include "bench_controller_parts.h"
 #include "bench_local_documents.h"
 #include "bench_online_session.h"
@@ -28,6 +33,8 @@
 #include "support/share_list_samples.h"
 #include "support/stopwatch.h"
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
+#include "ui/components/dialogs/control_ids.h"
+#include "ui/documents/create_wizard/create_wiz_info.h"
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
@@ -63,9 +70,26 @@ using vc::bench::RunUntil;
 using vc::test::Stopwatch;
 
 constexpr const char* kImportOfficeName = "office";
-constexpr int kImportDeadlineMs = 1800000;
+constexpr int kImportDeadlineMs = 7200000;
 constexpr std::size_t kFileBytes = 4096;
-constexpr std::size_t kEdgeFiles = 100;
+constexpr std::size_t kNestedFileBytes = 512;
+constexpr std::size_t kFlatEdgeFiles = 100;
+constexpr std::size_t kNestedEdgeFiles = 1000;
+constexpr std::size_t kShownDocuments = 100;
+
+// The create wizard of the program's import: finished at once into the
+// folder the bench names.
+class FinishingWizard final : public UnavailableDocumentDialogs
+{
+public:
+    using UnavailableDocumentDialogs::UnavailableDocumentDialogs;
+    int CreateWizard(CreateWizInfo& info) override
+    {
+        info.settings->folders = {target};
+        return kIdWizFinish;
+    }
+    std::string target;
+};
 
 // Alice's online session, her central interface with the real pump and
 // dispatch, and her documents controller answering as the documents area.
@@ -73,15 +97,18 @@ struct AliceImports
 {
     explicit AliceImports(std::uint16_t port)
         : logged_in(session, doc, session.Login(port, "alice", kImportOfficeName))
-    {}
+    {
+        session.rig.central.GetUserOptions().SetShowWarning(WarningShowFlag::Import, false);
+    }
 
     bool PumpIdle() { return session.PumpIdle(); }
     vellumcrest_client& Engine() { return session.online.engine_client; }
-    bool HasBatch()
+    // The one batch in the state; 0 when there is none.
+    std::int64_t Batch()
     {
         std::vector<std::int64_t> batches;
         doc.GetStateObject().GetFileIteratorIDs(batches);
-        return !batches.empty();
+        return batches.empty() ? 0 : batches.front();
     }
     std::int32_t BatchIndex(std::int64_t batch)
     {
@@ -98,25 +125,59 @@ struct AliceImports
     }
 
     vc::bench::DispatchingSession session;
-    UnavailableDocumentDialogs dialogs{session.harness.prompter};
+    FinishingWizard dialogs{session.harness.prompter};
     vc::bench::NoWorkFileChecker checker;
     CDocInterface doc{vc::bench::DocPortsOver(session.online.client, session.rig.central, session.harness,
                                               session.rig.folders, dialogs, checker)};
     vc::bench::DispatchingSession::LoggedIn logged_in;
 };
 
-// A folder of the files, 4 KiB each, different content.
-void write_files(const std::string& folder, std::size_t count)
+// The file at the path, of the size, its content different from every
+// other file's.
+void write_file(const std::string& path, std::size_t number, std::size_t bytes)
 {
-    require(::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST, "the import folder");
-    std::string content(kFileBytes, 'x');
+    std::string content(bytes, 'x');
+    const std::string text = std::to_string(number);
+    std::copy(text.begin(), text.end(), content.begin());
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+    require(static_cast<bool>(file), "a file to import");
+}
+
+void make_folder(const std::string& folder)
+{
+    require(::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST, "an import folder");
+}
+
+// A folder of the files, 4 KiB each; their paths in the folder's order.
+std::vector<std::string> write_flat_files(const std::string& folder, std::size_t count)
+{
+    make_folder(folder);
+    std::vector<std::string> paths;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string number = std::to_string(i);
-        std::copy(number.begin(), number.end(), content.begin());
-        std::ofstream file(folder + "/file" + number + ".txt", std::ios::binary | std::ios::trunc);
-        file.write(content.data(), static_cast<std::streamsize>(content.size()));
-        require(static_cast<bool>(file), "a file to import");
+        paths.push_back(folder + "/file" + std::to_string(i) + ".txt");
+        write_file(paths.back(), i, kFileBytes);
     }
+    return paths;
+}
+
+// The files in folders two levels deep, 100 to a folder and 10 folders to
+// a parent; every name differs, as a batch of chosen files needs.
+std::vector<std::string> write_nested_files(const std::string& folder, std::size_t count)
+{
+    make_folder(folder);
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string parent = folder + "/part" + std::to_string(i / 1000);
+        const std::string child = parent + "/group" + std::to_string(i / 100 % 10);
+        if (i % 1000 == 0)
+            make_folder(parent);
+        if (i % 100 == 0)
+            make_folder(child);
+        paths.push_back(child + "/note" + std::to_string(i) + ".txt");
+        write_file(paths.back(), i, kNestedFileBytes);
+    }
+    return paths;
 }
 
 // The processor time of all of the process's threads so far.
@@ -132,39 +193,36 @@ struct BatchFigures
     double seconds = 0;
     double cpu_seconds = 0;
     std::uint64_t state_writes = 0;
+    // Before the batch's first file (the program's checks and wizard).
+    double before_first = 0;
     double first = 0;
     double last = 0;
-    std::size_t created = 0;
 };
 
-// The batch from its first file to the last upload's completion, the
-// times of its first and last files taken at the stored index.
-BatchFigures import_batch(AliceImports& alice, const std::string& folder, const std::string& target)
+// Runs the batch from the start (which queues its first file) to the last
+// upload's completion, the times of its first and last edge files taken at
+// the stored index from the batch's start.
+template <typename Start>
+BatchFigures run_batch(AliceImports& alice, std::size_t count, std::size_t edge, Start start)
 {
-    auto settings = std::make_unique<DocumentCreateSettings>();
-    settings->folders = {target};
-    settings->users_stamp = alice.UsersStamp();
-    settings->share_list = vc::test::make_share_list({{"alice", vc::share_permission::kManager}});
-    auto iterator = std::make_unique<VellumcrestFileIterator>(folder, false, settings->folders);
-    const std::int32_t count = iterator->GetPathCount();
-    require(count > static_cast<std::int32_t>(2 * kEdgeFiles), "enough files");
     BatchFigures figures;
     const std::uint64_t writes_before = alice.doc.GetStateObject().GetWriteCount();
     const double cpu_before = process_cpu_seconds();
     const Stopwatch watch;
-    const std::int64_t batch =
-        alice.doc.GetStateObject().AddFileIterator(std::move(iterator), std::move(settings));
-    require(alice.doc.ImportNextFile(batch, 0, false), "the first file queued");
-    const auto first_edge = static_cast<std::int32_t>(kEdgeFiles);
-    const std::int32_t last_edge = count - static_cast<std::int32_t>(kEdgeFiles);
+    start();
+    figures.before_first = watch.seconds();
+    const std::int64_t batch = alice.Batch();
+    require(batch != 0, "the batch started");
+    const auto first_edge = static_cast<std::int32_t>(edge);
+    const auto last_edge = static_cast<std::int32_t>(count - edge);
     double last_started = 0;
     require(RunUntil(
                 [&] {
-                    if (!alice.HasBatch())
+                    if (alice.Batch() == 0)
                         return alice.PumpIdle();
                     const std::int32_t index = alice.BatchIndex(batch);
                     if (figures.first == 0 && index >= first_edge)
-                        figures.first = watch.seconds();
+                        figures.first = watch.seconds() - figures.before_first;
                     if (last_started == 0 && index >= last_edge)
                         last_started = watch.seconds();
                     return false;
@@ -175,8 +233,36 @@ BatchFigures import_batch(AliceImports& alice, const std::string& folder, const 
     figures.cpu_seconds = process_cpu_seconds() - cpu_before;
     figures.state_writes = alice.doc.GetStateObject().GetWriteCount() - writes_before;
     figures.last = figures.seconds - last_started;
-    figures.created = static_cast<std::size_t>(count);
     return figures;
+}
+
+// A batch over the folder started straight in the session state.
+BatchFigures import_batch(AliceImports& alice, const std::string& folder, std::size_t count,
+                          const std::string& target)
+{
+    auto settings = std::make_unique<DocumentCreateSettings>();
+    settings->folders = {target};
+    settings->users_stamp = alice.UsersStamp();
+    settings->share_list = vc::test::make_share_list({{"alice", vc::share_permission::kManager}});
+    auto iterator = std::make_unique<VellumcrestFileIterator>(folder, false, settings->folders);
+    require(iterator->GetPathCount() == static_cast<std::int32_t>(count), "every file listed");
+    return run_batch(alice, count, kFlatEdgeFiles, [&] {
+        const std::int64_t batch =
+            alice.doc.GetStateObject().AddFileIterator(std::move(iterator), std::move(settings));
+        require(alice.doc.ImportNextFile(batch, 0, false), "the first file queued");
+    });
+}
+
+// The program's import of the chosen files.
+BatchFigures import_files(AliceImports& alice, const std::vector<std::string>& paths,
+                          const std::string& target)
+{
+    QStringList files;
+    for (const std::string& path : paths)
+        files.append(QString::fromStdString(path));
+    alice.dialogs.target = target;
+    return run_batch(alice, paths.size(), kNestedEdgeFiles,
+                     [&] { require(alice.doc.ImportFiles(files), "the first file queued"); });
 }
 
 // The same documents made through the engine directly: one create, its
@@ -190,7 +276,7 @@ struct DirectFigures
     double last = 0;
 };
 
-DirectFigures direct_path(AliceImports& alice, const std::string& folder, std::size_t count,
+DirectFigures direct_path(AliceImports& alice, const std::vector<std::string>& paths, std::size_t edge,
                           const std::string& target)
 {
     DirectFigures figures;
@@ -200,13 +286,17 @@ DirectFigures direct_path(AliceImports& alice, const std::string& folder, std::s
     const std::uint32_t chunk = alice.session.rig.central.GetUserOptions().Items().upload_chunk_kb * 1024;
     const double cpu_before = process_cpu_seconds();
     const Stopwatch watch;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i == kEdgeFiles)
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (i == edge)
             figures.first = watch.seconds();
-        if (i == count - kEdgeFiles)
+        if (i == paths.size() - edge)
             last_started = watch.seconds();
-        const std::string name = "file" + std::to_string(i) + ".txt";
-        const std::string path = folder + "/" + name;
+        const std::string& path = paths[i];
+        const std::string name = path.substr(path.rfind('/') + 1);
+        struct stat status
+        {
+        };
+        require(::stat(path.c_str(), &status) == 0, "the file's size");
         std::vector<std::string> key;
         VellumcrestDocument::BuildUniqueIDFolders(name, {target}, key);
         auto header = std::make_unique<VellumcrestDocument>();
@@ -214,8 +304,8 @@ DirectFigures direct_path(AliceImports& alice, const std::string& folder, std::s
         header->SetPathFolders({target});
         auto metadata = std::make_unique<VellumcrestDocumentMetadata>();
         metadata->SetHeader(header.get());
-        CreateObjectEntry entry =
-            vc::bench::NewDocumentEntry(std::move(header), std::move(metadata), "alice", stamp, kFileBytes);
+        CreateObjectEntry entry = vc::bench::NewDocumentEntry(
+            std::move(header), std::move(metadata), "alice", stamp, static_cast<std::size_t>(status.st_size));
         require(alice.Engine().make_object_unique_id(entry.fields.unique_id, key), "the unique id");
         vellumcrest_client::create_parameters creations;
         creations.push_back(entry.Parameters());
@@ -262,10 +352,10 @@ DirectFigures direct_path(AliceImports& alice, const std::string& folder, std::s
 }
 
 // Milliseconds a row display of each document takes, the first time and
-// again, over the first kEdgeFiles of the ids.
+// again, over the first of the ids.
 std::pair<double, double> first_displays(AliceImports& alice, const std::vector<std::int64_t>& ids)
 {
-    const std::size_t count = std::min(ids.size(), kEdgeFiles);
+    const std::size_t count = std::min(ids.size(), kShownDocuments);
     require(count > 0, "documents to show");
     const auto display_each = [&] {
         const Stopwatch watch;
@@ -281,6 +371,7 @@ std::pair<double, double> first_displays(AliceImports& alice, const std::vector<
 // files in it (the batch then forgotten again).
 double state_store(AliceImports& alice, const std::string& folder)
 {
+    constexpr std::size_t kStores = 100;
     CDocState& state = alice.doc.GetStateObject();
     auto iterator =
         std::make_unique<VellumcrestFileIterator>(folder, false, std::vector<std::string>{"Stores"});
@@ -289,15 +380,39 @@ double state_store(AliceImports& alice, const std::string& folder)
     state.FlushStore();
     const std::uint64_t writes_before = state.GetWriteCount();
     const Stopwatch watch;
-    for (std::size_t i = 0; i < kEdgeFiles; ++i) {
+    for (std::size_t i = 0; i < kStores; ++i) {
         state.FileIteratorChanged(batch);
         state.FlushStore();
     }
-    const double each = watch.milliseconds() / static_cast<double>(kEdgeFiles);
-    require(state.GetWriteCount() - writes_before == kEdgeFiles, "one write a store");
+    const double each = watch.milliseconds() / static_cast<double>(kStores);
+    require(state.GetWriteCount() - writes_before == kStores, "one write a store");
     state.RemoveFileIteratorInfo(batch);
     state.FlushStore();
     return each;
+}
+
+void print_sides(const BatchFigures& batch, const DirectFigures& direct, std::size_t files, std::size_t edge,
+                 const char* batch_side, double ratio_goal)
+{
+    const auto per_file = [files](double seconds) { return seconds * 1000.0 / static_cast<double>(files); };
+    std::printf("  %-39s %9.1f ms  %8.2f ms a file\n", batch_side, batch.seconds * 1000.0,
+                per_file(batch.seconds));
+    std::printf("    of which before its first file        %9.1f ms\n", batch.before_first * 1000.0);
+    std::printf("  engine facade, create and upload each   %9.1f ms  %8.2f ms a file\n",
+                direct.seconds * 1000.0, per_file(direct.seconds));
+    std::printf("    its first and last %-5zu files         %9.1f ms  %9.1f ms\n", edge,
+                direct.first * 1000.0, direct.last * 1000.0);
+    std::printf("  batch / direct                          %9.2f (goal: within %.2f)\n",
+                batch.seconds / std::max(direct.seconds, 1e-9), ratio_goal);
+    std::printf("  processor time, batch and direct        %9.1f ms  %9.1f ms  (%.2f)\n",
+                batch.cpu_seconds * 1000.0, direct.cpu_seconds * 1000.0,
+                batch.cpu_seconds / std::max(direct.cpu_seconds, 1e-9));
+    std::printf("  state writes a file                     %9.2f\n",
+                static_cast<double>(batch.state_writes) / static_cast<double>(files));
+    std::printf("  first %-5zu files of the batch           %9.1f ms\n", edge, batch.first * 1000.0);
+    std::printf("  last %-5zu files of the batch            %9.1f ms\n", edge, batch.last * 1000.0);
+    std::printf("  last / first                            %9.2f (goal: within 1.2)\n",
+                batch.last / std::max(batch.first, 1e-9));
 }
 
 } // namespace
@@ -307,9 +422,12 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     std::size_t files = 5000;
+    std::size_t nested = 20000;
     int rounds = 2;
     vc::bench::ReadCountAndRounds(argc, argv, "--files", files, rounds);
-    require(files > 2 * kEdgeFiles, "more than 200 files");
+    vc::bench::ReadCountAndRounds(argc, argv, "--nested", nested, rounds);
+    require(files > 2 * kFlatEdgeFiles, "more than 200 files");
+    require(nested == 0 || nested > 2 * kNestedEdgeFiles, "no nested files or more than 2,000");
     vellumcrest_engine_init();
 
     const Stopwatch setup;
@@ -317,18 +435,42 @@ int main(int argc, char** argv)
     office.SignPolicy(office.AddUser("alice", true));
     AliceImports alice(office.Port());
     const std::string folder = alice.session.folder.path().string() + "/to-import";
-    write_files(folder, files);
+    const std::vector<std::string> flat = write_flat_files(folder, files);
+    const std::vector<std::string> nested_paths =
+        nested == 0 ? std::vector<std::string>{}
+                    : write_nested_files(alice.session.folder.path().string() + "/nested", nested);
     const double setup_seconds = setup.seconds();
 
     BatchFigures batch_best;
     DirectFigures direct_best;
+    BatchFigures nested_best;
+    DirectFigures nested_direct_best;
+    const auto keep_best = [](auto& best, auto figures) {
+        if (best.seconds == 0 || figures.seconds < best.seconds)
+            best = std::move(figures);
+    };
     for (int round = 0; round < std::max(rounds, 1); ++round) {
-        const BatchFigures batch = import_batch(alice, folder, "Batch " + std::to_string(round));
-        if (batch_best.seconds == 0 || batch.seconds < batch_best.seconds)
-            batch_best = batch;
-        const DirectFigures direct = direct_path(alice, folder, files, "Direct " + std::to_string(round));
-        if (direct_best.seconds == 0 || direct.seconds < direct_best.seconds)
-            direct_best = direct;
+        const std::string number = std::to_string(round);
+        keep_best(batch_best, import_batch(alice, folder, files, "Batch " + number));
+        keep_best(direct_best, direct_path(alice, flat, kFlatEdgeFiles, "Direct " + number));
+        if (nested == 0)
+            continue;
+        // Each side's documents join the database: the sides take turns in
+        // going first.
+        const auto nested_import = [&] {
+            keep_best(nested_best, import_files(alice, nested_paths, "Chosen " + number));
+        };
+        const auto nested_direct = [&] {
+            keep_best(nested_direct_best,
+                      direct_path(alice, nested_paths, kNestedEdgeFiles, "Each " + number));
+        };
+        if (round % 2 == 0) {
+            nested_import();
+            nested_direct();
+        } else {
+            nested_direct();
+            nested_import();
+        }
     }
 
     const std::pair<double, double> displays = first_displays(alice, direct_best.ids);
@@ -337,27 +479,15 @@ int main(int argc, char** argv)
     std::printf("Import of %zu files of 4 KiB as one batch to the office over loopback\n"
                 "(best of %d rounds; set-up %.1f s)\n",
                 files, rounds, setup_seconds);
-    std::printf("  batch import, to the last upload        %9.1f ms  %8.2f ms a file\n",
-                batch_best.seconds * 1000.0, batch_best.seconds * 1000.0 / static_cast<double>(files));
-    std::printf("  engine facade, create and upload each   %9.1f ms  %8.2f ms a file\n",
-                direct_best.seconds * 1000.0, direct_best.seconds * 1000.0 / static_cast<double>(files));
-    std::printf("    its first and last %zu files           %9.1f ms  %9.1f ms\n", kEdgeFiles,
-                direct_best.first * 1000.0, direct_best.last * 1000.0);
-    std::printf("  batch / direct                          %9.2f (goal: within 1.5)\n",
-                batch_best.seconds / std::max(direct_best.seconds, 1e-9));
-    std::printf("  processor time, batch and direct        %9.1f ms  %9.1f ms  (%.2f)\n",
-                batch_best.cpu_seconds * 1000.0, direct_best.cpu_seconds * 1000.0,
-                batch_best.cpu_seconds / std::max(direct_best.cpu_seconds, 1e-9));
-    std::printf("  state writes a file                     %9.2f\n",
-                static_cast<double>(batch_best.state_writes) / static_cast<double>(files));
+    print_sides(batch_best, direct_best, files, kFlatEdgeFiles, "batch import, to the last upload", 1.5);
     std::printf("  apart: a new document's first row display %7.2f ms  (again: %.2f ms)\n", displays.first,
                 displays.second);
     std::printf("  apart: a state store with the batch in it %7.2f ms\n", store);
-    std::printf("  first %zu files                          %9.1f ms\n", kEdgeFiles,
-                batch_best.first * 1000.0);
-    std::printf("  last %zu files                           %9.1f ms\n", kEdgeFiles,
-                batch_best.last * 1000.0);
-    std::printf("  last / first                            %9.2f (goal: within 1.2)\n",
-                batch_best.last / std::max(batch_best.first, 1e-9));
+    if (nested == 0)
+        return 0;
+    std::printf("Import of %zu chosen files of %zu bytes in nested folders, each checked, then the batch\n",
+                nested, kNestedFileBytes);
+    print_sides(nested_best, nested_direct_best, nested, kNestedEdgeFiles,
+                "the program's import, to the last", 1.25);
     return 0;
 }

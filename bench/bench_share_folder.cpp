@@ -7,8 +7,9 @@
 // (get_object_info with 0x110) and once for the combined list of them all.
 // Goal: within 2 times the floor.
 // That floor leaves out engine work the command cannot skip: before the
-// dialog, each document's permission and lock (can_modify_object_share_list
-// and get_object_info with 0x4); after OK, the read-mark parts fetched with
+// dialog, each document's permission (can_modify_object_share_list) and
+// every document's lock in one call (get_unverified_object_summaries);
+// after OK, the read-mark parts fetched with
 // the header and share list, and each document's list updated from the
 // edited one. The bench times that work alone as well, to show how much of
 // the controller's time is its own.
@@ -19,6 +20,7 @@
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/snapshots/vellumcrest_object_summary.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "support/shell/shell_harness.h"
 #include "support/stopwatch.h"
@@ -111,13 +113,12 @@ double RequiredEngineWork(Bench& bench)
     std::size_t allowed_and_locked = 0;
     std::size_t updated = 0;
     const Stopwatch watch;
-    for (const std::int64_t id : bench.ids) {
+    std::vector<vellumcrest_object_summary> locks;
+    require(engine.get_unverified_object_summaries(bench.ids, locks), "the locks");
+    for (std::size_t i = 0; i < bench.ids.size(); ++i) {
         bool allowed = false;
-        vellumcrest_object_info info;
-        require(engine.can_modify_object_share_list(id, allowed) &&
-                    engine.get_object_info(id, vellumcrest_object_info::kLock, info),
-                "the checks");
-        allowed_and_locked += allowed && info.is_locked_locally ? 1 : 0;
+        require(engine.can_modify_object_share_list(bench.ids[i], allowed), "the checks");
+        allowed_and_locked += allowed && locks[i].is_locked_locally ? 1 : 0;
     }
     vellumcrest_object_share_list combined;
     vellumcrest_object_share_list unedited;

@@ -147,6 +147,7 @@ set(VC_UNITY_ALONE
     tests/engine/crypto/master_keys_recovery_test.cpp
     tests/engine/crypto/package_vectors_test.cpp
     tests/engine/database/change_builders_test.cpp
+    tests/engine/database/object_summaries_test.cpp
     tests/engine/database/database_index_seeds_test.cpp
     tests/engine/database/database_paths_test.cpp
     tests/engine/database/datastream_round_trip_test.cpp

@@ -9,6 +9,7 @@
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/snapshots/vellumcrest_object_summary.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
@@ -159,6 +160,13 @@ inline std::vector<Refusal> accessor_refusals(const std::string& user, std::int6
              vellumcrest_object_info info;
              info.object_id = 77;
              return c.get_object_info(object, vellumcrest_object_info::kAll, info) || info.object_id != 77;
+         }},
+        {"get_unverified_object_summaries",
+         [object](vellumcrest_client& c) {
+             std::vector<vellumcrest_object_summary> summaries(1);
+             summaries[0].object_id = 77;
+             return c.get_unverified_object_summaries({object}, summaries) || summaries.size() != 1 ||
+                    summaries[0].object_id != 77;
          }},
         {"get_combined_share_list",
          [](vellumcrest_client& c) {

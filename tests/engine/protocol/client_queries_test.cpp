@@ -13,6 +13,7 @@
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/snapshots/vellumcrest_object_summary.h"
 #include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/objects/stored/vellumcrest_object_private_data.h"
 #include "engine/objects/users/vellumcrest_user.h"
@@ -23,6 +24,7 @@
 #include "support/client_query_tables.h"
 #include "support/key_session.h"
 #include "support/log_capture.h"
+#include "support/object_summary_text.h"
 #include "support/share_list_samples.h"
 #include "support/temp_dir.h"
 #include "support/test_front_end.h"
@@ -379,6 +381,31 @@ TEST_F(ClientQueries, ObjectSnapshotsCarryTransferFlagsAndDefaultPrivateData)
         vellumcrest_object_info info;
         EXPECT_FALSE(client_.get_object_info(id, vellumcrest_object_info::kHeaderObject, info)) << id;
     }
+}
+
+TEST_F(ClientQueries, SummariesAnswerEveryObjectInTheOrderAsked)
+{
+    start();
+    // Not stored; stored and signed; stored without its signatures (no
+    // signature is checked).
+    const std::vector<std::int64_t> ids = {kNotStored, kSignedObject, 5, kSignedObject};
+    std::vector<vellumcrest_object_summary> summaries;
+    ASSERT_TRUE(client_.get_unverified_object_summaries(ids, summaries));
+    ASSERT_EQ(summaries.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(summaries[i].object_id, ids[i]);
+        EXPECT_EQ(summaries[i].stored, ids[i] != kNotStored) << ids[i];
+    }
+    // The signed object as its checked snapshot shows it.
+    vellumcrest_object_info info;
+    ASSERT_TRUE(client_.get_object_info(
+        kSignedObject, vellumcrest_object_info::kLock | vellumcrest_object_info::kVersionSummary, info));
+    EXPECT_EQ(vc::test::describe(summaries[1]), vc::test::describe(vellumcrest_object_summary::of(info)));
+    EXPECT_EQ(vc::test::describe(summaries[3]), vc::test::describe(summaries[1]));
+    // Nothing is queued for transfer.
+    EXPECT_FALSE(summaries[1].is_uploading || summaries[1].is_synchronizing);
+    EXPECT_TRUE(client_.get_unverified_object_summaries({}, summaries));
+    EXPECT_TRUE(summaries.empty());
 }
 
 TEST_F(ClientQueries, PrivateDataThatDoesNotOpenIsLeftOutOfAnAnsweredSnapshot)

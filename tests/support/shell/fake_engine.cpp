@@ -5,6 +5,7 @@
 #include "engine/objects/audits/vellumcrest_object_unique_id.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/snapshots/vellumcrest_object_summary.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
@@ -17,6 +18,42 @@
 #include <numeric>
 
 namespace vc::test {
+
+namespace {
+
+// What the script reports of a known object, into a snapshot or a summary
+// (the fields have the same names).
+template <typename Target> void FillStamps(const FakeEngineScript& script, std::int64_t id, Target& out)
+{
+    if (const auto timestamp = script.object_timestamps.find(id); timestamp != script.object_timestamps.end())
+        out.timestamp = timestamp->second;
+    if (const auto kind = script.object_kinds.find(id); kind != script.object_kinds.end())
+        out.object_type = kind->second;
+}
+
+template <typename Target>
+void FillVersionSummary(const FakeEngineScript& script, std::int64_t id, Target& out)
+{
+    out.is_synchronizing = script.synchronizing_objects.count(id) != 0;
+    out.is_uploading = script.uploading_objects.count(id) != 0;
+    out.is_unsynchronized = script.unsynchronized_objects.count(id) != 0;
+    if (const auto last = script.last_complete_versions.find(id); last != script.last_complete_versions.end())
+        out.last_complete_version_id = last->second;
+    out.has_incomplete_version = script.incomplete_version_objects.count(id) != 0;
+    if (const auto current = script.current_versions.find(id); current != script.current_versions.end())
+        out.current_version_id = current->second;
+}
+
+template <typename Target> void FillLock(const FakeEngineScript& script, std::int64_t id, Target& out)
+{
+    out.is_locked = out.is_locked_locally = script.locally_locked_objects.count(id) != 0;
+    if (const auto remote = script.remote_lock_users.find(id); remote != script.remote_lock_users.end()) {
+        out.is_locked = out.is_locked_remotely = true;
+        out.lock_user_name = remote->second;
+    }
+}
+
+} // namespace
 
 bool FakeEngine::Called(const std::string& name) const
 {
@@ -561,8 +598,39 @@ bool FakeEngine::keep_verified_signatures()
 
 bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info)
 {
+    calls_.push_back("get_object_info");
+    return ObjectInfoOf(object_id, flags, info);
+}
+
+bool FakeEngine::get_unverified_object_summaries(const std::vector<std::int64_t>& object_ids,
+                                                 std::vector<vellumcrest_object_summary>& out)
+{
+    calls_.push_back("get_unverified_object_summaries");
+    if (!is_session_ready())
+        return false;
+    out.assign(object_ids.size(), vellumcrest_object_summary{});
+    vellumcrest_object_info info;
+    for (std::size_t i = 0; i < object_ids.size(); ++i) {
+        const std::int64_t id = object_ids[i];
+        vellumcrest_object_summary& summary = out[i];
+        if (script.object_info) {
+            if (ObjectInfoOf(id, vellumcrest_object_info::kLock | vellumcrest_object_info::kVersionSummary,
+                             info))
+                summary = vellumcrest_object_summary::of(info);
+        } else if (script.known_objects.count(id) != 0) {
+            summary.stored = true;
+            FillStamps(script, id, summary);
+            FillVersionSummary(script, id, summary);
+            FillLock(script, id, summary);
+        }
+        summary.object_id = id;
+    }
+    return true;
+}
+
+bool FakeEngine::ObjectInfoOf(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info)
+{
     if (script.object_info) {
-        calls_.push_back("get_object_info");
         if (!is_session_ready())
             return false;
         info.clear();
@@ -570,13 +638,9 @@ bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, ve
         info.presence_flags = flags;
         return script.object_info(object_id, flags, info);
     }
-    if (!Answer("get_object_info", object_id))
+    if (!is_session_ready() || script.known_objects.count(object_id) == 0)
         return false;
-    const auto timestamp = script.object_timestamps.find(object_id);
-    if (timestamp != script.object_timestamps.end())
-        info.timestamp = timestamp->second;
-    if (const auto kind = script.object_kinds.find(object_id); kind != script.object_kinds.end())
-        info.object_type = kind->second;
+    FillStamps(script, object_id, info);
     if (const auto header = script.header_objects.find(object_id);
         (flags & vellumcrest_object_info::kHeaderObject) != 0 && header != script.header_objects.end()) {
         info.header_object = header->second();
@@ -590,16 +654,7 @@ bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, ve
     }
     if ((flags & vellumcrest_object_info::kVersionSummary) != 0) {
         info.presence_flags |= vellumcrest_object_info::kVersionSummary;
-        info.is_synchronizing = script.synchronizing_objects.count(object_id) != 0;
-        info.is_uploading = script.uploading_objects.count(object_id) != 0;
-        info.is_unsynchronized = script.unsynchronized_objects.count(object_id) != 0;
-        if (const auto last = script.last_complete_versions.find(object_id);
-            last != script.last_complete_versions.end())
-            info.last_complete_version_id = last->second;
-        info.has_incomplete_version = script.incomplete_version_objects.count(object_id) != 0;
-        if (const auto current = script.current_versions.find(object_id);
-            current != script.current_versions.end())
-            info.current_version_id = current->second;
+        FillVersionSummary(script, object_id, info);
     }
     if (const auto list = script.share_lists.find(object_id);
         (flags & vellumcrest_object_info::kShareList) != 0 && list != script.share_lists.end()) {
@@ -608,12 +663,7 @@ bool FakeEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, ve
     }
     if ((flags & vellumcrest_object_info::kLock) != 0) {
         info.presence_flags |= vellumcrest_object_info::kLock;
-        info.is_locked = info.is_locked_locally = script.locally_locked_objects.count(object_id) != 0;
-        if (const auto remote = script.remote_lock_users.find(object_id);
-            remote != script.remote_lock_users.end()) {
-            info.is_locked = info.is_locked_remotely = true;
-            info.lock_user_name = remote->second;
-        }
+        FillLock(script, object_id, info);
     }
     return true;
 }

@@ -325,6 +325,10 @@ public:
     bool get_online_usernames(std::vector<std::string>& names) override;
     bool get_object_ids(std::uint32_t kind, std::vector<std::int64_t>& ids) override;
     bool get_object_info(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info) override;
+    // Each object as get_object_info (kLock | kVersionSummary) answers it;
+    // one call in the log.
+    bool get_unverified_object_summaries(const std::vector<std::int64_t>& object_ids,
+                                         std::vector<vellumcrest_object_summary>& out) override;
     // The fake's objects need no checks: true while a session is ready.
     bool check_object_signatures_ahead(const std::vector<std::int64_t>& object_ids) override;
     bool keep_verified_signatures() override;
@@ -476,6 +480,8 @@ private:
                 const std::vector<std::int64_t>& object_ids = {});
     bool AskUser(const std::string& name, bool& answer);
     bool AskPermission(const std::string& name, std::int64_t object_id, bool& allowed);
+    // get_object_info's answer, without its line in the call log.
+    bool ObjectInfoOf(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info);
     void StartSessionCounters();
 
     vellumcrest_client_callbacks callbacks_;

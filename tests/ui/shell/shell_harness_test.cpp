@@ -1,3 +1,6 @@
+#include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/snapshots/vellumcrest_object_summary.h"
+#include "support/object_summary_text.h"
 #include "support/shell/shell_harness.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +104,55 @@ TEST(FakeEngine, SessionEndsRunTheSessionEndCallback)
     ASSERT_TRUE(shell.WaitForEngineCodes(1));
     EXPECT_EQ(shell.EngineCodes().back().code, 3);
     EXPECT_EQ(shell.EngineCodes().back().a, 1);
+}
+
+TEST(FakeEngine, SummariesAgreeWithTheSnapshotsOfTheirObjects)
+{
+    constexpr std::uint32_t kSummaryFlags =
+        vellumcrest_object_info::kLock | vellumcrest_object_info::kVersionSummary;
+    const std::vector<std::int64_t> ids = {1, 2, 3, 4};
+    // Each object's lock and versions from the scripted maps, then from a
+    // scripted answer of get_object_info; object 3 is not known either way.
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "scripted answer" : "scripted maps");
+        ShellHarness shell;
+        FakeEngineScript& script = shell.engine.script;
+        std::vector<vellumcrest_object_summary> summaries;
+        EXPECT_FALSE(shell.engine.get_unverified_object_summaries(ids, summaries)) << "no session";
+        ASSERT_TRUE(shell.StartOffline());
+        script.known_objects = {1, 2, 4};
+        script.locally_locked_objects = {1};
+        script.remote_lock_users = {{2, "bob"}};
+        script.last_complete_versions = {{2, 3}};
+        script.current_versions = {{2, 4}};
+        script.incomplete_version_objects = {2};
+        script.unsynchronized_objects = {4};
+        script.object_timestamps = {{4, 40}};
+        script.object_kinds = {{1, 1}, {2, 1}, {4, 2}};
+        if (answered) {
+            script.object_info = [](std::int64_t id, std::uint32_t, vellumcrest_object_info& info) {
+                if (id == 3)
+                    return false;
+                info.is_locked = info.is_locked_locally = id == 1;
+                info.last_complete_version_id = static_cast<std::uint32_t>(id);
+                info.timestamp = static_cast<std::uint64_t>(id) * 10;
+                return true;
+            };
+        }
+        ASSERT_TRUE(shell.engine.get_unverified_object_summaries(ids, summaries));
+        ASSERT_EQ(summaries.size(), ids.size());
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE(ids[i]);
+            vellumcrest_object_info info;
+            vellumcrest_object_summary expected;
+            if (shell.engine.get_object_info(ids[i], kSummaryFlags, info))
+                expected = vellumcrest_object_summary::of(info);
+            expected.object_id = ids[i];
+            EXPECT_EQ(describe(summaries[i]), describe(expected));
+        }
+        EXPECT_TRUE(summaries[0].stored && summaries[0].is_locked_locally);
+        EXPECT_FALSE(summaries[2].stored);
+    }
 }
 
 TEST(ShellHarness, FramesFollowTheEngineAndFakesRecordTheirCalls)

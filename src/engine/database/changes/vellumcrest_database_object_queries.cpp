@@ -3,48 +3,13 @@
 // users, so a signature that does not check is a refusal the caller shows,
 // never the end of the process.
 #include "engine/database/changes/vellumcrest_cached_verifications.h"
+#include "engine/database/changes/vellumcrest_snapshot_needs.h"
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/objects/users/vellumcrest_user.h"
 
 #include <string>
-
-namespace {
-
-using action = vellumcrest_audit_action;
-using info_type = vellumcrest_object_info;
-
-bool is_action(const vellumcrest_object_audit& audit, action wanted)
-{
-    return audit.get_action_code() == static_cast<std::uint32_t>(wanted);
-}
-
-// What the snapshot relies on beyond the stored object's well-formedness.
-// Merging keeps both true (a trail begins with its Create, which nothing
-// rewrites; a version arrives only with its Create Version audit), yet a
-// record written by other means must not end the process in the snapshot.
-vc::Status check_snapshot_needs(const char* function, const vellumcrest_object& object, std::uint32_t flags)
-{
-    const auto& audits = object.audits();
-    if ((flags & info_type::kCreation) != 0 &&
-        (audits.empty() || !is_action(*audits.front(), action::create)))
-        return vc::refuse(function, "missing audit: the trail does not begin with its Create");
-    if ((flags & info_type::kVersionSummary) == 0)
-        return vc::Status::ok();
-    for (auto version = object.versions().rbegin(); version != object.versions().rend(); ++version) {
-        if (!(*version)->is_complete())
-            continue;
-        const auto id = static_cast<std::int32_t>((*version)->get_version_id());
-        for (const auto& audit : audits)
-            if (is_action(*audit, action::create_version) && audit->get_version_id() == id)
-                return vc::Status::ok();
-        return vc::refuse(function, "missing audit: version " + std::to_string(id) + " was never created");
-    }
-    return vc::Status::ok();
-}
-
-} // namespace
 
 vc::Status vellumcrest_database::check_stored_object_signatures(const char* function,
                                                                 vellumcrest_crypto_manager& crypto,
@@ -110,7 +75,7 @@ vc::Status vellumcrest_database::fetch_object_info(
     const auto stored = fetch_object(object_id);
     if (!stored)
         return vc::Status::refused("object not stored");
-    if (vc::Status status = check_snapshot_needs(kFunction, *stored, flags); !status)
+    if (vc::Status status = vc::database::check_snapshot_needs(kFunction, *stored, flags); !status)
         return status;
     vellumcrest_user& current_user = fetch_current_local_user();
     const auto private_data = fetch_object_private_data(current_user.get_username(), object_id);

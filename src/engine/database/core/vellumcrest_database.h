@@ -41,6 +41,7 @@ class vellumcrest_user_info;
 class vellumcrest_user_key_signature;
 struct vellumcrest_object_merge_outcome;
 struct vellumcrest_object_signed_part;
+struct vellumcrest_object_summary;
 struct vellumcrest_object_merge_request;
 class ObfuscatedString;
 namespace vc::database {
@@ -600,6 +601,17 @@ public:
                                  class_lookup header_class, class_lookup metadata_class,
                                  version_metadata_class_lookup version_metadata_class,
                                  class_lookup private_data_class);
+    // The lock and version summary of each object (vellumcrest_object_summary),
+    // one a requested id in the order asked, in one pass: the records in
+    // their numbers' order, each read from the data file without taking a
+    // place in the record cache (a copy waiting with new verifications is
+    // used instead). Unlike fetch_object_info, no signature is checked: the
+    // summaries are the records as they stand. An object not stored, one
+    // whose record does not read or lacks what the summary needs (as
+    // fetch_object_info judges it) is answered with stored false.
+    void fetch_unverified_object_summaries(vellumcrest_crypto_manager& crypto,
+                                           const std::vector<std::uint64_t>& object_ids,
+                                           std::vector<vellumcrest_object_summary>& out);
     // Every signature of the stored object checked (before a version is
     // uploaded or rebuilt). With a valid key the verifications are cached in
     // a copy, which is stored, in its own transaction, when it gained any.

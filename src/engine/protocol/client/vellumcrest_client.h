@@ -53,6 +53,7 @@ class vellumcrest_user_key_signature;
 class msg;
 struct vellumcrest_object_merge_outcome;
 struct vellumcrest_object_signed_part;
+struct vellumcrest_object_summary;
 
 // Shows a fatal error's text to the user (a modal box in the program,
 // recorded in tests). Called on whatever thread failed, with no engine lock
@@ -260,6 +261,14 @@ public:
     // default of the object's kind, and a record that does not open is left
     // out (flag clear, logged) while the rest is answered.
     bool get_object_info(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info);
+    // The lock and version summary of each object, one a requested id in the
+    // order asked, read in one pass as get_object_info with kLock and
+    // kVersionSummary reads them, but without checking a signature: they
+    // may narrow what the user interface offers, never show or grant
+    // anything (see vellumcrest_object_summary). An object not stored has
+    // stored false. False, out untouched, while no session is ready.
+    bool get_unverified_object_summaries(const std::vector<std::int64_t>& object_ids,
+                                         std::vector<vellumcrest_object_summary>& out);
     // Checks the signatures of the stored objects on every core, ahead of
     // their snapshots and rebuilds, which then need no check of their own in
     // this session; an object that does not pass is left to those, which

@@ -3,6 +3,7 @@
 // the session, reduced further while the session is offline.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/snapshots/vellumcrest_object_summary.h"
 #include "ui/documents/controller/doc_command.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/document_private_data.h"
@@ -35,6 +36,15 @@ constexpr std::uint64_t kOnlineOnlyBits =
     CommandBit(DocCommand::OverrideCheckOut) | CommandBit(DocCommand::Delete) |
     CommandBit(DocCommand::RestoreDeletedDocument) | CommandBit(DocCommand::Move);
 constexpr std::uint64_t kEditBits = CommandBit(DocCommand::Edit) | CommandBit(DocCommand::EditWith);
+
+std::uint64_t OfflineWord(std::uint64_t word, bool locked_locally, bool unsynchronized)
+{
+    // Offline a document can be edited only when it was checked out before
+    // and every version of it is held here.
+    if (!locked_locally || unsynchronized)
+        word &= ~kEditBits;
+    return word & ~kOnlineOnlyBits;
+}
 
 } // namespace
 
@@ -88,25 +98,39 @@ void CDocInterface::ComputeCommandEnableWord(const vellumcrest_object_info& info
     set(DocCommand::Email, idle);
 
     if (IsOfflineStrict())
-        ConvertOnlineToOfflineEnabledStatus(id, &info, word);
+        ConvertOnlineToOfflineEnabledStatus(info, word);
     enable_words_.SetAt(id, word & kEnableWordMask);
 }
 
-void CDocInterface::ConvertOnlineToOfflineEnabledStatus(std::int64_t id, const vellumcrest_object_info* info,
+void CDocInterface::ConvertOnlineToOfflineEnabledStatus(const vellumcrest_object_info& info,
                                                         std::uint64_t& word)
 {
     if (!IsOfflineStrict())
         VC_FATAL("CDocInterface::ConvertOnlineToOfflineEnabledStatus");
-    vellumcrest_object_info fetched;
-    if (info == nullptr) {
-        if (!FetchObjectInfo(fetched, true, id,
-                             vellumcrest_object_info::kLock | vellumcrest_object_info::kVersionSummary))
-            return;
-        info = &fetched;
+    word = OfflineWord(word, info.get_is_locked_locally(), info.get_is_unsynchronized());
+}
+
+void CDocInterface::ConvertOnlineToOfflineEnabledStatus(const std::vector<std::int64_t>& ids,
+                                                        std::vector<std::uint64_t>& words)
+{
+    if (!IsOfflineStrict() || ids.size() != words.size())
+        VC_FATAL("CDocInterface::ConvertOnlineToOfflineEnabledStatus");
+    const std::vector<vellumcrest_object_summary> summaries = FetchUnverifiedSummaries(ids);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const vellumcrest_object_summary& summary = summaries[i];
+        if (!summary.stored) {
+            RemoveFromAllFilters(ids[i]);
+            continue;
+        }
+        // The unverified summary may only take bits away: a word that keeps
+        // Edit is judged from information whose signatures were checked.
+        if ((words[i] & kEditBits) != 0 && summary.is_locked_locally && !summary.is_unsynchronized) {
+            vellumcrest_object_info info;
+            if (FetchObjectInfo(info, true, ids[i],
+                                vellumcrest_object_info::kLock | vellumcrest_object_info::kVersionSummary))
+                ConvertOnlineToOfflineEnabledStatus(info, words[i]);
+            continue;
+        }
+        words[i] = OfflineWord(words[i], summary.is_locked_locally, summary.is_unsynchronized);
     }
-    // Offline a document can be edited only when it was checked out before
-    // and every version of it is held here.
-    if (!info->get_is_locked_locally() || info->get_is_unsynchronized())
-        word &= ~kEditBits;
-    word &= ~kOnlineOnlyBits;
 }

@@ -94,14 +94,14 @@ void CDocInterface::FillFromCache(const CDocState::CachedFilters& filters,
     }
 
     enable_words_.RemoveAll();
-    const bool offline = IsOfflineStrict();
-    const std::size_t pairs = std::min(words.document_ids.size(), words.enable_words.size());
-    for (std::size_t i = 0; i < pairs; ++i) {
-        std::uint64_t word = words.enable_words[i];
-        if (offline)
-            ConvertOnlineToOfflineEnabledStatus(words.document_ids[i], nullptr, word);
-        enable_words_.SetAt(words.document_ids[i], word);
-    }
+    const auto pairs =
+        static_cast<std::ptrdiff_t>(std::min(words.document_ids.size(), words.enable_words.size()));
+    const std::vector<std::int64_t> ids(words.document_ids.begin(), words.document_ids.begin() + pairs);
+    std::vector<std::uint64_t> reduced(words.enable_words.begin(), words.enable_words.begin() + pairs);
+    if (IsOfflineStrict())
+        ConvertOnlineToOfflineEnabledStatus(ids, reduced);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        enable_words_.SetAt(ids[i], reduced[i]);
 
     for (const std::int64_t id : login.changed_ids) {
         vellumcrest_object_info kind;

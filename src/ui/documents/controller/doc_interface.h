@@ -56,6 +56,7 @@ class QWidget;
 class WaitIndicator;
 class vellumcrest_object_info;
 class vellumcrest_object_share_list;
+struct vellumcrest_object_summary;
 
 namespace vc::documents {
 class CommandOwner;
@@ -72,6 +73,7 @@ class CentralInterface;
 class EnginePort;
 class LocalFolders;
 class MainFramePort;
+class OpenFilesLook;
 } // namespace vc::shell
 
 struct DocInterfacePorts
@@ -181,9 +183,10 @@ public:
     // free, asks the user to close it (Yes retries, No leaves the file,
     // Cancel sets cancelled, when given); a file that does not exist answers
     // false without asking, and so does every answer once the session is
-    // no longer up.
+    // no longer up. Given a look, the probes answer from it and every
+    // answer of the user renews it (open_files_look.h).
     bool CanOpenFile(int mode, const QString& path, const QString* reason, bool* cancelled,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, vc::shell::OpenFilesLook* look = nullptr);
 
     // --- uploads ---
     // The session's document state (owned by the session, null between
@@ -425,9 +428,10 @@ public:
     bool ImportFilesCommand();
     // The files (chosen or dropped) as one batch, one document per file,
     // after the probe of files other programs hold and the create wizard.
-    // Nothing while locked out or for no files; a file inside the work
-    // folder stops everything with a box. True when the first create
-    // request was queued.
+    // Every file taken is free in a look at the other processes' files
+    // taken after the last probe and the user's last answer. Nothing while
+    // locked out or for no files; a file inside the work folder stops
+    // everything with a box. True when the first create request was queued.
     bool ImportFiles(const QStringList& files);
     // Import Directory...: the directory the user chooses.
     bool ImportDirectoryCommand();
@@ -752,12 +756,17 @@ public:
     // information, version summary and private data present; the header
     // for the text-document test) and stores it under the document's id.
     void ComputeCommandEnableWord(const vellumcrest_object_info& info);
-    // Reduces the word to what an offline session allows. info may be null:
-    // the document is then fetched quietly (a vanished one leaves every
-    // filter and its word unchanged). Fatal unless the session is offline
-    // and the engine ready and offline.
-    void ConvertOnlineToOfflineEnabledStatus(std::int64_t id, const vellumcrest_object_info* info,
-                                             std::uint64_t& word);
+    // Reduces the word to what an offline session allows, from the
+    // document's lock information and version summary. Fatal unless the
+    // session is offline and the engine ready and offline.
+    void ConvertOnlineToOfflineEnabledStatus(const vellumcrest_object_info& info, std::uint64_t& word);
+    // The same for the words of the documents (words[i] of ids[i]) without
+    // their information: their locks and version summaries are read in one
+    // call; a word that would keep Edit is judged from the document's
+    // checked information instead. A document that vanished (or is not
+    // authentic, for such a word) leaves every filter and keeps its word.
+    void ConvertOnlineToOfflineEnabledStatus(const std::vector<std::int64_t>& ids,
+                                             std::vector<std::uint64_t>& words);
     // Not shutting down and the window online; strict: the engine's session
     // ready and online too.
     bool CanStartTransaction(bool strict) const;
@@ -794,6 +803,12 @@ public:
     // unless quiet. The metadata is linked to the header when both came. A
     // document that no longer exists leaves every filter: false.
     bool FetchObjectInfo(vellumcrest_object_info& info, bool quiet, std::int64_t id, std::uint32_t mask);
+    // The lock and version summaries of the documents, one an id in order,
+    // in one call to the engine and unverified (vellumcrest_object_summary):
+    // only to narrow what is offered. All read as vanished (stored false)
+    // when the engine cannot answer; the caller removes a vanished one
+    // from the filters where it would have fetched it.
+    std::vector<vellumcrest_object_summary> FetchUnverifiedSummaries(const std::vector<std::int64_t>& ids);
     // The private data's hidden flag; info may be null or lack the private
     // data (it is fetched then). A vanished document counts as hidden.
     bool GetPrivateDataHiddenFlag(const vellumcrest_object_info* info, std::int64_t id);

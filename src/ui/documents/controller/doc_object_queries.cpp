@@ -3,6 +3,7 @@
 // open for editing, and the list's status line.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/snapshots/vellumcrest_object_summary.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/document_metadata.h"
@@ -37,6 +38,15 @@ bool CDocInterface::FetchObjectInfo(vellumcrest_object_info& info, bool quiet, s
             metadata->SetHeader(header);
     }
     return true;
+}
+
+std::vector<vellumcrest_object_summary>
+CDocInterface::FetchUnverifiedSummaries(const std::vector<std::int64_t>& ids)
+{
+    std::vector<vellumcrest_object_summary> summaries;
+    if (!ports_.engine.get_unverified_object_summaries(ids, summaries) || summaries.size() != ids.size())
+        summaries.assign(ids.size(), vellumcrest_object_summary{});
+    return summaries;
 }
 
 bool CDocInterface::GetPrivateDataHiddenFlag(const vellumcrest_object_info* info, std::int64_t id)

@@ -6,6 +6,7 @@
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/snapshots/vellumcrest_object_summary.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "ui/components/dialogs/control_ids.h"
@@ -211,16 +212,21 @@ CDocInterface::ShareListEdit::Checked CDocInterface::ShareListEdit::CheckOnline(
     bool all_managers = true;
     bool all_locked = true;
     bool any_remote = false;
-    for (const EditedDocument& document : documents_) {
+    const std::vector<std::int64_t> ids = Ids();
+    // Whether to take the locks first or offer the list read-only: the
+    // office judges the lock of every change sent.
+    const std::vector<vellumcrest_object_summary> locks = doc_.FetchUnverifiedSummaries(ids);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
         bool allowed = false;
-        if (!doc_.ports_.engine.can_modify_object_share_list(document.id, allowed))
+        if (!doc_.ports_.engine.can_modify_object_share_list(ids[i], allowed))
             continue;
-        vellumcrest_object_info info;
-        if (!doc_.FetchObjectInfo(info, true, document.id, vellumcrest_object_info::kLock))
+        if (!locks[i].stored) {
+            doc_.RemoveFromAllFilters(ids[i]);
             continue;
+        }
         all_managers = all_managers && allowed;
-        all_locked = all_locked && info.get_is_locked_locally();
-        any_remote = any_remote || info.get_is_locked_remotely();
+        all_locked = all_locked && locks[i].is_locked_locally;
+        any_remote = any_remote || locks[i].is_locked_remotely;
     }
     if (!read_only_ && !all_managers) {
         if (!Ask(kNotManager))
@@ -243,11 +249,14 @@ CDocInterface::ShareListEdit::Checked CDocInterface::ShareListEdit::QueueLock()
     // with its flag, so the flags stay one per id.
     std::vector<EditedDocument> kept;
     std::vector<std::int64_t> to_lock;
-    for (const EditedDocument& document : documents_) {
-        vellumcrest_object_info info;
-        if (!doc_.FetchObjectInfo(info, true, document.id, vellumcrest_object_info::kLock))
+    const std::vector<vellumcrest_object_summary> locks = doc_.FetchUnverifiedSummaries(Ids());
+    for (std::size_t i = 0; i < documents_.size(); ++i) {
+        const EditedDocument& document = documents_[i];
+        if (!locks[i].stored) {
+            doc_.RemoveFromAllFilters(document.id);
             continue;
-        const bool locked_here = info.get_is_locked_locally();
+        }
+        const bool locked_here = locks[i].is_locked_locally;
         kept.push_back({document.id, flags_given_ ? document.locked_before : locked_here});
         if (!locked_here)
             to_lock.push_back(document.id);

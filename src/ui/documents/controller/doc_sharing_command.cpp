@@ -1,6 +1,6 @@
 // The Sharing command: which documents, which edit mode, and what to do
 // about the documents whose share lists the user cannot change.
-#include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/snapshots/vellumcrest_object_summary.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/prompts/prompt_results.h"
@@ -8,7 +8,8 @@
 #include "ui/shell/filter_tree/host_tree_view.h"
 #include "ui/shell/ports/engine_port.h"
 
-#include <optional>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -62,22 +63,28 @@ void CDocInterface::EditDocumentShareListCommand()
         return;
     }
 
-    // Whether the user cannot change the document's share list now; none:
-    // the engine does not know the document (it stays in the list).
-    const auto blocked = [this](std::int64_t id) -> std::optional<bool> {
-        bool allowed = false;
-        if (!ports_.engine.can_modify_object_share_list(id, allowed))
-            return std::nullopt;
-        vellumcrest_object_info info;
-        if (!FetchObjectInfo(info, true, id, vellumcrest_object_info::kLock))
-            return std::nullopt;
-        return !allowed || info.get_is_locked_remotely();
+    // Whether the user cannot change each document's share list now; not
+    // when the engine does not know the document (it stays in the list).
+    const auto blocked = [this, &ids] {
+        const std::vector<vellumcrest_object_summary> locks = FetchUnverifiedSummaries(ids);
+        std::vector<bool> out(ids.size(), false);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            bool allowed = false;
+            if (!ports_.engine.can_modify_object_share_list(ids[i], allowed))
+                continue;
+            if (!locks[i].stored) {
+                RemoveFromAllFilters(ids[i]);
+                continue;
+            }
+            out[i] = !allowed || locks[i].is_locked_remotely;
+        }
+        return out;
     };
     std::size_t blocked_count = 0;
     {
         const WaitCursor wait(ports_.waits);
-        for (const std::int64_t id : ids)
-            blocked_count += blocked(id).value_or(false) ? 1 : 0;
+        const std::vector<bool> blocked_now = blocked();
+        blocked_count = static_cast<std::size_t>(std::count(blocked_now.begin(), blocked_now.end(), true));
     }
 
     if (blocked_count == 0) {
@@ -99,8 +106,9 @@ void CDocInterface::EditDocumentShareListCommand()
         EditDocumentShareList(ids, mode, true, nullptr);
     } else if (answer == kIdEdit) {
         // Judged again: the answers may have changed while the prompt was up.
+        const std::vector<bool> blocked_after = blocked();
         for (std::size_t i = ids.size(); i-- > 0;)
-            if (blocked(ids[i]).value_or(false))
+            if (blocked_after[i])
                 ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
         EditDocumentShareList(ids, mode, false, nullptr);
     }

@@ -4,6 +4,7 @@
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/shell/local_folders/local_folders.h"
 #include "ui/shell/ports/main_frame_port.h"
+#include "ui/shell/secure_delete/open_files_look.h"
 
 #include <cerrno>
 
@@ -12,15 +13,15 @@ namespace {
 constexpr const char* kFileOpenElsewhereText =
     "The following document is currently open in a native application:\n\n%1\n\n%2\n\nDo you wish to retry?";
 
-bool Probe(int mode, const QString& path, int* error)
+bool Probe(int mode, const QString& path, int* error, vc::shell::OpenFilesLook* look)
 {
     switch (mode) {
     case CDocInterface::kOpenRead:
-        return vc::shell::LocalFolders::CanOpenFileRead(path, error);
+        return vc::shell::LocalFolders::CanOpenFileRead(path, error, look);
     case CDocInterface::kOpenWrite:
-        return vc::shell::LocalFolders::CanOpenFileWrite(path, error);
+        return vc::shell::LocalFolders::CanOpenFileWrite(path, error, look);
     case CDocInterface::kOpenExclusive:
-        return vc::shell::LocalFolders::CanOpenFileExclusive(path, error);
+        return vc::shell::LocalFolders::CanOpenFileExclusive(path, error, look);
     default:
         VC_FATAL_TEXT("CDocInterface::CanOpenFile", "unknown open mode");
     }
@@ -29,7 +30,7 @@ bool Probe(int mode, const QString& path, int* error)
 } // namespace
 
 bool CDocInterface::CanOpenFile(int mode, const QString& path, const QString* reason, bool* cancelled,
-                                QWidget* parent)
+                                QWidget* parent, vc::shell::OpenFilesLook* look)
 {
     if (path.isEmpty())
         VC_FATAL_TEXT("CDocInterface::CanOpenFile", "no path");
@@ -37,11 +38,11 @@ bool CDocInterface::CanOpenFile(int mode, const QString& path, const QString* re
         *cancelled = false;
     int error = 0;
     if (reason == nullptr)
-        return Probe(mode, path, &error);
+        return Probe(mode, path, &error, look);
 
     const PromptButtons buttons = cancelled != nullptr ? PromptButtons::YesNoCancel : PromptButtons::YesNo;
     for (;;) {
-        if (Probe(mode, path, &error))
+        if (Probe(mode, path, &error, look))
             return true;
         // Nothing holds a file that is not there.
         if (error == ENOENT || error == ENOTDIR)
@@ -49,6 +50,9 @@ bool CDocInterface::CanOpenFile(int mode, const QString& path, const QString* re
         const PromptAnswer answer =
             ports_.prompter.Prompt(parent, QString::fromLatin1(kFileOpenElsewhereText).arg(path, *reason),
                                    QStringLiteral("Vellumcrest"), PromptIcon::Warning, buttons);
+        // Files may have been opened or closed elsewhere while the user read the question.
+        if (look != nullptr)
+            look->UserAnswered();
         const vc::shell::FrameSessionState state = ports_.frame.GetSessionState();
         if (state != vc::shell::FrameSessionState::Online && state != vc::shell::FrameSessionState::Offline)
             return false;

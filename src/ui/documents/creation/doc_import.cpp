@@ -9,6 +9,7 @@
 #include "ui/documents/creation/create_wiz_run.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/local_folders/local_folders.h"
+#include "ui/shell/secure_delete/open_files_look.h"
 
 #include <QFileInfo>
 
@@ -86,18 +87,38 @@ bool CDocInterface::ImportFiles(const QStringList& files)
         const WaitCursor wait(ports_.waits);
         const QString work_folder = ports_.folders.GetWorkingFolder(false);
         const QString reason = QString::fromLatin1(kCloseToImport);
+        // One look at the other processes' open files answers every file;
+        // each answer of the user renews it.
+        vc::shell::OpenFilesLook look;
+        bool cancelled = false;
+        // False when the user cancelled the import; a file that stays held is left out.
+        const auto keep_if_free = [&](qsizetype i) {
+            if (!CanOpenFile(kOpenExclusive, list[i], &reason, &cancelled, ports_.dialog_parent, &look)) {
+                if (cancelled)
+                    return false;
+                list.removeAt(i);
+            }
+            return true;
+        };
         for (qsizetype i = list.size() - 1; i >= 0; --i) {
             if (IsInsideImportFolder(list[i], work_folder)) {
                 Ask(QString::fromLatin1(kFileInWorkFolderBox), PromptIcon::None, PromptButtons::Ok);
                 return false;
             }
-            bool cancelled = false;
-            if (!CanOpenFile(kOpenExclusive, list[i], &reason, &cancelled, ports_.dialog_parent)) {
-                if (cancelled)
-                    return false;
-                list.removeAt(i);
-            }
+            if (!keep_if_free(i))
+                return false;
         }
+        // A file opened elsewhere after the look that answered it read as
+        // free: every kept file must also be free in a look taken after the
+        // last answer. A pass that waited on the user needs another such look.
+        std::size_t answers = 0;
+        do {
+            answers = look.UserAnswers();
+            look.Renew();
+            for (qsizetype i = list.size() - 1; i >= 0; --i)
+                if (!keep_if_free(i))
+                    return false;
+        } while (look.UserAnswers() != answers);
     }
     if (list.isEmpty())
         return false;

@@ -163,6 +163,12 @@ bool ClientEngine::get_object_info(std::int64_t object_id, std::uint32_t flags, 
     return client_.get_object_info(object_id, flags, info);
 }
 
+bool ClientEngine::get_unverified_object_summaries(const std::vector<std::int64_t>& object_ids,
+                                                   std::vector<vellumcrest_object_summary>& out)
+{
+    return client_.get_unverified_object_summaries(object_ids, out);
+}
+
 bool ClientEngine::check_object_signatures_ahead(const std::vector<std::int64_t>& object_ids)
 {
     return client_.check_object_signatures_ahead(object_ids);

@@ -55,6 +55,8 @@ public:
     bool get_online_usernames(std::vector<std::string>& names) override;
     bool get_object_ids(std::uint32_t kind, std::vector<std::int64_t>& ids) override;
     bool get_object_info(std::int64_t object_id, std::uint32_t flags, vellumcrest_object_info& info) override;
+    bool get_unverified_object_summaries(const std::vector<std::int64_t>& object_ids,
+                                         std::vector<vellumcrest_object_summary>& out) override;
     bool check_object_signatures_ahead(const std::vector<std::int64_t>& object_ids) override;
     bool keep_verified_signatures() override;
     bool get_combined_share_list(const std::vector<std::int64_t>& object_ids,

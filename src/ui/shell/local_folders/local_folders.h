@@ -38,6 +38,7 @@
 
 namespace vc::shell {
 
+class OpenFilesLook;
 class OpenFilesSnapshot;
 
 struct LocalFoldersPorts
@@ -79,10 +80,13 @@ public:
 
     // --- probes: can the file be opened so right now; closed at once ---
     // On false, error (when given) receives the errno value of the failing
-    // step, 0 when another process holds the file.
-    static bool CanOpenFileExclusive(const QString& path, int* error = nullptr);
-    static bool CanOpenFileRead(const QString& path, int* error = nullptr);
-    static bool CanOpenFileWrite(const QString& path, int* error = nullptr);
+    // step, 0 when another process holds the file. Without a look each
+    // probe looks at the other processes' files afresh; a batch of probes
+    // shares its look (open_files_look.h).
+    static bool CanOpenFileExclusive(const QString& path, int* error = nullptr,
+                                     OpenFilesLook* look = nullptr);
+    static bool CanOpenFileRead(const QString& path, int* error = nullptr, OpenFilesLook* look = nullptr);
+    static bool CanOpenFileWrite(const QString& path, int* error = nullptr, OpenFilesLook* look = nullptr);
     // Every file below the folder, but those of active uploads, can be
     // opened exclusively (one look at the other processes' files).
     bool AllTempFilesDeletable(const QString& folder);

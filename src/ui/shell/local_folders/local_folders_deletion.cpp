@@ -5,6 +5,7 @@
 #include "ui/shell/local_folders/folder_place.h"
 #include "ui/shell/local_folders/local_folders.h"
 #include "ui/shell/secure_delete/open_file_probe.h"
+#include "ui/shell/secure_delete/open_files_look.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,9 +63,16 @@ std::string AsFolder(const QString& path)
     return folder;
 }
 
-bool ProbeLogged(const QString& path, ProbeMode mode, const char* function, int* error)
+ProbeResult Probe(const QString& path, ProbeMode mode, OpenFilesLook* look)
 {
-    const ProbeResult result = ProbeOpenFile(path.toStdString(), mode, OpenFilesSnapshot::Take());
+    if (look != nullptr)
+        return ProbeOpenFile(path.toStdString(), mode, look->Current());
+    return ProbeOpenFile(path.toStdString(), mode, OpenFilesSnapshot::Take());
+}
+
+bool ProbeLogged(const QString& path, ProbeMode mode, const char* function, int* error, OpenFilesLook* look)
+{
+    const ProbeResult result = Probe(path, mode, look);
     if (error != nullptr)
         *error = result.error;
     if (result.outcome == ProbeOutcome::Free)
@@ -78,19 +86,19 @@ bool ProbeLogged(const QString& path, ProbeMode mode, const char* function, int*
 
 } // namespace
 
-bool LocalFolders::CanOpenFileExclusive(const QString& path, int* error)
+bool LocalFolders::CanOpenFileExclusive(const QString& path, int* error, OpenFilesLook* look)
 {
-    return ProbeLogged(path, ProbeMode::Exclusive, "CCentralInterface::CanOpenFileExclusive", error);
+    return ProbeLogged(path, ProbeMode::Exclusive, "CCentralInterface::CanOpenFileExclusive", error, look);
 }
 
-bool LocalFolders::CanOpenFileRead(const QString& path, int* error)
+bool LocalFolders::CanOpenFileRead(const QString& path, int* error, OpenFilesLook* look)
 {
-    return ProbeLogged(path, ProbeMode::Read, "CCentralInterface::CanOpenFileRead", error);
+    return ProbeLogged(path, ProbeMode::Read, "CCentralInterface::CanOpenFileRead", error, look);
 }
 
-bool LocalFolders::CanOpenFileWrite(const QString& path, int* error)
+bool LocalFolders::CanOpenFileWrite(const QString& path, int* error, OpenFilesLook* look)
 {
-    return ProbeLogged(path, ProbeMode::Write, "CCentralInterface::CanOpenFileWrite", error);
+    return ProbeLogged(path, ProbeMode::Write, "CCentralInterface::CanOpenFileWrite", error, look);
 }
 
 bool LocalFolders::AllDeletable(const QString& folder, const OpenFilesSnapshot& others)

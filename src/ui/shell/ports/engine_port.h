@@ -44,6 +44,7 @@ class vellumcrest_user;
 class vellumcrest_user_info;
 class vellumcrest_user_key_signature;
 struct vellumcrest_object_signed_part;
+struct vellumcrest_object_summary;
 
 namespace vc::platform {
 class File;
@@ -131,6 +132,11 @@ public:
     virtual bool get_object_ids(std::uint32_t kind, std::vector<std::int64_t>& ids) = 0;
     virtual bool get_object_info(std::int64_t object_id, std::uint32_t flags,
                                  vellumcrest_object_info& info) = 0;
+    // The lock and version summary of each object, one a requested id in
+    // the order asked (stored false for an object not stored), with no
+    // signature checked: only ever to narrow what is offered.
+    virtual bool get_unverified_object_summaries(const std::vector<std::int64_t>& object_ids,
+                                                 std::vector<vellumcrest_object_summary>& out) = 0;
     // The objects' signatures checked on every core ahead of their
     // snapshots and rebuilds; what verifies is remembered across sessions.
     virtual bool check_object_signatures_ahead(const std::vector<std::int64_t>& object_ids) = 0;

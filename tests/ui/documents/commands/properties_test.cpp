@@ -4,7 +4,7 @@
 #include "../model/document_fixtures.h"
 #include "commands_fixture.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
-#include "support/flock_holder.h"
+#include "support/file_holder.h"
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/document_private_data.h"
 #include "ui/documents/properties/doc_properties_context.h"

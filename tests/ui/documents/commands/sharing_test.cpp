@@ -176,6 +176,23 @@ TEST(Sharing, DocumentsLockedByOthersAreCountedAndEditGoesOnWithoutThem)
     }
 }
 
+TEST(Sharing, ADocumentThatVanishedLeavesItsFiltersAndTheEdit)
+{
+    SharingFixture f;
+    ASSERT_TRUE(f.Begin());
+    for (const std::int64_t id : {1, 2, 3})
+        f.Doc(id, {"Projects"}, false);
+    f.documents.erase(2);
+    f.pane.selected = {1, 2, 3};
+    f.doc.EditDocumentShareListCommand();
+    EXPECT_NE(std::find(f.pane.deleted_rows.begin(), f.pane.deleted_rows.end(), 2),
+              f.pane.deleted_rows.end());
+    ASSERT_EQ(f.Queue().Count(), 2u);
+    EXPECT_EQ(f.Queue().At(0).object_ids, (Ids{1, 3})) << "the lock";
+    EXPECT_EQ(f.Queue().At(1).object_ids, (Ids{1, 3})) << "the step after it";
+    EXPECT_EQ(f.Queue().At(1).selection_flags, (std::vector<bool>{false, false}));
+}
+
 TEST(Sharing, EveryDocumentBlockedAsksForReadOnly)
 {
     for (const PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {

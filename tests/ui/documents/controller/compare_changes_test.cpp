@@ -1,7 +1,7 @@
 // Compare Changes: which document states reach the comparison program and
 // which end with a question, a box or a status; which side is the original;
 // and what ShowDifferences hands to the program it starts.
-#include "support/flock_holder.h"
+#include "support/file_holder.h"
 #include "support/log_capture.h"
 #include "ui/components/profile/profile.h"
 #include "ui/documents/controller/compare_file_names.h"

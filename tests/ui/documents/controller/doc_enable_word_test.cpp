@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace vc::test::doc_enable_word_test {
 namespace {
 
@@ -225,7 +229,7 @@ TEST_F(EnableWord, OfflineOnlyWhatNeedsNoOfficeStays)
     });
 }
 
-TEST_F(EnableWord, OfflineReductionFetchesWhenNoInformationIsGiven)
+TEST_F(EnableWord, OfflineReductionOfWordsWithoutInformationReadsTheDocumentsTogether)
 {
     ASSERT_TRUE(harness.StartOffline());
     constexpr std::uint64_t kEverything = kEnableWordMask;
@@ -235,20 +239,23 @@ TEST_F(EnableWord, OfflineReductionFetchesWhenNoInformationIsGiven)
 
     Know(1);
     harness.engine.script.locally_locked_objects.insert(1);
-    std::uint64_t word = kEverything;
-    doc.ConvertOnlineToOfflineEnabledStatus(1, nullptr, word);
-    EXPECT_EQ(word, kEverything & ~online_only) << "locked here and held: Edit stays";
-
     Know(2);
-    word = kEverything;
-    doc.ConvertOnlineToOfflineEnabledStatus(2, nullptr, word);
-    EXPECT_EQ(word, kEverything & ~online_only & ~kEdit);
-
+    Know(4);
+    harness.engine.script.locally_locked_objects.insert(4);
+    harness.engine.script.unsynchronized_objects.insert(4);
+    harness.engine.ClearCalls();
+    std::vector<std::uint64_t> words(4, kEverything);
+    doc.ConvertOnlineToOfflineEnabledStatus({1, 2, 3, 4}, words);
+    EXPECT_EQ(words[0], kEverything & ~online_only) << "locked here and held: Edit stays";
+    EXPECT_EQ(words[1], kEverything & ~online_only & ~kEdit);
     // A document that vanished keeps its word and leaves the list.
-    word = kEverything;
-    doc.ConvertOnlineToOfflineEnabledStatus(3, nullptr, word);
-    EXPECT_EQ(word, kEverything);
+    EXPECT_EQ(words[2], kEverything);
     EXPECT_EQ(pane.deleted_rows, (std::vector<std::int64_t>{3}));
+    EXPECT_EQ(words[3], kEverything & ~online_only & ~kEdit) << "locked here, a version missing";
+    // Only the word that keeps Edit is judged from checked information.
+    const std::vector<std::string>& calls = harness.engine.calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "get_unverified_object_summaries"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "get_object_info"), 1);
 }
 
 using EnableWordDeathTest = EnableWord;
@@ -260,7 +267,8 @@ TEST_F(EnableWordDeathTest, OfflineReductionOfAnOnlineSessionIsFatal)
     EXPECT_EXIT(
         {
             log_to_stderr();
-            doc.ConvertOnlineToOfflineEnabledStatus(1, nullptr, word);
+            vellumcrest_object_info info;
+            doc.ConvertOnlineToOfflineEnabledStatus(info, word);
         },
         ::testing::ExitedWithCode(255), "Function: CDocInterface::ConvertOnlineToOfflineEnabledStatus");
 }

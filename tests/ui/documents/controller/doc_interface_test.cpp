@@ -2,7 +2,7 @@
 
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "support/fatal_cases.h"
-#include "support/flock_holder.h"
+#include "support/file_holder.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/documents/state/doc_state.h"
 

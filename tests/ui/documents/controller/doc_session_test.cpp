@@ -4,7 +4,7 @@
 // local folders and the real local state dialog offscreen.
 #include "doc_session_fixture.h"
 
-#include "support/flock_holder.h"
+#include "support/file_holder.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/dialogs/local_state_dialog.h"

@@ -7,7 +7,7 @@
 // names as changed.
 #include "../commands/commands_fixture.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
-#include "support/flock_holder.h"
+#include "support/file_holder.h"
 #include "ui/components/session_ports/user_options.h"
 #include "ui/documents/prompts/prompt_results.h"
 

@@ -1,9 +1,11 @@
 // Import... and Import Directory...: what reaches the wizard, what stops
 // the import before it, and the batch the wizard's settings start.
 #include "import_fixture.h"
-#include "support/flock_holder.h"
+#include "support/file_holder.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +95,60 @@ TEST(ImportFiles, AFileAnotherProgramHoldsIsAskedAbout)
     f.harness.prompter.Answer(PromptAnswer::No);
     ASSERT_TRUE(f.doc.ImportFiles({f.MakeFile("free.txt"), held}));
     EXPECT_EQ(f.CreateTexts(), std::vector<QString>{"Creating new document (1 of 1): free.txt..."});
+}
+
+TEST(ImportFiles, AFileOpenedElsewhereWhileTheChecksRunIsStillAskedAbout)
+{
+    // The checks answer from one look at the other processes' open files.
+    // "late.txt" is opened (without a lock: only such a look finds it) while
+    // the checks wait on the user about "held.txt": before its own check
+    // (the look after the answer finds it) or after it (the closing look
+    // finds it). A file closed again by the end of the checks is imported.
+    struct Case
+    {
+        const char* what;
+        bool late_checked_first;
+        bool closed_again;
+        std::vector<QString> created;
+    };
+    const Case cases[] = {
+        {"opened before its check", false, false, {}},
+        {"opened after its check", true, false, {}},
+        {"opened and closed after its check", true, true, {"Creating new document (1 of 1): late.txt..."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportFixture f;
+        ASSERT_TRUE(f.BeginImport());
+        f.ImportWizard();
+        const QString held = f.MakeFile("held.txt");
+        const QString late = f.MakeFile("late.txt");
+        const FlockHolder held_holder(held);
+        ASSERT_TRUE(held_holder.holding());
+        std::optional<FileHolder> late_holder;
+        f.harness.prompter.on_prompt = [&](const QString&) {
+            if (late_holder)
+                return;
+            late_holder.emplace(late);
+            EXPECT_TRUE(late_holder->holding());
+            if (c.closed_again)
+                late_holder->Release();
+        };
+        f.harness.prompter.Answer(PromptAnswer::No);
+        if (!c.closed_again)
+            f.harness.prompter.Answer(PromptAnswer::No);
+
+        // The checks walk the files from the last to the first.
+        const QStringList files = c.late_checked_first ? QStringList{held, late} : QStringList{late, held};
+        EXPECT_EQ(f.doc.ImportFiles(files), !c.created.empty());
+        const std::vector<QString> prompts = f.PromptTexts();
+        ASSERT_EQ(prompts.size(), c.closed_again ? 1u : 2u);
+        EXPECT_TRUE(prompts[0].contains(held));
+        if (!c.closed_again)
+            EXPECT_TRUE(prompts[1].contains(late) &&
+                        prompts[1].contains("It must be closed in order to import the file."));
+        EXPECT_EQ(f.CreateTexts(), c.created);
+    }
 }
 
 TEST(ImportFiles, NothingHappensLockedOutOrWithoutFiles)

@@ -1,6 +1,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "local_folders_fixture.h"
 #include "ui/shell/local_folders/local_folders.h"
+#include "ui/shell/secure_delete/open_files_look.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -205,18 +206,18 @@ TEST(LocalFoldersDeletion, AFileHeldOpenElsewhereIsReportedAndTheUserIsAskedToCl
     const struct
     {
         const char* probe;
-        bool (*can_open)(const QString&, int*);
+        bool (*can_open)(const QString&, int*, vc::shell::OpenFilesLook*);
     } probes[] = {{"exclusive", LocalFolders::CanOpenFileExclusive},
                   {"read", LocalFolders::CanOpenFileRead},
                   {"write", LocalFolders::CanOpenFileWrite}};
     for (const auto& p : probes) {
         int error = -1;
-        EXPECT_FALSE(p.can_open(held, &error)) << p.probe;
+        EXPECT_FALSE(p.can_open(held, &error, nullptr)) << p.probe;
         EXPECT_EQ(error, 0) << p.probe << ": held elsewhere";
-        EXPECT_TRUE(p.can_open(work + "free.doc", nullptr)) << p.probe;
-        EXPECT_FALSE(p.can_open(work + "missing.doc", &error)) << p.probe;
+        EXPECT_TRUE(p.can_open(work + "free.doc", nullptr, nullptr)) << p.probe;
+        EXPECT_FALSE(p.can_open(work + "missing.doc", &error, nullptr)) << p.probe;
         EXPECT_EQ(error, ENOENT) << p.probe;
-        EXPECT_FALSE(p.can_open(work + "missing/file.doc", &error)) << p.probe;
+        EXPECT_FALSE(p.can_open(work + "missing/file.doc", &error, nullptr)) << p.probe;
         EXPECT_EQ(error, ENOENT) << p.probe;
     }
     EXPECT_FALSE(f.folders.AllTempFilesDeletable(work));
@@ -238,6 +239,28 @@ TEST(LocalFoldersDeletion, AFileHeldOpenElsewhereIsReportedAndTheUserIsAskedToCl
     f.documents.close_requests.clear();
     EXPECT_TRUE(f.folders.SecureDeleteFile(held, false));
     EXPECT_TRUE(f.documents.close_requests.empty()) << "a free file is queued without asking";
+}
+
+TEST(LocalFoldersDeletion, ProbesGivenALookAnswerFromItUntilItIsRenewed)
+{
+    LocalFoldersFixture f;
+    const QString file = f.folders.GetWorkingFolder(true) + "late.doc";
+    f.WriteFile(file);
+    vc::shell::OpenFilesLook look;
+    EXPECT_TRUE(LocalFolders::CanOpenFileExclusive(file, nullptr, &look));
+    FileHolder holder(file);
+    ASSERT_TRUE(holder.holding());
+    EXPECT_TRUE(LocalFolders::CanOpenFileExclusive(file, nullptr, &look))
+        << "the look is older than the open";
+    look.Renew();
+    int error = -1;
+    EXPECT_FALSE(LocalFolders::CanOpenFileExclusive(file, &error, &look));
+    EXPECT_EQ(error, 0) << "held elsewhere";
+    holder.Release();
+    EXPECT_FALSE(LocalFolders::CanOpenFileRead(file, nullptr, &look)) << "still held in the look";
+    look.UserAnswered();
+    EXPECT_TRUE(LocalFolders::CanOpenFileRead(file, nullptr, &look));
+    EXPECT_EQ(look.UserAnswers(), 1u);
 }
 
 TEST(LocalFoldersDeletion, ProbesAnswerFalseForWhatIsNoFreeFile)

@@ -3,6 +3,7 @@
 // temporary folder ("<tmp>/data/"), the user "alice" of office "office".
 // Confirmations and close requests are recorded with their texts; the
 // secure deleter is the harness's fake unless a test starts the real queue.
+#include "support/file_holder.h"
 #include "support/shell/shell_harness.h"
 #include "ui/shell/local_folders/local_folders.h"
 #include "ui/shell/secure_delete/secure_delete_queue.h"
@@ -14,7 +15,6 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vc::test {
@@ -95,55 +95,6 @@ public:
     vc::shell::LocalFolders folders{Ports(harness.secure_deleter)};
     std::unique_ptr<vc::shell::SecureDeleteQueue> queue;
     std::unique_ptr<vc::shell::LocalFolders> real_folders;
-};
-
-// A child process that holds one file open until it goes.
-class FileHolder
-{
-public:
-    explicit FileHolder(const QString& path)
-    {
-        int ready[2];
-        if (pipe(ready) != 0 || pipe(release_) != 0)
-            return;
-        const std::string file = path.toStdString();
-        pid_ = fork();
-        if (pid_ == 0) {
-            // Only async-signal-safe calls in the child. Its copy of the
-            // release pipe's write end would keep the read below waiting.
-            close(ready[0]);
-            close(release_[1]);
-            const int fd = open(file.c_str(), O_RDONLY);
-            char byte = fd >= 0 ? '1' : '0';
-            (void)!write(ready[1], &byte, 1);
-            (void)!read(release_[0], &byte, 1);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release_[0]);
-        char byte = '0';
-        holding_ = read(ready[0], &byte, 1) == 1 && byte == '1';
-        close(ready[0]);
-    }
-    ~FileHolder() { Release(); }
-    FileHolder(const FileHolder&) = delete;
-    FileHolder& operator=(const FileHolder&) = delete;
-
-    bool holding() const { return holding_; }
-    void Release()
-    {
-        if (pid_ <= 0)
-            return;
-        close(release_[1]);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int release_[2] = {-1, -1};
-    bool holding_ = false;
 };
 
 } // namespace vc::test
