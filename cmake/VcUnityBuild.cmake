@@ -63,24 +63,6 @@ set(VC_UNITY_ALONE
     server/session/office_session_users.cpp
     server/store/office_store_users.cpp
     src/app/main_frame.cpp
-    src/engine/crypto/keys/vellumcrest_key_set.cpp
-    src/engine/crypto/manager/vellumcrest_crypto_manager_asymmetric.cpp
-    src/engine/crypto/manager/vellumcrest_crypto_manager_challenge.cpp
-    src/engine/crypto/manager/vellumcrest_crypto_manager_keys.cpp
-    src/engine/crypto/manager/vellumcrest_crypto_manager_passphrase.cpp
-    src/engine/database/index/vellumcrest_database_index_checks.cpp
-    src/engine/database/merge/vellumcrest_database_object_merge.cpp
-    src/engine/database/trust/vellumcrest_database_trust.cpp
-    src/engine/database/trust/vellumcrest_trust_walk.cpp
-    src/engine/objects/chat/vellumcrest_chat_session_keys.cpp
-    src/engine/objects/keys/vellumcrest_office_data.cpp
-    src/engine/objects/keys/vellumcrest_share_groups.cpp
-    src/engine/objects/stored/vellumcrest_object_audits.cpp
-    src/engine/objects/stored/vellumcrest_object_checks.cpp
-    src/engine/objects/stored/vellumcrest_object_merge.cpp
-    src/engine/protocol/client/vellumcrest_client_object_responses.cpp
-    src/engine/storage/streams/vellumcrest_data_streams_aes_reconstructor.cpp
-    src/engine/storage/streams/vellumcrest_data_streams_file_output.cpp
     src/platform/zelt/zelt_api_hash_repeat.cpp
     src/ui/documents/check_in/check_in.cpp
     src/ui/documents/check_in/check_in_requests.cpp
