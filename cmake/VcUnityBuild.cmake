@@ -60,8 +60,6 @@ set(VC_UNITY_ALONE
     src/ui/documents/controller/doc_view_edit.cpp
     src/ui/documents/controller/doc_double_click.cpp
     src/ui/documents/controller/doc_command_stand_ins.cpp
-    server/session/office_session_users.cpp
-    server/store/office_store_users.cpp
     src/app/main_frame.cpp
     src/platform/zelt/zelt_api_hash_repeat.cpp
     src/ui/documents/check_in/check_in.cpp
