@@ -61,7 +61,6 @@ set(VC_UNITY_ALONE
     src/ui/documents/controller/doc_double_click.cpp
     src/ui/documents/controller/doc_command_stand_ins.cpp
     src/app/main_frame.cpp
-    src/platform/zelt/zelt_api_hash_repeat.cpp
     src/ui/documents/check_in/check_in.cpp
     src/ui/documents/check_in/check_in_requests.cpp
     src/ui/documents/check_in/objects_modified.cpp
