@@ -174,7 +174,6 @@ set(VC_UNITY_ALONE
     tests/engine/storage/file_streams_test.cpp
     tests/server/session_objects_test.cpp
     tests/server/session_versions_test.cpp
-    tests/support/known_packages.cpp
     tests/ui/backup/jobs/backup_job_due_test.cpp
     tests/ui/backup/jobs/backup_job_run_report_test.cpp
     tests/ui/backup/jobs/backup_job_texts_test.cpp
