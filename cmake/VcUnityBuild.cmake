@@ -134,9 +134,6 @@ set(VC_UNITY_ALONE
     tests/engine/database/office_records_test.cpp
     tests/engine/database/office_share_views_test.cpp
     tests/engine/database/trust_fuzz_seeds_test.cpp
-    tests/engine/foundation/engine_serializer_test.cpp
-    tests/engine/foundation/secure_buffers_test.cpp
-    tests/engine/foundation/serialization_misuse_test.cpp
     tests/engine/objects/object_actions_test.cpp
     tests/engine/objects/object_audit_test.cpp
     tests/engine/objects/object_key_sharing_test.cpp
