@@ -122,9 +122,6 @@ set(VC_UNITY_ALONE
     tests/ui/documents/controller/doc_session_over_office_test.cpp
     tests/ui/documents/controller/doc_session_test.cpp
     tests/end_to_end/version_uploads_test.cpp
-    tests/engine/crypto/master_key_splits_test.cpp
-    tests/engine/crypto/master_keys_recovery_test.cpp
-    tests/engine/crypto/package_vectors_test.cpp
     tests/engine/database/change_builders_test.cpp
     tests/engine/database/database_index_seeds_test.cpp
     tests/engine/database/database_paths_test.cpp
