@@ -131,22 +131,6 @@ set(VC_UNITY_ALONE
     tests/engine/database/office_records_test.cpp
     tests/engine/database/office_share_views_test.cpp
     tests/engine/database/trust_fuzz_seeds_test.cpp
-    tests/engine/objects/object_actions_test.cpp
-    tests/engine/objects/object_audit_test.cpp
-    tests/engine/objects/object_key_sharing_test.cpp
-    tests/engine/objects/object_merge_test.cpp
-    tests/engine/objects/object_seeds_test.cpp
-    tests/engine/objects/object_signatures_test.cpp
-    tests/engine/objects/object_unique_id_test.cpp
-    tests/engine/objects/object_version_signatures_test.cpp
-    tests/engine/objects/office_records_test.cpp
-    tests/engine/objects/share_list_stored_test.cpp
-    tests/engine/objects/share_list_test.cpp
-    tests/engine/objects/stored_object_checks_test.cpp
-    tests/engine/objects/stored_object_header_test.cpp
-    tests/engine/objects/stored_object_seeds_test.cpp
-    tests/engine/objects/user_fuzz_seeds_test.cpp
-    tests/engine/objects/user_signatures_test.cpp
     tests/engine/protocol/client_keys_test.cpp
     tests/engine/protocol/client_persistent_state_test.cpp
     tests/engine/protocol/client_queries_test.cpp
