@@ -142,14 +142,6 @@ set(VC_UNITY_ALONE
     tests/engine/protocol/transport_codec_test.cpp
     tests/engine/protocol/transport_event_order_test.cpp
     tests/engine/protocol/user_messages_test.cpp
-    tests/engine/storage/aes_stream_vectors_test.cpp
-    tests/engine/storage/aes_streams_test.cpp
-    tests/engine/storage/data_streams_test.cpp
-    tests/engine/storage/datastore_crash_test.cpp
-    tests/engine/storage/datastore_index_file_test.cpp
-    tests/engine/storage/datastore_log_vectors_test.cpp
-    tests/engine/storage/datastore_transaction_test.cpp
-    tests/engine/storage/file_streams_test.cpp
     tests/server/session_objects_test.cpp
     tests/server/session_versions_test.cpp
     tests/ui/backup/jobs/backup_job_due_test.cpp
