@@ -122,15 +122,6 @@ set(VC_UNITY_ALONE
     tests/ui/documents/controller/doc_session_over_office_test.cpp
     tests/ui/documents/controller/doc_session_test.cpp
     tests/end_to_end/version_uploads_test.cpp
-    tests/engine/database/change_builders_test.cpp
-    tests/engine/database/database_index_seeds_test.cpp
-    tests/engine/database/database_paths_test.cpp
-    tests/engine/database/datastream_round_trip_test.cpp
-    tests/engine/database/merge_batch_seeds_test.cpp
-    tests/engine/database/office_permissions_test.cpp
-    tests/engine/database/office_records_test.cpp
-    tests/engine/database/office_share_views_test.cpp
-    tests/engine/database/trust_fuzz_seeds_test.cpp
     tests/engine/protocol/client_keys_test.cpp
     tests/engine/protocol/client_persistent_state_test.cpp
     tests/engine/protocol/client_queries_test.cpp
