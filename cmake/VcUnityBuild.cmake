@@ -122,17 +122,6 @@ set(VC_UNITY_ALONE
     tests/ui/documents/controller/doc_session_over_office_test.cpp
     tests/ui/documents/controller/doc_session_test.cpp
     tests/end_to_end/version_uploads_test.cpp
-    tests/engine/protocol/client_keys_test.cpp
-    tests/engine/protocol/client_persistent_state_test.cpp
-    tests/engine/protocol/client_queries_test.cpp
-    tests/engine/protocol/client_rebuild_test.cpp
-    tests/engine/protocol/client_uploads_test.cpp
-    tests/engine/protocol/packet_stream_seeds_test.cpp
-    tests/engine/protocol/protocol_message_seeds_test.cpp
-    tests/engine/protocol/transport_client_proxy_test.cpp
-    tests/engine/protocol/transport_codec_test.cpp
-    tests/engine/protocol/transport_event_order_test.cpp
-    tests/engine/protocol/user_messages_test.cpp
     tests/server/session_objects_test.cpp
     tests/server/session_versions_test.cpp
     tests/ui/backup/jobs/backup_job_due_test.cpp

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace client_queries_test {
+
 namespace {
 
 using namespace vc::test;
@@ -638,3 +640,5 @@ TEST(ClientActivities, ActivitiesReachUserRecordsOnlyWhileOnline)
         core.set_state(vellumcrest_client_core::kClosed);
     }
 }
+
+} // namespace client_queries_test
