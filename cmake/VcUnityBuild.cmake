@@ -122,8 +122,6 @@ set(VC_UNITY_ALONE
     tests/ui/documents/controller/doc_session_over_office_test.cpp
     tests/ui/documents/controller/doc_session_test.cpp
     tests/end_to_end/version_uploads_test.cpp
-    tests/server/session_objects_test.cpp
-    tests/server/session_versions_test.cpp
     tests/ui/backup/jobs/backup_job_due_test.cpp
     tests/ui/backup/jobs/backup_job_run_report_test.cpp
     tests/ui/backup/jobs/backup_job_texts_test.cpp
