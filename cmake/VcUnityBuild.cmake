@@ -60,28 +60,7 @@ set(VC_UNITY_ALONE
     src/ui/documents/controller/doc_view_edit.cpp
     src/ui/documents/controller/doc_double_click.cpp
     src/ui/documents/controller/doc_command_stand_ins.cpp
-    server/session/office_session_users.cpp
-    server/store/office_store_users.cpp
     src/app/main_frame.cpp
-    src/engine/crypto/keys/vellumcrest_key_set.cpp
-    src/engine/crypto/manager/vellumcrest_crypto_manager_asymmetric.cpp
-    src/engine/crypto/manager/vellumcrest_crypto_manager_challenge.cpp
-    src/engine/crypto/manager/vellumcrest_crypto_manager_keys.cpp
-    src/engine/crypto/manager/vellumcrest_crypto_manager_passphrase.cpp
-    src/engine/database/index/vellumcrest_database_index_checks.cpp
-    src/engine/database/merge/vellumcrest_database_object_merge.cpp
-    src/engine/database/trust/vellumcrest_database_trust.cpp
-    src/engine/database/trust/vellumcrest_trust_walk.cpp
-    src/engine/objects/chat/vellumcrest_chat_session_keys.cpp
-    src/engine/objects/keys/vellumcrest_office_data.cpp
-    src/engine/objects/keys/vellumcrest_share_groups.cpp
-    src/engine/objects/stored/vellumcrest_object_audits.cpp
-    src/engine/objects/stored/vellumcrest_object_checks.cpp
-    src/engine/objects/stored/vellumcrest_object_merge.cpp
-    src/engine/protocol/client/vellumcrest_client_object_responses.cpp
-    src/engine/storage/streams/vellumcrest_data_streams_aes_reconstructor.cpp
-    src/engine/storage/streams/vellumcrest_data_streams_file_output.cpp
-    src/platform/zelt/zelt_api_hash_repeat.cpp
     src/ui/documents/check_in/check_in.cpp
     src/ui/documents/check_in/check_in_requests.cpp
     src/ui/documents/check_in/objects_modified.cpp
@@ -143,60 +122,8 @@ set(VC_UNITY_ALONE
     tests/ui/documents/controller/doc_session_over_office_test.cpp
     tests/ui/documents/controller/doc_session_test.cpp
     tests/end_to_end/version_uploads_test.cpp
-    tests/engine/crypto/master_key_splits_test.cpp
-    tests/engine/crypto/master_keys_recovery_test.cpp
-    tests/engine/crypto/package_vectors_test.cpp
-    tests/engine/database/change_builders_test.cpp
+    # Added with the bulk read of summaries; alone, it leaves the batches as they were.
     tests/engine/database/object_summaries_test.cpp
-    tests/engine/database/database_index_seeds_test.cpp
-    tests/engine/database/database_paths_test.cpp
-    tests/engine/database/datastream_round_trip_test.cpp
-    tests/engine/database/merge_batch_seeds_test.cpp
-    tests/engine/database/office_permissions_test.cpp
-    tests/engine/database/office_records_test.cpp
-    tests/engine/database/office_share_views_test.cpp
-    tests/engine/database/trust_fuzz_seeds_test.cpp
-    tests/engine/foundation/engine_serializer_test.cpp
-    tests/engine/foundation/secure_buffers_test.cpp
-    tests/engine/foundation/serialization_misuse_test.cpp
-    tests/engine/objects/object_actions_test.cpp
-    tests/engine/objects/object_audit_test.cpp
-    tests/engine/objects/object_key_sharing_test.cpp
-    tests/engine/objects/object_merge_test.cpp
-    tests/engine/objects/object_seeds_test.cpp
-    tests/engine/objects/object_signatures_test.cpp
-    tests/engine/objects/object_unique_id_test.cpp
-    tests/engine/objects/object_version_signatures_test.cpp
-    tests/engine/objects/office_records_test.cpp
-    tests/engine/objects/share_list_stored_test.cpp
-    tests/engine/objects/share_list_test.cpp
-    tests/engine/objects/stored_object_checks_test.cpp
-    tests/engine/objects/stored_object_header_test.cpp
-    tests/engine/objects/stored_object_seeds_test.cpp
-    tests/engine/objects/user_fuzz_seeds_test.cpp
-    tests/engine/objects/user_signatures_test.cpp
-    tests/engine/protocol/client_keys_test.cpp
-    tests/engine/protocol/client_persistent_state_test.cpp
-    tests/engine/protocol/client_queries_test.cpp
-    tests/engine/protocol/client_rebuild_test.cpp
-    tests/engine/protocol/client_uploads_test.cpp
-    tests/engine/protocol/packet_stream_seeds_test.cpp
-    tests/engine/protocol/protocol_message_seeds_test.cpp
-    tests/engine/protocol/transport_client_proxy_test.cpp
-    tests/engine/protocol/transport_codec_test.cpp
-    tests/engine/protocol/transport_event_order_test.cpp
-    tests/engine/protocol/user_messages_test.cpp
-    tests/engine/storage/aes_stream_vectors_test.cpp
-    tests/engine/storage/aes_streams_test.cpp
-    tests/engine/storage/data_streams_test.cpp
-    tests/engine/storage/datastore_crash_test.cpp
-    tests/engine/storage/datastore_index_file_test.cpp
-    tests/engine/storage/datastore_log_vectors_test.cpp
-    tests/engine/storage/datastore_transaction_test.cpp
-    tests/engine/storage/file_streams_test.cpp
-    tests/server/session_objects_test.cpp
-    tests/server/session_versions_test.cpp
-    tests/support/known_packages.cpp
     tests/ui/backup/jobs/backup_job_due_test.cpp
     tests/ui/backup/jobs/backup_job_run_report_test.cpp
     tests/ui/backup/jobs/backup_job_texts_test.cpp

@@ -20,7 +20,7 @@ namespace vc::office {
 
 namespace {
 
-bool same_bytes(const ClearBuffer& a, const ClearBuffer& b)
+bool same_user_bytes(const ClearBuffer& a, const ClearBuffer& b)
 {
     return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + a.GetSize(), b.GetData());
 }
@@ -93,7 +93,7 @@ vc::Status office_session::handle_modify_user(msg_cr_modify_user& request)
         if (vc::Status status = store_.get_office_data(current, current_hash); !status)
             return refuse_request(request,
                                   vc::refuse(kFunction, "office data unavailable: " + status.reason()));
-        if (!same_bytes(current_hash, request.office_data_hash))
+        if (!same_user_bytes(current_hash, request.office_data_hash))
             return refuse_request(request, vc::refuse(kFunction, "the office data has changed meanwhile"));
         store_user_source signers(store_, &sent);
         if (vc::Status status = request.office_data.verify_signature(*crypto_, signers, user_name_); !status)

@@ -39,7 +39,7 @@ constexpr const char* kUpsertActivity =
     "record = excluded.record";
 constexpr const char* kSelectActivities = "SELECT record FROM activities ORDER BY user_name";
 
-void bind_buffer(sqlite::statement& statement, int index, const ClearBuffer& buffer)
+void bind_user_buffer(sqlite::statement& statement, int index, const ClearBuffer& buffer)
 {
     statement.bind_blob(index, buffer.GetData(), buffer.GetSize());
 }
@@ -105,10 +105,10 @@ vc::Status store_user(office_store_state& store, vellumcrest_user& user, user_wr
                           s.bind(4, user.get_section());
                           s.bind(5, user.get_subsection());
                           s.bind(6, to_column(timestamp));
-                          bind_buffer(s, 7, hashed.get_salt());
+                          bind_user_buffer(s, 7, hashed.get_salt());
                           s.bind(8, std::int64_t{hashed.is_set() ? hashed.get_round_count() : 0});
-                          bind_buffer(s, 9, hashed.get_digest());
-                          bind_buffer(s, 10, record);
+                          bind_user_buffer(s, 9, hashed.get_digest());
+                          bind_user_buffer(s, 10, record);
                       });
         !status)
         return status;
@@ -232,8 +232,8 @@ vc::Status store_office_record(office_store_state& store, std::int64_t kind,
                                       [&](sqlite::statement& s) {
                                           s.bind(1, kind);
                                           s.bind(2, to_column(timestamp));
-                                          bind_buffer(s, 3, hash);
-                                          bind_buffer(s, 4, bytes);
+                                          bind_user_buffer(s, 3, hash);
+                                          bind_user_buffer(s, 4, bytes);
                                       });
         !status)
         return status;
@@ -322,7 +322,7 @@ vc::Status office_store::put_activity(const vellumcrest_user_activity& activity)
     if (vc::Status status = impl_->run(kFunction, kUpsertActivity,
                                        [&](sqlite::statement& s) {
                                            s.bind(1, copy->username);
-                                           bind_buffer(s, 2, bytes);
+                                           bind_user_buffer(s, 2, bytes);
                                        });
         !status)
         return status;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+namespace session_objects_test {
+
 namespace {
 
 using vc::test::alice_manages_with;
@@ -613,3 +615,5 @@ TEST_F(OfficeObjects, DeletionNeedsTheDeleteBitAndTellsTheReaders)
 }
 
 } // namespace
+
+} // namespace session_objects_test

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+namespace session_versions_test {
+
 namespace {
 
 using vc::test::alice_manages_with;
@@ -563,3 +565,5 @@ TEST_F(OfficeVersions, ADownloadNeedsTheReadBitAndStoredBytesWithinFourMiB)
 }
 
 } // namespace
+
+} // namespace session_versions_test

@@ -10,7 +10,7 @@ namespace {
 
 using manager = vellumcrest_crypto_manager;
 
-constexpr std::size_t kHeaderSize = 21; // size, format, IV
+constexpr std::size_t kPackageHeaderSize = 21; // size, format, IV
 constexpr std::size_t kSaltSize = 16;
 constexpr std::uint8_t kSaltedFlag = 0x40;
 
@@ -23,13 +23,13 @@ std::vector<std::uint8_t> seal_package(manager& crypto, const package_key& key, 
     if (iv.size() != 16 || inner.size() % 16 != 0)
         throw std::invalid_argument("seal_package: the IV must be 16 bytes, the part whole blocks");
     const std::uint32_t digest = crypto.get_expected_hmac_digest_size(key);
-    std::vector<std::uint8_t> package(kHeaderSize + digest + inner.size());
+    std::vector<std::uint8_t> package(kPackageHeaderSize + digest + inner.size());
     const auto total = static_cast<std::uint32_t>(package.size());
     for (int i = 0; i < 4; ++i)
         package[i] = static_cast<std::uint8_t>(total >> (8 * i));
     package[4] = format;
     std::copy(iv.begin(), iv.end(), package.begin() + 5);
-    std::uint8_t* const part = package.data() + kHeaderSize + digest;
+    std::uint8_t* const part = package.data() + kPackageHeaderSize + digest;
     const auto part_size = static_cast<std::uint32_t>(inner.size());
     if (part_size > 0) {
         manager::reference<manager::aes_context_data> aes;
@@ -45,7 +45,7 @@ std::vector<std::uint8_t> seal_package(manager& crypto, const package_key& key, 
     crypto.hmac_chunk(hmac, sequence_field, sizeof sequence_field);
     ClearBuffer mac;
     crypto.finalize_hmac(hmac, mac);
-    std::memcpy(package.data() + kHeaderSize, mac.GetData(), digest);
+    std::memcpy(package.data() + kPackageHeaderSize, mac.GetData(), digest);
     return package;
 }
 
@@ -53,13 +53,13 @@ std::vector<std::uint8_t> open_package_part(manager& crypto, const package_key& 
                                             const std::vector<std::uint8_t>& package)
 {
     const std::uint32_t digest = crypto.get_expected_hmac_digest_size(key);
-    if (package.size() < kHeaderSize + digest)
+    if (package.size() < kPackageHeaderSize + digest)
         throw std::invalid_argument("open_package_part: too short for a package");
-    std::vector<std::uint8_t> part(package.size() - kHeaderSize - digest);
+    std::vector<std::uint8_t> part(package.size() - kPackageHeaderSize - digest);
     if (!part.empty()) {
         manager::reference<manager::aes_context_data> aes;
         crypto.initialize_aes_decrypt(key, ClearBuffer(16, package.data() + 5), aes);
-        crypto.decrypt_aes_chunk(aes, package.data() + kHeaderSize + digest,
+        crypto.decrypt_aes_chunk(aes, package.data() + kPackageHeaderSize + digest,
                                  static_cast<std::uint32_t>(part.size()), part.data());
     }
     return part;

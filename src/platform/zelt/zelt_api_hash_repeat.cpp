@@ -5,15 +5,18 @@
 // implementation) that costs about as much as the hash of 64 bytes itself; an
 // attacker's own SHA-512 does not, so every round we lose is a round the
 // attacker gets for free. The low-level calls are deprecated in OpenSSL 3 in
-// favour of EVP, hence the suppression, which must precede every OpenSSL
-// header of this file.
-#define OPENSSL_SUPPRESS_DEPRECATED
+// favour of EVP, hence the warning is silenced around the code that makes
+// them (a pragma rather than OPENSSL_SUPPRESS_DEPRECATED, which would have to
+// precede every OpenSSL header of the batch this file compiles in).
 #include "platform/zelt/zelt_library.h"
 
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
 using namespace vc::platform::zelt;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 namespace {
 
@@ -47,6 +50,8 @@ bool repeat_hash(std::uint32_t hash_id, std::uint8_t* digest, std::size_t length
 }
 
 } // namespace
+
+#pragma GCC diagnostic pop
 
 extern "C" {
 

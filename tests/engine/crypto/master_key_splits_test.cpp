@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace master_key_splits_test {
+
 namespace {
 
 std::unique_ptr<vellumcrest_master_key_split> make_split(const std::string& agent, std::int32_t key_index,
@@ -227,3 +229,5 @@ TEST(PasswordResetAnswers, OnlyLettersAndDigitsOfQuestionsThenAnswersCount)
     EXPECT_NE(text({"City of birth?", "First pet?"}, {"Rex", "Le Havre"}), enrolled);
     EXPECT_NE(text({"First pet?", "City of birth?"}, {"Le Havre", "Rex"}), enrolled);
 }
+
+} // namespace master_key_splits_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace master_keys_recovery_test {
+
 using namespace vc::test;
 
 namespace {
@@ -123,3 +125,5 @@ TEST(MasterKeysRecovery, AccountRecoveryByACoordinatorWhoIsAlsoAnAgent)
     EXPECT_TRUE(user.key_set.signing_key_lost);
     EXPECT_TRUE(user.key_set.get_private_data_symmetric_key(s.crypto, recovered).is_set());
 }
+
+} // namespace master_keys_recovery_test

@@ -17,6 +17,8 @@
 #include <vector>
 #include <zlib.h>
 
+namespace package_vectors_test {
+
 namespace {
 
 using vc::test::text_like;
@@ -237,3 +239,5 @@ TEST_F(PackageVectors, WrappingTheKnownPlainTextGivesTheKnownPackage)
                   to_hex(known));
     }
 }
+
+} // namespace package_vectors_test

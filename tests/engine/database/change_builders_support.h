@@ -9,6 +9,7 @@
 
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
+#include "engine/objects/object_action_test_support.h"
 #include "engine/objects/records/vellumcrest_global_values.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/stored/vellumcrest_object.h"
@@ -30,9 +31,6 @@ namespace vc::test {
 
 inline constexpr std::uint32_t kObjectType = 3;
 inline constexpr std::uint32_t kMetadataType = 7;
-// The server's stamp on every key set, and the key timestamp of changes.
-inline constexpr std::int64_t kKeysStamped = 1000;
-inline constexpr std::int64_t kKeyTimestamp = 2000;
 
 using audit_action = vellumcrest_audit_action;
 using action_list = std::vector<audit_action>;

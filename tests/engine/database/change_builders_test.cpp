@@ -10,7 +10,7 @@
 #include <ctime>
 #include <functional>
 
-namespace vc::test {
+namespace vc::test::change_builders_test {
 namespace {
 
 using A = audit_action;
@@ -612,4 +612,4 @@ TEST_F(ChangeBuildersTest, PrivateDataRecordsAreTheCurrentUsersMadeNowAndReadOnl
 }
 
 } // namespace
-} // namespace vc::test
+} // namespace vc::test::change_builders_test

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace database_index_seeds_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -128,3 +130,5 @@ TEST(DatabaseIndexSeeds, AnIndexWrittenWithRepeatedKeys)
 }
 
 } // namespace
+
+} // namespace database_index_seeds_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <sys/stat.h>
 
+namespace database_paths_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -128,3 +130,5 @@ TEST(CreateDatabaseFolder, RefusesALinkOrFileWhereAFolderBelongs)
 }
 
 } // namespace
+
+} // namespace database_paths_test

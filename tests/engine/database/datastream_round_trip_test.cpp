@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace datastream_round_trip_test {
+
 namespace {
 
 using vc::test::Bytes;
@@ -280,3 +282,5 @@ TEST_F(DatastreamRoundTrip, ALaterVersionRebuildsFromACachedRebuild)
 }
 
 } // namespace
+
+} // namespace datastream_round_trip_test

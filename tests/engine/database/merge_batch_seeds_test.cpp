@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace merge_batch_seeds_test {
+
 using namespace vc::test;
 
 namespace {
@@ -174,3 +176,5 @@ TEST(MergeBatchSeeds, ScenariosMergeAndBecomeSeeds)
 }
 
 } // namespace
+
+} // namespace merge_batch_seeds_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace office_permissions_test {
+
 using namespace vc::test;
 
 namespace {
@@ -174,3 +176,5 @@ TEST_F(OfficePermissions, RemovedObjectsAreRememberedWhileTheDatabaseLives)
     EXPECT_TRUE(database_.is_object_removed(0xFFFFFFFF00000001ull));
     EXPECT_FALSE(database_.is_object_removed(0xFFFFFFFF00000003ull));
 }
+
+} // namespace office_permissions_test

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace office_records_test {
+
 using namespace vc::test;
 
 namespace {
@@ -413,3 +415,5 @@ TEST_F(OfficeRecords, TheSignatureCheckOfAShownShareGroupsSetChecksThatSetNotThe
     vellumcrest_share_groups not_valid;
     EXPECT_FALSE(static_cast<bool>(database_.verify_share_group_record_signature(crypto(), not_valid, 0)));
 }
+
+} // namespace office_records_test

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace office_share_views_test {
+
 using namespace vc::test;
 
 namespace {
@@ -197,3 +199,5 @@ TEST_F(OfficeShareViews, VerificationsAreRememberedInTheStoredObjectsWhileTheCur
     ASSERT_TRUE(IsOk(combined({2}, out)));
     EXPECT_EQ(stored_bytes(2), second);
 }
+
+} // namespace office_share_views_test

@@ -26,6 +26,8 @@
 #include <iterator>
 #include <stdexcept>
 
+namespace trust_fuzz_seeds_test {
+
 using namespace vc::test;
 
 namespace {
@@ -178,3 +180,5 @@ TEST(TrustFuzzSeeds, EveryItemOfEverySeedReadsAsItsClass)
     }
     EXPECT_EQ(records, 10);
 }
+
+} // namespace trust_fuzz_seeds_test

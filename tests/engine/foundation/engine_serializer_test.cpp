@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+namespace engine_serializer_test {
+
 namespace {
 
 const std::string kUnknownTag = "vellumcrest_engine_serializer::object_builder: unknown class tag";
@@ -135,3 +137,5 @@ TEST(SerializationHelpersDeathTest, FatalFormsNameTheHelperAndTheReason)
         },
         ::testing::ExitedWithCode(255), "Function: serialize_object_from_array\n.*\nError: invalid object");
 }
+
+} // namespace engine_serializer_test

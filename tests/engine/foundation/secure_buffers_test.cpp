@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace secure_buffers_test {
+
 namespace {
 
 std::string text_of(const ClearBuffer& buffer)
@@ -522,3 +524,5 @@ TEST(ObfuscatedString, PacksArraysAndReportsShortInput)
     EXPECT_EQ(unpacked.size(), 2u);
     EXPECT_FALSE(ObfuscatedString::DebufferizeObfuscatedStringArray(ClearBuffer("abc"), unpacked));
 }
+
+} // namespace secure_buffers_test

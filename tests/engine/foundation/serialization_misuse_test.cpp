@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+namespace serialization_misuse_test {
+
 using vc::test::Counter;
 using vc::test::EmptyObject;
 
@@ -82,3 +84,5 @@ TEST(SerializationMisuseDeathTest, DynamicReadNeedsAReaderWithABuilder)
         },
         ::testing::ExitedWithCode(255), "Function: vellumcrest_serializer::dynamic_debufferize\n");
 }
+
+} // namespace serialization_misuse_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace object_actions_test {
+
 using namespace vc::test;
 using action = vellumcrest_audit_action;
 
@@ -482,3 +484,5 @@ TEST(ObjectActionsDeathTest, MisuseByTheProgramIsFatal)
     };
     expect_fatal_cases(cases);
 }
+
+} // namespace object_actions_test

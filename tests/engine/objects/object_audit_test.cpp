@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace object_audit_test {
+
 using vc::test::Bytes;
 using vc::test::concat;
 using vc::test::IsOk;
@@ -470,3 +472,5 @@ TEST(ObjectAuditSignature, UserRecordsSignAndCheckThroughTheirOwnKeys)
     EXPECT_TRUE(IsOk(audit.verify_signature_with_caching(session.crypto, *ann, *bob, key_index, changed)));
     EXPECT_FALSE(changed);
 }
+
+} // namespace object_audit_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace object_key_sharing_test {
+
 using namespace vc::test;
 namespace permission = vc::share_permission;
 
@@ -183,3 +185,5 @@ TEST(ObjectKeySharingDeathTest, MisuseByTheProgramIsFatal)
     };
     expect_fatal_cases(cases);
 }
+
+} // namespace object_key_sharing_test

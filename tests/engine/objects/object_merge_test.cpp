@@ -19,6 +19,8 @@
 #include <random>
 #include <string>
 
+namespace object_merge_test {
+
 using namespace vc::test;
 using action = vellumcrest_audit_action;
 namespace permission = vc::share_permission;
@@ -609,3 +611,5 @@ TEST_F(ForgedChanges, ARollbackReportsRemovedVersionsAndNewVersionsHoldNoLocalBy
     EXPECT_TRUE(removed);
     EXPECT_EQ(bob.versions().size(), 1u);
 }
+
+} // namespace object_merge_test

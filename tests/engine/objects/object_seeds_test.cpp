@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace object_seeds_test {
+
 using vc::test::IsOk;
 using vc::test::read_back_seed;
 using vc::test::write_seed;
@@ -128,3 +130,5 @@ TEST(ObjectSeeds, CompleteCachedReconstructedVersion)
     EXPECT_TRUE(cached->complete);
     EXPECT_TRUE(cached->get_closing_value() == ClearBuffer("closing value of the cache file"));
 }
+
+} // namespace object_seeds_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace object_signatures_test {
+
 using namespace vc::test;
 
 namespace {
@@ -210,3 +212,5 @@ TEST(ObjectSignatures, EachFaultIsRefusedWithItsLoggedReason)
         }
     }
 }
+
+} // namespace object_signatures_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace object_unique_id_test {
+
 using vc::test::Bytes;
 using vc::test::concat;
 using vc::test::IsOk;
@@ -163,3 +165,5 @@ TEST(ObjectUniqueId, ResetAssignAndTheStoredFormKeepNullFlagAndValue)
     EXPECT_TRUE(assigned.is_null());
     EXPECT_EQ(vc::test::object_bytes(assigned), unique_id_bytes(true, {}));
 }
+
+} // namespace object_unique_id_test

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+namespace object_version_signatures_test {
+
 using namespace vc::test;
 
 namespace {
@@ -294,3 +296,5 @@ TEST(ObjectVersionSignatures, AFailedCheckIsRefusedWithTheLoggedReason)
                                                                     nullptr, key_index),
                   "vellumcrest_object_version::verify_datastream_signature_with_caching: invalid key index"));
 }
+
+} // namespace object_version_signatures_test

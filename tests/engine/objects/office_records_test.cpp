@@ -20,6 +20,8 @@
 #include <functional>
 #include <string>
 
+namespace office_records_test {
+
 using namespace vc::test;
 
 namespace {
@@ -503,3 +505,5 @@ TEST(OfficeRecordsDeathTest, MisuseByTheProgramIsFatal)
     };
     expect_fatal_cases(kCases);
 }
+
+} // namespace office_records_test

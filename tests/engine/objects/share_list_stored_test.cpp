@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace share_list_stored_test {
+
 namespace {
 
 using list_type = vellumcrest_object_share_list;
@@ -264,3 +266,5 @@ TEST(ShareListStored, FuzzSeedsAreWhatTheWriterWrites)
         EXPECT_EQ(hex(read_file(corpus / seed.path)), hex(seed.bytes)) << seed.path;
     }
 }
+
+} // namespace share_list_stored_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace share_list_test {
+
 namespace {
 
 using list_type = vellumcrest_object_share_list;
@@ -588,3 +590,5 @@ TEST(ShareListDeathTest, MisuseIsFatal)
     };
     vc::test::expect_fatal_cases(kCases);
 }
+
+} // namespace share_list_test

@@ -10,6 +10,8 @@
 #include <limits>
 #include <string>
 
+namespace stored_object_checks_test {
+
 using vc::test::IsOk;
 using vc::test::IsRefused;
 using action = vellumcrest_audit_action;
@@ -132,3 +134,5 @@ TEST(StoredObjectChecks, AnObjectBreakingOneRuleIsRefusedWithTheReason)
             EXPECT_TRUE(IsRefused(object->check_well_formed(), c.reason));
     }
 }
+
+} // namespace stored_object_checks_test

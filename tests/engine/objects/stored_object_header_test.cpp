@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+namespace stored_object_header_test {
+
 using vc::test::IsOk;
 using vc::test::IsRefused;
 using symmetric_key = vellumcrest_object::symmetric_key;
@@ -281,3 +283,5 @@ TEST(StoredObjectHeaderDeathTest, MisusedHeaderAndVersionKeyCallsAreFatal)
     };
     vc::test::expect_fatal_cases(kCases);
 }
+
+} // namespace stored_object_header_test

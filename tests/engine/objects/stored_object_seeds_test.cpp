@@ -24,6 +24,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace stored_object_seeds_test {
+
 using vc::test::Bytes;
 using vc::test::IsOk;
 using action = vellumcrest_audit_action;
@@ -233,3 +235,5 @@ TEST(StoredObjectSeeds, EverySeedReadsWritesBackAndIsWellFormed)
     EXPECT_EQ(chain->versions().size(), 5u);
     EXPECT_GT(chain->get_unsynchronized_size(), 0);
 }
+
+} // namespace stored_object_seeds_test

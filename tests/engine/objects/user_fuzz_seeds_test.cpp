@@ -23,6 +23,8 @@
 #include <iterator>
 #include <stdexcept>
 
+namespace user_fuzz_seeds_test {
+
 using namespace vc::test;
 
 namespace {
@@ -146,3 +148,5 @@ TEST(UserFuzzSeeds, EverySeedReadsAsItsClassAndHoldsWhatTheTargetsStartFrom)
     ASSERT_TRUE(IsOk(read_as(read_seed(kSeeds[5]), officer)));
     EXPECT_TRUE(officer->is_subsection_security_officer());
 }
+
+} // namespace user_fuzz_seeds_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace user_signatures_test {
+
 using namespace vc::test;
 
 namespace {
@@ -196,3 +198,5 @@ TEST(UserSignatures, TheEncryptionTestFailsForAPublicKeyThatIsNotThePrivateKeys)
                           line(kEncryptionTest, "invalid private key")));
     EXPECT_TRUE(log.contains(line(kEncryptionTest, "invalid private key")));
 }
+
+} // namespace user_signatures_test

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace client_keys_test {
+
 namespace {
 
 using namespace vc::test;
@@ -438,3 +440,5 @@ TEST_F(ClientKeys, BrokenPreconditionsAreFatal)
 }
 
 } // namespace
+
+} // namespace client_keys_test

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace client_persistent_state_test {
+
 namespace {
 
 using namespace vc::test;
@@ -606,3 +608,5 @@ TEST(ClientPersistentStateMisuse, IsFatal)
 }
 
 } // namespace
+
+} // namespace client_persistent_state_test

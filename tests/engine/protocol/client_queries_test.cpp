@@ -40,6 +40,8 @@
 #include <string>
 #include <vector>
 
+namespace client_queries_test {
+
 namespace {
 
 using namespace vc::test;
@@ -665,3 +667,5 @@ TEST(ClientActivities, ActivitiesReachUserRecordsOnlyWhileOnline)
         core.set_state(vellumcrest_client_core::kClosed);
     }
 }
+
+} // namespace client_queries_test

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <mutex>
 
+namespace client_rebuild_test {
+
 namespace vc::test {
 namespace {
 
@@ -264,3 +266,5 @@ TEST_F(ClientRebuild, APassThatIsCancelledOrFailsLeavesOnlyTheCacheOfTheLastFini
 
 } // namespace
 } // namespace vc::test
+
+} // namespace client_rebuild_test

@@ -21,7 +21,7 @@
 #include <fstream>
 #include <thread>
 
-namespace vc::test {
+namespace vc::test::client_uploads_test {
 namespace {
 
 using front::Event;
@@ -612,4 +612,4 @@ TEST(EnqueuedMarks, RequestIdLowWordUploadAndKeepLockedBitsInTheHighWord)
 }
 
 } // namespace
-} // namespace vc::test
+} // namespace vc::test::client_uploads_test

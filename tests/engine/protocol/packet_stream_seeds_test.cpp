@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace packet_stream_seeds_test {
+
 namespace {
 
 using namespace transport_format;
@@ -171,3 +173,5 @@ TEST(PacketStreamSeeds, StoredSeedsMatchTheFormats)
 }
 
 } // namespace
+
+} // namespace packet_stream_seeds_test

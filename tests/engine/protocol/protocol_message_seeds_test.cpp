@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace protocol_message_seeds_test {
+
 using namespace vc::test;
 
 namespace {
@@ -90,3 +92,5 @@ TEST(ProtocolMessageSeeds, SamplesReadBackAndMalformedSeedsStayRefused)
     EXPECT_EQ(malformed, malformed_messages().size());
     EXPECT_EQ(messages, all_message_samples().size()) << "rerun with VC_WRITE_OBJECT_SEEDS=1";
 }
+
+} // namespace protocol_message_seeds_test

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace transport_client_proxy_test {
+
 namespace {
 
 using vc::test::client_record;
@@ -155,3 +157,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, FakeProxy, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace transport_client_proxy_test

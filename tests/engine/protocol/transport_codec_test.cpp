@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace transport_codec_test {
+
 namespace {
 
 using namespace transport_format;
@@ -497,3 +499,5 @@ TEST(TransportCodecDeathTest, MisusesByTheProgramAreFatal)
 }
 
 } // namespace
+
+} // namespace transport_codec_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace transport_event_order_test {
+
 namespace {
 
 using namespace vc::transport;
@@ -47,3 +49,5 @@ TEST(KeepAlive, IntervalOfZeroOrLessFallsDueAtOnce)
 }
 
 } // namespace
+
+} // namespace transport_event_order_test

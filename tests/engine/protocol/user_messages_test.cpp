@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 
+namespace user_messages_test {
+
 using namespace vc::test;
 
 namespace {
@@ -303,3 +305,5 @@ TEST(UserMessagesDeathTest, WriterMistakesAreProgramErrors)
 }
 
 } // namespace
+
+} // namespace user_messages_test

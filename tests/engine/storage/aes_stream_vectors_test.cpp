@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace aes_stream_vectors_test {
+
 namespace {
 
 using vc::test::text_like;
@@ -362,3 +364,5 @@ TEST_F(AesStreamVectors, ProtectingTheKnownContentGivesTheKnownStoredForm)
         EXPECT_EQ(to_hex(fixed.metadata), to_hex(known_metadata));
     }
 }
+
+} // namespace aes_stream_vectors_test

@@ -19,6 +19,8 @@
 #include <vector>
 #include <zlib.h>
 
+namespace aes_streams_test {
+
 using manager = vellumcrest_crypto_manager;
 using symmetric_ref = manager::reference<manager::symmetric_key_data>;
 using bytes = std::vector<std::uint8_t>;
@@ -693,3 +695,5 @@ TEST(AesStreamsDeath, MisuseIsFatal)
     };
     vc::test::expect_fatal_cases(cases);
 }
+
+} // namespace aes_streams_test

@@ -10,6 +10,8 @@
 #include <numeric>
 #include <zlib.h>
 
+namespace data_streams_test {
+
 namespace {
 
 using vc::test::OutputRecord;
@@ -207,3 +209,5 @@ TEST(ChecksumOutputStream, RecordsSizeAndRunningAdlerAtEveryMebibyte)
 }
 
 } // namespace
+
+} // namespace data_streams_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace datastore_crash_test {
+
 namespace {
 
 using vc::test::FaultAction;
@@ -355,3 +357,5 @@ INSTANTIATE_TEST_SUITE_P(StopOrPowerLoss, DatastoreCommitsCrash,
                                                      Ending::not_closed}));
 
 } // namespace
+
+} // namespace datastore_crash_test

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+namespace datastore_index_file_test {
+
 namespace {
 
 using vc::test::all_records;
@@ -380,3 +382,5 @@ TEST(DatastoreCompaction, LeftoverCompactionFilesAreFinishedOrDiscardedAtOpen)
 }
 
 } // namespace
+
+} // namespace datastore_index_file_test

@@ -23,6 +23,8 @@
 #include <vector>
 #include <zlib.h>
 
+namespace datastore_log_vectors_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -296,3 +298,5 @@ TEST_F(DatastoreLogVectors, KnownLogsApplyAtOpenOrAreRefused)
         EXPECT_EQ(record_lines(vc::test::all_records(store)), c.texts("record"));
     }
 }
+
+} // namespace datastore_log_vectors_test

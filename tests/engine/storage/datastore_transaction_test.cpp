@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace datastore_transaction_test {
+
 namespace {
 
 namespace log_format = vc::storage::log_format;
@@ -294,3 +296,5 @@ TEST_F(DatastoreTransactions, ADamagedDataFileMakesOpenFailWithoutChangingIt)
 }
 
 } // namespace
+
+} // namespace datastore_transaction_test

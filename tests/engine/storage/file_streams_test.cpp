@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace file_streams_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -378,3 +380,5 @@ TEST(FileStreams, EveryFileOperationGoesThroughTheGivenFileSystem)
 }
 
 } // namespace
+
+} // namespace file_streams_test

@@ -23,14 +23,14 @@ template <class T> bool is_usable(const manager::reference<T>& handle)
 
 // A handle of a closed session counts in nothing any more: only handles of
 // the current session are shared with the copy.
-template <class T> void copy_handle(const manager::reference<T>& from, manager::reference<T>& to)
+template <class T> void copy_key_set_handle(const manager::reference<T>& from, manager::reference<T>& to)
 {
     to.reset();
     if (is_usable(from))
         to = from;
 }
 
-void append_le32(ClearBuffer& out, std::uint32_t value)
+void append_le32_to_key_set(ClearBuffer& out, std::uint32_t value)
 {
     const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
                                    static_cast<std::uint8_t>(value >> 16),
@@ -44,7 +44,7 @@ void append_buffer(ClearBuffer& out, const ClearBuffer& bytes)
         out.Append(bytes.GetData(), bytes.GetSize());
 }
 
-void append_text(ClearBuffer& out, const std::string& text)
+void append_text_to_key_set(ClearBuffer& out, const std::string& text)
 {
     if (!text.empty())
         out.Append(text.data(), static_cast<std::uint32_t>(text.size()));
@@ -97,12 +97,12 @@ void vellumcrest_key_set::copy_from(const vellumcrest_key_set& other)
     local_database_key = other.local_database_key;
     cached_verification_key = other.cached_verification_key;
     signatures = vc::clone_owned(other.signatures);
-    copy_handle(other.signing_key_, signing_key_);
-    copy_handle(other.encryption_key_, encryption_key_);
-    copy_handle(other.key_set_key_, key_set_key_);
-    copy_handle(other.private_data_key_, private_data_key_);
-    copy_handle(other.local_database_key_, local_database_key_);
-    copy_handle(other.cached_verification_key_, cached_verification_key_);
+    copy_key_set_handle(other.signing_key_, signing_key_);
+    copy_key_set_handle(other.encryption_key_, encryption_key_);
+    copy_key_set_handle(other.key_set_key_, key_set_key_);
+    copy_key_set_handle(other.private_data_key_, private_data_key_);
+    copy_key_set_handle(other.local_database_key_, local_database_key_);
+    copy_key_set_handle(other.cached_verification_key_, cached_verification_key_);
 }
 
 void vellumcrest_key_set::reset_cached_keys()
@@ -207,12 +207,13 @@ void vellumcrest_key_set::get_digest(vellumcrest_crypto_manager& crypto, std::in
 {
     check_set("vellumcrest_key_set::get_digest");
     ClearBuffer input;
-    append_text(input, user_name);
-    append_text(input, office_name);
-    append_le32(input, static_cast<std::uint32_t>(key_index));
-    append_le32(input, static_cast<std::uint32_t>(expiry_months));
-    append_le32(input, static_cast<std::uint32_t>(static_cast<std::uint64_t>(creation_time)));
-    append_le32(input, static_cast<std::uint32_t>(static_cast<std::uint64_t>(creation_time) >> 32));
+    append_text_to_key_set(input, user_name);
+    append_text_to_key_set(input, office_name);
+    append_le32_to_key_set(input, static_cast<std::uint32_t>(key_index));
+    append_le32_to_key_set(input, static_cast<std::uint32_t>(expiry_months));
+    append_le32_to_key_set(input, static_cast<std::uint32_t>(static_cast<std::uint64_t>(creation_time)));
+    append_le32_to_key_set(input,
+                           static_cast<std::uint32_t>(static_cast<std::uint64_t>(creation_time) >> 32));
     append_buffer(input, signing_public_key);
     append_buffer(input, encryption_public_key);
     manager::reference<manager::hash_context_data> hash;

@@ -54,7 +54,7 @@ std::int32_t draw_session_id()
     }
 }
 
-template <class Call> void query_then_fill(Call call, ClearBuffer& out, const char* function)
+template <class Call> void query_then_fill_or_die(Call call, ClearBuffer& out, const char* function)
 {
     std::uint32_t length = 0;
     const ZResult query = call(nullptr, &length);
@@ -270,13 +270,13 @@ void vellumcrest_crypto_manager::make_asymmetric_key(std::int32_t curve_index, c
     const ZHandle embedded = get_embedded_context(curve_index);
 
     ZHandle pair = Z_INVALID_HANDLE;
-    query_then_fill(
+    query_then_fill_or_die(
         [&](std::uint8_t* bytes, std::uint32_t* length) {
             return Z_Generate_Key_Pair(embedded, &pair, bytes, length);
         },
         public_value, kFunction);
     const auto identity_length = static_cast<std::uint32_t>(std::strlen(kIdentityText));
-    query_then_fill(
+    query_then_fill_or_die(
         [&](std::uint8_t* bytes, std::uint32_t* length) {
             return Z_Export_Private_Key(embedded, pair, Z_PROTECTED_KEY_FORMAT,
                                         curve_table[curve_index].hash_id, 0, 0, kIdentityText,

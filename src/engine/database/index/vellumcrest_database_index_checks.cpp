@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kFunction = "vellumcrest_database::index::check_consistent";
+constexpr const char* kCheckConsistent = "vellumcrest_database::index::check_consistent";
 
 // Gathers the record numbers the index names, refusing one named twice or
 // one the data file lacks.
@@ -55,7 +55,7 @@ private:
 
 vc::Status vellumcrest_database_index::check_consistent(const std::set<std::uint32_t>& present) const
 {
-    const auto refuse = [](const std::string& reason) { return vc::refuse(kFunction, reason); };
+    const auto refuse = [](const std::string& reason) { return vc::refuse(kCheckConsistent, reason); };
     if (database_type_ == 0)
         return refuse("no database type");
     // What only a server's database indexes.

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kFunction = "vellumcrest_database::merge_local_objects";
+constexpr const char* kMergeLocalObjects = "vellumcrest_database::merge_local_objects";
 
 bool cancel_requested(const std::atomic<bool>* cancel)
 {
@@ -40,16 +40,17 @@ vc::Status vellumcrest_database::merge_local_objects(const vellumcrest_object_me
                                                      vellumcrest_object_merge_outcome& outcome)
 {
     CriticalSectionLock held(&critical_section_);
-    require_open(kFunction);
+    require_open(kMergeLocalObjects);
     if (!request.header_class || !request.unique_id)
-        VC_FATAL(kFunction);
+        VC_FATAL(kMergeLocalObjects);
     outcome = vellumcrest_object_merge_outcome{};
     const auto& objects = request.objects;
     if (request.private_data != nullptr && request.private_data->size() != objects.size())
-        return vc::refuse(kFunction, "private data for " + std::to_string(request.private_data->size()) +
-                                         " objects in a batch of " + std::to_string(objects.size()));
+        return vc::refuse(kMergeLocalObjects, "private data for " +
+                                                  std::to_string(request.private_data->size()) +
+                                                  " objects in a batch of " + std::to_string(objects.size()));
     if (!current_local_user_)
-        return vc::refuse(kFunction, "no current user to merge the objects for");
+        return vc::refuse(kMergeLocalObjects, "no current user to merge the objects for");
     vellumcrest_user& current_user = fetch_current_local_user();
     const std::string user_name = current_user.get_username();
 
@@ -71,7 +72,7 @@ vc::Status vellumcrest_database::merge_local_objects(const vellumcrest_object_me
                                                                                 last_known, *received);
         const std::uint64_t object_id = received == nullptr ? 0 : received->get_object_id();
         if (received == nullptr)
-            LogMessageFormat("%s: object %zu of the batch is missing", kFunction, i);
+            LogMessageFormat("%s: object %zu of the batch is missing", kMergeLocalObjects, i);
         switch (merged.result) {
         case received_object_result::merged:
             largest_object_timestamp = std::max(largest_object_timestamp, received->get_timestamp());
@@ -79,15 +80,15 @@ vc::Status vellumcrest_database::merge_local_objects(const vellumcrest_object_me
                 cuts.rolled_back.emplace_back(object_id, merged.total_versions_size);
             break;
         case received_object_result::access_lost:
-            LogMessageFormat("%s: %s lost access to object %llu", kFunction, user_name.c_str(),
+            LogMessageFormat("%s: %s lost access to object %llu", kMergeLocalObjects, user_name.c_str(),
                              static_cast<unsigned long long>(object_id));
             remove_local_object(true, received->get_timestamp(), {object_id});
             cuts.removed.push_back(object_id);
             outcome.removed_object_ids.push_back(object_id);
             break;
         case received_object_result::passed_over:
-            LogMessageFormat("%s: change of object %llu removed in this session passed over", kFunction,
-                             static_cast<unsigned long long>(object_id));
+            LogMessageFormat("%s: change of object %llu removed in this session passed over",
+                             kMergeLocalObjects, static_cast<unsigned long long>(object_id));
             break;
         case received_object_result::refused:
             outcome.refused_object_ids.push_back(object_id);
@@ -100,9 +101,9 @@ vc::Status vellumcrest_database::merge_local_objects(const vellumcrest_object_me
             vellumcrest_object_private_data& record = *(*request.private_data)[i];
             vc::Status status = vc::database::check_received_private_data(*this, user_name, record);
             if (status && record.get_object_id() != object_id)
-                status =
-                    vc::refuse(kFunction, "private data of object " + std::to_string(record.get_object_id()) +
-                                              " refused: it came with object " + std::to_string(object_id));
+                status = vc::refuse(kMergeLocalObjects,
+                                    "private data of object " + std::to_string(record.get_object_id()) +
+                                        " refused: it came with object " + std::to_string(object_id));
             if (status) {
                 largest_private_data_timestamp =
                     std::max(largest_private_data_timestamp, record.get_timestamp());
@@ -116,7 +117,7 @@ vc::Status vellumcrest_database::merge_local_objects(const vellumcrest_object_me
             abort_transaction();
             outcome = vellumcrest_object_merge_outcome{};
             outcome.cancelled = true;
-            LogMessageFormat("%s: cancelled", kFunction);
+            LogMessageFormat("%s: cancelled", kMergeLocalObjects);
             return vc::Status::ok();
         }
         report_progress(request,

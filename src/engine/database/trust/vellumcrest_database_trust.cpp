@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kFunction = "vellumcrest_database::calculate_trust";
+constexpr const char* kCalculateTrust = "vellumcrest_database::calculate_trust";
 
 // Checks with the local user as verifier. A check that stores a new cached
 // verification changes the snapshot's copy of the signed user, which is then
@@ -130,11 +130,11 @@ vc::Status vellumcrest_database::calculate_trust(vellumcrest_crypto_manager& cry
         fetch_last_known_user_timestamp()) {
         for (const auto& user : snapshot.get_users())
             user->trust_path.reset();
-        return vc::refuse(kFunction, "the snapshot is not current");
+        return vc::refuse(kCalculateTrust, "the snapshot is not current");
     }
     vellumcrest_user& verifier = fetch_current_local_user();
     if (verifier.get_username() != root_name)
-        VC_FATAL(kFunction);
+        VC_FATAL(kCalculateTrust);
     verifying_trust_checks checks(*this, crypto, verifier);
     return vc::database::walk_web_of_trust(root_name, snapshot, key_lifetime, &checks);
 }

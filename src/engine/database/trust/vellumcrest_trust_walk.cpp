@@ -11,7 +11,7 @@ namespace vc::database {
 
 namespace {
 
-constexpr const char* kFunction = "vellumcrest_database::calculate_trust";
+constexpr const char* kTrustWalk = "vellumcrest_database::calculate_trust";
 
 // One counted signature: the signed user and the signature on its current
 // key set. The pointers stay valid while the snapshot is not changed.
@@ -43,8 +43,8 @@ bool has_usable_key_set(const vellumcrest_user& user, std::int32_t key_lifetime)
 
 void ignore_link(const std::string& signer, const vellumcrest_user& signed_user, const std::string& reason)
 {
-    (void)vc::refuse(kFunction, "signature of " + signer + " on " + signed_user.get_username() +
-                                    " does not count: " + reason);
+    (void)vc::refuse(kTrustWalk, "signature of " + signer + " on " + signed_user.get_username() +
+                                     " does not count: " + reason);
 }
 
 // For every signer, the users whose current key set it signed with its own
@@ -71,7 +71,7 @@ void build_signed_by_lists(vellumcrest_user_info& snapshot, std::int32_t key_lif
 
 vc::Status refuse_all(const std::string& root_name, const std::string& reason)
 {
-    return vc::refuse(kFunction, "nobody is trusted from " + root_name + ": " + reason);
+    return vc::refuse(kTrustWalk, "nobody is trusted from " + root_name + ": " + reason);
 }
 
 } // namespace

@@ -15,11 +15,11 @@
 namespace {
 
 constexpr const char* kSetSharedKey = "vellumcrest_chat_session::set_shared_key";
-constexpr const char* kVerify = "vellumcrest_chat_session::verify_signature";
+constexpr const char* kVerifyChatSession = "vellumcrest_chat_session::verify_signature";
 // The name under which joining a chat reports its failures.
 constexpr const char* kFetchKey = "vellumcrest_chat_session::get_shared_key";
 // Chat signatures are data signatures.
-constexpr std::int32_t kDataSignature = 0;
+constexpr std::int32_t kChatSessionDataSignature = 0;
 
 bool less_ignoring_case(const std::string& a, const std::string& b)
 {
@@ -28,7 +28,7 @@ bool less_ignoring_case(const std::string& a, const std::string& b)
     });
 }
 
-bool is_security_level(std::int32_t level)
+bool is_chat_session_security_level(std::int32_t level)
 {
     return level >= 0 && level <= 2;
 }
@@ -109,7 +109,7 @@ void vellumcrest_chat_session::sign(vellumcrest_crypto_manager& crypto, vellumcr
     ClearBuffer digest;
     calculate_digest(crypto, level, digest);
     signature_.sign(crypto, level, opener.get_username(), opener.get_officename(), opener.get_key_index(),
-                    kDataSignature, vc::platform::unix_time_seconds(), digest,
+                    kChatSessionDataSignature, vc::platform::unix_time_seconds(), digest,
                     opener.get_signing_key(crypto));
 }
 
@@ -120,21 +120,21 @@ vc::Status vellumcrest_chat_session::verify_signature(const vellumcrest_user_sou
         return status;
     const auto open = static_cast<std::size_t>(open_index_);
     if (key_indexes_[open] != signature_.key_index)
-        return vc::refuse(kVerify, "invalid open user key index");
+        return vc::refuse(kVerifyChatSession, "invalid open user key index");
     if (signature_.signer_user_name != names_[open])
-        return vc::refuse(kVerify, "invalid username");
+        return vc::refuse(kVerifyChatSession, "invalid username");
     const std::unique_ptr<vellumcrest_user> opener = users.fetch_user(names_[open]);
     if (opener == nullptr)
-        return vc::refuse(kVerify, "user not found");
+        return vc::refuse(kVerifyChatSession, "user not found");
     if (!opener->is_valid_key_index(signature_.key_index))
-        return vc::refuse(kVerify, "invalid key index");
+        return vc::refuse(kVerifyChatSession, "invalid key index");
     const std::int32_t level = opener->get_security_level();
-    if (!is_security_level(level))
-        return vc::refuse(kVerify, "invalid security level");
+    if (!is_chat_session_security_level(level))
+        return vc::refuse(kVerifyChatSession, "invalid security level");
     ClearBuffer digest;
     calculate_digest(crypto, level, digest);
     if (!signature_.verify(crypto, level, digest, opener->get_signing_public_key(signature_.key_index)))
-        return vc::refuse(kVerify, "invalid signature");
+        return vc::refuse(kVerifyChatSession, "invalid signature");
     return vc::Status::ok();
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kVerify = "vellumcrest_office_data::verify_signature";
+constexpr const char* kVerifyOfficeData = "vellumcrest_office_data::verify_signature";
 
 } // namespace
 
@@ -74,8 +74,8 @@ vc::Status vellumcrest_office_data::verify_signature(vellumcrest_crypto_manager&
                                                      std::string_view expected_signer)
 {
     if (!present_)
-        return vc::Status::refused(std::string(kVerify) + ": not present");
+        return vc::Status::refused(std::string(kVerifyOfficeData) + ": not present");
     return vc::office_signature::verify(
-        crypto, users, expected_signer, kVerify,
+        crypto, users, expected_signer, kVerifyOfficeData,
         [&](std::int32_t, ClearBuffer& digest) { calculate_hash(crypto, digest); }, signature_);
 }

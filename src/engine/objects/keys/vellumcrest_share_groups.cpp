@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kVerify = "vellumcrest_share_groups::verify_signature";
+constexpr const char* kVerifyShareGroups = "vellumcrest_share_groups::verify_signature";
 
 } // namespace
 
@@ -113,12 +113,12 @@ vc::Status vellumcrest_share_groups::verify_signature(vellumcrest_crypto_manager
                                                       bool verify_uncovered_groups)
 {
     if (!valid_)
-        return vc::Status::refused(std::string(kVerify) + ": not valid");
+        return vc::Status::refused(std::string(kVerifyShareGroups) + ": not valid");
     for (const auto& group : groups_)
         if (group->is_covered())
             group->get_signature().clear();
     if (vc::Status status = vc::office_signature::verify(
-            crypto, users, expected_signer, kVerify,
+            crypto, users, expected_signer, kVerifyShareGroups,
             [&](std::int32_t level, ClearBuffer& digest) { calculate_covered_hash(crypto, level, digest); },
             signature_);
         !status)

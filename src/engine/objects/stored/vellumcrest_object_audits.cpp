@@ -3,6 +3,7 @@
 #include "engine/objects/stored/vellumcrest_object.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/objects/stored/vellumcrest_object_audit_trail.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -11,10 +12,7 @@ namespace {
 
 using action = vellumcrest_audit_action;
 
-bool is_action(const vellumcrest_object_audit& audit, action wanted)
-{
-    return audit.get_action_code() == static_cast<std::uint32_t>(wanted);
-}
+using vc::object_trail::is_action;
 
 bool any_audit_is(const vellumcrest_object::audits_type& audits, std::initializer_list<action> wanted)
 {

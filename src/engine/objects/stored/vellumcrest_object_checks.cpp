@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr const char* kFunction = "vellumcrest_object::check_well_formed";
+constexpr const char* kCheckWellFormed = "vellumcrest_object::check_well_formed";
 
-template <class T> bool has_null(const std::vector<std::unique_ptr<T>>& array)
+template <class T> bool has_missing_element(const std::vector<std::unique_ptr<T>>& array)
 {
     return std::any_of(array.begin(), array.end(), [](const auto& element) { return !element; });
 }
@@ -29,9 +29,9 @@ vc::Status check_audits(const vellumcrest_object::audits_type& audits)
 {
     for (std::size_t i = 0; i < audits.size(); ++i) {
         if (!is_known_action(audits[i]->get_action_code()))
-            return vc::refuse(kFunction, "invalid action code");
+            return vc::refuse(kCheckWellFormed, "invalid action code");
         if (i > 0 && audits[i]->get_sequence_number() <= audits[i - 1]->get_sequence_number())
-            return vc::refuse(kFunction, "audit sequence numbers not increasing");
+            return vc::refuse(kCheckWellFormed, "audit sequence numbers not increasing");
     }
     return vc::Status::ok();
 }
@@ -62,22 +62,22 @@ vc::Status check_versions(const vellumcrest_object::versions_type& versions)
         // reads as "full version" (parent 0) or "no version" (-1).
         const auto id = static_cast<std::int32_t>(version.get_version_id());
         if (id <= previous_id)
-            return vc::refuse(kFunction, "version ids not increasing");
+            return vc::refuse(kCheckWellFormed, "version ids not increasing");
         previous_id = id;
         const auto parent = static_cast<std::int32_t>(version.get_parent_version_id());
         if (parent != 0 && (parent < 0 || !is_earlier_id(versions, i, parent)))
-            return vc::refuse(kFunction, "invalid parent version id");
+            return vc::refuse(kCheckWellFormed, "invalid parent version id");
         const std::int64_t size = version.get_datastream_size();
         const std::int64_t synchronized = version.get_synchronized_datastream_size();
         if (size < 0)
-            return vc::refuse(kFunction, "invalid datastream size");
+            return vc::refuse(kCheckWellFormed, "invalid datastream size");
         if (synchronized < 0 || synchronized > size)
-            return vc::refuse(kFunction, "invalid synchronized size");
+            return vc::refuse(kCheckWellFormed, "invalid synchronized size");
         const std::int64_t offset = version.get_datastream_offset();
         if (offset < 0 || offset > kFileEnd - size)
-            return vc::refuse(kFunction, "invalid datastream offset");
+            return vc::refuse(kCheckWellFormed, "invalid datastream offset");
         if (offset < previous_end)
-            return vc::refuse(kFunction, "overlapping datastream ranges");
+            return vc::refuse(kCheckWellFormed, "overlapping datastream ranges");
         previous_end = offset + size;
     }
     return vc::Status::ok();
@@ -87,8 +87,8 @@ vc::Status check_versions(const vellumcrest_object::versions_type& versions)
 
 vc::Status vellumcrest_object::check_well_formed() const
 {
-    if (has_null(audits_) || has_null(object_keys_) || has_null(versions_))
-        return vc::refuse(kFunction, "missing element");
+    if (has_missing_element(audits_) || has_missing_element(object_keys_) || has_missing_element(versions_))
+        return vc::refuse(kCheckWellFormed, "missing element");
     if (vc::Status status = share_list_.check_well_formed(); !status)
         return status;
     if (vc::Status status = unique_id_.check_well_formed(); !status)

@@ -22,7 +22,7 @@ using vc::object_trail::is_action;
 
 namespace {
 
-constexpr const char* kFunction = "vellumcrest_object::merge_change";
+constexpr const char* kMergeChange = "vellumcrest_object::merge_change";
 
 struct merge_pass
 {
@@ -64,10 +64,10 @@ vc::Status receive_key(merge_pass& pass, vellumcrest_object& target)
         return vc::Status::ok();
     }
     if (pass.current_user == nullptr)
-        return vc::refuse(kFunction, "no current user to receive the object key");
+        return vc::refuse(kMergeChange, "no current user to receive the object key");
     if (vc::Status status = target.fetch_key(pass.crypto, *pass.current_user, pass.users, pass.change);
         !status)
-        return vc::refuse(kFunction, status.reason());
+        return vc::refuse(kMergeChange, status.reason());
     return vc::Status::ok();
 }
 
@@ -104,14 +104,14 @@ vc::Status apply_audit(merge_pass& pass, const vellumcrest_object_audit& audit, 
     switch (static_cast<action>(audit.get_action_code())) {
     case action::create:
         if (!target.audits().empty())
-            return vc::refuse(kFunction, "invalid audit: Create into an object that has a trail");
+            return vc::refuse(kMergeChange, "invalid audit: Create into an object that has a trail");
         take_share_list(change, target, true);
         take_header_parts(change, target);
         pass.share_list_replaced = pass.share_list_touched = true;
         return receive_key(pass, target);
     case action::lock:
         if (target.audits().empty())
-            return vc::refuse(kFunction, "invalid audit: Lock into an object without a trail");
+            return vc::refuse(kMergeChange, "invalid audit: Lock into an object without a trail");
         target.set_lock_token(change.get_lock_token());
         return vc::Status::ok();
     case action::unlock:
@@ -149,7 +149,7 @@ vc::Status apply_audit(merge_pass& pass, const vellumcrest_object_audit& audit, 
         return vc::Status::ok();
     }
     default:
-        return vc::refuse(kFunction, "unknown audit action " + std::to_string(audit.get_action_code()));
+        return vc::refuse(kMergeChange, "unknown audit action " + std::to_string(audit.get_action_code()));
     }
 
     // The version actions. A version the change created and rolled back
@@ -158,16 +158,17 @@ vc::Status apply_audit(merge_pass& pass, const vellumcrest_object_audit& audit, 
         return vc::Status::ok();
     const vellumcrest_object_version* source = change.fetch_version(version_id, nullptr, true);
     if (source == nullptr)
-        return vc::refuse(kFunction,
+        return vc::refuse(kMergeChange,
                           "missing version: the change lacks version " + std::to_string(version_id));
     vellumcrest_object_version* existing = target.fetch_version(version_id, nullptr, true);
     if (is_action(audit, action::create_version)) {
         if (existing != nullptr)
-            return vc::refuse(kFunction, "duplicate version id " + std::to_string(version_id));
+            return vc::refuse(kMergeChange, "duplicate version id " + std::to_string(version_id));
         if (!target.versions().empty() && !id_below(target.versions().back()->get_version_id(), version_id))
-            return vc::refuse(kFunction, "version ids out of order");
+            return vc::refuse(kMergeChange, "version ids out of order");
         if (source->get_datastream_size() < 0)
-            return vc::refuse(kFunction, "invalid datastream size of version " + std::to_string(version_id));
+            return vc::refuse(kMergeChange,
+                              "invalid datastream size of version " + std::to_string(version_id));
         auto copy = std::make_unique<vellumcrest_object_version>();
         source->copy(*copy);
         // Without the keep flag the local datastream file holds none of the
@@ -178,7 +179,7 @@ vc::Status apply_audit(merge_pass& pass, const vellumcrest_object_audit& audit, 
         return vc::Status::ok();
     }
     if (existing == nullptr)
-        return vc::refuse(kFunction, "missing version " + std::to_string(version_id));
+        return vc::refuse(kMergeChange, "missing version " + std::to_string(version_id));
     if (is_action(audit, action::upload_version))
         source->copy_upload_state(*existing, pass.keep_synchronized_size);
     else
@@ -205,7 +206,7 @@ vc::Status apply_change(merge_pass& pass, vellumcrest_object& target)
         // Rising numbers make the audits already known a prefix of the
         // change, so that what is applied never depends on a skipped audit.
         if (i > 0 && audit.get_sequence_number() <= audits[i - 1]->get_sequence_number())
-            return vc::refuse(kFunction, "audit sequence numbers out of order");
+            return vc::refuse(kMergeChange, "audit sequence numbers out of order");
         // Audits the target already reached were merged before.
         if (!target.audits().empty() &&
             target.audits().back()->get_sequence_number() >= audit.get_sequence_number())
@@ -222,7 +223,7 @@ vc::Status apply_change(merge_pass& pass, vellumcrest_object& target)
             target.audits().push_back(std::move(copy));
     }
     if (missing_create)
-        return vc::refuse(kFunction,
+        return vc::refuse(kMergeChange,
                           "missing audit: a change for an object without a trail lacks its Create");
     return vc::Status::ok();
 }
@@ -250,16 +251,16 @@ vc::Status check_removed_entries(const vellumcrest_object& object)
     };
     for (const std::string& name : left) {
         if (!on_list(name))
-            return vc::refuse(kFunction, "\"" + name + "\" left a share list that does not hold them");
+            return vc::refuse(kMergeChange, "\"" + name + "\" left a share list that does not hold them");
     }
     for (int i = 0; i < list.get_entry_count(); ++i) {
         const auto& entry = list.get_entry(i);
         const bool has_left = std::find(left.begin(), left.end(), entry.get_name()) != left.end();
         if (has_left && permission::is_share(entry.get_permissions()))
-            return vc::refuse(kFunction,
+            return vc::refuse(kMergeChange,
                               "\"" + entry.get_name() + "\" left the share list but is a member again");
         if (!has_left && !permission::is_share(entry.get_permissions()))
-            return vc::refuse(kFunction, "\"" + entry.get_name() + "\" is marked removed without leaving");
+            return vc::refuse(kMergeChange, "\"" + entry.get_name() + "\" is marked removed without leaving");
     }
     return vc::Status::ok();
 }
@@ -275,7 +276,7 @@ vc::Status check_unshared_entries(const vellumcrest_object_share_list& before,
                                   const std::vector<std::string>& leavers) // sorted
 {
     if (after.get_share_list_timestamp() != before.get_share_list_timestamp())
-        return vc::refuse(kFunction, "an unshare changes the share list timestamp");
+        return vc::refuse(kMergeChange, "an unshare changes the share list timestamp");
     // Both lists are well formed, so sorted by name: one walk pairs them.
     int old_index = 0;
     int new_index = 0;
@@ -287,25 +288,25 @@ vc::Status check_unshared_entries(const vellumcrest_object_share_list& before,
                                       : vellumcrest_compare_names(before.get_entry(old_index).get_name(),
                                                                   after.get_entry(new_index).get_name());
         if (order > 0)
-            return vc::refuse(kFunction, "an unshare adds \"" + after.get_entry(new_index).get_name() +
-                                             "\" to the share list");
+            return vc::refuse(kMergeChange, "an unshare adds \"" + after.get_entry(new_index).get_name() +
+                                                "\" to the share list");
         if (order < 0)
-            return vc::refuse(kFunction, "an unshare drops \"" + before.get_entry(old_index).get_name() +
-                                             "\" from the share list");
+            return vc::refuse(kMergeChange, "an unshare drops \"" + before.get_entry(old_index).get_name() +
+                                                "\" from the share list");
         const auto& entry = before.get_entry(old_index++);
         const std::int32_t old_word = entry.get_permissions();
         const std::int32_t new_word = after.get_entry(new_index++).get_permissions();
         const std::string& name = entry.get_name();
         if (!std::binary_search(leavers.begin(), leavers.end(), name)) {
             if (new_word != old_word)
-                return vc::refuse(kFunction,
+                return vc::refuse(kMergeChange,
                                   "an unshare changes the entry of \"" + name + "\", who did not leave");
             continue;
         }
         if (!permission::is_share(old_word))
-            return vc::refuse(kFunction, "an unshare by \"" + name + "\", who is not a member");
+            return vc::refuse(kMergeChange, "an unshare by \"" + name + "\", who is not a member");
         if (new_word != (old_word | permission::kRemoved))
-            return vc::refuse(kFunction, "an unshare changes the rights of \"" + name + "\"");
+            return vc::refuse(kMergeChange, "an unshare changes the rights of \"" + name + "\"");
     }
     return vc::Status::ok();
 }
@@ -328,11 +329,11 @@ vc::Status check_counters(const vellumcrest_object& object)
 {
     const auto& audits = object.audits();
     if (!audits.empty() && object.get_next_audit_sequence() <= audits.back()->get_sequence_number())
-        return vc::refuse(kFunction, "next audit sequence not above the newest audit");
+        return vc::refuse(kMergeChange, "next audit sequence not above the newest audit");
     const auto& versions = object.versions();
     if (!versions.empty() && static_cast<std::int32_t>(object.get_next_version_id()) <=
                                  static_cast<std::int32_t>(versions.back()->get_version_id()))
-        return vc::refuse(kFunction, "next version id not above the newest version");
+        return vc::refuse(kMergeChange, "next version id not above the newest version");
     return vc::Status::ok();
 }
 
@@ -348,7 +349,7 @@ vc::Status check_versions_of_audits(const vellumcrest_object& object,
         const auto version_id = static_cast<std::uint32_t>(audit->get_version_id());
         if (object.fetch_version(version_id, nullptr, true) == nullptr &&
             !object.is_version_rolled_back(version_id))
-            return vc::refuse(kFunction, "missing version " + std::to_string(version_id) + " of an audit");
+            return vc::refuse(kMergeChange, "missing version " + std::to_string(version_id) + " of an audit");
     }
     return vc::Status::ok();
 }
@@ -364,9 +365,9 @@ vc::Status check_readers_have_keys(const vellumcrest_object& object, const vellu
             continue;
         const std::unique_ptr<vellumcrest_user> user = users.fetch_user(entry.get_name());
         if (!user)
-            return vc::refuse(kFunction, "reader \"" + entry.get_name() + "\" is not a known user");
+            return vc::refuse(kMergeChange, "reader \"" + entry.get_name() + "\" is not a known user");
         if (!user->has_key_sets())
-            return vc::refuse(kFunction, "reader \"" + entry.get_name() + "\" has no keys");
+            return vc::refuse(kMergeChange, "reader \"" + entry.get_name() + "\" has no keys");
     }
     return vc::Status::ok();
 }
@@ -402,7 +403,7 @@ vc::Status vellumcrest_object::merge_checked(vellumcrest_crypto_manager& crypto,
     if (vc::Status status = apply_change(trial_pass, *trial); !status)
         return status;
     if (vc::Status status = trial->check_well_formed(); !status)
-        return vc::refuse(kFunction, "the merged object is not well formed: " + status.reason());
+        return vc::refuse(kMergeChange, "the merged object is not well formed: " + status.reason());
     if (vc::Status status = check_counters(*trial); !status)
         return status;
     if (vc::Status status = check_versions_of_audits(*trial, trial_pass.applied); !status)
@@ -425,7 +426,7 @@ vc::Status vellumcrest_object::merge_checked(vellumcrest_crypto_manager& crypto,
     merge_pass final_pass(crypto, users, current_user, change, keep_synchronized_size, trial.get());
     final_pass.take_key_records = take_key_records;
     if (!apply_change(final_pass, *this))
-        VC_FATAL(kFunction);
+        VC_FATAL(kMergeChange);
     versions_removed = final_pass.versions_removed;
     return vc::Status::ok();
 }

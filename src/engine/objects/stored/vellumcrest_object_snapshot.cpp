@@ -6,6 +6,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/stored/vellumcrest_object.h"
+#include "engine/objects/stored/vellumcrest_object_audit_trail.h"
 #include "engine/objects/stored/vellumcrest_object_private_data.h"
 #include "engine/objects/users/vellumcrest_user.h"
 
@@ -21,10 +22,7 @@ using action = vellumcrest_audit_action;
 using info_type = vellumcrest_object_info;
 using audits_type = vellumcrest_object::audits_type;
 
-bool is_action(const vellumcrest_object_audit& audit, action wanted)
-{
-    return audit.get_action_code() == static_cast<std::uint32_t>(wanted);
-}
+using vc::object_trail::is_action;
 
 bool is_any_action(const vellumcrest_object_audit& audit, std::initializer_list<action> wanted)
 {

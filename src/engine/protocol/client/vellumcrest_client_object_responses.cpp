@@ -18,7 +18,8 @@ namespace {
 
 using request_data = std::unique_ptr<vellumcrest_client_request_data>;
 
-template <class Request> Request& outstanding_as(vellumcrest_client_core& core, const char* handler)
+template <class Request>
+Request& outstanding_object_request_as(vellumcrest_client_core& core, const char* handler)
 {
     auto* request = dynamic_cast<Request*>(core.get_outstanding_request());
     VC_CHECK(request != nullptr, handler);
@@ -87,7 +88,7 @@ void vellumcrest_client::handle_set_object_private_data_response(msg& message)
 {
     constexpr const char* kHandler = "vellumcrest_client::handle_set_object_private_data_response";
     auto& response = vc::client_messages::as<msg_sr_set_object_private_data>(message);
-    auto& request = outstanding_as<msg_cr_set_object_private_data>(*this, kHandler);
+    auto& request = outstanding_object_request_as<msg_cr_set_object_private_data>(*this, kHandler);
     if (response.success && response.private_data_timestamps.size() != request.private_data.size()) {
         end_session("invalid timestamp count");
         return;
@@ -112,7 +113,7 @@ void vellumcrest_client::handle_create_objects_response(msg& message)
 {
     constexpr const char* kHandler = "vellumcrest_client::handle_create_objects_response";
     auto& response = vc::client_messages::as<msg_sr_create_objects>(message);
-    auto& request = outstanding_as<msg_cr_create_objects>(*this, kHandler);
+    auto& request = outstanding_object_request_as<msg_cr_create_objects>(*this, kHandler);
     if (response.success && (response.object_ids.size() != request.objects.size() ||
                              !fits_objects(request, response.object_timestamps.size(),
                                            response.private_data_timestamps.size()))) {
@@ -152,7 +153,7 @@ void vellumcrest_client::handle_modify_objects_response(msg& message)
 {
     constexpr const char* kHandler = "vellumcrest_client::handle_modify_objects_response";
     auto& response = vc::client_messages::as<msg_sr_modify_objects>(message);
-    auto& request = outstanding_as<msg_cr_modify_objects>(*this, kHandler);
+    auto& request = outstanding_object_request_as<msg_cr_modify_objects>(*this, kHandler);
     if (response.success &&
         !fits_objects(request, response.object_timestamps.size(), response.private_data_timestamps.size())) {
         end_session("invalid timestamp count");
@@ -190,7 +191,7 @@ void vellumcrest_client::handle_delete_objects_response(msg& message)
 {
     constexpr const char* kHandler = "vellumcrest_client::handle_delete_objects_response";
     auto& response = vc::client_messages::as<msg_sr_delete_objects>(message);
-    auto& request = outstanding_as<msg_cr_delete_objects>(*this, kHandler);
+    auto& request = outstanding_object_request_as<msg_cr_delete_objects>(*this, kHandler);
     handle_checked_response(kHandler, "vellumcrest_client::handle_delete_response: ", response, request,
                             [&](request_data& record) {
                                 database().remove_local_object(false, response.deletion_timestamp,

@@ -13,7 +13,7 @@ using namespace vc::aes_streams;
 
 namespace {
 constexpr const char* kInitialize = "AesReconstructorInputStream::ARISInitialize";
-constexpr const char* kProcess = "AesReconstructorInputStream::ProcessNextChunk";
+constexpr const char* kReconstructorProcess = "AesReconstructorInputStream::ProcessNextChunk";
 // Up to this many decrypted bytes may be pad; they are held back until more
 // data shows they are not.
 constexpr std::uint32_t kMaximumPad = kBlockSize - 1;
@@ -70,7 +70,7 @@ void AesReconstructorInputStream::start()
     crypto_->initialize_aes_decrypt(key_, iv_, aes_);
     crypto_->initialize_hmac(key_, hmac_);
     if (!inflater_.begin_inflate())
-        VC_FATAL_TEXT(kProcess, "inflateInit failed");
+        VC_FATAL_TEXT(kReconstructorProcess, "inflateInit failed");
     // Both blocks start small and grow up to a chunk as the content needs:
     // most contents are far smaller than a chunk, and every block is wiped
     // when it goes.
@@ -119,9 +119,9 @@ bool AesReconstructorInputStream::take_source_chunk()
         if (actual.GetSize() != expected_hmac_.GetSize() ||
             !vellumcrest_crypto_manager::digests_equal(actual.GetData(), expected_hmac_.GetData(),
                                                        actual.GetSize()))
-            return refuse(kProcess, "invalid HMAC");
+            return refuse(kReconstructorProcess, "invalid HMAC");
         if (pad_count_ > available)
-            return refuse(kProcess, "illegal pad size");
+            return refuse(kReconstructorProcess, "illegal pad size");
         feed = available - pad_count_;
         held_back_ = 0;
         last_taken_ = true;
@@ -142,7 +142,7 @@ bool AesReconstructorInputStream::ProcessNextChunk()
         return false;
     }
     if (end_of_data_)
-        VC_FATAL_TEXT(kProcess, "illegal state");
+        VC_FATAL_TEXT(kReconstructorProcess, "illegal state");
     if (!started_)
         start();
     if (chunk_complete_) {
@@ -164,7 +164,7 @@ bool AesReconstructorInputStream::ProcessNextChunk()
         case StreamChunkResult::pending:
             return PushChunkToOutputs();
         case StreamChunkResult::end_of_data:
-            return refuse(kProcess, "missing last chunk"); // never authenticated
+            return refuse(kReconstructorProcess, "missing last chunk"); // never authenticated
         case StreamChunkResult::chunk:
             break;
         }
@@ -187,13 +187,13 @@ bool AesReconstructorInputStream::ProcessNextChunk()
         // Data behind the end of the compressed stream, or an end before the
         // last chunk, is not a stored form this program makes.
         if (!last_taken_ || z.avail_in != 0)
-            return refuse(kProcess, "inflate failed");
+            return refuse(kReconstructorProcess, "inflate failed");
         stream_end_ = true;
     } else if (result == Z_BUF_ERROR) {
         if (last_taken_ && z.avail_in == 0 && produced == 0)
-            return refuse(kProcess, "inflate failed"); // the compressed stream is cut short
+            return refuse(kReconstructorProcess, "inflate failed"); // the compressed stream is cut short
     } else if (result != Z_OK) {
-        return refuse(kProcess, "inflate failed");
+        return refuse(kReconstructorProcess, "inflate failed");
     }
 
     chunk_complete_ = output_length_ == chunk_size_ || (stream_end_ && output_length_ > 0);

@@ -15,12 +15,12 @@
 namespace {
 
 // "<what> - <system error text>", logged.
-vc::Status refuse_with_error(const std::string& what, int error)
+vc::Status refuse_output_with_error(const std::string& what, int error)
 {
     return vc::refuse(what + " - " + GetErrorText(error));
 }
 
-vc::Status refuse_with_last_error(const std::string& what)
+vc::Status refuse_output_with_last_error(const std::string& what)
 {
     return vc::refuse(what + " - " + GetLastErrorText());
 }
@@ -40,7 +40,7 @@ FileOutputStream::FileOutputStream(std::string path, bool secure_folder, bool wr
     opened_ = true;
     std::int64_t position = -1;
     if (!FileSeek(file_.fd(), &position, 0, SEEK_SET) || position != 0) {
-        failure_ = refuse_with_last_error("FileOutputStream::FileOutputStream: file seek failed");
+        failure_ = refuse_output_with_last_error("FileOutputStream::FileOutputStream: file seek failed");
         file_.close();
         given_file_failed_ = true;
     }
@@ -82,10 +82,10 @@ bool FileOutputStream::Open(const char* method)
     // a file elsewhere.
     options.no_follow = true;
     if (const int error = file_system_.open(path_, options, file_))
-        return Fail(refuse_with_error(prefix + ": open file failed", error));
+        return Fail(refuse_output_with_error(prefix + ": open file failed", error));
     if (const int error = file_system_.truncate(file_, 0)) {
         file_.close();
-        return Fail(refuse_with_error(prefix + ": truncate file failed", error));
+        return Fail(refuse_output_with_error(prefix + ": truncate file failed", error));
     }
     opened_ = true;
     position_ = 0;
@@ -106,8 +106,8 @@ bool FileOutputStream::WritePlaceholder()
         return true;
     const std::uint8_t zeros[8] = {};
     if (const int error = Write(zeros, sizeof zeros))
-        return Fail(
-            refuse_with_error("FileOutputStream::WriteMetadataOffsetPlaceHolder: write file failed", error));
+        return Fail(refuse_output_with_error(
+            "FileOutputStream::WriteMetadataOffsetPlaceHolder: write file failed", error));
     placeholder_pending_ = false;
     return true;
 }
@@ -125,7 +125,7 @@ bool FileOutputStream::WriteMetadata()
     if (error == 0)
         error = file_system_.write_at(file_, 0, field, 8);
     if (error != 0)
-        return Fail(refuse_with_error("FileOutputStream::WriteMetadata: write file failed", error));
+        return Fail(refuse_output_with_error("FileOutputStream::WriteMetadata: write file failed", error));
     trailer_pending_ = false;
     return true;
 }
@@ -136,7 +136,7 @@ bool FileOutputStream::AppendData(const std::uint8_t* data, std::uint32_t size, 
         return false;
     if (size > 0) {
         if (const int error = Write(data, size))
-            return Fail(refuse_with_error("FileOutputStream::AppendData: write file failed", error));
+            return Fail(refuse_output_with_error("FileOutputStream::AppendData: write file failed", error));
     }
     if (trailer_pending_ && is_last_chunk && !WriteMetadata())
         return false;
