@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vc::test {
@@ -146,18 +147,37 @@ public:
     struct connection
     {
         connection() = default;
-        connection(connection&&) = default;
-        connection& operator=(connection&&) = default;
-        ~connection()
+        connection(connection&& other) noexcept { *this = std::move(other); }
+        // The session records what it receives into this connection's own
+        // list, so a move points it at the list's new home; a session this
+        // connection held before leaves the registry first.
+        connection& operator=(connection&& other) noexcept
         {
-            if (registry != nullptr && session != nullptr)
-                registry->disconnect(*session);
+            if (this == &other)
+                return *this;
+            leave();
+            session = std::move(other.session);
+            client = std::move(other.client);
+            received = std::move(other.received);
+            registry = std::exchange(other.registry, nullptr);
+            if (session != nullptr)
+                session->record_received(&received);
+            return *this;
         }
+        ~connection() { leave(); }
 
         std::unique_ptr<vc::office::office_session> session;
         std::unique_ptr<office_test_client> client;
         std::vector<vc::office::received_message> received;
         session_registry* registry = nullptr; // the session leaves it when the connection ends
+
+    private:
+        void leave()
+        {
+            if (registry != nullptr && session != nullptr)
+                registry->disconnect(*session);
+            registry = nullptr;
+        }
     };
     connection connect(vc::office::office_session_host* host = nullptr)
     {
