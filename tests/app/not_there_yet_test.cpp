@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 namespace vc::app {
 namespace {
 
@@ -182,7 +184,10 @@ const std::vector<StandIn>& StandIns()
          }},
         {{"users area", "users areas"},
          [](Wiring& w, Prompter&) {
-             return dynamic_cast<shell::NullUserDirectoryArea*>(&w.UsersAreaPort()) != nullptr;
+             // The users controller's area derives from the null one: only
+             // the null area itself is the stand-in.
+             const shell::UserDirectoryArea& area = w.UsersAreaPort();
+             return typeid(area) == typeid(shell::NullUserDirectoryArea);
          }},
     };
     return stand_ins;
