@@ -21,6 +21,7 @@
 #include "ui/shell/connect/connect_settings.h"
 #include "ui/shell/frame/main_frame_session.h"
 #include "ui/shell/frame_parts/client_status_bar.h"
+#include "ui/shell/ports/engine_port.h"
 
 #include <QAction>
 
@@ -207,6 +208,11 @@ protected:
         Run(app, shell::CMainFrameSession::kConnectCommand);
         EXPECT_TRUE(WaitUntil([&] { return !prompter.asked().empty(); }, kWindowLoginWait));
         EXPECT_FALSE(app.Wiring()->Data().IsOnline(true)) << "the old pass phrase is refused";
+        // The refusal's box comes before the engine has closed the session;
+        // a person's next Connect finds it closed, and so must the test's.
+        EXPECT_TRUE(
+            WaitUntil([&] { return app.Wiring()->Engine().get_state() == shell::EnginePort::kClosed; },
+                      kWindowLoginWait));
     }
 
     // The first login after an officer recovered the user's key: the old

@@ -85,8 +85,11 @@ void CMainFrameSession::ShowStatus(const QString& text, const QStringList& detai
 
 bool CMainFrameSession::CanConnect() const
 {
+    // A refused login shows its box before the engine's own thread has
+    // finished closing the session; opening the engine again before it is
+    // closed is a broken invariant of the engine, so a Connect waits for it.
     return !ports_.frame.IsLockedOut() && !ports_.frame.IsOnline(false) && !ports_.frame.IsOffline(false) &&
-           !ports_.frame.IsTransactionRunning();
+           !ports_.frame.IsTransactionRunning() && ports_.engine.get_state() == EnginePort::kClosed;
 }
 
 bool CMainFrameSession::CanDisconnect() const

@@ -188,5 +188,27 @@ TEST(FrameConnect, TheCommandDoesNothingWhileASessionOrLockoutStands)
     }
 }
 
+TEST(FrameConnect, AfterARefusedLoginTheCommandWaitsUntilTheEngineHasClosedTheSession)
+{
+    FrameFixture f;
+    f.ConnectOnline();
+    // The refused login's box has been answered and the window reset while
+    // the engine's own thread still closes the session.
+    f.harness.frame.ResetToDisconnected();
+    ASSERT_EQ(f.harness.engine.get_state(), vc::shell::EnginePort::kOnline)
+        << "the engine's thread is still closing";
+    f.harness.engine.ClearCalls();
+
+    f.session.OnConnectCommand();
+    EXPECT_EQ(f.dialogs.connect_dialogs_shown, 1) << "only the first Connect's dialog";
+    EXPECT_FALSE(f.harness.engine.Called("open"));
+
+    f.harness.engine.EndOnlineSession(false, false);
+    f.dialogs.connect_answers = {kIdOk};
+    f.session.OnConnectCommand();
+    EXPECT_EQ(f.dialogs.connect_dialogs_shown, 2);
+    EXPECT_TRUE(f.harness.engine.Called("open"));
+}
+
 } // namespace
 } // namespace vc::test
