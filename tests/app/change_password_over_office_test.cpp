@@ -136,6 +136,10 @@ TEST_F(ChangePasswordOverOffice, BobChangesHisPassphraseOnRequest)
             EXPECT_TRUE(test::WaitUntil([&] { return !prompter.asked().empty(); }, test::kWindowLoginWait));
             EXPECT_FALSE(app.Wiring()->Data().IsOnline(true));
             EXPECT_TRUE(script.finished());
+            // The next Connect waits, as a person's would, for the engine to close the refused session.
+            EXPECT_TRUE(test::WaitUntil(
+                [&] { return app.Wiring()->Engine().get_state() == shell::EnginePort::kClosed; },
+                test::kWindowLoginWait));
         }
         {
             test::ModalScript script;
