@@ -172,5 +172,28 @@ TEST_F(VerifiedSignaturesTest, ChecksAheadOnSeveralThreadsDecideAsTheChecksOfUse
     }
 }
 
+TEST_F(VerifiedSignaturesTest, ABatchWhoseFirstChecksAreKeptVerifiesTheRestAheadAndKeepsThemAll)
+{
+    for (const std::int32_t key_lifetime : {kPlainChecks, -1}) {
+        SCOPED_TRACE(key_lifetime == kPlainChecks ? "plain checks" : "caching checks");
+        std::vector<std::uint64_t> ids = make_objects(4);
+        reopen();
+        database_.check_object_signatures_ahead(crypto(), key_lifetime, ids, kThreads);
+        database_.keep_verified_signatures(crypto());
+        // Kept ones first, then records this session has never verified.
+        for (const std::uint64_t id : make_objects(5))
+            ids.push_back(id);
+        reopen();
+
+        const std::uint64_t before = public_key_checks();
+        database_.check_object_signatures_ahead(crypto(), key_lifetime, ids, kThreads);
+        EXPECT_GT(public_key_checks(), before) << "the new records are verified ahead";
+        const std::uint64_t after_ahead = public_key_checks();
+        for (const std::uint64_t id : ids)
+            ASSERT_TRUE(IsOk(check(id, key_lifetime)));
+        EXPECT_EQ(public_key_checks(), after_ahead) << "every record passed ahead, kept or not";
+    }
+}
+
 } // namespace
 } // namespace vc::test

@@ -75,28 +75,49 @@ void vellumcrest_database::check_object_signatures_ahead(vellumcrest_crypto_mana
     const std::size_t workers = std::clamp<std::size_t>(threads, 1, checks.size());
     // Each thread verifies for a copy of the current user of its own: the
     // caching checks open the user's keys into the user object.
-    std::vector<std::unique_ptr<vellumcrest_user>> verifiers;
-    if (caching)
-        for (std::size_t i = 0; i < workers; ++i)
-            verifiers.push_back(current_user.clone());
+    std::vector<std::unique_ptr<vellumcrest_user>> verifiers(workers);
+    const auto verifier_for = [&](std::size_t worker) -> vellumcrest_user& {
+        if (!verifiers[worker])
+            verifiers[worker] = current_user.clone();
+        return *verifiers[worker];
+    };
 
     std::atomic<std::size_t> next{0};
+    const auto check_one = [&](std::size_t worker, ahead_check& check) {
+        check.passed = caching ? static_cast<bool>(vc::database::check_caching_copy(
+                                     *check.copy, crypto, authors, verifier_for(worker), check.gained))
+                               : static_cast<bool>(check.copy->check_signatures(crypto, authors, nullptr));
+    };
     const auto work = [&](std::size_t worker) {
         const vellumcrest_signature_memo::scope remembered(signature_memo_);
-        for (std::size_t i = next++; i < checks.size(); i = next++) {
-            ahead_check& check = checks[i];
-            check.passed = caching
-                               ? static_cast<bool>(vc::database::check_caching_copy(
-                                     *check.copy, crypto, authors, *verifiers[worker], check.gained))
-                               : static_cast<bool>(check.copy->check_signatures(crypto, authors, nullptr));
-        }
+        for (std::size_t i = next++; i < checks.size(); i = next++)
+            check_one(worker, checks[i]);
     };
-    std::vector<std::thread> pool;
-    for (std::size_t worker = 1; worker < workers; ++worker)
-        pool.emplace_back(work, worker);
-    work(0);
-    for (std::thread& thread : pool)
-        thread.join();
+    // Once every signature has been verified in an earlier session, the kept
+    // verifications answer a whole batch in far less time than starting the
+    // threads and copying the user for each would take: the calling thread
+    // goes on alone until a check needs a verification of its own.
+    {
+        const vellumcrest_signature_memo::scope remembered(signature_memo_);
+        while (next < checks.size()) {
+            const std::size_t remembered_before = signature_memo_.size();
+            check_one(0, checks[next++]);
+            if (workers > 1 && signature_memo_.size() != remembered_before)
+                break;
+        }
+    }
+    if (next < checks.size()) {
+        // Copied before the threads start: a copy is made from the one user.
+        if (caching)
+            for (std::size_t worker = 1; worker < workers; ++worker)
+                verifier_for(worker);
+        std::vector<std::thread> pool;
+        for (std::size_t worker = 1; worker < workers; ++worker)
+            pool.emplace_back(work, worker);
+        work(0);
+        for (std::thread& thread : pool)
+            thread.join();
+    }
 
     // What did not pass is refused, with its reason, by the check of its use.
     for (ahead_check& check : checks)
