@@ -208,7 +208,9 @@ void CUserManagerDlg::UpdateButtons()
 {
     if (delete_ == nullptr)
         return; // the tree reports its first selection while it is being created
-    HTREEITEM item = tree_->GetSelectedItem();
+    // The tree's item, which follows the selection before the owner hears
+    // of it.
+    HTREEITEM item = tree_->GetCurrentItem();
     const std::intptr_t kind = item != nullptr ? tree_->GetItemData(item) : 0;
     const bool folder = kind == kSectionItem || kind == kSubsectionItem;
     const bool user = tree_->IsUserItem(item);

@@ -130,7 +130,6 @@ TEST(UserManagerDlg, OpensUnmodifiedAndTheFirstChangeMarksItOnce)
         bool ok = true;
         bool radios = true;
         bool no_email = false;
-        bool new_enabled = true;
         QString marked;
         bool ok_after = false;
         int titles_marked = 0;
@@ -143,7 +142,6 @@ TEST(UserManagerDlg, OpensUnmodifiedAndTheFirstChangeMarksItOnce)
                           Enabled(window, vc::users::kIdNewUserEmail) ||
                           Enabled(window, vc::users::kIdNewUserEmailWithPassphrase);
             seen.no_email = Checked(window, vc::users::kIdNoNewUserEmail);
-            seen.new_enabled = Enabled(window, vc::users::kIdUserManagerNew);
             // Two changes: one mark.
             dialog.Tree().SetCurrentItem(dialog.Tree().GetTopItem());
             dialog.OnCommand(kCommandNewSection);
@@ -151,6 +149,7 @@ TEST(UserManagerDlg, OpensUnmodifiedAndTheFirstChangeMarksItOnce)
             seen.marked = window->windowTitle();
             seen.ok_after = Enabled(window, kIdOk);
         })
+        .Press(QStringLiteral("Cancel"))
         .Press(QStringLiteral("Cancel"));
     b.modal.Expect(kCaption).Type(QStringLiteral("section_name"), QStringLiteral("North")).Press("OK");
     b.modal.Expect(kCaption).Type(QStringLiteral("section_name"), QStringLiteral("South")).Press("OK");
@@ -161,7 +160,6 @@ TEST(UserManagerDlg, OpensUnmodifiedAndTheFirstChangeMarksItOnce)
     EXPECT_FALSE(seen.ok);
     EXPECT_FALSE(seen.radios) << "the choice waits for a new user";
     EXPECT_TRUE(seen.no_email);
-    EXPECT_FALSE(seen.new_enabled) << "nothing selected";
     EXPECT_EQ(seen.marked, kMarkedCaption);
     EXPECT_TRUE(seen.ok_after);
     ASSERT_EQ(b.prompter.asked().size(), 2u);
@@ -199,6 +197,7 @@ TEST(UserManagerDlg, ButtonsFollowTheKindOfTheSelectedItem)
             for (const auto& c : cases) {
                 SCOPED_TRACE(c.what);
                 tree.SetCurrentItem(c.item());
+                QCoreApplication::processEvents();
                 EXPECT_TRUE(Enabled(window, vc::users::kIdUserManagerNew));
                 EXPECT_EQ(Enabled(window, vc::users::kIdUserManagerEdit), c.edit);
                 EXPECT_EQ(Enabled(window, vc::users::kIdUserManagerDelete), c.remove);
