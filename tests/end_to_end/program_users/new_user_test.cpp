@@ -73,9 +73,15 @@ TEST_F(ProgramUsers, AnOfficerAddsAUserWhoLogsInWithThePassphraseFromTheLog)
     Person alice("alice");
     LogInAliceAlone(alice);
     ASSERT_FALSE(HasFatalFailure());
-    COptions& options = alice.wiring().Data().GetUserOptions();
-    options.SetLocalItem(&COptions::LocalItems::email_transport, 1);
-    options.SetLocalItem(&COptions::LocalItems::smtp_server, "127.0.0.1:" + std::to_string(smtp.port()));
+    // Alice's options send mail over SMTP to the test's server; they are
+    // saved as the options dialog saves them, since the program reads them
+    // again from the engine once the office took her changes.
+    auto options = std::make_unique<COptions>(alice.wiring().Data().GetUserOptions());
+    options->SetLocalItem(&COptions::LocalItems::email_transport, 1);
+    options->SetLocalItem(&COptions::LocalItems::smtp_server, "127.0.0.1:" + std::to_string(smtp.port()));
+    alice.wiring().Central().Pump().UpdateUserOptions(std::move(options), 0);
+    ASSERT_TRUE(alice.WaitSettled());
+    ASSERT_EQ(alice.wiring().Data().GetUserOptions().Local().email_transport, 1);
     const std::vector<std::int64_t> inbox_before = test::MessagesInFilter(alice, CMsgInterface::kInbox);
 
     {
