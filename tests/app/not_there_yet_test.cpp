@@ -160,13 +160,6 @@ const std::vector<StandIn>& StandIns()
              const COfficeOptions policy;
              return AnswersUnavailable(p, [&] { w.AccountDialogsPort().Options(options, policy); });
          }},
-        {{"User Manager"},
-         [](Wiring& w, Prompter& p) {
-             vellumcrest_user_info users;
-             shell::NewUserEmailMode mode{};
-             return AnswersUnavailable(
-                 p, [&] { w.AccountDialogsPort().UserManager({}, users, {}, mode, false, {}); });
-         }},
         {{"Share Groups"},
          [](Wiring& w, Prompter& p) {
              const vellumcrest_user_info users;

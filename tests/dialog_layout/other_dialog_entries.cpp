@@ -20,6 +20,8 @@
 #include "ui/messages/recording_mail_launcher.h"
 #include "ui/messages/smtp_mail_sender.h"
 #include "ui/users/manager/user_manager_details_dlg.h"
+#include "ui/users/manager/user_manager_dlg.h"
+#include "ui/users/manager/user_manager_section_dlg.h"
 #include "ui/users/share_lists/confirm_share_group_dlg.h"
 #include "ui/users/share_lists/share_list_bench.h"
 #include "ui/users/share_lists/share_list_dlg.h"
@@ -107,6 +109,25 @@ std::vector<DialogEntry> OtherDialogEntries()
              carol.set_description("Accounts, third floor");
              CUserManagerDetailsDlg dialog(carol, QStringLiteral("Orrinford head office"), tree.tree, false,
                                            false, &main_window);
+             dialog.DoModal();
+         }},
+        {"User manager",
+         {"CUserManagerDlg"},
+         [](QWidget& main_window) {
+             ShareListBench b;
+             users::CUserManagerDlg dialog(QStringLiteral("Orrinford head office"), b.users,
+                                           QStringLiteral("alice"), b.session, shell::NewUserEmailMode::None,
+                                           false, QString(), &main_window);
+             dialog.DoModal();
+         }},
+        {"User manager section name",
+         {"CUserManagerSectionDlg"},
+         [](QWidget& main_window) {
+             PopupRegistry registry;
+             ScopedPopupRegistry installed{registry};
+             utree::UsersTreeFixture tree{true};
+             CUserManagerSectionDlg dialog(QStringLiteral("Subsection Name:"), QStringLiteral("East"),
+                                           *tree.tree, tree.tree->GetTopItem(), &main_window);
              dialog.DoModal();
          }},
         {"E-mail notification",

@@ -4,6 +4,7 @@
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "ui/security/security_session.h"
 #include "ui/shell/ports/port_results.h"
+#include "ui/users/manager/user_manager_dlg.h"
 #include "ui/users/share_lists/confirm_share_group_dlg.h"
 #include "ui/users/share_lists/share_list_dlg.h"
 
@@ -53,6 +54,18 @@ int QtAccountDialogs::ConfirmShareGroup(const vellumcrest_object_share_list& sha
 {
     CConfirmShareGroupDlg dialog(share_list, users, session_, parent());
     return ConfirmedResult(dialog, dialog.DoModal(), confirmed);
+}
+
+int QtAccountDialogs::UserManager(const QString& office_name, vellumcrest_user_info& users,
+                                  const QString& user_name, vc::shell::NewUserEmailMode& email_mode,
+                                  bool reopened, const QString& error_text)
+{
+    CUserManagerDlg dialog(office_name, users, user_name, session_, email_mode, reopened, error_text,
+                           parent());
+    const int result = dialog.DoModal();
+    if (result == vc::shell::kResultOk)
+        email_mode = dialog.GetEmailMode();
+    return result;
 }
 
 } // namespace vc::users

@@ -1,8 +1,8 @@
 #pragma once
 // The program's account dialogs: the share-list selection and share-group
-// confirmation dialogs run over the security session; the options, share
-// groups and user manager still tell the user they are not available and
-// answer Cancel until their own forms are built.
+// confirmation dialogs and the user manager run over the security session;
+// the options and share groups still tell the user they are not available
+// and answer Cancel until their own forms are built.
 #include "ui/shell/ports/unavailable_dialogs.h"
 
 class QWidget;
@@ -28,6 +28,10 @@ public:
                           vellumcrest_user_info& users, vellumcrest_object_share_list& confirmed) override;
     int ConfirmShareGroup(const vellumcrest_object_share_list& share_list, vellumcrest_user_info& users,
                           vellumcrest_object_share_list& confirmed) override;
+    // The e-mail mode changes only on OK.
+    int UserManager(const QString& office_name, vellumcrest_user_info& users, const QString& user_name,
+                    vc::shell::NewUserEmailMode& email_mode, bool reopened,
+                    const QString& error_text) override;
 
 private:
     vc::security::SecuritySession& session_;

@@ -4,7 +4,7 @@
 // python3-aiosmtpd, storing what it accepts in a Maildir). The captured mail
 // names the document, alice and her office, and carries no secret.
 #include "end_to_end/program_messages/program_messages_fixture.h"
-#include "support/maildir_reader.h"
+#include "support/maildir_smtp_server.h"
 #include "support/test_paths.h"
 #include "support/ui/first_login_script.h"
 #include "ui/messages/email_notification/email_notification_page_message.h"
@@ -14,92 +14,14 @@
 
 #include <QTreeWidget>
 
-#include <cstdio>
-#include <fcntl.h>
-#include <map>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace vc::app::program_messages_test {
 namespace {
 
 constexpr int kNotificationCommand = 32815;
 
-// An SMTP server on a free loopback port storing mail in a Maildir; it ends
-// when its input closes.
-class NotificationSmtpServer
-{
-public:
-    explicit NotificationSmtpServer(const std::filesystem::path& maildir) : maildir_(maildir.string())
-    {
-        // Debian's interpreter holds Debian's package, whatever comes first in PATH.
-        for (const char* python : {"/usr/bin/python3", "python3"}) {
-            const std::string check = std::string(python) + " -c 'import aiosmtpd' >/dev/null 2>&1";
-            if (std::system(check.c_str()) == 0) {
-                python_ = python;
-                break;
-            }
-        }
-        int out[2];
-        int in[2];
-        // Close-on-exec: the office program started later must not hold the
-        // server's input open, or the server would outlive the test.
-        if (python_.empty() || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0)
-            return;
-        const std::string script =
-            (test::source_dir() / "tests/ui/messages/mail/maildir_smtp_server.py").string();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            ::close(in[1]);
-            ::close(out[0]);
-            ::execl(python_.c_str(), python_.c_str(), script.c_str(), maildir_.c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        input_ = in[1];
-        std::string line;
-        char c = 0;
-        while (::read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        ::close(out[0]);
-        port_ = line.empty() ? 0 : std::stoi(line);
-    }
-    ~NotificationSmtpServer()
-    {
-        if (input_ >= 0)
-            ::close(input_);
-        if (pid_ > 0) {
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-    NotificationSmtpServer(const NotificationSmtpServer&) = delete;
-    NotificationSmtpServer& operator=(const NotificationSmtpServer&) = delete;
-
-    bool installed() const { return !python_.empty(); }
-    int port() const { return port_; }
-
-    // The mails stored, read back as a mail program reads them (and removed):
-    // subject, from, to, rcpt and body of each.
-    std::vector<std::map<std::string, std::string>> ReadBack() const
-    {
-        return test::ReadMaildir(python_, maildir_);
-    }
-
-private:
-    std::string maildir_;
-    std::string python_;
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int port_ = 0;
-};
-
 TEST_F(ProgramMessages, AShareIsNotifiedByMailOverSmtpNamingTheDocumentAndNoSecret)
 {
-    const NotificationSmtpServer smtp(root_ / "Maildir");
+    const test::MaildirSmtpServer smtp(root_ / "Maildir");
     ASSERT_TRUE(smtp.installed())
         << "python3-aiosmtpd is not installed (scripts/install-deps.sh installs it)";
     ASSERT_NE(smtp.port(), 0) << "the SMTP server did not start";

@@ -115,6 +115,9 @@ public:
     void UpdateUserItem(HTREEITEM item, bool initial);
     void RefreshUserItems(HTREEITEM item);
     void MarkSubtreeModified(HTREEITEM item);
+    // Renames a section or subsection item, keeps the name maps in step and
+    // rewrites the section path of every user below (MarkSubtreeModified).
+    void RenameFolder(HTREEITEM folder, const std::string& name);
     bool RemoveUserTreeItem(HTREEITEM item, bool ask);
     bool RemoveChildItems(HTREEITEM item);
     bool CheckSectionSecurityOfficer(HTREEITEM user_item, bool show_message);

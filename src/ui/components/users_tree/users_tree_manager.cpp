@@ -31,6 +31,31 @@ void CUsersTreeCtrl::RemoveNames(HTREEITEM item)
         subsection_keys_.erase(SubsectionKey(GetItemText(GetParentItem(item)), GetItemText(item)));
 }
 
+void CUsersTreeCtrl::RenameFolder(HTREEITEM folder, const std::string& name)
+{
+    const std::intptr_t kind = folder != nullptr ? GetItemData(folder) : 0;
+    if (kind != kSectionItem && kind != kSubsectionItem)
+        return;
+    const std::string old_name = GetItemText(folder);
+    if (kind == kSectionItem) {
+        section_names_.erase(old_name);
+        section_names_[name] = 0;
+        for (HTREEITEM child = GetChildItem(folder); child != nullptr; child = GetNextSiblingItem(child)) {
+            if (GetItemData(child) != kSubsectionItem)
+                continue;
+            const std::string subsection = GetItemText(child);
+            subsection_keys_.erase(SubsectionKey(old_name, subsection));
+            subsection_keys_[SubsectionKey(name, subsection)] = 0;
+        }
+    } else {
+        const std::string section = GetItemText(GetParentItem(folder));
+        subsection_keys_.erase(SubsectionKey(section, old_name));
+        subsection_keys_[SubsectionKey(section, name)] = 0;
+    }
+    SetItemText(folder, 0, name);
+    MarkSubtreeModified(folder);
+}
+
 bool CUsersTreeCtrl::RemoveChildItems(HTREEITEM item)
 {
     bool all = true;
