@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vc::users {
@@ -66,8 +67,8 @@ CShareGroupsDlg::CShareGroupsDlg(const QString& office_name, vellumcrest_user_in
 CShareGroupsDlg::~CShareGroupsDlg()
 {
     // The tree's items point into the snapshot and report to this dialog
-    // while they go: the tree goes first.
-    delete tree_;
+    // while they go: the tree goes first, and is no longer asked.
+    delete std::exchange(tree_, nullptr);
 }
 
 void CShareGroupsDlg::BuildControls()
@@ -80,6 +81,8 @@ void CShareGroupsDlg::BuildControls()
     groups_list_->setRootIsDecorated(false);
     groups_list_->setHeaderHidden(true);
     groups_list_->setColumnCount(1);
+    // The one column is as wide as the list.
+    groups_list_->header()->setStretchLastSection(true);
     auto* new_group = AddButton(this, kIdGroupNew, QStringLiteral("&New..."), QRect(15, 373, 90, 24));
     edit_ = AddButton(this, kIdGroupEdit, QStringLiteral("&Edit..."), QRect(112, 373, 90, 24));
     delete_ = AddButton(this, kIdGroupDelete, QStringLiteral("&Delete"), QRect(209, 373, 90, 24));
@@ -148,8 +151,6 @@ void CShareGroupsDlg::OnInitDialog()
         flat_list_->setChecked(false);
         selected_only_->setChecked(false);
     }
-
-    groups_list_->setColumnWidth(0, groups_list_->viewport()->width());
 
     tree_->Initialize(false, false);
     tree_->FillTree(user_name_);
@@ -335,8 +336,8 @@ void CShareGroupsDlg::UpdateGroupButtons()
 
 void CShareGroupsDlg::UpdateTreeButtons()
 {
-    if (fingerprint_ == nullptr)
-        return; // the tree reports its first selection while it is being created
+    if (fingerprint_ == nullptr || tree_ == nullptr)
+        return; // the tree reports its selection while it is being made and while it goes
     const HTREEITEM current = tree_->GetCurrentItem();
     const bool selected = selected_group_ != nullptr;
     set_permission_->setEnabled(selected && current != nullptr && !tree_->IsOnlySharesShown());
