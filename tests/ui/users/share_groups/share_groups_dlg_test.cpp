@@ -3,6 +3,8 @@
 // loses the selection, the members-only view, deleting, and closing.
 #include "ui/users/share_lists/share_list_bench.h"
 
+#include "support/temp_dir.h"
+
 #include "ui/components/listview/sz_list_ctrl.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/components/users_tree/users_tree_defs.h"
@@ -342,6 +344,82 @@ TEST(ShareGroupsDlg, ClosingCommitsOnlyTheSelectedGroupAndAsksOnlyAfterChanges)
         EXPECT_TRUE(stayed);
         ASSERT_EQ(b.prompter.asked().size(), 2u);
         EXPECT_EQ(b.prompter.asked()[0].text, "Are you sure you want to discard your changes?");
+    }
+}
+
+// Exports to and imports from one file, without the file dialog.
+class FileGroupsDlg : public CShareGroupsDlg
+{
+public:
+    FileGroupsDlg(GroupsBench& b, std::string path)
+        : CShareGroupsDlg(QStringLiteral("office"), b.users, b.groups, QStringLiteral("alice"), b.session,
+                          nullptr),
+          path_(std::move(path))
+    {}
+
+protected:
+    UsersExportPorts ExportPorts() override
+    {
+        UsersExportPorts ports = CShareGroupsDlg::ExportPorts();
+        ports.choose_file = [this](QString& chosen, const QString&, bool) {
+            chosen = QString::fromStdString(path_);
+            return true;
+        };
+        return ports;
+    }
+
+private:
+    std::string path_;
+};
+
+TEST(ShareGroupsDlg, ExportAndImportTakeOverTheSelectedGroupsEditsFirst)
+{
+    TempDir folder;
+    const std::string path = (folder.path() / "office share groups.dat").string();
+    {
+        SCOPED_TRACE("export with board selected and changed");
+        GroupsBench b;
+        b.prompter.Answer(PromptAnswer::Ok).Answer(PromptAnswer::Yes); // the report, discarding
+        b.modal.Expect()
+            .Run([](QWidget* window) {
+                auto& dialog = *static_cast<CShareGroupsDlg*>(window);
+                SelectGroup(dialog, "board");
+                SetLevel(dialog, "bob", users_tree::kCommandManager);
+                Click(dialog, users::kIdGroupsExport);
+            })
+            .Press("Cancel");
+        FileGroupsDlg dialog(b, path);
+        EXPECT_EQ(dialog.DoModal(), kIdCancel);
+        ASSERT_EQ(b.prompter.asked().size(), 2u);
+        EXPECT_TRUE(b.prompter.asked()[0].text.startsWith("Share groups exported to "));
+    }
+    {
+        SCOPED_TRACE("import into an office without board, mixed selected and changed");
+        GroupsBench b;
+        b.groups.remove_share_group(0);
+        b.prompter.Answer(PromptAnswer::Ok); // the report
+        int rows_after = 0;
+        bool selection_after = true;
+        b.modal.Expect()
+            .Run([&](QWidget* window) {
+                auto& dialog = *static_cast<CShareGroupsDlg*>(window);
+                SelectGroup(dialog, "mixed");
+                SetLevel(dialog, "carol", users_tree::kCommandAuthor);
+                Click(dialog, users::kIdGroupsImport);
+                rows_after = dialog.GroupsList().topLevelItemCount();
+                selection_after = FindControl(window, users::kIdGroupEdit)->isEnabled();
+            })
+            .Press("OK");
+        FileGroupsDlg dialog(b, path);
+        EXPECT_EQ(dialog.DoModal(), kIdOk);
+        EXPECT_EQ(rows_after, 3);
+        EXPECT_FALSE(selection_after);
+        EXPECT_EQ(GroupNames(b.groups), (std::vector<std::string>{"mixed", "empty", "board"}));
+        EXPECT_EQ(EntriesOf(GroupNamed(b.groups, "board")->get_members()),
+                  (Entries{{"bob", kManagerWord}, {"carol", kReaderWord}}));
+        std::int32_t carol = 0;
+        EXPECT_TRUE(GroupNamed(b.groups, "mixed")->get_members().get_permissions("carol", carol));
+        EXPECT_EQ(carol, kAuthorWord);
     }
 }
 
