@@ -10,7 +10,6 @@
 #include "app/client_app.h"
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
-#include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "support/test_paths.h"
 #include "support/ui/scripted_prompter.h"
@@ -160,12 +159,6 @@ const std::vector<StandIn>& StandIns()
              const COfficeOptions policy;
              return AnswersUnavailable(p, [&] { w.AccountDialogsPort().Options(options, policy); });
          }},
-        {{"Share Groups"},
-         [](Wiring& w, Prompter& p) {
-             const vellumcrest_user_info users;
-             vellumcrest_share_groups groups;
-             return AnswersUnavailable(p, [&] { w.AccountDialogsPort().ShareGroups({}, users, groups, {}); });
-         }},
         {{"Archive"},
          [](Wiring& w, Prompter& p) {
              ArchiveRequest request;
@@ -255,12 +248,12 @@ TEST(NotThereYet, EveryStatementNamesWhatTheProgramStillStandsInFor)
 TEST(NotThereYet, TheReaderFindsTheStatementsAndWhatTheyName)
 {
     const QString html = QStringLiteral(
-        "<body><h2>Not there yet</h2><p class=\"note\"><span class=\"menu\">Share Groups...</span> and "
+        "<body><h2>Not there yet</h2><p class=\"note\"><span class=\"menu\">Archive...</span> and "
         "<span class=\"menu\">Mail Merge...</span> wait.</p><h2>Other</h2><p>Backup works. The "
         "chat log is\nnot available in this version</p><p>Archive is fine.</p></body>");
     const std::vector<NotYetStatement> help = HelpStatements(QStringLiteral("page.html"), html);
     ASSERT_EQ(help.size(), 2u);
-    EXPECT_EQ(help[0].text, "Share Groups... and Mail Merge... wait.");
+    EXPECT_EQ(help[0].text, "Archive... and Mail Merge... wait.");
     EXPECT_EQ(help[1].text, "The chat log is not available in this version");
     QStringList faults;
     EXPECT_EQ(NamedStandIns(help[0], faults).size(), 1u);

@@ -22,6 +22,8 @@
 #include "ui/users/manager/user_manager_details_dlg.h"
 #include "ui/users/manager/user_manager_dlg.h"
 #include "ui/users/manager/user_manager_section_dlg.h"
+#include "ui/users/share_groups/share_groups_details_dlg.h"
+#include "ui/users/share_groups/share_groups_dlg.h"
 #include "ui/users/share_lists/confirm_share_group_dlg.h"
 #include "ui/users/share_lists/share_list_bench.h"
 #include "ui/users/share_lists/share_list_dlg.h"
@@ -96,6 +98,25 @@ std::vector<DialogEntry> OtherDialogEntries()
              ShareListBench b;
              users::CConfirmShareGroupDlg dialog(b.groups, GroupIndex(b, "mixed"), b.users, b.session,
                                                  &main_window);
+             dialog.DoModal();
+         }},
+        {"Share groups",
+         {"CShareGroupsDlg"},
+         [](QWidget& main_window) {
+             ShareListBench b;
+             // Without the group of disabled members, whose warning would come first.
+             b.groups.remove_share_group(GroupIndex(b, "ghosts"));
+             users::CShareGroupsDlg dialog(QStringLiteral("Orrinford head office"), b.users, b.groups,
+                                           QStringLiteral("alice"), b.session, &main_window);
+             dialog.DoModal();
+         }},
+        {"Share group name",
+         {"CShareGroupsDetailsDlg"},
+         [](QWidget& main_window) {
+             PopupRegistry registry;
+             ScopedPopupRegistry installed{registry};
+             const std::set<std::string> taken{"board"};
+             users::CShareGroupsDetailsDlg dialog(QStringLiteral("Quarterly reviewers"), taken, &main_window);
              dialog.DoModal();
          }},
         {"User details",

@@ -5,6 +5,7 @@
 #include "ui/security/security_session.h"
 #include "ui/shell/ports/port_results.h"
 #include "ui/users/manager/user_manager_dlg.h"
+#include "ui/users/share_groups/share_groups_dlg.h"
 #include "ui/users/share_lists/confirm_share_group_dlg.h"
 #include "ui/users/share_lists/share_list_dlg.h"
 
@@ -24,6 +25,16 @@ int ConfirmedResult(const CConfirmShareGroupDlg& dialog, int result, vellumcrest
 QtAccountDialogs::QtAccountDialogs(vc::security::SecuritySession& session, QWidget* parent)
     : UnavailableAccountDialogs(session.GetPrompter(), parent), session_(session)
 {}
+
+int QtAccountDialogs::ShareGroups(const QString& office_name, const vellumcrest_user_info& users,
+                                  vellumcrest_share_groups& groups, const QString& user_name)
+{
+    // The dialog only reads the snapshot: its tree is in share-list mode and
+    // shows user details read-only.
+    CShareGroupsDlg dialog(office_name, const_cast<vellumcrest_user_info&>(users), groups, user_name,
+                           session_, parent());
+    return dialog.DoModal();
+}
 
 int QtAccountDialogs::ShareList(const QString& caption, const QString& prompt,
                                 vellumcrest_object_share_list& share_list, vellumcrest_user_info& users,

@@ -1,8 +1,8 @@
 #pragma once
-// The program's account dialogs: the share-list selection and share-group
-// confirmation dialogs and the user manager run over the security session;
-// the options and share groups still tell the user they are not available
-// and answer Cancel until their own forms are built.
+// The program's account dialogs: the user manager, the share groups and the
+// share-list selection and share-group confirmation dialogs run over the
+// security session; the options still tell the user they are not available
+// and answer Cancel until their own form is built.
 #include "ui/shell/ports/unavailable_dialogs.h"
 
 class QWidget;
@@ -19,6 +19,8 @@ public:
     // The session outlives this object.
     QtAccountDialogs(vc::security::SecuritySession& session, QWidget* parent = nullptr);
 
+    int ShareGroups(const QString& office_name, const vellumcrest_user_info& users,
+                    vellumcrest_share_groups& groups, const QString& user_name) override;
     int ShareList(const QString& caption, const QString& prompt, vellumcrest_object_share_list& share_list,
                   vellumcrest_user_info& users, const vellumcrest_share_groups& groups,
                   const std::vector<std::string>* selectable_names, int minimum_count,

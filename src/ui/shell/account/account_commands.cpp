@@ -290,12 +290,15 @@ void CMainFrameAccount::OnShareGroups()
     std::unique_ptr<vellumcrest_share_groups> groups;
     if (!users || !ports_.engine.get_local_share_groups(groups) || !groups)
         return;
+    auto base = std::make_unique<vellumcrest_share_groups>();
+    groups->copy(*base);
     if (ports_.account.ShareGroups(ports_.frame.GetOfficeName(), *users, *groups,
                                    ports_.frame.GetUserName()) != kResultOk ||
         !StillConnected())
         return;
     auto action = MakeAction(kSetShareGroups, 0, "Updating Share Groups...", "Share Groups updated");
     action->share_groups = std::move(groups);
+    action->share_groups_base = std::move(base);
     Send(std::move(action));
 }
 

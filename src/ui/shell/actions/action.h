@@ -59,6 +59,10 @@ struct ActionFields
     std::vector<ObfuscatedString> temporary_passphrases;
     std::uint32_t new_user_email_mode = 0;
     std::unique_ptr<vellumcrest_share_groups> share_groups;
+    // Type 7: the stored record the edit started from; when the stored one
+    // differs by the time the request goes, another officer's change came
+    // meanwhile and sending would silently undo it.
+    std::unique_ptr<vellumcrest_share_groups> share_groups_base;
     std::vector<std::uint64_t> timestamps;
     std::vector<std::unique_ptr<Action>> follow_ups;
     bool ids_pending = false;

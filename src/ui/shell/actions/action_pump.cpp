@@ -4,6 +4,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
+#include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/components/session_ports/central_interface.h"
 #include "ui/shell/actions/action_types.h"
@@ -13,6 +14,19 @@
 
 namespace vc::shell {
 namespace {
+
+// The same groups in the same order, by what the office's digest of the
+// set covers: names, public flags and members.
+bool SameShareGroups(const vellumcrest_share_groups& a, const vellumcrest_share_groups& b)
+{
+    const auto& left = a.get_share_groups();
+    const auto& right = b.get_share_groups();
+    return a.is_valid() == b.is_valid() &&
+           std::equal(left.begin(), left.end(), right.begin(), right.end(), [](const auto& x, const auto& y) {
+               return x->get_name() == y->get_name() && x->is_covered() == y->is_covered() &&
+                      x->get_members().is_equal(y->get_members());
+           });
+}
 
 // Registers an owner as running for the time of one pump step.
 class RunningOwner
@@ -284,6 +298,18 @@ void ActionPump::PumpRequest(std::unique_ptr<Action> action)
         if (security_level != -1 || (stored != nullptr && stored->PolicySet)) {
             LogMessage("CCentralInterface::PumpActionsMessageHandler: office data stored meanwhile");
             ShowMessage(QStringLiteral("%1 failed.").arg(QString::fromLatin1(ActionTypeToName(action->type))),
+                        PromptIcon::Error);
+            FailPumpedRequest(std::move(action));
+            return;
+        }
+    }
+    if (action->type == kSetShareGroups && action->share_groups_base != nullptr) {
+        std::unique_ptr<vellumcrest_share_groups> stored;
+        if (ports_.engine.get_local_share_groups(stored) && stored != nullptr &&
+            !SameShareGroups(*stored, *action->share_groups_base)) {
+            LogMessage("CCentralInterface::PumpActionsMessageHandler: share groups stored meanwhile");
+            ShowMessage(QStringLiteral("%1 failed.\n\nThe share groups have changed meanwhile.")
+                            .arg(QString::fromLatin1(ActionTypeToName(action->type))),
                         PromptIcon::Error);
             FailPumpedRequest(std::move(action));
             return;

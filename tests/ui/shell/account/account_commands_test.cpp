@@ -174,6 +174,7 @@ TEST(AccountCommands, DialogCommandsQueueTheirCopyOnlyOnOkWhileConnected)
                 EXPECT_EQ(a->user->get_username(), "alice");
             }
             EXPECT_EQ(c.type == 7, a->share_groups != nullptr);
+            EXPECT_EQ(c.type == 7, a->share_groups_base != nullptr) << "what the edit started from";
             EXPECT_EQ(c.type == 3, a->office_options != nullptr);
             if (c.type == 3) {
                 EXPECT_FALSE(f.harness.frame.policy.IsModified()) << "the loaded policy's mark is cleared";

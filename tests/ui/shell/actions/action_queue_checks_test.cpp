@@ -1,15 +1,18 @@
 // What the queue takes: the newest options win, other duplicates and
 // overlapping changes are refused with a message and drop their operation,
-// office data stored meanwhile fail a first configuration, and our own
+// office data stored meanwhile fail a first configuration, share groups
+// stored meanwhile fail an edit that started from older ones, and our own
 // misuse (including a missing payload of each type) is fatal.
 #include "action_pump_bench.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/users/vellumcrest_user.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -92,6 +95,77 @@ TEST(ActionQueueChecks, FirstOfficeConfigurationFailsOverStoredOfficeData)
     ASSERT_EQ(bench.pump.Queue().Count(), 1u);
     EXPECT_EQ(bench.pump.Queue().At(0).owner_id, 0u);
     EXPECT_TRUE(bench.Sent().empty());
+}
+
+std::unique_ptr<vellumcrest_share_groups> GroupsOf(const std::vector<std::pair<std::string, bool>>& groups,
+                                                   const char* member = nullptr)
+{
+    auto record = std::make_unique<vellumcrest_share_groups>();
+    record->set_valid(true);
+    for (const auto& [name, covered] : groups) {
+        auto group = std::make_unique<vellumcrest_share_group>();
+        group->set_name(name);
+        group->set_covered(covered);
+        if (member != nullptr)
+            group->get_members().set_share(member, 1);
+        record->add_share_group(std::move(group));
+    }
+    return record;
+}
+
+TEST(ActionQueueChecks, ShareGroupsStoredMeanwhileFailTheEditThatStartedBeforeThem)
+{
+    const struct
+    {
+        const char* what;
+        std::function<std::unique_ptr<vellumcrest_share_groups>()> stored;
+        bool sent;
+    } cases[] = {
+        {"unchanged",
+         [] {
+             return GroupsOf({{"board", false}});
+         },
+         true},
+        {"a group added",
+         [] {
+             return GroupsOf({{"board", false}, {"team", true}});
+         },
+         false},
+        {"a group renamed",
+         [] {
+             return GroupsOf({{"Board", false}});
+         },
+         false},
+        {"made public",
+         [] {
+             return GroupsOf({{"board", true}});
+         },
+         false},
+        {"a member added",
+         [] {
+             return GroupsOf({{"board", false}}, "bob");
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ActionPumpBench bench;
+        bench.harness.engine.script.local_share_groups = c.stored;
+        if (!c.sent)
+            bench.harness.prompter.Answer(PromptAnswer::Ok);
+        auto edit = ActionPumpBench::Record(7, 0);
+        edit->share_groups = GroupsOf({{"board", false}, {"edited", false}});
+        edit->share_groups_base = GroupsOf({{"board", false}});
+        bench.pump.EnqueueAction(std::move(edit), true);
+
+        bench.pump.PumpActionsMessageHandler();
+        EXPECT_EQ(bench.Sent(),
+                  c.sent ? std::vector<std::string>{"request_set_share_groups"} : std::vector<std::string>{});
+        EXPECT_EQ(bench.Prompts(),
+                  c.sent ? std::vector<QString>{}
+                         : std::vector<QString>{QStringLiteral(
+                               "Set share groups failed.\n\nThe share groups have changed meanwhile.")});
+    }
 }
 
 // --- misuse by our own code ---
