@@ -1,6 +1,7 @@
 #include "ui/shell/ports/null_areas.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
+#include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
@@ -65,19 +66,26 @@ TEST(NullAreas, TheMessagesAreaRefusesReceiptsAndSaysSo)
         log.contains("NullMessagesArea::SendReceipt: no messages area, 2 receipt(s) of owner 7 not sent"));
 }
 
+// The options dialog is the program's own; the rest still stand in.
+class AccountDialogsWithoutOptions : public UnavailableAccountDialogs
+{
+public:
+    using UnavailableAccountDialogs::UnavailableAccountDialogs;
+    int Options(COptions&, const COfficeOptions&) override { return kResultCancel; }
+};
+
 TEST(UnavailableDialogs, TellTheUserAndAnswerCancel)
 {
     vc::test::ScriptedPrompter prompter;
-    UnavailableAccountDialogs accounts(prompter);
+    AccountDialogsWithoutOptions accounts(prompter);
     UnavailableSecureDeleteDialogs secure_delete(prompter);
 
-    COfficeOptions policy;
-    COptions options;
     vellumcrest_user_info users;
+    vellumcrest_share_groups groups;
     NewUserEmailMode mode = NewUserEmailMode::None;
 
     const std::pair<const char*, std::function<int()>> dialogs[] = {
-        {"options", [&] { return accounts.Options(options, policy); }},
+        {"share groups", [&] { return accounts.ShareGroups("office", users, groups, "alice"); }},
         {"user manager", [&] { return accounts.UserManager("office", users, "alice", mode, false, {}); }},
     };
     for (const auto& [title, run] : dialogs) {

@@ -11,11 +11,6 @@ int ShowUnavailable(Prompter& prompter, QWidget* parent)
     return kResultCancel;
 }
 
-int UnavailableAccountDialogs::Options(COptions&, const COfficeOptions&)
-{
-    return ShowUnavailable(prompter_, parent_);
-}
-
 int UnavailableAccountDialogs::ShareGroups(const QString&, const vellumcrest_user_info&,
                                            vellumcrest_share_groups&, const QString&)
 {

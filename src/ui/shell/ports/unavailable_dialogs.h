@@ -16,6 +16,8 @@ inline constexpr const char* kUnavailableCommandText = "This command is not avai
 // Shows the text and answers kResultCancel.
 int ShowUnavailable(Prompter& prompter, QWidget* parent);
 
+// The account dialogs still to come; the options dialog is the derived
+// class's own.
 class UnavailableAccountDialogs : public AccountDialogs
 {
 public:
@@ -23,7 +25,6 @@ public:
         : prompter_(prompter), parent_(parent)
     {}
 
-    int Options(COptions&, const COfficeOptions&) override;
     int ShareGroups(const QString&, const vellumcrest_user_info&, vellumcrest_share_groups&,
                     const QString&) override;
     int UserManager(const QString&, vellumcrest_user_info&, const QString&, NewUserEmailMode&, bool,
