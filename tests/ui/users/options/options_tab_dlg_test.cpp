@@ -105,18 +105,18 @@ TEST(OptionsSheet, ARefusedValueKeepsItsPageOnATabSwitchAndOnOk)
 TEST(OptionsSheet, APageNeverShownWritesNothing)
 {
     OptionsBench b;
-    // Beyond what the Documents and Security pages accept: only their own
-    // OK would replace them.
-    b.options.SetItem(&COptions::StoredItems::recent_documents, 5000u);
+    // Values the Security and Other pages would replace (beyond the policy's
+    // maximum, below the up-down's range) if their OK ran.
     b.options.SetItem(&COptions::StoredItems::idle_minutes, 500u);
+    b.options.SetItem(&COptions::StoredItems::automatic_download_limit, 0u);
     EXPECT_EQ(b.Run(kChat,
                     [](COptionsTabDlg& sheet, COptionsPropertyPage& page) {
                         Click(&page, kIdChatSpellCheck);
                         PressOk(sheet);
                     }),
               kIdOk);
-    EXPECT_EQ(b.options.Items().recent_documents, 5000u);
     EXPECT_EQ(b.options.Items().idle_minutes, 500u);
+    EXPECT_EQ(b.options.Items().automatic_download_limit, 0u);
     EXPECT_FALSE(b.options.Items().spell_check_chat);
     EXPECT_TRUE(b.options.IsChanged());
 }

@@ -169,7 +169,7 @@ TEST(OptionsValues, UntickingTheTrustListWarnsOncePerUntick)
 {
     OptionsBench b;
     const auto answer_warning = [](ModalScript& script) {
-        script.Expect(QStringLiteral("Vellumcrest - Warning"))
+        script.Expect(QStringLiteral("Vellumcrest - Trust List Warning"))
             .Run([](QWidget* window) {
                 auto* warning = qobject_cast<CWarningDlgNoHide*>(window);
                 ASSERT_NE(warning, nullptr);
@@ -332,6 +332,7 @@ TEST(OptionsValues, TestPlaysTheChosenSoundOrSaysWhyNot)
         file.write("RIFF");
     }
     OptionsBench b;
+    b.prompter.Answer(PromptAnswer::Ok).Answer(PromptAnswer::Ok).Answer(PromptAnswer::Ok);
     b.Run(kLocal, [&](COptionsTabDlg& sheet, COptionsPropertyPage& page) {
         Click(&page, kIdChatSoundTest);
         EXPECT_EQ(b.sounds.played, (std::vector<vc::shell::ShellSound>{vc::shell::ShellSound::ChatMessage}));
