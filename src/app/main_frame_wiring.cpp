@@ -71,7 +71,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
                       },
                       DefaultProcessLauncher(), &document_mail_}),
       security_session_(central_, engine_, prompter, waits_), security_dialogs_(security_session_, &window),
-      account_dialogs_(security_session_, &window),
+      account_dialogs_(security_session_, sounds_, &window),
       login_checks_({data_, engine_, security_dialogs_, central_.Pump(), prompter, waits_}),
       session_dialogs_(&window, engine_, central_,
                        shell::ConnectDlgServices{secrets_.get(), &prompter, {}, {}, {}, {}, {}}),

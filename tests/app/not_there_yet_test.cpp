@@ -14,8 +14,6 @@
 #include "support/test_paths.h"
 #include "support/ui/scripted_prompter.h"
 #include "ui/documents/ports/archive_request.h"
-#include "ui/security/office_options.h"
-#include "ui/shell/options/user_options.h"
 #include "ui/shell/ports/null_areas.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
@@ -152,12 +150,6 @@ const std::vector<StandIn>& StandIns()
         {{"Remove Local Copies"},
          [](Wiring& w, Prompter& p) {
              return AnswersUnavailable(p, [&] { w.MessagesAreaPort().RemoveLocalCopiesOfSelection(); });
-         }},
-        {{"Options"},
-         [](Wiring& w, Prompter& p) {
-             COptions options;
-             const COfficeOptions policy;
-             return AnswersUnavailable(p, [&] { w.AccountDialogsPort().Options(options, policy); });
          }},
         {{"Archive"},
          [](Wiring& w, Prompter& p) {

@@ -1,8 +1,9 @@
-// The users' share lists and details, the e-mail notification wizard, the
+// The users' share lists and details, the options, the e-mail notification wizard, the
 // chat's exit question, the About box, the warnings, and the windows the
 // program takes from Qt: the message box and the folder chooser.
 #include "app/about_dlg.h"
 #include "dialog_layout/dialog_catalogue.h"
+#include "support/shell/fake_platform.h"
 #include "support/ui/scripted_prompter.h"
 #include "ui/chat/window/chat_exit_dialog.h"
 #include "ui/components/popups/popup_registry.h"
@@ -19,9 +20,12 @@
 #include "ui/messages/email_notification/email_notification_wizard.h"
 #include "ui/messages/recording_mail_launcher.h"
 #include "ui/messages/smtp_mail_sender.h"
+#include "ui/security/office_options.h"
+#include "ui/shell/options/user_options.h"
 #include "ui/users/manager/user_manager_details_dlg.h"
 #include "ui/users/manager/user_manager_dlg.h"
 #include "ui/users/manager/user_manager_section_dlg.h"
+#include "ui/users/options/options_tab_dlg.h"
 #include "ui/users/share_groups/share_groups_details_dlg.h"
 #include "ui/users/share_groups/share_groups_dlg.h"
 #include "ui/users/share_lists/confirm_share_group_dlg.h"
@@ -81,6 +85,20 @@ void ChooseRecipients(QWidget& window)
 std::vector<DialogEntry> OtherDialogEntries()
 {
     return {
+        {"Options",
+         {"COptionsTabDlg", "COptionsPageDocuments", "COptionsPageMessages", "COptionsPageChat",
+          "COptionsPageSecurity", "COptionsPageTrustList", "COptionsPageLocal", "COptionsPageOther"},
+         [](QWidget& main_window) {
+             PopupRegistry registry;
+             const ScopedPopupRegistry installed(registry);
+             ScriptedPrompter prompter;
+             FakeSoundPlayer sounds;
+             COptions options;
+             const COfficeOptions policy;
+             users::COptionsTabDlg sheet(options, policy, {prompter, sounds, [] { return true; }},
+                                         &main_window);
+             sheet.DoModal();
+         }},
         {"Share list",
          {"CShareListDlg"},
          [](QWidget& main_window) {

@@ -3,8 +3,10 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "ui/security/security_session.h"
+#include "ui/shell/platform/qt_sound_player.h"
 #include "ui/shell/ports/port_results.h"
 #include "ui/users/manager/user_manager_dlg.h"
+#include "ui/users/options/options_tab_dlg.h"
 #include "ui/users/share_groups/share_groups_dlg.h"
 #include "ui/users/share_lists/confirm_share_group_dlg.h"
 #include "ui/users/share_lists/share_list_dlg.h"
@@ -22,8 +24,9 @@ int ConfirmedResult(const CConfirmShareGroupDlg& dialog, int result, vellumcrest
 
 } // namespace
 
-QtAccountDialogs::QtAccountDialogs(vc::security::SecuritySession& session, QWidget* parent)
-    : UnavailableAccountDialogs(session.GetPrompter(), parent), session_(session)
+QtAccountDialogs::QtAccountDialogs(vc::security::SecuritySession& session, vc::shell::SoundPlayer& sounds,
+                                   QWidget* parent)
+    : session_(session), parent_(parent), sounds_(sounds)
 {}
 
 int QtAccountDialogs::ShareGroups(const QString& office_name, const vellumcrest_user_info& users,
@@ -34,6 +37,17 @@ int QtAccountDialogs::ShareGroups(const QString& office_name, const vellumcrest_
     CShareGroupsDlg dialog(office_name, const_cast<vellumcrest_user_info&>(users), groups, user_name,
                            session_, parent());
     return dialog.DoModal();
+}
+
+QtAccountDialogs::QtAccountDialogs(vc::security::SecuritySession& session, QWidget* parent)
+    : session_(session), parent_(parent), sounds_(silent_)
+{}
+
+int QtAccountDialogs::Options(COptions& options, const COfficeOptions& policy)
+{
+    const OptionsServices services{session_.GetPrompter(), sounds_, &vc::shell::QtSoundPlayer::HasAudio};
+    COptionsTabDlg sheet(options, policy, services, parent());
+    return sheet.DoModal();
 }
 
 int QtAccountDialogs::ShareList(const QString& caption, const QString& prompt,

@@ -1,9 +1,9 @@
 #pragma once
-// The program's account dialogs: the user manager, the share groups and the
-// share-list selection and share-group confirmation dialogs run over the
-// security session; the options still tell the user they are not available
-// and answer Cancel until their own form is built.
-#include "ui/shell/ports/unavailable_dialogs.h"
+// The program's account dialogs: the options, the user manager, the share
+// groups and the share-list selection and share-group confirmation dialogs
+// run over the security session.
+#include "ui/shell/ports/account_dialogs.h"
+#include "ui/shell/ports/sound_player.h"
 
 class QWidget;
 
@@ -13,11 +13,17 @@ class SecuritySession;
 
 namespace vc::users {
 
-class QtAccountDialogs final : public vc::shell::UnavailableAccountDialogs
+class QtAccountDialogs final : public vc::shell::AccountDialogs
 {
 public:
-    // The session outlives this object.
-    QtAccountDialogs(vc::security::SecuritySession& session, QWidget* parent = nullptr);
+    // The session and the player (the options' sound tests) outlive this
+    // object; without a player the options' Test buttons play nothing.
+    QtAccountDialogs(vc::security::SecuritySession& session, vc::shell::SoundPlayer& sounds,
+                     QWidget* parent = nullptr);
+    explicit QtAccountDialogs(vc::security::SecuritySession& session, QWidget* parent = nullptr);
+
+    // The options dialog over the copies; kResultOk after OK.
+    int Options(COptions& options, const COfficeOptions& policy) override;
 
     int ShareGroups(const QString& office_name, const vellumcrest_user_info& users,
                     vellumcrest_share_groups& groups, const QString& user_name) override;
@@ -36,7 +42,12 @@ public:
                     const QString& error_text) override;
 
 private:
+    QWidget* parent() const { return parent_; }
+
     vc::security::SecuritySession& session_;
+    QWidget* parent_;
+    vc::shell::SilentSoundPlayer silent_;
+    vc::shell::SoundPlayer& sounds_;
 };
 
 } // namespace vc::users

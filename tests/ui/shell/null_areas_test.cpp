@@ -1,6 +1,7 @@
 #include "ui/shell/ports/null_areas.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
+#include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
@@ -65,35 +66,19 @@ TEST(NullAreas, TheMessagesAreaRefusesReceiptsAndSaysSo)
         log.contains("NullMessagesArea::SendReceipt: no messages area, 2 receipt(s) of owner 7 not sent"));
 }
 
-TEST(UnavailableDialogs, TellTheUserAndAnswerCancel)
+TEST(UnavailableDialogs, TheSecureDeleteConfirmationTellsTheUserAndAnswersNo)
 {
     vc::test::ScriptedPrompter prompter;
-    UnavailableAccountDialogs accounts(prompter);
     UnavailableSecureDeleteDialogs secure_delete(prompter);
-
-    COfficeOptions policy;
-    COptions options;
-    vellumcrest_user_info users;
-    NewUserEmailMode mode = NewUserEmailMode::None;
-
-    const std::pair<const char*, std::function<int()>> dialogs[] = {
-        {"options", [&] { return accounts.Options(options, policy); }},
-        {"user manager", [&] { return accounts.UserManager("office", users, "alice", mode, false, {}); }},
-    };
-    for (const auto& [title, run] : dialogs) {
-        prompter.Answer(PromptAnswer::Ok);
-        EXPECT_EQ(run(), kResultCancel) << title;
-    }
     // Not "Yes" (0) for the secure-delete confirmation.
     prompter.Answer(PromptAnswer::Ok);
     EXPECT_EQ(secure_delete.ConfirmPaths("title", "text", "", {"/a"}, true), 1);
 
-    ASSERT_EQ(prompter.asked().size(), std::size(dialogs) + 1);
-    for (const vc::test::AskedPrompt& asked : prompter.asked()) {
-        EXPECT_EQ(asked.text, QString("This command is not available in this version."));
-        EXPECT_EQ(asked.caption, QString("Vellumcrest"));
-        EXPECT_EQ(asked.buttons, PromptButtons::Ok);
-    }
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    const vc::test::AskedPrompt& asked = prompter.asked()[0];
+    EXPECT_EQ(asked.text, QString("This command is not available in this version."));
+    EXPECT_EQ(asked.caption, QString("Vellumcrest"));
+    EXPECT_EQ(asked.buttons, PromptButtons::Ok);
     // The flush dialog stays hidden and lets the session end go on.
     auto flush = secure_delete.MakeFlushDialog(true);
     EXPECT_FALSE(flush->IsOpen());

@@ -25,6 +25,8 @@ QString HelpPageName(HelpTopic topic)
         return QStringLiteral("chat.html");
     case HelpTopic::Users:
         return QStringLiteral("users.html");
+    case HelpTopic::Options:
+        return QStringLiteral("options.html");
     case HelpTopic::Index:
         break;
     }

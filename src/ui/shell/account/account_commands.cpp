@@ -310,7 +310,17 @@ void CMainFrameAccount::OnOptions()
     auto options = std::make_unique<COptions>(ports_.frame.GetUserOptions());
     options->SetChanged(false);
     const COfficeOptions policy(ports_.frame.GetOfficeOptions());
-    if (ports_.account.Options(*options, policy) != kResultOk || !StillConnected() || !options->IsChanged())
+    if (ports_.account.Options(*options, policy) != kResultOk)
+        return;
+    // The local part never travels with the copy: it is this machine's, so
+    // it is saved here and the window's options read it back, whether or not
+    // a stored value changed.
+    COptions& current = ports_.frame.GetUserOptions();
+    if (options->Local() != current.Local()) {
+        options->SaveLocalOptions();
+        current.LoadLocalOptions();
+    }
+    if (!StillConnected() || !options->IsChanged())
         return;
     // At the head, ahead of queued work; the pump message comes with it.
     central_->Pump().UpdateUserOptions(std::move(options), 0);

@@ -11,40 +11,4 @@ int ShowUnavailable(Prompter& prompter, QWidget* parent)
     return kResultCancel;
 }
 
-int UnavailableAccountDialogs::Options(COptions&, const COfficeOptions&)
-{
-    return ShowUnavailable(prompter_, parent_);
-}
-
-int UnavailableAccountDialogs::ShareGroups(const QString&, const vellumcrest_user_info&,
-                                           vellumcrest_share_groups&, const QString&)
-{
-    return ShowUnavailable(prompter_, parent_);
-}
-
-int UnavailableAccountDialogs::UserManager(const QString&, vellumcrest_user_info&, const QString&,
-                                           NewUserEmailMode&, bool, const QString&)
-{
-    return ShowUnavailable(prompter_, parent_);
-}
-
-int UnavailableAccountDialogs::ShareList(const QString&, const QString&, vellumcrest_object_share_list&,
-                                         vellumcrest_user_info&, const vellumcrest_share_groups&,
-                                         const std::vector<std::string>*, int, const QString&)
-{
-    return ShowUnavailable(prompter_, parent_);
-}
-
-int UnavailableAccountDialogs::ConfirmShareGroup(const vellumcrest_share_groups&, std::int32_t,
-                                                 vellumcrest_user_info&, vellumcrest_object_share_list&)
-{
-    return ShowUnavailable(prompter_, parent_);
-}
-
-int UnavailableAccountDialogs::ConfirmShareGroup(const vellumcrest_object_share_list&, vellumcrest_user_info&,
-                                                 vellumcrest_object_share_list&)
-{
-    return ShowUnavailable(prompter_, parent_);
-}
-
 } // namespace vc::shell

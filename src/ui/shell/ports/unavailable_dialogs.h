@@ -3,7 +3,6 @@
 // tells the user "This command is not available in this version." and
 // answers Cancel.
 #include "ui/components/ports/prompter.h"
-#include "ui/shell/ports/account_dialogs.h"
 #include "ui/shell/ports/port_results.h"
 #include "ui/shell/ports/secure_delete_dialogs.h"
 
@@ -15,35 +14,6 @@ inline constexpr const char* kUnavailableCommandText = "This command is not avai
 
 // Shows the text and answers kResultCancel.
 int ShowUnavailable(Prompter& prompter, QWidget* parent);
-
-class UnavailableAccountDialogs : public AccountDialogs
-{
-public:
-    explicit UnavailableAccountDialogs(Prompter& prompter, QWidget* parent = nullptr)
-        : prompter_(prompter), parent_(parent)
-    {}
-
-    int Options(COptions&, const COfficeOptions&) override;
-    int ShareGroups(const QString&, const vellumcrest_user_info&, vellumcrest_share_groups&,
-                    const QString&) override;
-    int UserManager(const QString&, vellumcrest_user_info&, const QString&, NewUserEmailMode&, bool,
-                    const QString&) override;
-    int ShareList(const QString&, const QString&, vellumcrest_object_share_list&, vellumcrest_user_info&,
-                  const vellumcrest_share_groups&, const std::vector<std::string>*, int,
-                  const QString&) override;
-    int ConfirmShareGroup(const vellumcrest_share_groups&, std::int32_t, vellumcrest_user_info&,
-                          vellumcrest_object_share_list&) override;
-    int ConfirmShareGroup(const vellumcrest_object_share_list&, vellumcrest_user_info&,
-                          vellumcrest_object_share_list&) override;
-
-protected:
-    Prompter& prompter() const { return prompter_; }
-    QWidget* parent() const { return parent_; }
-
-private:
-    Prompter& prompter_;
-    QWidget* parent_;
-};
 
 // No flush dialog to show: the queue empties in the background.
 class HiddenSecureDeleteFlushDialog : public SecureDeleteFlushDialog

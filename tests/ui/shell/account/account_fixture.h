@@ -96,6 +96,8 @@ public:
     vc::shell::NewUserEmailMode seen_mode = vc::shell::NewUserEmailMode::None;
     bool seen_reopened = false;
     bool mark_options_changed = false;
+    // Edits the options copy as the user would in the dialog.
+    std::function<void(COptions&)> edit_options;
     // Runs inside the share-groups dialog before it answers.
     std::function<void()> while_open;
 
@@ -125,6 +127,8 @@ public:
     {
         if (mark_options_changed)
             options.SetChanged(true);
+        if (edit_options)
+            edit_options(options);
         return FakeAccountDialogs::Options(options, policy);
     }
 };
