@@ -25,6 +25,8 @@ QString HelpPageName(HelpTopic topic)
         return QStringLiteral("chat.html");
     case HelpTopic::Users:
         return QStringLiteral("users.html");
+    case HelpTopic::Backup:
+        return QStringLiteral("backup.html");
     case HelpTopic::Index:
         break;
     }

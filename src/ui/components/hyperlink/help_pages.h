@@ -14,11 +14,13 @@ enum class HelpTopic {
     Messages,
     Chat,
     Users,
+    Backup,
 };
 
 inline constexpr HelpTopic kHelpTopics[] = {
     HelpTopic::Index,          HelpTopic::Connecting, HelpTopic::Documents, HelpTopic::LocksAndVersions,
-    HelpTopic::SecurityPolicy, HelpTopic::Messages,   HelpTopic::Chat,      HelpTopic::Users};
+    HelpTopic::SecurityPolicy, HelpTopic::Messages,   HelpTopic::Chat,      HelpTopic::Users,
+    HelpTopic::Backup};
 
 // The page's file name inside the help folder ("index.html", ...).
 QString HelpPageName(HelpTopic topic);
