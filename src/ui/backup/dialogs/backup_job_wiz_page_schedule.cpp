@@ -95,10 +95,10 @@ CBackupJobWizPageSchedule::CBackupJobWizPageSchedule(BackupJobWizardRequest& req
     : BackupJobWizPage(request, parent)
 {
     auto* name_label = new QLabel(QStringLiteral("Job Name:"), this);
-    PlaceBackupControl(name_label, 0, QRect(kScheduleLeft, 68, 72, 20));
+    PlaceBackupControl(name_label, 0, QRect(kScheduleLeft, 68, 84, 20));
     name_ = new QLineEdit(this);
     PlaceBackupControl(name_, kIdBackupJobName,
-                       QRect(84, 66, kBackupWizPageWidth - 84 - kScheduleLeft, kScheduleRowHeight));
+                       QRect(96, 66, kBackupWizPageWidth - 96 - kScheduleLeft, kScheduleRowHeight));
     AddScheduleText(
         this, kIdBackupNameText,
         QStringLiteral("Specify a name for this backup job.  This name is used to reference the job when the "
