@@ -58,6 +58,19 @@ set(VC_UNITY_ALONE
     tests/ui/documents/controller/view_edit_test.cpp
     tests/end_to_end/documents/view_edit_over_office_test.cpp
     src/ui/documents/controller/doc_view_edit.cpp
+    src/ui/backup/dialogs/backup_banner.cpp
+    src/ui/backup/dialogs/backup_dialog_prompter.cpp
+    src/ui/backup/dialogs/backup_job_name_validator.cpp
+    src/ui/backup/dialogs/backup_job_wiz_dlg.cpp
+    src/ui/backup/dialogs/backup_job_wiz_page.cpp
+    src/ui/backup/dialogs/backup_job_wiz_page_files.cpp
+    src/ui/backup/dialogs/backup_job_wiz_page_schedule.cpp
+    src/ui/backup/dialogs/backup_list_dialog.cpp
+    src/ui/backup/dialogs/backup_report_details_dlg.cpp
+    src/ui/backup/dialogs/backup_report_dlg.cpp
+    tests/ui/backup/dialogs/backup_job_wizard_test.cpp
+    tests/ui/backup/dialogs/backup_report_dlg_test.cpp
+    tests/dialog_layout/backup_dialog_entries.cpp
     src/ui/documents/controller/doc_double_click.cpp
     src/ui/documents/controller/doc_command_stand_ins.cpp
     src/app/main_frame.cpp

@@ -21,7 +21,7 @@ std::vector<DialogEntry> EveryDialogEntry()
     std::vector<DialogEntry> entries;
     for (std::vector<DialogEntry> (*area)() :
          {&SecurityDialogEntries, &DocumentPromptEntries, &DocumentDialogEntries, &ShellDialogEntries,
-          &ProgressDialogEntries, &OtherDialogEntries}) {
+          &ProgressDialogEntries, &OtherDialogEntries, &BackupDialogEntries}) {
         for (DialogEntry& entry : area())
             entries.push_back(std::move(entry));
     }

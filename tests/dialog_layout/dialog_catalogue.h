@@ -53,6 +53,7 @@ std::vector<DialogEntry> DocumentDialogEntries();
 std::vector<DialogEntry> ShellDialogEntries();
 std::vector<DialogEntry> ProgressDialogEntries();
 std::vector<DialogEntry> OtherDialogEntries();
+std::vector<DialogEntry> BackupDialogEntries();
 
 std::vector<DialogEntry> EveryDialogEntry();
 

@@ -27,6 +27,8 @@ QString HelpPageName(HelpTopic topic)
         return QStringLiteral("users.html");
     case HelpTopic::Options:
         return QStringLiteral("options.html");
+    case HelpTopic::Backup:
+        return QStringLiteral("backup.html");
     case HelpTopic::Index:
         break;
     }

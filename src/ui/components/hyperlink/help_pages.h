@@ -15,12 +15,13 @@ enum class HelpTopic {
     Chat,
     Users,
     Options,
+    Backup,
 };
 
 inline constexpr HelpTopic kHelpTopics[] = {
     HelpTopic::Index,          HelpTopic::Connecting, HelpTopic::Documents, HelpTopic::LocksAndVersions,
     HelpTopic::SecurityPolicy, HelpTopic::Messages,   HelpTopic::Chat,      HelpTopic::Users,
-    HelpTopic::Options};
+    HelpTopic::Options,        HelpTopic::Backup};
 
 // The page's file name inside the help folder ("index.html", ...).
 QString HelpPageName(HelpTopic topic);
