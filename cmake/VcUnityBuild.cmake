@@ -87,6 +87,9 @@ set(VC_UNITY_ALONE
     src/ui/backup/iterator/path_block.cpp
     src/ui/backup/iterator/vellumcrest_file_iterator.cpp
     src/ui/backup/state/backup_state.cpp
+    src/ui/backup/pane/backup_list_view.cpp
+    src/ui/backup/pane/backup_menu.cpp
+    src/ui/backup/pane/backup_view.cpp
     src/ui/components/treelist/sec_list_tip_wnd.cpp
     src/ui/components/users_tree/users_tree_ctrl.cpp
     src/ui/documents/checksum/checksum_dialog.cpp
@@ -145,6 +148,8 @@ set(VC_UNITY_ALONE
     tests/ui/backup/iterator/file_iterator_stored_test.cpp
     tests/ui/backup/iterator/file_iterator_walk_test.cpp
     tests/ui/backup/state/backup_state_test.cpp
+    tests/ui/backup/pane/backup_list_view_test.cpp
+    tests/app/backup_pane_wiring_test.cpp
     tests/ui/components/dialogs/wizard_sheet_test.cpp
     tests/ui/components/hyperlink/hyperlink_test.cpp
     tests/ui/documents/create_wizard/create_wiz_dlg_death_test.cpp

@@ -4,6 +4,8 @@
 #include "app/main_frame.h"
 #include "app/messages_pane_controller_host.h"
 #include "app/user_dir_pane_controller_host.h"
+#include "ui/backup/pane/backup_pane_host.h"
+#include "ui/backup/pane/backup_view.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/pane/doc_search_view.h"
 #include "ui/documents/pane/doc_view.h"
@@ -17,6 +19,7 @@
 #include "ui/shell/frame_parts/host_list_view.h"
 #include "ui/shell/frame_parts/host_log_view.h"
 #include "ui/shell/frame_parts/host_view.h"
+#include "ui/shell/ports/null_areas.h"
 #include "ui/users/directory/user_dir_interface.h"
 #include "ui/users/directory/user_dir_pane_host.h"
 #include "ui/users/directory/user_dir_view.h"
@@ -92,6 +95,13 @@ void MainFramePanes::Place(shell::CentralInterface& central, shell::DocumentsAre
             std::make_unique<UserDirPaneControllerHost>(*users_controller_, std::move(users_wiring));
     else
         users_host_ = std::make_unique<users::NullUserDirPaneHost>(std::move(users_wiring));
+    if (backup_area_ == nullptr) {
+        null_backup_area_ = std::make_unique<shell::NullBackupArea>();
+        backup_area_ = null_backup_area_.get();
+    }
+    // The job list's default item is always Edit: no default is set from outside.
+    backup_host_ = std::make_unique<backup::BackupPaneHost>(
+        *backup_area_, shell::AreaPaneWiring{tree, &window_, {}, update_backup_menu_});
     const auto make_pane =
         [this, messages_controller_host](shell::AreaType area) -> std::unique_ptr<shell::AreaPane> {
         if (area == shell::AreaType::Messages) {
@@ -110,8 +120,13 @@ void MainFramePanes::Place(shell::CentralInterface& central, shell::DocumentsAre
             users_pane_ = pane.get();
             return pane;
         }
-        if (area != shell::AreaType::Documents)
-            return shell::MakePlaceholderAreaPane(area);
+        if (area == shell::AreaType::Backup) {
+            auto pane = std::make_unique<backup::CBackupView>();
+            pane->InitializeView();
+            pane->Initialize(backup_host_.get());
+            backup_pane_ = pane.get();
+            return pane;
+        }
         auto pane = std::make_unique<documents::CDocView>();
         pane->InitializeView();
         pane->Initialize(documents_host_.get());
@@ -143,6 +158,11 @@ messages::CMsgView* MainFramePanes::MessagesPane() const
     return messages_pane_;
 }
 
+backup::CBackupView* MainFramePanes::BackupPane() const
+{
+    return backup_pane_;
+}
+
 users::CUserDirView* MainFramePanes::UsersPane() const
 {
     return users_pane_;
@@ -153,6 +173,12 @@ void MainFramePanes::SetUsersPaneWiring(std::function<void(QMenu&)> set_menu_def
 {
     set_user_menu_default_ = std::move(set_menu_default);
     update_user_menu_ = std::move(update_menu);
+}
+
+void MainFramePanes::SetBackupPaneWiring(shell::BackupArea* area, std::function<void(QMenu&)> update_menu)
+{
+    backup_area_ = area;
+    update_backup_menu_ = std::move(update_menu);
 }
 
 void MainFramePanes::SetMessagesPaneWiring(shell::MessagesArea* area,

@@ -5,10 +5,9 @@
 // the host view to the window as its session view, and answers for them as
 // the central interface's pane host and area views.
 //
-// The list host shows the documents, messages and users panes; the backup
-// area, until it has its own view, shows a placeholder. The documents,
-// messages and users controllers keep their areas' current filters and
-// switch their lists; the backup area keeps its filter here. The documents,
+// The list host shows the documents, messages, backup and users panes. The
+// documents, messages and users controllers keep their areas' current
+// filters and switch their lists; the backup area keeps its filter here. The documents,
 // messages and users filters are shown as the tree's selection. Without a
 // controller attached, an area's pane talks to a null host that knows only
 // the tree, the window and the row menu's default and enabling. Before
@@ -34,8 +33,14 @@ class CHostLogView;
 class CHostView;
 class CentralInterface;
 class DocumentsArea;
+class BackupArea;
 class MessagesArea;
 } // namespace vc::shell
+
+namespace vc::backup {
+class BackupPaneHost;
+class CBackupView;
+} // namespace vc::backup
 
 namespace vc::documents {
 class CDocView;
@@ -96,6 +101,10 @@ public:
     // item and the enabling of the message list's row menu.
     void SetMessagesPaneWiring(shell::MessagesArea* area, std::function<void(QMenu&)> set_menu_default,
                                std::function<void(QMenu&)> update_menu);
+    // Before Place: the backup controller that the job list's double clicks
+    // and selection changes reach (none: a null area that does nothing), and
+    // the enabling of the job list's row menu (whose default item is Edit).
+    void SetBackupPaneWiring(shell::BackupArea* area, std::function<void(QMenu&)> update_menu);
     // The users controller that keeps the users area's filter and lists it
     // (none: this object keeps it and the pane stays empty).
     void AttachUsersController(users::CUserDirInterface* controller) { users_controller_ = controller; }
@@ -110,6 +119,8 @@ public:
     documents::CDocView* DocumentsPane() const;
     // The messages pane; null before Place.
     messages::CMsgView* MessagesPane() const;
+    // The backup pane; null before Place.
+    backup::CBackupView* BackupPane() const;
     // The users pane; null before Place.
     users::CUserDirView* UsersPane() const;
 
@@ -148,6 +159,12 @@ private:
     std::function<void(QMenu&)> update_message_menu_;
     std::unique_ptr<messages::MessagesPaneHost> messages_host_;
     QPointer<messages::CMsgView> messages_pane_;
+    shell::BackupArea* backup_area_ = nullptr;
+    // Stands in for the backup controller when none is given.
+    std::unique_ptr<shell::BackupArea> null_backup_area_;
+    std::function<void(QMenu&)> update_backup_menu_;
+    std::unique_ptr<backup::BackupPaneHost> backup_host_;
+    QPointer<backup::CBackupView> backup_pane_;
     users::CUserDirInterface* users_controller_ = nullptr;
     std::function<void(QMenu&)> set_user_menu_default_;
     std::function<void(QMenu&)> update_user_menu_;

@@ -5,6 +5,8 @@
 #include "app/notifier_skin.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
+#include "ui/backup/pane/backup_list_view.h"
+#include "ui/backup/pane/backup_view.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/messages/window_message.h"
 #include "ui/components/shell/native_app_launcher.h"
@@ -97,6 +99,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
     panes_.AttachUsersController(&user_dir_interface_);
     panes_.SetUsersPaneWiring([this](QMenu& menu) { menu_defaults_.SetUserMenuDefault(menu); },
                               [this](const QMenu& menu) { commanding_.UpdateMenu(menu); });
+    panes_.SetBackupPaneWiring(&backup_, [this](const QMenu& menu) { commanding_.UpdateMenu(menu); });
     msg_interface_.SetSystemPorts(
         {&security_dialogs_,
          [this] { return folders_.MakeUniqueTempSubdir(); },
@@ -113,8 +116,7 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
     panes_.Place(
         central_, documents_, [this](QMenu& menu) { menu_defaults_.SetDocumentMenuDefault(menu); },
         [this](const QMenu& menu) { commanding_.UpdateMenu(menu); });
-    // The menu commands on one document take the documents pane's selection.
-    // The menu commands on one document or message take its pane's selection.
+    // The menu commands on one document, message or job take its pane's selection.
     window_.SetSelectedRowSource([this](shell::AreaType list) -> std::int64_t {
         if (list == shell::AreaType::Messages) {
             const messages::CMsgView* pane = panes_.MessagesPane();
@@ -123,6 +125,10 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
                 pane->GetSelectedObjectIDs(ids);
             return ids.empty() ? 0 : ids.front();
         }
+        if (list == shell::AreaType::Backup) {
+            const backup::CBackupView* pane = panes_.BackupPane();
+            return pane != nullptr ? pane->ListView().GetSelectedRowUserData() : 0;
+        }
         const documents::CDocView* pane = panes_.DocumentsPane();
         return list == shell::AreaType::Documents && pane != nullptr ? pane->GetSelectedRowUserData() : 0;
     });
@@ -130,6 +136,9 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
         if (list == shell::AreaType::Messages) {
             if (messages::CMsgView* pane = panes_.MessagesPane(); pane != nullptr)
                 pane->SelectAllRows();
+        } else if (list == shell::AreaType::Backup) {
+            if (backup::CBackupView* pane = panes_.BackupPane(); pane != nullptr)
+                pane->ListView().SelectAllRows();
         } else if (list == shell::AreaType::Users) {
             if (users::CUserDirView* pane = panes_.UsersPane(); pane != nullptr)
                 pane->ListView().SelectAllRows();

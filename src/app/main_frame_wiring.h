@@ -13,9 +13,7 @@
 // The hand-over channel answers the user's other running clients and lists
 // them for the filter tree (MainFrameHandover).
 //
-// What is not composed yet stands in quietly: the backup area's list view
-// (the list host shows a placeholder). Pass phrases are kept
-// in the desktop keychain when it answers at start.
+// Pass phrases are kept in the desktop keychain when it answers at start.
 #include "app/main_frame_background.h"
 #include "app/main_frame_commanding.h"
 #include "app/main_frame_data.h"

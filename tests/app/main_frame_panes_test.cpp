@@ -104,7 +104,7 @@ TEST_F(WindowWithPanes, StatusWindowIsIgnoredWhileAnotherCommandRuns)
     EXPECT_TRUE(host_->IsStatusWindowVisible());
 }
 
-TEST_F(WindowWithPanes, TheListHostShowsTheDocumentsPaneAndPlaceholdersElsewhere)
+TEST_F(WindowWithPanes, TheListHostShowsTheDocumentsPaneAndTheOtherAreasPanes)
 {
     shell::CHostListView* list_host = host_->ListView();
     documents::CDocView* documents = app_.Wiring()->Panes().DocumentsPane();
