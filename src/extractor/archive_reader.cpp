@@ -457,8 +457,10 @@ ArchiveError ArchiveReader::StreamEntryData(const ArchiveEntry& entry, std::uint
     ArchiveError inflate_error = ArchiveError::kNone;
     bool stream_ended = stream_length == 0;
     std::uint64_t produced = 0;
-    std::uint8_t cipher[fmt::kDataChunkSize];
-    std::uint8_t plain[fmt::kDataChunkSize];
+    // Eight of the writer's chunks at a time: fewer reads, the same memory
+    // whatever the file's size.
+    std::uint8_t cipher[8 * fmt::kDataChunkSize];
+    std::uint8_t plain[8 * fmt::kDataChunkSize];
     std::uint8_t out[4 * fmt::kDataChunkSize];
     const std::uint64_t padded = fmt::RoundUpToBlock(stream_length);
     ArchiveError result = ArchiveError::kNone;
