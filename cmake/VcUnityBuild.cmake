@@ -90,6 +90,11 @@ set(VC_UNITY_ALONE
     src/ui/backup/pane/backup_list_view.cpp
     src/ui/backup/pane/backup_menu.cpp
     src/ui/backup/pane/backup_view.cpp
+    src/ui/backup/archive/archive_crypto.cpp
+    src/ui/backup/archive/archive_layout.cpp
+    src/ui/backup/archive/archive_random.cpp
+    src/ui/backup/archive/build_password_archive.cpp
+    src/ui/backup/archive/file_archive.cpp
     src/ui/components/treelist/sec_list_tip_wnd.cpp
     src/ui/components/users_tree/users_tree_ctrl.cpp
     src/ui/documents/checksum/checksum_dialog.cpp

@@ -5,7 +5,10 @@
 # A layer may include itself and the layers listed for it here; the platform
 # stand-ins include no engine header; the engine never includes Qt nor the
 # user interface (ui/), which stands above every engine layer; the program
-# (app/) stands on top of all, and nothing includes it.
+# (app/) stands on top of all, and nothing includes it. The archive extractor
+# (extractor/) is a program of its own that runs where nothing of ours is: it
+# includes no other folder of the tree (and no Qt); the user interface may use
+# its format header.
 cmake_minimum_required(VERSION 3.25)
 set(allowed_foundation platform foundation)
 set(allowed_crypto ${allowed_foundation} crypto)
@@ -14,7 +17,7 @@ set(allowed_objects ${allowed_crypto} objects)
 set(allowed_database ${allowed_storage} objects database)
 set(allowed_protocol ${allowed_database} protocol)
 set(engine_layers foundation crypto storage objects database protocol)
-set(allowed_ui platform ${engine_layers} ui)
+set(allowed_ui platform ${engine_layers} extractor ui)
 set(allowed_app ${allowed_ui} app)
 
 if(NOT SOURCE_ROOT)
@@ -24,7 +27,7 @@ endif()
 get_filename_component(SOURCE_ROOT "${SOURCE_ROOT}" ABSOLUTE)
 set(violations 0)
 file(GLOB_RECURSE files RELATIVE "${SOURCE_ROOT}" "${SOURCE_ROOT}/platform/*" "${SOURCE_ROOT}/engine/*"
-     "${SOURCE_ROOT}/ui/*" "${SOURCE_ROOT}/app/*")
+     "${SOURCE_ROOT}/ui/*" "${SOURCE_ROOT}/app/*" "${SOURCE_ROOT}/extractor/*")
 foreach(file IN LISTS files)
   if(NOT file MATCHES "\\.(h|cpp|cc)$")
     continue()
@@ -32,6 +35,9 @@ foreach(file IN LISTS files)
   if(file MATCHES "^platform/")
     set(layer platform)
     set(allowed platform)
+  elseif(file MATCHES "^extractor/")
+    set(layer extractor)
+    set(allowed extractor)
   elseif(file MATCHES "^ui/")
     set(layer ui)
     set(allowed ${allowed_ui})
@@ -55,13 +61,16 @@ foreach(file IN LISTS files)
   endif()
   file(STRINGS "${SOURCE_ROOT}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line IN LISTS includes)
-    if(line MATCHES "#[ \t]*include[ \t]*\"(platform|engine/[a-z]+|ui|app)/")
+    if(line MATCHES "#[ \t]*include[ \t]*\"(platform|engine/[a-z]+|extractor|ui|app)/")
       set(target ${CMAKE_MATCH_1})
       string(REGEX REPLACE "^engine/" "" target "${target}")
       if(NOT target IN_LIST allowed)
         message("${file}: upward include of ${target} from ${layer}: ${line}")
         math(EXPR violations "${violations} + 1")
       endif()
+    elseif(layer STREQUAL "extractor" AND NOT line MATCHES "#[ \t]*include[ \t]*<([a-z_]+(\\.h)?|sys/[a-z_]+\\.h|zlib\\.h)>")
+      message("${file}: the extractor uses libc and zlib only: ${line}")
+      math(EXPR violations "${violations} + 1")
     elseif(NOT layer MATCHES "^(ui|app)$" AND line MATCHES "#[ \t]*include[ \t]*<Q")
       message("${file}: only the user interface and the program include Qt: ${line}")
       math(EXPR violations "${violations} + 1")

@@ -1,0 +1,25 @@
+#pragma once
+// Writes entries into one target folder and nowhere else: each file is made
+// under a temporary name (openat with O_EXCL and O_NOFOLLOW, relative to the
+// folder's descriptor), and takes its own name only once its MAC and size are
+// right, by a link that never replaces an existing file (kExists).
+#include "extractor/archive_reader.h"
+
+namespace vc::extractor {
+
+struct FolderSink
+{
+    int folder_fd = -1;
+    int file_fd = -1;
+    const ArchiveEntry* entry = nullptr;
+    char temporary_name[64] = {};
+    unsigned counter = 0;
+    int last_errno = 0;
+};
+
+// Opens the folder (a directory, followed only as given); false with errno.
+bool OpenFolderSink(const char* folder, FolderSink& sink);
+void CloseFolderSink(FolderSink& sink);
+EntrySink MakeEntrySink(FolderSink& sink);
+
+} // namespace vc::extractor
