@@ -121,6 +121,11 @@ bool SecureWipePRNG::IsSeeded() const
 std::uint32_t SecureWipePRNG::PseudoRandomWord()
 {
     const std::lock_guard<std::recursive_mutex> guard(mutex_);
+    return NextWord();
+}
+
+std::uint32_t SecureWipePRNG::NextWord()
+{
     if (!seeded_)
         VC_FATAL("SecureWipePRNG::PseudoRandomWord");
     if (context_.result_count-- == 0) {
@@ -135,14 +140,14 @@ void SecureWipePRNG::Fill(std::uint8_t* buffer, std::uint32_t length)
     const std::lock_guard<std::recursive_mutex> guard(mutex_);
     std::uint32_t i = 0;
     for (; i + 4 <= length; i += 4) {
-        const std::uint32_t word = PseudoRandomWord();
+        const std::uint32_t word = NextWord();
         buffer[i] = static_cast<std::uint8_t>(word);
         buffer[i + 1] = static_cast<std::uint8_t>(word >> 8);
         buffer[i + 2] = static_cast<std::uint8_t>(word >> 16);
         buffer[i + 3] = static_cast<std::uint8_t>(word >> 24);
     }
     if (i < length) {
-        std::uint32_t word = PseudoRandomWord();
+        std::uint32_t word = NextWord();
         for (; i < length; ++i, word >>= 8)
             buffer[i] = static_cast<std::uint8_t>(word);
     }

@@ -52,6 +52,9 @@ private:
 
     static void IsaacGenerate(IsaacContext& context);
     static void IsaacInit(IsaacContext& context, bool use_seed);
+    // PseudoRandomWord with the lock already held: a whole buffer of words
+    // under one lock, without re-entering it for every word.
+    std::uint32_t NextWord();
 
     mutable std::recursive_mutex mutex_;
     bool seeded_ = false;
