@@ -243,7 +243,15 @@ set(VC_UNITY_ALONE
     src/ui/components/event_loop/once_per_turn.cpp
     src/ui/components/rich_edit/fixed_pitch_font.cpp
     src/ui/messages/window/msg_window_events.cpp
-    tests/ui/components/rich_edit/fixed_pitch_font_test.cpp)
+    tests/ui/components/rich_edit/fixed_pitch_font_test.cpp
+    src/ui/shell/secure_delete/secure_wipe_prng.cpp
+    src/ui/shell/secure_delete/wipe_file_name.cpp
+    src/ui/shell/secure_delete/secure_file_wipe.cpp
+    src/ui/components/shell/overwrite_reach.cpp
+    tests/ui/shell/secure_delete/secure_wipe_prng_test.cpp
+    tests/ui/shell/secure_delete/secure_file_wipe_test.cpp
+    tests/ui/shell/secure_delete/wipe_file_name_test.cpp
+    tests/ui/components/shell/overwrite_reach_test.cpp)
 
 # Every folder of the build below (and with) the given one.
 function(vc_build_folders out folder)

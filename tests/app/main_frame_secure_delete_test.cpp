@@ -1,8 +1,8 @@
 // The program's secure deletion of the files the engine's streams give up:
 // a work file that a newer version replaces on a worker thread reaches the
-// session's wiper, which overwrites the old content where any other name of
-// the file still sees it; once the window's wiring goes, the hook is the
-// plain delete again.
+// session's wiper, which overwrites the old content (seen through a
+// descriptor the recording wiper keeps open); once the window's wiring goes,
+// the hook is the plain delete again, which a second name of the file shows.
 #include "app/client_app.h"
 #include "app/main_frame_wiring.h"
 #include "engine/storage/streams/vellumcrest_data_streams_file_output.h"
@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include <thread>
 #include <unistd.h>
@@ -63,12 +65,13 @@ TEST(MainFrameSecureDelete, AWorkFileReplacedByANewerVersionReachesTheSessionsWi
         shell::SecureDeleteQueue& queue = app.Wiring()->SecureDeleter();
         test::RecordingWiper wiper;
         queue.SetWiper(&wiper);
+        const std::array<std::uint8_t, shell::SecureDeleter::kSeedBytes> seed{3};
+        queue.Seed(seed.data());
         queue.Start(dir.path() + "/wipe/", 1, 1);
         ASSERT_TRUE(queue.IsRunning());
 
         ASSERT_TRUE(QDir().mkpath(dir.path() + "/work"));
         WriteAll(work, old_content);
-        ASSERT_EQ(::link(work.toStdString().c_str(), other_name.toStdString().c_str()), 0);
 
         WriteNewerVersion(work, new_content);
         EXPECT_EQ(ReadAll(work), new_content);
@@ -77,7 +80,8 @@ TEST(MainFrameSecureDelete, AWorkFileReplacedByANewerVersionReachesTheSessionsWi
         ASSERT_EQ(wiped.size(), 1u);
         EXPECT_EQ(wiped[0].before, old_content);
         EXPECT_EQ(wiped[0].outcome, shell::WipeOutcome::Wiped);
-        EXPECT_FALSE(ReadAll(other_name).contains(QByteArray(64, 'o'))) << "overwritten, not only unlinked";
+        EXPECT_EQ(wiped[0].after.size(), old_content.size());
+        EXPECT_FALSE(wiped[0].after.contains(QByteArray(64, 'o'))) << "overwritten, not only unlinked";
         EXPECT_EQ(QDir(dir.path() + "/work").entryList(QDir::Files | QDir::Hidden), QStringList{"Plan.odt"});
 
         queue.Stop();
@@ -86,7 +90,6 @@ TEST(MainFrameSecureDelete, AWorkFileReplacedByANewerVersionReachesTheSessionsWi
     }
 
     // Without the window, a replaced file is unlinked where it stands.
-    ASSERT_EQ(::unlink(other_name.toStdString().c_str()), 0);
     WriteAll(work, old_content);
     ASSERT_EQ(::link(work.toStdString().c_str(), other_name.toStdString().c_str()), 0);
     WriteNewerVersion(work, new_content);

@@ -54,8 +54,7 @@ std::vector<RecordingWiper::Wiped> RecordingWiper::wiped() const
     return wiped_;
 }
 
-vc::shell::WipeOutcome RecordingWiper::Wipe(const std::string& path, vc::shell::WipeRandom& random,
-                                            const Progress& progress)
+vc::shell::WipeResult RecordingWiper::Wipe(const std::string& path, const vc::shell::WipeJob& job)
 {
     {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -70,14 +69,14 @@ vc::shell::WipeOutcome RecordingWiper::Wipe(const std::string& path, vc::shell::
     const vc::platform::UniqueFd kept(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (kept.get() >= 0)
         record.before = ReadAll(kept.get());
-    record.outcome = real_.Wipe(path, random, progress);
+    vc::shell::WipeResult result = real_.Wipe(path, job);
+    record.outcome = result.outcome;
     if (kept.get() >= 0)
         record.after = ReadAll(kept.get());
     record.name_left = access(path.c_str(), F_OK) == 0;
-    const vc::shell::WipeOutcome outcome = record.outcome;
     const std::lock_guard<std::mutex> guard(mutex_);
     wiped_.push_back(std::move(record));
-    return outcome;
+    return result;
 }
 
 } // namespace vc::test

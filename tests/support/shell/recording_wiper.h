@@ -36,11 +36,10 @@ public:
 
     ~RecordingWiper() override { Open(); }
 
-    vc::shell::WipeOutcome Wipe(const std::string& path, vc::shell::WipeRandom& random,
-                                const Progress& progress) override;
+    vc::shell::WipeResult Wipe(const std::string& path, const vc::shell::WipeJob& job) override;
 
 private:
-    vc::shell::OverwritingWiper real_;
+    vc::shell::SecureFileWiper real_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool closed_ = false;

@@ -32,7 +32,7 @@ public:
     virtual ~SecureDeleteDialogs() = default;
 
     virtual std::unique_ptr<SecureDeleteFlushDialog> MakeFlushDialog(bool skip_allowed) = 0;
-    // 0 for "Yes", 1 otherwise.
+    // 0 for "Yes", 1 for "No" or "OK", -2 when the session ended under it.
     virtual int ConfirmPaths(const QString& title, const QString& text, const QString& second_text,
                              const QStringList& paths, bool flag) = 0;
 };

@@ -1,41 +1,55 @@
 #pragma once
 // How the secure-delete queue's worker disposes of one queued file. The
-// program's wiper overwrites a regular file once with the generator's bytes,
-// flushes the data to the disk and unlinks it; tests wrap it to see the
-// bytes before and after. A wiper runs on the queue's worker thread and
-// leaves the name gone whatever the outcome.
-//
-// Only regular files are ever written, opened without following links: a
-// link or anything else is unlinked as itself, so its target is never touched.
-#include <cstdint>
-#include <functional>
+// program's wiper runs the secure file wipe (secure_file_wipe.h) with the
+// session's generator, the office's procedure and pass count; tests wrap it
+// to see the bytes before and after. A wiper runs on the queue's worker
+// thread; the abort flag stops it before its next write.
+#include <atomic>
 #include <string>
+
+class MessageTarget;
 
 namespace vc::shell {
 
-class WipeRandom;
+class SecureWipePRNG;
 
+// The wipe's result codes.
 enum class WipeOutcome {
-    Wiped,         // overwritten, flushed and unlinked
-    Removed,       // not a regular file: unlinked without writing
-    NotPrivileged, // the permissions kept it from being overwritten; unlinked
-    Failed,        // the overwrite or the flush failed; unlinked
+    Wiped = 0,         // overwritten, renamed and unlinked (or not a regular file: its name removed)
+    Missing = -1,      // nothing by that name
+    Folder = -3,       // a folder; left alone
+    Failed = -5,       // not (completely) overwritten or not unlinked; the file stays
+    NotSecure = 2,     // unlinked, but its content may remain elsewhere
+    NotPrivileged = 3, // never arises here: no raw volume is written
+    Aborted = 4,       // stopped before a write; the file keeps its name
+};
+
+struct WipeJob
+{
+    SecureWipePRNG& generator;
+    int procedure; // 1 or 3
+    int passes;    // at least 1
+    const std::atomic<bool>* abort = nullptr;
+    MessageTarget* progress_window = nullptr; // receives 4029
+};
+
+struct WipeResult
+{
+    WipeOutcome outcome = WipeOutcome::Failed;
+    std::string message;
 };
 
 class FileWiper
 {
 public:
-    // Per mille of the file done, while it is not yet done.
-    using Progress = std::function<void(std::uint32_t per_mille)>;
-
     virtual ~FileWiper() = default;
-    virtual WipeOutcome Wipe(const std::string& path, WipeRandom& random, const Progress& progress) = 0;
+    virtual WipeResult Wipe(const std::string& path, const WipeJob& job) = 0;
 };
 
-class OverwritingWiper final : public FileWiper
+class SecureFileWiper final : public FileWiper
 {
 public:
-    WipeOutcome Wipe(const std::string& path, WipeRandom& random, const Progress& progress) override;
+    WipeResult Wipe(const std::string& path, const WipeJob& job) override;
 };
 
 } // namespace vc::shell

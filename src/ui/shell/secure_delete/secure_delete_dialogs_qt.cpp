@@ -3,11 +3,12 @@
 #include "ui/components/dialogs/control_ids.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -84,7 +85,7 @@ void SecureDeleteFlushDialogBox::OnCancel()
 
 SecureDeleteListBoxDlg::SecureDeleteListBoxDlg(QWidget* main_window, const QString& title,
                                                const QString& text, const QString& second_text,
-                                               const QStringList& paths)
+                                               const QStringList& paths, bool yes_no)
     : Dialog(main_window), RegisteredDialog(this, true)
 {
     setWindowTitle(title);
@@ -93,28 +94,33 @@ SecureDeleteListBoxDlg::SecureDeleteListBoxDlg(QWidget* main_window, const QStri
     label->setWordWrap(true);
     SetControlId(label, kIdSecureDeleteText);
     column->addWidget(label);
-    auto* list = new QListWidget(this);
+    auto* list = new QTreeWidget(this);
+    list->setColumnCount(1);
+    list->setHeaderLabels({tr("Text")});
+    list->setRootIsDecorated(false);
     list->setItemDelegate(new ListWidthDelegate(list));
     list->setTextElideMode(Qt::ElideMiddle);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->header()->setStretchLastSection(true);
     for (const QString& path : paths) {
-        auto* item = new QListWidgetItem(path, list);
-        item->setToolTip(path);
+        auto* item = new QTreeWidgetItem(list, {path});
+        item->setToolTip(0, path);
     }
     SetControlId(list, kIdSecureDeleteList);
     column->addWidget(list);
-    if (!second_text.isEmpty()) {
-        auto* second = new QLabel(second_text, this);
-        second->setWordWrap(true);
-        column->addWidget(second);
-    }
+    auto* second = new QLabel(second_text, this);
+    second->setWordWrap(true);
+    second->setVisible(!second_text.isEmpty());
+    SetControlId(second, kIdSecureDeleteSecondText);
+    column->addWidget(second);
     auto* yes = new QPushButton(tr("&Yes"), this);
-    SetControlId(yes, kIdSecureDeleteYes);
-    connect(yes, &QPushButton::clicked, this, [this] { EndDialog(kIdSecureDeleteYes); });
-    auto* no = new QPushButton(tr("&No"), this);
-    SetControlId(no, kIdSecureDeleteNo);
+    SetControlId(yes, kIdOk);
+    yes->setVisible(yes_no);
+    connect(yes, &QPushButton::clicked, this, [this] { EndDialog(kYes); });
+    auto* no = new QPushButton(yes_no ? tr("&No") : tr("OK"), this);
+    SetControlId(no, kIdCancel);
     no->setDefault(true);
-    connect(no, &QPushButton::clicked, this, [this] { EndDialog(kIdSecureDeleteNo); });
+    connect(no, &QPushButton::clicked, this, [this] { EndDialog(kNo); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(yes);
@@ -128,10 +134,10 @@ std::unique_ptr<SecureDeleteFlushDialog> QtSecureDeleteDialogs::MakeFlushDialog(
 }
 
 int QtSecureDeleteDialogs::ConfirmPaths(const QString& title, const QString& text, const QString& second_text,
-                                        const QStringList& paths, bool)
+                                        const QStringList& paths, bool flag)
 {
-    SecureDeleteListBoxDlg dialog(main_window_, title, text, second_text, paths);
-    return dialog.DoModal() == kIdSecureDeleteYes ? 0 : 1;
+    SecureDeleteListBoxDlg dialog(main_window_, title, text, second_text, paths, flag);
+    return dialog.DoModal();
 }
 
 } // namespace vc::shell

@@ -6,9 +6,11 @@
 // The flush dialog shows how many files are still queued and how far the
 // current one is; it ends when the main window reports the queue empty
 // (End), or by "&Skip" when the office lets users skip secure operations;
-// otherwise the user cannot close it. The confirmation lists the paths under
-// its text and answers "&Yes" or "&No"; a path longer than the list is wide
-// shows elided in its middle, whole in its tool tip.
+// otherwise the user cannot close it. The confirmation lists the paths in
+// one column "Text" under its text and answers 0 ("&Yes") or 1 ("&No",
+// Escape), or, without the yes/no flag, only 1 ("OK"); a session's end
+// answers -2. A path longer than the list is wide shows elided in its
+// middle, whole in its tool tip.
 #include "ui/components/dialogs/dialog.h"
 #include "ui/components/popups/registered_popup.h"
 #include "ui/shell/ports/secure_delete_dialogs.h"
@@ -23,10 +25,9 @@ namespace vc::shell {
 
 inline constexpr int kIdSecureDeleteRemaining = 1401;
 inline constexpr int kIdSecureDeleteProgress = 1402;
-inline constexpr int kIdSecureDeleteList = 1403;
-inline constexpr int kIdSecureDeleteText = 1404;
-inline constexpr int kIdSecureDeleteYes = 6;
-inline constexpr int kIdSecureDeleteNo = 7;
+inline constexpr int kIdSecureDeleteText = 1233;
+inline constexpr int kIdSecureDeleteSecondText = 1234;
+inline constexpr int kIdSecureDeleteList = 1244;
 
 // The flush dialog lives as long as the session but is listed as a pop-up
 // only while it is shown: a listed pop-up holds off the idle lockout and the
@@ -64,7 +65,13 @@ class SecureDeleteListBoxDlg final : public Dialog, public RegisteredDialog
 public:
     // An empty second text is not shown.
     SecureDeleteListBoxDlg(QWidget* main_window, const QString& title, const QString& text,
-                           const QString& second_text, const QStringList& paths);
+                           const QString& second_text, const QStringList& paths, bool yes_no);
+
+    static constexpr int kYes = 0;
+    static constexpr int kNo = 1;
+
+protected:
+    void OnCancel() override { EndDialog(kNo); }
 };
 
 class QtSecureDeleteDialogs final : public SecureDeleteDialogs

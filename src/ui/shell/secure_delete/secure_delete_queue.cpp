@@ -3,8 +3,9 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
-#include "ui/shell/secure_delete/random_rename.h"
+#include "ui/shell/secure_delete/rename_no_replace.h"
 #include "ui/shell/secure_delete/secure_remove_directory.h"
+#include "ui/shell/secure_delete/wipe_file_name.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,8 +20,8 @@ namespace vc::shell {
 
 namespace {
 
-constexpr std::size_t kNameLength = 16;
 constexpr int kNameAttempts = 32;
+constexpr std::size_t kLongestName = 260;
 const char kWipeSuffix[] = ".wipe";
 
 bool IsRealFolder(const std::string& path)
@@ -53,17 +54,19 @@ SecureDeleteQueue::~SecureDeleteQueue()
 
 void SecureDeleteQueue::Seed(const std::uint8_t* seed)
 {
-    random_.Seed(seed, kSeedBytes);
+    generator_.Seed(seed);
 }
 
-void SecureDeleteQueue::Start(const QString& wipe_folder, int, int)
+void SecureDeleteQueue::Start(const QString& wipe_folder, int wipe_procedure, int pass_count)
 {
-    // One overwrite whatever the policy's procedure and pass count: enough
-    // for the file systems and disks this client runs on.
     Stop();
     std::string folder = wipe_folder.toStdString();
     if (folder.empty()) {
         LogMessage("SecureDeleteManager::Start - no wipe folder");
+        return;
+    }
+    if (!generator_.IsSeeded()) {
+        LogMessage("SecureDeleteManager::Start - the wipe generator is not seeded");
         return;
     }
     if (folder.back() != '/')
@@ -74,6 +77,9 @@ void SecureDeleteQueue::Start(const QString& wipe_folder, int, int)
         return;
     }
     wipe_folder_ = folder;
+    procedure_ = wipe_procedure;
+    passes_ = pass_count;
+    abort_ = false;
     QueueLeftovers();
     {
         const std::lock_guard<std::mutex> guard(mutex_);
@@ -90,6 +96,7 @@ void SecureDeleteQueue::Stop()
         const std::lock_guard<std::mutex> guard(mutex_);
         stop_ = true;
     }
+    abort_ = true;
     wake_.notify_all();
     worker_.join();
     const std::lock_guard<std::mutex> guard(mutex_);
@@ -129,22 +136,38 @@ bool SecureDeleteQueue::EnqueueFile(const QString& path)
         return false;
     }
     std::string target;
-    const int error =
-        RenameToRandomName(source, wipe_folder_, kNameLength, kWipeSuffix, kNameAttempts, random_, target);
-    if (error == EEXIST) {
-        LogMessage("SecureDeleteManager::EnqueueFile - no free name in the wipe folder");
+    if (!MoveIntoWipeFolder(source, target))
         return false;
-    }
-    if (error != 0) {
-        LogMessageFormat("SecureDeleteManager::EnqueueFile - MoveFile failed - %s", std::strerror(error));
-        return false;
-    }
     {
         const std::lock_guard<std::mutex> guard(mutex_);
         queue_.push_back(std::move(target));
     }
     wake_.notify_all();
     return true;
+}
+
+bool SecureDeleteQueue::MoveIntoWipeFolder(const std::string& source, std::string& target)
+{
+    const std::size_t slash = source.rfind('/');
+    const std::size_t name_length = source.size() - (slash == std::string::npos ? 0 : slash + 1);
+    if (name_length == 0 || name_length > kLongestName) {
+        LogMessageFormat("SecureDeleteManager::EnqueueFile - not a file name: %s", source.c_str());
+        return false;
+    }
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string candidate = wipe_folder_ + GetSecureRandomFileName(generator_, source) + kWipeSuffix;
+        const int error = RenameNoReplace(source, candidate);
+        if (error == EEXIST)
+            continue;
+        if (error != 0) {
+            LogMessageFormat("SecureDeleteManager::EnqueueFile - MoveFile failed - %s", std::strerror(error));
+            return false;
+        }
+        target = std::move(candidate);
+        return true;
+    }
+    LogMessage("SecureDeleteManager::EnqueueFile - no free name in the wipe folder");
+    return false;
 }
 
 std::size_t SecureDeleteQueue::GetQueueCount() const
@@ -162,7 +185,7 @@ bool SecureDeleteQueue::IsIdle() const
 void SecureDeleteQueue::SetWiper(FileWiper* wiper)
 {
     const std::lock_guard<std::mutex> guard(mutex_);
-    wiper_ = wiper != nullptr ? wiper : &overwriting_wiper_;
+    wiper_ = wiper != nullptr ? wiper : &secure_wiper_;
 }
 
 void SecureDeleteQueue::RequestFlushNotice()
@@ -176,7 +199,11 @@ void SecureDeleteQueue::RequestFlushNotice()
 
 bool SecureDeleteQueue::SecureRemoveDirectory(const QString& folder)
 {
-    return vc::shell::SecureRemoveDirectory(random_, folder.toStdString());
+    if (!generator_.IsSeeded()) {
+        LogMessage("SecureRemoveDirectory: the wipe generator is not seeded");
+        return false;
+    }
+    return vc::shell::SecureRemoveDirectory(generator_, folder.toStdString());
 }
 
 void SecureDeleteQueue::Post(std::uint32_t message, std::uintptr_t first)
@@ -225,20 +252,18 @@ void SecureDeleteQueue::Run()
 
 void SecureDeleteQueue::Wipe(FileWiper& wiper, const std::string& path)
 {
-    const WipeOutcome outcome =
-        wiper.Wipe(path, random_, [this](std::uint32_t per_mille) { Post(kProgressMessage, per_mille); });
-    switch (outcome) {
-    case WipeOutcome::Removed:
-        break;
-    case WipeOutcome::NotPrivileged:
-        Post(kNotPrivilegedMessage);
-        break;
-    case WipeOutcome::Failed:
-        Post(kErrorMessage);
-        Post(kProgressMessage, 1000);
-        break;
+    const WipeResult result = wiper.Wipe(path, {generator_, procedure_, passes_, &abort_, window_});
+    switch (result.outcome) {
     case WipeOutcome::Wiped:
         Post(kProgressMessage, 1000);
+        break;
+    case WipeOutcome::NotPrivileged:
+        LogMessageFormat("SecureDeleteThread: secure delete warning %s", result.message.c_str());
+        Post(kNotPrivilegedMessage);
+        break;
+    default:
+        LogMessageFormat("SecureDeleteThread: secure delete error %s", result.message.c_str());
+        Post(kErrorMessage);
         break;
     }
 }

@@ -1,28 +1,29 @@
 #pragma once
 // The session's secure-delete queue. EnqueueFile moves a clear file into the
 // wipe folder at once, under a random name ending in ".wipe", so the folder it
-// came from is free of it; a worker thread of the lowest priority then
-// overwrites each queued file once, flushes the data to the disk and unlinks
-// it. The worker posts to the main window:
-//   4026 when it takes up work after being idle, 4029 with the per mille of
-//   the current file done (wParam), 4025 when the queue has run empty,
-//   4027 when a file could not be overwritten or flushed (it is unlinked
-//   all the same), 4028 when the permissions kept a file from being
-//   overwritten (unlinked too), and 4030 once the queue is empty after
-//   RequestFlushNotice.
+// came from is free of it; a worker thread of the lowest priority then wipes
+// each queued file by the office's procedure and pass count. The worker
+// posts to the main window:
+//   4026 when it takes up work after being idle, 4029 with the position of
+//   the current file (0 to 1000, wParam), 4025 when the queue has run empty,
+//   4027 when a file could not be wiped (a file that stays is taken up
+//   again at the next Start), 4028 when a wipe reports code 3, and 4030
+//   once the queue is empty after RequestFlushNotice.
 //
 // Each file is handed to the wiper (file_wiper.h: only regular files are
 // written, links are unlinked as themselves). A file that another program
 // holds open can still be moved on Linux; callers that must not take such a
 // file ask the file probe first.
 //
-// Stop lets the worker finish the file in hand; files still queued stay in
-// the wipe folder and the next Start queues them again. A wipe folder that
-// cannot be made leaves the queue stopped: EnqueueFile then answers false.
+// Stop aborts the file in hand before its next write; it and the files
+// still queued stay in the wipe folder and the next Start queues them again.
+// A wipe folder that cannot be made, or a Start before Seed, leaves the
+// queue stopped: EnqueueFile then answers false.
 #include "ui/shell/ports/secure_deleter.h"
 #include "ui/shell/secure_delete/file_wiper.h"
-#include "ui/shell/secure_delete/wipe_random.h"
+#include "ui/shell/secure_delete/secure_wipe_prng.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -68,17 +69,21 @@ private:
     void Run();
     void Post(std::uint32_t message, std::uintptr_t first = 0);
     void Wipe(FileWiper& wiper, const std::string& path);
+    bool MoveIntoWipeFolder(const std::string& source, std::string& target);
     void QueueLeftovers();
 
     MessageTarget* window_;
-    WipeRandom random_;
-    OverwritingWiper overwriting_wiper_;
+    SecureWipePRNG generator_;
+    SecureFileWiper secure_wiper_;
     std::string wipe_folder_; // ends in "/"; set while running
+    int procedure_ = 3;
+    int passes_ = 1;
+    std::atomic<bool> abort_{false};
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::string> queue_;
-    FileWiper* wiper_ = &overwriting_wiper_;
+    FileWiper* wiper_ = &secure_wiper_;
     bool stop_ = false;
     bool flush_requested_ = false;
     // The worker has taken a file from the queue and not yet finished it.

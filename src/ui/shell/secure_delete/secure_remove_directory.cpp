@@ -1,36 +1,26 @@
 #include "ui/shell/secure_delete/secure_remove_directory.h"
 
+#include "engine/foundation/diagnostics/vellumcrest_last_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
-#include "ui/shell/secure_delete/random_rename.h"
-#include "ui/shell/secure_delete/wipe_random.h"
+#include "ui/shell/secure_delete/wipe_file_name.h"
 
-#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
-#include <utility>
+#include <unistd.h>
 #include <vector>
 
 namespace vc::shell {
 
 namespace {
 
-constexpr int kRenames = 3;
-constexpr int kNameAttempts = 16;
-constexpr std::size_t kWipeNameLength = 12;
+const char kNotEmpty[] = "SecureRemoveDirectory: directory is not empty";
 
 struct DirCloser
 {
     void operator()(DIR* dir) const { closedir(dir); }
 };
-
-std::string WithoutTrailingSlashes(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
 
 bool IsRealFolder(const std::string& path)
 {
@@ -49,10 +39,10 @@ bool ListOnlyFolders(const std::string& folder, std::vector<std::string>& folder
     while (const dirent* entry = readdir(dir.get())) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        const std::string path = folder + "/" + entry->d_name;
+        std::string path = folder + "/" + entry->d_name;
         if (!IsRealFolder(path))
             return false;
-        folders.push_back(path);
+        folders.push_back(std::move(path));
     }
     return true;
 }
@@ -68,49 +58,42 @@ bool HoldsOnlyFolders(const std::string& folder)
     return true;
 }
 
-// The folder's path after the renames (its old path when a rename failed).
-std::string RenameAway(WipeRandom& random, const std::string& folder)
-{
-    const std::size_t slash = folder.find_last_of('/');
-    const std::string parent = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
-    std::string current = folder;
-    for (int rename = 0; rename < kRenames; ++rename) {
-        std::string moved;
-        if (RenameToRandomName(current, parent, kWipeNameLength, std::string(), kNameAttempts, random,
-                               moved) == 0)
-            current = std::move(moved);
-    }
-    return current;
-}
-
-bool RemoveTree(WipeRandom& random, const std::string& folder)
+bool RemoveTree(SecureWipePRNG& generator, const std::string& folder)
 {
     std::vector<std::string> folders;
-    if (!ListOnlyFolders(folder, folders))
-        return false;
-    for (const std::string& child : folders)
-        if (!RemoveTree(random, child))
-            return false;
-    const std::string renamed = RenameAway(random, folder);
-    if (rmdir(renamed.c_str()) != 0) {
-        LogMessageFormat("SecureRemoveDirectory: RemoveDirectory failed (%s)", std::strerror(errno));
+    // Something arrived since the tree was looked at: leave it be.
+    if (!ListOnlyFolders(folder, folders)) {
+        LogMessage(kNotEmpty);
         return false;
     }
+    // A sub-folder that stays makes this folder's removal fail below.
+    for (const std::string& child : folders)
+        RemoveTree(generator, child);
+    std::string renamed;
+    if (!WipeFileName(folder, generator, renamed))
+        return false;
+    if (rmdir(renamed.c_str()) != 0) {
+        LogMessageFormat("SecureRemoveDirectory: RemoveDirectory failed (%s)", GetLastErrorText().c_str());
+        return false;
+    }
+    SyncFolder(FolderOfPath(renamed));
     return true;
 }
 
 } // namespace
 
-bool SecureRemoveDirectory(WipeRandom& random, const std::string& folder)
+bool SecureRemoveDirectory(SecureWipePRNG& generator, const std::string& folder)
 {
-    const std::string path = WithoutTrailingSlashes(folder);
+    std::string path = folder;
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     if (path.empty() || path == "/" || !IsRealFolder(path))
         return false;
     if (!HoldsOnlyFolders(path)) {
-        LogMessage("SecureRemoveDirectory: directory is not empty");
+        LogMessage(kNotEmpty);
         return false;
     }
-    return RemoveTree(random, path);
+    return RemoveTree(generator, path);
 }
 
 } // namespace vc::shell

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <array>
 #include <fcntl.h>
 #include <memory>
 #include <string>
@@ -68,6 +69,8 @@ public:
     vc::shell::LocalFolders& WithRealQueue()
     {
         queue = std::make_unique<vc::shell::SecureDeleteQueue>(harness.window.target());
+        const std::array<std::uint8_t, vc::shell::SecureDeleter::kSeedBytes> seed{1};
+        queue->Seed(seed.data());
         queue->Start(folders.GetSecureDeleteTempFolder(), 1, 1);
         real_folders = std::make_unique<vc::shell::LocalFolders>(Ports(*queue));
         return *real_folders;

@@ -4,10 +4,11 @@
 #include "ui/shell/secure_delete/secure_delete_dialogs_qt.h"
 
 #include <QLabel>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -16,33 +17,58 @@ namespace {
 
 using namespace vc::shell;
 
-TEST(SecureDeleteListBoxDlg, ListsThePathsAndAnswersYesOrNo)
+TEST(SecureDeleteListBoxDlg, ListsThePathsAndAnswersYesNoOrOk)
 {
     PopupRegistry registry;
     ScopedPopupRegistry installed(registry);
     const QStringList paths{"/data/alice - office/temp/a.doc", "/data/alice - office/temp/b.doc"};
     const struct
     {
-        const char* button;
+        const char* what;
+        bool yes_no;
+        const char* answer; // a button's text, "Escape" or "killed"
         int result;
-    } cases[] = {{"&Yes", 0}, {"&No", 1}};
+    } cases[] = {
+        {"yes", true, "&Yes", 0},
+        {"no", true, "&No", 1},
+        {"escape", true, "Escape", 1},
+        {"ok", false, "OK", 1},
+        {"killed", true, "killed", kKilledResult},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.button);
+        SCOPED_TRACE(c.what);
         ModalScript modal;
-        modal.Expect("Vellumcrest - Secure Delete Confirmation")
-            .Run([&](QWidget* window) {
-                auto* list = qobject_cast<QListWidget*>(FindControl(window, kIdSecureDeleteList));
-                ASSERT_NE(list, nullptr);
-                ASSERT_EQ(list->count(), 2);
-                EXPECT_EQ(list->item(1)->text(), paths[1]);
-                auto* text = qobject_cast<QLabel*>(FindControl(window, kIdSecureDeleteText));
-                ASSERT_NE(text, nullptr);
-                EXPECT_EQ(text->text(), "Do you wish to secure delete these files?");
-            })
-            .Press(c.button);
+        modal.Expect("Vellumcrest - Secure Delete Confirmation").Run([&](QWidget* window) {
+            auto* list = qobject_cast<QTreeWidget*>(FindControl(window, kIdSecureDeleteList));
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->columnCount(), 1);
+            EXPECT_EQ(list->headerItem()->text(0), "Text");
+            ASSERT_EQ(list->topLevelItemCount(), 2);
+            EXPECT_EQ(list->topLevelItem(1)->text(0), paths[1]);
+            auto* text = qobject_cast<QLabel*>(FindControl(window, kIdSecureDeleteText));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->text(), "Do you wish to secure delete these files?");
+            auto* second = qobject_cast<QLabel*>(FindControl(window, kIdSecureDeleteSecondText));
+            ASSERT_NE(second, nullptr);
+            EXPECT_TRUE(second->isHidden()) << "an empty second text";
+            auto* yes = qobject_cast<QPushButton*>(FindControl(window, kIdOk));
+            auto* no = qobject_cast<QPushButton*>(FindControl(window, kIdCancel));
+            ASSERT_NE(yes, nullptr);
+            ASSERT_NE(no, nullptr);
+            EXPECT_EQ(yes->isVisible(), c.yes_no);
+            EXPECT_EQ(no->text(), c.yes_no ? "&No" : "OK");
+            const QString answer = c.answer;
+            if (answer == "Escape")
+                QTest::keyClick(window, Qt::Key_Escape);
+            else if (answer == "killed")
+                registry.KillAllPopups();
+            else
+                (answer == "&Yes" ? yes : no)->click();
+        });
         QtSecureDeleteDialogs dialogs(nullptr);
         EXPECT_EQ(dialogs.ConfirmPaths("Vellumcrest - Secure Delete Confirmation",
-                                       "Do you wish to secure delete these files?", QString(), paths, true),
+                                       "Do you wish to secure delete these files?", QString(), paths,
+                                       c.yes_no),
                   c.result);
     }
 }
@@ -60,17 +86,18 @@ TEST(SecureDeleteListBoxDlg, ALongPathShowsItsStartAndFileNameWithTheWholePathIn
     ModalScript modal;
     modal.Expect("Vellumcrest - Secure Delete Confirmation")
         .Run([&](QWidget* window) {
-            auto* list = qobject_cast<QListWidget*>(FindControl(window, kIdSecureDeleteList));
+            auto* list = qobject_cast<QTreeWidget*>(FindControl(window, kIdSecureDeleteList));
             ASSERT_NE(list, nullptr);
-            ASSERT_EQ(list->count(), 1);
-            const QRect row = list->visualItemRect(list->item(0));
+            ASSERT_EQ(list->topLevelItemCount(), 1);
+            QTreeWidgetItem* item = list->topLevelItem(0);
+            const QRect row = list->visualItemRect(item);
             ASSERT_GT(list->fontMetrics().horizontalAdvance(path), list->viewport()->width())
                 << "a path longer than the list is wide";
             EXPECT_TRUE(list->viewport()->rect().contains(row)) << "row " << row.width() << " wide";
             EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "nothing of it out of view";
             EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle) << "its start and its file name shown";
-            EXPECT_EQ(list->item(0)->text(), path);
-            EXPECT_EQ(list->item(0)->toolTip(), path);
+            EXPECT_EQ(item->text(0), path);
+            EXPECT_EQ(item->toolTip(0), path);
             auto* question = qobject_cast<QLabel*>(FindControl(window, kIdSecureDeleteText));
             ASSERT_NE(question, nullptr);
             EXPECT_GE(question->height(), question->heightForWidth(question->width()))

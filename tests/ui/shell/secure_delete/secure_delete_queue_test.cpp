@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <array>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +21,12 @@ using vc::shell::SecureDeleteQueue;
 class QueueBench
 {
 public:
-    QueueBench() { QDir().mkpath(folder("docs")); }
+    QueueBench()
+    {
+        QDir().mkpath(folder("docs"));
+        const std::array<std::uint8_t, vc::shell::SecureDeleter::kSeedBytes> seed{7};
+        queue.Seed(seed.data());
+    }
 
     QString folder(const QString& name) const { return dir.path() + "/" + name + "/"; }
     QString wipe() const { return folder("wipe"); }
@@ -90,7 +96,7 @@ TEST(SecureDeleteQueue, QueuedFilesLeaveAtOnceAndTheWorkerWipesThem)
     EXPECT_EQ(numbers.front(), SecureDeleteQueue::kWorkingMessage);
     EXPECT_EQ(numbers.back(), SecureDeleteQueue::kFlushedMessage);
     const auto progress = std::count(numbers.begin(), numbers.end(), SecureDeleteQueue::kProgressMessage);
-    EXPECT_EQ(progress, 3 + 3) << "one per file wiped, and per MiB of the large one before its end";
+    EXPECT_GE(progress, 50) << "the large file's steps";
     EXPECT_EQ(std::count(numbers.begin(), numbers.end(), SecureDeleteQueue::kErrorMessage), 0);
     for (const RecordedMessage& message : b.window.messages())
         if (message.number == SecureDeleteQueue::kProgressMessage) {
