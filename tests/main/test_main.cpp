@@ -2,6 +2,7 @@
 // runs the tests.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/vellumcrest_engine.h"
+#include "support/process_temp_root.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ void report_fatal_to_stderr(const char* text)
 
 int main(int argc, char** argv)
 {
+    const vc::test::ProcessTempRoot temp_root;
     ::testing::InitGoogleTest(&argc, argv);
     vellumcrest_engine_init();
     SetFatalReportHook(&report_fatal_to_stderr);

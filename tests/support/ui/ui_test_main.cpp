@@ -4,6 +4,7 @@
 // settings of its own and no keyboard modifier held.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/vellumcrest_engine.h"
+#include "support/process_temp_root.h"
 #include "support/ui/keyboard_modifiers_per_test.h"
 #include "support/ui/settings_folder.h"
 
@@ -24,6 +25,8 @@ void report_fatal_to_stderr(const char* text)
 
 int main(int argc, char** argv)
 {
+    // Before anything asks for the temporary folder.
+    const vc::test::ProcessTempRoot temp_root;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
