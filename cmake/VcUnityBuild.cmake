@@ -17,6 +17,8 @@ if(VC_UNITY)
 endif()
 
 set(VC_UNITY_ALONE
+    src/ui/components/wizard/banner_picture.cpp
+    src/ui/components/dialogs/control_commands.cpp
     src/ui/documents/controller/doc_edit_lock.cpp
     src/ui/documents/controller/doc_default_folders.cpp
     src/ui/documents/controller/doc_versions.cpp

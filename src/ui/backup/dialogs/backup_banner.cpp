@@ -2,34 +2,16 @@
 
 #include "ui/backup/dialogs/backup_dialog_ids.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/wizard/banner_picture.h"
 
-#include <QFont>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 
 QPixmap BackupBannerPicture()
 {
-    QPixmap picture(kBackupBannerWidth, kBackupBannerHeight);
-    picture.fill(Qt::black);
-    QPainter painter(&picture);
-    QLinearGradient glow(0, 0, kBackupBannerWidth, 0);
-    glow.setColorAt(0.0, QColor(0x1e, 0x4d, 0x3a));
-    glow.setColorAt(0.6, Qt::black);
-    painter.fillRect(picture.rect(), glow);
-    QFont font = painter.font();
-    font.setPixelSize(22);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(0xf2, 0xf2, 0xf2));
-    const QRect text_area(16, 0, kBackupBannerWidth - 32, kBackupBannerHeight);
-    painter.drawText(text_area, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Vellumcrest"));
-    font.setPixelSize(16);
-    font.setBold(false);
-    painter.setFont(font);
-    painter.setPen(QColor(0xb8, 0xd8, 0xc8));
-    painter.drawText(text_area, Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("Backup"));
-    return picture;
+    return PaintBannerPicture(
+        QSize(kBackupBannerWidth, kBackupBannerHeight),
+        BannerLook{QColor(0x1e, 0x4d, 0x3a), QStringLiteral("Backup"), QColor(0xb8, 0xd8, 0xc8)});
 }
 
 void PlaceBackupControl(QWidget* control, int id, const QRect& place)

@@ -2,16 +2,11 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
-#include "ui/components/balloon/balloon_help.h"
-#include "ui/components/dialogs/control_ids.h"
+#include "ui/components/dialogs/control_commands.h"
 #include "ui/security/office_options.h"
 #include "ui/security/policy_editor/office_options_dlg.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QLineEdit>
-#include <QSpinBox>
 
 #include <cstdint>
 
@@ -88,22 +83,12 @@ void COfficeOptionsPropertyPage::NoteCorrection(const char* function, const char
 
 void COfficeOptionsPropertyPage::ModifyOnCommand(QWidget* control)
 {
-    const auto modify = [this] { SetPageModified(true); };
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        connect(button, &QAbstractButton::clicked, this, modify);
-    else if (auto* field = qobject_cast<QLineEdit*>(control))
-        connect(field, &QLineEdit::textChanged, this, modify);
-    else if (auto* list = qobject_cast<QComboBox*>(control))
-        connect(list, &QComboBox::activated, this, modify);
-    else if (auto* spin = qobject_cast<QSpinBox*>(control))
-        connect(spin, &QSpinBox::valueChanged, this, modify);
+    OnControlCommand(control, this, [this] { SetPageModified(true); });
 }
 
 void COfficeOptionsPropertyPage::WarnAtControl(QWidget* control, const QString& title, const QString& text)
 {
-    last_warning_ = {ControlIdOf(control), title, text};
-    ShowBalloonAtControl(control, title, text, this);
-    control->setFocus();
+    last_warning_ = ShowWarningAtControl(control, title, text, this);
 }
 
 bool COfficeOptionsPropertyPage::IsWizardMode() const

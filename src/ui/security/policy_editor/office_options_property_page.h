@@ -14,6 +14,7 @@
 // the initialisation has ended, so that OK stores it.
 //
 // Fatal: HarvestData while Validate fails.
+#include "ui/components/dialogs/control_commands.h"
 #include "ui/components/dialogs/property_page.h"
 
 #include <QEvent>
@@ -33,12 +34,7 @@ public:
     // WM_USER + 1, posted by the page to itself at the end of OnInitDialog.
     static constexpr QEvent::Type kInitialisedEvent = static_cast<QEvent::Type>(QEvent::User + 1025);
 
-    struct Warning
-    {
-        int control_id = 0;
-        QString title;
-        QString text;
-    };
+    using Warning = ControlWarning;
 
     // Sheet and policy outlive the page.
     COfficeOptionsPropertyPage(const QString& caption, COfficeOptionsDlg& sheet, COfficeOptions& policy);

@@ -1,14 +1,12 @@
 #include "ui/users/options/options_property_page.h"
 
-#include "ui/components/balloon/balloon_help.h"
+#include "ui/components/dialogs/control_commands.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/security/policy_editor/policy_editor_controls.h"
 #include "ui/users/options/options_tab_dlg.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -35,22 +33,12 @@ void COptionsPropertyPage::ReportChange()
 
 void COptionsPropertyPage::ReportOnCommand(QWidget* control)
 {
-    const auto report = [this] { ReportChange(); };
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        connect(button, &QAbstractButton::clicked, this, report);
-    else if (auto* field = qobject_cast<QLineEdit*>(control))
-        connect(field, &QLineEdit::textChanged, this, report);
-    else if (auto* list = qobject_cast<QComboBox*>(control))
-        connect(list, &QComboBox::activated, this, report);
-    else if (auto* spin = qobject_cast<QSpinBox*>(control))
-        connect(spin, &QSpinBox::valueChanged, this, report);
+    OnControlCommand(control, this, [this] { ReportChange(); });
 }
 
 void COptionsPropertyPage::WarnAtControl(QWidget* control, const QString& title, const QString& text)
 {
-    last_warning_ = {ControlIdOf(control), title, text};
-    ShowBalloonAtControl(control, title, text, this);
-    control->setFocus();
+    last_warning_ = ShowWarningAtControl(control, title, text, this);
 }
 
 void COptionsPropertyPage::customEvent(QEvent* event)

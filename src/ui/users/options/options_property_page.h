@@ -14,6 +14,7 @@
 // a failed check shows a balloon at the offending control, which takes the
 // focus, and keeps the page. Checks run in order and stop at the first
 // failure.
+#include "ui/components/dialogs/control_commands.h"
 #include "ui/components/dialogs/property_page.h"
 
 #include <QEvent>
@@ -40,12 +41,7 @@ public:
     // Posted by the page to itself at the end of OnInitDialog.
     static constexpr QEvent::Type kInitialisedEvent = static_cast<QEvent::Type>(QEvent::User + 1026);
 
-    struct Warning
-    {
-        int control_id = 0;
-        QString title;
-        QString text;
-    };
+    using Warning = ControlWarning;
 
     // Sheet and options outlive the page.
     COptionsPropertyPage(const QString& caption, COptionsTabDlg& sheet, COptions& options);
