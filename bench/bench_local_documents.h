@@ -205,6 +205,20 @@ private:
 // The shell's fakes the controller needs beside the engine.
 using ShellFakes = vc::bench::ShellFakes;
 
+// The client engine of an offline session, which can be made to look online
+// to the controller: the benchmarks of commands that are only offered online
+// then run them over the local database, with their requests left queued.
+class SessionEngine final : public vc::shell::ClientEngine
+{
+public:
+    using ClientEngine::ClientEngine;
+    void LookOnline() { looks_online_ = true; }
+    bool is_online() const override { return looks_online_ || ClientEngine::is_online(); }
+
+private:
+    bool looks_online_ = false;
+};
+
 // The owner's offline session over the store's database, with the program's
 // engine callbacks, and the shell parts a documents controller is built on.
 struct OfflineDocumentSession
@@ -222,6 +236,12 @@ struct OfflineDocumentSession
         harness.frame.SetOffline();
     }
     ~OfflineDocumentSession() { client.stop_offline(); }
+    // The controller sees an online session; nothing reaches an office.
+    void LookOnline()
+    {
+        client.LookOnline();
+        harness.frame.SetOnline();
+    }
     OfflineDocumentSession(const OfflineDocumentSession&) = delete;
     OfflineDocumentSession& operator=(const OfflineDocumentSession&) = delete;
 
@@ -249,7 +269,7 @@ struct OfflineDocumentSession
     }
 
     vellumcrest_client engine_client;
-    vc::shell::ClientEngine client{engine_client};
+    SessionEngine client{engine_client};
     ShellFakes harness;
     ScopedPopupRegistry installed_popups{harness.frame.popups};
     vc::bench::QuietAreaViews views{0};

@@ -1,31 +1,33 @@
-// Sharing over a folder and all its sub-folders on the shell bench: 5,000
-// documents in 200 folders, all already locked here, and a dialog that adds
-// one reader. The controller's work before the dialog (the permission and
-// lock checks, the combined list, the folder path) and after OK (each
-// document's list updated, one change request per folder) beside the floor
-// of the same engine asked 5,000 times for the header and share list
-// (get_object_info with 0x110) and once for the combined list of them all.
-// Goal: within 2 times the floor.
+// Sharing over a folder and all its sub-folders, on the real engine over a
+// local database: 5,000 documents in 200 folders, all already locked here,
+// and a dialog that adds one reader. The session is offline underneath but
+// looks online to the controller, so the command runs as online and its
+// change requests stay queued. The controller's work before the dialog (the
+// permission and lock checks, the combined list, the folder path) and after
+// OK (each document's list updated, one change request per folder) beside
+// the floor of the same engine asked 5,000 times for the header and share
+// list (get_object_info with 0x110) and once for the combined list of them
+// all. Goal: within 2 times the floor.
 // That floor leaves out engine work the command cannot skip: before the
 // dialog, each document's permission (can_modify_object_share_list) and
 // every document's lock in one call (get_unverified_object_summaries);
-// after OK, the read-mark parts fetched with
-// the header and share list, and each document's list updated from the
-// edited one. The bench times that work alone as well, to show how much of
-// the controller's time is its own.
+// after OK, the read-mark parts fetched with the header and share list, and
+// each document's list updated from the edited one. The bench times that
+// work alone as well, to show how much of the controller's time is its own.
 // Options: --documents N (default 5,000), --folders N (default 200),
 // --rounds N (default 5; the best round counts).
 #include "bench_controller_parts.h"
+#include "bench_local_documents.h"
 #include "bench_support.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/snapshots/vellumcrest_object_summary.h"
-#include "engine/objects/users/vellumcrest_user_info.h"
-#include "support/shell/shell_harness.h"
+#include "engine/vellumcrest_engine.h"
 #include "support/stopwatch.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/ports/unavailable_document_dialogs.h"
 #include "ui/documents/private_data/private_data_texts.h"
@@ -34,10 +36,13 @@
 
 #include <QApplication>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -63,43 +68,56 @@ public:
     double seconds = 0;
 };
 
+using vc::bench::local_documents::DocumentParts;
+using vc::bench::local_documents::LocalDocumentStore;
+using vc::bench::local_documents::OfflineDocumentSession;
+
+// A folder of the bench's own in the temporary folder, removed at its end.
+struct BenchFolder
+{
+    BenchFolder() { std::filesystem::create_directories(path); }
+    ~BenchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    const std::string path = std::filesystem::temp_directory_path().string() + "/bench_share_folder_" +
+                             std::to_string(getpid()) + "/";
+};
+
+// The documents locked here, consecutive ones in one folder as a folder
+// tree lists them.
+LocalDocumentStore& WriteDocuments(LocalDocumentStore& store, std::size_t documents, std::size_t folders)
+{
+    const std::size_t per_folder = std::max<std::size_t>(1, documents / std::max<std::size_t>(1, folders));
+    store.Write(1, documents, [per_folder](std::uint64_t id, DocumentParts& parts) {
+        auto header = std::make_unique<VellumcrestDocument>();
+        header->SetDocumentName("Document " + std::to_string(id) + ".txt");
+        header->SetPathFolders({"Projects", "Folder " + std::to_string((id - 1) / per_folder)});
+        parts.header = std::move(header);
+        parts.metadata = std::make_unique<VellumcrestDocumentMetadata>();
+        parts.locked = true;
+    });
+    return store;
+}
+
 struct Bench
 {
     Bench(std::size_t documents, std::size_t folders)
+        : offline(WriteDocuments(store, documents, folders).Base())
     {
-        harness.frame.data_directory = harness.data_folder.path() + "/";
-        require(harness.StartOnline() && central.Start({}) && doc.Start({}), "online session");
-        harness.engine.script.local_users_info = [] { return std::make_unique<vellumcrest_user_info>(); };
-        vellumcrest_object_share_list list;
-        list.set_share("alice", vc::share_permission::kManager);
-        // Consecutive documents share a folder, as a folder tree lists them.
-        const std::size_t per_folder =
-            std::max<std::size_t>(1, documents / std::max<std::size_t>(1, folders));
-        for (std::size_t i = 0; i < documents; ++i) {
-            const auto id = static_cast<std::int64_t>(i + 1);
-            ids.push_back(id);
-            vc::test::FakeEngineScript& script = harness.engine.script;
-            script.known_objects.insert(id);
-            script.locally_locked_objects.insert(id);
-            script.permissions.insert({"can_modify_object_share_list", id});
-            script.share_lists[id] = list;
-            const std::string folder = "Folder " + std::to_string(i / per_folder);
-            script.header_objects[id] = [folder] {
-                auto header = std::make_unique<VellumcrestDocument>();
-                header->SetDocumentName("Document.txt");
-                header->SetPathFolders({"Projects", folder});
-                return std::unique_ptr<vellumcrest_serialized_object>(std::move(header));
-            };
-        }
+        offline.LookOnline();
+        require(central.Start({}) && doc.Start({}), "the session's start");
+        for (std::size_t i = 0; i < documents; ++i)
+            ids.push_back(static_cast<std::int64_t>(i + 1));
     }
 
-    vc::test::ShellHarness harness;
-    vc::bench::CentralOverFakes<vc::test::ShellHarness> parts{harness.engine, harness};
-    vc::shell::CentralInterface& central = parts.central;
-    AddReaderDialogs dialogs{harness.prompter};
-    vc::bench::NoWorkFileChecker checker;
-    CDocInterface doc{
-        vc::bench::DocPortsOver(harness.engine, central, harness, parts.folders, dialogs, checker)};
+    BenchFolder folder;
+    LocalDocumentStore store{folder.path};
+    OfflineDocumentSession offline;
+    vc::shell::CentralInterface& central = offline.central;
+    AddReaderDialogs dialogs{offline.harness.prompter};
+    CDocInterface doc{offline.Ports([] { return nullptr; }, [] { return nullptr; }, &dialogs)};
     std::vector<std::int64_t> ids;
 };
 
@@ -109,7 +127,7 @@ struct Bench
 // list updated from the edited one.
 double RequiredEngineWork(Bench& bench)
 {
-    vc::test::FakeEngine& engine = bench.harness.engine;
+    vc::shell::EnginePort& engine = bench.offline.client;
     std::size_t allowed_and_locked = 0;
     std::size_t updated = 0;
     const Stopwatch watch;
@@ -148,6 +166,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    vellumcrest_engine_init();
     std::size_t documents = 5000;
     std::size_t folders = 200;
     int rounds = 5;
@@ -163,10 +182,6 @@ int main(int argc, char** argv)
     double required_best = std::numeric_limits<double>::max();
     std::size_t requests = 0;
     for (int round = 0; round < std::max(rounds, 1); ++round) {
-        // The fake engine's call log is the bench's, not the client's: left to
-        // grow over the rounds, its reallocations land on whichever side
-        // happens to make the call that fills it.
-        bench.harness.engine.ClearCalls();
         bench.dialogs.seconds = 0;
         Stopwatch share;
         require(bench.doc.EditDocumentShareList(bench.ids, 3, false, nullptr), "the changes queued");
@@ -178,23 +193,21 @@ int main(int argc, char** argv)
         require(changed == documents, "every document's list changed");
         queue.RemoveAll();
 
-        bench.harness.engine.ClearCalls();
         Stopwatch floor;
         std::size_t shared = 0;
         for (const std::int64_t id : bench.ids) {
             vellumcrest_object_info info;
             require(
-                bench.harness.engine.get_object_info(
+                bench.offline.client.get_object_info(
                     id, vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kShareList, info),
                 "a lookup");
             shared += info.share_list.get_share_count() > 0 ? 1 : 0;
         }
         vellumcrest_object_share_list combined;
-        require(bench.harness.engine.get_combined_share_list(bench.ids, combined), "the combined list");
+        require(bench.offline.client.get_combined_share_list(bench.ids, combined), "the combined list");
         floor_best = std::min(floor_best, floor.seconds());
         require(shared == documents, "every list read");
 
-        bench.harness.engine.ClearCalls();
         required_best = std::min(required_best, RequiredEngineWork(bench));
     }
     const double floor = std::max(floor_best, 1e-9);
