@@ -40,7 +40,7 @@ constexpr int kSeparator = 0;
 const QString kSettingsSection = QStringLiteral("Main Window Settings");
 const QString kBarsSection = QStringLiteral("Main Window Settings/Control Bars");
 constexpr int kExitCommand = 57665;
-constexpr int kAboutCommand = 57664;
+constexpr int kMainFrameAboutCommand = 57664;
 
 // The window's own commands, grouped as the user looks for them; 0 is a separator.
 constexpr std::initializer_list<int> kFileMenu{32773, 32774, kSeparator, 32860, kSeparator, kExitCommand};
@@ -50,7 +50,7 @@ constexpr std::initializer_list<int> kAccountMenu{32863, 32775, 32813,      3284
                                                   32887, 32888, kSeparator, 32793, 32796,      kSeparator,
                                                   32890, 32891, 32892,      32893, 32894};
 constexpr std::initializer_list<int> kHelpMenu{57670, shell::kUsersGuideCommand, shell::kErrorLogCommand,
-                                               kSeparator, kAboutCommand};
+                                               kSeparator, kMainFrameAboutCommand};
 
 struct AreaMenu
 {

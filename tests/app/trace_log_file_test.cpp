@@ -20,12 +20,12 @@
 namespace vc::app {
 namespace {
 
-QString Folder(const test::TempDir& dir)
+QString LogFolder(const test::TempDir& dir)
 {
     return QString::fromStdString(dir.path().string());
 }
 
-QString ReadAll(const QString& path)
+QString ReadLog(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -72,8 +72,8 @@ private:
 TEST(TraceLogFile, FolderWithOrWithoutTrailingSeparatorNamesTheSameFile)
 {
     test::TempDir dir;
-    const QString expected = Folder(dir) + "/vellumcrest_log.txt";
-    for (const QString& folder : {Folder(dir), Folder(dir) + "/"}) {
+    const QString expected = LogFolder(dir) + "/vellumcrest_log.txt";
+    for (const QString& folder : {LogFolder(dir), LogFolder(dir) + "/"}) {
         SCOPED_TRACE(folder.toStdString());
         test::ScriptedPrompter prompter;
         TraceLogFile log(prompter);
@@ -85,7 +85,7 @@ TEST(TraceLogFile, FolderWithOrWithoutTrailingSeparatorNamesTheSameFile)
 TEST(TraceLogFile, EveryLineIsOnDiskWhenTheCallReturnsAppendedToEarlierRunsAndPrivate)
 {
     test::TempDir dir;
-    const QString path = Folder(dir) + "/vellumcrest_log.txt";
+    const QString path = LogFolder(dir) + "/vellumcrest_log.txt";
     {
         QFile earlier(path);
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
@@ -94,29 +94,29 @@ TEST(TraceLogFile, EveryLineIsOnDiskWhenTheCallReturnsAppendedToEarlierRunsAndPr
     ::chmod(path.toLocal8Bit().constData(), 0600);
     test::ScriptedPrompter prompter;
     TraceLogFile log(prompter);
-    ASSERT_TRUE(log.OpenLogFile(Folder(dir)));
+    ASSERT_TRUE(log.OpenLogFile(LogFolder(dir)));
 
     log.LogSink("first line");
-    EXPECT_EQ(ReadAll(path), "an earlier run\nfirst line\n");
+    EXPECT_EQ(ReadLog(path), "an earlier run\nfirst line\n");
     log.LogSink("second line");
-    EXPECT_EQ(ReadAll(path), "an earlier run\nfirst line\nsecond line\n");
+    EXPECT_EQ(ReadLog(path), "an earlier run\nfirst line\nsecond line\n");
 
     test::TempDir fresh;
-    ASSERT_TRUE(log.OpenLogFile(Folder(fresh)));
+    ASSERT_TRUE(log.OpenLogFile(LogFolder(fresh)));
     struct stat status
     {
     };
-    ASSERT_EQ(::stat((Folder(fresh) + "/vellumcrest_log.txt").toLocal8Bit().constData(), &status), 0);
+    ASSERT_EQ(::stat((LogFolder(fresh) + "/vellumcrest_log.txt").toLocal8Bit().constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     log.LogSink("in the new folder");
-    EXPECT_EQ(ReadAll(path), "an earlier run\nfirst line\nsecond line\n") << "the first file is closed";
-    EXPECT_EQ(ReadAll(Folder(fresh) + "/vellumcrest_log.txt"), "in the new folder\n");
+    EXPECT_EQ(ReadLog(path), "an earlier run\nfirst line\nsecond line\n") << "the first file is closed";
+    EXPECT_EQ(ReadLog(LogFolder(fresh) + "/vellumcrest_log.txt"), "in the new folder\n");
 }
 
 TEST(TraceLogFile, AFileThatCannotBeOpenedIsReportedWithItsPathAndLeavesNoPath)
 {
     test::TempDir dir;
-    const QString missing_folder = Folder(dir) + "/missing";
+    const QString missing_folder = LogFolder(dir) + "/missing";
     ThreadRecordingPrompter prompter;
     TraceLogFile log(prompter);
     InstallTraceLog(&log);
@@ -155,7 +155,7 @@ TEST(TraceLogFile, LinesGoToTheFileAndTheLogPaneAndToABoxOnlyWhenThereIsNeither)
         ThreadRecordingPrompter prompter;
         TraceLogFile log(prompter);
         if (c.file) {
-            ASSERT_TRUE(log.OpenLogFile(Folder(dir)));
+            ASSERT_TRUE(log.OpenLogFile(LogFolder(dir)));
         }
         QStringList pane;
         if (c.pane)
@@ -163,7 +163,7 @@ TEST(TraceLogFile, LinesGoToTheFileAndTheLogPaneAndToABoxOnlyWhenThereIsNeither)
 
         log.LogSink("a line");
 
-        EXPECT_EQ(ReadAll(Folder(dir) + "/vellumcrest_log.txt"), c.file ? "a line\n" : "");
+        EXPECT_EQ(ReadLog(LogFolder(dir) + "/vellumcrest_log.txt"), c.file ? "a line\n" : "");
         EXPECT_EQ(pane, c.pane ? QStringList{"a line"} : QStringList{});
         EXPECT_EQ(prompter.texts(), c.file || c.pane ? QStringList{} : QStringList{"a line"});
     }
@@ -187,7 +187,7 @@ TEST(TraceLogFile, ManyThreadsWriteWholeLines)
     test::TempDir dir;
     test::ScriptedPrompter prompter;
     TraceLogFile log(prompter);
-    ASSERT_TRUE(log.OpenLogFile(Folder(dir)));
+    ASSERT_TRUE(log.OpenLogFile(LogFolder(dir)));
     constexpr int kThreads = 4;
     constexpr int kLines = 200;
     std::vector<std::thread> writers;
@@ -199,7 +199,7 @@ TEST(TraceLogFile, ManyThreadsWriteWholeLines)
         });
     for (auto& writer : writers)
         writer.join();
-    const QStringList lines = ReadAll(log.GetLogFilePath()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = ReadLog(log.GetLogFilePath()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), kThreads * kLines);
     for (const QString& line : lines)
         EXPECT_TRUE(line.startsWith("thread ") && line.endsWith(" writes a line of some length"))
@@ -211,7 +211,7 @@ TEST(TraceLogFile, AfterClosingLinesGoNowhere)
     test::TempDir dir;
     ThreadRecordingPrompter prompter;
     TraceLogFile log(prompter);
-    ASSERT_TRUE(log.OpenLogFile(Folder(dir)));
+    ASSERT_TRUE(log.OpenLogFile(LogFolder(dir)));
     const QString path = log.GetLogFilePath();
     QStringList pane;
     log.SetDebugMessageTarget([&pane](const QString& line) { pane.push_back(line); });
@@ -220,10 +220,10 @@ TEST(TraceLogFile, AfterClosingLinesGoNowhere)
     log.LogSink("too late");
 
     EXPECT_TRUE(log.GetLogFilePath().isEmpty());
-    EXPECT_EQ(ReadAll(path), "");
+    EXPECT_EQ(ReadLog(path), "");
     EXPECT_TRUE(pane.isEmpty());
     EXPECT_TRUE(prompter.texts().isEmpty());
-    EXPECT_FALSE(log.OpenLogFile(Folder(dir)));
+    EXPECT_FALSE(log.OpenLogFile(LogFolder(dir)));
 }
 
 } // namespace

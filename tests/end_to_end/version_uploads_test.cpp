@@ -29,7 +29,7 @@ using namespace vc::test;
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t kMessage = 2;
+constexpr std::uint32_t kUploadsMessage = 2;
 constexpr std::uint64_t kKiB = 1024;
 
 class VersionUploads : public EndToEnd
@@ -74,8 +74,8 @@ protected:
         front::VersionMetadata metadata("version");
         std::uint32_t version = 0;
         std::int32_t id = -1;
-        EXPECT_TRUE(alice.client.request_create_object_version(object_id, true, kMessage, parent, &metadata,
-                                                               nullptr, version, id));
+        EXPECT_TRUE(alice.client.request_create_object_version(object_id, true, kUploadsMessage, parent,
+                                                               &metadata, nullptr, version, id));
         EXPECT_TRUE(wait_event(alice, 0x11, id));
         return version;
     }

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kRowRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
-constexpr int kMargin = 5;
+constexpr int kHeaderMargin = 5;
 
 QPixmap Pictogram(const QImage& strip, int index)
 {
@@ -69,7 +69,7 @@ CHeaderPane::CHeaderPane(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
 
     auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->setContentsMargins(kHeaderMargin, kHeaderMargin, kHeaderMargin, kHeaderMargin);
     layout->addWidget(BoldLabel(QStringLiteral("Trust Level:"), kTrustLabelId, this), 0, 0);
     trust_icon_ = new QLabel(this);
     SetControlId(trust_icon_, kTrustIconId);

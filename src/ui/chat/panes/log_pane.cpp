@@ -20,14 +20,14 @@ namespace {
 // Rich text indents are pixels at 96 per inch, 15 twips each.
 constexpr int kTwipsPerPixel = 15;
 
-QString Utf8(std::string_view text)
+QString LogUtf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString Formatted(const char* format, std::string_view first, std::string_view second)
 {
-    return QString::fromUtf8(format).arg(Utf8(first), Utf8(second));
+    return QString::fromUtf8(format).arg(LogUtf8(first), LogUtf8(second));
 }
 
 } // namespace
@@ -55,7 +55,7 @@ void CLogPane::Initialize(const ChatStateInfo& record, ChatPaneWindow* window)
     control_->document()->setDefaultFont(font());
     transcript_.SetDefaultFont(control_->document()->defaultFont().family().toStdString());
     control_->setReadOnly(true);
-    AppendLine(QStringLiteral("Creator: %1").arg(Utf8(record.Creator.view())), true);
+    AppendLine(QStringLiteral("Creator: %1").arg(LogUtf8(record.Creator.view())), true);
     AppendLine(QStringLiteral("Trust Level: %1")
                    .arg(QString::fromLatin1(vellumcrest_user::get_trust_level_name(record.TrustLevel))),
                true);
@@ -63,10 +63,10 @@ void CLogPane::Initialize(const ChatStateInfo& record, ChatPaneWindow* window)
     for (std::size_t i = 0; i < record.Participants.size(); ++i) {
         if (i != 0)
             participants += QStringLiteral(", ");
-        participants += Utf8(record.Participants[i].view());
+        participants += LogUtf8(record.Participants[i].view());
     }
     AppendLine(participants, true);
-    AppendLine(QStringLiteral("Start time: %1").arg(Utf8(LongDateTimeFormat(record.StartTime))), true);
+    AppendLine(QStringLiteral("Start time: %1").arg(LogUtf8(LongDateTimeFormat(record.StartTime))), true);
 }
 
 void CLogPane::AppendLine(const QString& text, bool system)
@@ -112,7 +112,7 @@ void CLogPane::ShowMessage(const VellumcrestChat& message, std::int64_t time)
     if (message.Text.empty())
         return;
     AppendLine(Formatted("%1 says (%2):", message.Sender.view(), TimeFormat(time)), true);
-    AppendLine(Utf8(message.Text.view()), false);
+    AppendLine(LogUtf8(message.Text.view()), false);
 }
 
 void CLogPane::ShowLeft(std::string_view user_name, std::int64_t time)

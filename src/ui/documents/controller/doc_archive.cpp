@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr std::uint32_t kSummary = vellumcrest_object_info::kVersionSummary;
-constexpr std::uint32_t kHeaderAndSummary = vellumcrest_object_info::kHeaderObject | kSummary;
-constexpr std::int64_t kDocumentKind = 1;
+constexpr std::uint32_t kArchiveSummary = vellumcrest_object_info::kVersionSummary;
+constexpr std::uint32_t kArchiveHeaderAndSummary = vellumcrest_object_info::kHeaderObject | kArchiveSummary;
+constexpr std::int64_t kArchiveDocumentKind = 1;
 constexpr std::int32_t kArchiveStep = 38;
 constexpr CopyQuestions kArchiveQuestions{.refused_verb = "archive",
                                           .gerund = "archiving",
@@ -35,13 +35,14 @@ constexpr CopyQuestions kArchiveQuestions{.refused_verb = "archive",
                                           // What a version still on its way up lacks here is no download.
                                           .uploading_downloads = false};
 
-const char* const kNoLongerExists = "One of the selected documents no longer exists.";
-const char* const kNoStructure = "Unable to build temporary directory structure.\n\nArchive aborted.";
-const char* const kNeedsDownload = "Archive failed.\n\nOne or more of the selected documents needs to be "
-                                   "downloaded.";
-const char* const kWriteFailed =
+const char* const kArchiveNoLongerExists = "One of the selected documents no longer exists.";
+const char* const kArchiveNoStructure = "Unable to build temporary directory structure.\n\nArchive aborted.";
+const char* const kArchiveNeedsDownload =
+    "Archive failed.\n\nOne or more of the selected documents needs to be "
+    "downloaded.";
+const char* const kArchiveWriteFailed =
     "Error: Unable to write document data to file.\n\nArchive will not continue.";
-const char* const kFailed = "Archive failed";
+const char* const kArchiveFailed = "Archive failed";
 
 } // namespace
 
@@ -90,7 +91,7 @@ bool CDocInterface::ArchiveRun::Run(std::vector<std::int64_t> ids, std::uint32_t
         if (ids.size() != 1)
             VC_FATAL("CDocInterface::ArchiveDocuments");
         vellumcrest_object_info info;
-        if (!doc_.FetchObjectInfo(info, false, ids.front(), kSummary))
+        if (!doc_.FetchObjectInfo(info, false, ids.front(), kArchiveSummary))
             return false;
         // The versions dialog offers versions it lists; one not held here
         // ends the call without a word.
@@ -131,7 +132,7 @@ bool CDocInterface::ArchiveRun::HandOverToDownloads(const std::vector<std::int64
     if (download_and_archive) {
         auto step = std::make_unique<Action>();
         step->type = kArchiveStep;
-        step->object_kind = kDocumentKind;
+        step->object_kind = kArchiveDocumentKind;
         step->object_ids = ids;
         step->version_numbers = {0};
         follow_ups.push_back(std::move(step));
@@ -150,19 +151,19 @@ bool CDocInterface::ArchiveRun::Prepare(const std::vector<std::int64_t>& ids, st
     for (const std::int64_t id : ids) {
         vellumcrest_object_info info;
         const VellumcrestDocument* document = nullptr;
-        if (doc_.FetchObjectInfo(info, false, id, kHeaderAndSummary))
+        if (doc_.FetchObjectInfo(info, false, id, kArchiveHeaderAndSummary))
             document = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
         if (document == nullptr) {
-            Tell(kNoLongerExists);
-            Status(kFailed);
+            Tell(kArchiveNoLongerExists);
+            Status(kArchiveFailed);
             doc_.ports_.folders.DeleteAllTempFiles(folder_);
             return false;
         }
         const std::string name = document->GetDocumentName();
         if (!vc::IsSafePathName(name)) {
             LogMessage("CDocInterface::ArchiveDocuments - refused a document name");
-            Tell(kNoStructure);
-            Status(kFailed);
+            Tell(kArchiveNoStructure);
+            Status(kArchiveFailed);
             doc_.ports_.folders.DeleteAllTempFiles(folder_);
             return false;
         }
@@ -188,13 +189,13 @@ bool CDocInterface::ArchiveRun::WriteAndArchive(const std::vector<std::int64_t>&
         if (aborted) {
             Status("Archive aborted");
         } else if (needs_download) {
-            Tell(kNeedsDownload);
+            Tell(kArchiveNeedsDownload);
         } else {
             LogMessageFormat(
                 "CDocInterface::ArchiveDocument - WriteDocumentToDisk returned false - GetLastError = %d",
                 error);
-            Tell(kWriteFailed);
-            Status(kFailed);
+            Tell(kArchiveWriteFailed);
+            Status(kArchiveFailed);
         }
         return false;
     }

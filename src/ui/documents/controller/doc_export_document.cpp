@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr std::uint32_t kHeaderAndSummary =
+constexpr std::uint32_t kExportOneHeaderAndSummary =
     vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kVersionSummary;
-constexpr std::int64_t kDocumentKind = 1;
-constexpr int kExportWarning = 3;
+constexpr std::int64_t kExportOneDocumentKind = 1;
+constexpr int kExportOneWarning = 3;
 
 const char* const kOlderVersionQuestion =
     "The newest version of this document is not downloaded and so that version cannot be exported.\n\n"
@@ -32,7 +32,7 @@ const char* const kUploading = "There is currently a new version of this documen
                                "The version you will be exporting is the last complete version.\n\n"
                                "Do you wish to continue?";
 const char* const kSaveTitle = "Export clear file to disk";
-const char* const kWriteFailed =
+const char* const kExportOneWriteFailed =
     "Error: Unable to write document data to file for the following document:\n\n";
 
 } // namespace
@@ -55,7 +55,7 @@ bool CDocInterface::ExportDocument(std::int64_t id, std::int32_t version, QWidge
     };
 
     vellumcrest_object_info info;
-    if (!FetchObjectInfo(info, false, id, kHeaderAndSummary))
+    if (!FetchObjectInfo(info, false, id, kExportOneHeaderAndSummary))
         return false;
     if (info.get_is_synchronizing() || info.get_is_uploading() || info.get_last_complete_version_id() == 0)
         return false;
@@ -79,7 +79,7 @@ bool CDocInterface::ExportDocument(std::int64_t id, std::int32_t version, QWidge
             if (download_and_export) {
                 auto export_step = std::make_unique<Action>();
                 export_step->type = WordsOf(ExportMode::Export).follow_up_type;
-                export_step->object_kind = kDocumentKind;
+                export_step->object_kind = kExportOneDocumentKind;
                 export_step->object_ids = {id};
                 export_step->version_numbers = {static_cast<std::int32_t>(chosen)};
                 follow_ups.push_back(std::move(export_step));
@@ -104,7 +104,7 @@ bool CDocInterface::ExportDocument(std::int64_t id, std::int32_t version, QWidge
             return false;
     }
 
-    ports_.central.DoWarning(kExportWarning, parent);
+    ports_.central.DoWarning(kExportOneWarning, parent);
     if (!IsSessionUp())
         return false;
 
@@ -151,7 +151,7 @@ bool CDocInterface::ExportDocument(std::int64_t id, std::int32_t version, QWidge
     } else {
         LogMessage("CDocInterface::ExportDocument - WriteDocumentToDisk returned false");
         ports_.prompter.Prompt(parent,
-                               QString::fromLatin1(kWriteFailed) + name +
+                               QString::fromLatin1(kExportOneWriteFailed) + name +
                                    QStringLiteral("\n\nExport will not continue."),
                                QStringLiteral("Vellumcrest"), PromptIcon::None, PromptButtons::Ok);
         frame.ShowStatusMessage(QStringLiteral("Export failed"), {});

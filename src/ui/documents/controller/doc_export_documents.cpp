@@ -20,18 +20,21 @@
 
 namespace {
 
-constexpr std::uint32_t kSummary = vellumcrest_object_info::kVersionSummary;
-constexpr std::uint32_t kHeaderAndSummary = vellumcrest_object_info::kHeaderObject | kSummary;
-constexpr std::int64_t kDocumentKind = 1;
-constexpr int kExportWarning = 3;
+constexpr std::uint32_t kExportManySummary = vellumcrest_object_info::kVersionSummary;
+constexpr std::uint32_t kExportManyHeaderAndSummary =
+    vellumcrest_object_info::kHeaderObject | kExportManySummary;
+constexpr std::int64_t kExportManyDocumentKind = 1;
+constexpr int kExportManyWarning = 3;
 
-const char* const kChooseFolderTitle = "Select export directory...";
-const char* const kNoLongerExists = "One of the selected documents no longer exists.";
-const char* const kPathTooLong = "Unable to build %s directory because the path was too long.\n\n%s aborted.";
-const char* const kNoStructure = "Unable to build %s directory structure.\n\n%s aborted.";
-const char* const kNeedsDownload =
+const char* const kExportManyChooseFolderTitle = "Select export directory...";
+const char* const kExportManyNoLongerExists = "One of the selected documents no longer exists.";
+const char* const kExportManyPathTooLong =
+    "Unable to build %s directory because the path was too long.\n\n%s aborted.";
+const char* const kExportManyNoStructure = "Unable to build %s directory structure.\n\n%s aborted.";
+const char* const kExportManyNeedsDownload =
     "%s failed.\n\nOne or more of the selected documents needs to be downloaded.";
-const char* const kWriteFailed = "Error: Unable to write document data to file.\n\n%s will not continue.";
+const char* const kExportManyWriteFailed =
+    "Error: Unable to write document data to file.\n\n%s will not continue.";
 
 const char* Plural(std::size_t count)
 {
@@ -116,7 +119,7 @@ bool CDocInterface::ExportRun::Run(std::vector<std::int64_t> ids)
     if (!Confirm(idle, handed_over))
         return handed_over;
     if (mode_ == ExportMode::Export)
-        doc_.ports_.central.DoWarning(kExportWarning, nullptr);
+        doc_.ports_.central.DoWarning(kExportManyWarning, nullptr);
     if (!ChooseTarget())
         return false;
 
@@ -160,7 +163,7 @@ bool CDocInterface::ExportRun::HandOverToDownloads(const std::vector<std::int64_
     if (download_and_run) {
         auto step = std::make_unique<Action>();
         step->type = words_.follow_up_type;
-        step->object_kind = kDocumentKind;
+        step->object_kind = kExportManyDocumentKind;
         step->object_ids = ids;
         if (folder_path_ != nullptr)
             step->folder_path = *folder_path_;
@@ -178,7 +181,7 @@ bool CDocInterface::ExportRun::ChooseTarget()
         if (mode_ == ExportMode::Email)
             VC_FATAL("CDocInterface::ExportDocuments");
         QString chosen;
-        if (doc_.ports_.dialogs.ChooseFolder(chosen, QString::fromLatin1(kChooseFolderTitle),
+        if (doc_.ports_.dialogs.ChooseFolder(chosen, QString::fromLatin1(kExportManyChooseFolderTitle),
                                              doc_.ports_.dialog_parent) != kPromptOk)
             return false;
         target_ = chosen;
@@ -193,8 +196,8 @@ bool CDocInterface::ExportRun::ChooseTarget()
 CDocInterface::ExportRun::Placed CDocInterface::ExportRun::Place(std::int64_t id, bool several)
 {
     vellumcrest_object_info info;
-    if (!doc_.FetchObjectInfo(info, false, id, kHeaderAndSummary)) {
-        Tell(QString::fromLatin1(kNoLongerExists));
+    if (!doc_.FetchObjectInfo(info, false, id, kExportManyHeaderAndSummary)) {
+        Tell(QString::fromLatin1(kExportManyNoLongerExists));
         Status(words_.failed);
         return Placed::Stop;
     }
@@ -202,7 +205,7 @@ CDocInterface::ExportRun::Placed CDocInterface::ExportRun::Place(std::int64_t id
         return Placed::Stop;
     const auto* document = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
     if (document == nullptr) {
-        Tell(QString::fromLatin1(kNoLongerExists));
+        Tell(QString::fromLatin1(kExportManyNoLongerExists));
         Status(words_.failed);
         return Placed::Stop;
     }
@@ -223,7 +226,7 @@ CDocInterface::ExportRun::Placed CDocInterface::ExportRun::Place(std::int64_t id
         error = vc::documents::MakeExportDirectory(*directory);
     }
     if (error != 0) {
-        const char* text = error == ENAMETOOLONG ? kPathTooLong : kNoStructure;
+        const char* text = error == ENAMETOOLONG ? kExportManyPathTooLong : kExportManyNoStructure;
         Tell(QString::asprintf(text, words_.directory_word, words_.command));
         Status(words_.failed);
         return Placed::Stop;
@@ -288,11 +291,11 @@ bool CDocInterface::ExportRun::Write()
     if (aborted) {
         Status(words_.aborted);
     } else if (needs_download) {
-        Tell(QString::asprintf(kNeedsDownload, words_.command));
+        Tell(QString::asprintf(kExportManyNeedsDownload, words_.command));
     } else {
         LogMessageFormat(
             "CDocInterface::ExportDocument - WriteDocumentToDisk returned false - GetLastError = %d", error);
-        Tell(QString::asprintf(kWriteFailed, words_.command));
+        Tell(QString::asprintf(kExportManyWriteFailed, words_.command));
         Status(words_.failed);
     }
     return false;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::uint32_t kDocumentKind = 1;
+constexpr std::uint32_t kInitialFillDocumentKind = 1;
 
 // The ids of the shell's fixed filters; any other id names a folder.
 bool IsFixedShellFilter(std::uint32_t filter)
@@ -109,7 +109,7 @@ void CDocInterface::FillFromCache(const CDocState::CachedFilters& filters,
             ++deleted;
             continue;
         }
-        if (kind.object_type != kDocumentKind)
+        if (kind.object_type != kInitialFillDocumentKind)
             continue;
         vellumcrest_object_info info;
         if (!FetchObjectInfo(info, true, id, kFilterFetchMask)) {
@@ -147,7 +147,7 @@ void CDocInterface::FillFromScratch(int& changed, int& deleted)
     tree.RegisterFolderPath(own_folder);
 
     std::vector<std::int64_t> ids;
-    if (!ports_.engine.get_object_ids(kDocumentKind, ids))
+    if (!ports_.engine.get_object_ids(kInitialFillDocumentKind, ids))
         ids.clear();
     changed = static_cast<int>(ids.size());
     std::vector<RecentCandidate> candidates;

@@ -27,7 +27,7 @@ namespace {
 
 constexpr std::uint32_t kLockInfo = vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kLock;
 
-bool FileExists(const std::string& path)
+bool RestoredFileExists(const std::string& path)
 {
     struct stat status
     {
@@ -100,7 +100,7 @@ bool CDocInterface::RestoreReadOnlyCopies(std::vector<std::int64_t>& changed_ids
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::int64_t id = ids[i];
         const std::string& path = paths[i];
-        if (!FileExists(path)) {
+        if (!RestoredFileExists(path)) {
             state_->RemoveWork(id);
             continue;
         }
@@ -164,7 +164,7 @@ bool CDocInterface::RestoreCheckedOutCopies(std::vector<std::int64_t>& changed_i
         const QString name = NameOfFile(path);
         QString text;
         bool wipe = false;
-        if (!FileExists(path)) {
+        if (!RestoredFileExists(path)) {
             text = QString::asprintf("The following document, which you were %s in a previous session, no "
                                      "longer exists on disk:\n\n%s",
                                      verb, qUtf8Printable(name));

@@ -27,8 +27,8 @@ const char* const kNoLockPermission = "You cannot lock this document because you
                                       "permissions.\n\nDo you wish to view the versions in read-only mode?";
 const char* const kLockedNonLocally = "You cannot lock this document because you have it locked "
                                       "non-locally.\n\nDo you wish to view the versions in read-only mode?";
-const char* const kLockedByOther = "You cannot lock this document because it is locked by another "
-                                   "user.\n\nDo you wish to view the versions in read-only mode?";
+const char* const kVersionsLockedByOther = "You cannot lock this document because it is locked by another "
+                                           "user.\n\nDo you wish to view the versions in read-only mode?";
 const char* const kNoVersionPermission =
     "You do not have sufficient permissions to edit the versions of this "
     "document.\n\nDo you wish to continue in read-only mode?";
@@ -82,7 +82,7 @@ bool CDocInterface::EditDocumentVersions(std::int64_t id, bool read_only, bool* 
             else if (lock_info.get_is_locked_remotely())
                 refusal = QString::fromStdString(lock_info.get_lock_username()) == GetCurrentUserName()
                               ? kLockedNonLocally
-                              : kLockedByOther;
+                              : kVersionsLockedByOther;
             if (refusal != nullptr) {
                 if (!yes(refusal))
                     return false;

@@ -23,7 +23,7 @@ constexpr std::int32_t kDelete = 14;
 constexpr std::int32_t kUnshare = 15;
 constexpr int kSetFlag = 1200;
 constexpr int kClearFlag = 1241;
-constexpr char kCaption[] = "Vellumcrest";
+constexpr char kCommandsCaption[] = "Vellumcrest";
 constexpr char kVanished[] = "One of the messages you have selected no longer exists.";
 constexpr char kDownloadQuestion[] = "If you choose to continue, the attachments of %d message%s will be "
                                      "downloaded.\n\nDo you wish to continue?";
@@ -88,14 +88,14 @@ CMsgInterface::Ids CMsgInterface::IdsInFilter(std::uint32_t filter) const
 
 bool CMsgInterface::AskYes(const QString& text, PromptIcon icon) const
 {
-    return ports_.prompter.Prompt(ports_.dialog_parent, text, QString::fromLatin1(kCaption), icon,
+    return ports_.prompter.Prompt(ports_.dialog_parent, text, QString::fromLatin1(kCommandsCaption), icon,
                                   PromptButtons::YesNo) == PromptAnswer::Yes;
 }
 
 void CMsgInterface::Tell(const QString& text) const
 {
-    ports_.prompter.Prompt(ports_.dialog_parent, text, QString::fromLatin1(kCaption), PromptIcon::None,
-                           PromptButtons::Ok);
+    ports_.prompter.Prompt(ports_.dialog_parent, text, QString::fromLatin1(kCommandsCaption),
+                           PromptIcon::None, PromptButtons::Ok);
 }
 
 bool CMsgInterface::QueuePrivateDataAction(const Ids& ids,

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr std::int32_t kReaderPermission = 1;
+constexpr std::int32_t kRecoveryNoticeReaderPermission = 1;
 
 constexpr char kParticipationSubject[] = "Account Recovery Participation Request";
 constexpr char kParticipationText[] =
@@ -117,7 +117,7 @@ bool CMsgInterface::SendAccountRecoveryParticipationRequest(const QString& targe
     for (const QString& agent : agents) {
         const vellumcrest_user* user = users->lookup(agent.toStdString(), true);
         if (vc::messages::IsValidRecipient(*user, key_expiry_months))
-            combined.set_share(user->get_username(), kReaderPermission);
+            combined.set_share(user->get_username(), kRecoveryNoticeReaderPermission);
     }
     const std::uint32_t owner = ports_.central.Pump().NewOwnerID();
     if (!SignUntrustedOnDemand(*users, combined, ports_.dialog_parent, owner)) {

@@ -19,7 +19,7 @@ namespace vc::shell {
 
 namespace {
 
-const char* const kResponseHelper = "CCentralInterface::ServerRequestResponseHelper";
+const char* const kOutcomesResponseHelper = "CCentralInterface::ServerRequestResponseHelper";
 
 const QString kDuplicateCopyText = QStringLiteral("Duplicate copy document found, skipping");
 const QString kDuplicateDocumentText = QStringLiteral(
@@ -75,7 +75,7 @@ void CentralInterface::RequestFailed(std::unique_ptr<Action>& record, const QStr
     Action& failed = *record;
     const QString name = QString::fromLatin1(ActionTypeToName(failed.type));
     if (!reason.isEmpty())
-        LogMessageFormat("%s: %s failed: %s", kResponseHelper, name.toUtf8().constData(),
+        LogMessageFormat("%s: %s failed: %s", kOutcomesResponseHelper, name.toUtf8().constData(),
                          reason.toUtf8().constData());
     QString text = QStringLiteral("%1 failed.").arg(name);
     if (reader == ReasonFor::User && !reason.isEmpty())
@@ -251,8 +251,8 @@ void CentralInterface::ManageUsersSucceeded(Action& record, vellumcrest_client_r
             ports_.messages.UpdateMessages({log_id}, true);
             break;
         default:
-            (void)vc::refuse(kResponseHelper, "the user manager's log object is of kind " +
-                                                  std::to_string(info.object_type) + "; not shown");
+            (void)vc::refuse(kOutcomesResponseHelper, "the user manager's log object is of kind " +
+                                                          std::to_string(info.object_type) + "; not shown");
             break;
         }
     }
@@ -274,7 +274,7 @@ void CentralInterface::ManageUsersSucceeded(Action& record, vellumcrest_client_r
         full_names.append(QString::fromStdString(user->get_full_name()));
     }
     if (with_passphrases && record.temporary_passphrases.size() != static_cast<std::size_t>(addresses.size()))
-        FatalErrorWithText(kCentralInterfaceFile, kResponseHelper, __LINE__,
+        FatalErrorWithText(kCentralInterfaceFile, kOutcomesResponseHelper, __LINE__,
                            "one temporary pass phrase per new user");
     if (SendNewUserEmail(addresses, user_names, office_names, full_names,
                          with_passphrases ? &record.temporary_passphrases : nullptr))

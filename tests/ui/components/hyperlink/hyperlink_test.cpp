@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace hyperlink_test {
 namespace {
 
 using vc::test::BeepCounter;
@@ -242,3 +243,5 @@ TEST(CHyperLink, FailedOpenBeepsAndShowsTheReason)
 }
 
 } // namespace
+
+} // namespace hyperlink_test

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+namespace taskbar_notifier_test {
 namespace {
 
 using vc::test::MessageRecorder;
@@ -121,3 +122,5 @@ TEST(TaskbarNotifier, SlidesOutAndBackOnItsTimers)
 }
 
 } // namespace
+
+} // namespace taskbar_notifier_test

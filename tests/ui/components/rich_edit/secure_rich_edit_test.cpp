@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+namespace secure_rich_edit_test {
 namespace {
 
 using vc::test::LinkRecorder;
@@ -542,3 +543,5 @@ TEST(SecureRichEdit, ContextMenuOpensAtTheControlFromTheMenuKeyAndAtThePointerOt
 }
 
 } // namespace
+
+} // namespace secure_rich_edit_test

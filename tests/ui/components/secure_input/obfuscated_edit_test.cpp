@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+namespace obfuscated_edit_test {
 namespace {
 
 constexpr int kFieldId = 0x1234;
@@ -266,3 +267,5 @@ TEST_F(ObfuscatedEditTest, AccessibilityAndInputMethodsSeeOnlyTheMask)
 }
 
 } // namespace
+
+} // namespace obfuscated_edit_test

@@ -17,6 +17,7 @@
 
 using vc::test::ListFixture;
 
+namespace list_input_test {
 namespace {
 
 void Show(ListFixture& fixture)
@@ -318,3 +319,5 @@ TEST(ListLabelEditKeys, EnterCommitsUnlessLabelsWrapEscapeCancels)
 }
 
 } // namespace
+
+} // namespace list_input_test

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+namespace list_model_test {
 namespace {
 
 using vc::test::ListFixture;
@@ -143,3 +144,5 @@ TEST(ListModel, RandomOperationsKeepTheInvariantsAndTheMarksOnTheirItems)
 }
 
 } // namespace
+
+} // namespace list_model_test

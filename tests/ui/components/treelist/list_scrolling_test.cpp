@@ -13,6 +13,7 @@
 
 using vc::test::ListFixture;
 
+namespace list_scrolling_test {
 namespace {
 
 void Show(ListFixture& fixture)
@@ -204,3 +205,5 @@ TEST(ListMouse, ADragNearTheTopScrollsOneRowAndClearsTheDropHighlight)
 }
 
 } // namespace
+
+} // namespace list_scrolling_test

@@ -15,6 +15,7 @@
 using vc::test::TreeFixture;
 using vc::test::TreeNotify;
 
+namespace tree_styles_test {
 namespace {
 
 void Show(TreeFixture& fixture)
@@ -202,3 +203,5 @@ TEST(TreeNotifications, TheTreeSeesItsOwnNotificationsFirst)
 }
 
 } // namespace
+
+} // namespace tree_styles_test

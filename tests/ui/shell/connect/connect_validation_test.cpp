@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace connect_validation_test {
 namespace {
 
 using vc::shell::CConnectDlg;
@@ -214,3 +215,5 @@ TEST(ConnectValidation, AnUnsafeLocationIsUsedOnlyAfterTheWarningAndAYes)
 }
 
 } // namespace
+
+} // namespace connect_validation_test
