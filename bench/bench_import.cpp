@@ -38,7 +38,7 @@
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
-#include "ui/documents/ports/unavailable_document_dialogs.h"
+#include "support/ui/cancelling_document_dialogs.h"
 #include "ui/documents/transfers/upload_request.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
@@ -79,10 +79,10 @@ constexpr std::size_t kShownDocuments = 100;
 
 // The create wizard of the program's import: finished at once into the
 // folder the bench names.
-class FinishingWizard final : public UnavailableDocumentDialogs
+class FinishingWizard final : public CancellingDocumentDialogs
 {
 public:
-    using UnavailableDocumentDialogs::UnavailableDocumentDialogs;
+    using CancellingDocumentDialogs::CancellingDocumentDialogs;
     int CreateWizard(CreateWizInfo& info) override
     {
         info.settings->folders = {target};
