@@ -99,6 +99,8 @@ int QtDocumentDialogs::ArchiveWizard(ArchiveRequest& request)
              "QtDocumentDialogs::ArchiveWizard");
     vc::backup::ArchiveWizardServices services{engine_, prompter(), waits_, archive_services_.policy,
                                                archive_services_.secure_delete_file};
+    if (archive_services_.writer)
+        services.writer = archive_services_.writer;
     vc::backup::CArchiveWizard wizard(request, services);
     return wizard.DoModal();
 }

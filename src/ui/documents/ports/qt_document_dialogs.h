@@ -3,6 +3,7 @@
 // that need the program's services. The program sets every service after
 // making the dialogs; a dialog run without its services is our own broken
 // invariant, fatal.
+#include "ui/backup/archive/archive_wizard_services.h"
 #include "ui/documents/ports/document_prompt_dialogs.h"
 
 #include <functional>
@@ -36,6 +37,8 @@ public:
     {
         std::function<const COfficeOptions&()> policy;
         std::function<bool(const QString& path)> secure_delete_file;
+        // Empty: the program's writer.
+        vc::backup::ArchiveWriter writer;
     };
     void SetArchiveServices(ArchiveServices services) { archive_services_ = std::move(services); }
     int ArchiveWizard(ArchiveRequest& request) override;
