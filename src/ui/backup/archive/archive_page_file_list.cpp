@@ -98,11 +98,15 @@ void CArchivePageFileList::OnBrowse()
     if (path.isEmpty() && !file_paths_.isEmpty())
         path = ProposedArchiveName(file_paths_.front());
     if (GetPathFilename(path, QString::fromLatin1(kArchiveChooserTitle),
-                        {QStringLiteral("exe"), QStringLiteral("*")}, true, this)) {
-        path_ = path;
-        name_->setText(path_);
-    }
+                        {QStringLiteral("exe"), QStringLiteral("*")}, true, this))
+        ChoosePath(path);
     name_->setFocus();
+}
+
+void CArchivePageFileList::ChoosePath(const QString& path)
+{
+    path_ = path;
+    name_->setText(path_);
 }
 
 bool CArchivePageFileList::validatePage()

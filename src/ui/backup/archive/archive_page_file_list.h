@@ -34,6 +34,8 @@ public:
 
     // The chosen path, completed by Next.
     const QString& ChosenPath() const { return path_; }
+    // What a confirmed save dialog does.
+    void ChoosePath(const QString& path);
     void OnBrowse();
 
     QTreeWidget& Documents() const { return *documents_; }
