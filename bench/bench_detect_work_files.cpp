@@ -11,10 +11,10 @@
 #include "bench_support.h"
 #include "support/shell/shell_harness.h"
 #include "support/stopwatch.h"
+#include "support/ui/cancelling_document_dialogs.h"
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/documents/controller/doc_interface.h"
-#include "support/ui/cancelling_document_dialogs.h"
 #include "ui/documents/state/document_create_settings.h"
 
 #include <QApplication>
