@@ -280,7 +280,32 @@ TEST_F(ArchiveWizardBench, TheSecretPhrasePageRefusesMismatchesAndAsksAboutNoPhr
     EXPECT_EQ(Load32(archive, vc::archive_format::kExtractorImageSize) & 1u, 1u) << "no phrase";
     OpenedArchive opened(archive);
     EXPECT_EQ(opened.Unlock(""), vc::extractor::ArchiveError::kNone);
-    wizard.close();
+    // A session that ends after the build keeps the archive it reported.
+    registry_.KillAllPopups();
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_TRUE(deleted_.empty());
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "open.exe"));
+}
+
+TEST_F(ArchiveWizardBench, AFailedBuildShowsTheWritersTextThenItsOwn)
+{
+    ArchiveWizardServices services = Services();
+    CArchiveWizard wizard(request_, services);
+    OpenAtPhrasePage(wizard, Output("no such folder/archive"));
+    TypePhrase(wizard, "p", "p");
+    prompter_.Answer(PromptAnswer::Ok);
+    wizard.next();
+    ASSERT_EQ(wizard.currentPage(), &wizard.WaitPage());
+    ASSERT_TRUE(WaitUntil([&] { return wizard.WaitPage().Done(); }, kGenerous));
+    ASSERT_EQ(prompter_.asked().size(), 1u);
+    EXPECT_EQ(prompter_.asked()[0].caption, QString::fromLatin1(kArchiveErrorCaption));
+    EXPECT_TRUE(prompter_.asked()[0].text.startsWith("Error: failed to create file:\n"))
+        << prompter_.asked()[0].text.toStdString();
+    EXPECT_EQ(wizard.WaitPage().Status().text(), QString::fromLatin1(kArchiveFailedText));
+    EXPECT_EQ(wizard.button(QWizard::FinishButton)->text(), QString::fromLatin1(kArchiveCloseButton));
+    EXPECT_TRUE(wizard.button(QWizard::FinishButton)->isEnabled());
+    wizard.button(QWizard::FinishButton)->click();
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
 }
 
 TEST_F(ArchiveWizardBench, TwoDocumentsComeBackFromTheArchiveTheProgramsDialogsBuilt)
@@ -408,6 +433,9 @@ TEST_F(ArchiveWizardBench, TheSessionsEndDuringALongBuildCancelsItAndLeavesNoArc
                     << "button " << button << " leaves the build";
             wizard.reject();
             EXPECT_TRUE(wizard.isVisible()) << "Escape leaves the build";
+            EXPECT_EQ(wizard.WaitPage().Status().text(), QString::fromLatin1(kArchiveCreatingText));
+            // The bar moves while the build runs.
+            EXPECT_TRUE(WaitUntil([&] { return wizard.WaitPage().Progress().value() >= 10; }, kGenerous));
             registry_.KillAllPopups();
             EXPECT_TRUE(writer_ended) << "the worker was joined before the wizard ended";
         }
