@@ -230,10 +230,10 @@ private:
 };
 
 // The check-in options prompt, answered at once with "Keep documents locked".
-class KeepLockedDialogs final : public UnavailableDocumentDialogs
+class KeepLockedDialogs final : public CancellingDocumentDialogs
 {
 public:
-    using UnavailableDocumentDialogs::UnavailableDocumentDialogs;
+    using CancellingDocumentDialogs::CancellingDocumentDialogs;
     int CheckInOptions(bool, bool shift_only, CheckInChoices& choices, QWidget*) override
     {
         choices = CheckInChoices{};

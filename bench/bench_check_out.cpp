@@ -12,9 +12,9 @@
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "support/shell/shell_harness.h"
 #include "support/stopwatch.h"
+#include "support/ui/cancelling_document_dialogs.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/documents/controller/doc_interface.h"
-#include "ui/documents/ports/unavailable_document_dialogs.h"
 #include "ui/documents/state/work_file_checker.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/document_steps.h"
@@ -72,7 +72,7 @@ struct Bench
     vc::bench::NoClientWindows probe;
     QWidget owner;
     vc::shell::CHostTreeView tree{host, probe, &owner};
-    UnavailableDocumentDialogs dialogs{harness.prompter};
+    CancellingDocumentDialogs dialogs{harness.prompter};
     vc::bench::NoWorkFileChecker checker;
     CDocInterface doc{
         vc::bench::DocPortsOver(harness.engine, rig.central, harness, rig.folders, dialogs, checker, &tree)};

@@ -11,10 +11,10 @@
 #include "bench_support.h"
 #include "support/shell/shell_harness.h"
 #include "support/stopwatch.h"
+#include "support/ui/cancelling_document_dialogs.h"
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/documents/controller/doc_interface.h"
-#include "ui/documents/ports/unavailable_document_dialogs.h"
 #include "ui/documents/state/document_create_settings.h"
 
 #include <QApplication>
@@ -39,10 +39,10 @@ using vc::test::Stopwatch;
 
 // Stops the clock as the prompt would open, and closes it as the session's
 // end does, so that nothing is imported or wiped.
-class TimedPrompt final : public UnavailableDocumentDialogs
+class TimedPrompt final : public CancellingDocumentDialogs
 {
 public:
-    using UnavailableDocumentDialogs::UnavailableDocumentDialogs;
+    using CancellingDocumentDialogs::CancellingDocumentDialogs;
     int DetectNewFiles(const QStringList& paths, const QStringList& names, const QStringList& folders,
                        bool /*allow_ignore*/, std::vector<int>& /*chosen*/, QWidget* /*parent*/) override
     {

@@ -19,9 +19,9 @@
 #include "support/shell/shell_harness.h"
 #include "support/stopwatch.h"
 #include "support/test_users.h"
+#include "support/ui/cancelling_document_dialogs.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/documents/controller/doc_interface.h"
-#include "ui/documents/ports/unavailable_document_dialogs.h"
 #include "ui/documents/state/work_file_checker.h"
 #include "ui/shell/actions/document_steps.h"
 #include "ui/shell/central/central_interface.h"
@@ -118,7 +118,7 @@ struct Bench
     vc::shell::ClientEngine client{engine_client};
     Shell harness;
     vc::bench::CentralOverFakes<Shell> rig{client, harness, 0};
-    UnavailableDocumentDialogs dialogs{harness.prompter};
+    CancellingDocumentDialogs dialogs{harness.prompter};
     vc::bench::NoWorkFileChecker checker;
     CDocInterface doc{vc::bench::DocPortsOver(client, rig.central, harness, rig.folders, dialogs, checker)};
 };

@@ -180,7 +180,7 @@ struct AliceSession
     vc::bench::ShellFakes harness;
     vc::bench::OnlineEngine online;
     vc::bench::CentralOverFakes<vc::bench::ShellFakes> rig{online.client, harness, 0};
-    UnavailableDocumentDialogs dialogs{harness.prompter};
+    CancellingDocumentDialogs dialogs{harness.prompter};
     vc::bench::NoWorkFileChecker checker;
     // The walk paces its stores by the real clock.
     SystemClock steady_clock;

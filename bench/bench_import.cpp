@@ -32,13 +32,13 @@
 #include "engine/vellumcrest_engine.h"
 #include "support/share_list_samples.h"
 #include "support/stopwatch.h"
+#include "support/ui/cancelling_document_dialogs.h"
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/documents/create_wizard/create_wiz_info.h"
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
-#include "ui/documents/ports/unavailable_document_dialogs.h"
 #include "ui/documents/transfers/upload_request.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
@@ -79,10 +79,10 @@ constexpr std::size_t kShownDocuments = 100;
 
 // The create wizard of the program's import: finished at once into the
 // folder the bench names.
-class FinishingWizard final : public UnavailableDocumentDialogs
+class FinishingWizard final : public CancellingDocumentDialogs
 {
 public:
-    using UnavailableDocumentDialogs::UnavailableDocumentDialogs;
+    using CancellingDocumentDialogs::CancellingDocumentDialogs;
     int CreateWizard(CreateWizInfo& info) override
     {
         info.settings->folders = {target};

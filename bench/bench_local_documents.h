@@ -22,9 +22,9 @@
 #include "support/office_versions.h"
 #include "support/shell/shell_harness.h"
 #include "support/test_users.h"
+#include "support/ui/cancelling_document_dialogs.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/documents/controller/doc_interface.h"
-#include "ui/documents/ports/unavailable_document_dialogs.h"
 #include "ui/documents/state/work_file_checker.h"
 #include "ui/shell/actions/document_steps.h"
 #include "ui/shell/central/central_interface.h"
@@ -278,7 +278,7 @@ struct OfflineDocumentSession
     vc::shell::LocalFolders folders{{session, harness.documents, harness.secure_deleter,
                                      harness.secure_delete_dialogs, harness.prompter, harness.waits}};
     vc::shell::CentralInterface central{vc::bench::CentralPortsOver(client, harness, views, steps)};
-    UnavailableDocumentDialogs dialogs{harness.prompter};
+    CancellingDocumentDialogs dialogs{harness.prompter};
     vc::bench::NoWorkFileChecker checker;
 };
 

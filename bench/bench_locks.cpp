@@ -14,9 +14,9 @@
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "support/shell/shell_harness.h"
 #include "support/stopwatch.h"
+#include "support/ui/cancelling_document_dialogs.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/documents/controller/doc_interface.h"
-#include "ui/documents/ports/unavailable_document_dialogs.h"
 #include "ui/documents/prompts/prompt_results.h"
 #include "ui/documents/state/work_file_checker.h"
 #include "ui/shell/actions/action.h"
@@ -41,10 +41,10 @@ using vc::bench::require;
 using vc::test::Stopwatch;
 
 // The user answers Yes to All at the first question.
-class YesToAllDialogs final : public UnavailableDocumentDialogs
+class YesToAllDialogs final : public CancellingDocumentDialogs
 {
 public:
-    using UnavailableDocumentDialogs::UnavailableDocumentDialogs;
+    using CancellingDocumentDialogs::CancellingDocumentDialogs;
     int OverrideLockConfirm(const QString&, const QString&, bool, QWidget*) override { return kIdYesToAll; }
 };
 

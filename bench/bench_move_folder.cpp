@@ -64,10 +64,10 @@ public:
 
 // The folder prompt answered OK with the destination; the clock starts as
 // it closes.
-class MovePromptAnsweredOk final : public UnavailableDocumentDialogs
+class MovePromptAnsweredOk final : public CancellingDocumentDialogs
 {
 public:
-    explicit MovePromptAnsweredOk(Prompter& prompter) : UnavailableDocumentDialogs(prompter) {}
+    explicit MovePromptAnsweredOk(Prompter& prompter) : CancellingDocumentDialogs(prompter) {}
     int MoveDocuments(QWidget*, const FolderTreeNode&, QStringList& path, bool moving_folder) override
     {
         require(moving_folder, "the folder prompt");

@@ -25,11 +25,11 @@
 #include "engine/objects/snapshots/vellumcrest_object_summary.h"
 #include "engine/vellumcrest_engine.h"
 #include "support/stopwatch.h"
+#include "support/ui/cancelling_document_dialogs.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
-#include "ui/documents/ports/unavailable_document_dialogs.h"
 #include "ui/documents/private_data/private_data_texts.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/central/central_interface.h"
@@ -54,10 +54,10 @@ using vc::test::Stopwatch;
 
 // The share-list dialog: the user adds bob as a reader and presses OK. The
 // time spent here is the user's and is taken out of the controller's.
-class AddReaderDialogs final : public UnavailableDocumentDialogs
+class AddReaderDialogs final : public CancellingDocumentDialogs
 {
 public:
-    using UnavailableDocumentDialogs::UnavailableDocumentDialogs;
+    using CancellingDocumentDialogs::CancellingDocumentDialogs;
     int DocSecurity(DocSecurityDlgParams& params) override
     {
         const Stopwatch dialog;

@@ -274,7 +274,7 @@ struct UploaderSession
     local::ShellFakes harness;
     vc::bench::OnlineEngine online;
     vc::bench::CentralOverFakes<local::ShellFakes> rig{online.client, harness, 0};
-    UnavailableDocumentDialogs dialogs{harness.prompter};
+    CancellingDocumentDialogs dialogs{harness.prompter};
     vc::bench::NoWorkFileChecker checker;
     CDocInterface doc{
         vc::bench::DocPortsOver(online.client, rig.central, harness, rig.folders, dialogs, checker)};

@@ -85,6 +85,10 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
     security_dialogs_.SetSupportWebAddress(MakerWebAddress());
     document_dialogs_.SetCreateWizServices(&create_wiz_services_);
     document_dialogs_.SetSecurityDialogs(&security_dialogs_);
+    document_dialogs_.SetArchiveServices(
+        {[this]() -> const COfficeOptions& { return central_.GetOfficeOptions(); },
+         [this](const QString& path) { return folders_.SecureDeleteFile(path, false); },
+         {}});
     documents_.Attach(&doc_interface_);
     document_steps_.Attach(&doc_interface_);
     panes_.AttachDocumentsController(&doc_interface_);

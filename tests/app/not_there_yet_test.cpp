@@ -13,7 +13,6 @@
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "support/test_paths.h"
 #include "support/ui/scripted_prompter.h"
-#include "ui/documents/ports/archive_request.h"
 #include "ui/shell/ports/null_areas.h"
 #include "ui/shell/ports/unavailable_dialogs.h"
 
@@ -150,11 +149,6 @@ const std::vector<StandIn>& StandIns()
         {{"Remove Local Copies"},
          [](Wiring& w, Prompter& p) {
              return AnswersUnavailable(p, [&] { w.MessagesAreaPort().RemoveLocalCopiesOfSelection(); });
-         }},
-        {{"Archive"},
-         [](Wiring& w, Prompter& p) {
-             ArchiveRequest request;
-             return AnswersUnavailable(p, [&] { w.DocumentDialogsPort().ArchiveWizard(request); });
          }},
         {{"backup area", "backup and users areas", "backup jobs", "backup controller"},
          [](Wiring& w, Prompter&) {

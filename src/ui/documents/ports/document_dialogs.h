@@ -1,9 +1,8 @@
 #pragma once
 // The dialogs of the document views that the documents controller opens,
 // one entry each, with their arguments and results. The program answers
-// with the real dialogs (QtDocumentDialogs); an entry whose dialog has not
-// landed yet tells the user so and answers as a cancel
-// (UnavailableDocumentDialogs); tests script the port.
+// with the real dialogs (QtDocumentDialogs, over the prompts of
+// DocumentPromptDialogs); tests script the port.
 //
 // Every entry answers -2 when the session ended under its dialog; the
 // caller then abandons its operation and reads nothing of the results.

@@ -1,5 +1,7 @@
 #include "ui/documents/ports/qt_document_dialogs.h"
 
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "ui/backup/archive/archive_wizard.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/documents/create_wizard/create_wiz_dlg.h"
 #include "ui/documents/create_wizard/create_wiz_info.h"
@@ -10,7 +12,6 @@
 #include "ui/documents/sharing/doc_security_dlg.h"
 #include "ui/documents/versions/doc_versions_dlg.h"
 #include "ui/documents/versions/reconstruction_dialog.h"
-#include "ui/shell/ports/unavailable_dialogs.h"
 
 int QtDocumentDialogs::RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome)
 {
@@ -42,8 +43,7 @@ int QtDocumentDialogs::CreateWizard(CreateWizInfo& info)
 {
     if (info.services == nullptr)
         info.services = create_wiz_services_;
-    if (info.services == nullptr)
-        return UnavailableDocumentDialogs::CreateWizard(info);
+    VC_CHECK(info.services != nullptr, "QtDocumentDialogs::CreateWizard");
     CCreateWizDlg wizard(info);
     return wizard.DoModal();
 }
@@ -52,8 +52,7 @@ int QtDocumentDialogs::DocSecurity(DocSecurityDlgParams& params)
 {
     if (security_dialog_)
         return security_dialog_(params);
-    if (create_wiz_services_ == nullptr)
-        return UnavailableDocumentDialogs::DocSecurity(params);
+    VC_CHECK(create_wiz_services_ != nullptr, "QtDocumentDialogs::DocSecurity");
     CDocSecurityDlg page(params, *create_wiz_services_);
     return page.DoModal();
 }
@@ -80,8 +79,7 @@ int QtDocumentDialogs::ObjectAudit(ObjectAuditContext& context)
 {
     if (context.security == nullptr)
         context.security = security_dialogs_;
-    if (context.security == nullptr)
-        return vc::shell::ShowUnavailable(prompter(), context.parent);
+    VC_CHECK(context.security != nullptr, "QtDocumentDialogs::ObjectAudit");
     CObjectAuditDlg dialog(context);
     return dialog.DoModal();
 }
@@ -90,8 +88,19 @@ int QtDocumentDialogs::DocVersions(DocVersionsDlgParams& params)
 {
     if (versions_dialog_)
         return versions_dialog_(params);
-    if (params.controller == nullptr || params.info == nullptr)
-        return UnavailableDocumentDialogs::DocVersions(params);
+    VC_CHECK(params.controller != nullptr && params.info != nullptr, "QtDocumentDialogs::DocVersions");
     CDocVersionsDlg dialog(params, *params.controller);
     return dialog.DoModal();
+}
+
+int QtDocumentDialogs::ArchiveWizard(ArchiveRequest& request)
+{
+    VC_CHECK(archive_services_.policy && archive_services_.secure_delete_file,
+             "QtDocumentDialogs::ArchiveWizard");
+    vc::backup::ArchiveWizardServices services{engine_, prompter(), waits_, archive_services_.policy,
+                                               archive_services_.secure_delete_file};
+    if (archive_services_.writer)
+        services.writer = archive_services_.writer;
+    vc::backup::CArchiveWizard wizard(request, services);
+    return wizard.DoModal();
 }

@@ -1,6 +1,5 @@
 // The documents controller reaches the create wizard through the document
-// dialogs: the program's port runs it with its own services, and a port
-// without them says the command is not available.
+// dialogs: the program's port runs it with its own services.
 #include "create_wiz_bench.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/documents/ports/qt_document_dialogs.h"
@@ -24,18 +23,6 @@ TEST(CreateWizardPort, TheProgramsDialogsRunTheWizardWithTheirServices)
     EXPECT_EQ(dialogs.CreateWizard(bench.info), kIdCancel);
     EXPECT_TRUE(bench.office.modal.finished());
     EXPECT_EQ(bench.info.services, &bench.services);
-}
-
-TEST(CreateWizardPort, WithoutServicesTheCommandIsNotAvailable)
-{
-    CreateWizBench bench(kCreateWizNewFolder);
-    bench.info.services = nullptr;
-    QtDocumentDialogs dialogs(bench.office.engine, bench.office.prompter, bench.office.waits);
-    bench.office.prompter.Answer(PromptAnswer::Ok);
-    EXPECT_EQ(dialogs.CreateWizard(bench.info), kIdCancel);
-    ASSERT_EQ(bench.office.prompter.asked().size(), 1u);
-    EXPECT_EQ(bench.office.prompter.asked()[0].text,
-              QStringLiteral("This command is not available in this version."));
 }
 
 } // namespace

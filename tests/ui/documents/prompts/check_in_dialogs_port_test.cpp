@@ -2,7 +2,7 @@
 // document dialogs: the program's port shows the real prompts and hands
 // back the answer, and the options only on OK.
 #include "prompt_fixture.h"
-#include "ui/documents/ports/unavailable_document_dialogs.h"
+#include "support/ui/cancelling_document_dialogs.h"
 #include "ui/documents/prompts/prompt_results.h"
 
 namespace vc::test::check_in_dialogs_port_test {
@@ -19,7 +19,7 @@ TEST_F(CheckInDialogsPort, TheProblemPromptAnswersItsButton)
     } cases[] = {{"Retry File", kPromptOk}, {"Skip File", kIdSkipFile}, {"Cancel", kPromptCancel}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
-        UnavailableDocumentDialogs dialogs(prompter);
+        CancellingDocumentDialogs dialogs(prompter);
         modal.Expect(QStringLiteral("Vellumcrest - Check In"))
             .Run([](QWidget* window) { EXPECT_EQ(PromptText(window, 1), "Plan.odt"); })
             .Press(QString::fromLatin1(c.button));
@@ -29,7 +29,7 @@ TEST_F(CheckInDialogsPort, TheProblemPromptAnswersItsButton)
 
 TEST_F(CheckInDialogsPort, TheOptionsPromptFillsTheChoicesOnlyOnOk)
 {
-    UnavailableDocumentDialogs dialogs(prompter);
+    CancellingDocumentDialogs dialogs(prompter);
     CheckInChoices choices;
     choices.description = QStringLiteral("untouched");
     modal.Expect(QStringLiteral("Vellumcrest - Check-in Options")).Press(QStringLiteral("Cancel"));

@@ -449,13 +449,6 @@ TEST(DocSecurityDlg, TheProgramsDialogsRunThePageUnlessAStandInIsSet)
     SharingBench sharing({{"alice", kManagerWord}});
     QtDocumentDialogs dialogs(sharing.bench.office.engine, sharing.bench.office.prompter,
                               sharing.bench.office.waits);
-    // Without the services the page cannot run.
-    sharing.bench.office.prompter.Answer(PromptAnswer::Ok);
-    EXPECT_EQ(dialogs.DocSecurity(sharing.params), kIdCancel);
-    ASSERT_EQ(sharing.bench.office.prompter.asked().size(), 1u);
-    EXPECT_EQ(sharing.bench.office.prompter.asked()[0].text,
-              QStringLiteral("This command is not available in this version."));
-
     dialogs.SetCreateWizServices(&sharing.bench.services);
     sharing.bench.office.modal.Expect(QStringLiteral("Vellumcrest - Document Sharing"))
         .Press(QStringLiteral("Cancel"));

@@ -1,17 +1,17 @@
 #pragma once
-// The document dialogs whose parts have not landed: each shows "This
-// command is not available in this version." and answers as a cancel. The
-// document prompts, which need nothing but their texts, are the real ones.
+// The document prompts, which need nothing but their texts (and at most the
+// options or the folders): the real ones, shown through the prompter. The
+// dialogs that need the program's services are left to the program's port
+// (QtDocumentDialogs) and to the stand-ins of tests.
 #include "ui/documents/ports/document_dialogs.h"
 
 class Prompter;
 
-class UnavailableDocumentDialogs : public DocumentDialogs
+class DocumentPromptDialogs : public DocumentDialogs
 {
 public:
-    explicit UnavailableDocumentDialogs(Prompter& prompter) : prompter_(prompter) {}
+    explicit DocumentPromptDialogs(Prompter& prompter) : prompter_(prompter) {}
 
-    int RunReconstruction(const ReconstructionRequest& request, ReconstructionOutcome& outcome) override;
     // The prompt itself: it needs nothing but its texts.
     int EditDocViewFileChanged(const QString& document_name, bool version_differs, bool allow_cancel,
                                bool several, bool is_view_copy, QWidget* parent) override;
@@ -19,8 +19,6 @@ public:
     int DownloadAndCommandPrompt(bool several, const QString& participle, const QString& verb,
                                  bool command_possible, CCentralInterface& central, std::uint64_t size,
                                  QWidget* parent) override;
-    int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) override;
-    int CreateWizard(CreateWizInfo& info) override;
     // The check-in prompts themselves: they need nothing but their texts.
     int CheckInProblem(const QString& work_file_path, QWidget* parent) override;
     int CheckInOptions(bool several, bool shift_only, CheckInChoices& choices, QWidget* parent) override;
@@ -39,9 +37,6 @@ public:
                     QWidget* parent) override;
     int OptionAutoWorkChoice(CCentralInterface& central, int& chosen_level, QWidget* parent) override;
 
-    // Not landed yet: "not available", as a cancel.
-    int DocVersions(DocVersionsDlgParams& params) override;
-    int DocSecurity(DocSecurityDlgParams& params) override;
     // The prompt itself: it needs nothing but its texts.
     int SharingModePrompt(int unchangeable_count, QWidget* parent) override;
     // The deletion prompts themselves: they need nothing but their texts
@@ -52,8 +47,6 @@ public:
                              QWidget* parent) override;
     // The prompt itself: it needs nothing but its texts.
     int ExportOverwriteConfirm(const QString& path, bool several, QWidget* parent) override;
-    // Not landed yet: "not available", as a cancel.
-    int ArchiveWizard(ArchiveRequest& request) override;
     // The prompt itself: it needs nothing but its texts.
     int DetectNewFiles(const QStringList& paths, const QStringList& names, const QStringList& folders,
                        bool allow_ignore, std::vector<int>& chosen, QWidget* parent) override;
