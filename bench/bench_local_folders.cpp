@@ -12,7 +12,7 @@
 #include "ui/shell/ports/null_areas.h"
 #include "ui/shell/secure_delete/open_file_probe.h"
 #include "ui/shell/secure_delete/secure_delete_dialogs_qt.h"
-#include "ui/shell/secure_delete/secure_delete_queue.h"
+#include "ui/shell/secure_delete/secure_delete_manager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     vc::bench::require(folder.isValid(), "no temporary folder");
     BenchSession session(folder.path() + "/data/");
     vc::shell::NullDocumentsArea documents;
-    vc::shell::SecureDeleteQueue deleter(nullptr);
+    vc::shell::SecureDeleteManager deleter(nullptr);
     vc::shell::QtSecureDeleteDialogs dialogs(nullptr);
     MessageBoxPrompter prompter;
     NoWait waits;

@@ -62,7 +62,7 @@
 #include "ui/shell/secure_delete/local_file_probe.h"
 #include "ui/shell/secure_delete/secure_delete_dialogs_qt.h"
 #include "ui/shell/secure_delete/secure_delete_hook_bridge.h"
-#include "ui/shell/secure_delete/secure_delete_queue.h"
+#include "ui/shell/secure_delete/secure_delete_manager.h"
 #include "ui/users/directory/security_user_dir_dialogs.h"
 #include "ui/users/directory/user_dir_interface.h"
 #include "ui/users/directory/user_dir_interface_area.h"
@@ -112,7 +112,7 @@ public:
     CTaskbarNotifier& Notifier() { return notifier_; }
     MainFrameBackground& Background() { return *background_; }
     MainFrameHandover& Handover() { return handover_; }
-    shell::SecureDeleteQueue& SecureDeleter() { return secure_deleter_; }
+    shell::SecureDeleteManager& SecureDeleter() { return secure_deleter_; }
     vc::security::SecuritySession& SecuritySession() { return security_session_; }
     // The documents controller and the user's local folders of the session.
     CDocInterface& DocInterface() { return doc_interface_; }
@@ -211,7 +211,7 @@ private:
     vc::mail::XdgEmailLauncher mail_launcher_;
     vc::messages::ProgramMailSender mail_{[this] { return MailOptions(); }, mail_launcher_, waits_};
     shell::LocalFileProbe file_probe_;
-    shell::SecureDeleteQueue secure_deleter_{&target_};
+    shell::SecureDeleteManager secure_deleter_{&target_};
     // The files the engine's streams give up go to the queue; made after
     // the queue, so it goes first.
     shell::SecureDeleteHookBridge secure_delete_hook_{secure_deleter_};

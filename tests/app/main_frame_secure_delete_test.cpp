@@ -62,7 +62,7 @@ TEST(MainFrameSecureDelete, AWorkFileReplacedByANewerVersionReachesTheSessionsWi
         test::ScriptedPrompter prompter;
         CClientApp app(prompter);
         ASSERT_TRUE(app.InitInstance());
-        shell::SecureDeleteQueue& queue = app.Wiring()->SecureDeleter();
+        shell::SecureDeleteManager& queue = app.Wiring()->SecureDeleter();
         test::RecordingWiper wiper;
         queue.SetWiper(&wiper);
         const std::array<std::uint8_t, shell::SecureDeleter::kSeedBytes> seed{3};

@@ -10,6 +10,7 @@ namespace vc::test {
 namespace {
 
 constexpr std::chrono::seconds kLongestHold{60};
+constexpr std::chrono::milliseconds kStopLookInterval{20};
 
 QByteArray ReadAll(int fd)
 {
@@ -60,8 +61,13 @@ vc::shell::WipeResult RecordingWiper::Wipe(const std::string& path, const vc::sh
         std::unique_lock<std::mutex> lock(mutex_);
         held_ = closed_;
         changed_.notify_all();
-        // A test that never opens the gate fails rather than hangs the queue's Stop.
-        changed_.wait_for(lock, kLongestHold, [this] { return !closed_; });
+        // The queue's stop opens the gate too (its flag has no wake-up of
+        // ours, so it is looked at now and then); a test that never opens
+        // the gate fails rather than hangs.
+        const auto give_up = std::chrono::steady_clock::now() + kLongestHold;
+        const auto stopping = [&job] { return job.abort != nullptr && job.abort->load(); };
+        while (closed_ && !stopping() && std::chrono::steady_clock::now() < give_up)
+            changed_.wait_for(lock, kStopLookInterval);
         held_ = false;
     }
     Wiped record;

@@ -3,7 +3,7 @@
 // and again afterwards through a descriptor kept open across it (the name is
 // gone by then), so a test sees that the content was overwritten and not
 // just unlinked. While closed, the gate holds the worker at the start of its
-// next file; the queue then counts as busy.
+// next file (until the queue stops); the queue then counts as busy.
 #include "ui/shell/secure_delete/file_wiper.h"
 
 #include <QByteArray>

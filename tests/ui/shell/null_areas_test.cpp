@@ -1,11 +1,11 @@
 #include "ui/shell/ports/null_areas.h"
-#include "ui/shell/ports/unavailable_dialogs.h"
 
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "support/log_capture.h"
+#include "support/shell/unavailable_secure_delete_dialogs.h"
 #include "support/ui/scripted_prompter.h"
 #include "ui/components/session_ports/office_options.h"
 #include "ui/components/session_ports/user_options.h"
@@ -69,7 +69,7 @@ TEST(NullAreas, TheMessagesAreaRefusesReceiptsAndSaysSo)
 TEST(UnavailableDialogs, TheSecureDeleteConfirmationTellsTheUserAndAnswersNo)
 {
     vc::test::ScriptedPrompter prompter;
-    UnavailableSecureDeleteDialogs secure_delete(prompter);
+    vc::test::UnavailableSecureDeleteDialogs secure_delete(prompter);
     // Not "Yes" (0) for the secure-delete confirmation.
     prompter.Answer(PromptAnswer::Ok);
     EXPECT_EQ(secure_delete.ConfirmPaths("title", "text", "", {"/a"}, true), 1);

@@ -34,43 +34,89 @@ public:
 } // namespace
 
 SecureDeleteFlushDialogBox::SecureDeleteFlushDialogBox(bool skip_allowed, QWidget* main_window)
-    : Dialog(main_window), skip_allowed_(skip_allowed), remaining_(new QLabel(this)),
-      progress_(new QProgressBar(this))
+    : Dialog(main_window), skip_allowed_(skip_allowed), progress_(new QProgressBar(this)),
+      remaining_(new QLabel(tr("Securely deleting temporary files..."), this)),
+      skip_(new QPushButton(tr("Skip"), this))
 {
     setWindowTitle(tr("Vellumcrest - Secure Delete"));
     auto* column = new QVBoxLayout(this);
-    column->addWidget(new QLabel(tr("Securely deleting temporary files..."), this));
     SetControlId(remaining_, kIdSecureDeleteRemaining);
     column->addWidget(remaining_);
     progress_->setRange(0, 1000);
     progress_->setValue(0);
     SetControlId(progress_, kIdSecureDeleteProgress);
     column->addWidget(progress_);
-    if (skip_allowed_) {
-        auto* skip = new QPushButton(tr("&Skip"), this);
-        SetControlId(skip, kIdCancel);
-        connect(skip, &QPushButton::clicked, this, [this] { EndDialog(kIdCancel); });
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(skip);
-        column->addLayout(buttons);
-    }
+    column->addWidget(new QLabel(tr("For maximum security, wait for the delete to finish."), this));
+    SetControlId(skip_, kIdCancel);
+    connect(skip_, &QPushButton::clicked, this, [this] { EndDialog(kIdCancel); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(skip_);
+    column->addLayout(buttons);
     SetEnterDoesNotClose();
+    show_timer_.setSingleShot(true);
+    show_timer_.setInterval(kShowAfterMilliseconds);
+    connect(&show_timer_, &QTimer::timeout, this, [this] { ShowNow(); });
+}
+
+void SecureDeleteFlushDialogBox::OnInitDialog()
+{
+    progress_->setRange(0, 1000);
+    progress_->setValue(position_);
+    if (!skip_allowed_) {
+        skip_->setEnabled(false);
+        skip_->hide();
+    }
+    initialised_ = true;
+    running_ = true;
+    // Most flushes end within a second: a dialog that only flashed would
+    // alarm rather than inform. Until then it runs without a window on the
+    // screen.
+    if (!shown_) {
+        setAttribute(Qt::WA_DontShowOnScreen, true);
+        show_timer_.start();
+    }
+}
+
+void SecureDeleteFlushDialogBox::ShowNow()
+{
+    if (!running_)
+        return;
+    shown_ = true;
+    // Past the dialog's own hiding, which would end its modal loop.
+    QWidget::setVisible(false);
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+    show();
+}
+
+void SecureDeleteFlushDialogBox::done(int result)
+{
+    running_ = false;
+    show_timer_.stop();
+    Dialog::done(result);
 }
 
 bool SecureDeleteFlushDialogBox::UpdateProgress(int files_remaining, int per_mille)
 {
-    remaining_->setText(tr("Files remaining: %1").arg(files_remaining));
-    progress_->setValue(std::clamp(per_mille, 0, 1000));
+    position_ = std::clamp(per_mille, 0, 1000);
+    if (!initialised_)
+        return false;
+    progress_->setValue(position_);
+    const QString text = tr("Securely deleting temporary files: %1 file%2 remaining...")
+                             .arg(files_remaining)
+                             .arg(files_remaining > 1 ? QStringLiteral("s") : QString());
+    if (remaining_->text() != text)
+        remaining_->setText(text);
     return true;
 }
 
 int SecureDeleteFlushDialogBox::Run()
 {
-    if (finished_)
+    if (flushed_)
         return kIdCancel;
     registration_.emplace(this, true);
     const int result = DoModal();
+    running_ = false;
     SetRegistration(nullptr);
     registration_.reset();
     return result;

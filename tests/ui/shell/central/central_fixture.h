@@ -149,7 +149,7 @@ public:
                 document_steps,
                 harness.prompter,
                 harness.waits,
-                harness.secure_deleter,
+                *secure_deleter,
                 harness.mail,
                 harness.window.target(),
                 links_folder() + "documents",
@@ -173,7 +173,10 @@ public:
     FakeDocumentSteps document_steps;
     bool folder_encrypted = false;
     // The window's flush dialog; none unless a test gives one.
-    std::unique_ptr<FakeSecureDeleteFlushDialog> flush_dialog;
+    std::unique_ptr<vc::shell::SecureDeleteFlushDialog> flush_dialog;
+    // The deleter the central interface is made with; a test of the real
+    // queue points it elsewhere and makes the central interface again.
+    vc::shell::SecureDeleter* secure_deleter = &harness.secure_deleter;
     std::unique_ptr<vc::shell::CentralInterface> central = MakeCentral();
 
     std::unique_ptr<vc::shell::CentralInterface> MakeCentral()

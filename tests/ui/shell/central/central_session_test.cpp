@@ -81,9 +81,9 @@ TEST(CentralSession, StopWaitsForTheWipeBeforeItStopsTheDeleter)
         CentralFixture f;
         ASSERT_TRUE(f.StartSession());
         FakeSecureDeleter& deleter = f.harness.secure_deleter;
-        f.flush_dialog = std::make_unique<FakeSecureDeleteFlushDialog>(deleter);
-        f.flush_dialog->run_result = c.result;
-        f.flush_dialog->while_running = [&f, &deleter, &c] {
+        auto dialog = std::make_unique<FakeSecureDeleteFlushDialog>(deleter);
+        dialog->run_result = c.result;
+        dialog->while_running = [&f, &deleter, &c] {
             EXPECT_TRUE(f.harness.users.Called("Stop"));
             EXPECT_TRUE(f.backup.Called("Stop"));
             EXPECT_TRUE(f.harness.folders.Called("CleanTempFolder"));
@@ -91,6 +91,7 @@ TEST(CentralSession, StopWaitsForTheWipeBeforeItStopsTheDeleter)
             if (c.runs_empty)
                 deleter.wiped = deleter.queued.size();
         };
+        f.flush_dialog = std::move(dialog);
         if (c.file_queued)
             deleter.queued.push_back(QStringLiteral("wipe/clear.wipe"));
         deleter.ClearCalls();

@@ -2,6 +2,7 @@
 #include "local_folders_fixture.h"
 #include "ui/shell/local_folders/local_folders.h"
 #include "ui/shell/secure_delete/open_files_look.h"
+#include "ui/shell/secure_delete/wipe_queue.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -24,7 +25,7 @@ bool WaitForFlush(LocalFoldersFixture& f)
     const QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired()) {
         for (const RecordedMessage& message : messages)
-            if (message.number == vc::shell::SecureDeleteQueue::kFlushedMessage)
+            if (message.number == vc::shell::WipeQueue::kFlushedMessage)
                 return true;
         f.harness.window.WaitForCount(messages.size() + 1, 100);
     }

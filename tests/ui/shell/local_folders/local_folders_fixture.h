@@ -6,7 +6,7 @@
 #include "support/file_holder.h"
 #include "support/shell/shell_harness.h"
 #include "ui/shell/local_folders/local_folders.h"
-#include "ui/shell/secure_delete/secure_delete_queue.h"
+#include "ui/shell/secure_delete/secure_delete_manager.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,7 +68,7 @@ public:
     // a second set of folders.
     vc::shell::LocalFolders& WithRealQueue()
     {
-        queue = std::make_unique<vc::shell::SecureDeleteQueue>(harness.window.target());
+        queue = std::make_unique<vc::shell::SecureDeleteManager>(harness.window.target());
         const std::array<std::uint8_t, vc::shell::SecureDeleter::kSeedBytes> seed{1};
         queue->Seed(seed.data());
         queue->Start(folders.GetSecureDeleteTempFolder(), 1, 1);
@@ -96,7 +96,7 @@ public:
     DocumentsWithUploads documents;
     RecordingConfirmations dialogs;
     vc::shell::LocalFolders folders{Ports(harness.secure_deleter)};
-    std::unique_ptr<vc::shell::SecureDeleteQueue> queue;
+    std::unique_ptr<vc::shell::SecureDeleteManager> queue;
     std::unique_ptr<vc::shell::LocalFolders> real_folders;
 };
 

@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -119,14 +121,16 @@ TEST(SecureDeleteFlushDialog, ShowsProgressEndsWhenFlushedAndSkipsOnlyWhenAllowe
         ModalScript modal;
         modal.Expect("Vellumcrest - Secure Delete").Run([&](QWidget* window) {
             EXPECT_TRUE(dialog->IsOpen());
-            EXPECT_EQ(window->findChildren<QPushButton*>().size(), 0) << "no way to skip";
+            auto* skip = qobject_cast<QPushButton*>(FindControl(window, kIdCancel));
+            ASSERT_NE(skip, nullptr);
+            EXPECT_TRUE(skip->isHidden() && !skip->isEnabled()) << "no way to skip";
             EXPECT_TRUE(dialog->UpdateProgress(3, 1500));
             auto* bar = qobject_cast<QProgressBar*>(FindControl(window, kIdSecureDeleteProgress));
             ASSERT_NE(bar, nullptr);
             EXPECT_EQ(bar->value(), 1000);
             auto* remaining = qobject_cast<QLabel*>(FindControl(window, kIdSecureDeleteRemaining));
             ASSERT_NE(remaining, nullptr);
-            EXPECT_TRUE(remaining->text().contains('3'));
+            EXPECT_EQ(remaining->text(), "Securely deleting temporary files: 3 files remaining...");
             window->close(); // refused: the queue is not empty
             EXPECT_TRUE(dialog->IsOpen());
             dialog->SetFinished();
@@ -156,6 +160,53 @@ TEST(SecureDeleteFlushDialog, ShowsProgressEndsWhenFlushedAndSkipsOnlyWhenAllowe
         EXPECT_EQ(dialog->Run(), kKilledResult);
         EXPECT_EQ(registry.size(), 0u);
     }
+}
+
+// A flush that ends within the first second never shows: the dialog runs
+// modally but stays invisible until its timer fires.
+TEST(SecureDeleteFlushDialog, StaysHiddenForItsFirstSecondAndCountsTheFilesLeft)
+{
+    PopupRegistry registry;
+    ScopedPopupRegistry installed(registry);
+    SecureDeleteFlushDialogBox dialog(false, nullptr);
+    EXPECT_FALSE(dialog.UpdateProgress(2, 300)) << "not opened yet: only the position is kept";
+    auto* bar = qobject_cast<QProgressBar*>(FindControl(&dialog, kIdSecureDeleteProgress));
+    auto* remaining = qobject_cast<QLabel*>(FindControl(&dialog, kIdSecureDeleteRemaining));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(remaining, nullptr);
+    EXPECT_EQ(remaining->text(), "Securely deleting temporary files...");
+
+    bool checked = false;
+    // Before the dialog's own one-second timer, whatever the machine's load:
+    // due timers fire in the order of their deadlines.
+    QTimer::singleShot(0, &dialog, [&] {
+        checked = true;
+        EXPECT_TRUE(dialog.IsOpen());
+        EXPECT_TRUE(dialog.windowHandle() == nullptr || !dialog.windowHandle()->isVisible())
+            << "not on the screen";
+        EXPECT_FALSE(dialog.WasShown());
+        EXPECT_EQ(bar->value(), 300) << "the position kept before the opening";
+        const struct
+        {
+            int files;
+            const char* text;
+        } cases[] = {
+            {1, "Securely deleting temporary files: 1 file remaining..."},
+            {2, "Securely deleting temporary files: 2 files remaining..."},
+        };
+        for (const auto& c : cases) {
+            EXPECT_TRUE(dialog.UpdateProgress(c.files, 400 + c.files));
+            EXPECT_EQ(remaining->text(), c.text);
+            EXPECT_EQ(bar->value(), 400 + c.files);
+        }
+        // The main window's answer to the queue's 4030.
+        dialog.SetFinished();
+        dialog.End(2);
+    });
+    EXPECT_EQ(dialog.Run(), 2);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(dialog.WasShown());
+    EXPECT_FALSE(dialog.IsOpen());
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 // The engine's secure-delete hook while a bridge stands: a file given up on
 // a worker thread leaves its place at once and reaches the queue on the
-// user-interface thread; the last bridge made takes the files, and without
-// any the hook deletes plainly again.
+// user-interface thread, where the session's queue wipes it; the last bridge
+// made takes the files, and without any the hook deletes plainly again.
+#include "engine/storage/streams/vellumcrest_data_streams_file_output.h"
 #include "engine/storage/streams/vellumcrest_secure_delete_hook.h"
 #include "support/shell/fake_platform.h"
+#include "support/shell/recording_wiper.h"
+#include "support/ui/message_recorder.h"
+#include "support/ui/wait_until.h"
 #include "ui/shell/secure_delete/secure_delete_hook_bridge.h"
-#include "ui/shell/secure_delete/secure_delete_queue.h"
+#include "ui/shell/secure_delete/secure_delete_manager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <thread>
 
 namespace vc::test {
@@ -83,13 +88,48 @@ TEST(SecureDeleteHookBridge, AFileGivenUpOnAWorkerThreadLeavesAtOnceAndTheQueueT
 TEST(SecureDeleteHookBridge, AFileTheQueueDoesNotTakeIsDeletedPlainly)
 {
     HookBench b;
-    // Not started: it takes nothing.
-    vc::shell::SecureDeleteQueue queue(nullptr);
+    // No session: it takes nothing.
+    vc::shell::SecureDeleteManager queue(nullptr);
     SecureDeleteHookBridge bridge(queue);
     ASSERT_TRUE(HookBench::GiveUpOnAnotherThread(b.Write("Plan.odt", "clear")));
     EXPECT_EQ(b.Entries().size(), 1);
     HookBench::DeliverPostedEvents();
     EXPECT_TRUE(b.Entries().isEmpty());
+}
+
+TEST(SecureDeleteHookBridge, AnAbandonedOutputFileIsWipedByTheSessionsQueue)
+{
+    HookBench b;
+    MessageRecorder window;
+    RecordingWiper wiper;
+    vc::shell::SecureDeleteManager manager(window.target());
+    const std::array<std::uint8_t, vc::shell::SecureDeleter::kSeedBytes> seed{9};
+    manager.Seed(seed.data());
+    manager.SetWiper(&wiper);
+    manager.Start(b.dir.path() + "/wipe/", 1, 1);
+    SecureDeleteHookBridge bridge(manager);
+    const QString partial = b.dir.path() + "/download.part";
+    const QByteArray chunk(8192, 'd');
+
+    // A transfer that gives up half way, on a thread of its own.
+    std::thread transfer([&] {
+        FileOutputStream stream(partial.toStdString(), false, false, vc::platform::File());
+        EXPECT_TRUE(stream.AppendData(reinterpret_cast<const std::uint8_t*>(chunk.constData()),
+                                      static_cast<std::uint32_t>(chunk.size()), false));
+        stream.Abort();
+    });
+    transfer.join();
+    EXPECT_FALSE(QFile::exists(partial));
+    ASSERT_TRUE(WaitUntil([&] { return !wiper.wiped().empty() && manager.IsIdle(); }, 30000));
+
+    const std::vector<RecordingWiper::Wiped> wiped = wiper.wiped();
+    ASSERT_EQ(wiped.size(), 1u);
+    EXPECT_EQ(wiped[0].outcome, vc::shell::WipeOutcome::Wiped);
+    EXPECT_EQ(wiped[0].before, chunk);
+    EXPECT_FALSE(wiped[0].after.contains(QByteArray(64, 'd'))) << "overwritten, not only unlinked";
+    EXPECT_TRUE(b.Entries().isEmpty()) << "no holding name left beside it";
+    manager.Stop();
+    manager.SetWiper(nullptr);
 }
 
 TEST(SecureDeleteHookBridge, TheLastBridgeTakesTheFilesAndOneGoingGivesTheHookBack)
