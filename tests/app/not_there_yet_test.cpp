@@ -147,10 +147,6 @@ const std::vector<StandIn>& StandIns()
     using Wiring = MainFrameWiring;
     using Prompter = test::ScriptedPrompter;
     static const std::vector<StandIn> stand_ins = {
-        {{"Remove Local Copies"},
-         [](Wiring& w, Prompter& p) {
-             return AnswersUnavailable(p, [&] { w.MessagesAreaPort().RemoveLocalCopiesOfSelection(); });
-         }},
         {{"Archive"},
          [](Wiring& w, Prompter& p) {
              ArchiveRequest request;
