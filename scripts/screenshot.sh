@@ -8,6 +8,7 @@
 #   scripts/screenshot.sh --documents [folder]   (default: build/screenshots/)
 #   scripts/screenshot.sh --messages [folder]    (default: build/screenshots/)
 #   scripts/screenshot.sh --users [folder]       (default: build/screenshots/)
+#   scripts/screenshot.sh --administration [folder]  (default: build/screenshots/)
 #
 # With --documents it runs the two-person documents test instead (offscreen,
 # no display needed), which keeps a picture of alice's and bob's windows
@@ -16,14 +17,20 @@
 # test the same way: alice's compose window, bob's inbox with her message,
 # bob's window of that message and both chat windows. With --users it runs
 # the two-person users test: alice's Users area with bob online, away and
-# logged out.
+# logged out. With --administration it runs the administration test: the
+# officer's and carol's windows after the policy, the new users, the reset
+# and the recovery, and the options.
 #
 # Needs a built program (scripts/run.sh or scripts/test.sh builds it) and the
 # display packages, which this installs when missing. Not part of the tests:
 # it needs an X server, which the headless test runs do without.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/build-env.sh"
-if [ "${1:-}" = "--documents" ] || [ "${1:-}" = "--messages" ] || [ "${1:-}" = "--users" ]; then
+case "${1:-}" in
+  --documents | --messages | --users | --administration) is_test_topic=yes ;;
+  *) is_test_topic=no ;;
+esac
+if [ "$is_test_topic" = yes ]; then
   topic="${1#--}"
   build_dir="${VC_BUILD_DIR:-$VC_ROOT/build}"
   test_program="$build_dir/tests/vc_tests_program_$topic"

@@ -194,7 +194,7 @@ private:
     // Answers through the documents controller once it is made.
     DocInterfaceArea documents_;
     // Answers through the messages controller once it is made.
-    MsgInterfaceArea messages_{prompter_, &window_};
+    MsgInterfaceArea messages_;
     shell::NullBackupArea null_backup_;
     shell::BackupArea& backup_;
     // Answers through the users controller once it is made.

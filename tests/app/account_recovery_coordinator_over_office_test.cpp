@@ -8,15 +8,10 @@
 // phrase logs in with no dialog. An officer who is one of bob's agents
 // counts her own split and recovers with one other disclosure.
 #include "account_recovery_over_office.h"
-#include "support/secure_text.h"
 #include "support/ui/first_login_script.h"
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/security/account_recovery/account_recovery_coordinator_ids.h"
-#include "ui/security/account_recovery/account_recovery_coordinator_page_agents.h"
-#include "ui/security/account_recovery/account_recovery_coordinator_page_recover.h"
 #include "ui/security/account_recovery/account_recovery_coordinator_page_request.h"
-#include "ui/security/account_recovery/account_recovery_coordinator_page_users.h"
-#include "ui/security/account_recovery/account_recovery_coordinator_wizard.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
 #include "ui/shell/frame_parts/host_view.h"
 
@@ -30,16 +25,7 @@ namespace {
 constexpr int kCoordinatorRecoveryCommand = 32893;
 constexpr char kCoordinatedBobsNewPassphrase[] = "Harbour lamp 47 quiet!b";
 
-// What alice's wizard showed of bob's agents.
-struct CoordinatorView
-{
-    QString total;
-    QString threshold;
-    QString disclosed;
-    QStringList to_ask;
-    int reached = 0;
-    std::string temporary;
-};
+using test::CoordinatorView;
 
 class AccountRecoveryCoordinatorOverOffice : public AccountRecoveryOverOffice
 {
@@ -49,41 +35,22 @@ protected:
     CoordinatorView CoordinateBobsRecovery(const std::vector<QString>& log_lines, bool asks)
     {
         CoordinatorView view;
-        WindowSession("alice", [&](CClientApp& app, test::ModalScript& script,
-                                   test::ScriptedPrompter& prompter) {
-            const RecoveryLogLines log(*app.Wiring());
-            AnswerRecoveryPasswordCheck(script, ChosenPassphrase("alice"));
-            script.Expect(QString::fromLatin1(security::kCoordinatorWizardTitle)).Run([&](QWidget* window) {
-                auto& wizard = *static_cast<security::AccountRecoveryCoordinatorWizard*>(window);
-                QCoreApplication::sendPostedEvents();
-                CUsersTreeCtrl& users = wizard.UsersPage().Tree();
-                if (users.FindUserItem("bob") == nullptr) {
-                    ADD_FAILURE() << "bob is not offered";
-                    wizard.reject();
-                    return;
-                }
-                users.SetCurrentItem(users.FindUserItem("bob"));
-                wizard.PressNext();
-                view.total = wizard.AgentsPage().Total();
-                view.threshold = wizard.AgentsPage().Threshold();
-                view.disclosed = wizard.AgentsPage().Disclosed();
-                view.to_ask = wizard.State().agents_to_ask;
-                wizard.PressNext();
-                view.reached = wizard.GetActivePage()->property("template").toInt();
-                view.temporary = test::ClearTextOf(wizard.RecoverPage().PassphraseField().SecureText());
-                wizard.PressFinish();
+        WindowSession(
+            "alice", [&](CClientApp& app, test::ModalScript& script, test::ScriptedPrompter& prompter) {
+                const RecoveryLogLines log(*app.Wiring());
+                test::AnswerPasswordCheck(script, ChosenPassphrase("alice"));
+                test::ScriptRecoveryCoordinatorWizard(script, "bob", view);
+                if (asks)
+                    IgnoreUntrustedKeys(script, prompter);
+                test::WindowOverOffice::RunCommand(app, kCoordinatorRecoveryCommand);
+                EXPECT_TRUE(test::WaitUntil([&] { return script.finished(); }, test::kWindowLoginWait));
+                ASSERT_TRUE(test::WindowOverOffice::SettlesAfterLogin(app));
+                for (const QString& line : log_lines)
+                    EXPECT_TRUE(log.Shows(line)) << log.Joined().toStdString();
+                if (asks)
+                    EXPECT_FALSE(
+                        log.Joined().contains(QStringLiteral("Retrieving user key recovery material...")));
             });
-            if (asks)
-                IgnoreUntrustedKeys(script, prompter);
-            test::WindowOverOffice::RunCommand(app, kCoordinatorRecoveryCommand);
-            EXPECT_TRUE(test::WaitUntil([&] { return script.finished(); }, test::kWindowLoginWait));
-            ASSERT_TRUE(test::WindowOverOffice::SettlesAfterLogin(app));
-            for (const QString& line : log_lines)
-                EXPECT_TRUE(log.Shows(line)) << log.Joined().toStdString();
-            if (asks)
-                EXPECT_FALSE(
-                    log.Joined().contains(QStringLiteral("Retrieving user key recovery material...")));
-        });
         return view;
     }
 

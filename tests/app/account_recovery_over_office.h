@@ -6,31 +6,15 @@
 // the chosen agents' keys on the way; an agent endorses coordinators from
 // "&Participate in Account Recovery..."; any session reads from its snapshot
 // which agents disclosed their splits of a user's key to a coordinator.
+#include "support/ui/key_recovery_script.h"
 #include "support/ui/window_over_office.h"
-#include "ui/components/dialogs/control_ids.h"
-#include "ui/components/dialogs/property_sheet.h"
-#include "ui/components/secure_input/obfuscated_edit.h"
-#include "ui/components/users_tree/users_tree_ctrl.h"
-#include "ui/security/account_recovery/account_recovery_agent_page_coordinators.h"
-#include "ui/security/account_recovery/account_recovery_agent_page_users.h"
-#include "ui/security/account_recovery/account_recovery_agent_wizard.h"
-#include "ui/security/account_recovery/account_recovery_enrollment_dialog.h"
-#include "ui/security/account_recovery/account_recovery_ids.h"
-#include "ui/security/key_signing/key_signing_ids.h"
-#include "ui/security/key_signing/key_signing_on_demand_dialog.h"
-#include "ui/security/passphrase/password_check_dialog.h"
 #include "ui/security/policy_editor/office_options_ids.h"
-#include "ui/shell/frame_parts/host_log_view.h"
-#include "ui/shell/frame_parts/host_view.h"
 
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
-#include <QLabel>
 #include <QSpinBox>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -42,57 +26,16 @@
 namespace vc::app::account_recovery_over_office {
 
 inline constexpr int kRecoveryEditPolicyCommand = 32888;
-inline constexpr int kRecoveryEnrollCommand = 32892;
-inline constexpr int kRecoveryParticipateCommand = 32894;
+inline constexpr int kRecoveryEnrollCommand = test::kEnrollInRecoveryCommand;
+inline constexpr int kRecoveryParticipateCommand = test::kParticipateInRecoveryCommand;
 
-// The log pane's lines from now on.
-class RecoveryLogLines
+// The log pane's lines from now on, waited for as long as a login.
+class RecoveryLogLines : public test::LogLinesFromNow
 {
 public:
-    explicit RecoveryLogLines(MainFrameWiring& wiring) : host_(wiring.Panes().HostView())
-    {
-        QObject::connect(host_->LogView()->model(), &QAbstractItemModel::rowsInserted, &receiver_,
-                         [this](const QModelIndex&, int first, int last) {
-                             for (int row = first; row <= last; ++row)
-                                 lines_ << host_->LogView()->topLevelItem(row)->text(0);
-                         });
-    }
-    // Waits until the line arrived: the queue can settle a moment before
-    // the completion reaches the log.
-    bool Shows(const QString& line) const
-    {
-        return test::WaitUntil([&] { return lines_.contains(line); }, test::kWindowLoginWait);
-    }
-    QString Joined() const { return lines_.join('|'); }
-
-private:
-    shell::CHostView* host_;
-    QStringList lines_;
-    // Ends the connection with this object.
-    QObject receiver_;
+    using LogLinesFromNow::LogLinesFromNow;
+    bool Shows(const QString& line) const { return LogLinesFromNow::Shows(line, test::kWindowLoginWait); }
 };
-
-// The user selected and Space pressed on it, as a person flips a check
-// mark, and the tree's posted notice delivered.
-inline void FlipRecoveryCheck(CUsersTreeCtrl& tree, const std::string& name)
-{
-    HTREEITEM item = tree.FindUserItem(name);
-    ASSERT_NE(item, nullptr) << name << " is not offered";
-    tree.SetCurrentItem(item);
-    QTest::keyClick(&tree, Qt::Key_Space);
-    QCoreApplication::sendPostedEvents();
-}
-
-// The current pass phrase asked again before a sensitive dialog.
-inline void AnswerRecoveryPasswordCheck(test::ModalScript& script, const std::string& passphrase)
-{
-    script.Expect(QStringLiteral("Vellumcrest - Password Check"))
-        .Run([passphrase](QWidget* window) {
-            static_cast<CObfuscatedEdit*>(FindControl(window, security::PasswordCheckDialog::kIdPassphrase))
-                ->SetText(ObfuscatedString(passphrase.c_str()));
-        })
-        .Press(QStringLiteral("OK"));
-}
 
 // Untrusted keys among the recipients: the warning, then the untrusted
 // users dialog, whose Ignore the user confirms.
@@ -185,29 +128,8 @@ protected:
             MainFrameWiring& wiring = *app.Wiring();
             const RecoveryLogLines log(wiring);
             QString count;
-            AnswerRecoveryPasswordCheck(script, ChosenPassphrase(user));
-            script.Expect(QStringLiteral("Vellumcrest - Account Recovery Enrollment"))
-                .Run([&](QWidget* window) {
-                    auto& dialog = static_cast<security::AccountRecoveryEnrollmentDialog&>(*window);
-                    for (const std::string& agent : agents)
-                        FlipRecoveryCheck(dialog.Tree(), agent);
-                    count = static_cast<QLabel*>(FindControl(window, security::kIdRecoveryCountText))->text();
-                })
-                .Press(QStringLiteral("OK"));
-            script.Expect(QStringLiteral("Vellumcrest - Key Trust Warning")).Press(QStringLiteral("OK"));
-            script.Expect(QStringLiteral("Vellumcrest - Untrusted Users"))
-                .Run([&](QWidget* window) {
-                    auto& dialog = static_cast<security::CKeySigningOnDemandDialog&>(*window);
-                    for (const std::string& agent : agents) {
-                        HTREEITEM item = dialog.Tree().FindUserItem(agent);
-                        ASSERT_NE(item, nullptr) << agent;
-                        dialog.Tree().SetCurrentItem(item);
-                        static_cast<QAbstractButton*>(FindControl(window, security::kIdSignKey))->click();
-                    }
-                })
-                .Press(QStringLiteral("OK"));
-            for (std::size_t i = 0; i < agents.size(); ++i)
-                script.Expect(QStringLiteral("Vellumcrest - Sign Key")).Press(QStringLiteral("Yes"));
+            test::AnswerPasswordCheck(script, ChosenPassphrase(user));
+            test::ScriptRecoveryEnrolment(script, agents, count);
             test::WindowOverOffice::RunCommand(app, kRecoveryEnrollCommand);
             EXPECT_TRUE(script.finished());
             EXPECT_EQ(count, QStringLiteral("%1 of %1").arg(agents.size()));
@@ -237,25 +159,8 @@ protected:
         WindowSession(agent, [&](CClientApp& app, test::ModalScript& script,
                                  test::ScriptedPrompter& prompter) {
             const RecoveryLogLines log(*app.Wiring());
-            std::vector<std::string> targets;
-            AnswerRecoveryPasswordCheck(script, ChosenPassphrase(agent));
-            script.Expect(QString::fromLatin1(security::kAgentWizardTitle)).Run([&](QWidget* window) {
-                auto& wizard = *static_cast<security::AccountRecoveryAgentWizard*>(window);
-                QCoreApplication::sendPostedEvents();
-                CUsersTreeCtrl& users = wizard.UsersPage().Tree();
-                HTREEITEM item = users.FindUserItem(target);
-                if (item == nullptr) {
-                    ADD_FAILURE() << target << "'s enrolment naming " << agent << " is not offered";
-                    wizard.reject();
-                    return;
-                }
-                users.SetCurrentItem(item);
-                wizard.PressNext();
-                QCoreApplication::sendPostedEvents();
-                for (const std::string& name : flipped)
-                    FlipRecoveryCheck(wizard.CoordinatorsPage().Tree(), name);
-                wizard.PressFinish();
-            });
+            test::AnswerPasswordCheck(script, ChosenPassphrase(agent));
+            test::ScriptAgentWizard(script, agent, target, flipped);
             IgnoreUntrustedKeys(script, prompter);
             // The target's record came back from the office: the disclosure.
             IgnoreUntrustedKeys(script, prompter);

@@ -146,10 +146,6 @@ const std::vector<StandIn>& StandIns()
     using Wiring = MainFrameWiring;
     using Prompter = test::ScriptedPrompter;
     static const std::vector<StandIn> stand_ins = {
-        {{"Remove Local Copies"},
-         [](Wiring& w, Prompter& p) {
-             return AnswersUnavailable(p, [&] { w.MessagesAreaPort().RemoveLocalCopiesOfSelection(); });
-         }},
         {{"backup area", "backup and users areas", "backup jobs", "backup controller"},
          [](Wiring& w, Prompter&) {
              return dynamic_cast<shell::NullBackupArea*>(&w.BackupAreaPort()) != nullptr;

@@ -5,21 +5,15 @@
 // temporary pass phrase. bob's old pass phrase is refused afterwards, the
 // temporary one logs him in into the wizard of a recovered key, and his new
 // pass phrase logs in with no dialog; his old key set shows "Lost".
-#include "support/secure_text.h"
+#include "support/ui/key_recovery_script.h"
 #include "support/ui/window_over_office.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/dialogs/property_sheet.h"
 #include "ui/components/secure_input/obfuscated_edit.h"
-#include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/security/keys/manage_keys_ids.h"
-#include "ui/security/passphrase/password_check_dialog.h"
 #include "ui/security/password_reset/password_reset_ids.h"
-#include "ui/security/password_reset/reset_coordinator_ids.h"
-#include "ui/security/password_reset/reset_coordinator_target_dialog.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/central/central_interface.h"
-#include "ui/shell/frame_parts/host_log_view.h"
-#include "ui/shell/frame_parts/host_view.h"
 
 #include "engine/objects/users/vellumcrest_user.h"
 
@@ -38,44 +32,6 @@ namespace reset_coordinator_over_office_test {
 constexpr int kCoordinateResetCommand = 32891;
 constexpr int kManageKeysCommand = 32813;
 constexpr char kBobsNewPassphrase[] = "Harbour lamp 47 quiet!b";
-
-void ResetCoordinatorPasswordCheck(test::ModalScript& script, const std::string& passphrase)
-{
-    script.Expect(QStringLiteral("Vellumcrest - Password Check"))
-        .Run([passphrase](QWidget* window) {
-            static_cast<CObfuscatedEdit*>(FindControl(window, security::PasswordCheckDialog::kIdPassphrase))
-                ->SetText(ObfuscatedString(passphrase.c_str()));
-        })
-        .Press(QStringLiteral("OK"));
-}
-
-// The log pane's lines from now on.
-class ResetCoordinatorLogLines
-{
-public:
-    explicit ResetCoordinatorLogLines(MainFrameWiring& wiring) : host_(wiring.Panes().HostView())
-    {
-        QObject::connect(host_->LogView()->model(), &QAbstractItemModel::rowsInserted, &receiver_,
-                         [this](const QModelIndex&, int first, int last) {
-                             for (int row = first; row <= last; ++row)
-                                 lines_ << host_->LogView()->topLevelItem(row)->text(0);
-                         });
-    }
-    const QStringList& lines() const { return lines_; }
-
-private:
-    shell::CHostView* host_;
-    QStringList lines_;
-    // Ends the connection with this object.
-    QObject receiver_;
-};
-
-void ResetCoordinatorTypeAnswers(QWidget* wizard, const std::vector<std::string>& answers)
-{
-    for (int row = 0; row < 5; ++row)
-        static_cast<CObfuscatedEdit*>(FindControl(wizard, kIdResetAnswers[row]))
-            ->SetText(ObfuscatedString(answers[static_cast<std::size_t>(row)].c_str()));
-}
 
 class ResetCoordinatorOverOffice : public test::WindowOverProvisionedOffice
 {
@@ -105,43 +61,32 @@ TEST_F(ResetCoordinatorOverOffice, AliceResetsBobsPassphraseAndBobWorksWithANewO
                 queued.emplace_back(action.type, action.owner_id);
             return true;
         });
-        const ResetCoordinatorLogLines log(*app.Wiring());
-        ResetCoordinatorPasswordCheck(script, ChosenPassphrase("alice"));
-        script.Expect(QStringLiteral("Vellumcrest - Password Reset Coordinator"))
-            .Run([](QWidget* window) {
-                CUsersTreeCtrl& tree =
-                    static_cast<security::PasswordResetCoordinatorTargetSelectionDialog*>(window)->Tree();
-                ASSERT_NE(tree.FindUserItem("bob"), nullptr);
-                tree.SetCurrentItem(tree.FindUserItem("bob"));
-                QCoreApplication::sendPostedEvents();
-            })
-            .Press(QStringLiteral("OK"));
+        const test::LogLinesFromNow log(*app.Wiring());
+        test::AnswerPasswordCheck(script, ChosenPassphrase("alice"));
+        test::ScriptResetTarget(script, "bob");
         prompter.Answer(PromptAnswer::Ok);
-        script.Expect(QStringLiteral("Vellumcrest - Password Reset Coordinator Wizard"))
-            .Run([&](QWidget* window) {
-                auto& wizard = *static_cast<PropertySheet*>(window);
-                std::vector<std::string> answers(std::begin(test::kScriptAnswers),
-                                                 std::end(test::kScriptAnswers));
-                answers[2] = "Trombone";
-                ResetCoordinatorTypeAnswers(window, answers);
-                wizard.PressNext();
-                EXPECT_EQ(wizard.GetActiveIndex(), 0) << "one wrong answer";
-                ResetCoordinatorTypeAnswers(
-                    window, {"ultramarine.", "KETTERING", "saxophone!", "Quokka,", "PEMBERTON"});
-                wizard.PressNext();
-                ASSERT_EQ(wizard.GetActiveIndex(), 1);
-                EXPECT_EQ(static_cast<QLineEdit*>(FindControl(window, kIdResetFinalUserName))->text(), "bob");
-                temporary = test::ClearTextOf(
-                    static_cast<CObfuscatedEdit*>(FindControl(window, kIdResetFinalPassphrase))
-                        ->SecureText());
-                wizard.PressFinish();
-            });
+        script.Expect(QString::fromLatin1(kResetCoordinatorWizardTitle)).Run([&](QWidget* window) {
+            auto& wizard = *static_cast<PropertySheet*>(window);
+            std::vector<std::string> answers(std::begin(test::kScriptAnswers),
+                                             std::end(test::kScriptAnswers));
+            answers[2] = "Trombone";
+            test::TypeResetAnswers(window, answers);
+            wizard.PressNext();
+            EXPECT_EQ(wizard.GetActiveIndex(), 0) << "one wrong answer";
+            test::TypeResetAnswers(window,
+                                   {"ultramarine.", "KETTERING", "saxophone!", "Quokka,", "PEMBERTON"});
+            wizard.PressNext();
+            ASSERT_EQ(wizard.GetActiveIndex(), 1);
+            QString user;
+            temporary = test::ResetTemporaryPassphrase(window, user);
+            EXPECT_EQ(user, "bob");
+            wizard.PressFinish();
+        });
         test::WindowOverOffice::RunCommand(app, kCoordinateResetCommand);
         EXPECT_TRUE(test::WaitUntil([&] { return script.finished(); }, test::kWindowLoginWait));
         ASSERT_TRUE(test::WindowOverOffice::SettlesAfterLogin(app));
         // The queue can be empty a moment before the completion reaches the log.
-        EXPECT_TRUE(test::WaitUntil([&] { return log.lines().contains("Key recovery complete"); },
-                                    test::kWindowLoginWait))
+        EXPECT_TRUE(log.Shows(QStringLiteral("Key recovery complete"), test::kWindowLoginWait))
             << log.lines().join('|').toStdString();
         EXPECT_TRUE(log.lines().contains("Retrieval complete")) << "the material (26) was answered";
         ASSERT_EQ(queued.size(), 3u);
@@ -174,7 +119,7 @@ TEST_F(ResetCoordinatorOverOffice, AliceResetsBobsPassphraseAndBobWorksWithANewO
     {
         test::ModalScript script;
         QString signing_key;
-        ResetCoordinatorPasswordCheck(script, kBobsNewPassphrase);
+        test::AnswerPasswordCheck(script, kBobsNewPassphrase);
         script.Expect(QStringLiteral("Vellumcrest - Manage Keys"))
             .Run([&](QWidget* dialog) {
                 const auto* keys = static_cast<QTreeWidget*>(FindControl(dialog, kIdManageKeysList));

@@ -115,6 +115,10 @@ protected:
         engines_.clear();
         if (server_)
             server_->stop();
+        // The ceiling is the process's: a program test after this one logs in
+        // to the office program, whose full-strength hashes may take more
+        // rounds than this test's ceiling allows. 0 measures it again.
+        vellumcrest_crypto_manager::set_passphrase_round_ceiling(0);
     }
 
     void add_user(const std::string& name)

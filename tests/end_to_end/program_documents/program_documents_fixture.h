@@ -187,10 +187,11 @@ protected:
     // The person's program started as main starts it; the connect dialog it
     // opens at start takes the user's name and temporary pass phrase, and
     // the first-login forms are answered. True once the session settled.
-    static bool FirstLogin(Person& person, const QString& temporary, bool first_of_office)
+    static bool FirstLogin(Person& person, const QString& temporary, bool first_of_office,
+                           const test::SecurityPolicyAnswers& policy = {})
     {
         bool finished = false;
-        const bool online = person.FirstLogin(temporary, first_of_office, finished);
+        const bool online = person.FirstLogin(temporary, first_of_office, finished, policy);
         EXPECT_TRUE(finished) << person.user;
         EXPECT_TRUE(online) << person.connection().toStdString() << ": "
                             << person.LogLines().join(QLatin1Char('|')).toStdString();

@@ -10,12 +10,11 @@
 #include "end_to_end/program_users/program_users_fixture.h"
 #include "support/maildir_smtp_server.h"
 #include "support/ui/program_messages.h"
+#include "support/ui/program_users.h"
 #include "ui/components/users_tree/users_tree_defs.h"
 #include "ui/messages/controller/msg_interface.h"
-#include "ui/messages/pane/msg_edit_view.h"
 #include "ui/shell/frame/main_frame_session.h"
 #include "ui/shell/options/user_options.h"
-#include "ui/users/manager/user_manager_dlg.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -27,40 +26,18 @@ namespace {
 
 using users::CUserManagerDlg;
 
-constexpr int kUserManagerCommand = 32793;
-const QString kManagerCaption = QString::fromLatin1(users::kUserManagerCaption);
-const QString kDetailsCaption = QStringLiteral("Vellumcrest - User Details");
+const QString kManagerCaption = test::kUserManagerCaption;
 
-// The person picks the entry of the manager's "New" menu.
-void ChooseNew(CUserManagerDlg& dialog, const QString& entry)
-{
-    test::PopupMenuChoice choice(entry);
-    static_cast<QAbstractButton*>(FindControl(&dialog, users::kIdUserManagerNew))->click();
-    EXPECT_TRUE(choice.chosen()) << entry.toStdString();
-}
-
-// The user's details as a person types them into the details dialog.
 void TypeNewUser(test::ModalScript& script, const QString& name)
 {
-    script.Expect(kDetailsCaption)
-        .Type(QStringLiteral("user_name"), name)
-        .Type(QStringLiteral("full_name"), QStringLiteral("Carol Clark"))
-        .Type(QStringLiteral("email"), QStringLiteral("carol@example.org"))
-        .Press(QStringLiteral("OK"));
+    test::TypeNewUserDetails(script, name, QStringLiteral("Carol Clark"),
+                             QStringLiteral("carol@example.org"));
 }
 
 QString BoxText(QWidget* window)
 {
     auto* box = qobject_cast<QMessageBox*>(window);
     return box != nullptr ? box->text() : QStringLiteral("(not a message box)");
-}
-
-// The pass phrase on the log's "Password:" line.
-QString PassphraseInLog(const QString& log)
-{
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("Password: +([^\\r\\n]+)")).match(log);
-    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 TEST_F(ProgramUsers, AnOfficerAddsAUserWhoLogsInWithThePassphraseFromTheLog)
@@ -92,8 +69,8 @@ TEST_F(ProgramUsers, AnOfficerAddsAUserWhoLogsInWithThePassphraseFromTheLog)
                 auto& dialog = static_cast<CUserManagerDlg&>(*window);
                 CUsersTreeCtrl& tree = dialog.Tree();
                 tree.SetCurrentItem(tree.GetTopItem());
-                ChooseNew(dialog, QStringLiteral("Section..."));
-                ChooseNew(dialog, QStringLiteral("User..."));
+                test::ChooseNewInUserManager(dialog, QStringLiteral("Section..."));
+                test::ChooseNewInUserManager(dialog, QStringLiteral("User..."));
                 HTREEITEM carol = tree.FindUserItem("carol");
                 ASSERT_NE(carol, nullptr);
                 EXPECT_EQ(tree.GetItemText(tree.GetParentItem(carol)), "Sales");
@@ -112,7 +89,7 @@ TEST_F(ProgramUsers, AnOfficerAddsAUserWhoLogsInWithThePassphraseFromTheLog)
             script.Expect()
                 .Run([&told](QWidget* window) { told << BoxText(window); })
                 .Press(QStringLiteral("OK"));
-        ASSERT_TRUE(alice.Run(kUserManagerCommand));
+        ASSERT_TRUE(alice.Run(test::kUserManagerCommand));
         ASSERT_TRUE(test::WaitUntil([&] { return script.finished(); }, kProgramWait))
             << told.join('|').toStdString();
         ASSERT_EQ(told.size(), 2);
@@ -126,26 +103,12 @@ TEST_F(ProgramUsers, AnOfficerAddsAUserWhoLogsInWithThePassphraseFromTheLog)
     QString temporary;
     {
         SCOPED_TRACE("2: the log in alice's inbox holds carol's temporary pass phrase");
-        test::ShowMessageFilter(alice, CMsgInterface::kInbox);
-        std::int64_t log = 0;
-        ASSERT_TRUE(test::WaitUntil(
-            [&] {
-                for (const std::int64_t id : test::MessagesInFilter(alice, CMsgInterface::kInbox))
-                    if (std::find(inbox_before.begin(), inbox_before.end(), id) == inbox_before.end() &&
-                        test::MessageRowText(alice, id, messages::CMsgListView::kColSubject)
-                                .rfind("User Manager Log (alice) ", 0) == 0)
-                        log = id;
-                return log != 0;
-            },
-            kProgramWait));
-        ASSERT_TRUE(test::SelectMessageRow(alice, log));
-        messages::CMsgView& pane = *test::MessagesPaneOf(alice);
-        ASSERT_TRUE(test::WaitUntil([&] { return pane.ShownMessage() == log; }, kProgramWait));
-        const QString text = pane.BodyView().Text();
+        const QString text = test::NewUserManagerLog(alice, inbox_before);
+        ASSERT_FALSE(text.isEmpty()) << "no User Manager Log came";
         EXPECT_TRUE(text.contains(QStringLiteral("Created User"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Section: +Sales"))))
             << text.toStdString();
-        temporary = PassphraseInLog(text);
+        temporary = test::PassphrasesInLog(text)[QStringLiteral("carol")];
         ASSERT_FALSE(temporary.isEmpty()) << text.toStdString();
         UsersPicture(alice, QStringLiteral("manager-log"));
     }
@@ -187,7 +150,7 @@ TEST_F(ProgramUsers, AnOfficerAddsAUserWhoLogsInWithThePassphraseFromTheLog)
                 auto& dialog = static_cast<CUserManagerDlg&>(*window);
                 CUsersTreeCtrl& tree = dialog.Tree();
                 tree.SetCurrentItem(tree.FindUserItem("carol"));
-                ChooseNew(dialog, QStringLiteral("User..."));
+                test::ChooseNewInUserManager(dialog, QStringLiteral("User..."));
             })
             .Press(QStringLiteral("OK"));
         TypeNewUser(script, QStringLiteral("Carol"));
@@ -217,7 +180,7 @@ TEST_F(ProgramUsers, AnOfficerAddsAUserWhoLogsInWithThePassphraseFromTheLog)
                 EXPECT_EQ(BoxText(window), QStringLiteral("Are you sure you want to discard your changes?"));
             })
             .Press(QStringLiteral("Yes"));
-        ASSERT_TRUE(alice.Run(kUserManagerCommand));
+        ASSERT_TRUE(alice.Run(test::kUserManagerCommand));
         ASSERT_TRUE(test::WaitUntil([&] { return script.finished(); }, kProgramWait));
         EXPECT_FALSE(reason.isEmpty());
         EXPECT_TRUE(reopened_with_carol);

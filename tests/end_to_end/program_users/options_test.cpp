@@ -4,63 +4,25 @@
 // a login from a data folder that has never held his database reads the
 // timeout back from the office (the sound is this machine's profile's).
 #include "end_to_end/program_users/program_users_fixture.h"
+#include "support/ui/program_users.h"
 #include "ui/shell/frame/main_frame_session.h"
 #include "ui/shell/options/user_options.h"
-#include "ui/users/options/options_ids.h"
-#include "ui/users/options/options_property_page.h"
-#include "ui/users/options/options_tab_dlg.h"
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <QTabWidget>
 
 namespace vc::app::program_users_test {
 namespace {
 
-constexpr int kOptionsCommand = 32798;
-constexpr int kSecurityTab = 3;
-constexpr int kLocalTab = 5;
 constexpr std::int32_t kModifyUserOptions = 2;
 
-users::COptionsPropertyPage& ShowTab(users::COptionsTabDlg& sheet, int tab)
-{
-    sheet.GetTabControl()->setCurrentIndex(tab);
-    auto& page = *static_cast<users::COptionsPropertyPage*>(sheet.GetPage(tab));
-    EXPECT_TRUE(test::WaitUntil([&] { return !page.IsInitialising(); }, kProgramWait));
-    return page;
-}
-
-// Bob's choices in the options dialog, then OK.
+// Bob's choices in the options dialog: ten minutes and no sound.
 void AnswerOptions(test::ModalScript& script)
 {
-    script.Expect(QString::fromLatin1(users::kOptionsTitle))
-        .Run([](QWidget* window) {
-            auto& sheet = static_cast<users::COptionsTabDlg&>(*window);
-            users::COptionsPropertyPage& security = ShowTab(sheet, kSecurityTab);
-            auto* minutes = qobject_cast<QLineEdit*>(FindControl(&security, users::kIdInactivityMinutes));
-            ASSERT_NE(minutes, nullptr);
-            minutes->setText(QStringLiteral("10"));
-            users::COptionsPropertyPage& local = ShowTab(sheet, kLocalTab);
-            auto* sound = qobject_cast<QComboBox*>(FindControl(&local, users::kIdMessageSoundChoice));
-            ASSERT_NE(sound, nullptr);
-            sound->setCurrentIndex(sound->findData(0));
-            emit sound->activated(sound->currentIndex());
-        })
-        .Press(QStringLiteral("OK"));
+    test::ScriptLockoutAndSound(script, 10, 0);
 }
 
 // Bob's login from the connect dialog with the pass phrase he chose.
 void AnswerBobsLogin(test::ModalScript& script)
 {
-    script.Expect(QStringLiteral("Vellumcrest - Connect to Server"))
-        .Type(QString::number(shell::CConnectDlg::kIdUserName), QStringLiteral("bob"))
-        .Run([](QWidget* dialog) {
-            auto* field =
-                dialog->findChild<CObfuscatedEdit*>(QString::number(shell::CConnectDlg::kIdPassword));
-            ASSERT_NE(field, nullptr);
-            QTest::keyClicks(field, test::ChosenPassphraseOf("bob"));
-        })
-        .Press(QStringLiteral("OK"));
+    test::AnswerLogin(script, "bob", test::ChosenPassphraseOf("bob"));
 }
 
 bool HoldsOptionsUpdate(const Person& person)
@@ -81,16 +43,12 @@ const COptions& OptionsOf(const Person& person)
 
 void Disconnect(const Person& person)
 {
-    ASSERT_TRUE(person.WaitSettled());
-    ASSERT_TRUE(person.Run(shell::CMainFrameSession::kDisconnectCommand));
-    ASSERT_TRUE(test::WaitUntil([&] { return person.connection() == "Disconnected"; }, kProgramWait));
+    ASSERT_TRUE(test::DisconnectPerson(person));
 }
 
 void Close(Person& person)
 {
-    person.window().close();
-    ASSERT_TRUE(test::WaitUntil([&] { return !person.window().isVisible(); }, kProgramWait));
-    person.app.ExitInstance(0);
+    ASSERT_TRUE(test::ClosePerson(person));
 }
 
 TEST_F(ProgramUsers, BobsOptionsComeBackAtHisNextLoginAndFromAFreshDataFolder)
@@ -104,7 +62,7 @@ TEST_F(ProgramUsers, BobsOptionsComeBackAtHisNextLoginAndFromAFreshDataFolder)
         SCOPED_TRACE("1: bob sets his options");
         test::ModalScript script;
         AnswerOptions(script);
-        ASSERT_TRUE(bob.Run(kOptionsCommand));
+        ASSERT_TRUE(bob.Run(test::kOptionsCommand));
         EXPECT_TRUE(script.finished());
         EXPECT_TRUE(HoldsOptionsUpdate(bob));
         ASSERT_TRUE(bob.WaitSettled());

@@ -5,21 +5,10 @@
 #include "end_to_end/program_users/program_users_fixture.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "support/test_user_source.h"
-#include "ui/components/users_tree/users_tree_ctrl.h"
-#include "ui/users/share_groups/share_groups_dlg.h"
-#include "ui/users/share_groups/share_groups_ids.h"
+#include "support/ui/program_users.h"
 
 namespace vc::app::program_users_test {
 namespace share_groups_test {
-
-constexpr int kShareGroupsCommand = 32796;
-
-void ClickControl(QWidget* window, int id)
-{
-    auto* button = qobject_cast<QAbstractButton*>(FindControl(window, id));
-    ASSERT_NE(button, nullptr) << id;
-    button->click();
-}
 
 // The share groups in the person's local store, or null.
 std::unique_ptr<vellumcrest_share_groups> StoredGroups(const Person& person)
@@ -47,28 +36,11 @@ TEST_F(ProgramUsers, AliceMakesAShareGroupThatReachesBobSigned)
 
     bool both_chosen = false;
     test::ModalScript script;
-    script.Expect(QString::fromLatin1(users::kShareGroupsCaption))
-        .Run([&](QWidget* window) {
-            auto& dialog = static_cast<users::CShareGroupsDlg&>(*window);
-            ClickControl(window, users::kIdGroupNew); // the next step names the group
-            CUsersTreeCtrl& tree = dialog.Tree();
-            both_chosen = true;
-            for (const auto& [user, level] : {std::pair{"bob", "Author"}, std::pair{"alice", "Reader"}}) {
-                HTREEITEM item = tree.FindUserItem(user);
-                ASSERT_NE(item, nullptr) << user;
-                tree.SetCurrentItem(item);
-                test::PopupMenuChoice choice{QString::fromLatin1(level)};
-                ClickControl(window, users::kIdGroupSetPermission);
-                both_chosen = both_chosen && choice.chosen();
-            }
-            ClickControl(window, users::kIdGroupPublic);
-            PictureOf(dialog, QStringLiteral("share-groups-team"));
-        })
-        .Press(QStringLiteral("OK"));
-    script.Expect(QString::fromLatin1(users::kShareGroupNameCaption))
-        .Type(QString(), QStringLiteral("Team"))
-        .Press(QStringLiteral("OK"));
-    ASSERT_TRUE(alice.Run(kShareGroupsCommand));
+    test::ScriptNewShareGroup(
+        script, QStringLiteral("Team"),
+        {{"bob", QStringLiteral("Author")}, {"alice", QStringLiteral("Reader")}}, true, both_chosen,
+        [](QWidget& dialog) { PictureOf(dialog, QStringLiteral("share-groups-team")); });
+    ASSERT_TRUE(alice.Run(test::kShareGroupsCommand));
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(both_chosen);
     ASSERT_TRUE(

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -78,6 +79,15 @@ void AnswerSecurityPolicy(ModalScript& script, const SecurityPolicyAnswers& answ
         .Run([answers](QWidget* sheet) {
             EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Vellumcrest - Security Policy Wizard - Keys"));
             SetPolicyWizardBox(sheet, security::kIdEnablePasswordReset, answers.enable_password_reset);
+            if (answers.recovery_total != 0) {
+                SetPolicyWizardBox(sheet, security::kIdEnableAccountRecovery, true);
+                if (auto* total =
+                        qobject_cast<QSpinBox*>(PolicyWizardControl(sheet, security::kIdRecoveryTotal)))
+                    total->setValue(answers.recovery_total);
+                if (auto* threshold =
+                        qobject_cast<QSpinBox*>(PolicyWizardControl(sheet, security::kIdRecoveryThreshold)))
+                    threshold->setValue(answers.recovery_threshold);
+            }
             if (answers.key_expiry_months != 0) {
                 SetPolicyWizardBox(sheet, security::kIdKeyExpiry, true);
                 SetPolicyWizardField(sheet, security::kIdKeyExpiryMonths, answers.key_expiry_months);

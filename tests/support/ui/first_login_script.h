@@ -5,7 +5,7 @@
 // chosen in the security wizard.
 //
 // The policy wizard is answered page by page: the security level, the keys
-// (password reset as asked), the passwords and the miscellaneous page, then
+// (password reset and account recovery as asked), the passwords and the miscellaneous page, then
 // Finish; a value left at 0 keeps what the page offers.
 //
 // The user security wizard is answered page by page too: Next, the advice,
@@ -28,6 +28,10 @@ struct SecurityPolicyAnswers
     int key_expiry_months = 0;
     int minimum_password_length = 0;
     bool enable_password_reset = false;
+    // Account recovery with this many agents, of whom the threshold are
+    // needed; 0 leaves it off.
+    int recovery_total = 0;
+    int recovery_threshold = 0;
 };
 
 void AnswerSecurityPolicy(ModalScript& script, int level);

@@ -182,7 +182,10 @@ public:
     // the user's name and temporary pass phrase, and the first-login forms
     // are answered. True once the session settled online with the welcome
     // document uploaded; finished tells whether every form came.
-    bool FirstLogin(const QString& temporary, bool first_of_office, bool& finished)
+    // The first of the office answers the policy wizard with the policy;
+    // with password reset on, the security wizard asks the questions too.
+    bool FirstLogin(const QString& temporary, bool first_of_office, bool& finished,
+                    const SecurityPolicyAnswers& policy = {})
     {
         ModalScript script;
         script.Expect(QStringLiteral("Vellumcrest - Connect to Server"))
@@ -195,8 +198,8 @@ public:
             })
             .Press(QStringLiteral("OK"));
         if (first_of_office)
-            AnswerSecurityPolicy(script, 0);
-        AnswerSecurityWizard(script, ChosenPassphraseOf(user));
+            AnswerSecurityPolicy(script, policy);
+        AnswerSecurityWizard(script, ChosenPassphraseOf(user), policy.enable_password_reset);
         if (!app.InitInstance())
             return false;
         const bool settled =

@@ -189,9 +189,7 @@ protected:
             return created && created->object_ids.size() == 1 ? created->object_ids[0] : 0;
         }
 
-        // The area's own boxes (none expected: with its controller it only routes).
-        ScriptedPrompter area_prompter;
-        MsgInterfaceArea area{area_prompter, nullptr};
+        MsgInterfaceArea area;
         Window window;
         const std::string user_name;
         RecordingFilterTreeHost tree_host;

@@ -102,7 +102,7 @@ struct DocInterfacePorts
     // Starts the user's comparison program.
     ProcessLauncher& process_launcher = DefaultProcessLauncher();
     // The desktop's mail program and the notification wizard; none: there
-    // is no mail program and the wizard is not available.
+    // is no mail program and Send Email Notification does nothing.
     DocumentMail* mail = nullptr;
 };
 

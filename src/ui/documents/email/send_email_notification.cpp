@@ -14,7 +14,6 @@
 #include "ui/documents/requests/email_notification_params.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/ports/engine_port.h"
-#include "ui/shell/ports/unavailable_dialogs.h"
 
 #include <memory>
 #include <set>
@@ -86,8 +85,10 @@ bool CDocInterface::SendEmailNotification()
         Ask(QString::fromLatin1(kNotShared), PromptIcon::Information, PromptButtons::Ok);
         return false;
     }
+    // The program always gives the documents their mail; without it there
+    // is no wizard to send with.
     if (ports_.mail == nullptr) {
-        vc::shell::ShowUnavailable(ports_.prompter, ports_.dialog_parent);
+        LogMessage("CDocInterface::SendEmailNotification - no mail");
         return false;
     }
     ports_.mail->RunNotificationWizard(params, ports_.dialog_parent);

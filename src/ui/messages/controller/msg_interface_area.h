@@ -7,18 +7,15 @@
 // messages (receipts, recovery notices, the welcome message), the list's
 // commands (download, delete, mark as read, flag, restore, empty Deleted,
 // audit, e-mail notice), View, Reply and Forward and the private-data
-// changes of queued actions answer through the controller; Remove Local
-// Copies tells the user it is not available in this version. Until a
-// controller is attached it is the null area.
+// changes of queued actions answer through the controller. Remove Local
+// Copies does nothing: messages have no such command in any menu, and it is
+// never enabled. Until a controller is attached it is the null area.
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/shell/ports/null_areas.h"
-#include "ui/shell/ports/unavailable_dialogs.h"
 
 class MsgInterfaceArea final : public vc::shell::NullMessagesArea
 {
 public:
-    MsgInterfaceArea(Prompter& prompter, QWidget* parent) : prompter_(prompter), parent_(parent) {}
-
     void Attach(CMsgInterface* controller) { controller_ = controller; }
 
     // --- session life ---
@@ -145,7 +142,7 @@ public:
         if (Ready())
             controller_->DownloadAllMessages();
     }
-    void RemoveLocalCopiesOfSelection() override { Unavailable(); }
+    void RemoveLocalCopiesOfSelection() override {}
     void DeleteSelectedMessages(bool shift_held) override
     {
         if (Ready())
@@ -233,9 +230,5 @@ public:
 
 private:
     bool Ready() const { return controller_ != nullptr && controller_->HasStateObject(); }
-    void Unavailable() { vc::shell::ShowUnavailable(prompter_, parent_); }
-
-    Prompter& prompter_;
-    QWidget* parent_;
     CMsgInterface* controller_ = nullptr;
 };

@@ -20,7 +20,6 @@
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/options/user_options.h"
 #include "ui/shell/ports/engine_port.h"
-#include "ui/shell/ports/unavailable_dialogs.h"
 
 #include <memory>
 #include <set>
@@ -159,8 +158,10 @@ void CMsgInterface::AuditSelection(std::int64_t id)
         ports_.system.object_audit(context);
         return;
     }
+    // The program always gives the security dialogs; a window without them
+    // has no way to show a signature, so there is no audit to show.
     if (context.security == nullptr) {
-        vc::shell::ShowUnavailable(ports_.prompter, ports_.dialog_parent);
+        LogMessage("CMsgInterface::AuditSelection - no security dialogs");
         return;
     }
     CObjectAuditDlg dialog(context);
@@ -220,8 +221,9 @@ void CMsgInterface::SendEmailNotification()
         Tell(QString::fromLatin1(kNotShared));
         return;
     }
+    // The program always gives the wizard; without one there is nothing to send with.
     if (!ports_.system.email_wizard) {
-        vc::shell::ShowUnavailable(ports_.prompter, ports_.dialog_parent);
+        LogMessage("CMsgInterface::SendEmailNotification - no notification wizard");
         return;
     }
     ports_.system.email_wizard(params, ports_.dialog_parent);

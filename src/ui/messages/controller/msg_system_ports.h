@@ -52,7 +52,7 @@ struct MsgSystemPorts
         flag_dialog = {};
     // The mark-for-deletion question: 1 Yes. None: MarkHiddenMsgConfirmDialog.
     std::function<int(QWidget* parent)> mark_hidden_confirm = {};
-    // The e-mail notification wizard; none: the command is not available.
+    // The e-mail notification wizard; none: the command does nothing.
     std::function<int(EMAIL_NOTIFICATION_PARAMS& params, QWidget* parent)> email_wizard = {};
     // The audit of one message; none: CObjectAuditDlg.
     std::function<void(ObjectAuditContext& context)> object_audit = {};

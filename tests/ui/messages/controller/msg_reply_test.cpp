@@ -365,7 +365,7 @@ TEST_F(MsgReply, AMessageGoneMeanwhileSaysSoAndLeavesEveryFilter)
 TEST_F(MsgReply, TheMessagesAreaRunsReplyAndForwardThroughTheController)
 {
     ASSERT_TRUE(Begin({{1, Received()}}));
-    MsgInterfaceArea area(harness.prompter, nullptr);
+    MsgInterfaceArea area;
     area.ReplyMessage(1, false);
     area.ForwardMessage(1);
     area.Attach(&sys);

@@ -281,7 +281,7 @@ TEST_F(SystemMessages, ReceiptsAreRefusedOfflineAndUnequalListsAreFatal)
 TEST_F(SystemMessages, TheAreaHandsDocumentReceiptsToTheController)
 {
     ASSERT_TRUE(Begin({}));
-    MsgInterfaceArea area(harness.prompter, nullptr);
+    MsgInterfaceArea area;
     EXPECT_FALSE(area.SendReceipt({"bob"}, {"Document Receipt: Plan.odt"}, {"viewed"}, nullptr, 4))
         << "no controller: refused";
     area.Attach(&sys);
@@ -349,7 +349,7 @@ TEST_F(SystemMessages, ParticipationRequestsCountAgentsByTheirPlaceInTheList)
 TEST_F(SystemMessages, DisclosureNoticesCountAddedThenRemovedCoordinators)
 {
     ASSERT_TRUE(Begin({}));
-    MsgInterfaceArea area(harness.prompter, nullptr);
+    MsgInterfaceArea area;
     area.Attach(&sys);
     // The users stamp 0x1'0000'0002 travels as its halves.
     area.SendAccountRecoveryDisclosureCompleteMessage("dave", {"carol", "kept"}, {"kept", "bob"}, 2, 1);

@@ -5,11 +5,11 @@
 #include "support/fatal_cases.h"
 #include "support/ui/scripted_prompter.h"
 
+#include "support/ui/blank_msg_search_form.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/profile/profile.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 #include "ui/components/splitter/flat_splitter.h"
-#include "ui/messages/pane/blank_msg_search_form.h"
 #include "ui/messages/pane/msg_edit_view.h"
 #include "ui/messages/pane/msg_header_view.h"
 #include "ui/messages/search/msg_search_view.h"
@@ -25,11 +25,11 @@
 
 namespace msg_view_test {
 
-using vc::messages::BlankMsgSearchForm;
 using vc::messages::CMsgHeaderView;
 using vc::messages::CMsgSearchView;
 using vc::messages::CMsgView;
 using vc::messages::MsgSearchForm;
+using vc::test::BlankMsgSearchForm;
 using vc::test::MsgPaneFixture;
 using vc::test::SampleMessage;
 

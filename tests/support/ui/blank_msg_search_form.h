@@ -1,15 +1,15 @@
 #pragma once
-// The search row's stand-in while the messages have no search form: a blank
-// widget of a fixed designed height that does what the pane asks (sizes,
-// layout, enabling) and searches nothing.
+// A search form for the messages pane's tests: a blank widget of a fixed
+// designed height that does what the pane asks (sizes, layout, enabling),
+// remembers it, and searches nothing.
 #include "ui/messages/pane/msg_search_form.h"
 
 #include <QPointer>
 #include <QWidget>
 
-namespace vc::messages {
+namespace vc::test {
 
-class BlankMsgSearchForm final : public MsgSearchForm
+class BlankMsgSearchForm final : public messages::MsgSearchForm
 {
 public:
     static constexpr int kDesignedHeight = 120;
@@ -22,7 +22,7 @@ public:
     void InitControls() override {}
     void SetSizes(int full_height, double basic_ratio) override;
     void SetController(CMsgInterface* controller) override { controller_ = controller; }
-    void SetHost(MsgSearchFormHost* host) override { host_ = host; }
+    void SetHost(messages::MsgSearchFormHost* host) override { host_ = host; }
     void SetAdvanced(bool advanced) override { advanced_ = advanced; }
     bool IsAdvanced() const override { return advanced_; }
     void ResetForm() override {}
@@ -32,7 +32,7 @@ public:
     int FullHeight() const { return full_height_; }
     double BasicRatio() const { return basic_ratio_; }
     CMsgInterface* Controller() const { return controller_; }
-    MsgSearchFormHost* Host() const { return host_; }
+    messages::MsgSearchFormHost* Host() const { return host_; }
 
 private:
     // Owned here, and also a child of the parent given (the pane's row):
@@ -42,7 +42,7 @@ private:
     double basic_ratio_ = 0.0;
     bool advanced_ = false;
     CMsgInterface* controller_ = nullptr;
-    MsgSearchFormHost* host_ = nullptr;
+    messages::MsgSearchFormHost* host_ = nullptr;
 };
 
-} // namespace vc::messages
+} // namespace vc::test

@@ -1,8 +1,8 @@
-#include "ui/messages/pane/blank_msg_search_form.h"
+#include "support/ui/blank_msg_search_form.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 
-namespace vc::messages {
+namespace vc::test {
 
 BlankMsgSearchForm::BlankMsgSearchForm(QWidget* parent) : widget_(new QWidget(parent))
 {
@@ -23,4 +23,4 @@ void BlankMsgSearchForm::SetSizes(int full_height, double basic_ratio)
     basic_ratio_ = basic_ratio;
 }
 
-} // namespace vc::messages
+} // namespace vc::test
