@@ -12,9 +12,9 @@
 namespace {
 
 // Gaps around a cell's text: in from the left, in from the right, down from the top.
-constexpr int kTextLeft = 6;
-constexpr int kTextRight = 5;
-constexpr int kTextTop = 2;
+constexpr int kLayoutTextLeft = 6;
+constexpr int kLayoutTextRight = 5;
+constexpr int kLayoutTextTop = 2;
 constexpr int kIconOrigin = 2;
 constexpr int kLabelAfterIcon = 5;
 constexpr int kRowBottomGap = 2;
@@ -53,9 +53,9 @@ void SECListBaseC::MeasureRow(int item) const
         const int width = header()->sectionSize(column);
         QRect text_rect;
         if (IsLabelWrapping()) {
-            text_rect =
-                metrics.boundingRect(QRect(0, 0, std::max(1, width - kTextLeft - kTextRight), INT_MAX / 2),
-                                     Qt::TextWordWrap | Qt::TextExpandTabs, text);
+            text_rect = metrics.boundingRect(
+                QRect(0, 0, std::max(1, width - kLayoutTextLeft - kLayoutTextRight), INT_MAX / 2),
+                Qt::TextWordWrap | Qt::TextExpandTabs, text);
             text_rect.moveTo(0, 0);
         } else {
             text_rect = QRect(0, 0, metrics.horizontalAdvance(FirstLine(text)), metrics.height());
@@ -66,21 +66,22 @@ void SECListBaseC::MeasureRow(int item) const
             icon = QRect(QPoint(kIconOrigin, kIconOrigin), images->image_size);
         if (sub_item == 0) {
             if (icon.isEmpty())
-                text_rect.moveTo(kTextLeft, kTextTop);
+                text_rect.moveTo(kLayoutTextLeft, kLayoutTextTop);
             else
-                text_rect.moveTo(icon.right() + 1 + kLabelAfterIcon,
-                                 std::max(kTextTop, icon.top() + (icon.height() - text_rect.height()) / 2));
+                text_rect.moveTo(
+                    icon.right() + 1 + kLabelAfterIcon,
+                    std::max(kLayoutTextTop, icon.top() + (icon.height() - text_rect.height()) / 2));
             row.icon_rect = icon;
             row.label_rect = text_rect;
         } else if (SECListCellRec* cell = row.SubItem(sub_item)) {
-            text_rect.moveTo(kTextLeft, kTextTop);
+            text_rect.moveTo(kLayoutTextLeft, kLayoutTextTop);
             cell->text_rect = text_rect;
         }
         const int bottom = std::max(icon.isEmpty() ? 0 : icon.bottom() + 1, text_rect.bottom() + 1);
         height = std::max(height, bottom + kRowBottomGap);
     }
     // An empty row is one line tall, so that it can be seen and clicked.
-    row.height = std::max(height, metrics.height() + kTextTop + kRowBottomGap);
+    row.height = std::max(height, metrics.height() + kLayoutTextTop + kRowBottomGap);
     row.dirty = false;
 }
 

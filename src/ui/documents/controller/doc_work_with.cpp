@@ -32,16 +32,17 @@ namespace {
 
 constexpr int kWorkWithLatestCode = 19;
 constexpr std::int32_t kWorkWithDocumentsStep = 40;
-constexpr std::int64_t kDocumentKind = 1;
+constexpr std::int64_t kWorkWithDocumentKind = 1;
 constexpr int kWorkFilesWarning = 4;
 
 const char* const kNoCompleteVersionOnline = "One or more of the selected documents has no complete version "
                                              "uploaded.\nYou cannot work with these documents.\n\n"
                                              "Do you wish to continue without these documents?";
-const char* const kUploadingOnline = "One or more of the selected documents currently has a new version\n"
-                                     "being uploaded to the server that is not yet complete.\n"
-                                     "The version you will be working with is the last complete version.\n\n"
-                                     "Do you wish to continue?";
+const char* const kWorkWithUploadingOnline =
+    "One or more of the selected documents currently has a new version\n"
+    "being uploaded to the server that is not yet complete.\n"
+    "The version you will be working with is the last complete version.\n\n"
+    "Do you wish to continue?";
 const char* const kNoCompleteVersionOffline =
     "One or more of the selected documents has no complete version "
     "downloaded or uploaded.\nYou cannot work with these documents.\n\n"
@@ -50,7 +51,7 @@ const char* const kNewestNotDownloadedOffline =
     "One or more of the selected documents does not have its newest version downloaded\n"
     "and so that version cannot be worked with.\n\n"
     "Do you wish to instead work with the most recent version that you have downloaded?";
-const char* const kUploadingOffline =
+const char* const kWorkWithUploadingOffline =
     "One or more of the selected documents currently has a new version being "
     "uploaded\nto the server that is not yet complete.\n"
     "The version you will be working with is the last complete version.\n\n"
@@ -302,7 +303,7 @@ bool CDocInterface::WorkWithBatch::ConfirmContent(std::vector<std::int64_t>& ids
     if (online_) {
         if (incomplete && !AskToGoOn(kNoCompleteVersionOnline, PromptButtons::OkCancel, PromptAnswer::Ok))
             return false;
-        if (uploading && !AskToGoOn(kUploadingOnline, PromptButtons::YesNo, PromptAnswer::Yes))
+        if (uploading && !AskToGoOn(kWorkWithUploadingOnline, PromptButtons::YesNo, PromptAnswer::Yes))
             return false;
         if (total > 0) {
             handed_over = HandOverToDownloads(ids, total, std::move(follow_up));
@@ -313,7 +314,7 @@ bool CDocInterface::WorkWithBatch::ConfirmContent(std::vector<std::int64_t>& ids
             return false;
         if (total > 0 && !AskToGoOn(kNewestNotDownloadedOffline, PromptButtons::YesNo, PromptAnswer::Yes))
             return false;
-        if (uploading && !AskToGoOn(kUploadingOffline, PromptButtons::YesNo, PromptAnswer::Yes))
+        if (uploading && !AskToGoOn(kWorkWithUploadingOffline, PromptButtons::YesNo, PromptAnswer::Yes))
             return false;
     } else {
         return false;
@@ -337,7 +338,7 @@ bool CDocInterface::WorkWithBatch::HandOverToDownloads(const std::vector<std::in
         // whatever the caller wanted done after it.
         auto work_step = std::make_unique<Action>();
         work_step->type = kWorkWithDocumentsStep;
-        work_step->object_kind = kDocumentKind;
+        work_step->object_kind = kWorkWithDocumentKind;
         work_step->object_ids = ids;
         continuations.push_back(std::move(work_step));
         if (follow_up != nullptr)

@@ -39,7 +39,7 @@ constexpr char kAuditVanished[] = "Message no longer exists";
 constexpr char kNoticeVanished[] = "One of the selected messages no longer exists.";
 constexpr char kNotShared[] = "None of the selected messages are shared with other users.";
 
-const VellumcrestMessagePrivateData* PrivateDataOf(const vellumcrest_object_info& info)
+const VellumcrestMessagePrivateData* ListedPrivateDataOf(const vellumcrest_object_info& info)
 {
     return dynamic_cast<const VellumcrestMessagePrivateData*>(info.private_data_object.get());
 }
@@ -81,7 +81,7 @@ bool CMsgInterface::SetHiddenStatus(const Ids& ids, bool hide, std::uint32_t own
                 RemoveFromAllFilters(id);
                 Tell(QString::fromLatin1(kVanishedOne));
             }
-            const VellumcrestMessagePrivateData* data = exists ? PrivateDataOf(info) : nullptr;
+            const VellumcrestMessagePrivateData* data = exists ? ListedPrivateDataOf(info) : nullptr;
             const bool marked = data != nullptr && data->MarkedForDeletion;
             if (!exists || marked == hide) {
                 changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(i));
@@ -119,7 +119,7 @@ bool CMsgInterface::EmptyDeletedFilter()
             const bool exists = ports_.engine.get_object_info(id, kEmptyDeletedParts, info);
             if (!exists)
                 RemoveFromAllFilters(id);
-            const VellumcrestMessagePrivateData* data = exists ? PrivateDataOf(info) : nullptr;
+            const VellumcrestMessagePrivateData* data = exists ? ListedPrivateDataOf(info) : nullptr;
             bool for_everyone = false;
             const bool keep = data != nullptr && data->MarkedForDeletion &&
                               ports_.engine.can_delete_object(id, for_everyone) &&
