@@ -4,6 +4,7 @@
 #include "app/main_frame.h"
 #include "app/messages_pane_controller_host.h"
 #include "app/user_dir_pane_controller_host.h"
+#include "ui/backup/controller/backup_interface.h"
 #include "ui/backup/pane/backup_pane_host.h"
 #include "ui/backup/pane/backup_view.h"
 #include "ui/documents/controller/doc_interface.h"
@@ -33,8 +34,8 @@ constexpr std::size_t IndexOf(shell::AreaType area)
     return static_cast<std::size_t>(area) - 1;
 }
 
-// The filters the tree shows as a selection: the documents' and the
-// messages' (the users and backup filters have no item).
+// The filters this object selects in the tree: the documents' and the
+// messages' (the users and backup controllers select theirs).
 bool IsTreeFilter(shell::AreaType area, std::uint32_t filter)
 {
     return (area == shell::AreaType::Documents || area == shell::AreaType::Messages) &&
@@ -256,6 +257,8 @@ std::uint32_t MainFramePanes::CurrentFilter(shell::AreaType area) const
         return messages_controller_->GetCurrentFilter();
     if (area == shell::AreaType::Users && users_controller_ != nullptr)
         return users_controller_->GetCurrentFilter();
+    if (area == shell::AreaType::Backup && backup_controller_ != nullptr)
+        return backup_controller_->GetCurrentFilter();
     return current_filters_[IndexOf(area)];
 }
 
@@ -276,6 +279,10 @@ void MainFramePanes::Activate(shell::AreaType area, std::uint32_t filter)
         // The controller lists the users when the area was not shown and
         // selects the filter in the tree.
         users_controller_->Activate(filter);
+        return;
+    } else if (area == shell::AreaType::Backup && backup_controller_ != nullptr) {
+        // The controller lists the jobs and selects the filter in the tree.
+        backup_controller_->SetFilter(filter != 0 ? filter : backup_controller_->GetCurrentFilter(), true);
         return;
     } else if (filter != 0) {
         current_filters_[IndexOf(area)] = filter;

@@ -39,6 +39,7 @@ class MessagesArea;
 
 namespace vc::backup {
 class BackupPaneHost;
+class CBackupInterface;
 class CBackupView;
 } // namespace vc::backup
 
@@ -96,6 +97,9 @@ public:
     // this object keeps it).
     void AttachDocumentsController(CDocInterface* controller) { documents_controller_ = controller; }
     void AttachMessagesController(CMsgInterface* controller) { messages_controller_ = controller; }
+    // The backup controller that keeps the backup area's filter and lists it
+    // (none: this object keeps the filter and the pane stays empty).
+    void AttachBackupController(backup::CBackupInterface* controller) { backup_controller_ = controller; }
     // Before Place: the area whose View and Flag the message list's double
     // clicks run (none: they run nothing), and the marking of the default
     // item and the enabling of the message list's row menu.
@@ -152,6 +156,7 @@ private:
     const std::function<void(const QString&, const QStringList&)> copy_line_;
     CDocInterface* documents_controller_ = nullptr;
     CMsgInterface* messages_controller_ = nullptr;
+    backup::CBackupInterface* backup_controller_ = nullptr;
     // Indexed by area type - 1 (the documents' is the controller's once attached).
     std::array<std::uint32_t, 4> current_filters_;
     shell::MessagesArea* messages_area_ = nullptr;

@@ -58,7 +58,7 @@ bool MoveTraceLogTo(const QString& folder)
 MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::BackupArea* backup_area,
                                  std::int64_t handover_pid)
     : window_(window), prompter_(prompter), client_(std::make_unique<vellumcrest_client>()),
-      engine_(*client_), backup_(backup_area != nullptr ? *backup_area : null_backup_),
+      engine_(*client_), backup_(backup_area != nullptr ? *backup_area : backup_area_),
       secure_delete_dialogs_(&window), data_(engine_, central_, prompter, Hooks()),
       folders_({folder_session_, documents_, secure_deleter_, secure_delete_dialogs_, prompter, waits_}),
       central_(CentralPorts()),
@@ -103,6 +103,10 @@ MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::
     panes_.AttachUsersController(&user_dir_interface_);
     panes_.SetUsersPaneWiring([this](QMenu& menu) { menu_defaults_.SetUserMenuDefault(menu); },
                               [this](const QMenu& menu) { commanding_.UpdateMenu(menu); });
+    backup_area_.Attach(&backup_interface_);
+    // A test's own backup area keeps the pane to itself.
+    if (&backup_ == &backup_area_)
+        panes_.AttachBackupController(&backup_interface_);
     panes_.SetBackupPaneWiring(&backup_, [this](const QMenu& menu) { commanding_.UpdateMenu(menu); });
     msg_interface_.SetSystemPorts(
         {&security_dialogs_,

@@ -14,12 +14,15 @@
 // them for the filter tree (MainFrameHandover).
 //
 // Pass phrases are kept in the desktop keychain when it answers at start.
+#include "app/doc_interface_backup_documents.h"
 #include "app/main_frame_background.h"
 #include "app/main_frame_commanding.h"
 #include "app/main_frame_data.h"
 #include "app/main_frame_handover.h"
 #include "app/main_frame_panes.h"
 #include "app/trace_log_file.h"
+#include "ui/backup/controller/backup_interface.h"
+#include "ui/backup/controller/backup_interface_area.h"
 #include "ui/chat/controller/chat_interface.h"
 #include "ui/chat/controller/chat_interface_area.h"
 #include "ui/components/balloon/balloon_help.h"
@@ -86,8 +89,8 @@ class MainFrameWiring : public QObject
 
 public:
     // The window and the prompter outlive this object, and so does the
-    // backup area when one is given (tests); without one a null area that
-    // runs no job stands in.
+    // backup area when one is given (tests); without one the backup
+    // controller answers.
     // handover_pid names the hand-over socket (our own pid when negative).
     MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::BackupArea* backup_area = nullptr,
                     std::int64_t handover_pid = -1);
@@ -120,6 +123,8 @@ public:
     CMsgInterface& MsgInterface() { return msg_interface_; }
     // The users controller of the session.
     vc::users::CUserDirInterface& UserDirInterface() { return user_dir_interface_; }
+    // The backup controller of the session.
+    backup::CBackupInterface& BackupInterface() { return backup_interface_; }
     QtDocumentDialogs& DocumentDialogsPort() { return document_dialogs_; }
     // The areas and dialogs as the shell reaches them, stand-ins included.
     shell::MessagesArea& MessagesAreaPort() { return messages_; }
@@ -195,7 +200,8 @@ private:
     DocInterfaceArea documents_;
     // Answers through the messages controller once it is made.
     MsgInterfaceArea messages_;
-    shell::NullBackupArea null_backup_;
+    // Answers through the backup controller once it is made.
+    backup::BackupInterfaceArea backup_area_;
     shell::BackupArea& backup_;
     // Answers through the users controller once it is made.
     vc::users::UserDirInterfaceArea users_;
@@ -244,6 +250,11 @@ private:
                                           background_->UpdateUnreadIndicator();
                                   },
                                   {}}};
+    // The backup controller: the job list, its commands and the office's answers.
+    DocInterfaceBackupDocuments backup_documents_{doc_interface_};
+    backup::CBackupInterface backup_interface_{{engine_, central_, data_, prompter_, waits_, clock_,
+                                                backup_documents_, [this] { return LiveFilterTree(); },
+                                                [this] { return panes_.BackupPane(); }, &window_}};
     vc::security::CentralSecuritySession security_session_;
     vc::security::QtSecurityDialogs security_dialogs_;
     vc::users::QtAccountDialogs account_dialogs_;

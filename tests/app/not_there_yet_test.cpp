@@ -148,8 +148,10 @@ const std::vector<StandIn>& StandIns()
     static const std::vector<StandIn> stand_ins = {
         {{"backup area", "backup and users areas", "backup jobs", "backup controller"},
          [](Wiring& w, Prompter&) {
-             return dynamic_cast<shell::NullBackupArea*>(&w.BackupAreaPort()) != nullptr;
+             const shell::BackupArea& area = w.BackupAreaPort();
+             return typeid(area) == typeid(shell::NullBackupArea);
          }},
+        {{"backup runs"}, [](Wiring& w, Prompter&) { return !w.BackupInterface().RunsJobs(); }},
         {{"users area", "users areas"},
          [](Wiring& w, Prompter&) {
              // The users controller's area derives from the null one: only

@@ -46,6 +46,8 @@ shell::AreaListTraits BackupListTraits()
     traits.filter_state = shell::RowIdsStateKindOf<BackupFilterStateData, &IsBackupFilter>();
     traits.class_name = "CBackupListView";
     traits.menu = kBackupRowMenu;
+    // Create New Backup Job needs no row.
+    traits.menu_without_row = true;
     return traits;
 }
 

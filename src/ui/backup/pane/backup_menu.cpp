@@ -23,7 +23,8 @@ MenuDescription BackupMenuItems()
 {
     return {
         MenuPopup(QStringLiteral("&Backup Right Button"),
-                  {MenuCommand(BackupCommandLabel(kEditJobCommand), kEditJobCommand, MenuFlag::Default),
+                  {MenuCommand(BackupCommandLabel(kCreateJobCommand), kCreateJobCommand), MenuSeparator(),
+                   MenuCommand(BackupCommandLabel(kEditJobCommand), kEditJobCommand, MenuFlag::Default),
                    MenuCommand(BackupCommandLabel(kViewReportCommand), kViewReportCommand), MenuSeparator(),
                    MenuCommand(BackupCommandLabel(kDeleteJobsCommand), kDeleteJobsCommand)})};
 }

@@ -93,6 +93,10 @@ bool CAreaListView::OnContextMenu(QObject* watched, QEvent* event)
     auto* menu_event = static_cast<QContextMenuEvent*>(event);
     CVellumListCtrl& list = GetListCtrl();
     if (menu_event->reason() == QContextMenuEvent::Keyboard) {
+        if (SelectedCount() == 0 && traits_.menu_without_row) {
+            ShowRowMenu(list.viewport()->mapToGlobal(QPoint(0, 0)));
+            return true;
+        }
         if (SelectedCount() == 0)
             return !traits_.menu_key_passes_unselected;
         ShowRowMenu(KeyboardMenuPoint());
@@ -100,9 +104,9 @@ bool CAreaListView::OnContextMenu(QObject* watched, QEvent* event)
     }
     const QPoint local =
         watched == list.viewport() ? menu_event->pos() : list.viewport()->mapFrom(&list, menu_event->pos());
-    if (list.indexAt(local).isValid())
+    if (list.indexAt(local).isValid() || traits_.menu_without_row)
         ShowRowMenu(menu_event->globalPos());
-    return true; // beside the rows nothing happens
+    return true; // beside the rows nothing happens, unless the menu needs no row
 }
 
 } // namespace vc::shell

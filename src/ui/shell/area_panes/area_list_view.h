@@ -95,6 +95,9 @@ struct AreaListTraits
     // (FillRowOnDemand); the owner fills a row again on every change to its
     // object, so a sort refreshes only the stale rows.
     bool rows_on_demand = false;
+    // The row menu also opens beside the rows and, on the menu key, with no
+    // row selected: it holds a command that needs no row.
+    bool menu_without_row = false;
 };
 
 class CAreaListView : public CVellumListView

@@ -80,6 +80,7 @@ void CentralInterface::SetActiveType(AreaType type, std::uint32_t filter)
     ports_.documents.SetActive(type == AreaType::Documents);
     ports_.messages.SetActive(type == AreaType::Messages);
     ports_.users.SetActive(type == AreaType::Users);
+    ports_.backup.SetActive(type == AreaType::Backup);
     ports_.panes.SetActiveType(type);
     ports_.views.Activate(type, filter);
     PostUpdateFilterHistory();

@@ -207,15 +207,14 @@ const std::array kRows{
                [](C& c, Id) { c.OnDownloadAll(); }},
     CommandRow{32866, "", 71, kByCode, kMsgs, kNone, [](C& c, Id) { c.Messages().RemoveLocalCopiesOfSelection(); }},
 
-    // --- backup jobs (shown disabled by the window; a job is edited by double
-    // click and deleted through the general Delete) ---
-    CommandRow{32870, "Select all backup jobs\nSelect All", 82, UpdateRule::BackupJob, kJobs, kNone,
+    // --- backup jobs ---
+    CommandRow{32870, "Select all backup jobs\nSelect All", 82, kByCode, kJobs, kNone,
                [](C& c, Id) { c.Window().SelectAllListItems(AreaType::Backup); }},
-    CommandRow{32868, "Create new backup job\nCreate New Backup Job", 83, UpdateRule::BackupJob, kJobs, kNone,
+    CommandRow{32868, "Create new backup job\nCreate New Backup Job", 83, kByCode, kJobs, kNone,
                [](C& c, Id) { c.Backup().OnCreateJob(); }},
-    CommandRow{32829, "&Edit...", 84, UpdateRule::BackupJob, kJobs, kJob, [](C& c, Id id) { c.Backup().EditJob(id); }},
-    CommandRow{32869, "&Delete", 85, UpdateRule::BackupJob, kJobs, kNone, [](C& c, Id) { c.Backup().OnDeleteJobs(); }},
-    CommandRow{32772, "&View Report...", 86, UpdateRule::BackupJob, kJobs, kJob,
+    CommandRow{32829, "&Edit...", 84, kByCode, kJobs, kJob, [](C& c, Id id) { c.Backup().EditJob(id); }},
+    CommandRow{32869, "&Delete", 85, kByCode, kJobs, kNone, [](C& c, Id) { c.Backup().OnDeleteJobs(); }},
+    CommandRow{32772, "&View Report...", 86, kByCode, kJobs, kJob,
                [](C& c, Id id) { c.Backup().OnViewReport(id); }},
 
     // --- user directory and chat ---

@@ -17,7 +17,6 @@ class CMainFrameCommands;
 enum class UpdateRule {
     ByCode,         // the central enabling test of the row's code
     ByActiveArea,   // Delete, Select All and the toolbar Search: the code of the active area
-    BackupJob,      // always disabled in the window's update
     AlwaysEnabled,  // Status Window and the framework's commands
     WhenLogPath,    // Error Log: enabled while a trace-log path exists
     WhenUsersGuide, // Help Topics and User's Guide: enabled while the help pages (or a web guide) are there

@@ -132,8 +132,6 @@ bool CMainFrameCommands::IsCommandIdEnabled(int command_id) const
     if (central_ == nullptr)
         return false;
     switch (row->update) {
-    case UpdateRule::BackupJob:
-        return false;
     case UpdateRule::ByActiveArea: {
         const int code = ActiveAreaCode(command_id);
         return code >= 0 && central_->IsCommandEnabled(code);
@@ -244,7 +242,8 @@ void CMainFrameCommands::OnDelete()
         // The message operation checks its selection itself.
         messages_.DeleteSelectedMessages(shift_held);
     } else if (IsAreaActive(AreaType::Backup)) {
-        backup_.OnDeleteJobs();
+        if (!IsLockedOut() && backup_.IsCommandEnabled(85))
+            backup_.OnDeleteJobs();
     }
 }
 

@@ -14,7 +14,7 @@ struct FilterRow
 
 constexpr FilterRow kRows[kFilterInfoCount] = {
     {401, "Users", FilterGroup::Root, 17},
-    {301, "Backup Jobs", FilterGroup::Nowhere, 20},
+    {301, "Backup Jobs", FilterGroup::Root, 20},
     {201, "Message Inbox", FilterGroup::Messages, 11},
     {202, "Sent Messages", FilterGroup::Messages, 12},
     {204, "Flagged Messages", FilterGroup::Messages, 25},

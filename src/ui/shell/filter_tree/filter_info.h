@@ -17,8 +17,6 @@ namespace vc::shell {
 
 enum class FilterGroup : std::int32_t {
     Root = 0,
-    // No item in this tree (the backup area).
-    Nowhere = 1,
     Messages = 2,
     Documents = 3,
 };

@@ -24,7 +24,7 @@ constexpr int kDocumentsImage = 23;
 
 bool IsShownInTree(const FilterInfo& info)
 {
-    return !IsNeverShownFilter(info.id) && info.group != FilterGroup::Nowhere;
+    return !IsNeverShownFilter(info.id);
 }
 
 } // namespace
@@ -92,8 +92,6 @@ QTreeWidgetItem* CHostTreeView::GroupItem(FilterGroup group) const
         return messages_item_;
     case FilterGroup::Documents:
         return documents_item_;
-    case FilterGroup::Nowhere:
-        break;
     }
     return nullptr;
 }

@@ -21,6 +21,8 @@ public:
     virtual ~BackupArea() = default;
 
     virtual bool LoadStateObject() = 0;
+    // The jobs of the backup filter; the login's end also brings their
+    // missing report versions down (the shell has no sweep of its own).
     virtual Ids GetJobIDs() const = 0;
     virtual void StoreState() = 0;
     // The session ended: the state object released, the list emptied, the
@@ -28,6 +30,8 @@ public:
     virtual void Stop() = 0;
     virtual void UpdateStatusText() = 0;
     virtual void MaintenanceCheck() = 0;
+    // The backup pane is shown (true) or another area is.
+    virtual void SetActive(bool /*active*/) {}
 
     virtual bool IsCommandEnabled(int code) = 0;
     virtual void OnCreateJob() = 0;

@@ -231,7 +231,7 @@ TEST(BackupListStateDeathTest, MisusesAreFatal)
     vc::test::expect_fatal_cases(cases);
 }
 
-TEST(BackupListMenu, TheWindowsBackupLabelsWithEditAsDefault)
+TEST(BackupListMenu, CreateAboveTheWindowsBackupLabelsWithEditAsDefault)
 {
     BackupPaneFixture f;
     std::unique_ptr<OwMenu> menu = f.List().MakeRowMenu();
@@ -242,10 +242,9 @@ TEST(BackupListMenu, TheWindowsBackupLabelsWithEditAsDefault)
     std::vector<std::pair<std::uint32_t, QString>> items;
     for (const QAction* action : popup->actions())
         items.emplace_back(OwMenu::CommandIdOf(action), action->isSeparator() ? QString() : action->text());
-    const std::vector<std::pair<std::uint32_t, QString>> expected{{32829, QStringLiteral("&Edit...")},
-                                                                  {32772, QStringLiteral("&View Report...")},
-                                                                  {0, QString()},
-                                                                  {32869, QStringLiteral("&Delete")}};
+    const std::vector<std::pair<std::uint32_t, QString>> expected{
+        {32868, QStringLiteral("Create New Backup Job")}, {0, QString()}, {32829, QStringLiteral("&Edit...")},
+        {32772, QStringLiteral("&View Report...")},       {0, QString()}, {32869, QStringLiteral("&Delete")}};
     EXPECT_EQ(items, expected);
     for (const auto& [id, label] : expected) {
         if (id != 0)
@@ -262,7 +261,7 @@ TEST(BackupListMenu, TheWindowsBackupLabelsWithEditAsDefault)
     }
 }
 
-TEST(BackupListMenu, TheMenuKeyOpensAtTheSelectedOrTopVisibleRowAndNothingWithoutSelection)
+TEST(BackupListMenu, TheMenuOpensAtTheSelectedOrTopVisibleRowAndWithoutSelectionAtTheListsCorner)
 {
     BackupPaneFixture f;
     f.pane.show();
@@ -278,8 +277,11 @@ TEST(BackupListMenu, TheMenuKeyOpensAtTheSelectedOrTopVisibleRowAndNothingWithou
         QApplication::sendEvent(&list, &key);
     };
 
+    // Create New Backup Job needs no row.
     menu_key();
-    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.back(), list.viewport()->mapToGlobal(QPoint(0, 0)));
+    shown.clear();
 
     f.List().SelectRows({2});
     menu_key();

@@ -1,0 +1,82 @@
+// The office's answers about backup jobs, and what a run asks of the
+// controller.
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "ui/backup/controller/backup_interface.h"
+#include "ui/backup/jobs/backup_job.h"
+#include "ui/backup/jobs/backup_job_run_report.h"
+#include "ui/shell/actions/action.h"
+
+namespace vc::backup {
+
+void CBackupInterface::ServerResponseCreateSuccess(Action& action)
+{
+    if (action.object_ids.size() != 1 || action.create_parameters.size() != 1)
+        VC_FATAL("CBackupInterface::ServerResponseCreateSuccess");
+    const std::int64_t id = action.object_ids.front();
+    AddJobsToFilter({id});
+    const auto* job =
+        dynamic_cast<const VellumcrestBackupJob*>(action.create_parameters.front().header.get());
+    if (job != nullptr && job->ScheduleKind == VellumcrestBackupJob::kRunNow)
+        StartJob(id);
+}
+
+void CBackupInterface::ServerResponseJobsChanged(Action& action)
+{
+    AddJobsToFilter(action.object_ids);
+}
+
+void CBackupInterface::ServerResponseUploadProgress(std::int64_t id, double /*progress*/)
+{
+    if (id == 0)
+        VC_FATAL("CBackupInterface::ServerResponseUploadProgress");
+    RefreshJob(id);
+}
+
+bool CBackupInterface::GetBackupIteratorID(std::int64_t job, std::int64_t& iterator_id) const
+{
+    if (!IsRunning(job))
+        return false;
+    iterator_id = state_->GetBackupIteratorID(job);
+    return true;
+}
+
+void CBackupInterface::ReportFileFailure(std::int64_t job, const std::string& path, std::uint32_t code)
+{
+    if (!IsRunning(job))
+        return;
+    state_->GetBackupReport(job)->ReportFileFailure(path, code, ports_.clock);
+    StoreState();
+}
+
+void CBackupInterface::ReportFileSuccess(std::int64_t job, const std::string& path)
+{
+    if (!IsRunning(job))
+        return;
+    state_->GetBackupReport(job)->ReportFileSuccess(path, 0, ports_.clock);
+    StoreState();
+}
+
+void CBackupInterface::StartJob(std::int64_t job)
+{
+    if (ports_.runs.start_job) {
+        ports_.runs.start_job(job);
+        return;
+    }
+    LogMessageFormat("CBackupInterface::StartJob: job %lld is not run in this version",
+                     static_cast<long long>(job));
+}
+
+void CBackupInterface::UploadRunReport(std::int64_t job, std::int32_t code)
+{
+    if (ports_.runs.upload_run_report) {
+        ports_.runs.upload_run_report(job, code);
+        return;
+    }
+    LogMessageFormat("CBackupInterface::UploadRunReport: job %lld has no run to end",
+                     static_cast<long long>(job));
+}
+
+void CBackupInterface::MaintenanceCheck() {}
+
+} // namespace vc::backup

@@ -1,0 +1,203 @@
+#pragma once
+// The backup controller: the backup area's session (its state of running
+// jobs stored as local persistent state kind 3), the backup filter 301 of
+// the filter tree and the job list, the enabling of the backup commands 82
+// to 86, creating, editing and deleting jobs through the job wizard, the
+// run reports, and the office's answers about objects of kind 3. Every
+// request goes through an Action of the central interface's queue; a queue
+// that refuses one abandons the operation. Everything runs on the
+// user-interface thread.
+//
+// Online: the window is online and so is the engine's session; usable:
+// online, or the window and the engine are offline. The list fills only
+// while the session is usable and the pane active; a job whose object
+// information cannot be fetched leaves every filter and its row.
+//
+// A failed store of the state (the disk is outside input) is logged, stays
+// owed until the next change or the session's end, and is shown once.
+//
+// Fatal (the program's own misuse): the state asked for outside a session,
+// a command code outside 82 to 86, a creation answer without exactly one id
+// and one parameter, an upload progress of job 0 or of 0, a report asked for
+// job or version 0.
+#include "ui/backup/state/backup_state.h"
+#include "ui/backup/state/backup_state_store.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Action;
+class BackupDocuments;
+class Clock;
+class Prompter;
+class QWidget;
+class VellumcrestBackupJobRunReport;
+class WaitIndicator;
+class vellumcrest_object_info;
+struct BackupJobWizardRequest;
+struct BackupReportRequest;
+enum class PromptIcon;
+
+namespace vc::shell {
+class CHostTreeView;
+class CentralInterface;
+class EnginePort;
+class MainFramePort;
+} // namespace vc::shell
+
+namespace vc::backup {
+
+class CBackupListView;
+class CBackupView;
+
+// The dialogs the controller opens; each left empty is the program's own.
+struct BackupDialogRunners
+{
+    // The job wizard; its result (kResultFinish on Finish). None: CBackupJobWizDlg.
+    std::function<int(BackupJobWizardRequest& request)> job_wizard;
+    // The list of a job's runs. None: CBackupReportDlg.
+    std::function<void(BackupReportRequest& request)> report_dialog;
+};
+
+// The start of a run and the upload of its report; empty: no job runs
+// (logged).
+struct BackupRunSteps
+{
+    std::function<void(std::int64_t job)> start_job;
+    std::function<void(std::int64_t job, std::int32_t code)> upload_run_report;
+};
+
+struct BackupInterfacePorts
+{
+    vc::shell::EnginePort& engine;
+    vc::shell::CentralInterface& central;
+    vc::shell::MainFramePort& frame;
+    Prompter& prompter;
+    WaitIndicator& waits;
+    const Clock& clock;
+    BackupDocuments& documents;
+    // The live filter tree view, or null while there is none.
+    std::function<vc::shell::CHostTreeView*()> filter_tree;
+    // The backup pane, or null while there is none.
+    std::function<CBackupView*()> view;
+    // The parent of the controller's boxes and dialogs.
+    QWidget* dialog_parent = nullptr;
+    BackupDialogRunners dialogs = {};
+    BackupRunSteps runs = {};
+};
+
+class CBackupInterface final : public BackupStateStore
+{
+public:
+    using Ids = std::vector<std::int64_t>;
+
+    static constexpr std::uint32_t kJobKind = 3;
+    static constexpr std::int32_t kStateKind = 3;
+    static constexpr std::uint32_t kFirstFilter = 300;
+    static constexpr std::uint32_t kJobsFilter = 301;
+    static constexpr std::uint32_t kLastFilter = 302;
+    static constexpr int kCmdSelectAll = 82;
+    static constexpr int kCmdCreate = 83;
+    static constexpr int kCmdEdit = 84;
+    static constexpr int kCmdDelete = 85;
+    static constexpr int kCmdViewReport = 86;
+    // The object parts a row shows: lock state and header.
+    static constexpr std::uint32_t kRowParts = 0x104;
+
+    explicit CBackupInterface(const BackupInterfacePorts& ports);
+    CBackupInterface(const CBackupInterface&) = delete;
+    CBackupInterface& operator=(const CBackupInterface&) = delete;
+    ~CBackupInterface() override;
+
+    // --- the session ---
+    bool LoadStateObject();
+    CBackupState& GetStateObject() const;
+    bool HasStateObject() const { return state_ != nullptr; }
+    bool IsStarted() const { return started_; }
+    // Writes the state while a session is loaded and started (nothing for a
+    // user without a key, or when that cannot be told).
+    void StoreState() override;
+    // The session ended: the state let go, the list emptied, the pane
+    // inactive and not started.
+    void Stop();
+    void SetActive(bool active) { active_ = active; }
+    bool IsActive() const { return active_; }
+    std::uint32_t GetCurrentFilter() const { return filter_; }
+    // The job whose wizard is open; 0 none.
+    std::int64_t GetJobInEdit() const { return job_in_edit_; }
+    // The jobs of filter 301, after their missing versions were asked for.
+    Ids GetJobIDs();
+
+    // --- filter and list ---
+    void SetFilter(std::uint32_t filter, bool refresh);
+    void DoInitialFilterAndDisplaySequence();
+    void RefreshList();
+    void AddJobsToFilter(const Ids& ids);
+    void RefreshJob(std::int64_t id) { AddJobsToFilter({id}); }
+    void UpdateStatusText();
+
+    // --- commands ---
+    bool IsCommandEnabled(int code);
+    void OnCreateJob();
+    void EditJob(std::int64_t id);
+    void OnDeleteJobs();
+    void DeleteJobs(const Ids& ids);
+    void OnViewReport(std::int64_t id);
+    // The run report stored as the job's version; null when it cannot be
+    // rebuilt.
+    std::unique_ptr<VellumcrestBackupJobRunReport> GetBackupReport(std::int64_t id, std::uint32_t version);
+    // Queues the download of every job's missing versions under one owner;
+    // true when something was queued.
+    bool SynchronizeAllJobs();
+
+    // --- answers ---
+    void ServerResponseCreateSuccess(Action& action);
+    void ServerResponseJobsChanged(Action& action);
+    void ServerResponseRefreshJob(std::int64_t id) { RefreshJob(id); }
+    void ServerResponseUploadProgress(std::int64_t id, double progress);
+
+    // --- a running job, as the documents controller uploads it ---
+    bool GetBackupIteratorID(std::int64_t job, std::int64_t& iterator_id) const;
+    void ReportFileFailure(std::int64_t job, const std::string& path, std::uint32_t code);
+    void ReportFileSuccess(std::int64_t job, const std::string& path);
+    // Whether jobs run at all: a program without the run steps only keeps
+    // and lists them.
+    bool RunsJobs() const { return static_cast<bool>(ports_.runs.start_job); }
+    void StartJob(std::int64_t job);
+    void UploadRunReport(std::int64_t job, std::int32_t code);
+    void MaintenanceCheck();
+
+private:
+    bool IsOnline() const;
+    bool IsUsable() const;
+    bool IsSessionUsable() const;
+    vc::shell::CHostTreeView* FilterTree() const;
+    CBackupListView* List() const;
+    Ids SelectedIds() const;
+    bool IsRunning(std::int64_t id) const;
+    // Fetches the object's information; a failure drops the job from every
+    // filter and its row.
+    bool FetchJob(std::int64_t id, std::uint32_t parts, vellumcrest_object_info& info);
+    // Writes the job's row from its information (lock state and header).
+    bool WriteRow(const vellumcrest_object_info& info);
+    QStringList JobNames() const;
+    int RunWizard(BackupJobWizardRequest& request);
+    bool AskYes(const QString& text) const;
+    void ShowMessage(const QString& text, PromptIcon icon) const;
+    void TraceLine(const QString& text) const;
+    void ReportRefusedStore();
+
+    BackupInterfacePorts ports_;
+    std::unique_ptr<CBackupState> state_;
+    bool active_ = false;
+    std::uint32_t filter_ = kJobsFilter;
+    bool started_ = false;
+    std::int64_t job_in_edit_ = 0;
+    bool refusal_shown_ = false;
+};
+
+} // namespace vc::backup
