@@ -8,7 +8,7 @@
 namespace {
 
 // Compares two texts byte by byte with ASCII letters folded to lower case.
-int CompareNoCase(const std::string& first, const std::string& second)
+int CompareItemTextNoCase(const std::string& first, const std::string& second)
 {
     const std::size_t length = std::min(first.size(), second.size());
     for (std::size_t i = 0; i < length; ++i) {
@@ -444,8 +444,8 @@ int SECTreeBaseC::CompareItems(HTREEITEM first, HTREEITEM second) const
     const SECTreeItemNode* a = ItemNodeOf(first);
     const SECTreeItemNode* b = ItemNodeOf(second);
     if (a != nullptr && b != nullptr && !a->item.text.IsCallback() && !b->item.text.IsCallback())
-        return CompareNoCase(a->item.text.str(), b->item.text.str());
-    return CompareNoCase(GetItemText(first, 0), GetItemText(second, 0));
+        return CompareItemTextNoCase(a->item.text.str(), b->item.text.str());
+    return CompareItemTextNoCase(GetItemText(first, 0), GetItemText(second, 0));
 }
 
 // --- Deletion ----------------------------------------------------------------------
