@@ -232,12 +232,13 @@ TEST(NotThereYet, EveryStatementNamesWhatTheProgramStillStandsInFor)
 TEST(NotThereYet, TheReaderFindsTheStatementsAndWhatTheyName)
 {
     const QString html = QStringLiteral(
-        "<body><h2>Not there yet</h2><p class=\"note\"><span class=\"menu\">Archive...</span> and "
+        "<body><h2>Not there yet</h2><p class=\"note\"><span class=\"menu\">Remove Local Copies...</span> "
+        "and "
         "<span class=\"menu\">Mail Merge...</span> wait.</p><h2>Other</h2><p>Backup works. The "
         "chat log is\nnot available in this version</p><p>Archive is fine.</p></body>");
     const std::vector<NotYetStatement> help = HelpStatements(QStringLiteral("page.html"), html);
     ASSERT_EQ(help.size(), 2u);
-    EXPECT_EQ(help[0].text, "Archive... and Mail Merge... wait.");
+    EXPECT_EQ(help[0].text, "Remove Local Copies... and Mail Merge... wait.");
     EXPECT_EQ(help[1].text, "The chat log is not available in this version");
     QStringList faults;
     EXPECT_EQ(NamedStandIns(help[0], faults).size(), 1u);
