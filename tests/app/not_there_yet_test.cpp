@@ -14,7 +14,6 @@
 #include "support/test_paths.h"
 #include "support/ui/scripted_prompter.h"
 #include "ui/shell/ports/null_areas.h"
-#include "ui/shell/ports/unavailable_dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,15 +130,6 @@ struct StandIn
     QStringList names;
     std::function<bool(MainFrameWiring&, test::ScriptedPrompter&)> still_stands_in;
 };
-
-bool AnswersUnavailable(test::ScriptedPrompter& prompter, const std::function<void()>& command)
-{
-    const std::size_t before = prompter.asked().size();
-    prompter.Answer(PromptAnswer::Ok);
-    command();
-    return prompter.asked().size() == before + 1 &&
-           prompter.asked().back().text == QLatin1String(shell::kUnavailableCommandText);
-}
 
 const std::vector<StandIn>& StandIns()
 {
