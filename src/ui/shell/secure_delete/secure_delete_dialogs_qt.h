@@ -4,9 +4,9 @@
 // them with -2.
 //
 // The flush dialog waits at a session's end for the secure-delete queue to
-// run empty. It stays invisible for its first second, so a flush that ends
-// sooner never shows; then it shows how many files are left and how far the
-// current one is. It ends when the main window reports the queue empty
+// run empty. For its first second it runs modally off the screen, so a
+// flush that ends sooner never shows; then it shows how many files are left
+// and how far the current one is. It ends when the main window reports the queue empty
 // (End), or by "Skip" where the office lets users skip the wait (otherwise
 // the button is hidden and the user cannot close it); it always answers 2.
 // The confirmation lists the paths in one column "Text" under its text and
