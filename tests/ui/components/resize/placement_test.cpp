@@ -115,7 +115,8 @@ TEST(SavePlacement, StoresWhatLoadRestores)
         dialog.setGeometry(70, 80, 260, 170);
         dialog.SavePlacement(kDialogSettingsSection, kPlacementEntry);
     }
-    const std::optional<QByteArray> stored = Profile().GetProfileBinary(kDialogSettingsSection, kPlacementEntry);
+    const std::optional<QByteArray> stored =
+        Profile().GetProfileBinary(kDialogSettingsSection, kPlacementEntry);
     ASSERT_TRUE(stored.has_value());
     ASSERT_EQ(stored->size(), WindowPlacement::kSize);
     EXPECT_EQ(DecodePlacement(*stored)->normal, QRect(70, 80, 260, 170));
