@@ -141,7 +141,6 @@ const std::vector<StandIn>& StandIns()
              const shell::BackupArea& area = w.BackupAreaPort();
              return typeid(area) == typeid(shell::NullBackupArea);
          }},
-        {{"backup runs"}, [](Wiring& w, Prompter&) { return !w.BackupInterface().RunsJobs(); }},
         {{"users area", "users areas"},
          [](Wiring& w, Prompter&) {
              // The users controller's area derives from the null one: only

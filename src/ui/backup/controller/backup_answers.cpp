@@ -57,26 +57,4 @@ void CBackupInterface::ReportFileSuccess(std::int64_t job, const std::string& pa
     StoreState();
 }
 
-void CBackupInterface::StartJob(std::int64_t job)
-{
-    if (ports_.runs.start_job) {
-        ports_.runs.start_job(job);
-        return;
-    }
-    LogMessageFormat("CBackupInterface::StartJob: job %lld is not run in this version",
-                     static_cast<long long>(job));
-}
-
-void CBackupInterface::UploadRunReport(std::int64_t job, std::int32_t code)
-{
-    if (ports_.runs.upload_run_report) {
-        ports_.runs.upload_run_report(job, code);
-        return;
-    }
-    LogMessageFormat("CBackupInterface::UploadRunReport: job %lld has no run to end",
-                     static_cast<long long>(job));
-}
-
-void CBackupInterface::MaintenanceCheck() {}
-
 } // namespace vc::backup

@@ -19,7 +19,8 @@
 // Fatal (the program's own misuse): the state asked for outside a session,
 // a command code outside 82 to 86, a creation answer without exactly one id
 // and one parameter, an upload progress of job 0 or of 0, a report asked for
-// job or version 0.
+// job or version 0, an end of a run that names other than one job and one
+// version.
 #include "ui/backup/state/backup_state.h"
 #include "ui/backup/state/backup_state_store.h"
 
@@ -63,14 +64,6 @@ struct BackupDialogRunners
     std::function<void(BackupReportRequest& request)> report_dialog;
 };
 
-// The start of a run and the upload of its report; empty: no job runs
-// (logged).
-struct BackupRunSteps
-{
-    std::function<void(std::int64_t job)> start_job;
-    std::function<void(std::int64_t job, std::int32_t code)> upload_run_report;
-};
-
 struct BackupInterfacePorts
 {
     vc::shell::EnginePort& engine;
@@ -87,7 +80,6 @@ struct BackupInterfacePorts
     // The parent of the controller's boxes and dialogs.
     QWidget* dialog_parent = nullptr;
     BackupDialogRunners dialogs = {};
-    BackupRunSteps runs = {};
 };
 
 class CBackupInterface final : public BackupStateStore
@@ -164,12 +156,21 @@ public:
     bool GetBackupIteratorID(std::int64_t job, std::int64_t& iterator_id) const;
     void ReportFileFailure(std::int64_t job, const std::string& path, std::uint32_t code);
     void ReportFileSuccess(std::int64_t job, const std::string& path);
-    // Whether jobs run at all: a program without the run steps only keeps
-    // and lists them.
-    bool RunsJobs() const { return static_cast<bool>(ports_.runs.start_job); }
-    void StartJob(std::int64_t job);
-    void UploadRunReport(std::int64_t job, std::int32_t code);
+
+    // --- runs ---
+    // The one-minute check: due local jobs start, running ones count a
+    // minute and are aborted at their limit.
     void MaintenanceCheck();
+    // A run of a job that is not running: its missing versions are
+    // downloaded first; a walk too large to store ends the run at once.
+    void StartJob(std::int64_t job);
+    // The walk's end: the report ends (success for a code below 0) and is
+    // queued as the job's new version.
+    void UploadRunReport(std::int64_t job, std::int32_t code);
+    // The report's upload left the queue: the run ends with its last status.
+    void ServerResponseUploadDequeue(Action& action);
+    // The files after the one in hand fail, and the walk ends with it.
+    void AbortJob(std::int64_t job);
 
 private:
     bool IsOnline() const;
@@ -190,6 +191,8 @@ private:
     void ShowMessage(const QString& text, PromptIcon icon) const;
     void TraceLine(const QString& text) const;
     void ReportRefusedStore();
+    // Queues the job's header and metadata of the information (taken over).
+    bool QueueJobTimes(std::int64_t id, vellumcrest_object_info& info, const char* start_text);
 
     BackupInterfacePorts ports_;
     std::unique_ptr<CBackupState> state_;

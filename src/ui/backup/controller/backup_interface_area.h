@@ -94,8 +94,11 @@ public:
         if (Ready())
             controller_->ServerResponseUploadProgress(id, progress);
     }
-    // A run's end comes with the runs themselves.
-    void ServerResponseUploadDequeue(Action&) override {}
+    void ServerResponseUploadDequeue(Action& action) override
+    {
+        if (Ready())
+            controller_->ServerResponseUploadDequeue(action);
+    }
 
     // --- a running job's file walk ---
     bool GetBackupIteratorID(std::int64_t job, std::int64_t& iterator_id) override

@@ -67,6 +67,9 @@ struct JobRecord
     bool unsynchronized = false;
     std::vector<std::uint32_t> versions;
     std::uint64_t timestamp = 77;
+    std::vector<std::string> folders;
+    bool abort_enabled = false;
+    std::uint32_t abort_hours = 1;
 };
 
 class BackupInterfaceFixture : public CentralFixture
@@ -123,10 +126,15 @@ public:
             auto header = std::make_unique<VellumcrestBackupJob>();
             header->Name = job.name;
             header->ScheduleKind = job.schedule;
+            header->AbortEnabled = job.abort_enabled;
+            header->AbortHours = job.abort_hours;
             info.header_object = std::move(header);
         }
-        if ((flags & vellumcrest_object_info::kMetadataObject) != 0)
-            info.metadata_object = std::make_unique<VellumcrestBackupJobMetadata>();
+        if ((flags & vellumcrest_object_info::kMetadataObject) != 0) {
+            auto metadata = std::make_unique<VellumcrestBackupJobMetadata>();
+            metadata->Folders = job.folders;
+            info.metadata_object = std::move(metadata);
+        }
         if ((flags & vellumcrest_object_info::kVersions) != 0)
             for (const std::uint32_t number : job.versions) {
                 auto version = new vellumcrest_object_version_info();
@@ -200,7 +208,6 @@ public:
     std::function<int(BackupJobWizardRequest&)> wizard;
     std::vector<std::string> wizard_calls;
     std::vector<BackupReportRequest> shown_reports;
-    std::vector<std::int64_t> started_jobs;
     vc::backup::CBackupInterface controller{
         {harness.engine,
          *central,
@@ -216,8 +223,7 @@ public:
               wizard_calls.push_back((request.new_job ? "new " : "edit ") + request.job->Name);
               return wizard ? wizard(request) : vc::shell::kResultFinish;
           },
-          [this](BackupReportRequest& request) { shown_reports.push_back(std::move(request)); }},
-         {[this](std::int64_t job) { started_jobs.push_back(job); }, {}}}};
+          [this](BackupReportRequest& request) { shown_reports.push_back(std::move(request)); }}}};
 };
 
 } // namespace vc::test::backup_interface_fixture

@@ -227,7 +227,9 @@ TEST(BackupCreate, ARunNowJobStartsAsSoonAsItsCreationIsAnswered)
         header->ScheduleKind = c.schedule;
         answered.create_parameters[0].header = std::move(header);
         f.controller.ServerResponseCreateSuccess(answered);
-        EXPECT_EQ(f.started_jobs, c.started);
+        // A run started: its walk registered and its first file asked for.
+        EXPECT_EQ(f.documents.uploads, c.started);
+        EXPECT_EQ(f.documents.walks.size(), c.started.size());
         EXPECT_EQ(f.Listed(), (std::vector<std::string>{"Docs", "Mail", "Photos"}));
     }
 }

@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr const char* kEntry = "Notes Dialog";
+constexpr const char* kPlacementEntry = "Notes Dialog";
 
 void Store(const QRect& normal, std::int32_t show_command = WindowPlacement::kShowNormal)
 {
     WindowPlacement placement;
     placement.show_command = show_command;
     placement.normal = normal;
-    Profile().WriteProfileBinary(kDialogSettingsSection, kEntry, EncodePlacement(placement));
+    Profile().WriteProfileBinary(kDialogSettingsSection, kPlacementEntry, EncodePlacement(placement));
 }
 
 QRect WorkArea()
@@ -84,7 +84,7 @@ TEST(LoadPlacement, ReopensCentredOverTheParentInsideTheWorkArea)
         parent.setGeometry(c.reference);
         CResizeDialog dialog(&parent);
         Store(c.stored);
-        EXPECT_TRUE(dialog.LoadPlacement(&parent, kDialogSettingsSection, kEntry)) << c.what;
+        EXPECT_TRUE(dialog.LoadPlacement(&parent, kDialogSettingsSection, kPlacementEntry)) << c.what;
         EXPECT_EQ(dialog.geometry(), c.expected) << c.what;
         EXPECT_FALSE(dialog.windowState() & Qt::WindowMaximized) << c.what;
     }
@@ -94,7 +94,7 @@ TEST(LoadPlacement, ShowCommandThreeMaximises)
 {
     CResizeDialog dialog;
     Store(QRect(50, 60, 200, 100), WindowPlacement::kShowMaximized);
-    ASSERT_TRUE(dialog.LoadPlacement(nullptr, kDialogSettingsSection, kEntry));
+    ASSERT_TRUE(dialog.LoadPlacement(nullptr, kDialogSettingsSection, kPlacementEntry));
     EXPECT_TRUE(dialog.windowState() & Qt::WindowMaximized);
 }
 
@@ -102,9 +102,9 @@ TEST(LoadPlacement, MissingOrWrongSizedValuesChangeNothing)
 {
     CResizeDialog dialog;
     dialog.setGeometry(30, 40, 250, 150);
-    EXPECT_FALSE(dialog.LoadPlacement(nullptr, kDialogSettingsSection, kEntry));
-    Profile().WriteProfileBinary(kDialogSettingsSection, kEntry, QByteArray(40, '\1'));
-    EXPECT_FALSE(dialog.LoadPlacement(nullptr, kDialogSettingsSection, kEntry));
+    EXPECT_FALSE(dialog.LoadPlacement(nullptr, kDialogSettingsSection, kPlacementEntry));
+    Profile().WriteProfileBinary(kDialogSettingsSection, kPlacementEntry, QByteArray(40, '\1'));
+    EXPECT_FALSE(dialog.LoadPlacement(nullptr, kDialogSettingsSection, kPlacementEntry));
     EXPECT_EQ(dialog.geometry(), QRect(30, 40, 250, 150));
 }
 
@@ -113,16 +113,17 @@ TEST(SavePlacement, StoresWhatLoadRestores)
     {
         CResizeDialog dialog;
         dialog.setGeometry(70, 80, 260, 170);
-        dialog.SavePlacement(kDialogSettingsSection, kEntry);
+        dialog.SavePlacement(kDialogSettingsSection, kPlacementEntry);
     }
-    const std::optional<QByteArray> stored = Profile().GetProfileBinary(kDialogSettingsSection, kEntry);
+    const std::optional<QByteArray> stored =
+        Profile().GetProfileBinary(kDialogSettingsSection, kPlacementEntry);
     ASSERT_TRUE(stored.has_value());
     ASSERT_EQ(stored->size(), WindowPlacement::kSize);
     EXPECT_EQ(DecodePlacement(*stored)->normal, QRect(70, 80, 260, 170));
     EXPECT_EQ(DecodePlacement(*stored)->show_command, WindowPlacement::kShowNormal);
 
     CResizeDialog reopened;
-    ASSERT_TRUE(reopened.LoadPlacement(nullptr, kDialogSettingsSection, kEntry));
+    ASSERT_TRUE(reopened.LoadPlacement(nullptr, kDialogSettingsSection, kPlacementEntry));
     EXPECT_EQ(reopened.geometry(), QRect(70, 80, 260, 170));
 }
 

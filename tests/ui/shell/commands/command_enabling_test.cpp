@@ -292,13 +292,15 @@ TEST(CommandUpdate, AreaDependentIdsTakeTheActiveAreasCode)
     }
 }
 
-TEST(CommandUpdate, BackupJobsDisabledAndTheHelpMenuByItsOwnRules)
+TEST(CommandUpdate, BackupJobsByTheirCodesAndTheHelpMenuByItsOwnRules)
 {
     CommandsFixture f;
-    for (int code = 82; code <= 86; ++code)
-        f.EnableAll(code);
-    for (const int id : {32870, 32868, 32829, 32869, 32772})
+    const std::pair<int, int> jobs[] = {{32870, 82}, {32868, 83}, {32829, 84}, {32869, 85}, {32772, 86}};
+    for (const auto& [id, code] : jobs) {
         EXPECT_FALSE(f.Commands().IsCommandIdEnabled(id)) << id;
+        f.EnableAll(code);
+        EXPECT_TRUE(f.Commands().IsCommandIdEnabled(id)) << id;
+    }
 
     f.harness.frame.locked_out = true;
     EXPECT_TRUE(f.Commands().IsCommandIdEnabled(32858)) << "Status Window";

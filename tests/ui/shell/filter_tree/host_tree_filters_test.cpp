@@ -25,12 +25,12 @@ TEST(FilterTreeFilters, DefaultShapeListsEveryShownFilterInTableOrder)
     ASSERT_EQ(f.view.topLevelItemCount(), 1);
     QTreeWidgetItem* root = f.view.RootItem();
     EXPECT_EQ(root->text(0), "Vellumcrest Office");
-    EXPECT_EQ(f.ChildLabels(root), (QStringList{"Users", "Messages", "Documents"}));
+    EXPECT_EQ(f.ChildLabels(root), (QStringList{"Backup Jobs", "Users", "Messages", "Documents"}));
     EXPECT_EQ(f.ChildLabels(f.view.MessagesItem()), kMessageFilters);
     EXPECT_EQ(f.ChildLabels(f.view.DocumentsItem()), kDocumentFilters);
     EXPECT_EQ(f.view.FilterItem(102)->text(0), "All Documents (0)");
     EXPECT_EQ(f.view.FilterItem(401)->text(0), "Users") << "the users filter carries no count";
-    for (const std::uint32_t never : {301u, 206u, 207u, 111u})
+    for (const std::uint32_t never : {206u, 207u, 111u})
         EXPECT_EQ(f.view.FilterItem(never), nullptr) << never;
     struct Kind
     {
@@ -155,7 +155,7 @@ TEST(FilterTreeFilters, SetFilterSelectsQuietly)
         {"other id in messages", 250, AreaType::Messages, false, "Message Inbox"},
         {"other id elsewhere", 250, AreaType::Users, false, "Recent Documents"},
         {"hidden filter", 106, AreaType::Documents, false, "Sent Messages"},
-        {"backup jobs", 301, AreaType::Backup, false, ""},
+        {"backup jobs", 301, AreaType::Backup, false, "Backup Jobs"},
     };
     for (const Case& c : cases) {
         FilterTreeFixture f({106});
