@@ -199,8 +199,11 @@ std::vector<NotYetStatement> AllStatements()
 
 TEST(NotThereYet, EveryStatementNamesWhatTheProgramStillStandsInFor)
 {
+    // The statements may all be gone; the sources they come from may not.
+    for (const char* source : {"README.md", "docs/help/index.html"})
+        ASSERT_FALSE(ReadSource(QString::fromLatin1(source)).isEmpty())
+            << source << " not found below " << test::source_dir();
     const std::vector<NotYetStatement> statements = AllStatements();
-    ASSERT_FALSE(statements.empty()) << "no README or help pages below " << test::source_dir();
     QStringList faults;
     std::map<std::size_t, QStringList> named_by;
     for (const NotYetStatement& statement : statements)
@@ -221,13 +224,12 @@ TEST(NotThereYet, EveryStatementNamesWhatTheProgramStillStandsInFor)
 TEST(NotThereYet, TheReaderFindsTheStatementsAndWhatTheyName)
 {
     const QString html = QStringLiteral(
-        "<body><h2>Not there yet</h2><p class=\"note\"><span class=\"menu\">Remove Local Copies...</span> "
-        "and "
+        "<body><h2>Not there yet</h2><p class=\"note\">The backup area and "
         "<span class=\"menu\">Mail Merge...</span> wait.</p><h2>Other</h2><p>Backup works. The "
         "chat log is\nnot available in this version</p><p>Archive is fine.</p></body>");
     const std::vector<NotYetStatement> help = HelpStatements(QStringLiteral("page.html"), html);
     ASSERT_EQ(help.size(), 2u);
-    EXPECT_EQ(help[0].text, "Remove Local Copies... and Mail Merge... wait.");
+    EXPECT_EQ(help[0].text, "The backup area and Mail Merge... wait.");
     EXPECT_EQ(help[1].text, "The chat log is not available in this version");
     QStringList faults;
     EXPECT_EQ(NamedStandIns(help[0], faults).size(), 1u);

@@ -9,6 +9,7 @@
 // a record of an impossible kind stays fatal.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/protocol/client/vellumcrest_client_records.h"
 #include "ui/shell/actions/action_types.h"
 #include "ui/shell/central/central_interface.h"
@@ -277,8 +278,16 @@ void CentralInterface::TransferFinished(std::int32_t index, std::unique_ptr<Acti
 
     switch (index) {
     case kUploadAbortedIndex:
-        if (kind != kDocumentKind)
-            FatalErrorWithText(kCentralInterfaceFile, kResponseHelper, __LINE__, "illegal object type value");
+        if (kind != kDocumentKind) {
+            // A backup report's upload that the office or the connection
+            // ended: the office's word, not a broken invariant of ours. The
+            // run keeps its report for a later attempt.
+            LogMessageFormat(
+                "CCentralInterface::ServerRequestResponseHelper: the upload of object %lld (kind "
+                "%lld) was aborted",
+                static_cast<long long>(id), static_cast<long long>(kind));
+            return;
+        }
         ports_.documents.ServerResponseUploadAborted(id);
         return;
     case kDownloadAbortedIndex:

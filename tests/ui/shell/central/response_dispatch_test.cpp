@@ -6,6 +6,7 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "support/ui/modal_script.h"
 #include "ui/shell/actions/action_types.h"
+#include "ui/shell/central/dispatch_rules.h"
 
 #include <QDialog>
 
@@ -65,6 +66,15 @@ TEST(ResponseDispatch, AnAbortAnswerFinishesTheTransferAndDropsTheAbortRequestIn
         EXPECT_TRUE(f.pump().Transfers().empty());
         EXPECT_TRUE(f.documents.Called(c.area_call));
     }
+}
+
+TEST(ResponseDispatch, AnAbortedUploadOfABackupReportFinishesTheTransferAndTheProcessLives)
+{
+    DispatchFixture f;
+    f.Transfer(DispatchFixture::Record(kUploadVersion, kBackupJobKind, 0, {7}), 5);
+    f.Respond(kUploadAbortedIndex, 5);
+    EXPECT_TRUE(f.pump().Transfers().empty());
+    EXPECT_FALSE(f.documents.Called("ServerResponseUploadAborted"));
 }
 
 TEST(ResponseDispatch, TransferEventsKeepTheRecordUntilItFinishesAndShowTheElapsedTime)
