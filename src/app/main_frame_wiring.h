@@ -61,7 +61,6 @@
 #include "ui/shell/login_checks/login_time_checks.h"
 #include "ui/shell/platform/qt_sound_player.h"
 #include "ui/shell/ports/null_areas.h"
-#include "ui/shell/ports/unavailable_dialogs.h"
 #include "ui/shell/secure_delete/local_file_probe.h"
 #include "ui/shell/secure_delete/secure_delete_dialogs_qt.h"
 #include "ui/shell/secure_delete/secure_delete_hook_bridge.h"

@@ -2,10 +2,10 @@
 // Secure-delete dialogs that show nothing: the flush dialog stays hidden and
 // lets a session's end go on at once, and the confirmation tells the user
 // "This command is not available in this version." and answers No.
+#include "support/shell/unavailable_command.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/shell/ports/port_results.h"
 #include "ui/shell/ports/secure_delete_dialogs.h"
-#include "ui/shell/ports/unavailable_dialogs.h"
 
 #include <memory>
 

@@ -3,13 +3,13 @@
 // meets the new rules, and sent to the change-password dialog in mode 2
 // when it does not.
 #include "support/shell/fake_security_session.h"
+#include "support/shell/unavailable_command.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/components/spelling/spell_checker.h"
 #include "ui/components/spelling/word_list_fixtures.h"
 #include "ui/security/passphrase/change_password_dialog.h"
 #include "ui/security/qt_security_dialogs.h"
 #include "ui/shell/login_checks/login_checks_fixture.h"
-#include "ui/shell/ports/unavailable_dialogs.h"
 
 #include <gtest/gtest.h>
 

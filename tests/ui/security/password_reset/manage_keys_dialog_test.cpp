@@ -9,7 +9,6 @@
 #include "ui/security/keys/manage_keys_rows.h"
 #include "ui/security/qt_security_dialogs.h"
 #include "ui/shell/ports/port_results.h"
-#include "ui/shell/ports/unavailable_dialogs.h"
 
 #include "engine/objects/users/vellumcrest_user_info.h"
 
