@@ -4,12 +4,13 @@
 # what a fresh clone on a small machine pays.
 #
 # Names at file scope (anonymous namespaces, static functions, constants) are
-# shared within a batch. A file whose local names clash with another file of
-# its batch compiles alone: list it in VC_UNITY_ALONE (the compiler names the
-# second file of a clash). Adding a file shifts the batches, so a clash can
-# surface in files nobody touched; the fix is the same. Files listed here do
-# not count in the batches, so a new area's files may also be listed to
-# leave the other batches as they were.
+# shared within a batch, so a file's local names must not clash with those of
+# another file of its batch: name them after their file, or put a test file's
+# helpers in a namespace named after the file (the compiler names the second
+# file of a clash). Adding a file shifts the batches, so a clash can surface in
+# files nobody touched; the fix is the same. A file listed in VC_UNITY_ALONE
+# compiles alone and parses every header again, which each clean build pays:
+# the list holds only files of areas still being changed.
 option(VC_UNITY "Compile each target's sources in batches (unity build)" ON)
 if(VC_UNITY)
   set(CMAKE_UNITY_BUILD ON)
