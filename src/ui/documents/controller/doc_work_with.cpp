@@ -56,12 +56,12 @@ const char* const kWorkWithUploadingOffline =
     "uploaded\nto the server that is not yet complete.\n"
     "The version you will be working with is the last complete version.\n\n"
     "Do you wish to continue?";
-const char* const kNoLongerExists = "One of the selected documents no longer exists.";
+const char* const kWorkWithNoLongerExists = "One of the selected documents no longer exists.";
 const char* const kCloseToUpdate = "It must be closed in order to update the file on disk.";
 const char* const kCloseToCheck = "It must be closed in order to check the status of the file on disk.";
-const char* const kCloseToRename = "It must be closed in order to rename the file on disk.";
-const char* const kMoveFailed = "Failed to move file to new name";
-const char* const kNeedsDownload =
+const char* const kWorkWithCloseToRename = "It must be closed in order to rename the file on disk.";
+const char* const kWorkWithMoveFailed = "Failed to move file to new name";
+const char* const kWorkWithNeedsDownload =
     "Work preparation failed.\n\nOne or more of the selected documents needs to be downloaded.";
 const char* const kWriteFailed = "Error: Unable to write document data to file.\n\nWork preparation will not "
                                  "continue.";
@@ -370,7 +370,7 @@ CDocInterface::WorkWithBatch::Outcome CDocInterface::WorkWithBatch::Classify(std
     const vellumcrest_object_info* info = Info(id);
     if (info == nullptr) {
         BeforeQuestion();
-        doc_.Ask(QString::fromLatin1(kNoLongerExists), PromptIcon::Warning, PromptButtons::Ok);
+        doc_.Ask(QString::fromLatin1(kWorkWithNoLongerExists), PromptIcon::Warning, PromptButtons::Ok);
         return Outcome::Stop;
     }
     const auto* document = dynamic_cast<const VellumcrestDocument*>(info->get_header_object());
@@ -562,7 +562,7 @@ bool CDocInterface::WorkWithBatch::MoveRenamed()
         const std::string target = path.toStdString();
         if (target == stored)
             continue;
-        const QString reason = QString::fromLatin1(kCloseToRename);
+        const QString reason = QString::fromLatin1(kWorkWithCloseToRename);
         BeforeQuestion();
         bool cancelled = false;
         const bool openable = doc_.CanOpenFile(kOpenExclusive, QString::fromStdString(stored), &reason,
@@ -580,7 +580,7 @@ bool CDocInterface::WorkWithBatch::MoveRenamed()
         LogMessageFormat("CDocInterface::WorkWithDocuments: move to the new name failed - %s: %s",
                          target.c_str(), std::strerror(error));
         BeforeQuestion();
-        doc_.Ask(QString::fromLatin1(kMoveFailed), PromptIcon::Warning, PromptButtons::Ok);
+        doc_.Ask(QString::fromLatin1(kWorkWithMoveFailed), PromptIcon::Warning, PromptButtons::Ok);
         if (!doc_.IsSessionUp())
             return false;
     }
@@ -596,7 +596,7 @@ bool CDocInterface::WorkWithBatch::Write()
         const vellumcrest_object_info* info = Info(id);
         if (info == nullptr) {
             BeforeQuestion();
-            doc_.Ask(QString::fromLatin1(kNoLongerExists), PromptIcon::Warning, PromptButtons::Ok);
+            doc_.Ask(QString::fromLatin1(kWorkWithNoLongerExists), PromptIcon::Warning, PromptButtons::Ok);
             return false;
         }
         const auto* document = dynamic_cast<const VellumcrestDocument*>(info->get_header_object());
@@ -625,7 +625,7 @@ bool CDocInterface::WorkWithBatch::Write()
             frame.ShowStatusMessage(QString::fromLatin1(kPreparationAborted), {});
         } else if (needs_download) {
             BeforeQuestion();
-            doc_.Ask(QString::fromLatin1(kNeedsDownload), PromptIcon::Warning, PromptButtons::Ok);
+            doc_.Ask(QString::fromLatin1(kWorkWithNeedsDownload), PromptIcon::Warning, PromptButtons::Ok);
         } else {
             LogMessageFormat("CDocInterface::WorkWithDocuments - WriteDocumentToDisk returned false - "
                              "GetLastError = %d",

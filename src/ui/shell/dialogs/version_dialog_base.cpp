@@ -19,7 +19,7 @@
 
 namespace {
 
-Prompter& ProgramPrompter()
+Prompter& VersionDialogPrompter()
 {
     static MessageBoxPrompter prompter;
     return prompter;
@@ -31,7 +31,7 @@ Beeper& ProgramBeeper()
     return beeper;
 }
 
-QString TextOf(const std::string& text)
+QString VersionDialogTextOf(const std::string& text)
 {
     return QString::fromStdString(text);
 }
@@ -40,7 +40,7 @@ QString TextOf(const std::string& text)
 
 VersionDialogBase::VersionDialogBase(vc::shell::EnginePort& engine, QWidget* parent, const QString& title,
                                      const QString& text, const QString& cancel_text)
-    : Dialog(parent), engine_(engine), prompter_(&ProgramPrompter()), beeper_(&ProgramBeeper()),
+    : Dialog(parent), engine_(engine), prompter_(&VersionDialogPrompter()), beeper_(&ProgramBeeper()),
       opener_(&DefaultLinkOpener()), buttons_(new QHBoxLayout), cancel_(new QPushButton(cancel_text, this))
 {
     setWindowTitle(title);
@@ -124,7 +124,7 @@ void VersionDialogBase::FillControls()
     set(kIdServerProtocol, FormatProtocolVersion(server_.protocol_version));
     set(kIdServerMinimumVersion, FormatClientVersion(server_.minimum_client_version));
     set(kIdServerLatestVersion, FormatClientVersion(server_.latest_client_version));
-    set(kIdLatestClientComment, TextOf(server_.latest_client_comment));
+    set(kIdLatestClientComment, VersionDialogTextOf(server_.latest_client_comment));
     set(kIdClientProtocol, FormatProtocolVersion(kClientProtocolVersion));
     set(kIdClientVersion, FormatClientVersion(kClientVersion));
     set(kIdClientMinimumVersion, FormatClientVersion(kClientVersion));
@@ -132,7 +132,7 @@ void VersionDialogBase::FillControls()
 
 void VersionDialogBase::OnOK()
 {
-    const int result = OpenUpdateLocation(this, TextOf(server_.client_update_link), *prompter_, *opener_);
+    const int result = OpenUpdateLocation(this, VersionDialogTextOf(server_.client_update_link), *prompter_, *opener_);
     if (OpenLinkSucceeded(result)) {
         EndDialog(kIdOk);
         return;
@@ -140,5 +140,5 @@ void VersionDialogBase::OnOK()
     if (result == kOpenLinkDeclined)
         return;
     beeper_->Beep();
-    ShowOpenLinkError(this, result, TextOf(server_.client_update_link), *prompter_);
+    ShowOpenLinkError(this, result, VersionDialogTextOf(server_.client_update_link), *prompter_);
 }

@@ -17,12 +17,12 @@ namespace {
 
 const char kNotEmpty[] = "SecureRemoveDirectory: directory is not empty";
 
-struct DirCloser
+struct RemovedDirCloser
 {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
-bool IsRealFolder(const std::string& path)
+bool IsRealFolderToRemove(const std::string& path)
 {
     struct stat status
     {
@@ -33,14 +33,14 @@ bool IsRealFolder(const std::string& path)
 // The sub-folders of the folder, or false when anything else is in it.
 bool ListOnlyFolders(const std::string& folder, std::vector<std::string>& folders)
 {
-    const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    const std::unique_ptr<DIR, RemovedDirCloser> dir(opendir(folder.c_str()));
     if (!dir)
         return false;
     while (const dirent* entry = readdir(dir.get())) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
         std::string path = folder + "/" + entry->d_name;
-        if (!IsRealFolder(path))
+        if (!IsRealFolderToRemove(path))
             return false;
         folders.push_back(std::move(path));
     }
@@ -87,7 +87,7 @@ bool SecureRemoveDirectory(SecureWipePRNG& generator, const std::string& folder)
     std::string path = folder;
     if (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    if (path.empty() || path == "/" || !IsRealFolder(path))
+    if (path.empty() || path == "/" || !IsRealFolderToRemove(path))
         return false;
     if (!HoldsOnlyFolders(path)) {
         LogMessage(kNotEmpty);

@@ -39,7 +39,7 @@ std::size_t LastNameLength(const std::string& path)
     return path.size() - (slash == std::string::npos ? 0 : slash + 1);
 }
 
-bool IsRealFolder(std::string folder)
+bool IsRealWipeFolder(std::string folder)
 {
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
@@ -125,7 +125,7 @@ bool WipeQueue::EnqueueFile(const std::string& path)
         return false;
     }
     // A link someone put in the folder's place does not count as the folder.
-    if ((!VerifyDirectory(folder_, false) && !CreateDirectoryTree(folder_)) || !IsRealFolder(folder_)) {
+    if ((!VerifyDirectory(folder_, false) && !CreateDirectoryTree(folder_)) || !IsRealWipeFolder(folder_)) {
         LogMessageFormat("SecureDeleteManager::EnqueueFile: cannot make the wipe folder (%s)",
                          folder_.c_str());
         return false;
