@@ -132,7 +132,8 @@ void VersionDialogBase::FillControls()
 
 void VersionDialogBase::OnOK()
 {
-    const int result = OpenUpdateLocation(this, VersionDialogTextOf(server_.client_update_link), *prompter_, *opener_);
+    const int result =
+        OpenUpdateLocation(this, VersionDialogTextOf(server_.client_update_link), *prompter_, *opener_);
     if (OpenLinkSucceeded(result)) {
         EndDialog(kIdOk);
         return;
