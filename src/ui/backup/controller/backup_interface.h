@@ -191,8 +191,9 @@ private:
     void ShowMessage(const QString& text, PromptIcon icon) const;
     void TraceLine(const QString& text) const;
     void ReportRefusedStore();
-    // Queues the job's header and metadata of the information (taken over).
-    bool QueueJobTimes(std::int64_t id, vellumcrest_object_info& info, const char* start_text);
+    // Queues the update of the job to the header and metadata of the
+    // information (taken over), with its start text; false when refused.
+    bool QueueJobUpdate(std::int64_t id, vellumcrest_object_info& info, const char* start_text);
 
     BackupInterfacePorts ports_;
     std::unique_ptr<CBackupState> state_;

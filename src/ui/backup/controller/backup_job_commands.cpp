@@ -137,25 +137,7 @@ void CBackupInterface::EditJob(std::int64_t id)
     if (result != vc::shell::kResultFinish)
         return;
 
-    MetadataChangeEntry entry;
-    entry.fields.object_id = id;
-    entry.fields.skip_unique_id_check = false;
-    entry.fields.keep_locked = true;
-    entry.fields.unique_id.reset();
-    entry.header = std::move(info.header_object);
-    entry.metadata = std::move(info.metadata_object);
-    std::vector<MetadataChangeEntry> entries;
-    entries.push_back(std::move(entry));
-    auto action = std::make_unique<Action>();
-    action->SetModifyMetadata(0, kJobKind, {id}, {info.timestamp}, std::move(entries));
-    action->start_text = QStringLiteral("Updating backup job...");
-    action->completion_text = QStringLiteral("Backup job update complete");
-    vc::shell::ActionPump& pump = ports_.central.Pump();
-    if (!pump.EnqueueAction(std::move(action), true)) {
-        LogMessage("CBackupInterface::EditJob: the queue refused the update");
-        return;
-    }
-    pump.PostPumpActions();
+    QueueJobUpdate(id, info, "Updating backup job...");
 }
 
 void CBackupInterface::OnDeleteJobs()

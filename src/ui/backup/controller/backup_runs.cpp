@@ -36,7 +36,7 @@ constexpr std::uint32_t kReportChunkBytes = 256 * 1024;
 
 } // namespace
 
-bool CBackupInterface::QueueJobTimes(std::int64_t id, vellumcrest_object_info& info, const char* start_text)
+bool CBackupInterface::QueueJobUpdate(std::int64_t id, vellumcrest_object_info& info, const char* start_text)
 {
     MetadataChangeEntry entry;
     entry.fields.object_id = id;
@@ -53,7 +53,7 @@ bool CBackupInterface::QueueJobTimes(std::int64_t id, vellumcrest_object_info& i
     action->completion_text = QStringLiteral("Backup job update complete");
     vc::shell::ActionPump& pump = ports_.central.Pump();
     if (!pump.EnqueueAction(std::move(action), true)) {
-        LogMessageFormat("CBackupInterface: the queue refused the times of job %lld",
+        LogMessageFormat("CBackupInterface: the queue refused the update of job %lld",
                          static_cast<long long>(id));
         return false;
     }
@@ -136,7 +136,7 @@ void CBackupInterface::StartJob(std::int64_t id)
                          static_cast<long long>(id));
         second_header->LastStartTime = second_header->LastEndTime = ports_.clock.Now();
         second_header->SetLastStatusFailure(VellumcrestBackupJob::kFailureUnknown);
-        QueueJobTimes(id, second, "Setting backup job end time...");
+        QueueJobUpdate(id, second, "Setting backup job end time...");
         return;
     }
     const std::vector<VellumcrestFileIterator::UnlistedFile> unlisted = walk->GetUnlistedFiles();
@@ -155,7 +155,7 @@ void CBackupInterface::StartJob(std::int64_t id)
     state_->AddBackupJob(id, std::move(report), std::move(header), walk_id);
     RefreshJob(id);
     second_header->LastStartTime = ports_.clock.Now();
-    QueueJobTimes(id, second, "Setting backup job start time...");
+    QueueJobUpdate(id, second, "Setting backup job start time...");
     ports_.documents.UploadNextFile(id);
 }
 
@@ -232,7 +232,7 @@ void CBackupInterface::ServerResponseUploadDequeue(Action& action)
         job.LastRunSucceeded = true;
         job.LastFailureCode = VellumcrestBackupJob::kNoFailure;
     }
-    QueueJobTimes(id, info, "Setting backup job end time...");
+    QueueJobUpdate(id, info, "Setting backup job end time...");
 }
 
 void CBackupInterface::AbortJob(std::int64_t id)
