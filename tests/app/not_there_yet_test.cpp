@@ -1,6 +1,6 @@
 // What the help pages and the README say is not there yet, against the
 // program: every statement of it (the help's "Not there yet" notes, any
-// sentence of the help or the README's "What it does not do (yet)" list that
+// sentence of the help or the README's "What it does not do" list that
 // says a command is not available, is still being built, or waits until
 // something lands) must name at least one command or area the program still
 // answers "This command is not available in this version." for, or still
@@ -96,11 +96,11 @@ std::vector<NotYetStatement> HelpStatements(const QString& page, const QString& 
     return statements;
 }
 
-// The sentences of the README's "What it does not do (yet)" list that say so.
+// The sentences of the README's "What it does not do" list that say so.
 std::vector<NotYetStatement> ReadmeStatements(const QString& readme)
 {
     std::vector<NotYetStatement> statements;
-    const qsizetype start = readme.indexOf(QStringLiteral("\n## What it does not do (yet)"));
+    const qsizetype start = readme.indexOf(QStringLiteral("\n## What it does not do"));
     if (start < 0)
         return statements;
     const qsizetype end = readme.indexOf(QStringLiteral("\n## "), start + 1);
@@ -239,7 +239,7 @@ TEST(NotThereYet, TheReaderFindsTheStatementsAndWhatTheyName)
     EXPECT_EQ(faults.size(), 2);
 
     const QString readme = QStringLiteral(
-        "# X\n\n## What it does not do (yet)\n\n- Menus are Qt's. The users areas have\n  placeholders.\n"
+        "# X\n\n## What it does not do\n\n- Menus are Qt's. The users areas have\n  placeholders.\n"
         "- Until the Wayland port, nothing.\n- The backup run waits until the job lands. Then more.\n\n## "
         "Next\n"
         "- Options are not available.\n");
