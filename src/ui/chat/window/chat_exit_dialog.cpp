@@ -25,5 +25,5 @@ ChatExitDialog::ChatExitDialog(QWidget* parent, Prompter* prompter) : Dialog(par
     connect(save, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(discard, &QPushButton::clicked, this, [this] { EndDialog(kExitWithoutSaving); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    ConnectHelpButton(*help, prompter);
+    ConnectHelpButton(*help, prompter, HelpTopic::Chat);
 }

@@ -78,7 +78,7 @@ CUserManagerDetailsDlg::CUserManagerDetailsDlg(vellumcrest_user& user, const QSt
     SetControlId(help, kIdDetailsHelp);
     help->setEnabled(ProgramUsersGuide().IsAvailable());
     connect(help, &QPushButton::clicked, this,
-            [this] { OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::Index, prompter_); });
+            [this] { OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::Users, prompter_); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok_);
