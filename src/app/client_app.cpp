@@ -38,9 +38,10 @@ CClientApp::CClientApp()
       reports_to_desktop_(true)
 {}
 
-CClientApp::CClientApp(Prompter& prompter, bool connect_at_start, shell::BackupArea* backup_area)
+CClientApp::CClientApp(Prompter& prompter, bool connect_at_start, shell::BackupArea* backup_area,
+                       const Clock* backup_clock)
     : prompter_(prompter), trace_log_(prompter_), connect_at_start_(connect_at_start),
-      backup_area_(backup_area)
+      backup_area_(backup_area), backup_clock_(backup_clock)
 {}
 
 CClientApp::~CClientApp()
@@ -85,7 +86,8 @@ bool CClientApp::InitInstance()
     GetSpecialFolderPath(kSpecialFolderTemplates, templates_folder);
     window->MyLoadFrame(templates_folder);
     main_window_ = window;
-    wiring_ = std::make_unique<MainFrameWiring>(*window, prompter_, backup_area_, handover_pid_);
+    wiring_ =
+        std::make_unique<MainFrameWiring>(*window, prompter_, backup_area_, handover_pid_, backup_clock_);
     window->ShowWindowWithPlacement(CMainFrame::kShow);
     if (connect_at_start_)
         wiring_->PostConnect();

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+class Clock;
 class Prompter;
 
 namespace vc::shell {
@@ -42,10 +43,11 @@ public:
     CClientApp();
     // Tests answer the message boxes; the prompter outlives the application
     // object. The program connects at start; a test asks for it. A test may
-    // also run the window with its own backup area (it outlives this
-    // object); without one the window's stands in and runs no job.
+    // also run the window with its own backup area, and the backup
+    // controller on its own clock (each outlives this object); without them
+    // the window's backup controller runs on the system clock.
     explicit CClientApp(Prompter& prompter, bool connect_at_start = false,
-                        shell::BackupArea* backup_area = nullptr);
+                        shell::BackupArea* backup_area = nullptr, const Clock* backup_clock = nullptr);
     ~CClientApp();
     CClientApp(const CClientApp&) = delete;
     CClientApp& operator=(const CClientApp&) = delete;
@@ -77,6 +79,7 @@ private:
     bool connect_at_start_ = true;
     bool reports_to_desktop_ = false;
     shell::BackupArea* backup_area_ = nullptr;
+    const Clock* backup_clock_ = nullptr;
     std::int64_t handover_pid_ = -1;
     QPointer<QMainWindow> main_window_;
     std::unique_ptr<MainFrameWiring> wiring_;

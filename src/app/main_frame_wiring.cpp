@@ -56,10 +56,11 @@ bool MoveTraceLogTo(const QString& folder)
 } // namespace
 
 MainFrameWiring::MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::BackupArea* backup_area,
-                                 std::int64_t handover_pid)
+                                 std::int64_t handover_pid, const Clock* backup_clock)
     : window_(window), prompter_(prompter), client_(std::make_unique<vellumcrest_client>()),
-      engine_(*client_), backup_(backup_area != nullptr ? *backup_area : backup_area_),
-      secure_delete_dialogs_(&window), data_(engine_, central_, prompter, Hooks()),
+      engine_(*client_), backup_clock_(backup_clock != nullptr ? *backup_clock : clock_),
+      backup_(backup_area != nullptr ? *backup_area : backup_area_), secure_delete_dialogs_(&window),
+      data_(engine_, central_, prompter, Hooks()),
       folders_({folder_session_, documents_, secure_deleter_, secure_delete_dialogs_, prompter, waits_}),
       central_(CentralPorts()),
       doc_interface_({engine_, central_, data_, folders_, prompter, waits_, clock_,

@@ -87,12 +87,13 @@ class MainFrameWiring : public QObject
     Q_OBJECT
 
 public:
-    // The window and the prompter outlive this object, and so does the
-    // backup area when one is given (tests); without one the backup
-    // controller answers.
+    // The window and the prompter outlive this object, and so do the
+    // backup area and the backup clock when given (tests); without an area
+    // the backup controller answers, without a clock it runs on the
+    // system's.
     // handover_pid names the hand-over socket (our own pid when negative).
     MainFrameWiring(CMainFrame& window, Prompter& prompter, shell::BackupArea* backup_area = nullptr,
-                    std::int64_t handover_pid = -1);
+                    std::int64_t handover_pid = -1, const Clock* backup_clock = nullptr);
     ~MainFrameWiring() override;
     MainFrameWiring(const MainFrameWiring&) = delete;
     MainFrameWiring& operator=(const MainFrameWiring&) = delete;
@@ -194,6 +195,8 @@ private:
     CTaskbarNotifier notifier_;
     OverrideCursorIndicator waits_;
     SystemClock clock_;
+    // The backup controller's: the one-minute check reads it for due jobs.
+    const Clock& backup_clock_;
     std::unique_ptr<shell::SecretStore> secrets_{shell::MakeProgramSecretStore()};
     // Answers through the documents controller once it is made.
     DocInterfaceArea documents_;
@@ -251,7 +254,7 @@ private:
                                   {}}};
     // The backup controller: the job list, its commands and the office's answers.
     DocInterfaceBackupDocuments backup_documents_{doc_interface_};
-    backup::CBackupInterface backup_interface_{{engine_, central_, data_, prompter_, waits_, clock_,
+    backup::CBackupInterface backup_interface_{{engine_, central_, data_, prompter_, waits_, backup_clock_,
                                                 backup_documents_, [this] { return LiveFilterTree(); },
                                                 [this] { return panes_.BackupPane(); }, &window_}};
     vc::security::CentralSecuritySession security_session_;

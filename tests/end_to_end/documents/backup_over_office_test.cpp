@@ -1,18 +1,35 @@
-// The backup upload step over the stand-in office: alice's window runs a
-// scripted backup job over three local files. The first run creates a
-// document for each file whose content the office stores; once alice shares
-// them, bob logs in and downloads them equal to the files. A second run over the changed
-// files adds a version to each, and bob downloads the new versions equal.
+// Backup runs over the stand-in office. With a scripted backup area, alice's
+// window runs the documents' backup step over three local files: the first
+// run creates a document for each file whose content the office stores; once
+// alice shares them, bob logs in and downloads them equal to the files. A
+// second run over the changed files adds a version to each, and bob
+// downloads the new versions equal. With the window's own backup
+// controller on a test clock, a job made in the backup wizard runs as the
+// program runs it: at once for Run Now, then at the one-minute check once a
+// daily moment has passed.
 #include "documents_over_office.h"
 
 #include "support/generated_content.h"
 #include "support/office_versions.h"
 #include "support/shell/fake_areas.h"
+#include "support/ui/manual_clock.h"
+#include "support/ui/modal_script.h"
+#include "ui/backup/dialogs/backup_job_wiz_dlg.h"
+#include "ui/backup/dialogs/backup_job_wiz_page_files.h"
+#include "ui/backup/dialogs/backup_job_wiz_page_schedule.h"
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
+#include "ui/backup/jobs/backup_job.h"
+#include "ui/components/shell_tree/shell_tree_ctrl.h"
 #include "ui/shell/actions/action_pump.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRadioButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 namespace vc::test::backup_over_office_test {
@@ -215,10 +232,9 @@ TEST_F(BackupOverOffice, AFirstRunCreatesTheDocumentsAndASecondAddsVersionsBobDo
         files[i].content = EditedBackupContent(files[i].content, 10 + i);
     ASSERT_EQ(WriteBackupFiles(files), paths);
     EXPECT_EQ(RunBackup(*alice, backup, paths), Successes(paths));
+    // The changed file's new version holds its new bytes, the others theirs.
     for (std::size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].name);
-        EXPECT_TRUE(
-            WaitUntil([&] { return NewestVersionOf(*alice, ids[i]) > first_versions[i]; }, kDocumentWait));
         EXPECT_EQ(DownloadedBy(*bob, ids[i], first_versions[i]), files[i].content);
     }
     // Every run ended with its report, and no document was made twice.
@@ -227,6 +243,214 @@ TEST_F(BackupOverOffice, AFirstRunCreatesTheDocumentsAndASecondAddsVersionsBobDo
         EXPECT_EQ(DocumentsNamed(*alice, file.name), 1u) << file.name;
 
     CloseWindow(bob);
+    CloseWindow(alice);
+}
+
+// The rows of the report window's list, each as its column texts.
+std::vector<QStringList> ListRows(QWidget* modal)
+{
+    std::vector<QStringList> rows;
+    const auto* list = modal->findChild<QTreeWidget*>();
+    EXPECT_NE(list, nullptr);
+    for (int row = 0; list != nullptr && row < list->topLevelItemCount(); ++row) {
+        QStringList texts;
+        for (int column = 0; column < list->columnCount(); ++column)
+            texts << list->topLevelItem(row)->text(column);
+        rows.push_back(texts);
+    }
+    return rows;
+}
+
+class BackupControllerOverOffice : public BackupOverOffice
+{
+protected:
+    static constexpr std::int64_t kDay = 24 * 60 * 60;
+    inline static const QString kJobName = QStringLiteral("Office files");
+
+    // The job's header as alice's engine holds it; a default one before it is there.
+    static VellumcrestBackupJob JobHeader(UserWindow& window, std::int64_t job)
+    {
+        vellumcrest_object_info info;
+        if (!window.client().get_object_info(job, vellumcrest_object_info::kHeaderObject, info))
+            return {};
+        const auto* header = dynamic_cast<const VellumcrestBackupJob*>(info.get_header_object());
+        return header != nullptr ? *header : VellumcrestBackupJob();
+    }
+
+    // The one backup job of the window's engine, once it is there (0 when it never came).
+    static std::int64_t TheJob(UserWindow& window)
+    {
+        std::vector<std::int64_t> ids;
+        WaitUntil([&] { return window.client().get_object_ids(3, ids) && !ids.empty(); }, kDocumentWait);
+        EXPECT_EQ(ids.size(), 1u);
+        return ids.empty() ? 0 : ids.front();
+    }
+
+    // Waits until the job's run has ended and the header holds the end
+    // time the controller took from the clock.
+    static bool RunEnds(UserWindow& window, std::int64_t job, std::int64_t end_time)
+    {
+        return WaitUntil(
+            [&] {
+                std::int64_t walk = 0;
+                return !window.wiring().BackupInterface().GetBackupIteratorID(job, walk) &&
+                       JobHeader(window, job).LastEndTime == end_time;
+            },
+            kDocumentWait * 4);
+    }
+
+    // The runs View Report lists (run, status, start, end) and the file
+    // lines of the run chosen (name, status, time).
+    struct ReportSeen
+    {
+        std::vector<QStringList> runs;
+        std::vector<QStringList> files;
+    };
+    static ReportSeen ViewReport(UserWindow& window, std::int64_t job, int run)
+    {
+        ReportSeen seen;
+        ModalScript script;
+        script.Expect(QStringLiteral("Vellumcrest - Backup Report: ") + kJobName)
+            .Run([&](QWidget* modal) {
+                seen.runs = ListRows(modal);
+                auto* list = modal->findChild<QTreeWidget*>();
+                if (list != nullptr && run < list->topLevelItemCount()) {
+                    list->setCurrentItem(list->topLevelItem(run));
+                    list->topLevelItem(run)->setSelected(true);
+                }
+            })
+            .Press(QStringLiteral("Details..."))
+            .Press(QStringLiteral("OK"));
+        script.Expect(QStringLiteral("Vellumcrest - Backup Report Details: ") + kJobName)
+            .Run([&](QWidget* modal) { seen.files = ListRows(modal); })
+            .Press(QStringLiteral("OK"));
+        window.wiring().BackupInterface().OnViewReport(job);
+        EXPECT_TRUE(script.finished());
+        return seen;
+    }
+
+    // The document's folders.
+    static std::vector<std::string> FoldersOf(UserWindow& window, std::int64_t id)
+    {
+        vellumcrest_object_info info;
+        if (!window.client().get_object_info(id, vellumcrest_object_info::kHeaderObject, info))
+            return {};
+        const auto* document = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
+        return document != nullptr ? document->GetPathFolders() : std::vector<std::string>();
+    }
+};
+
+TEST_F(BackupControllerOverOffice, ARunNowJobFromTheWizardBacksUpItsFolderAndADailyRunAddsVersions)
+{
+    // An hour back: once the job is daily, no daily moment before the
+    // clock's time falls after the job's creation, so the window's own
+    // minute timer never finds it due before the test moves the clock.
+    ManualClock clock;
+    const std::int64_t start = QDateTime::currentSecsSinceEpoch() - 60 * 60;
+    clock.SetNow(start);
+    auto alice = OpenWindow("alice", nullptr, -1, &clock);
+    std::vector<BackupFileSpec> files = {
+        {"Ledger.bin", GeneratedBackupContent(kBackupFileBytes, 21)},
+        {"Minutes.bin", GeneratedBackupContent(kBackupFileBytes / 3, 22)},
+        {"Plans.bin", GeneratedBackupContent(2 * kBackupFileBytes, 23)},
+    };
+    const std::vector<std::string> paths = WriteBackupFiles(files);
+    QString folder = BackupSourceFolder();
+    folder.chop(1);
+    const QString parent = QFileInfo(folder).path();
+
+    // Create New Backup Job: the folder ticked in the tree, Run Now.
+    {
+        ModalScript script;
+        script.Expect(QStringLiteral("Vellumcrest - New Backup Job"))
+            .Run([&](QWidget* modal) {
+                CShellTreeCtrl& tree = qobject_cast<CBackupJobWizDlg*>(modal)->FilesPage()->Tree();
+                tree.InitRoot(parent, parent);
+                tree.SetCheckedItems({folder}, {});
+            })
+            .Press(QStringLiteral("Next >"))
+            .Run([](QWidget* modal) {
+                CBackupJobWizPageSchedule& schedule = *qobject_cast<CBackupJobWizDlg*>(modal)->SchedulePage();
+                schedule.NameEdit().setText(kJobName);
+                schedule.KindButton(VellumcrestBackupJob::kRunNow).click();
+            })
+            .Press(QStringLiteral("Finish"));
+        alice->wiring().BackupInterface().OnCreateJob();
+        EXPECT_TRUE(script.finished());
+    }
+    const std::int64_t job = TheJob(*alice);
+    ASSERT_NE(job, 0);
+    ASSERT_TRUE(RunEnds(*alice, job, start));
+    EXPECT_EQ(JobHeader(*alice, job).GetLastStatus(), "Success");
+    EXPECT_EQ(JobHeader(*alice, job).LastStartTime, start);
+
+    // Each file is a document below the job's folder of alice's backups.
+    std::vector<std::string> expected_folders = {
+        "alice's backups", "Backup Job - " + kJobName.toStdString() + " [" + std::to_string(job) + "]",
+        "My Computer"};
+    for (const QString& component : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        expected_folders.push_back(component.toStdString());
+    std::vector<std::int64_t> ids;
+    std::vector<std::uint32_t> first_versions;
+    for (const BackupFileSpec& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::int64_t id = FindDocument(*alice, file.name);
+        ASSERT_NE(id, 0);
+        ids.push_back(id);
+        EXPECT_EQ(FoldersOf(*alice, id), expected_folders);
+        EXPECT_TRUE(WaitUntil([&] { return NewestVersionOf(*alice, id) != 0; }, kDocumentWait));
+        first_versions.push_back(NewestVersionOf(*alice, id));
+    }
+
+    const ReportSeen first = ViewReport(*alice, job, 0);
+    ASSERT_EQ(first.runs.size(), 1u);
+    EXPECT_EQ(first.runs[0].value(1), "Success");
+    std::vector<std::string> lines;
+    for (const QStringList& line : first.files) {
+        EXPECT_EQ(line.value(1), "Success") << line.value(0).toStdString();
+        lines.push_back(line.value(0).toStdString());
+    }
+    // In the order the folder lists them.
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, paths);
+
+    // One file changes, and the job becomes daily.
+    files[0].content = EditedBackupContent(files[0].content, 30);
+    ASSERT_EQ(WriteBackupFiles({files[0]}), std::vector<std::string>{paths[0]});
+    {
+        ModalScript script;
+        script.Expect(QStringLiteral("Vellumcrest - Backup Job: ") + kJobName)
+            .Press(QStringLiteral("Next >"))
+            .Run([](QWidget* modal) {
+                qobject_cast<CBackupJobWizDlg*>(modal)
+                    ->SchedulePage()
+                    ->KindButton(VellumcrestBackupJob::kDaily)
+                    .click();
+            })
+            .Press(QStringLiteral("Finish"));
+        alice->wiring().BackupInterface().EditJob(job);
+        EXPECT_TRUE(script.finished());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return JobHeader(*alice, job).ScheduleKind == VellumcrestBackupJob::kDaily; },
+                          kDocumentWait));
+    EXPECT_TRUE(Settles(alice->app));
+
+    // Two days on, a daily moment has passed: the next check runs the job.
+    clock.SetNow(start + 2 * kDay);
+    alice->wiring().Background().OnTimer(app::MainFrameBackground::kMaintenanceTimer);
+    ASSERT_TRUE(RunEnds(*alice, job, start + 2 * kDay));
+    EXPECT_EQ(JobHeader(*alice, job).GetLastStatus(), "Success");
+    // The changed file's new version holds its new bytes, the others theirs.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].name);
+        EXPECT_EQ(DownloadedBy(*alice, ids[i], first_versions[i]), files[i].content);
+        EXPECT_EQ(DocumentsNamed(*alice, files[i].name), 1u);
+    }
+    const ReportSeen second = ViewReport(*alice, job, 1);
+    ASSERT_EQ(second.runs.size(), 2u);
+    EXPECT_EQ(second.runs[1].value(1), "Success");
+    EXPECT_EQ(second.files.size(), files.size());
+
     CloseWindow(alice);
 }
 

@@ -96,9 +96,11 @@ protected:
     class UserWindow
     {
     public:
-        // A backup area given (it outlives the window) runs the window's backup jobs.
-        explicit UserWindow(std::string name, shell::BackupArea* backup_area = nullptr)
-            : user(std::move(name)), app(prompter, false, backup_area)
+        // A backup area given runs the window's backup jobs, and a clock
+        // given is the backup controller's (each outlives the window).
+        explicit UserWindow(std::string name, shell::BackupArea* backup_area = nullptr,
+                            const Clock* backup_clock = nullptr)
+            : user(std::move(name)), app(prompter, false, backup_area, backup_clock)
         {}
         app::MainFrameWiring& wiring() { return *app.Wiring(); }
         CDocInterface& documents() { return wiring().Documents(); }
@@ -135,9 +137,10 @@ protected:
     // A handover_pid given names the window's hand-over socket after that
     // live process, so that a second window of this process has its own.
     std::unique_ptr<UserWindow> OpenWindow(const std::string& user, shell::BackupArea* backup_area = nullptr,
-                                           std::int64_t handover_pid = -1)
+                                           std::int64_t handover_pid = -1,
+                                           const Clock* backup_clock = nullptr)
     {
-        auto window = std::make_unique<UserWindow>(user, backup_area);
+        auto window = std::make_unique<UserWindow>(user, backup_area, backup_clock);
         window->app.SetHandoverSocketPid(handover_pid);
         EXPECT_TRUE(window->app.InitInstance());
         if (std::getenv("VC_E2E_LOG"))
