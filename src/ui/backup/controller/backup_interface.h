@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -194,6 +195,14 @@ private:
     // Queues the update of the job to the header and metadata of the
     // information (taken over), with its start text; false when refused.
     bool QueueJobUpdate(std::int64_t id, vellumcrest_object_info& info, const char* start_text);
+    // A run that nothing carries on (a failed or refused request dropped
+    // its records, or a resume was declined) would never end: the second
+    // check in a row that finds none of its records takes it up.
+    void CheckForStall(std::int64_t id);
+    // Whether a record of the run is queued, in flight or transferring: its
+    // files' by their job id, its report's by the report's owner.
+    bool RunHasRecords(std::int64_t id);
+    void TakeUpStalledRun(std::int64_t id);
 
     BackupInterfacePorts ports_;
     std::unique_ptr<CBackupState> state_;
@@ -202,6 +211,10 @@ private:
     bool started_ = false;
     std::int64_t job_in_edit_ = 0;
     bool refusal_shown_ = false;
+    // The checks in a row that found nothing of the run; per running job.
+    std::map<std::int64_t, int> idle_checks_;
+    // The owner of the records that upload a run's report; per running job.
+    std::map<std::int64_t, std::uint32_t> report_owners_;
 };
 
 } // namespace vc::backup

@@ -128,6 +128,9 @@ void CBackupInterface::ReportRefusedStore()
 void CBackupInterface::Stop()
 {
     state_.reset();
+    // Owner ids and checks belong to the session's queue.
+    idle_checks_.clear();
+    report_owners_.clear();
     if (CBackupListView* list = List())
         list->EmptyList();
     active_ = false;
