@@ -456,5 +456,39 @@ TEST(BackupRuns, TheSecondCheckInARowThatFindsNothingOfARunTakesItUp)
     }
 }
 
+TEST(BackupRuns, FileLinesAreStoredAtMostOnceASecondAndTheStartAbortAndEndAlways)
+{
+    BackupInterfaceFixture f;
+    ThreeFiles files;
+    f.jobs = {{11, {"Docs", VellumcrestBackupJob::kRunNow}}};
+    f.jobs[11].folders = {files.Path()};
+    // The file lines of each stored state's run.
+    std::vector<int> stored;
+    f.harness.engine.script.store_local_state = [&stored](vellumcrest_serialized_object& state,
+                                                          ConstructorInputStream*, bool&) {
+        const auto& backup = dynamic_cast<const CBackupState&>(state);
+        stored.push_back(backup.HasBackupJob(11) ? backup.GetBackupReport(11)->GetFileReportCount() : -1);
+        return true;
+    };
+    ASSERT_TRUE(f.StartShown());
+    f.controller.StartJob(11);
+    EXPECT_EQ(stored, std::vector<int>{0});
+    VellumcrestFileIterator& walk = *f.documents.walks.begin()->second;
+    walk.AdvanceIndex();
+    f.controller.ReportFileSuccess(11, walk.GetCurrentFileUntranslatedPath());
+    f.harness.clock.Advance(999);
+    f.area.StoreRunProgress();
+    EXPECT_EQ(stored, std::vector<int>{0}) << "stored within a second of the last store";
+    f.harness.clock.Advance(1);
+    f.area.StoreRunProgress();
+    EXPECT_EQ(stored, (std::vector<int>{0, 1}));
+    f.controller.AbortJob(11);
+    EXPECT_EQ(stored, (std::vector<int>{0, 1, 3}));
+    f.controller.UploadRunReport(11, -1);
+    EXPECT_EQ(stored, (std::vector<int>{0, 1, 3, 3}));
+    f.area.StoreState(); // the session's end
+    EXPECT_EQ(stored.size(), 5u);
+}
+
 } // namespace
 } // namespace vc::test::backup_runs_test
