@@ -33,7 +33,8 @@ using vc::test::backup_interface_fixture::BackupInterfaceFixture;
 
 constexpr std::int64_t kJob = 11;
 constexpr std::uint32_t kMillisecondsPerFile = 20;
-constexpr double kLinearLimit = 150.0;
+// Linear: 100,000 files within 150 times 1,000.
+constexpr double kLinearFactor = 1.5;
 
 struct RunFigures
 {
@@ -137,10 +138,8 @@ int main(int argc, char** argv)
     if (runs.size() >= 2) {
         const double ratio = runs.back().store_seconds / runs.front().store_seconds;
         const double files = static_cast<double>(runs.back().files) / runs.front().files;
-        std::printf(
-            "storing for %d files costs %.1f times what %d files cost (%.0f times the files; goal: at "
-            "most %.0f times for 100 times the files)\n",
-            runs.back().files, ratio, runs.front().files, files, kLinearLimit);
+        std::printf("storing for %d files costs %.1f times what %d files cost; linear: at most %.0f times\n",
+                    runs.back().files, ratio, runs.front().files, files * kLinearFactor);
     }
     return 0;
 }
