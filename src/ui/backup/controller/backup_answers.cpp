@@ -46,7 +46,7 @@ void CBackupInterface::ReportFileFailure(std::int64_t job, const std::string& pa
     if (!IsRunning(job))
         return;
     state_->GetBackupReport(job)->ReportFileFailure(path, code, ports_.clock);
-    StoreState();
+    StoreRunProgress();
 }
 
 void CBackupInterface::ReportFileSuccess(std::int64_t job, const std::string& path)
@@ -54,7 +54,7 @@ void CBackupInterface::ReportFileSuccess(std::int64_t job, const std::string& pa
     if (!IsRunning(job))
         return;
     state_->GetBackupReport(job)->ReportFileSuccess(path, 0, ports_.clock);
-    StoreState();
+    StoreRunProgress();
 }
 
 } // namespace vc::backup

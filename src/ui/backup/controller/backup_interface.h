@@ -28,7 +28,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Action;
@@ -111,8 +113,14 @@ public:
     bool HasStateObject() const { return state_ != nullptr; }
     bool IsStarted() const { return started_; }
     // Writes the state while a session is loaded and started (nothing for a
-    // user without a key, or when that cannot be told).
+    // user without a key, or when that cannot be told): at the session's end
+    // and at a run's start, abort and end.
     void StoreState() override;
+    // After a file's line in a run's report: writes the state at most once a
+    // second (storing the whole report after every file makes a run square
+    // in its files); the next store writes what waited, so a crash loses at
+    // most the lines of one second.
+    void StoreRunProgress();
     // The session ended: the state let go, the list emptied, the pane
     // inactive and not started.
     void Stop();
@@ -194,6 +202,14 @@ private:
     // Queues the update of the job to the header and metadata of the
     // information (taken over), with its start text; false when refused.
     bool QueueJobUpdate(std::int64_t id, vellumcrest_object_info& info, const char* start_text);
+    // A run that nothing carries on (a failed or refused request dropped
+    // its records, or a resume was declined) would never end: the second
+    // check in a row that finds none of its records takes it up.
+    void CheckForStall(std::int64_t id);
+    // Whether a record of the run is queued, in flight or transferring: its
+    // files' by their job id, its report's by the report's owner.
+    bool RunHasRecords(std::int64_t id);
+    void TakeUpStalledRun(std::int64_t id);
 
     BackupInterfacePorts ports_;
     std::unique_ptr<CBackupState> state_;
@@ -202,6 +218,12 @@ private:
     bool started_ = false;
     std::int64_t job_in_edit_ = 0;
     bool refusal_shown_ = false;
+    // When the state was last written (the clock's tick), once it was.
+    std::optional<std::uint32_t> last_store_tick_;
+    // The checks in a row that found nothing of the run; per running job.
+    std::map<std::int64_t, int> idle_checks_;
+    // The owner of the records that upload a run's report; per running job.
+    std::map<std::int64_t, std::uint32_t> report_owners_;
 };
 
 } // namespace vc::backup

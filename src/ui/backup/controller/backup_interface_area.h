@@ -21,6 +21,11 @@ public:
         if (controller_ != nullptr)
             controller_->StoreState();
     }
+    void StoreRunProgress() override
+    {
+        if (controller_ != nullptr)
+            controller_->StoreRunProgress();
+    }
     void Stop() override
     {
         if (controller_ != nullptr)

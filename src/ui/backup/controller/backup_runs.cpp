@@ -88,6 +88,8 @@ void CBackupInterface::MaintenanceCheck()
             if (job.AbortEnabled &&
                 static_cast<std::int64_t>(job.AbortHours) <= state_->GetElapsedMinutes(id) / 60)
                 AbortJob(id);
+            if (IsRunning(id))
+                CheckForStall(id);
         } else if (info.is_locked_locally && job.GetJobDue(info.create_time, ports_.clock)) {
             StartJob(id);
         }
@@ -198,6 +200,7 @@ void CBackupInterface::UploadRunReport(std::int64_t id, std::int32_t code)
         pump.Queue().RemoveOwnerActions(owner);
         return;
     }
+    report_owners_[id] = owner;
     pump.PostPumpActions();
 }
 
@@ -214,6 +217,8 @@ void CBackupInterface::ServerResponseUploadDequeue(Action& action)
     }
     ports_.documents.RemoveFileIteratorInfo(state_->GetBackupIteratorID(id));
     state_->RemoveBackupJob(id);
+    idle_checks_.erase(id);
+    report_owners_.erase(id);
     RefreshJob(id);
     vellumcrest_object_info info;
     if (!FetchJob(id, kEditParts, info) || info.metadata_object == nullptr)

@@ -6,6 +6,7 @@
 #include "ui/backup/controller/backup_interface.h"
 #include "ui/backup/pane/backup_list_view.h"
 #include "ui/backup/pane/backup_view.h"
+#include "ui/components/ports/clock.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
@@ -83,6 +84,7 @@ bool CBackupInterface::LoadStateObject()
         state_ = std::make_unique<CBackupState>();
     }
     refusal_shown_ = false;
+    last_store_tick_.reset();
     state_->SetSessionInfo(this, ports_.engine, *tree);
     DoInitialFilterAndDisplaySequence();
     started_ = true;
@@ -105,6 +107,7 @@ void CBackupInterface::StoreState()
     // A user without a key keeps no backup state; so does one we cannot tell.
     if (!ports_.engine.user_has_null_key(null_key) || null_key)
         return;
+    last_store_tick_ = ports_.clock.TickCount();
     if (ports_.engine.store_local_persistent_state(kStateKind, *state_)) {
         refusal_shown_ = false;
         return;
@@ -112,6 +115,14 @@ void CBackupInterface::StoreState()
     // A full disk: every later change and the session's end store again.
     LogMessage("CCentralInterface::StoreState: state object storage failed");
     ReportRefusedStore();
+}
+
+void CBackupInterface::StoreRunProgress()
+{
+    constexpr std::uint32_t kRunStoreMilliseconds = 1000;
+    if (last_store_tick_ && ports_.clock.TickCount() - *last_store_tick_ < kRunStoreMilliseconds)
+        return;
+    StoreState();
 }
 
 void CBackupInterface::ReportRefusedStore()
@@ -128,6 +139,9 @@ void CBackupInterface::ReportRefusedStore()
 void CBackupInterface::Stop()
 {
     state_.reset();
+    // Owner ids and checks belong to the session's queue.
+    idle_checks_.clear();
+    report_owners_.clear();
     if (CBackupListView* list = List())
         list->EmptyList();
     active_ = false;

@@ -91,6 +91,8 @@ public:
     int GetFileReportCount() const { return static_cast<int>(file_names_.size()); }
     int GetFileFailureReportCount() const;
     FileReport GetFileReport(int index) const;
+    // Whether a line of the report names the file.
+    bool NamesFile(std::string_view file_name) const;
     // "Success" when succeeded, whatever the code; otherwise the code's error.
     static std::string FormatStatus(std::uint32_t code, bool succeeded);
 

@@ -50,6 +50,11 @@ int VellumcrestBackupJobRunReport::GetFileFailureReportCount() const
     return static_cast<int>(std::count(file_succeeded_.begin(), file_succeeded_.end(), false));
 }
 
+bool VellumcrestBackupJobRunReport::NamesFile(std::string_view file_name) const
+{
+    return std::find(file_names_.begin(), file_names_.end(), file_name) != file_names_.end();
+}
+
 VellumcrestBackupJobRunReport::FileReport VellumcrestBackupJobRunReport::GetFileReport(int index) const
 {
     if (index < 0 || index >= GetFileReportCount())

@@ -238,7 +238,7 @@ void CDocInterface::UploadNextFile(std::int64_t job)
     const auto store_reports = [&] {
         if (!reported)
             return;
-        backup.StoreState();
+        backup.StoreRunProgress();
         backup.RefreshJob(job);
     };
     // Fills in the walk's current file: nothing when it is ready to be

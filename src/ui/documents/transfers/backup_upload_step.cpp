@@ -8,7 +8,7 @@ void CDocInterface::ContinueBackupUpload(std::int64_t job_id, const std::string&
 {
     vc::shell::BackupArea& backup = ports_.central.Backup();
     backup.ReportFileSuccess(job_id, source_file);
-    backup.StoreState();
+    backup.StoreRunProgress();
     backup.RefreshJob(job_id);
     UploadNextFile(job_id);
 }

@@ -25,6 +25,10 @@ public:
     // missing report versions down (the shell has no sweep of its own).
     virtual Ids GetJobIDs() const = 0;
     virtual void StoreState() = 0;
+    // After a running job's file result: the area may write the state less
+    // often than every time (its end, its abort and the session's end always
+    // write it).
+    virtual void StoreRunProgress() { StoreState(); }
     // The session ended: the state object released, the list emptied, the
     // area inactive and stopped.
     virtual void Stop() = 0;

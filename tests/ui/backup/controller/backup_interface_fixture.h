@@ -68,6 +68,7 @@ struct JobRecord
     std::vector<std::uint32_t> versions;
     std::uint64_t timestamp = 77;
     std::vector<std::string> folders;
+    std::vector<std::string> files;
     bool abort_enabled = false;
     std::uint32_t abort_hours = 1;
 };
@@ -133,6 +134,7 @@ public:
         if ((flags & vellumcrest_object_info::kMetadataObject) != 0) {
             auto metadata = std::make_unique<VellumcrestBackupJobMetadata>();
             metadata->Folders = job.folders;
+            metadata->Files = job.files;
             info.metadata_object = std::move(metadata);
         }
         if ((flags & vellumcrest_object_info::kVersions) != 0)

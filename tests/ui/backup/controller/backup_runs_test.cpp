@@ -1,6 +1,8 @@
 // Backup runs: the one-minute check, the start of a run, its report's
-// upload, its end with the last status, and the abort at the time limit.
+// upload, its end with the last status, the abort at the time limit, a run
+// going on across sessions, and the take-up of a run nothing carries on.
 #include "backup_interface_fixture.h"
+#include "support/ui/front_end_objects.h"
 #include "support/ui/hard_to_compress_files.h"
 #include "ui/backup/iterator/path_block.h"
 
@@ -13,6 +15,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vc::test::backup_runs_test {
 namespace {
@@ -190,6 +195,299 @@ TEST(BackupRuns, AWalkPastTheStoredLimitStartsNothingAndEndsTheRunAtOnce)
     EXPECT_EQ(header.GetLastStatus(), "Error: Unknown error");
     EXPECT_EQ(header.LastStartTime, f.harness.clock.Now());
     EXPECT_EQ(header.LastEndTime, f.harness.clock.Now());
+}
+
+// Hands the run's ended report back as the version the end rebuilds, ends
+// the run and answers the last status it wrote.
+std::string EndRun(BackupInterfaceFixture& f, std::int64_t id)
+{
+    f.controller.UploadRunReport(id, -1);
+    const VellumcrestBackupJobRunReport uploaded = *f.controller.GetStateObject().GetBackupReport(id);
+    f.harness.engine.script.reconstruct = [uploaded](std::int64_t, std::uint32_t, bool,
+                                                     OutputStreamArray& outputs, auto, auto, auto, bool&) {
+        VellumcrestBackupJobRunReport copy = uploaded;
+        ClearBuffer bytes;
+        serialize_object_to_array(&copy, bytes);
+        return outputs.size() == 1 && outputs.front()->AppendData(bytes.GetData(), bytes.GetSize(), true) &&
+               outputs.front()->SetEndOfData();
+    };
+    f.central->Pump().Queue().RemoveAll();
+    Action answered;
+    answered.object_ids = {id};
+    answered.version_numbers = {1};
+    f.controller.ServerResponseUploadDequeue(answered);
+    if (f.Queued() != 1 || f.QueuedAt(0).metadata_changes.empty())
+        return "no end written";
+    return dynamic_cast<const VellumcrestBackupJob&>(*f.QueuedAt(0).metadata_changes.at(0).header)
+        .GetLastStatus();
+}
+
+TEST(BackupRuns, FilesLeftOutAtTheStartAreReportedAndDecideTheLastStatus)
+{
+    const bool privileged = geteuid() == 0; // opens whatever the mode says
+    const struct
+    {
+        const char* what;
+        const char* bad_file; // beside two good ones; null: no good ones, an empty folder
+        std::uint32_t code;
+        const char* status;
+    } cases[] = {
+        {"an empty folder and a missing file", nullptr, 2, "Error: All files failed"},
+        {"a file refusing access", "locked.txt", 1, "Error: Some files failed"},
+        {"a missing file", "gone.txt", 2, "Error: Some files failed"},
+        {"a pipe", "pipe", 3, "Error: Some files failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.code == 1 && privileged)
+            continue;
+        BackupInterfaceFixture f;
+        QTemporaryDir root;
+        const auto path = [&root](const char* name) {
+            return root.filePath(QString::fromLatin1(name)).toStdString();
+        };
+        f.jobs = {{11, {"Docs", VellumcrestBackupJob::kRunNow}}};
+        if (c.bad_file == nullptr) {
+            ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("empty")));
+            f.jobs[11].folders = {path("empty")};
+            f.jobs[11].files = {path("gone.txt")};
+        } else {
+            for (const char* name : {"a.txt", "b.txt", "locked.txt"}) {
+                QFile file(QString::fromStdString(path(name)));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("content");
+            }
+            ASSERT_EQ(chmod(path("locked.txt").c_str(), 0), 0);
+            ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+            f.jobs[11].files = {path("a.txt"), path(c.bad_file), path("b.txt")};
+        }
+        ASSERT_TRUE(f.StartShown());
+        f.controller.StartJob(11);
+        ASSERT_TRUE(f.controller.GetStateObject().HasBackupJob(11));
+        const VellumcrestBackupJobRunReport& report = *f.controller.GetStateObject().GetBackupReport(11);
+        ASSERT_EQ(report.GetFileReportCount(), 1);
+        EXPECT_EQ(report.GetFileReport(0).name, c.bad_file == nullptr ? path("gone.txt") : path(c.bad_file));
+        EXPECT_EQ(report.GetFileReport(0).status, VellumcrestBackupJobRunReport::FormatStatus(c.code, false));
+        for (const std::string& listed : f.documents.walks.begin()->second->GetPaths())
+            f.controller.ReportFileSuccess(11, listed);
+        EXPECT_EQ(EndRun(f, 11), c.status);
+    }
+}
+
+TEST(BackupRuns, MissingReportVersionsComeFirstAndALaterCheckStartsTheRun)
+{
+    BackupInterfaceFixture f;
+    ThreeFiles files;
+    f.jobs = {{11, {"Docs", VellumcrestBackupJob::kRunNow}}};
+    f.jobs[11].folders = {files.Path()};
+    f.jobs[11].unsynchronized = true;
+    ASSERT_TRUE(f.StartShown());
+    f.controller.MaintenanceCheck();
+    EXPECT_EQ(QueuedTypes(f), std::vector<std::int32_t>{21});
+    EXPECT_FALSE(f.controller.GetStateObject().HasBackupJob(11));
+    f.central->Pump().Queue().RemoveAll();
+    f.jobs[11].unsynchronized = false;
+    f.controller.MaintenanceCheck();
+    EXPECT_TRUE(f.controller.GetStateObject().HasBackupJob(11));
+    EXPECT_EQ(f.documents.uploads, std::vector<std::int64_t>{11});
+}
+
+TEST(BackupRuns, ARunOpenAtTheSessionsEndGoesOnAfterTheNextLoginWithItsMinutes)
+{
+    BackupInterfaceFixture f;
+    ThreeFiles files;
+    f.jobs = {{11, {"Docs", VellumcrestBackupJob::kRunNow}}};
+    f.jobs[11].folders = {files.Path()};
+    std::vector<std::uint8_t> stored;
+    f.harness.engine.script.store_local_state = [&stored](vellumcrest_serialized_object& state,
+                                                          ConstructorInputStream*, bool&) {
+        stored = vc::test::write_front_end_object(state);
+        return true;
+    };
+    f.harness.engine.script.load_local_state =
+        [&stored](std::unique_ptr<vellumcrest_serialized_object>& state, OutputStream*) {
+            state = vc::test::read_front_end_object<CBackupState>(stored);
+            return true;
+        };
+    ASSERT_TRUE(f.StartShown());
+    f.controller.StartJob(11);
+    const std::vector<std::string> paths = f.documents.walks.begin()->second->GetPaths();
+    f.controller.ReportFileSuccess(11, paths[0]);
+    for (int check = 0; check < 3; ++check)
+        f.controller.MaintenanceCheck();
+    f.controller.StoreState(); // as the session ends
+    f.controller.Stop();
+
+    ASSERT_TRUE(f.controller.LoadStateObject());
+    CBackupState& state = f.controller.GetStateObject();
+    ASSERT_TRUE(state.HasBackupJob(11));
+    EXPECT_EQ(state.GetElapsedMinutes(11), 3);
+    EXPECT_EQ(state.GetBackupIteratorID(11), f.documents.walks.begin()->first);
+    EXPECT_EQ(state.GetBackupReport(11)->GetFileReportCount(), 1);
+    f.central->Pump().Queue().RemoveAll();
+    f.controller.MaintenanceCheck();
+    EXPECT_EQ(state.GetElapsedMinutes(11), 4);
+    EXPECT_TRUE(f.Queued() == 0) << "the check started the running job again";
+    f.controller.ReportFileSuccess(11, paths[1]);
+    f.controller.ReportFileSuccess(11, paths[2]);
+    EXPECT_EQ(EndRun(f, 11), "Success");
+}
+
+TEST(BackupRuns, TheSecondCheckInARowThatFindsNothingOfARunTakesItUp)
+{
+    enum class Setup {
+        ReportDropped,
+        ReportRefused,
+        ReportQueued,
+        FileDropped,
+        FileDroppedAlreadyReported,
+        FileTransferring,
+        FileInFlight,
+        FileDroppedDuringLogin,
+    };
+    const struct
+    {
+        const char* what;
+        Setup setup;
+        // After the second check.
+        std::vector<std::int32_t> queued;
+        std::size_t uploads;
+        std::vector<std::string> lines; // the report's file lines: status texts
+    } cases[] = {
+        {"the report's Create version failed",
+         Setup::ReportDropped,
+         {16, 19},
+         1,
+         {"Success", "Success", "Success"}},
+        {"the queue refused the report",
+         Setup::ReportRefused,
+         {16, 19},
+         1,
+         {"Success", "Success", "Success"}},
+        {"the report's upload waits in the queue",
+         Setup::ReportQueued,
+         {16, 19},
+         1,
+         {"Success", "Success", "Success"}},
+        {"a file's request failed",
+         Setup::FileDropped,
+         {},
+         2,
+         {VellumcrestBackupJobRunReport::FormatStatus(0, false)}},
+        {"the failed file had its line already",
+         Setup::FileDroppedAlreadyReported,
+         {},
+         2,
+         {VellumcrestBackupJobRunReport::FormatStatus(2, false)}},
+        {"a slow upload of the file", Setup::FileTransferring, {}, 1, {}},
+        {"the file's request in flight", Setup::FileInFlight, {}, 1, {}},
+        {"the login-time checks still going", Setup::FileDroppedDuringLogin, {}, 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BackupInterfaceFixture f;
+        ThreeFiles files;
+        f.jobs = {{11, {"Docs", VellumcrestBackupJob::kRunNow}}};
+        f.jobs[11].folders = {files.Path()};
+        ASSERT_TRUE(f.StartShown());
+        f.harness.frame.login_checks_done = c.setup != Setup::FileDroppedDuringLogin;
+        f.controller.StartJob(11);
+        ASSERT_EQ(f.documents.uploads.size(), 1u);
+        f.central->Pump().Queue().RemoveAll();
+        vc::shell::ActionPump& pump = f.central->Pump();
+        VellumcrestFileIterator& walk = *f.documents.walks.begin()->second;
+        const auto file_record = [] {
+            auto action = std::make_unique<Action>();
+            action->type = 19;
+            action->SetBackupJobID(11);
+            return action;
+        };
+        switch (c.setup) {
+        case Setup::ReportDropped:
+        case Setup::ReportRefused:
+        case Setup::ReportQueued:
+            for (const std::string& path : walk.GetPaths()) {
+                walk.AdvanceIndex();
+                f.controller.ReportFileSuccess(11, path);
+            }
+            walk.AdvanceIndex();
+            if (c.setup == Setup::ReportRefused)
+                pump.SetAdmissionRule([](const Action& action) { return action.type != 16; });
+            f.controller.UploadRunReport(11, -1);
+            pump.SetAdmissionRule({});
+            if (c.setup == Setup::ReportDropped)
+                pump.OwnerFailed(f.QueuedAt(0).owner_id);
+            break;
+        case Setup::FileDroppedAlreadyReported:
+            walk.AdvanceIndex();
+            f.controller.ReportFileFailure(11, walk.GetCurrentFileUntranslatedPath(), 2);
+            break;
+        case Setup::FileTransferring:
+            walk.AdvanceIndex();
+            pump.Transfers()[5] = file_record();
+            break;
+        case Setup::FileInFlight:
+            walk.AdvanceIndex();
+            pump.Queue().SetCurrentAction(file_record());
+            break;
+        case Setup::FileDropped:
+        case Setup::FileDroppedDuringLogin:
+            walk.AdvanceIndex();
+            break;
+        }
+        const std::vector<std::int32_t> before = QueuedTypes(f);
+        const int lines_before = f.controller.GetStateObject().GetBackupReport(11)->GetFileReportCount();
+
+        f.controller.MaintenanceCheck();
+        EXPECT_EQ(QueuedTypes(f), before) << "one check alone took the run up";
+        EXPECT_EQ(f.documents.uploads.size(), 1u);
+        EXPECT_EQ(f.controller.GetStateObject().GetBackupReport(11)->GetFileReportCount(), lines_before);
+
+        f.controller.MaintenanceCheck();
+        EXPECT_EQ(QueuedTypes(f), c.queued);
+        EXPECT_EQ(f.documents.uploads.size(), c.uploads);
+        const VellumcrestBackupJobRunReport& report = *f.controller.GetStateObject().GetBackupReport(11);
+        std::vector<std::string> lines;
+        for (int line = 0; line < report.GetFileReportCount(); ++line)
+            lines.push_back(report.GetFileReport(line).status);
+        EXPECT_EQ(lines, c.lines);
+        if (c.uploads == 2)
+            EXPECT_EQ(report.GetFileReport(0).name, walk.GetPaths().front());
+    }
+}
+
+TEST(BackupRuns, FileLinesAreStoredAtMostOnceASecondAndTheStartAbortAndEndAlways)
+{
+    BackupInterfaceFixture f;
+    ThreeFiles files;
+    f.jobs = {{11, {"Docs", VellumcrestBackupJob::kRunNow}}};
+    f.jobs[11].folders = {files.Path()};
+    // The file lines of each stored state's run.
+    std::vector<int> stored;
+    f.harness.engine.script.store_local_state = [&stored](vellumcrest_serialized_object& state,
+                                                          ConstructorInputStream*, bool&) {
+        const auto& backup = dynamic_cast<const CBackupState&>(state);
+        stored.push_back(backup.HasBackupJob(11) ? backup.GetBackupReport(11)->GetFileReportCount() : -1);
+        return true;
+    };
+    ASSERT_TRUE(f.StartShown());
+    f.controller.StartJob(11);
+    EXPECT_EQ(stored, std::vector<int>{0});
+    VellumcrestFileIterator& walk = *f.documents.walks.begin()->second;
+    walk.AdvanceIndex();
+    f.controller.ReportFileSuccess(11, walk.GetCurrentFileUntranslatedPath());
+    f.harness.clock.Advance(999);
+    f.area.StoreRunProgress();
+    EXPECT_EQ(stored, std::vector<int>{0}) << "stored within a second of the last store";
+    f.harness.clock.Advance(1);
+    f.area.StoreRunProgress();
+    EXPECT_EQ(stored, (std::vector<int>{0, 1}));
+    f.controller.AbortJob(11);
+    EXPECT_EQ(stored, (std::vector<int>{0, 1, 3}));
+    f.controller.UploadRunReport(11, -1);
+    EXPECT_EQ(stored, (std::vector<int>{0, 1, 3, 3}));
+    f.area.StoreState(); // the session's end
+    EXPECT_EQ(stored.size(), 5u);
 }
 
 } // namespace
