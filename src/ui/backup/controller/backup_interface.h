@@ -209,6 +209,13 @@ private:
     // Whether a record of the run is queued, in flight or transferring: its
     // files' by their job id, its report's by the report's owner.
     bool RunHasRecords(std::int64_t id);
+    // Whether a record of the job itself (its start or end time, a download
+    // of its versions) is queued, in flight or transferring. Until the end
+    // time's update is answered the job still reads as never ended, and a
+    // check would start it again.
+    bool JobHasRecords(std::int64_t id);
+    // Whether any queued, in-flight or transferring record matches.
+    bool AnyRecord(const std::function<bool(const Action&)>& matches);
     void TakeUpStalledRun(std::int64_t id);
 
     BackupInterfacePorts ports_;

@@ -90,7 +90,8 @@ void CBackupInterface::MaintenanceCheck()
                 AbortJob(id);
             if (IsRunning(id))
                 CheckForStall(id);
-        } else if (info.is_locked_locally && job.GetJobDue(info.create_time, ports_.clock)) {
+        } else if (info.is_locked_locally && job.GetJobDue(info.create_time, ports_.clock) &&
+                   !JobHasRecords(id)) {
             StartJob(id);
         }
     }

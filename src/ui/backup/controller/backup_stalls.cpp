@@ -13,6 +13,8 @@
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/ports/main_frame_port.h"
 
+#include <algorithm>
+
 namespace vc::backup {
 
 namespace {
@@ -31,23 +33,45 @@ bool BelongsToRun(const Action& action, std::int64_t job, std::uint32_t report_o
     return false;
 }
 
+bool NamesJob(const Action& action, std::int64_t job)
+{
+    if (action.object_kind == CBackupInterface::kJobKind &&
+        std::find(action.object_ids.begin(), action.object_ids.end(), job) != action.object_ids.end())
+        return true;
+    for (const std::unique_ptr<Action>& follow_up : action.follow_ups)
+        if (follow_up != nullptr && NamesJob(*follow_up, job))
+            return true;
+    return false;
+}
+
 } // namespace
+
+bool CBackupInterface::AnyRecord(const std::function<bool(const Action&)>& matches)
+{
+    vc::shell::ActionPump& pump = ports_.central.Pump();
+    const vc::shell::ActionQueue& queue = pump.Queue();
+    if (queue.CurrentAction() != nullptr && matches(*queue.CurrentAction()))
+        return true;
+    for (std::size_t index = 0; index < queue.Count(); ++index)
+        if (matches(queue.At(index)))
+            return true;
+    for (const auto& [request, transfer] : pump.Transfers())
+        if (transfer != nullptr && matches(*transfer))
+            return true;
+    return false;
+}
 
 bool CBackupInterface::RunHasRecords(std::int64_t id)
 {
     const auto owner = report_owners_.find(id);
     const std::uint32_t report_owner = owner != report_owners_.end() ? owner->second : 0;
-    vc::shell::ActionPump& pump = ports_.central.Pump();
-    const vc::shell::ActionQueue& queue = pump.Queue();
-    if (queue.CurrentAction() != nullptr && BelongsToRun(*queue.CurrentAction(), id, report_owner))
-        return true;
-    for (std::size_t index = 0; index < queue.Count(); ++index)
-        if (BelongsToRun(queue.At(index), id, report_owner))
-            return true;
-    for (const auto& [request, transfer] : pump.Transfers())
-        if (transfer != nullptr && BelongsToRun(*transfer, id, report_owner))
-            return true;
-    return false;
+    return AnyRecord(
+        [id, report_owner](const Action& action) { return BelongsToRun(action, id, report_owner); });
+}
+
+bool CBackupInterface::JobHasRecords(std::int64_t id)
+{
+    return AnyRecord([id](const Action& action) { return NamesJob(action, id); });
 }
 
 void CBackupInterface::CheckForStall(std::int64_t id)

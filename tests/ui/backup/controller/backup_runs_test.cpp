@@ -292,6 +292,34 @@ TEST(BackupRuns, MissingReportVersionsComeFirstAndALaterCheckStartsTheRun)
     EXPECT_EQ(f.documents.uploads, std::vector<std::int64_t>{11});
 }
 
+// The end time reaches the job only when the office answers its update; a
+// check in between must not take the job for one that never ended.
+TEST(BackupRuns, AJobWhoseEndTimeIsStillOnItsWayDoesNotRunAgain)
+{
+    BackupInterfaceFixture f;
+    ThreeFiles files;
+    f.jobs = {{11, {"Docs", VellumcrestBackupJob::kRunNow}}};
+    f.jobs[11].folders = {files.Path()};
+    ASSERT_TRUE(f.StartShown());
+    f.controller.MaintenanceCheck();
+    ASSERT_EQ(f.documents.uploads, std::vector<std::int64_t>{11});
+    for (const std::string& path : f.documents.walks.begin()->second->GetPaths())
+        f.controller.ReportFileSuccess(11, path);
+    ASSERT_EQ(EndRun(f, 11), "Success");
+    ASSERT_FALSE(f.controller.GetStateObject().HasBackupJob(11));
+
+    f.controller.MaintenanceCheck();
+    EXPECT_FALSE(f.controller.GetStateObject().HasBackupJob(11))
+        << "started again before its end was written";
+    EXPECT_EQ(f.documents.uploads, std::vector<std::int64_t>{11});
+
+    // Here the job's record never takes the end time: once nothing of it is
+    // on its way, the check reads it as due again.
+    f.central->Pump().Queue().RemoveAll();
+    f.controller.MaintenanceCheck();
+    EXPECT_TRUE(f.controller.GetStateObject().HasBackupJob(11));
+}
+
 TEST(BackupRuns, ARunOpenAtTheSessionsEndGoesOnAfterTheNextLoginWithItsMinutes)
 {
     BackupInterfaceFixture f;
