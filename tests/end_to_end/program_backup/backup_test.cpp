@@ -32,14 +32,16 @@ TEST_F(ProgramBackup, ARunNowJobBacksUpTheFolderAndASecondComputerExportsItEqual
     ASSERT_TRUE(test::ShowBackupJobs(alice));
     ASSERT_TRUE(test::CreateRunNowBackupJob(alice, ReportsFolder(), kJobName));
     ASSERT_TRUE(test::WaitForBackupStatus(alice, kJobName, test::kBackupSuccess))
-        << test::BackupJobStatus(alice, kJobName) << ": " << Joined(alice.LogLines());
+        << test::BackupJobStatus(alice, kJobName) << " among " << Joined(test::BackupJobNames(alice)) << ": "
+        << Joined(alice.LogLines());
     BackupPicture(alice, QStringLiteral("run"));
     const test::BackupReportView report = test::ViewBackupReport(alice, kJobName);
     EXPECT_EQ(report.run_statuses, QStringList{test::kBackupSuccess});
     std::map<QString, QString> expected;
     for (const auto& [path, bytes] : files)
         expected.emplace(path, test::kBackupSuccess);
-    EXPECT_EQ(std::map<QString, QString>(report.files.begin(), report.files.end()), expected);
+    const std::map<QString, QString> listed(report.files.begin(), report.files.end());
+    EXPECT_EQ(listed, expected);
     const std::int64_t job = test::BackupJobId(alice, kJobName);
     ASSERT_NE(job, 0);
     const QString backups = alice.wiring().DocInterface().GetBackupsFolderName();
@@ -56,7 +58,8 @@ TEST_F(ProgramBackup, ARunNowJobBacksUpTheFolderAndASecondComputerExportsItEqual
     ASSERT_TRUE(QDir().mkpath(target));
     ASSERT_TRUE(test::ExportBackupsFolder(again, target)) << Joined(again.LogLines());
     for (const auto& [path, bytes] : files)
-        EXPECT_TRUE(ReadBytes(test::ExportedBackupPath(target, backups, kJobName, job, path)) == bytes)
+        EXPECT_TRUE(program_documents_test::ReadBytes(
+                        test::ExportedBackupPath(target, backups, kJobName, job, path)) == bytes)
             << path.toStdString();
     BackupPicture(again, QStringLiteral("exported"));
     ASSERT_TRUE(test::DisconnectPerson(again));

@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTest>
 #include <QTextStream>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -76,15 +77,22 @@ inline bool ClickFilterTreeItem(const ProgramPerson& person,
         kProgramWait);
     if (!shown)
         return false;
-    tree->setCurrentItem(found);
-    return true;
+    // The click leaves the tree focused, which the folder commands ask for.
+    tree->window()->activateWindow();
+    tree->scrollToItem(found);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found).center());
+    if (tree->currentItem() != found)
+        tree->setCurrentItem(found);
+    tree->setFocus(Qt::MouseFocusReason);
+    return WaitUntil([&] { return tree->hasFocus(); }, kProgramWait);
 }
 
 // "Backup Jobs" clicked; true once the backup pane lists the jobs.
 inline bool ShowBackupJobs(const ProgramPerson& person)
 {
     const bool clicked = ClickFilterTreeItem(person, [](shell::CHostTreeView&, QTreeWidgetItem* item) {
-        return item->text(0) == QStringLiteral("Backup Jobs");
+        // The label carries the job count when the options show counts.
+        return item->text(0).startsWith(QStringLiteral("Backup Jobs"));
     });
     backup::CBackupInterface& jobs = person.wiring().BackupInterface();
     return clicked && WaitUntil(
@@ -110,6 +118,15 @@ inline int BackupJobRow(const ProgramPerson& person, const QString& name)
         if (list.GetItemText(row, backup::CBackupListView::kColJobName) == name.toStdString())
             return row;
     return -1;
+}
+
+// The Job Name cells of the backup pane, for a failure's message.
+inline QStringList BackupJobNames(const ProgramPerson& person)
+{
+    QStringList names;
+    if (person.wiring().Panes().BackupPane() != nullptr)
+        person.wiring().Panes().BackupPane()->ListView().GetJobNames(names);
+    return names;
 }
 
 // The status cell of the job's row ("(no row)" while there is none).
