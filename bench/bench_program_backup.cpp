@@ -15,8 +15,9 @@
 //
 // The engine facade: alice's engine alone, against the office server in
 // process on a store folder. Timed, from the first request to the last
-// upload's end: per file, a document created (waited for, as the run waits
-// for each) and its version's upload queued.
+// upload's end: per file, a document created and its version uploaded, each
+// waited for, in the order a run takes them (a run takes the next file when
+// the upload before has left the queue).
 //
 // Goal: the program within 1.5 times the facade.
 // Options: --files N (default 200), --kib N (default 64), --side program or
@@ -146,7 +147,6 @@ public:
         std::unique_ptr<vellumcrest_user_info> users;
         require(alice_.client.get_local_users_info(users) && users != nullptr, "alice's users");
         const Stopwatch watch;
-        std::vector<std::int32_t> uploads;
         std::vector<std::int64_t> known;
         for (const auto& [path, bytes] : files) {
             vc::test::front::Header header(path.toStdString());
@@ -179,10 +179,8 @@ public:
                             vc::platform::File(), false),
                         upload),
                     "its upload queued");
-            uploads.push_back(upload);
+            require(answered(alice_, kUploadComplete, upload), "its upload complete");
         }
-        for (const std::int32_t upload : uploads)
-            require(answered(alice_, kUploadComplete, upload), "an upload complete");
         return watch.seconds();
     }
 
