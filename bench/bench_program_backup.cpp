@@ -305,7 +305,8 @@ int main(int argc, char** argv)
                 static_cast<long long>(kib));
     std::printf("  %-44s %9.1f ms\n", "program: new job, Run Now, report", program_seconds * 1000.0);
     std::printf("  %-44s %9.1f ms\n", "engine facade: create and upload each", facade_seconds * 1000.0);
-    std::printf("  program / facade                             %9.2f (goal: within 1.5)\n",
-                program_seconds / std::max(facade_seconds, 1e-9));
+    if (side == "both")
+        std::printf("  program / facade                             %9.2f (goal: within 1.5)\n",
+                    program_seconds / std::max(facade_seconds, 1e-9));
     return 0;
 }
