@@ -7,6 +7,7 @@
 #   scripts/screenshot.sh [picture.png]   (default: build/screenshots/connect-dialog.png)
 #   scripts/screenshot.sh --documents [folder]   (default: build/screenshots/)
 #   scripts/screenshot.sh --messages [folder]    (default: build/screenshots/)
+#   scripts/screenshot.sh --backup [folder]      (default: build/screenshots/)
 #   scripts/screenshot.sh --users [folder]       (default: build/screenshots/)
 #   scripts/screenshot.sh --administration [folder]  (default: build/screenshots/)
 #
@@ -17,7 +18,9 @@
 # test the same way: alice's compose window, bob's inbox with her message,
 # bob's window of that message and both chat windows. With --users it runs
 # the two-person users test: alice's Users area with bob online, away and
-# logged out. With --administration it runs the administration test: the
+# logged out. With --backup it runs the backup test: alice's window after
+# her job's run and her second computer's after the export of her backups.
+# With --administration it runs the administration test: the
 # officer's and carol's windows after the policy, the new users, the reset
 # and the recovery, and the options.
 #
@@ -27,7 +30,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/build-env.sh"
 case "${1:-}" in
-  --documents | --messages | --users | --administration) is_test_topic=yes ;;
+  --documents | --messages | --backup | --users | --administration) is_test_topic=yes ;;
   *) is_test_topic=no ;;
 esac
 if [ "$is_test_topic" = yes ]; then

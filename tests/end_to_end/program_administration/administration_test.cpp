@@ -13,6 +13,7 @@
 // login.
 #include "end_to_end/program_administration/program_administration_fixture.h"
 #include "engine/objects/users/vellumcrest_user.h"
+#include "support/ui/program_backup.h"
 #include "support/ui/program_messages.h"
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/shell/options/user_options.h"
@@ -225,6 +226,45 @@ protected:
         }
     }
 
+    void CarolBacksUpAFolderAndExportsItElsewhere()
+    {
+        SCOPED_TRACE("4: carol backs up 200 files; on another computer her export of them is equal");
+        const QString folder = Folder(root_ / "home") + QStringLiteral("/Projects");
+        const QString name = QStringLiteral("Projects");
+        const std::map<QString, QByteArray> files = test::WriteBackupFolder(folder, 200, 2048, 23);
+        ASSERT_EQ(files.size(), 200u);
+        ASSERT_TRUE(test::ShowBackupJobs(carol_));
+        ASSERT_TRUE(test::CreateRunNowBackupJob(carol_, folder, name));
+        ASSERT_TRUE(test::WaitForBackupStatus(carol_, name, test::kBackupSuccess))
+            << test::BackupJobStatus(carol_, name) << ": " << Joined(carol_.LogLines());
+        AdministrationPicture(carol_, QStringLiteral("backup"));
+        const test::BackupReportView report = test::ViewBackupReport(carol_, name);
+        EXPECT_EQ(report.run_statuses, QStringList{test::kBackupSuccess});
+        std::map<QString, QString> listed(report.files.begin(), report.files.end());
+        EXPECT_EQ(listed.size(), files.size());
+        for (const auto& [path, bytes] : files)
+            EXPECT_EQ(listed[path], test::kBackupSuccess) << path.toStdString();
+        const std::int64_t job = test::BackupJobId(carol_, name);
+        const QString backups = carol_.wiring().DocInterface().GetBackupsFolderName();
+        ASSERT_TRUE(test::DisconnectPerson(carol_));
+        {
+            const test::FreshComputer elsewhere(root_ / "carols-other-computer", office_.port(), "carol");
+            ASSERT_TRUE(elsewhere.ready()) << elsewhere.error().toStdString();
+            Person other("carol");
+            ASSERT_TRUE(other.LaterLogin(PassphraseOf(carol_))) << Joined(other.LogLines());
+            const QString target = Folder(root_ / "carols-other-computer" / "exported");
+            ASSERT_TRUE(QDir().mkpath(target));
+            ASSERT_TRUE(test::ExportBackupsFolder(other, target)) << Joined(other.LogLines());
+            for (const auto& [path, bytes] : files)
+                EXPECT_TRUE(program_documents_test::ReadBytes(
+                                test::ExportedBackupPath(target, backups, name, job, path)) == bytes)
+                    << path.toStdString();
+            ASSERT_TRUE(test::DisconnectPerson(other));
+            ASSERT_TRUE(test::ClosePerson(other));
+        }
+        ASSERT_TRUE(test::LogInWith(carol_, PassphraseOf(carol_))) << carol_.connection().toStdString();
+    }
+
     void CarolKeepsHerOptions()
     {
         SCOPED_TRACE("7: carol's idle lockout and sound hold after a new login");
@@ -254,6 +294,8 @@ TEST_F(OfficeAdministration, ItsPeopleRunTheOfficeThroughTheirPrograms)
     OfficerAddsUsersWhoEnrol();
     ASSERT_FALSE(HasFatalFailure());
     CarolRegainsHerAccountTwice();
+    ASSERT_FALSE(HasFatalFailure());
+    CarolBacksUpAFolderAndExportsItElsewhere();
     ASSERT_FALSE(HasFatalFailure());
     CarolKeepsHerOptions();
     ASSERT_FALSE(HasFatalFailure());

@@ -73,7 +73,8 @@ std::uint16_t OfficeProgram::Serve(const QString& store, QString& error)
         error = QStringLiteral("unexpected first line: ") + first;
         return 0;
     }
-    return static_cast<std::uint16_t>(port);
+    port_ = static_cast<std::uint16_t>(port);
+    return port_;
 }
 
 } // namespace vc::test

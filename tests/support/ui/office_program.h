@@ -29,10 +29,13 @@ public:
     // Starts serving the store on 127.0.0.1 port 0; the port, or 0 with the
     // reason in error.
     std::uint16_t Serve(const QString& store, QString& error);
+    // The port Serve answered; 0 before.
+    std::uint16_t port() const { return port_; }
 
 private:
     QString path_;
     QProcess server_;
+    std::uint16_t port_ = 0;
 };
 
 } // namespace vc::test

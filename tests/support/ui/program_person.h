@@ -188,15 +188,7 @@ public:
                     const SecurityPolicyAnswers& policy = {})
     {
         ModalScript script;
-        script.Expect(QStringLiteral("Vellumcrest - Connect to Server"))
-            .Type(QString::number(shell::CConnectDlg::kIdUserName), QString::fromStdString(user));
-        script
-            .Run([temporary](QWidget* dialog) {
-                if (auto* field =
-                        dialog->findChild<CObfuscatedEdit*>(QString::number(shell::CConnectDlg::kIdPassword)))
-                    QTest::keyClicks(field, temporary);
-            })
-            .Press(QStringLiteral("OK"));
+        AnswerConnectDialog(script, temporary);
         if (first_of_office)
             AnswerSecurityPolicy(script, policy);
         AnswerSecurityWizard(script, ChosenPassphraseOf(user), policy.enable_password_reset);
@@ -208,6 +200,23 @@ public:
         if (settled)
             ShowDocumentsArea(wiring());
         return settled && connection() == "Online";
+    }
+
+    // Started as main starts it by a user whose account the office holds,
+    // on a computer that has none of the user's data yet: the connect dialog
+    // it opens at start takes the name and pass phrase. True once the
+    // session settled online.
+    bool LaterLogin(const QString& passphrase)
+    {
+        ModalScript script;
+        AnswerConnectDialog(script, passphrase);
+        if (!app.InitInstance())
+            return false;
+        const bool settled =
+            WaitUntil([&] { return Settled() && UploadsSettled(wiring(), true); }, kProgramWait);
+        if (settled)
+            ShowDocumentsArea(wiring());
+        return settled && script.finished() && connection() == "Online";
     }
 
     // Signs the user's key from "Key &Signing...", allowing transitive trust
@@ -229,6 +238,20 @@ public:
 
     const std::string user;
     app::CClientApp app;
+
+private:
+    void AnswerConnectDialog(ModalScript& script, const QString& passphrase) const
+    {
+        script.Expect(QStringLiteral("Vellumcrest - Connect to Server"))
+            .Type(QString::number(shell::CConnectDlg::kIdUserName), QString::fromStdString(user));
+        script
+            .Run([passphrase](QWidget* dialog) {
+                if (auto* field =
+                        dialog->findChild<CObfuscatedEdit*>(QString::number(shell::CConnectDlg::kIdPassword)))
+                    QTest::keyClicks(field, passphrase);
+            })
+            .Press(QStringLiteral("OK"));
+    }
 };
 
 // The office with alice (officer) and bob, provisioned by the office program

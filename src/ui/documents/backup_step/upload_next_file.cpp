@@ -138,7 +138,6 @@ bool QueueBackupFile(vc::shell::ActionPump& pump, const COptions& options, const
         create->SetCreateVersion(owner.id(), kBackupDocumentKind, next.document, next.timestamp, 1,
                                  next.current_version, std::move(version_metadata), nullptr, true);
         create->SetBackupJobID(job);
-        create->document_flag = true;
         create->file_paths = QStringList{path};
         create->version_flag = true;
         create->start_text = start_text;
@@ -180,7 +179,8 @@ bool QueueBackupFile(vc::shell::ActionPump& pump, const COptions& options, const
     entries.push_back(std::move(entry));
     action->SetCreateObjects(owner.id(), kBackupDocumentKind, std::move(entries), false);
     action->SetBackupJobID(job);
-    action->document_flag = true;
+    // Not shown as new documents: the run goes on behind whatever area the
+    // person is in, and showing them would switch it to the documents.
     action->version_flag = true;
     action->file_paths = QStringList{path};
     action->version_numbers.push_back(kFirstVersion);

@@ -191,6 +191,9 @@ TEST(BackupStep, ANewFileBecomesALockedDocumentAndAHeldOneGetsAVersion)
         EXPECT_EQ(create.version_numbers, std::vector<std::int32_t>{1});
         EXPECT_TRUE(create.version_flag);
         EXPECT_FALSE(create.upload_flag);
+        // A run goes on behind the person's area: its documents do not
+        // switch the window to the documents.
+        EXPECT_FALSE(create.document_flag);
         ASSERT_EQ(create.create_parameters.size(), 1u);
         const CreateObjectEntry& entry = create.create_parameters.front();
         EXPECT_TRUE(entry.fields.lock_after_creation);
@@ -221,6 +224,7 @@ TEST(BackupStep, ANewFileBecomesALockedDocumentAndAHeldOneGetsAVersion)
     EXPECT_EQ(version.timestamps, std::vector<std::uint64_t>{509});
     EXPECT_EQ(version.version_base, 3u);
     EXPECT_EQ(version.GetBackupJobID(), kBackupJob);
+    EXPECT_FALSE(version.document_flag);
     const Action& upload = f.Queue().At(1);
     EXPECT_EQ(upload.type, 19);
     EXPECT_EQ(upload.owner_id, version.owner_id);
