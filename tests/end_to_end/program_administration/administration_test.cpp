@@ -1,6 +1,7 @@
 // An office run by its people through their real programs. Alice, the
 // officer, configures a policy with password reset and account recovery (two
-// of three agents) at her first login, edits it and reads its summary. She
+// of three agents) at her first login, edits it (a password expiry, three
+// secure delete passes) and reads its summary. She
 // adds carol, dave and erin with the user manager and hands them the
 // temporary pass phrases of its log; carol answers the reset questions at
 // her first login, enrols in account recovery with alice, dave and erin as
@@ -9,10 +10,14 @@
 // carol logs in with the temporary pass phrase, chooses a new one and, as
 // her new keys ended her enrolment, enrols again. Then, after dave and erin
 // disclosed their splits of carol's key, alice recovers her account, and
-// carol logs in once more with a temporary pass phrase. Carol's idle lockout and sound hold after a new
-// login.
+// carol logs in once more with a temporary pass phrase. Carol backs up a
+// folder of 200 files and exports them equal on another computer, archives
+// three documents that the extractor gives back for her phrase only, and
+// imports a file that is securely deleted in three passes. Carol's idle
+// lockout and sound hold after a new login.
 #include "end_to_end/program_administration/program_administration_fixture.h"
 #include "engine/objects/users/vellumcrest_user.h"
+#include "support/shell/recording_wiper.h"
 #include "support/ui/program_backup.h"
 #include "support/ui/program_messages.h"
 #include "ui/messages/controller/msg_interface.h"
@@ -24,12 +29,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace vc::app::program_administration_test {
 namespace {
 
 const QString kCarolsResetPassphrase = QStringLiteral("Fix 10 old jam, wry bus! C");
 const QString kCarolsRecoveredPassphrase = QStringLiteral("Get 10 odd fig, hut vow! C");
+const QString kCarolsArchivePhrase = QStringLiteral("Seven maple lanterns drift east");
 
 struct NewUser
 {
@@ -50,6 +57,52 @@ std::string Joined(const QStringList& lines)
 {
     return lines.join(QLatin1Char('|')).toStdString();
 }
+
+// Bytes of every value, in an order that does not repeat.
+QByteArray GeneratedBytes(qsizetype size, std::uint64_t seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(test::generated_byte(seed, static_cast<std::uint64_t>(i)));
+    return bytes;
+}
+
+// The wiper of the person's secure deletion watched while this lives; the
+// program's own comes back once the queue has nothing left in hand.
+class WatchedWiper
+{
+public:
+    explicit WatchedWiper(const Person& person) : deleter_(person.wiring().SecureDeleter())
+    {
+        deleter_.SetWiper(&wiper_);
+    }
+    ~WatchedWiper()
+    {
+        EXPECT_TRUE(test::WaitUntil([this] { return deleter_.IsIdle(); }, kProgramWait));
+        deleter_.SetWiper(nullptr);
+    }
+    WatchedWiper(const WatchedWiper&) = delete;
+    WatchedWiper& operator=(const WatchedWiper&) = delete;
+
+    // The wipe of the file that held these bytes, once it is done.
+    std::optional<test::RecordingWiper::Wiped> WipeOf(const QByteArray& content) const
+    {
+        std::optional<test::RecordingWiper::Wiped> found;
+        test::WaitUntil(
+            [&] {
+                for (const test::RecordingWiper::Wiped& wiped : wiper_.wiped())
+                    if (wiped.before == content)
+                        found = wiped;
+                return found.has_value();
+            },
+            kProgramWait);
+        return found;
+    }
+
+private:
+    shell::SecureDeleteManager& deleter_;
+    test::RecordingWiper wiper_;
+};
 
 class OfficeAdministration : public ProgramAdministration
 {
@@ -87,16 +140,20 @@ protected:
         EXPECT_EQ(configured.RecoveryTotal, 3);
         EXPECT_EQ(configured.RecoveryThreshold, 2);
 
-        const test::CommandOutcome edited = test::EditPasswordExpiry(alice_, 90);
+        const test::CommandOutcome edited =
+            test::EditPolicy(alice_, {.password_expiry_days = 90, .secure_delete_repetitions = 3});
         EXPECT_TRUE(edited.ok()) << Joined(edited.log);
-        EXPECT_EQ(alice_.wiring().Data().GetOfficeOptions().PasswordExpiryDays, 90);
+        const COfficeOptions& policy = alice_.wiring().Data().GetOfficeOptions();
+        EXPECT_EQ(policy.PasswordExpiryDays, 90);
+        EXPECT_EQ(policy.SecureDeleteIterations, 3);
+        EXPECT_EQ(policy.SecureDeleteProcedure, 1) << "pseudorandom data: one write a repetition";
 
         const QString summary = test::PolicySummary(alice_, [](QWidget& dialog) {
             AdministrationPicture(dialog, QStringLiteral("policy"), "alice");
         });
-        for (const char* row :
-             {"Password Reset: +enabled", "Account Recovery: +enabled", "Account Recovery total agents: +3",
-              "Account Recovery threshold agents: +2", "Password expiry: +90 days"})
+        for (const char* row : {"Password Reset: +enabled", "Account Recovery: +enabled",
+                                "Account Recovery total agents: +3", "Account Recovery threshold agents: +2",
+                                "Password expiry: +90 days", "Secure delete iterations: +3"})
             EXPECT_TRUE(summary.contains(QRegularExpression(QString::fromLatin1(row))))
                 << row << " in\n"
                 << summary.toStdString();
@@ -265,6 +322,94 @@ protected:
         ASSERT_TRUE(test::LogInWith(carol_, PassphraseOf(carol_))) << carol_.connection().toStdString();
     }
 
+    void CarolArchivesThreeDocuments()
+    {
+        SCOPED_TRACE("5: carol archives three documents; the extractor gives them back for her phrase only");
+        const QString sources = Folder(root_ / "carol-reports");
+        ASSERT_TRUE(QDir().mkpath(sources));
+        const std::pair<QString, QByteArray> files[] = {
+            {QStringLiteral("Budget 2027.txt"), program_documents_test::GeneratedText(48 * 1024, 51)},
+            {QStringLiteral("Minutes.txt"), program_documents_test::GeneratedText(700, 52)},
+            {QStringLiteral("Floor plan.bin"), GeneratedBytes(200 * 1024 + 7, 53)},
+        };
+        std::vector<std::int64_t> ids;
+        for (const auto& [name, content] : files) {
+            const QString path = sources + QLatin1Char('/') + name;
+            ASSERT_TRUE(program_documents_test::WriteBytes(path, content));
+            ids.push_back(ImportOwnFile(carol_, path, QStringLiteral("Reports"), false));
+            ASSERT_NE(ids.back(), 0) << name.toStdString() << ": " << Joined(carol_.LogLines());
+        }
+        // Carol's login left her in another area: she clicks the documents.
+        test::ShowDocumentsArea(carol_.wiring());
+        ASSERT_TRUE(test::WaitUntil(
+            [&] {
+                return std::ranges::all_of(ids,
+                                           [&](std::int64_t id) { return carol_.pane().FindRow(id) >= 0; });
+            },
+            kProgramWait))
+            << "rows " << carol_.list().GetRowCount() << ", filter "
+            << carol_.wiring().DocInterface().GetCurrentFilter();
+        carol_.pane().SelectRows(ids);
+        ASSERT_EQ(carol_.pane().SelectedCount(), 3);
+
+        const QString archive_folder = Folder(root_ / "carol-archives");
+        ASSERT_TRUE(QDir().mkpath(archive_folder));
+        const QString archive = archive_folder + QStringLiteral("/Reports.archive.exe");
+        ASSERT_TRUE(test::ArchiveSelection(carol_, archive, kCarolsArchivePhrase, [](QWidget& wizard) {
+            AdministrationPicture(wizard, QStringLiteral("archive"), "carol");
+        }));
+        ASSERT_TRUE(carol_.WaitSettled());
+        ASSERT_TRUE(QFileInfo::exists(archive)) << Joined(carol_.LogLines());
+
+        const QString extracted = Folder(root_ / "extracted");
+        ASSERT_TRUE(QDir().mkpath(extracted));
+        const test::ExtractorRun given_back = test::RunExtractor(archive, extracted, kCarolsArchivePhrase);
+        EXPECT_EQ(given_back.exit_code, 0) << given_back.err.toStdString();
+        EXPECT_TRUE(given_back.out.contains(QStringLiteral("by carol"))) << given_back.out.toStdString();
+        for (const auto& [name, content] : files)
+            EXPECT_TRUE(program_documents_test::ReadBytes(extracted + QLatin1Char('/') + name) == content)
+                << name.toStdString();
+        EXPECT_EQ(program_documents_test::FilesBelow(extracted).size(), std::size(files));
+
+        const QString refused = Folder(root_ / "refused");
+        ASSERT_TRUE(QDir().mkpath(refused));
+        const test::ExtractorRun wrong =
+            test::RunExtractor(archive, refused, QStringLiteral("Seven maple lanterns"));
+        EXPECT_EQ(wrong.exit_code, 1);
+        EXPECT_TRUE(wrong.err.contains(QStringLiteral("Error: incorrect password")))
+            << wrong.err.toStdString();
+        EXPECT_TRUE(program_documents_test::FilesBelow(refused).isEmpty());
+    }
+
+    void CarolSecurelyDeletesAnImportedFile()
+    {
+        SCOPED_TRACE("6: carol imports a file and its original is wiped in the policy's three passes");
+        EXPECT_EQ(carol_.wiring().Central().SecureDeletePassCount(), 3) << "the policy alice edited";
+        const QString folder = Folder(root_ / "carol-private");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/Salaries.txt");
+        const QByteArray content = program_documents_test::GeneratedText(300 * 1024 + 3, 61);
+        ASSERT_TRUE(program_documents_test::WriteBytes(file, content));
+
+        const WatchedWiper watched(carol_);
+        const std::int64_t id = ImportOwnFile(carol_, file, QStringLiteral("Private"), true);
+        ASSERT_NE(id, 0) << Joined(carol_.LogLines());
+        const std::optional<test::RecordingWiper::Wiped> wiped = watched.WipeOf(content);
+        ASSERT_TRUE(wiped.has_value()) << Joined(carol_.LogLines());
+        EXPECT_EQ(wiped->outcome, shell::WipeOutcome::Wiped);
+        EXPECT_EQ(wiped->passes, 3);
+        EXPECT_EQ(wiped->procedure, shell::SecureFileWipe::kRandomProcedure);
+        EXPECT_EQ(wiped->fewest_writes, 3) << "three passes over every byte";
+        EXPECT_EQ(wiped->most_writes, 3);
+        EXPECT_EQ(wiped->after.size(), content.size());
+        EXPECT_NE(wiped->after, content) << "overwritten, not only unlinked";
+        EXPECT_FALSE(wiped->name_left);
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_TRUE(program_documents_test::FilesBelow(folder).isEmpty());
+        EXPECT_NE(carol_.CompleteVersion(id), 0u) << "the document keeps the content";
+        AdministrationPicture(carol_, QStringLiteral("wipe"));
+    }
+
     void CarolKeepsHerOptions()
     {
         SCOPED_TRACE("7: carol's idle lockout and sound hold after a new login");
@@ -296,6 +441,10 @@ TEST_F(OfficeAdministration, ItsPeopleRunTheOfficeThroughTheirPrograms)
     CarolRegainsHerAccountTwice();
     ASSERT_FALSE(HasFatalFailure());
     CarolBacksUpAFolderAndExportsItElsewhere();
+    ASSERT_FALSE(HasFatalFailure());
+    CarolArchivesThreeDocuments();
+    ASSERT_FALSE(HasFatalFailure());
+    CarolSecurelyDeletesAnImportedFile();
     ASSERT_FALSE(HasFatalFailure());
     CarolKeepsHerOptions();
     ASSERT_FALSE(HasFatalFailure());

@@ -8,6 +8,7 @@
 // program-administration-<step>-<user>.png.
 #include "end_to_end/program_documents/program_documents_fixture.h"
 #include "support/ui/program_administration.h"
+#include "support/ui/program_archive.h"
 #include "support/ui/program_users.h"
 #include "ui/users/directory/user_dir_filter_state_data.h"
 
@@ -59,6 +60,49 @@ protected:
         ASSERT_NE(found, temporary.end()) << person.user << " is not in the log";
         ASSERT_TRUE(FirstLogin(person, found->second, false, OfficePolicy()));
         PassphraseOf(person) = test::ChosenPassphraseOf(person.user);
+    }
+
+    // The person's own file becomes a document through Import... into the
+    // folder, unlocked after its upload. With secure_delete the person ticks
+    // "Securely delete original file(s)", reads its warning and says Yes to
+    // its question. The document's id once uploaded (0 when a step failed).
+    static std::int64_t ImportOwnFile(const Person& person, const QString& file, const QString& folder,
+                                      bool secure_delete)
+    {
+        const QString box = QStringLiteral("Securely delete original file(s)");
+        test::ModalScript script;
+        program_documents_test::ChooseFileToImport(script, file);
+        script.Expect(program_documents_test::kImportWizardTitle)
+            .Type(QString::number(kIdNamesFolderEdit), folder)
+            .Tick(QStringLiteral("Keep locked after upload"), false)
+            .Run([box, secure_delete](QWidget* wizard) {
+                QAbstractButton* tick = test::ButtonOf(*wizard, box);
+                ASSERT_NE(tick, nullptr);
+                if (!secure_delete) {
+                    tick->setChecked(false);
+                    return;
+                }
+                ASSERT_FALSE(tick->isChecked());
+                tick->click();
+                EXPECT_TRUE(tick->isChecked());
+            })
+            .Press(QStringLiteral("Next >"))
+            .Press(QStringLiteral("Finish"));
+        if (secure_delete) {
+            script.Expect(QStringLiteral("Vellumcrest - Secure Delete Warning")).Press(QStringLiteral("OK"));
+            script.Expect(QStringLiteral("Vellumcrest")).Press(QStringLiteral("Yes"));
+        }
+        if (!person.Run(program_documents_test::kImportCommand))
+            return 0;
+        EXPECT_TRUE(script.finished());
+        const std::int64_t id = person.FindDocument(QFileInfo(file).fileName());
+        const bool uploaded = id != 0 && test::WaitUntil(
+                                             [&] {
+                                                 return person.CompleteVersion(id) != 0 &&
+                                                        test::UploadsSettled(person.wiring(), true);
+                                             },
+                                             kProgramWait);
+        return uploaded && person.WaitSettled() ? id : 0;
     }
 
     // Every program disconnected and closed.

@@ -2,8 +2,10 @@
 
 #include "platform/vc_unique_fd.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace vc::test {
@@ -55,6 +57,35 @@ std::vector<RecordingWiper::Wiped> RecordingWiper::wiped() const
     return wiped_;
 }
 
+ssize_t RecordingWiper::CountingIo::Write(int fd, const std::uint8_t* data, std::size_t count, off_t offset)
+{
+    const ssize_t written = WipeFileIo::Write(fd, data, count, offset);
+    if (written > 0 && offset >= 0) {
+        const auto begin = static_cast<std::size_t>(offset);
+        const std::size_t end = begin + static_cast<std::size_t>(written);
+        if (changes_.size() < end + 1)
+            changes_.resize(end + 1, 0);
+        ++changes_[begin];
+        --changes_[end];
+    }
+    return written;
+}
+
+std::pair<int, int> RecordingWiper::CountingIo::WritesOver(std::size_t size) const
+{
+    if (size == 0)
+        return {0, 0};
+    int fewest = -1;
+    int most = 0;
+    int writes = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        writes += i < changes_.size() ? changes_[i] : 0;
+        fewest = fewest < 0 ? writes : std::min(fewest, writes);
+        most = std::max(most, writes);
+    }
+    return {fewest, most};
+}
+
 vc::shell::WipeResult RecordingWiper::Wipe(const std::string& path, const vc::shell::WipeJob& job)
 {
     {
@@ -72,6 +103,9 @@ vc::shell::WipeResult RecordingWiper::Wipe(const std::string& path, const vc::sh
     }
     Wiped record;
     record.path = path;
+    record.procedure = job.procedure;
+    record.passes = job.passes;
+    io_.Reset();
     const vc::platform::UniqueFd kept(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (kept.get() >= 0)
         record.before = ReadAll(kept.get());
@@ -80,6 +114,8 @@ vc::shell::WipeResult RecordingWiper::Wipe(const std::string& path, const vc::sh
     if (kept.get() >= 0)
         record.after = ReadAll(kept.get());
     record.name_left = access(path.c_str(), F_OK) == 0;
+    std::tie(record.fewest_writes, record.most_writes) =
+        io_.WritesOver(static_cast<std::size_t>(record.before.size()));
     const std::lock_guard<std::mutex> guard(mutex_);
     wiped_.push_back(std::move(record));
     return result;

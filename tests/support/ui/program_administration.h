@@ -62,26 +62,53 @@ inline CommandOutcome RunScripted(const ProgramPerson& person, int command, Moda
     return outcome;
 }
 
-// "Edit Security &Policy...": a password expiry of these days on the
-// passwords page, then OK; done once the office took the update.
-inline CommandOutcome EditPasswordExpiry(const ProgramPerson& officer, int days)
+// What the officer changes in "Edit Security &Policy...".
+struct PolicyEdits
+{
+    int password_expiry_days = 0;      // the passwords page; 0 leaves it
+    int secure_delete_repetitions = 0; // the miscellaneous page; 0 leaves it
+};
+
+// The page of the sheet shown, once it has read the policy (a page takes
+// changes only then).
+inline void ShowPolicyPage(security::COfficeOptionsDlg& sheet, int index)
+{
+    sheet.GetTabControl()->setCurrentIndex(index);
+    auto& page = *static_cast<security::COfficeOptionsPropertyPage*>(sheet.GetPage(index));
+    ASSERT_TRUE(WaitUntil([&] { return !page.IsInitialising(); }, kProgramWait));
+}
+
+// Typed, as a person types: the sheet takes only edits as changes.
+inline void TypeIntoPolicyField(QWidget* sheet, int id, int value)
+{
+    auto* field = qobject_cast<QLineEdit*>(FindControl(sheet, id));
+    ASSERT_NE(field, nullptr) << id;
+    field->selectAll();
+    QTest::keyClicks(field, QString::number(value));
+}
+
+// "Edit Security &Policy...": the edits made on their pages, then OK; done
+// once the office took the update.
+inline CommandOutcome EditPolicy(const ProgramPerson& officer, const PolicyEdits& edits)
 {
     ModalScript script;
     script.Expect(QString::fromLatin1(security::kPolicyCaption))
-        .Run([days](QWidget* window) {
+        .Run([edits](QWidget* window) {
             auto& sheet = static_cast<security::COfficeOptionsDlg&>(*window);
-            sheet.GetTabControl()->setCurrentIndex(1);
-            // A page takes changes once it has read the policy.
-            auto& page = *static_cast<security::COfficeOptionsPropertyPage*>(sheet.GetPage(1));
-            ASSERT_TRUE(WaitUntil([&] { return !page.IsInitialising(); }, kProgramWait));
-            auto* expiry = qobject_cast<QAbstractButton*>(FindControl(window, security::kIdPasswordExpiry));
-            ASSERT_NE(expiry, nullptr);
-            if (!expiry->isChecked())
-                expiry->click();
-            // Typed, as a person types: the sheet takes only edits as changes.
-            auto* field = static_cast<QLineEdit*>(FindControl(window, security::kIdPasswordExpiryDays));
-            field->selectAll();
-            QTest::keyClicks(field, QString::number(days));
+            if (edits.password_expiry_days > 0) {
+                ShowPolicyPage(sheet, 1);
+                auto* expiry =
+                    qobject_cast<QAbstractButton*>(FindControl(window, security::kIdPasswordExpiry));
+                ASSERT_NE(expiry, nullptr);
+                if (!expiry->isChecked())
+                    expiry->click();
+                TypeIntoPolicyField(window, security::kIdPasswordExpiryDays, edits.password_expiry_days);
+            }
+            if (edits.secure_delete_repetitions > 0) {
+                ShowPolicyPage(sheet, 2);
+                TypeIntoPolicyField(window, security::kIdSecureDeleteIterations,
+                                    edits.secure_delete_repetitions);
+            }
         })
         .Press(QStringLiteral("OK"));
     return RunScripted(officer, kEditPolicyCommand, script,

@@ -21,6 +21,8 @@ WipeResult SecureFileWiper::Wipe(const std::string& path, const WipeJob& job)
     static NoWindow no_window;
     MessageTarget* owner = job.progress_window != nullptr ? job.progress_window : &no_window;
     SecureFileWipe wipe(owner, job.passes, job.procedure, &job.generator, job.progress_window, job.abort);
+    if (io_ != nullptr)
+        wipe.SetIo(*io_);
     const int code = wipe.SecureDeleteFile(path);
     return {static_cast<WipeOutcome>(code), wipe.Message()};
 }

@@ -2,7 +2,8 @@
 // How the secure-delete queue's worker disposes of one queued file. The
 // program's wiper runs the secure file wipe (secure_file_wipe.h) with the
 // session's generator, the office's procedure and pass count; tests wrap it
-// to see the bytes before and after. A wiper runs on the queue's worker
+// to see the bytes before and after, or hand it the calls through which it
+// writes to count them. A wiper runs on the queue's worker
 // thread; the abort flag stops it before its next write.
 #include <atomic>
 #include <string>
@@ -12,6 +13,7 @@ class MessageTarget;
 namespace vc::shell {
 
 class SecureWipePRNG;
+class WipeFileIo;
 
 // The wipe's result codes.
 enum class WipeOutcome {
@@ -49,7 +51,14 @@ public:
 class SecureFileWiper final : public FileWiper
 {
 public:
+    SecureFileWiper() = default;
+    // Writes through io, which must outlive the wiper.
+    explicit SecureFileWiper(WipeFileIo& io) : io_(&io) {}
+
     WipeResult Wipe(const std::string& path, const WipeJob& job) override;
+
+private:
+    WipeFileIo* io_ = nullptr; // null: the system's calls
 };
 
 } // namespace vc::shell

@@ -1,9 +1,10 @@
 // The session's secure-delete queue over a temporary wipe folder, its
 // messages seen by a recording window: files leave their place at once under
-// a random ".wipe" name, the worker wipes them one after the other and says
-// so, leftovers of an earlier session are wiped where they lie, a flush
-// notice is answered every time the queue runs empty, and a stop aborts the
-// wipe in hand for the next session to finish.
+// a random ".wipe" name, the worker wipes them one after the other (every
+// byte once per pass of the procedure it started with) and says so,
+// leftovers of an earlier session are wiped where they lie, a flush notice
+// is answered every time the queue runs empty, and a stop aborts the wipe in
+// hand for the next session to finish.
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
 #include "support/log_capture.h"
 #include "support/shell/recording_wiper.h"
@@ -159,6 +160,42 @@ TEST(SecureDeleteManager, HandedOverFilesLeaveAtOnceUnderRandomNamesOfTheirLengt
     }
     b.manager.Stop();
     b.manager.SetWiper(nullptr);
+}
+
+TEST(SecureDeleteManager, EveryByteIsWrittenOncePerPassOfTheProcedureTheQueueStartedWith)
+{
+    const struct
+    {
+        const char* what;
+        int procedure;
+        int passes;
+        qsizetype size;
+        int writes_per_byte;
+    } cases[] = {
+        {"pseudorandom data three times, over several writes", 3, 3, 600 * 1024 + 1, 3},
+        {"DoD twice: three writes a pass", 1, 2, 70000, 6},
+        {"one byte", 3, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManagerBench b;
+        RecordingWiper wiper;
+        b.manager.SetWiper(&wiper);
+        b.manager.Start(b.Wipe(), c.procedure, c.passes);
+        const QString path = b.Docs() + "ledger.xls";
+        ManagerBench::Write(path, QByteArray(c.size, 'c'));
+        ASSERT_TRUE(b.manager.EnqueueFile(path));
+        ASSERT_TRUE(b.Flush());
+        const std::vector<RecordingWiper::Wiped> wiped = wiper.wiped();
+        ASSERT_EQ(wiped.size(), 1u);
+        EXPECT_EQ(wiped[0].outcome, WipeOutcome::Wiped);
+        EXPECT_EQ(wiped[0].procedure, c.procedure);
+        EXPECT_EQ(wiped[0].passes, c.passes);
+        EXPECT_EQ(wiped[0].fewest_writes, c.writes_per_byte);
+        EXPECT_EQ(wiped[0].most_writes, c.writes_per_byte);
+        b.manager.Stop();
+        b.manager.SetWiper(nullptr);
+    }
 }
 
 TEST(SecureDeleteManager, ATakenNameIsDrawnAgainAndItsFileLeftAlone)
