@@ -99,7 +99,7 @@ protected:
         const bool uploaded = id != 0 && test::WaitUntil(
                                              [&] {
                                                  return person.CompleteVersion(id) != 0 &&
-                                                        test::UploadsSettled(person.wiring(), true);
+                                                        test::DocumentUploadSettled(person.wiring(), id);
                                              },
                                              kProgramWait);
         return uploaded && person.WaitSettled() ? id : 0;

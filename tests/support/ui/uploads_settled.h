@@ -32,4 +32,17 @@ inline bool UploadsSettled(app::MainFrameWiring& wiring, bool some_document)
     return uploads.empty() && wiring.SecureDeleter().IsIdle();
 }
 
+// The same for one document: when other documents stay locked here on
+// purpose (a backup job's documents keep their lock for its next run).
+inline bool DocumentUploadSettled(app::MainFrameWiring& wiring, std::int64_t id)
+{
+    vellumcrest_object_info info;
+    if (!wiring.Client().get_object_info(id, vellumcrest_object_info::kLock, info) || info.is_locked_locally)
+        return false;
+    std::vector<std::int64_t> uploads;
+    std::vector<std::string> sources;
+    wiring.DocInterface().GetStateObject().GetUploads(uploads, sources);
+    return uploads.empty() && wiring.SecureDeleter().IsIdle();
+}
+
 } // namespace vc::test
