@@ -602,10 +602,11 @@ public:
                                  version_metadata_class_lookup version_metadata_class,
                                  class_lookup private_data_class);
     // The lock and version summary of each object (vellumcrest_object_summary),
-    // one a requested id in the order asked, in one pass: the records in
-    // their numbers' order, each read from the data file without taking a
-    // place in the record cache (a copy waiting with new verifications is
-    // used instead). Unlike fetch_object_info, no signature is checked: the
+    // one a requested id in the order asked, in one pass: the records read
+    // from the data file together with their neighbours, without taking a
+    // place in the record cache, and only the fields the summary needs
+    // decoded (vellumcrest_object_summary_reader); a copy waiting with new
+    // verifications is used instead of its record. Unlike fetch_object_info, no signature is checked: the
     // summaries are the records as they stand. An object not stored, one
     // whose record does not read or lacks what the summary needs (as
     // fetch_object_info judges it) is answered with stored false.

@@ -22,6 +22,7 @@
 #include "platform/vc_file.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,6 +67,14 @@ public:
 
     // The data stays valid until the next read_record or the destruction.
     void read_record(std::uint32_t number, const std::uint8_t** data, std::uint32_t* size);
+    // Many records with few reads of the data file: taken in the order of
+    // their places in the file, neighbours are read together in blocks of up
+    // to the read buffer's size (a record larger than that alone). each sees
+    // every listed record once (a number listed twice still once), with its
+    // bytes valid until each returns. The same rules as read_record.
+    using record_visitor =
+        std::function<void(std::uint32_t number, const std::uint8_t* data, std::uint32_t size)>;
+    void read_records(const std::vector<std::uint32_t>& numbers, const record_visitor& each);
     void write_record(std::uint32_t* number, std::uint32_t size, const void* data);
     void delete_record(std::uint32_t number);
 
