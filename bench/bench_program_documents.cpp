@@ -33,6 +33,7 @@
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
 #include "bench_event_loop.h"
+#include "bench_facade_answers.h"
 #include "bench_support.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
@@ -177,38 +178,13 @@ void keep_best(RoundFigures& best, const RoundFigures& round)
 
 // ---- the engine facade ----
 
-// Engine answer codes: the request succeeded, failed, an upload completed or
-// was dropped or refused, a download completed or was dropped.
-constexpr std::int32_t kSucceeded = 0x11;
-constexpr std::int32_t kFailed = 0x12;
-constexpr std::int32_t kUploadComplete = 0x16;
-constexpr std::int32_t kUploadAborted = 0x18;
-constexpr std::int32_t kUploadMismatch = 0x19;
-constexpr std::int32_t kDownloadComplete = 0x1d;
-constexpr std::int32_t kDownloadAborted = 0x1e;
-constexpr std::int32_t kSessionReady = 0x0f;
-constexpr auto kFacadeWait = std::chrono::minutes(10);
+using vc::bench::answered;
+using vc::bench::kDownloadComplete;
+using vc::bench::kFacadeWait;
+using vc::bench::kSessionReady;
+using vc::bench::kSucceeded;
+using vc::bench::kUploadComplete;
 constexpr std::uint32_t kChunkBytes = 256 * 1024;
-
-// Waits for the answer to the request: true for `code`, false for a failure
-// or at the deadline. Polls the recorded events every millisecond.
-bool answered(const vc::test::Engine& engine, std::int32_t code, std::int32_t request_id)
-{
-    const auto deadline = std::chrono::steady_clock::now() + kFacadeWait;
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const vc::test::front::Event& event : engine.target.events()) {
-            if (event.a != request_id)
-                continue;
-            if (event.code == code)
-                return true;
-            if (event.code == kFailed || event.code == kUploadAborted || event.code == kUploadMismatch ||
-                event.code == kDownloadAborted)
-                return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
 
 std::uint32_t complete_version(vc::test::Engine& engine, std::int64_t id)
 {
