@@ -330,11 +330,19 @@ TEST(MainFrameCommanding, TwoWindowsLetTheLoopRestOnceTheirToolbarsAreUpdated)
     CommandingFixture::LetTheLoopIdle();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    // Nothing happened since: neither window's update may wake the other's.
+    // Neither window's update may wake the other's: the loop comes to rest.
+    // Another event of the process (a late one of an earlier test, on a
+    // loaded machine) may still arm both updates once, so the test looks for
+    // a quiet pass rather than for no update at all; two windows waking each
+    // other would fire in every pass.
     const ZeroTimerCounter counter;
-    for (int pass = 0; pass < 4; ++pass)
+    int quiet_passes = 0;
+    for (int pass = 0; pass < 16 && quiet_passes < 2; ++pass) {
+        const int before = counter.fired;
         QCoreApplication::processEvents();
-    EXPECT_EQ(counter.fired, 0);
+        quiet_passes = counter.fired == before ? quiet_passes + 1 : 0;
+    }
+    EXPECT_EQ(quiet_passes, 2) << counter.fired << " updates fired";
 }
 
 } // namespace
