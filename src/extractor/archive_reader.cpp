@@ -48,11 +48,7 @@ void DeriveKey(const std::uint8_t* phrase, std::size_t length, const std::uint8_
     Sha1Update(context, phrase, length);
     Sha1Update(context, salt, fmt::kSaltSize);
     Sha1Final(out.digest, context);
-    for (std::uint32_t i = 0; i < rounds; ++i) {
-        Sha1Init(context);
-        Sha1Update(context, out.digest, sizeof out.digest);
-        Sha1Final(out.digest, context);
-    }
+    Sha1Repeat(out.digest, rounds);
 }
 
 void HmacOver(const std::uint8_t* key, const std::uint8_t* bytes, std::size_t length,

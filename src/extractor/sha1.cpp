@@ -12,6 +12,18 @@ std::uint32_t Rotate(std::uint32_t value, int bits)
     return (value << bits) | (value >> (32 - bits));
 }
 
+constexpr std::uint32_t kInitialState[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+
+void StoreState(const std::uint32_t state[5], std::uint8_t digest[kSha1DigestSize])
+{
+    for (int i = 0; i < 5; ++i) {
+        digest[4 * i] = static_cast<std::uint8_t>(state[i] >> 24);
+        digest[4 * i + 1] = static_cast<std::uint8_t>(state[i] >> 16);
+        digest[4 * i + 2] = static_cast<std::uint8_t>(state[i] >> 8);
+        digest[4 * i + 3] = static_cast<std::uint8_t>(state[i]);
+    }
+}
+
 } // namespace
 
 Sha1Context::~Sha1Context()
@@ -26,36 +38,37 @@ HmacSha1Context::~HmacSha1Context()
 
 void Sha1Transform(std::uint32_t state[5], const std::uint8_t block[64])
 {
-    std::uint32_t w[80];
+    // Four loops of twenty steps, one per step function, so that no step
+    // branches; the schedule is kept as its last sixteen words.
+    std::uint32_t w[16];
     for (int i = 0; i < 16; ++i)
         w[i] = (std::uint32_t{block[4 * i]} << 24) | (std::uint32_t{block[4 * i + 1]} << 16) |
                (std::uint32_t{block[4 * i + 2]} << 8) | block[4 * i + 3];
-    for (int i = 16; i < 80; ++i)
-        w[i] = Rotate(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-    for (int i = 0; i < 80; ++i) {
-        std::uint32_t f;
-        std::uint32_t k;
-        if (i < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999;
-        } else if (i < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1;
-        } else if (i < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDC;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6;
-        }
-        const std::uint32_t next = Rotate(a, 5) + f + e + k + w[i];
+    const auto word = [&w](int i) {
+        const std::uint32_t next =
+            Rotate(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
+        w[i & 15] = next;
+        return next;
+    };
+    const auto step = [&](std::uint32_t f, std::uint32_t k, std::uint32_t x) {
+        const std::uint32_t next = Rotate(a, 5) + f + e + k + x;
         e = d;
         d = c;
         c = Rotate(b, 30);
         b = a;
         a = next;
-    }
+    };
+    for (int i = 0; i < 16; ++i)
+        step(d ^ (b & (c ^ d)), 0x5A827999, w[i]);
+    for (int i = 16; i < 20; ++i)
+        step(d ^ (b & (c ^ d)), 0x5A827999, word(i));
+    for (int i = 20; i < 40; ++i)
+        step(b ^ c ^ d, 0x6ED9EBA1, word(i));
+    for (int i = 40; i < 60; ++i)
+        step((b & c) | (d & (b | c)), 0x8F1BBCDC, word(i));
+    for (int i = 60; i < 80; ++i)
+        step(b ^ c ^ d, 0xCA62C1D6, word(i));
     state[0] += a;
     state[1] += b;
     state[2] += c;
@@ -66,11 +79,7 @@ void Sha1Transform(std::uint32_t state[5], const std::uint8_t block[64])
 
 void Sha1Init(Sha1Context& context)
 {
-    context.state[0] = 0x67452301;
-    context.state[1] = 0xEFCDAB89;
-    context.state[2] = 0x98BADCFE;
-    context.state[3] = 0x10325476;
-    context.state[4] = 0xC3D2E1F0;
+    std::memcpy(context.state, kInitialState, sizeof context.state);
     context.length = 0;
     context.buffered = 0;
 }
@@ -94,23 +103,40 @@ void Sha1Update(Sha1Context& context, const void* data, std::size_t length)
 
 void Sha1Final(std::uint8_t digest[kSha1DigestSize], Sha1Context& context)
 {
+    // The padding is written into the block in place rather than fed a byte
+    // at a time: the key stretching finishes a hash at every round.
     const std::uint64_t bits = context.length * 8;
-    const std::uint8_t pad = 0x80;
-    Sha1Update(context, &pad, 1);
-    const std::uint8_t zero = 0;
-    while (context.buffered != 56)
-        Sha1Update(context, &zero, 1);
-    std::uint8_t length_bytes[8];
-    for (int i = 0; i < 8; ++i)
-        length_bytes[i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
-    Sha1Update(context, length_bytes, 8);
-    for (int i = 0; i < 5; ++i) {
-        digest[4 * i] = static_cast<std::uint8_t>(context.state[i] >> 24);
-        digest[4 * i + 1] = static_cast<std::uint8_t>(context.state[i] >> 16);
-        digest[4 * i + 2] = static_cast<std::uint8_t>(context.state[i] >> 8);
-        digest[4 * i + 3] = static_cast<std::uint8_t>(context.state[i]);
+    context.buffer[context.buffered++] = 0x80;
+    if (context.buffered > 56) {
+        std::memset(context.buffer + context.buffered, 0, 64 - context.buffered);
+        Sha1Transform(context.state, context.buffer);
+        context.buffered = 0;
     }
+    std::memset(context.buffer + context.buffered, 0, 56 - context.buffered);
+    for (int i = 0; i < 8; ++i)
+        context.buffer[56 + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+    Sha1Transform(context.state, context.buffer);
+    StoreState(context.state, digest);
     WipeBytes(&context, sizeof context);
+}
+
+void Sha1Repeat(std::uint8_t digest[kSha1DigestSize], std::uint32_t rounds)
+{
+    // A 20-byte message fits one block whose padding never changes: each
+    // round copies the digest in and compresses that block from the start.
+    std::uint8_t block[64] = {};
+    block[kSha1DigestSize] = 0x80;
+    block[62] = (kSha1DigestSize * 8) >> 8;
+    block[63] = (kSha1DigestSize * 8) & 0xFF;
+    std::uint32_t state[5];
+    for (std::uint32_t round = 0; round < rounds; ++round) {
+        std::memcpy(block, digest, kSha1DigestSize);
+        std::memcpy(state, kInitialState, sizeof state);
+        Sha1Transform(state, block);
+        StoreState(state, digest);
+    }
+    WipeBytes(block, sizeof block);
+    WipeBytes(state, sizeof state);
 }
 
 void HmacSha1Init(HmacSha1Context& context, const std::uint8_t* key, std::size_t key_length)

@@ -23,6 +23,9 @@ void Sha1Init(Sha1Context& context);
 void Sha1Update(Sha1Context& context, const void* data, std::size_t length);
 void Sha1Final(std::uint8_t digest[kSha1DigestSize], Sha1Context& context);
 void Sha1Transform(std::uint32_t state[5], const std::uint8_t block[64]);
+// digest = SHA-1(digest), rounds times: the key stretching's loop, a block
+// per round.
+void Sha1Repeat(std::uint8_t digest[kSha1DigestSize], std::uint32_t rounds);
 
 struct HmacSha1Context
 {

@@ -43,6 +43,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -50,9 +51,19 @@
 
 namespace vc::test {
 
-// Waits, never measures: pass phrases are hashed at full strength, and the
-// sanitizer build runs everything slower.
+// Waits, never measures: the sanitizer build runs everything slower.
 inline constexpr int kProgramWait = 240000;
+
+// The clock these people's timed pass-phrase hashes read: it runs a second
+// ahead at every read, so a new pass phrase gets the minimum round count.
+// These tests are about what people do with their programs, and the
+// half-second hashes at full strength were most of their time; the login
+// program test keeps them. Several people's engines read it at once.
+inline std::uint32_t FastPassphraseHashClock()
+{
+    static std::atomic<std::uint32_t> now{0};
+    return now.fetch_add(1000);
+}
 
 inline constexpr int kKeySigningCommand = 32848;
 inline constexpr int kProgramLockedByColumn = 7;
@@ -243,6 +254,9 @@ private:
     void AnswerConnectDialog(ModalScript& script, const QString& passphrase) const
     {
         script.Expect(QStringLiteral("Vellumcrest - Connect to Server"))
+            .Run([this](QWidget*) {
+                client().get_crypto_manager().set_passphrase_hash_clock(&FastPassphraseHashClock);
+            })
             .Type(QString::number(shell::CConnectDlg::kIdUserName), QString::fromStdString(user));
         script
             .Run([passphrase](QWidget* dialog) {

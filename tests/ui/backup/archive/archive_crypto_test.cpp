@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -203,6 +204,22 @@ TEST(ArchiveCrypto, ExtractorCodeMatchesOpenSslOverRandomCases)
         // Keys longer than a block are hashed first.
         const auto long_key = vc::test::archive::RandomBytes(70, ++seed);
         EXPECT_EQ(OwnHmac(long_key, data), OpenSslHmac(library, long_key, data)) << length;
+    }
+}
+
+// The key stretching's repeated hash is the hash of the hash, round after
+// round, from none to many.
+TEST(ArchiveCrypto, ExtractorRepeatedDigestIsTheDigestHashedThatManyTimes)
+{
+    const ArchiveCryptoLibrary library;
+    for (const std::uint32_t rounds : {0u, 1u, 2u, 1000u}) {
+        std::vector<std::uint8_t> expected = vc::test::archive::RandomBytes(20, rounds + 7);
+        std::uint8_t repeated[20];
+        std::copy(expected.begin(), expected.end(), repeated);
+        ex::Sha1Repeat(repeated, rounds);
+        for (std::uint32_t round = 0; round < rounds; ++round)
+            expected = FromHex(OpenSslSha1(library, expected));
+        EXPECT_EQ(ToHex(repeated, sizeof repeated), ToHex(expected.data(), expected.size())) << rounds;
     }
 }
 
