@@ -186,7 +186,6 @@ void CBackupInterface::UploadRunReport(std::int64_t id, std::int32_t code)
     auto create = std::make_unique<Action>();
     create->SetCreateVersion(owner, kJobKind, id, info.timestamp, 1, info.current_version_id,
                              std::make_unique<VellumcrestBackupJobRunMetadata>(), nullptr, true);
-    create->start_text = QStringLiteral("Beginning backup report upload...");
     auto source = std::make_unique<SerializedObjectConstructorInputStream>(
         kReportChunkBytes, 0, static_cast<std::uint64_t>(id), info.current_version_id,
         std::make_unique<OutputStreamArray>(), report);

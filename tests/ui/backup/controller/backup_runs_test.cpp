@@ -127,6 +127,10 @@ TEST(BackupRuns, TheReportIsUploadedAsAVersionAndTheEndWritesTheLastStatus)
         ASSERT_EQ(QueuedTypes(f), (std::vector<std::int32_t>{16, 19}));
         EXPECT_EQ(f.QueuedAt(0).owner_id, f.QueuedAt(1).owner_id);
         EXPECT_NE(f.QueuedAt(0).owner_id, 0u);
+        // The upload says it begins; the version made for it says nothing, so
+        // the log has the line once.
+        EXPECT_TRUE(f.QueuedAt(0).start_text.isEmpty());
+        EXPECT_EQ(f.QueuedAt(1).start_text, QStringLiteral("Beginning backup report upload..."));
         EXPECT_EQ(f.QueuedAt(1).completion_text, QStringLiteral("Backup report upload complete"));
         EXPECT_TRUE(f.controller.GetStateObject().GetBackupReport(11)->GetRunSucceeded());
         f.central->Pump().Queue().RemoveAll();
