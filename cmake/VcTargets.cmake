@@ -35,7 +35,7 @@ endfunction()
 # values does not survive the test discovery's property passing); EXCLUDE
 # leaves out a subfolder that is a test program of its own.
 # SHARD_SECONDS is about how long the program's longest shard runs (in a
-# quiet first pass on two cores): CTest starts the longest shards first (a
+# quiet CI run on two cores, under the sanitizers): CTest starts the longest shards first (a
 # fresh build has no timings of its own), so that the short ones fill the last
 # minutes instead of one long shard running on alone.
 # SAMPLED labels each shard "sampled_shard<index>", so that a pass may run

@@ -24,7 +24,7 @@
 # officer's and carol's windows after the policy, the new users, the reset
 # and the recovery, and the options.
 #
-# Needs a built program (scripts/run.sh or scripts/test.sh builds it) and the
+# Needs a built program (scripts/run.sh builds it, tests included) and the
 # display packages, which this installs when missing. Not part of the tests:
 # it needs an X server, which the headless test runs do without.
 set -euo pipefail
@@ -39,7 +39,7 @@ if [ "$is_test_topic" = yes ]; then
   test_program="$build_dir/tests/vc_tests_program_$topic"
   folder="${2:-$build_dir/screenshots}"
   if [ ! -x "$test_program" ]; then
-    echo "No test program at $test_program: build it first (scripts/test.sh)." >&2
+    echo "No test program at $test_program: build it first (scripts/run.sh)." >&2
     exit 1
   fi
   mkdir -p "$folder"
