@@ -154,75 +154,26 @@ int compress_package_data(std::uint8_t* out, uLongf* out_size, const std::uint8_
     return deflater.compress(out, out_size, in, in_size);
 }
 
-// One inflate state per thread kept between packages: setting one up
-// allocates and wipes its 7 KiB, more than inflating a small package costs,
-// and every object read unwraps several. A state is kept only after a
-// package that inflated whole in its one finishing call, so zlib never made
-// its window and no package's bytes stay behind; any other outcome ends the
-// state (its memory wiped) and the next package starts a fresh one.
-class package_inflater
-{
-public:
-    package_inflater() = default;
-    package_inflater(const package_inflater&) = delete;
-    package_inflater& operator=(const package_inflater&) = delete;
-    ~package_inflater() { end(); }
-
-    // A state ready for a new stream, or zlib's error.
-    int begin()
-    {
-        if (ready_) {
-            if (inflateReset(&stream_) == Z_OK)
-                return Z_OK;
-            end();
-        }
-        stream_ = z_stream{};
-        UseWipingZlibMemory(stream_);
-        const int result = inflateInit(&stream_);
-        ready_ = result == Z_OK;
-        return result;
-    }
-    z_stream& stream() { return stream_; }
-    // Keeps the state when the stream ended in one finishing call.
-    void finish(int result)
-    {
-        stream_.next_in = Z_NULL;
-        stream_.next_out = Z_NULL;
-        if (result != Z_STREAM_END)
-            end();
-    }
-
-private:
-    void end()
-    {
-        if (ready_)
-            inflateEnd(&stream_);
-        ready_ = false;
-    }
-
-    z_stream stream_{};
-    bool ready_ = false;
-};
-
 // uncompress with a state whose memory is wiped when freed; the same results
 // as zlib's uncompress (a stream that does not fill the output exactly ends
 // in Z_OK with a shorter size, Z_DATA_ERROR or Z_BUF_ERROR).
 int uncompress_package_data(std::uint8_t* out, uLongf* out_size, const std::uint8_t* in,
                             std::uint32_t in_size)
 {
-    thread_local package_inflater inflater;
-    int result = inflater.begin();
-    if (result != Z_OK)
-        return result;
-    z_stream& stream = inflater.stream();
+    z_stream stream{};
+    UseWipingZlibMemory(stream);
     std::uint8_t spare[1];
     const bool room = *out_size > 0;
     std::uint32_t left = room ? static_cast<std::uint32_t>(*out_size) : 1;
     stream.next_in = const_cast<Bytef*>(in);
-    stream.avail_in = in_size;
+    stream.avail_in = 0;
+    int result = inflateInit(&stream);
+    if (result != Z_OK)
+        return result;
     stream.next_out = room ? out : spare;
     stream.avail_out = left;
     left = 0;
+    stream.avail_in = in_size;
     // One finishing call: the output has room for the whole package, so zlib
     // keeps no sliding window (32 KiB to allocate, fill and wipe per
     // package). A stream that cannot finish ends in Z_BUF_ERROR, as the last
@@ -232,14 +183,13 @@ int uncompress_package_data(std::uint8_t* out, uLongf* out_size, const std::uint
         *out_size = stream.total_out;
     else if (stream.total_out > 0 && result == Z_BUF_ERROR)
         left = 1;
-    const uInt unused_output = stream.avail_out;
-    inflater.finish(result);
+    inflateEnd(&stream);
     spare[0] = 0;
     if (result == Z_STREAM_END)
         return Z_OK;
     if (result == Z_NEED_DICT)
         return Z_DATA_ERROR;
-    if (result == Z_BUF_ERROR && left + unused_output > 0)
+    if (result == Z_BUF_ERROR && left + stream.avail_out > 0)
         return Z_DATA_ERROR;
     return result;
 }
