@@ -454,6 +454,13 @@ int main(int argc, char** argv)
         });
         figures.Ratio("content search (every version rebuilt)", content_ms, grep_content_ms,
                       "goal within 4x");
+        // Processor time steadies the figure on a loaded machine: the search
+        // runs on this thread alone.
+        figures.Alone("  its own thread's processor time", Best([&] {
+                          const double start = ThreadCpuMilliseconds();
+                          WorkerRun(engine, content_search, content_matches);
+                          return ThreadCpuMilliseconds() - start;
+                      }));
 
         const double role_ms = Best([&] { return WorkerRun(engine, role_search, count); });
         figures.Alone("user-role search (is manager: a name)", role_ms);
@@ -467,6 +474,11 @@ int main(int argc, char** argv)
                       Best([&] { return FetchFloor(engine, documents, content_mask); }));
         figures.Alone("  floor: reconstruct_version into no output",
                       Best([&] { return RebuildFloor(engine, documents); }));
+        figures.Alone("  its processor time", Best([&] {
+                          const double start = ThreadCpuMilliseconds();
+                          RebuildFloor(engine, documents);
+                          return ThreadCpuMilliseconds() - start;
+                      }));
         figures.Alone("  signature checks (first less warm metadata search)", cold_ms - warm_ms);
         std::printf("  (verified on %u threads)\n", std::max(1u, std::thread::hardware_concurrency()));
 

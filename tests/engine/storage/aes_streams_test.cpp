@@ -1,4 +1,5 @@
 #include "engine/storage/streams/vellumcrest_data_streams_aes.h"
+#include "engine/storage/streams/vellumcrest_data_streams_aes_common.h"
 #include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
 #include "engine/storage/streams/vellumcrest_data_streams_file_output.h"
 #include "engine/storage/streams/vellumcrest_data_streams_memory.h"
@@ -498,6 +499,73 @@ TEST(AesStreams, ARefusedRebuildLeavesNoPartialOutputFile)
                       "AesReconstructorInputStream::ProcessNextChunk: invalid HMAC");
         }
     }
+}
+
+// Forms only a key holder can make: authenticated bytes whose zlib stream is
+// cut short or runs on past its end are refused, whether the last chunk
+// inflates in many calls (small chunks) or in one finishing call.
+TEST(AesStreams, AnAuthenticatedStreamThatDoesNotEndRightIsRefused)
+{
+    Fixture f;
+    const bytes content = text_like(5000);
+    bytes deflated(compressBound(static_cast<uLong>(content.size())));
+    uLongf deflated_size = deflated.size();
+    ASSERT_EQ(
+        compress2(deflated.data(), &deflated_size, content.data(), content.size(), Z_DEFAULT_COMPRESSION),
+        Z_OK);
+    deflated.resize(deflated_size);
+    // Encrypts the stored bytes with their pad and closes them with their
+    // HMAC and metadata, as the constructor does.
+    const auto seal = [&f](bytes plain, bytes& metadata) {
+        const std::uint32_t pad = vc::aes_streams::pad_count_for(plain.size());
+        plain.resize(plain.size() + pad, 0x5A);
+        bytes data(plain.size());
+        manager::reference<manager::aes_context_data> aes;
+        f.crypto.initialize_aes_encrypt(f.key, f.iv, aes);
+        f.crypto.encrypt_aes_chunk(aes, plain.data(), static_cast<std::uint32_t>(plain.size()), data.data());
+        manager::reference<manager::hmac_context_data> hmac;
+        f.crypto.initialize_hmac(f.key, hmac);
+        f.crypto.hmac_chunk(hmac, data.data(), static_cast<std::uint32_t>(data.size()));
+        ClearBuffer mac;
+        f.crypto.finalize_hmac(hmac, mac);
+        const vc::platform::SecureBytes block =
+            vc::aes_streams::build_metadata(f.crypto, f.key, mac, static_cast<std::uint8_t>(pad), nullptr, 0);
+        metadata.assign(block.data(), block.data() + block.size());
+        return data;
+    };
+    const auto first = [&deflated](std::size_t n) { return bytes(deflated.begin(), deflated.begin() + n); };
+    bytes longer = deflated;
+    longer.push_back(0);
+    struct Case
+    {
+        const char* what;
+        bytes stored;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"the whole stream", deflated, true},
+        {"its last byte missing", first(deflated.size() - 1), false},
+        {"cut in half", first(deflated.size() / 2), false},
+        {"a byte after its end", longer, false},
+    };
+    for (const Case& c : cases)
+        for (const std::uint32_t chunk : {17u, 65536u}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", chunks of " << chunk);
+            bytes metadata;
+            const bytes data = seal(c.stored, metadata);
+            OutputRecord record;
+            vc::Status failure;
+            vc::test::LogCapture log;
+            ASSERT_EQ(f.rebuild(data, metadata, chunk, record, nullptr, nullptr, &failure), c.whole);
+            if (c.whole) {
+                EXPECT_EQ(record.bytes, content);
+                EXPECT_EQ(record.end_calls, 1);
+            } else {
+                EXPECT_EQ(failure.reason(), "AesReconstructorInputStream::ProcessNextChunk: inflate failed");
+                EXPECT_EQ(record.end_calls, 0);
+                EXPECT_EQ(record.abort_calls, 1);
+            }
+        }
 }
 
 TEST(AesStreams, ContentMetadataTravelsInsideThePackage)

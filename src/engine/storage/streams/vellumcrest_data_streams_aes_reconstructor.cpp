@@ -180,7 +180,11 @@ bool AesReconstructorInputStream::ProcessNextChunk()
     const auto capacity = static_cast<std::uint32_t>(output_.size());
     z.next_out = output_.data() + output_length_;
     z.avail_out = capacity - output_length_;
-    const int result = inflate(&z, Z_SYNC_FLUSH);
+    // Once the last chunk is in, a finishing call lets zlib skip its 32 KiB
+    // window (allocated, filled and wiped per version) whenever the content
+    // comes out in one call, as every small version does; a call that does
+    // not finish still keeps the window, so the next call goes on from it.
+    const int result = inflate(&z, last_taken_ ? Z_FINISH : Z_SYNC_FLUSH);
     const std::uint32_t produced = capacity - output_length_ - z.avail_out;
     output_length_ += produced;
     if (result == Z_STREAM_END) {
