@@ -106,6 +106,44 @@ TEST(AsymmetricKeys, SignaturesVerifyOnlyForTheirDigestAndPublicValue)
     EXPECT_FALSE(crypto.verify(1, ClearBuffer(), signature, digest.GetData(), digest.GetSize()));
 }
 
+TEST(AsymmetricKeys, ASignatureMadeInAMemoScopeIsRememberedOnlyForTheKeysOwnPublicValue)
+{
+    KeySession session;
+    manager& crypto = session.crypto;
+    const master_ref master = master_key(crypto, 1, 5);
+    ClearBuffer public_value, block, other_public, other_block;
+    asymmetric_ref pair, other;
+    crypto.make_asymmetric_key(master, public_value, block, pair);
+    crypto.make_asymmetric_key(master, other_public, other_block, other);
+    // A stored pair whose public value is not its private key's.
+    asymmetric_ref mismatched;
+    ASSERT_TRUE(IsOk(crypto.set_asymmetric_key(master, other_public, block, mismatched)));
+
+    const ClearBuffer digest = digest_of(1, "own change");
+    vellumcrest_signature_memo memo;
+    ClearBuffer signature, mismatched_signature;
+    {
+        const vellumcrest_signature_memo::scope remembered(memo);
+        crypto.sign(pair, digest.GetData(), digest.GetSize(), signature);
+        crypto.sign(mismatched, digest.GetData(), digest.GetSize(), mismatched_signature);
+    }
+    EXPECT_EQ(memo.size(), 1u);
+
+    const vellumcrest_signature_memo::scope remembered(memo);
+    std::uint64_t before = crypto.get_public_key_verification_count();
+    EXPECT_TRUE(crypto.verify(1, public_value, signature, digest.GetData(), digest.GetSize()));
+    EXPECT_EQ(crypto.get_public_key_verification_count(), before) << "answered by the memo";
+    // Anything but the signed digest, or the signature under another key,
+    // is verified in full and refused.
+    ClearBuffer other_digest(digest);
+    other_digest[0] ^= 1;
+    before = crypto.get_public_key_verification_count();
+    EXPECT_FALSE(crypto.verify(1, public_value, signature, other_digest.GetData(), other_digest.GetSize()));
+    EXPECT_FALSE(crypto.verify(1, other_public, signature, digest.GetData(), digest.GetSize()));
+    EXPECT_FALSE(crypto.verify(1, other_public, mismatched_signature, digest.GetData(), digest.GetSize()));
+    EXPECT_EQ(crypto.get_public_key_verification_count(), before + 3);
+}
+
 TEST(AsymmetricKeys, TheSharedKeyFormsMakeAndReopenAKeyForTheOwnPair)
 {
     KeySession session;

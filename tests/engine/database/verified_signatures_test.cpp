@@ -144,6 +144,48 @@ TEST_F(VerifiedSignaturesTest, ARecordChangedAfterItsVerificationWasKeptIsVerifi
     }
 }
 
+TEST_F(VerifiedSignaturesTest, WhatThisUserSignedHereIsCheckedWithoutPublicKeyOperationsAndNothingElse)
+{
+    using Make = std::function<std::uint64_t(VerifiedSignaturesTest&)>;
+    struct Case
+    {
+        const char* name;
+        Make make;
+        bool authentic;
+        bool verified_in_full;
+    };
+    const Case cases[] = {
+        {"created and uploaded here", [](VerifiedSignaturesTest& t) { return t.make_objects(1).front(); },
+         true, false},
+        {"locked by another user",
+         [](VerifiedSignaturesTest& t) {
+             const std::uint64_t id = t.make_objects(1).front();
+             t.lock_by_bob(id);
+             return id;
+         },
+         true, true},
+        {"created here, a signed byte of the header changed afterwards",
+         [](VerifiedSignaturesTest& t) {
+             const std::uint64_t id = t.make_objects(1).front();
+             auto forged = t.stored(id);
+             forged->encrypted_header().GetData()[0] ^= 0x01;
+             t.write(*forged);
+             return id;
+         },
+         false, true},
+    };
+    for (const std::int32_t key_lifetime : {kPlainChecks, -1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (key_lifetime == kPlainChecks ? ", plain" : ", caching"));
+            const std::uint64_t id = c.make(*this);
+            const std::uint64_t before = public_key_checks();
+            const vc::Status status = check(id, key_lifetime);
+            EXPECT_EQ(status.is_ok(), c.authentic) << status.reason();
+            EXPECT_EQ(public_key_checks() > before, c.verified_in_full);
+        }
+    }
+}
+
 TEST_F(VerifiedSignaturesTest, ChecksAheadOnSeveralThreadsDecideAsTheChecksOfUse)
 {
     for (const std::int32_t key_lifetime : {kPlainChecks, -1}) {

@@ -254,6 +254,11 @@ public:
                                   const ClearBuffer& protected_block, const shared_key& shared,
                                   reference<symmetric_key_data>& key, reference<asymmetric_key_data>& out);
     // Signature of a digest of the key's curve size (32, 48 or 64 bytes).
+    // With a memo scope alive on the calling thread, the signature is entered
+    // as verified for the key's public value and this digest: a check of what
+    // was just signed here then needs no public-key operation. The public
+    // value is confirmed to belong to the private key (one verification per
+    // key handle) before anything is entered.
     void sign(const reference<asymmetric_key_data>& key, const std::uint8_t* digest, std::uint32_t length,
               ClearBuffer& signature);
     // True for a valid signature; false for any other signature or public value.
@@ -438,6 +443,10 @@ public:
     template <class T> T* check_reference(const reference<T>& handle, const char* function);
     // Fatal, naming the function, when no session is open.
     void check_session(const char* function);
+    // Whether the key pair's public value verifies its signatures, checked
+    // once per handle on the signature just made. Called with the lock held.
+    bool confirms_public_value(const asymmetric_key_data& pair, const ClearBuffer& signature,
+                               const std::uint8_t* digest, std::uint32_t length);
     // The memo's entry of one verification.
     void memo_entry(std::int32_t curve_index, const ClearBuffer& public_value, const ClearBuffer& signature,
                     const std::uint8_t* digest, std::uint32_t length, vellumcrest_signature_memo::entry& out);

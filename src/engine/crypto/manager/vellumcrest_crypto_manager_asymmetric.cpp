@@ -154,6 +154,30 @@ void vellumcrest_crypto_manager::sign(const reference<asymmetric_key_data>& key,
             return Z_Sign(pair->context, digest, length, bytes, out_length);
         },
         signature, kFunction);
+    vellumcrest_signature_memo* const memo = vellumcrest_signature_memo::scope::current();
+    if (memo == nullptr || !confirms_public_value(*pair, signature, digest, length))
+        return;
+    vellumcrest_signature_memo::entry entry{};
+    memo_entry(pair->curve_index, pair->public_value, signature, digest, length, entry);
+    memo->insert(entry);
+}
+
+bool vellumcrest_crypto_manager::confirms_public_value(const asymmetric_key_data& pair,
+                                                       const ClearBuffer& signature,
+                                                       const std::uint8_t* digest, std::uint32_t length)
+{
+    if (pair.public_value_confirmed)
+        return true;
+    if (pair.public_value.GetSize() == 0 || signature.GetSize() == 0)
+        return false;
+    reference<asymmetric_key_data> common;
+    get_common_asymmetric_key(pair.curve_index, common);
+    public_key_verifications_.fetch_add(1);
+    const ZResult result =
+        Z_Verify(common.get_data()->context, pair.public_value.GetData(), pair.public_value.GetSize(), digest,
+                 length, signature.GetData(), signature.GetSize());
+    pair.public_value_confirmed = result == Z_OK;
+    return pair.public_value_confirmed;
 }
 
 bool vellumcrest_crypto_manager::verify(std::int32_t curve_index, const ClearBuffer& public_value,

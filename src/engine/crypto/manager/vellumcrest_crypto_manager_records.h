@@ -27,6 +27,9 @@ struct vellumcrest_crypto_manager::asymmetric_key_data : record_data
     std::int32_t curve_index = -1;
     ZHandle context = Z_INVALID_HANDLE;
     ClearBuffer public_value;
+    // The public value was seen to verify a signature of the private key
+    // (a stored public value is given beside the key, not derived from it).
+    mutable bool public_value_confirmed = false;
 };
 
 // Records that live in the library context of an asymmetric key (their parent).

@@ -54,11 +54,13 @@ std::uint32_t newest_sequence(const vellumcrest_object& object)
 // The common steps: the stored object, its lock judged, the actions on a
 // clone, the change they made.
 template <typename Actions>
-vc::Status build_change(vellumcrest_database& database, std::uint64_t object_id, lock_rule rule,
-                        Actions&& actions, std::unique_ptr<vellumcrest_object>& change)
+vc::Status build_change(vellumcrest_database& database, vellumcrest_crypto_manager& crypto,
+                        std::uint64_t object_id, lock_rule rule, Actions&& actions,
+                        std::unique_ptr<vellumcrest_object>& change)
 {
     CriticalSectionLock held(&database.critical_section());
     change.reset();
+    const vellumcrest_signature_memo::scope own = database.remember_own_signatures(crypto);
     const auto stored = database.fetch_object(object_id);
     if (!stored)
         return vc::Status::refused("object not stored");
@@ -84,7 +86,7 @@ vc::Status build_locked_change(vellumcrest_database& database, vellumcrest_crypt
                                const std::uint32_t* version_id, std::unique_ptr<vellumcrest_object>& change)
 {
     return build_change(
-        database, object_id, lock_rule::held_by_this_client,
+        database, crypto, object_id, lock_rule::held_by_this_client,
         [&](vellumcrest_object& clone, vellumcrest_user& user, const lock_ownership&) {
             if (vc::Status status = action(clone, user); !status)
                 return status;
@@ -107,7 +109,7 @@ vc::Status vellumcrest_database::lock_object_change(vellumcrest_crypto_manager& 
                                                     std::unique_ptr<vellumcrest_object>& change)
 {
     return build_change(
-        *this, object_id, lock_rule::unlocked,
+        *this, crypto, object_id, lock_rule::unlocked,
         [&](vellumcrest_object& clone, vellumcrest_user& user, const lock_ownership&) {
             // A token without a lock is left from a lock the server never
             // took; the object must give it up before it can lock again.
@@ -125,7 +127,7 @@ vc::Status vellumcrest_database::unlock_object_change(vellumcrest_crypto_manager
                                                       std::unique_ptr<vellumcrest_object>& change)
 {
     return build_change(
-        *this, object_id, lock_rule::locked,
+        *this, crypto, object_id, lock_rule::locked,
         [&](vellumcrest_object& clone, vellumcrest_user& user, const lock_ownership& lock) {
             if (lock.by_this_client)
                 clone.action_unlock(crypto, user, true);
@@ -141,7 +143,7 @@ vc::Status vellumcrest_database::unshare_object_change(vellumcrest_crypto_manage
                                                        std::unique_ptr<vellumcrest_object>& change)
 {
     return build_change(
-        *this, object_id, lock_rule::not_held_by_any_other,
+        *this, crypto, object_id, lock_rule::not_held_by_any_other,
         [&](vellumcrest_object& clone, vellumcrest_user& user, const lock_ownership& lock) {
             if (!clone.share_list().contains(user.get_username()))
                 return vc::refuse("vellumcrest_database::unshare_object_change",

@@ -18,6 +18,7 @@ vc::Status vellumcrest_database::create_object_change(
 {
     CriticalSectionLock held(&critical_section_);
     change.reset();
+    const vellumcrest_signature_memo::scope own = remember_own_signatures(crypto);
     auto created = std::make_unique<vellumcrest_object>();
     if (vc::Status status = created->action_create(crypto, fetch_current_local_user(), key_timestamp, users(),
                                                    share_list, object_type, header, metadata, unique_id,

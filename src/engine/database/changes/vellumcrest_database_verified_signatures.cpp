@@ -168,3 +168,12 @@ std::size_t vellumcrest_database::verified_signature_count()
     CriticalSectionLock held(&critical_section_);
     return signature_memo_.size();
 }
+
+vellumcrest_signature_memo::scope
+vellumcrest_database::remember_own_signatures(vellumcrest_crypto_manager& crypto)
+{
+    CriticalSectionLock held(&critical_section_);
+    // Loaded first: loading replaces what the memo holds.
+    load_verified_signatures(crypto);
+    return vellumcrest_signature_memo::scope(signature_memo_);
+}

@@ -636,6 +636,13 @@ public:
     void keep_verified_signatures(vellumcrest_crypto_manager& crypto);
     // How many verifications the memo holds (tests, the benchmark).
     std::size_t verified_signature_count();
+    // While alive, every signature the current local user makes on this
+    // thread is remembered as verified for the exact bytes it signs, so that
+    // the first check of the change it goes into, once merged back, needs no
+    // public-key operation. What other users or the server send is still
+    // verified in full: only a byte-identical signature matches.
+    [[nodiscard]] vellumcrest_signature_memo::scope
+    remember_own_signatures(vellumcrest_crypto_manager& crypto);
 
     // A new object made by the current local user, never stored here: the
     // caller sends it. Refused (change null) when a reader cannot receive the
