@@ -9,6 +9,7 @@
 #include "engine/crypto/manager/vellumcrest_crypto_manager_shared_key.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
+#include "engine/foundation/utilities/vellumcrest_adler32.h"
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "engine/objects/audits/vellumcrest_audit_action.h"
 #include "engine/objects/audits/vellumcrest_object_audit.h"
@@ -23,7 +24,6 @@
 
 #include <bit>
 #include <string>
-#include <zlib.h>
 
 namespace {
 
@@ -75,7 +75,14 @@ public:
     double real() { return std::bit_cast<double>(raw64()); }
 
     // At most five bytes; bits beyond the 32nd fall away, as the serializer's.
+    // Most numbers of a record (class tags, versions, lengths) fit one byte.
     std::uint32_t varint32()
+    {
+        if (next_ != end_ && *next_ < 0x80)
+            return *next_++;
+        return long_varint32();
+    }
+    std::uint32_t long_varint32()
     {
         std::uint32_t value = 0;
         for (int shift = 0; shift <= 28; shift += 7) {
@@ -119,9 +126,13 @@ public:
     }
     template <class T> static void accept_version(std::uint32_t version)
     {
-        static const T prototype;
-        if (version == 0 || version > prototype.get_class_version() ||
-            version < prototype.get_minimum_class_version())
+        // Asked of a prototype once per class: every record has dozens of
+        // embedded objects.
+        static const version_range accepted = [] {
+            const T prototype;
+            return version_range{prototype.get_minimum_class_version(), prototype.get_class_version()};
+        }();
+        if (version == 0 || version > accepted.newest || version < accepted.oldest)
             throw malformed{"invalid class version"};
     }
 
@@ -172,6 +183,12 @@ public:
     }
 
 private:
+    struct version_range
+    {
+        std::uint32_t oldest;
+        std::uint32_t newest;
+    };
+
     const std::uint8_t* next_;
     const std::uint8_t* end_;
 };
@@ -185,7 +202,7 @@ vc::Status vellumcrest_object_summary_reader::read(const std::uint8_t* data, std
         if (in.byte() != kEnvelopeTag)
             throw malformed{"invalid serialization tag"};
         const auto stored = static_cast<std::uint32_t>(vc::load_le32(in.take(4)));
-        if (static_cast<std::uint32_t>(adler32_z(1, in.position(), in.remaining())) != stored)
+        if (vc::adler32(1, in.position(), in.remaining()) != stored)
             throw malformed{"invalid checksum"};
         const std::uint32_t tag = in.varint32();
         if (tag == 0)
