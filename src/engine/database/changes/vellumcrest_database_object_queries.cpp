@@ -78,7 +78,11 @@ vc::Status vellumcrest_database::fetch_object_info(
     if (vc::Status status = vc::database::check_snapshot_needs(kFunction, *stored, flags); !status)
         return status;
     vellumcrest_user& current_user = fetch_current_local_user();
-    const auto private_data = fetch_object_private_data(current_user.get_username(), object_id);
+    // Only a snapshot with the private data reads its record: the lock and
+    // version checks of thousands of documents need none.
+    vellumcrest_record_pointer<vellumcrest_object_private_data> private_data;
+    if ((flags & vellumcrest_object_info::kPrivateData) != 0)
+        private_data = fetch_object_private_data(current_user.get_username(), object_id);
     stored->get_info(crypto, current_user, private_data.get(), flags, info, builder, header_class,
                      metadata_class, version_metadata_class, private_data_class);
     if (skip_signature_check)

@@ -125,6 +125,8 @@ void CHostTreeView::AddObjIDsToFilter(const ObjectIds& object_ids, std::uint32_t
             VC_FATAL_TEXT(kFunction, "a folder id without a folder");
         target = &node->object_ids();
     }
+    // The cached filters of a first fill come in thousands at a time.
+    memberships_.reserve(memberships_.size() + object_ids.size());
     for (const std::int64_t object_id : object_ids)
         RecordMembership(object_id, filter);
     if (target != nullptr)
