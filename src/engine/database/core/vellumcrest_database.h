@@ -589,8 +589,9 @@ public:
     using version_metadata_class_lookup = vellumcrest_object::version_metadata_class_lookup;
 
     // The snapshot of a stored object (get_info with the current local user
-    // and its private data record), then, unless skip_signature_check, the
-    // object's signatures checked. With the skip flag nothing is verified and
+    // and, when the flags ask for kPrivateData, its private data record, read
+    // only then), then, unless skip_signature_check, the object's signatures
+    // checked. With the skip flag nothing is verified and
     // nothing written. Refused when the object is not stored, when the stored
     // object lacks what the flags promise (a creation without its Create, a
     // summary whose newest complete version was never created), or when a
