@@ -55,6 +55,37 @@ bool is_plain_name(const std::string& name)
            name.find('\0') == std::string::npos;
 }
 
+// Plain names joined by single '/': nothing that leads out of a folder.
+bool is_relative_plain_path(const std::string& relative)
+{
+    if (relative.empty() || relative.find('\0') != std::string::npos)
+        return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = relative.find('/', start);
+        if (!is_plain_name(relative.substr(start, end == std::string::npos ? end : end - start)))
+            return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+// Takes the exclusive lock the options ask for, then hands the file out.
+int locked_as_asked(File file, const OpenOptions& options, File& out)
+{
+    if (options.exclusive_lock) {
+        int result;
+        do {
+            result = ::flock(file.fd(), LOCK_EX | LOCK_NB);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0)
+            return errno == EWOULDBLOCK ? kHeldByAnotherProcess : errno;
+    }
+    out = std::move(file);
+    return 0;
+}
+
 EntryKind kind_of_mode(mode_t mode)
 {
     if (S_ISREG(mode))
@@ -93,17 +124,35 @@ public:
         } while (fd < 0 && errno == EINTR);
         if (fd < 0)
             return errno;
-        File file(fd);
-        if (options.exclusive_lock) {
-            int result;
-            do {
-                result = ::flock(fd, LOCK_EX | LOCK_NB);
-            } while (result != 0 && errno == EINTR);
-            if (result != 0)
-                return errno == EWOULDBLOCK ? kHeldByAnotherProcess : errno;
-        }
-        out = std::move(file);
+        return locked_as_asked(File(fd), options, out);
+    }
+
+    int open_folder(const std::string& path, File& out) override
+    {
+        out.close();
+        int fd;
+        do {
+            fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return errno;
+        out = File(fd);
         return 0;
+    }
+
+    int open_in(const File& folder, const std::string& relative, const OpenOptions& options,
+                File& out) override
+    {
+        out.close();
+        if (!folder.is_open() || !is_relative_plain_path(relative))
+            return EINVAL;
+        int fd;
+        do {
+            fd = ::openat(folder.fd(), relative.c_str(), open_flags(options), options.create_mode);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return errno;
+        return locked_as_asked(File(fd), options, out);
     }
 
     int read_at(const File& file, std::uint64_t offset, void* buffer, std::size_t count,
@@ -289,17 +338,7 @@ public:
         } while (fd < 0 && errno == EINTR);
         if (fd < 0)
             return errno;
-        File file(fd);
-        if (options.exclusive_lock) {
-            int result;
-            do {
-                result = ::flock(fd, LOCK_EX | LOCK_NB);
-            } while (result != 0 && errno == EINTR);
-            if (result != 0)
-                return errno == EWOULDBLOCK ? kHeldByAnotherProcess : errno;
-        }
-        out = std::move(file);
-        return 0;
+        return locked_as_asked(File(fd), options, out);
     }
 
     int clear_write_permissions(const File& file) override
@@ -343,6 +382,18 @@ void File::close()
 
 int FileSystem::clear_write_permissions(const File&)
 {
+    return ENOTSUP;
+}
+
+int FileSystem::open_folder(const std::string&, File& out)
+{
+    out.close();
+    return ENOTSUP;
+}
+
+int FileSystem::open_in(const File&, const std::string&, const OpenOptions&, File& out)
+{
+    out.close();
     return ENOTSUP;
 }
 

@@ -142,6 +142,19 @@ public:
     // redirect it.
     virtual int open_beneath(const std::string& root, const std::vector<std::string>& components,
                              const OpenOptions& options, File& out);
+
+    // --- files named from a folder held open ---
+    // Opens a folder to name files from (open_in); a folder name that is a
+    // symbolic link is followed, as open() does. A file system that cannot
+    // open a file relative to a folder answers ENOTSUP here, and the caller
+    // names its files by full path instead.
+    virtual int open_folder(const std::string& path, File& out);
+    // Opens `relative` (plain names joined by '/') inside the folder as
+    // open() opens a path: same options, same lock, same errors. Anything
+    // else as `relative` (empty, absolute, "." or ".." components) fails with
+    // EINVAL, so the name stays inside the folder.
+    virtual int open_in(const File& folder, const std::string& relative, const OpenOptions& options,
+                        File& out);
 };
 
 // The process-wide real implementation.

@@ -150,6 +150,61 @@ TEST(RealFileSystem, ExclusiveLockRefusesASecondOpenUntilTheFirstCloses)
     EXPECT_EQ(fs.open(path, options(Access::read_write, Disposition::open_existing, true), second), 0);
 }
 
+TEST(RealFileSystem, OpenInAFolderStaysInsideItAndLocksAsOpenDoes)
+{
+    vc::test::TempDir dir;
+    auto& fs = vc::platform::real_file_system();
+    std::filesystem::create_directories(dir / "held/AA/BB");
+    write_text(dir / "held/AA/BB/name.dat", "inside");
+    write_text(dir / "outside.dat", "outside");
+    File folder;
+    ASSERT_EQ(fs.open_folder((dir / "held").string(), folder), 0);
+    EXPECT_EQ(fs.open_folder((dir / "outside.dat").string(), folder), ENOTDIR);
+    ASSERT_EQ(fs.open_folder((dir / "held").string(), folder), 0);
+
+    File file;
+    const OpenOptions locked = options(Access::read_only, Disposition::open_existing, true);
+    ASSERT_EQ(fs.open_in(folder, "AA/BB/name.dat", locked, file), 0);
+    char text[6] = {};
+    std::size_t got = 0;
+    ASSERT_EQ(fs.read_at(file, 0, text, sizeof text, got), 0);
+    EXPECT_EQ(std::string(text, got), "inside");
+    File second;
+    EXPECT_EQ(fs.open_in(folder, "AA/BB/name.dat", locked, second), vc::platform::kHeldByAnotherProcess);
+    EXPECT_EQ(fs.open((dir / "held/AA/BB/name.dat").string(), locked, second),
+              vc::platform::kHeldByAnotherProcess);
+    EXPECT_EQ(fs.open_in(folder, "AA/BB/missing.dat", locked, second), ENOENT);
+
+    // Names that would lead out of the folder, or are not names at all.
+    const std::string hostile[] = {
+        "",
+        "/",
+        "../outside.dat",
+        "AA/../../outside.dat",
+        "AA/./BB/name.dat",
+        "AA//BB/name.dat",
+        "AA/BB/",
+        (dir / "outside.dat").string(),
+        "AA/BB/..",
+        ".",
+        std::string("AA/\0x", 5),
+    };
+    for (const std::string& relative : hostile) {
+        File opened;
+        EXPECT_EQ(
+            fs.open_in(folder, relative, options(Access::read_only, Disposition::open_existing), opened),
+            EINVAL)
+            << relative;
+        EXPECT_FALSE(opened.is_open()) << relative;
+    }
+    EXPECT_EQ(fs.open_in(File(), "AA/BB/name.dat", locked, file), EINVAL);
+
+    // A file system without relative opens says so, and its callers use paths.
+    vc::test::FaultFileSystem doubled(dir / "held");
+    EXPECT_EQ(doubled.open_folder((dir / "held").string(), second), ENOTSUP);
+    EXPECT_EQ(doubled.open_in(folder, "AA/BB/name.dat", locked, second), ENOTSUP);
+}
+
 TEST(RealFileSystem, RenameWithoutReplaceRefusesAnExistingTarget)
 {
     vc::test::TempDir dir;

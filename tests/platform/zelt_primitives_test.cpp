@@ -85,6 +85,16 @@ TEST(ZeltPrimitives, HkdfMatchesRfc5869TestCases1And3)
     Bytes expanded(42);
     ASSERT_TRUE(hkdf_expand(EVP_sha256(), prk, info, expanded.data(), expanded.size()));
     EXPECT_EQ(expanded, okm);
+    // So does a keyed state, expanded twice (two blocks each): every block
+    // starts again from the key, whatever the state took in before.
+    const MacCtxPtr keyed = new_hmac_state(EVP_sha256(), prk);
+    ASSERT_TRUE(keyed);
+    for (int round = 0; round < 2; ++round) {
+        Bytes again(42);
+        ASSERT_TRUE(hkdf_expand_keyed(keyed.get(), info, again.data(), again.size()));
+        EXPECT_EQ(again, okm) << round;
+    }
+    EXPECT_FALSE(hkdf_expand_keyed(nullptr, info, expanded.data(), expanded.size()));
     // Test case 3: no salt, no info.
     ASSERT_TRUE(hkdf(EVP_sha256(), ikm, {}, {}, okm.data(), okm.size()));
     EXPECT_EQ(okm,

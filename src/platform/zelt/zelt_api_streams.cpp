@@ -235,13 +235,17 @@ ZResult Z_HMAC_Init(ZHandle context, ZHandle key, std::uint32_t hash_id, ZHandle
     SymmetricKey* mac_key = find<SymmetricKey>(context, key);
     if (mac_key == nullptr)
         return Z_ERROR_BAD_HANDLE;
-    // The key keeps one keyed state per digest; each HMAC starts as a copy.
     if (!cipher_subkeys(*mac_key))
         return Z_ERROR_FAILURE;
-    MacCtxPtr& keyed = mac_key->keyed_hmac(hash_id);
-    if (!keyed)
+    // A key's first HMAC per digest is keyed afresh; from the second on, the
+    // key keeps a keyed state and each HMAC starts as a copy of it.
+    const std::size_t slot = SymmetricKey::hmac_slot(hash_id);
+    MacCtxPtr& keyed = mac_key->keyed_hmacs[slot];
+    if (!keyed && mac_key->hmac_made[slot])
         keyed = new_hmac_state(md, mac_key->hmac_key.view());
-    HmacState made{copy_hmac_state(keyed.get()), static_cast<std::size_t>(EVP_MD_get_size(md))};
+    HmacState made{keyed ? copy_hmac_state(keyed.get()) : new_hmac_state(md, mac_key->hmac_key.view()),
+                   static_cast<std::size_t>(EVP_MD_get_size(md))};
+    mac_key->hmac_made[slot] = true;
     if (!made.mac)
         return Z_ERROR_FAILURE;
     *state = add_object(context, std::move(made));

@@ -177,6 +177,7 @@ void make_symmetric_key(SecretBytes bytes, std::uint8_t share_number, std::uint8
     key.wrap_key.clear();
     for (MacCtxPtr& keyed : key.keyed_hmacs)
         keyed.reset();
+    key.hmac_made = {};
     key.wrap_encrypt_block.reset();
     key.wrap_decrypt_block.reset();
 }
@@ -189,7 +190,7 @@ bool cipher_subkeys(SymmetricKey& key)
     SecretBytes aes_key(aes_length);
     SecretBytes hmac_key(key.bytes.size());
     // Both expand one PRK: the HMAC is keyed once for the two.
-    const MacCtxPtr keyed = new_hmac_state(sha512_digest(), key.bytes.view());
+    MacCtxPtr keyed = new_hmac_state(sha512_digest(), key.bytes.view());
     if (!keyed || !hkdf_expand_keyed(keyed.get(), as_bytes(aes_label), aes_key.data(), aes_key.size()) ||
         !hkdf_expand_keyed(keyed.get(), as_bytes(hmac_label), hmac_key.data(), hmac_key.size()))
         return false;
@@ -202,7 +203,7 @@ EVP_CIPHER_CTX* wrap_block(SymmetricKey& key, bool encrypt)
 {
     if (key.wrap_key.empty()) {
         SecretBytes wrap_key(32);
-        const MacCtxPtr keyed = new_hmac_state(sha512_digest(), key.bytes.view());
+        MacCtxPtr keyed = new_hmac_state(sha512_digest(), key.bytes.view());
         if (!keyed || !hkdf_expand_keyed(keyed.get(), as_bytes(wrap_label), wrap_key.data(), wrap_key.size()))
             return nullptr;
         key.wrap_key = std::move(wrap_key);

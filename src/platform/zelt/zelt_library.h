@@ -38,18 +38,17 @@ struct SymmetricKey
     SecretBytes hmac_key;
     SecretBytes wrap_key;
     // An HMAC state keyed with hmac_key, per hash id of the library (4, 8, 3),
-    // made on first use: copying it is cheaper than keying a new state.
+    // made on the second use: copying it is cheaper than keying a new state,
+    // but most keys make one HMAC, which takes a freshly keyed state itself.
     std::array<MacCtxPtr, 3> keyed_hmacs;
+    std::array<bool, 3> hmac_made{};
     // AES block states of wrap_key for wrapping (encrypting) and unwrapping,
     // made on first use: a key that opens many others sets its key schedule up
     // once.
     CipherCtxPtr wrap_encrypt_block;
     CipherCtxPtr wrap_decrypt_block;
     bool is_share() const { return share_number != 0; }
-    MacCtxPtr& keyed_hmac(std::uint32_t hash_id)
-    {
-        return keyed_hmacs[hash_id == 4 ? 0 : hash_id == 8 ? 1 : 2];
-    }
+    static std::size_t hmac_slot(std::uint32_t hash_id) { return hash_id == 4 ? 0 : hash_id == 8 ? 1 : 2; }
 };
 
 struct AesState

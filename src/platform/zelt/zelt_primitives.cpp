@@ -334,8 +334,10 @@ bool hkdf_expand(const EVP_MD* md, ByteView prk, ByteView info, std::uint8_t* ou
     return run_hkdf(EVP_KDF_HKDF_MODE_EXPAND_ONLY, md, prk, {}, info, out, out_length);
 }
 
-bool hkdf_expand_keyed(const EVP_MAC_CTX* keyed_prk, ByteView info, std::uint8_t* out, std::size_t out_length)
+bool hkdf_expand_keyed(EVP_MAC_CTX* keyed_prk, ByteView info, std::uint8_t* out, std::size_t out_length)
 {
+    if (keyed_prk == nullptr)
+        return false;
     // T(i) = HMAC(PRK, T(i - 1) | info | i), the output T(1) | T(2) | ...
     std::uint8_t block[EVP_MAX_MD_SIZE];
     std::size_t block_length = 0;
@@ -343,12 +345,14 @@ bool hkdf_expand_keyed(const EVP_MAC_CTX* keyed_prk, ByteView info, std::uint8_t
     for (unsigned counter = 1; written < out_length; ++counter) {
         if (counter > 255)
             return false;
-        MacCtxPtr ctx = copy_hmac_state(keyed_prk);
         const std::uint8_t count = static_cast<std::uint8_t>(counter);
-        if (!ctx || (block_length > 0 && EVP_MAC_update(ctx.get(), block, block_length) != 1) ||
-            (!info.empty() && EVP_MAC_update(ctx.get(), info.data(), info.size()) != 1) ||
-            EVP_MAC_update(ctx.get(), &count, 1) != 1 ||
-            EVP_MAC_final(ctx.get(), block, &block_length, sizeof block) != 1) {
+        // Initialising without a key starts again from the keyed state: no
+        // copy of the state per block.
+        if (EVP_MAC_init(keyed_prk, nullptr, 0, nullptr) != 1 ||
+            (block_length > 0 && EVP_MAC_update(keyed_prk, block, block_length) != 1) ||
+            (!info.empty() && EVP_MAC_update(keyed_prk, info.data(), info.size()) != 1) ||
+            EVP_MAC_update(keyed_prk, &count, 1) != 1 ||
+            EVP_MAC_final(keyed_prk, block, &block_length, sizeof block) != 1) {
             OPENSSL_cleanse(block, sizeof block);
             return false;
         }

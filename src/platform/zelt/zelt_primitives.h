@@ -106,10 +106,10 @@ Bytes hmac(const EVP_MD* md, ByteView key, ByteView data);
 bool hkdf(const EVP_MD* md, ByteView input, ByteView salt, ByteView info, std::uint8_t* out,
           std::size_t out_length);
 bool hkdf_expand(const EVP_MD* md, ByteView prk, ByteView info, std::uint8_t* out, std::size_t out_length);
-// HKDF-Expand from an HMAC state keyed with the PRK (new_hmac_state), which
-// stays as it was: several expansions of one PRK key the HMAC once.
-bool hkdf_expand_keyed(const EVP_MAC_CTX* keyed_prk, ByteView info, std::uint8_t* out,
-                       std::size_t out_length);
+// HKDF-Expand from an HMAC state keyed with the PRK (new_hmac_state): the
+// state is used up and started again from its key for each block, so several
+// expansions of one PRK key the HMAC once and copy nothing.
+bool hkdf_expand_keyed(EVP_MAC_CTX* keyed_prk, ByteView info, std::uint8_t* out, std::size_t out_length);
 
 // An AES-CTR state for a 16, 24 or 32-byte key and a 16-byte initial counter
 // block; null for other lengths or when OpenSSL fails.

@@ -182,6 +182,25 @@ TEST(StoredObjectHeader, TheLocalObjectKeyOpensOnlyWithTheUsersKeyOfItsIndex)
             EXPECT_TRUE(IsRefused(status, c.reason));
             EXPECT_EQ(header, nullptr);
         }
+
+        // A memo that kept ann's key of the sound object answers the same:
+        // it gives its key only for the same wrapped bytes, user and index.
+        vellumcrest_object_key_memo memo;
+        symmetric_key kept;
+        ASSERT_TRUE(IsOk(k.object.unwrap_local_object_key(k.crypto, *k.ann, kept, &memo)));
+        symmetric_key key;
+        const vc::Status through_memo = object->unwrap_local_object_key(k.crypto, *c.user, key, &memo);
+        if (c.reason.empty()) {
+            ASSERT_TRUE(IsOk(through_memo));
+            EXPECT_NE(memo.find(k.crypto, "ann", 0, object->local_object_key()), nullptr);
+            EXPECT_EQ(memo.find(k.crypto, "ann", 1, object->local_object_key()), nullptr);
+            object_ptr metadata;
+            EXPECT_TRUE(IsOk(read_parts(k, *object, key, false, kHeaderClass, header, metadata)));
+        } else {
+            EXPECT_TRUE(IsRefused(through_memo, c.reason));
+        }
+        memo.clear();
+        EXPECT_EQ(memo.find(k.crypto, "ann", 0, k.object.local_object_key()), nullptr);
     }
 }
 

@@ -319,6 +319,33 @@ TEST(AesStreams, ASourceLongerThanItSaidStillGivesFullChunks)
     }
 }
 
+TEST(AesStreams, ARebuildFromAStoredFormLongerThanItSaidGivesTheWholeContent)
+{
+    // The rebuild sizes its first blocks by the stored size; more stored
+    // bytes, or content that inflates far beyond them, make the blocks grow.
+    Fixture f;
+    struct Case
+    {
+        std::size_t size;
+        std::uint64_t said;
+        bool random;
+    };
+    const Case cases[] = {{5000, 0, true}, {50000, 100, false}, {20000, 4000, true}, {300, 0, false}};
+    constexpr std::uint32_t kChunk = 4096;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " said " << c.said);
+        const bytes content = c.random ? random_bytes(c.size) : text_like(c.size);
+        const Protected p = f.protect(content, kChunk);
+        OutputRecord record;
+        AesReconstructorInputStream stream(kChunk, 0, 1, 1, vc::test::recording_outputs(&record),
+                                           p.metadata.data(), static_cast<std::uint32_t>(p.metadata.size()),
+                                           std::make_unique<ShortSaidSource>(p.data, c.said), &f.crypto,
+                                           f.key, f.iv);
+        ASSERT_EQ(vc::test::pull_to_end(stream), StreamChunkResult::end_of_data);
+        EXPECT_EQ(record.bytes, content);
+    }
+}
+
 TEST(AesStreams, LargeGeneratedContentStreamsThroughInBoundedMemory)
 {
     Fixture f;

@@ -84,7 +84,7 @@ vc::Status vellumcrest_database::fetch_object_info(
     if ((flags & vellumcrest_object_info::kPrivateData) != 0)
         private_data = fetch_object_private_data(current_user.get_username(), object_id);
     stored->get_info(crypto, current_user, private_data.get(), flags, info, builder, header_class,
-                     metadata_class, version_metadata_class, private_data_class);
+                     metadata_class, version_metadata_class, private_data_class, &object_key_memo_);
     if (skip_signature_check)
         return vc::Status::ok();
     if (vc::Status status = check_stored_object_signatures(kFunction, crypto, key_lifetime, *stored);

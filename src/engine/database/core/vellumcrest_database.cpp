@@ -90,6 +90,7 @@ vc::Status vellumcrest_database::open_store(const char* function, const std::str
             return status;
         if (vc::Status status = CreateAllDirectories(folder + "/" + kDatastreamsFolder, fs_); !status)
             return status;
+        hold_datastream_folder();
         if (vc::Status status = store_->create(data_file); !status)
             return status;
         index_ = std::make_unique<vellumcrest_database_index>();
@@ -110,6 +111,7 @@ vc::Status vellumcrest_database::open_store(const char* function, const std::str
     }
     if (vc::Status status = CreateAllDirectories(folder + "/" + kDatastreamsFolder, fs_); !status)
         return status;
+    hold_datastream_folder();
     std::unique_ptr<vellumcrest_serialized_object> saved;
     if (vc::Status status = store_->open(data_file, !rebuild, saved); !status)
         return status;
@@ -171,6 +173,7 @@ void vellumcrest_database::drop_loaded_records()
     forget_signature_checks();
     signature_memo_.clear();
     signature_memo_user_.clear();
+    object_key_memo_.clear();
 }
 
 void vellumcrest_database::close()
@@ -179,6 +182,7 @@ void vellumcrest_database::close()
     if (store_->is_open())
         store_->close(damaged_record_seen_ ? nullptr : index_.get());
     damaged_record_seen_ = false;
+    datastream_folder_handle_.close();
     drop_loaded_records();
     index_.reset();
     trust_paths_.RemoveAll();
@@ -187,6 +191,7 @@ void vellumcrest_database::close()
 void vellumcrest_database::abandon()
 {
     CriticalSectionLock held(&critical_section_);
+    datastream_folder_handle_.close();
     store_ = std::make_unique<vellumcrest_datastore>(fs_);
     drop_loaded_records();
     index_.reset();

@@ -743,6 +743,9 @@ private:
     vc::platform::FileSystem& fs_;
     std::string base_;
     std::string folder_;
+    // datastreams/ held open while the database is: object files are read
+    // relative to it rather than by walking the whole path each time.
+    vc::platform::File datastream_folder_handle_;
     std::unique_ptr<vellumcrest_datastore> store_;
     std::unique_ptr<vellumcrest_user> current_local_user_;
     std::unique_ptr<vellumcrest_database_index> index_;
@@ -763,6 +766,10 @@ private:
     // changes, at an abort and when loaded records are dropped.
     std::unordered_set<std::uint64_t> checked_objects_;
     vellumcrest_signature_memo signature_memo_;
+    // The object key unwrapped last: a document's header read and its
+    // content rebuilt right after unwrap its key once. Dropped with the
+    // loaded records.
+    vellumcrest_object_key_memo object_key_memo_;
     // The user whose kept verifications the memo holds; empty before the
     // first check of a session.
     std::string signature_memo_user_;
@@ -791,6 +798,11 @@ private:
                               const std::string& name, std::string& path);
     // The path alone, for readers.
     std::string datastream_path(const std::vector<std::string>& folders, const std::string& name) const;
+    // The same below the datastream folder, for reads from its held handle.
+    static std::string datastream_relative_path(const std::vector<std::string>& folders,
+                                                const std::string& name);
+    // Opens the datastream folder for the reads of object files (at open).
+    void hold_datastream_folder();
     // Files of objects no longer held (bodies in datastreams/): after a
     // removal's commit, the objects' datastreams and cached versions; at
     // open, every object file that no held record owns, each deletion logged.

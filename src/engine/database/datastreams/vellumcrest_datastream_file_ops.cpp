@@ -40,13 +40,12 @@ bool sync_folders_up_to(platform::FileSystem& fs, const char* function, const st
 
 } // namespace
 
-bool read_file_range(platform::FileSystem& fs, const char* function, const std::string& path,
-                     std::uint64_t offset, std::size_t count, void* out)
+namespace {
+
+bool read_open_file_range(platform::FileSystem& fs, const char* function, const platform::File& file,
+                          std::uint64_t offset, std::size_t count, void* out)
 {
-    platform::File file;
-    if (!open_file(fs, function, path, platform::Access::read_only, platform::Disposition::open_existing,
-                   file))
-        return false;
+    // A file shorter than the range leaves the caller's buffer as it was.
     std::uint64_t length = 0;
     if (const int error = fs.size(file, length))
         return log_failure(function, "get file length failed", error);
@@ -58,6 +57,35 @@ bool read_file_range(platform::FileSystem& fs, const char* function, const std::
     if (got != count)
         return log_failure(function, "read file failed", EIO);
     return true;
+}
+
+} // namespace
+
+bool read_file_range(platform::FileSystem& fs, const char* function, const std::string& path,
+                     std::uint64_t offset, std::size_t count, void* out)
+{
+    platform::File file;
+    if (!open_file(fs, function, path, platform::Access::read_only, platform::Disposition::open_existing,
+                   file))
+        return false;
+    return read_open_file_range(fs, function, file, offset, count, out);
+}
+
+bool read_file_range_in(platform::FileSystem& fs, const char* function, const platform::File& folder,
+                        const std::string& relative, const std::string& path, std::uint64_t offset,
+                        std::size_t count, void* out)
+{
+    if (folder.is_open()) {
+        platform::OpenOptions options;
+        options.access = platform::Access::read_only;
+        options.disposition = platform::Disposition::open_existing;
+        options.exclusive_lock = true;
+        platform::File file;
+        if (fs.open_in(folder, relative, options, file) == 0)
+            return read_open_file_range(fs, function, file, offset, count, out);
+    }
+    // The full path decides, and its failure is the one logged.
+    return read_file_range(fs, function, path, offset, count, out);
 }
 
 namespace {

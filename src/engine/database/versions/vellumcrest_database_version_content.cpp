@@ -70,7 +70,7 @@ bool vellumcrest_database::get_version_datastream_key(std::uint64_t object_id, s
         return false;
     return object
         ->get_version_datastream_key(crypto, fetch_current_local_user(), version_id, check_a, datastream_key,
-                                     iv)
+                                     iv, &object_key_memo_)
         .is_ok();
 }
 

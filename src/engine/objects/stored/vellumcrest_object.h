@@ -30,6 +30,7 @@
 #include "engine/objects/keys/vellumcrest_object_key.h"
 #include "engine/objects/records/vellumcrest_record.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
+#include "engine/objects/stored/vellumcrest_object_key_memo.h"
 #include "engine/objects/versions/vellumcrest_object_version.h"
 
 #include <cstdint>
@@ -158,8 +159,11 @@ public:
     // The object key unwrapped with the user's local-database key of the
     // local key index. Refused when the object holds no local key, when the
     // index names none of the user's key sets, or when it does not unwrap.
+    // With a memo, a key it kept for the same wrapped key is taken from it,
+    // and a key unwrapped here is kept in it.
     vc::Status unwrap_local_object_key(vellumcrest_crypto_manager& crypto, vellumcrest_user& current_user,
-                                       symmetric_key& object_key) const;
+                                       symmetric_key& object_key,
+                                       vellumcrest_object_key_memo* memo = nullptr) const;
 
     // --- Header and metadata -------------------------------------------------------
     const ClearBuffer& encrypted_header() const { return encrypted_header_; }
@@ -245,7 +249,8 @@ public:
     // refused when a key does not unwrap.
     vc::Status get_version_datastream_key(vellumcrest_crypto_manager& crypto, vellumcrest_user& current_user,
                                           std::uint32_t version_id, ClearBuffer& check_a,
-                                          symmetric_key& datastream_key, ClearBuffer& iv) const;
+                                          symmetric_key& datastream_key, ClearBuffer& iv,
+                                          vellumcrest_object_key_memo* memo = nullptr) const;
     // The newest version's id, create time and complete flag, and its
     // datastream offset + size - amount. Fatal without versions.
     void get_last_version_info(std::uint32_t& version_id, std::int32_t amount, double& create_time,
@@ -500,8 +505,8 @@ public:
                   const vellumcrest_object_private_data* private_data, std::uint32_t flags,
                   vellumcrest_object_info& info, vellumcrest_object_builder builder,
                   class_lookup header_class, class_lookup metadata_class,
-                  version_metadata_class_lookup version_metadata_class,
-                  class_lookup private_data_class) const;
+                  version_metadata_class_lookup version_metadata_class, class_lookup private_data_class,
+                  vellumcrest_object_key_memo* memo = nullptr) const;
 
 private:
     vc::Status merge_checked(vellumcrest_crypto_manager& crypto, const vellumcrest_user_source& users,

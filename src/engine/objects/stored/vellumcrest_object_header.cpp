@@ -30,16 +30,26 @@ vc::Status read_part(vellumcrest_crypto_manager& crypto, const vellumcrest_objec
 
 vc::Status vellumcrest_object::unwrap_local_object_key(vellumcrest_crypto_manager& crypto,
                                                        vellumcrest_user& current_user,
-                                                       symmetric_key& object_key) const
+                                                       symmetric_key& object_key,
+                                                       vellumcrest_object_key_memo* memo) const
 {
     static constexpr const char* kFunction = "vellumcrest_object::unwrap_local_object_key";
     if (local_object_key_.GetSize() == 0)
         return vc::refuse(kFunction, "no local object key");
     if (!current_user.is_valid_key_index(local_key_index_))
         return vc::refuse(kFunction, "invalid key index");
+    if (memo != nullptr) {
+        if (const symmetric_key* kept =
+                memo->find(crypto, current_user.get_username(), local_key_index_, local_object_key_)) {
+            object_key = *kept;
+            return vc::Status::ok();
+        }
+    }
     const symmetric_key& local_key = current_user.get_local_database_symmetric_key(crypto, local_key_index_);
     if (!crypto.decrypt_symmetric_key_with_symmetric_key(local_object_key_, local_key, object_key))
         return vc::refuse(kFunction, "invalid local object key");
+    if (memo != nullptr)
+        memo->keep(crypto, current_user.get_username(), local_key_index_, local_object_key_, object_key);
     return vc::Status::ok();
 }
 

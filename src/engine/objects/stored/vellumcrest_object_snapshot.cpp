@@ -181,7 +181,7 @@ void vellumcrest_object::get_info(vellumcrest_crypto_manager& crypto, vellumcres
                                   vellumcrest_object_info& info, vellumcrest_object_builder builder,
                                   class_lookup header_class, class_lookup metadata_class,
                                   version_metadata_class_lookup version_metadata_class,
-                                  class_lookup private_data_class) const
+                                  class_lookup private_data_class, vellumcrest_object_key_memo* memo) const
 {
     info.clear();
     info.presence_flags = flags;
@@ -192,7 +192,7 @@ void vellumcrest_object::get_info(vellumcrest_crypto_manager& crypto, vellumcres
     constexpr std::uint32_t kDecrypted =
         info_type::kHeaderObject | info_type::kMetadataObject | info_type::kVersionMetadata;
     symmetric_key object_key;
-    if ((flags & kDecrypted) != 0 && !unwrap_local_object_key(crypto, current_user, object_key))
+    if ((flags & kDecrypted) != 0 && !unwrap_local_object_key(crypto, current_user, object_key, memo))
         leave_out(info, kDecrypted, "header, metadata and version metadata");
 
     if (info.has(info_type::kCreation))

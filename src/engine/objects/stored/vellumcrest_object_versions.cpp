@@ -121,11 +121,11 @@ vc::Status vellumcrest_object::get_version_upload_info(vellumcrest_crypto_manage
 vc::Status vellumcrest_object::get_version_datastream_key(vellumcrest_crypto_manager& crypto,
                                                           vellumcrest_user& current_user,
                                                           std::uint32_t version_id, ClearBuffer& check_a,
-                                                          symmetric_key& datastream_key,
-                                                          ClearBuffer& iv) const
+                                                          symmetric_key& datastream_key, ClearBuffer& iv,
+                                                          vellumcrest_object_key_memo* memo) const
 {
     symmetric_key object_key;
-    if (vc::Status status = unwrap_local_object_key(crypto, current_user, object_key); !status)
+    if (vc::Status status = unwrap_local_object_key(crypto, current_user, object_key, memo); !status)
         return status;
     const vellumcrest_object_version* version = fetch_version(version_id, nullptr, true);
     if (version == nullptr)

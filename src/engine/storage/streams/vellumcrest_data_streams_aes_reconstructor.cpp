@@ -18,6 +18,29 @@ constexpr const char* kReconstructorProcess = "AesReconstructorInputStream::Proc
 // data shows they are not.
 constexpr std::uint32_t kMaximumPad = kBlockSize - 1;
 constexpr std::uint32_t kFirstBlockSize = 16 * 1024;
+// Text inflates to a few times its stored size: an output block this many
+// times the stored stream holds most contents whole.
+constexpr std::uint64_t kExpectedInflation = 4;
+constexpr std::uint64_t kSmallestOutputBlock = 4 * 1024;
+
+// The first sizes of the two blocks: no larger than a chunk, than
+// kFirstBlockSize, or than the stored stream needs (the input) or is likely to
+// inflate to (the output). A stream longer than it said, or content that
+// inflates further, makes them grow.
+std::uint32_t first_input_block(std::uint32_t source_chunk, std::uint64_t stored)
+{
+    const std::uint64_t chunk = std::max<std::uint32_t>(source_chunk, kBlockSize);
+    return static_cast<std::uint32_t>(
+        std::min({chunk, std::uint64_t{kFirstBlockSize}, std::max<std::uint64_t>(stored, kBlockSize)}));
+}
+
+std::uint32_t first_output_block(std::uint32_t chunk_size, std::uint64_t stored)
+{
+    const std::uint64_t likely =
+        std::max(kSmallestOutputBlock, std::min<std::uint64_t>(stored, kFirstBlockSize) * kExpectedInflation);
+    return static_cast<std::uint32_t>(
+        std::min({std::uint64_t{chunk_size}, std::uint64_t{kFirstBlockSize}, likely}));
+}
 } // namespace
 
 AesReconstructorInputStream::AesReconstructorInputStream(
@@ -72,12 +95,12 @@ void AesReconstructorInputStream::start()
     if (!inflater_.begin_inflate())
         VC_FATAL_TEXT(kReconstructorProcess, "inflateInit failed");
     // Both blocks start small and grow up to a chunk as the content needs:
-    // most contents are far smaller than a chunk, and every block is wiped
-    // when it goes.
-    output_ = vc::platform::SecureBytes(std::min(chunk_size_, kFirstBlockSize));
+    // most contents are far smaller than a chunk, and every block is made
+    // zeroed and wiped when it goes, whatever part of it was used.
+    const std::uint64_t stored = source_->GetTotalSize();
+    output_ = vc::platform::SecureBytes(first_output_block(chunk_size_, stored));
     output_length_ = 0;
-    input_ = vc::platform::SecureBytes(
-        std::min(std::max<std::uint32_t>(source_->chunk_size(), kBlockSize), kFirstBlockSize) + kMaximumPad);
+    input_ = vc::platform::SecureBytes(first_input_block(source_->chunk_size(), stored) + kMaximumPad);
     held_back_ = 0;
     started_ = true;
 }
