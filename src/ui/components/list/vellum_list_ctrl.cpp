@@ -527,10 +527,27 @@ int CVellumListCtrl::CompareRows(int row_a, int row_b) const
 bool CVellumListCtrl::CanPlaceUnplacedRow() const
 {
     const ListColumnInfo& column = model_->Columns()[static_cast<std::size_t>(sort_column_)];
-    // A refresh-before-sort column may change every row before the sort;
-    // unordered progress values make the order inconsistent, so only the
+    // Unordered progress values make the order inconsistent, so only the
     // full (stable) sort knows where rows go.
-    return !column.refresh_before_sort && column.type != ColumnProgress;
+    if (column.type == ColumnProgress)
+        return false;
+    if (!column.refresh_before_sort)
+        return true;
+    // A refresh-before-sort column may change rows before the sort. When the
+    // sort refreshes only stale rows and none is stale, it would change no
+    // value: the new row's place is found as for any other column, rather
+    // than sorting every row again for each row added.
+    return sort_refreshes_stale_only_ && !HasStaleRow();
+}
+
+bool CVellumListCtrl::HasStaleRow() const
+{
+    const ListRowStore& rows = model_->Store();
+    for (int row = 0; row < rows.RowCount(); ++row) {
+        if ((rows.Flags(row) & kRowStale) != 0)
+            return true;
+    }
+    return false;
 }
 
 int CVellumListCtrl::PlaceUnplacedRow()

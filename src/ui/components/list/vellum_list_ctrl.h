@@ -183,6 +183,7 @@ private:
     void NoteOrderChangeOf(int row, bool changed_value, int column);
     // Whether the one unplaced row can move to its place instead of a sort.
     bool CanPlaceUnplacedRow() const;
+    bool HasStaleRow() const;
     // Moves the unplaced row where a full sort would put it; its new index.
     int PlaceUnplacedRow();
     void RemapMovedRows(int from, int to);

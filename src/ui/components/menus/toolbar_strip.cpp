@@ -1,6 +1,7 @@
 #include "ui/components/menus/toolbar_strip.h"
 
 #include <QPixmap>
+#include <QPixmapCache>
 
 #include <utility>
 
@@ -39,5 +40,13 @@ QIcon ToolbarStrip::ImageAt(int index) const
     const QSize size = ImageSize();
     if (index < 0 || (index + 1) * size.width() > strip_.width())
         return {};
-    return QIcon(QPixmap::fromImage(strip_.copy(QRect(QPoint(index * size.width(), 0), size))));
+    // Each window that loads the strip asks for the same buttons: cut once,
+    // keyed by the strip's pixels so that a strip registered anew is cut anew.
+    const QString key = QStringLiteral("vc-toolbar-strip-%1-%2").arg(strip_.cacheKey()).arg(index);
+    QPixmap image;
+    if (!QPixmapCache::find(key, &image)) {
+        image = QPixmap::fromImage(strip_.copy(QRect(QPoint(index * size.width(), 0), size)));
+        QPixmapCache::insert(key, image);
+    }
+    return QIcon(image);
 }

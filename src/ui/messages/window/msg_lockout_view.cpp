@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 #include <algorithm>
 
@@ -47,7 +48,24 @@ QPixmap DrawLockoutPicture()
     return picture;
 }
 
-CMsgLockoutView::CMsgLockoutView(QWidget* parent) : QWidget(parent), picture_(DrawLockoutPicture())
+namespace {
+
+// Every message and chat window holds a lockout view: the picture, always
+// the same, is drawn once and shared.
+QPixmap SharedLockoutPicture()
+{
+    const QString key = QStringLiteral("vc-lockout-picture");
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = DrawLockoutPicture();
+        QPixmapCache::insert(key, picture);
+    }
+    return picture;
+}
+
+} // namespace
+
+CMsgLockoutView::CMsgLockoutView(QWidget* parent) : QWidget(parent), picture_(SharedLockoutPicture())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -255,6 +255,35 @@ void CClientStatusBar::OnTimer(TimerId timer)
     secure_delete_phase_ = secure_delete_phase_ == 1 ? 0 : 1;
 }
 
+bool CClientStatusBar::event(QEvent* event)
+{
+    // Every new pane text asks the bar to lay out again, and the bar answers
+    // by repainting every pane. The bar lays its panes out by their heights
+    // alone, which do not follow their texts: while those stay, the layout
+    // has done its work and the changed panes repaint themselves.
+    if (event->type() == QEvent::LayoutRequest) {
+        std::vector<int> heights = PaneHeights();
+        if (heights == laid_out_heights_)
+            return QWidget::event(event);
+        laid_out_heights_ = std::move(heights);
+    }
+    return QStatusBar::event(event);
+}
+
+std::vector<int> CClientStatusBar::PaneHeights() const
+{
+    std::vector<int> heights{fontMetrics().height()};
+    for (const StatusPane* pane : panes_) {
+        if (pane == nullptr)
+            continue;
+        heights.insert(heights.end(),
+                       {pane->isHidden() ? 1 : 0, pane->sizeHint().height(), pane->minimumSizeHint().height(),
+                        pane->minimumHeight(), pane->maximumHeight(),
+                        static_cast<int>(pane->sizePolicy().verticalPolicy())});
+    }
+    return heights;
+}
+
 void CClientStatusBar::resizeEvent(QResizeEvent* event)
 {
     QStatusBar::resizeEvent(event);

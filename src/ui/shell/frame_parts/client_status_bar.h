@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -93,6 +94,7 @@ public:
     static QString CountText(bool kilobytes, std::uint32_t count);
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -100,6 +102,8 @@ private:
     StatusPane& Pane(int pane) const;
     void LayOutProgressBars();
     void StopConnectionAnimation();
+    // What the bar's layout reads of its panes' heights.
+    std::vector<int> PaneHeights() const;
 
     std::array<StatusPane*, kPaneCount> panes_{};
     std::array<QProgressBar*, 3> progress_bars_{};
@@ -108,6 +112,7 @@ private:
     int connection_phase_ = -1;
     int secure_delete_phase_ = -1;
     std::function<void(const QPoint&)> status_menu_handler_;
+    std::vector<int> laid_out_heights_;
 };
 
 } // namespace vc::shell

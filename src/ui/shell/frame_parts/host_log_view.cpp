@@ -4,11 +4,13 @@
 #include "ui/components/messages/window_message.h"
 #include "ui/components/profile/profile.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 namespace vc::shell {
 
@@ -69,25 +71,69 @@ void CHostLogView::customEvent(QEvent* event)
         QTreeWidget::customEvent(event);
         return;
     }
-    const auto* lines = dynamic_cast<const LogLinePayload*>(message->payload());
-    if (lines == nullptr)
+    if (!gathering_)
+        held_after_gathering_ = topLevelItemCount();
+    if (const auto* lines = dynamic_cast<const LogLinePayload*>(message->payload()))
+        GatherLines(lines->text, lines->details);
+    if (gathering_)
         return;
-    if (lines->text && !lines->text->isEmpty())
-        AddText(*lines->text);
-    if (lines->details) {
-        for (const QString& detail : *lines->details) {
+    // Lines already waiting in the queue join this one, so that a burst of
+    // lines is inserted, laid out and scrolled to once rather than per line.
+    gathering_ = true;
+    QCoreApplication::sendPostedEvents(this, event->type());
+    gathering_ = false;
+    InsertGatheredLines();
+}
+
+void CHostLogView::GatherLines(const std::optional<QString>& text, const std::optional<QStringList>& details)
+{
+    const QString prefix =
+        show_times_ ? QString::fromStdString(DateTimeFormat(static_cast<std::int64_t>(std::time(nullptr)))) +
+                          QStringLiteral(" - ")
+                    : QString();
+    const auto add = [this, &prefix](const QString& part) {
+        for (const QString& line : part.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            gathered_.push_back(new QTreeWidgetItem(QStringList{prefix + line}));
+            ++held_after_gathering_;
+        }
+    };
+    if (text && !text->isEmpty())
+        add(*text);
+    if (details) {
+        for (const QString& detail : *details) {
             if (!detail.isEmpty())
-                AddText(detail);
+                add(detail);
         }
     }
-    scrollToBottom();
-    if (topLevelItemCount() > kMostItems) {
-        // Dropping a block at a time keeps a chatty engine from paying for a
-        // removal at the front on every line.
-        for (int item = kItemsDroppedAtOnce - 1; item >= 0; --item)
-            delete takeTopLevelItem(item);
-        MeasureLongestLine();
+    // Each post trims on its own as it would have alone, so the lines kept
+    // do not depend on how many posts were gathered together. Dropping a
+    // block at a time keeps a chatty engine from paying for a removal at the
+    // front on every line.
+    if (held_after_gathering_ > kMostItems) {
+        dropped_from_front_ += kItemsDroppedAtOnce;
+        held_after_gathering_ -= kItemsDroppedAtOnce;
     }
+}
+
+void CHostLogView::InsertGatheredLines()
+{
+    QList<QTreeWidgetItem*> lines = std::exchange(gathered_, {});
+    const int dropped = std::exchange(dropped_from_front_, 0);
+    const int dropped_held = std::min(dropped, topLevelItemCount());
+    for (int item = dropped_held - 1; item >= 0; --item)
+        delete takeTopLevelItem(item);
+    const int dropped_new = std::min(dropped - dropped_held, static_cast<int>(lines.size()));
+    for (int item = 0; item < dropped_new; ++item)
+        delete lines[item];
+    lines.remove(0, dropped_new);
+    addTopLevelItems(lines);
+    if (dropped > 0) {
+        MeasureLongestLine();
+    } else {
+        for (const QTreeWidgetItem* item : std::as_const(lines))
+            longest_line_ = std::max(longest_line_, LineWidth(item));
+    }
+    scrollToBottom();
     FitColumn();
 }
 
@@ -122,19 +168,6 @@ void CHostLogView::MeasureLongestLine()
     longest_line_ = 0;
     for (int row = 0; row < topLevelItemCount(); ++row)
         longest_line_ = std::max(longest_line_, LineWidth(topLevelItem(row)));
-}
-
-void CHostLogView::AddText(const QString& text)
-{
-    const QString prefix =
-        show_times_ ? QString::fromStdString(DateTimeFormat(static_cast<std::int64_t>(std::time(nullptr)))) +
-                          QStringLiteral(" - ")
-                    : QString();
-    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        auto* item = new QTreeWidgetItem(QStringList{prefix + line});
-        addTopLevelItem(item);
-        longest_line_ = std::max(longest_line_, LineWidth(item));
-    }
 }
 
 QStringList CHostLogView::Lines() const

@@ -7,6 +7,8 @@
 // and time and " - " when "Main Window Settings"/"Show Log Times" was "true"
 // at construction, and shows the newest. Above 1100 items the oldest 101 go
 // at once, so the pane keeps at most the last 1100 lines in steps of 101.
+// Posts already queued when the view takes one are inserted with it at once,
+// in their order, with the same lines kept as if each came alone.
 //
 // The lines are a report list without a header: one column "Message" as
 // wide as its longest line, but never narrower than the view, so that a
@@ -45,7 +47,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void AddText(const QString& text);
+    // Turns one post into items kept aside until the burst it came in is
+    // inserted, and counts the oldest lines its trimming would drop.
+    void GatherLines(const std::optional<QString>& text, const std::optional<QStringList>& details);
+    void InsertGatheredLines();
     // The column takes its longest line's width, at least the view's.
     void FitColumn();
     int LineWidth(const QTreeWidgetItem* item) const;
@@ -57,6 +62,11 @@ private:
     // The longest held line's width, kept as lines come so that a new line
     // costs one measurement rather than one for every line held.
     int longest_line_ = 0;
+    // The posts handled while this view takes the lines already queued.
+    bool gathering_ = false;
+    QList<QTreeWidgetItem*> gathered_;
+    int held_after_gathering_ = 0;
+    int dropped_from_front_ = 0;
 };
 
 } // namespace vc::shell

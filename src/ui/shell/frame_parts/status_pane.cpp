@@ -20,6 +20,10 @@ public:
 
     void SetFullText(const QString& text)
     {
+        // The bar is told the same texts again and again while requests
+        // run: an unchanged text is neither measured nor painted again.
+        if (text == full_text_)
+            return;
         full_text_ = text;
         ShowFittingText();
     }
@@ -91,6 +95,9 @@ QString StatusPane::ShownText() const
 
 void StatusPane::SetIcon(std::optional<StatusIcon> icon)
 {
+    // Drawn and painted only when the picture changes.
+    if (icon == icon_)
+        return;
     icon_ = icon;
     if (icon) {
         picture_->setPixmap(DrawStatusIcon(*icon));

@@ -5,6 +5,7 @@
 #include "ui/components/users_tree/users_tree_ctrl.h"
 
 #include <QBitmap>
+#include <QPixmapCache>
 
 namespace vc::users {
 
@@ -54,9 +55,16 @@ std::optional<int> TrustImageOfLevel(std::int32_t level)
 
 QPixmap TrustPixmap(int image)
 {
+    // Every compose window and trust indicator asks for these few pictures:
+    // drawn and masked once, then shared.
+    const QString key = QStringLiteral("vc-trust-pictogram-%1").arg(image);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
     const QImage strip = DrawImageStrip(kTrustStrip);
-    QPixmap pixmap = QPixmap::fromImage(strip.copy(image * kImageSide, 0, kImageSide, kImageSide));
+    pixmap = QPixmap::fromImage(strip.copy(image * kImageSide, 0, kImageSide, kImageSide));
     pixmap.setMask(pixmap.createMaskFromColor(QColor::fromRgb(kTransparentColour), Qt::MaskInColor));
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

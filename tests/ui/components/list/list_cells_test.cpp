@@ -4,6 +4,8 @@
 #include "ui/components/list/list_row_store.h"
 #include "ui/components/list/vellum_list_model.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -287,6 +289,39 @@ TEST(ListCells, AnOwnerKeepingRowsCurrentHasOnlyStaleRowsRefreshedBeforeASort)
     list->SortAndDisplay(0, false);
     EXPECT_TRUE(log.refreshed.empty()) << "no row is stale any more";
     EXPECT_EQ(vc::test::UserDataInOrder(*list), (std::vector<std::uint64_t>{9, 7, 5}));
+}
+
+TEST(ListCells, ARowAddedToCurrentRowsIsPlacedWithoutSortingTheOthers)
+{
+    auto list = MakeList(
+        {{ColumnText, false, true}, {ColumnText}, {ColumnText}, {ColumnText}, {ColumnDateTime}}, 4, 0);
+    RefreshLog log{{}, list.get()};
+    list->SetRowRefreshCallback(&RefreshRow, &log);
+    list->SetSortRefreshesStaleRowsOnly(true);
+    const auto add = [&list](std::uint64_t id, const std::string& text) {
+        const int row = list->AddRow();
+        list->SetRowUserData(row, id);
+        list->SetText(row, 0, text);
+        list->Redisplay();
+    };
+    add(1, "b");
+    add(2, "d");
+    QSignalSpy relaid(list->ListModel(), &QAbstractItemModel::layoutChanged);
+    add(3, "e");
+    EXPECT_EQ(relaid.count(), 0) << "a row that sorts last stays where it was added";
+    add(4, "c");
+    add(5, "a");
+    EXPECT_EQ(vc::test::UserDataInOrder(*list), (std::vector<std::uint64_t>{5, 1, 4, 2, 3}));
+    EXPECT_TRUE(log.refreshed.empty());
+
+    // A stale row is filled before the order is known: the full sort again.
+    list->SetRowOnDemand(6, 600);
+    list->Redisplay();
+    EXPECT_EQ(log.refreshed, (std::vector<std::uint64_t>{6}));
+    EXPECT_EQ(vc::test::UserDataInOrder(*list), (std::vector<std::uint64_t>{5, 1, 4, 2, 3, 6}))
+        << "\"filled 6\" sorts after the single letters";
+    add(7, "cc");
+    EXPECT_EQ(vc::test::UserDataInOrder(*list), (std::vector<std::uint64_t>{5, 1, 4, 7, 2, 3, 6}));
 }
 
 } // namespace

@@ -107,6 +107,13 @@ TEST(TrustIndicatorTest, ShowsTheWeakestTrustOfTheNamedUsersOrUnknown)
         {"bob; bill", "Indirectly trusted", kTrustImageIndirect},
         {"bob", "Fully trusted", kTrustImageFull},
     };
+    // The pictures are shared between windows: each level keeps its own.
+    const QImage untrusted = vc::users::TrustPixmap(kTrustImageUntrusted).toImage();
+    const QImage indirect = vc::users::TrustPixmap(kTrustImageIndirect).toImage();
+    const QImage full = vc::users::TrustPixmap(kTrustImageFull).toImage();
+    EXPECT_NE(untrusted, indirect);
+    EXPECT_NE(indirect, full);
+    EXPECT_NE(untrusted, full);
     PanesBench bench;
     const std::unique_ptr<CMsgMainFrame> window = bench.Window();
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include "ui/shell/frame_parts/status_pane.h"
 
+#include <QLabel>
 #include <QLocale>
 #include <QMainWindow>
 #include <QProgressBar>
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -221,6 +224,89 @@ protected:
     CClientStatusBar bar_;
     std::vector<QPoint> menus_;
 };
+
+// Counts the paint events of every widget under a status bar pane.
+class PanePaints : public QObject
+{
+public:
+    explicit PanePaints(const CClientStatusBar& bar)
+        : panes_(bar.findChildren<StatusPane*>(Qt::FindDirectChildrenOnly))
+    {
+        for (StatusPane* pane : panes_) {
+            pane->installEventFilter(this);
+            for (QWidget* child : pane->findChildren<QWidget*>())
+                child->installEventFilter(this);
+        }
+    }
+    // The paints of the pane and its children since the last call.
+    std::vector<int> Take()
+    {
+        std::vector<int> counts;
+        for (const StatusPane* pane : panes_)
+            counts.push_back(painted_[pane]);
+        painted_.clear();
+        return counts;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            for (StatusPane* pane : panes_)
+                if (watched == pane || pane->isAncestorOf(static_cast<QWidget*>(watched)))
+                    ++painted_[pane];
+        }
+        return false;
+    }
+
+private:
+    QList<StatusPane*> panes_;
+    std::map<const StatusPane*, int> painted_;
+};
+
+void Settle()
+{
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+}
+
+TEST_F(ShownStatusBar, ATextOrPictureWrittenAgainPaintsNothingAndAChangePaintsOnlyItsPane)
+{
+    bar_.SetPaneText(0, QStringLiteral("Message sent"));
+    bar_.SetConnectionState(ConnectionDisplay::Online, QStringLiteral("Online"));
+    Settle();
+    PanePaints paints(bar_);
+
+    bar_.SetPaneText(0, QStringLiteral("Message sent"));
+    bar_.SetConnectionState(ConnectionDisplay::Online, QStringLiteral("Online"));
+    Settle();
+    EXPECT_EQ(paints.Take(), std::vector<int>(CClientStatusBar::kPaneCount, 0)) << "nothing changed";
+
+    bar_.SetPaneText(0, QStringLiteral("Sending message to bob..."));
+    Settle();
+    std::vector<int> painted = paints.Take();
+    EXPECT_GT(painted[0], 0) << "the new text shows";
+    EXPECT_EQ(std::count(painted.begin() + 1, painted.end(), 0), CClientStatusBar::kPaneCount - 1)
+        << "the other panes stay as they were";
+    EXPECT_EQ(bar_.findChildren<StatusPane*>(Qt::FindDirectChildrenOnly)[0]->ShownText(),
+              QStringLiteral("Sending message to bob..."));
+
+    // Through a transaction and back: the picture follows each change.
+    bar_.SetConnectionState(ConnectionDisplay::Transaction, QString());
+    EXPECT_EQ(bar_.PaneIcon(CClientStatusBar::kConnectionPane), Icon(StatusIcon::TransactionFirst));
+    bar_.SetConnectionState(ConnectionDisplay::Online, QStringLiteral("Online"));
+    Settle();
+    painted = paints.Take();
+    EXPECT_GT(painted[CClientStatusBar::kConnectionPane], 0);
+    EXPECT_EQ(bar_.PaneIcon(CClientStatusBar::kConnectionPane), Icon(StatusIcon::Online));
+    EXPECT_EQ(bar_.PaneText(CClientStatusBar::kConnectionPane), QStringLiteral("Online"));
+    const QLabel* picture =
+        bar_.findChildren<StatusPane*>(Qt::FindDirectChildrenOnly)[CClientStatusBar::kConnectionPane]
+            ->findChildren<QLabel*>()
+            .first();
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(picture->pixmap().toImage(), DrawStatusIcon(StatusIcon::Online).toImage());
+}
 
 TEST_F(ShownStatusBar, PanesHaveTheirWidthsAndTheFirstStretches)
 {

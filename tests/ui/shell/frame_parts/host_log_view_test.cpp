@@ -5,6 +5,7 @@
 #include "ui/components/profile/profile.h"
 #include "ui/shell/frame_parts/host_log_view.h"
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QFont>
 #include <QScrollBar>
@@ -100,6 +101,39 @@ TEST(HostLogView, The1101stItemRemovesTheOldest101AtOnce)
     Deliver();
     EXPECT_EQ(view.LineCount(), 1049);
     EXPECT_EQ(view.topLevelItem(0)->text(0), "line 202");
+}
+
+TEST(HostLogView, PostsQueuedTogetherAreInsertedAtOnceKeepingWhatEachPostAloneWouldKeep)
+{
+    // Posts that cross the cap several times, one of them many lines long,
+    // and one that adds nothing but still trims the overfull pane.
+    std::vector<QString> posts;
+    for (int line = 0; line < 1090; ++line)
+        posts.push_back(QString("line %1").arg(line));
+    posts.push_back(QString("burst\n").repeated(300));
+    posts.push_back(QString());
+    for (int line = 0; line < 40; ++line)
+        posts.push_back(QString("after %1").arg(line));
+
+    CHostLogView one_by_one;
+    for (const QString& post : posts) {
+        CHostLogView::PostLogLine(post, std::nullopt, &one_by_one);
+        Deliver();
+    }
+
+    CHostLogView together;
+    together.resize(300, 150);
+    together.show();
+    int inserts = 0;
+    QObject::connect(together.model(), &QAbstractItemModel::rowsInserted, [&inserts] { ++inserts; });
+    for (const QString& post : posts)
+        CHostLogView::PostLogLine(post, std::nullopt, &together);
+    Deliver();
+    EXPECT_EQ(inserts, 1);
+    EXPECT_EQ(together.Lines(), one_by_one.Lines());
+    EXPECT_EQ(together.Lines().back(), "after 39");
+    EXPECT_EQ(together.verticalScrollBar()->value(), together.verticalScrollBar()->maximum())
+        << "the newest line is shown";
 }
 
 TEST(HostLogView, TheColumnIsAsWideAsTheLongestLineButNeverNarrowerThanTheView)
