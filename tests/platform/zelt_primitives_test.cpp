@@ -1,9 +1,11 @@
 // Published vectors for every primitive the Z library composes, and the
 // GF(2^8) arithmetic and Shamir sharing of our own.
 #include "platform/zelt/zelt_primitives.h"
+#include "platform/zelt/zelt_sha2_hmac.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,45 @@ TEST(ZeltPrimitives, HmacMatchesRfc4231TestCases1And2)
               hmac(EVP_sha512(), Bytes(20, 0x0b), text_bytes("Hi There")));
 }
 
+TEST(ZeltPrimitives, Sha2HmacMatchesEvpHmacForEveryDigestKeyLengthAndSplitOfTheData)
+{
+    // Keys around each digest's block (64 or 128 bytes; longer ones are
+    // hashed first), and data fed whole, byte by byte and across a block.
+    const Bytes data = text_bytes(std::string(300, 'x') + "the tail of the package");
+    for (const std::uint32_t hash_id : {4u, 8u, 3u}) {
+        const EVP_MD* md = digest_for_hash_id(hash_id);
+        for (const std::size_t key_length : {1, 32, 63, 64, 65, 127, 128, 129, 200}) {
+            Bytes key(key_length);
+            for (std::size_t i = 0; i < key_length; ++i)
+                key[i] = static_cast<std::uint8_t>(i * 7 + hash_id);
+            const Bytes expected = hmac(md, key, data);
+            Sha2Hmac state;
+            ASSERT_TRUE(state.key(md, key));
+            ASSERT_EQ(state.size(), expected.size());
+            const Sha2Hmac copy = state;
+            for (const std::size_t split : {data.size(), std::size_t{1}, std::size_t{129}}) {
+                state.restart();
+                for (std::size_t at = 0; at < data.size(); at += split)
+                    state.update(data.data() + at, std::min(split, data.size() - at));
+                Bytes tag(state.size());
+                ASSERT_TRUE(state.final(tag.data()));
+                EXPECT_EQ(tag, expected) << hash_id << " " << key_length << " " << split;
+            }
+            // A copy of the keyed state answers alone, after its source was used.
+            Sha2Hmac again = copy;
+            again.update(data.data(), data.size());
+            Bytes tag(again.size());
+            ASSERT_TRUE(again.final(tag.data()));
+            EXPECT_EQ(tag, expected) << hash_id << " " << key_length;
+        }
+    }
+    Sha2Hmac other;
+    EXPECT_FALSE(other.key(EVP_sha1(), Bytes(16, 1)));
+    EXPECT_FALSE(other.keyed());
+    std::uint8_t tag[64];
+    EXPECT_FALSE(other.final(tag));
+}
+
 TEST(ZeltPrimitives, HkdfMatchesRfc5869TestCases1And3)
 {
     const Bytes ikm(22, 0x0b);
@@ -87,14 +128,15 @@ TEST(ZeltPrimitives, HkdfMatchesRfc5869TestCases1And3)
     EXPECT_EQ(expanded, okm);
     // So does a keyed state, expanded twice (two blocks each): every block
     // starts again from the key, whatever the state took in before.
-    const MacCtxPtr keyed = new_hmac_state(EVP_sha256(), prk);
-    ASSERT_TRUE(keyed);
+    Sha2Hmac keyed;
+    ASSERT_TRUE(keyed.key(EVP_sha256(), prk));
     for (int round = 0; round < 2; ++round) {
         Bytes again(42);
-        ASSERT_TRUE(hkdf_expand_keyed(keyed.get(), info, again.data(), again.size()));
+        ASSERT_TRUE(hkdf_expand_keyed(keyed, info, again.data(), again.size()));
         EXPECT_EQ(again, okm) << round;
     }
-    EXPECT_FALSE(hkdf_expand_keyed(nullptr, info, expanded.data(), expanded.size()));
+    Sha2Hmac unkeyed;
+    EXPECT_FALSE(hkdf_expand_keyed(unkeyed, info, expanded.data(), expanded.size()));
     // Test case 3: no salt, no info.
     ASSERT_TRUE(hkdf(EVP_sha256(), ikm, {}, {}, okm.data(), okm.size()));
     EXPECT_EQ(okm,

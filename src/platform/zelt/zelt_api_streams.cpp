@@ -240,13 +240,20 @@ ZResult Z_HMAC_Init(ZHandle context, ZHandle key, std::uint32_t hash_id, ZHandle
     // A key's first HMAC per digest is keyed afresh; from the second on, the
     // key keeps a keyed state and each HMAC starts as a copy of it.
     const std::size_t slot = SymmetricKey::hmac_slot(hash_id);
-    MacCtxPtr& keyed = mac_key->keyed_hmacs[slot];
-    if (!keyed && mac_key->hmac_made[slot])
-        keyed = new_hmac_state(md, mac_key->hmac_key.view());
-    HmacState made{keyed ? copy_hmac_state(keyed.get()) : new_hmac_state(md, mac_key->hmac_key.view()),
+    std::unique_ptr<Sha2Hmac>& keyed = mac_key->keyed_hmacs[slot];
+    if (!keyed && mac_key->hmac_made[slot]) {
+        keyed = std::make_unique<Sha2Hmac>();
+        if (!keyed->key(md, mac_key->hmac_key.view())) {
+            keyed.reset();
+            return Z_ERROR_FAILURE;
+        }
+    }
+    HmacState made{keyed ? std::make_unique<Sha2Hmac>(*keyed) : std::make_unique<Sha2Hmac>(),
                    static_cast<std::size_t>(EVP_MD_get_size(md))};
+    if (!keyed && !made.mac->key(md, mac_key->hmac_key.view()))
+        return Z_ERROR_FAILURE;
     mac_key->hmac_made[slot] = true;
-    if (!made.mac)
+    if (made.mac->size() != made.size)
         return Z_ERROR_FAILURE;
     *state = add_object(context, std::move(made));
     return Z_OK;
@@ -262,8 +269,7 @@ ZResult Z_HMAC_Update(ZHandle context, ZHandle state, const void* data, std::uin
     HmacState* mac = find<HmacState>(context, state);
     if (mac == nullptr)
         return Z_ERROR_BAD_HANDLE;
-    if (length > 0 && EVP_MAC_update(mac->mac.get(), static_cast<const unsigned char*>(data), length) != 1)
-        return Z_ERROR_FAILURE;
+    mac->mac->update(data, length);
     return Z_OK;
 }
 
@@ -277,8 +283,7 @@ ZResult Z_HMAC_Final(ZHandle context, ZHandle state, std::uint8_t* output, std::
         return Z_ERROR_BAD_HANDLE;
     if (const ZResult result = check_output(output, output_length, mac->size); result != Z_OK)
         return result;
-    std::size_t written = 0;
-    const bool ok = EVP_MAC_final(mac->mac.get(), output, &written, mac->size) == 1 && written == mac->size;
+    const bool ok = mac->mac->final(output);
     const std::size_t size = mac->size;
     remove_object(context, state);
     if (!ok)

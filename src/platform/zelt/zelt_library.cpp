@@ -175,7 +175,7 @@ void make_symmetric_key(SecretBytes bytes, std::uint8_t share_number, std::uint8
     key.aes_key.clear();
     key.hmac_key.clear();
     key.wrap_key.clear();
-    for (MacCtxPtr& keyed : key.keyed_hmacs)
+    for (std::unique_ptr<Sha2Hmac>& keyed : key.keyed_hmacs)
         keyed.reset();
     key.hmac_made = {};
     key.wrap_encrypt_block.reset();
@@ -190,9 +190,10 @@ bool cipher_subkeys(SymmetricKey& key)
     SecretBytes aes_key(aes_length);
     SecretBytes hmac_key(key.bytes.size());
     // Both expand one PRK: the HMAC is keyed once for the two.
-    MacCtxPtr keyed = new_hmac_state(sha512_digest(), key.bytes.view());
-    if (!keyed || !hkdf_expand_keyed(keyed.get(), as_bytes(aes_label), aes_key.data(), aes_key.size()) ||
-        !hkdf_expand_keyed(keyed.get(), as_bytes(hmac_label), hmac_key.data(), hmac_key.size()))
+    Sha2Hmac keyed;
+    if (!keyed.key(sha512_digest(), key.bytes.view()) ||
+        !hkdf_expand_keyed(keyed, as_bytes(aes_label), aes_key.data(), aes_key.size()) ||
+        !hkdf_expand_keyed(keyed, as_bytes(hmac_label), hmac_key.data(), hmac_key.size()))
         return false;
     key.aes_key = std::move(aes_key);
     key.hmac_key = std::move(hmac_key);
@@ -203,8 +204,9 @@ EVP_CIPHER_CTX* wrap_block(SymmetricKey& key, bool encrypt)
 {
     if (key.wrap_key.empty()) {
         SecretBytes wrap_key(32);
-        MacCtxPtr keyed = new_hmac_state(sha512_digest(), key.bytes.view());
-        if (!keyed || !hkdf_expand_keyed(keyed.get(), as_bytes(wrap_label), wrap_key.data(), wrap_key.size()))
+        Sha2Hmac keyed;
+        if (!keyed.key(sha512_digest(), key.bytes.view()) ||
+            !hkdf_expand_keyed(keyed, as_bytes(wrap_label), wrap_key.data(), wrap_key.size()))
             return nullptr;
         key.wrap_key = std::move(wrap_key);
     }

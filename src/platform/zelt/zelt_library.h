@@ -6,6 +6,7 @@
 #include "platform/zelt/z_crypto.h"
 #include "platform/zelt/zelt_curves.h"
 #include "platform/zelt/zelt_primitives.h"
+#include "platform/zelt/zelt_sha2_hmac.h"
 
 #include <array>
 #include <mutex>
@@ -38,9 +39,10 @@ struct SymmetricKey
     SecretBytes hmac_key;
     SecretBytes wrap_key;
     // An HMAC state keyed with hmac_key, per hash id of the library (4, 8, 3),
-    // made on the second use: copying it is cheaper than keying a new state,
-    // but most keys make one HMAC, which takes a freshly keyed state itself.
-    std::array<MacCtxPtr, 3> keyed_hmacs;
+    // kept from the second use on: a key that tags many packages (the
+    // transport's) pads its key once, while most keys make one HMAC and
+    // keep nothing.
+    std::array<std::unique_ptr<Sha2Hmac>, 3> keyed_hmacs;
     std::array<bool, 3> hmac_made{};
     // AES block states of wrap_key for wrapping (encrypting) and unwrapping,
     // made on first use: a key that opens many others sets its key schedule up
@@ -67,7 +69,8 @@ struct HashState
 
 struct HmacState
 {
-    MacCtxPtr mac;
+    // Apart from the handle table's entry, which stays small for every kind.
+    std::unique_ptr<Sha2Hmac> mac;
     std::size_t size = 0;
 };
 

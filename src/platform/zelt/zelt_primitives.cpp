@@ -269,50 +269,11 @@ MacCtxPtr hmac_state_by_name(const EVP_MD* md, ByteView key)
     return ctx;
 }
 
-// An HMAC state of the digest, keyed with a placeholder, made once per
-// process and kept until exit. Keying a copy of it again skips the digest's
-// look-up by name that keying with parameters costs on every call.
-const EVP_MAC_CTX* hmac_template(const EVP_MD* md)
-{
-    static const std::uint8_t kPlaceholder[1] = {0};
-    const auto make = [](const EVP_MD* digest) {
-        return hmac_state_by_name(digest, ByteView(kPlaceholder, sizeof kPlaceholder)).release();
-    };
-    static const EVP_MAC_CTX* const sha256 = make(sha256_digest());
-    static const EVP_MAC_CTX* const sha384 = make(sha384_digest());
-    static const EVP_MAC_CTX* const sha512 = make(sha512_digest());
-    if (md == nullptr)
-        return nullptr;
-    if (md == sha512_digest())
-        return sha512;
-    if (md == sha256_digest())
-        return sha256;
-    if (md == sha384_digest())
-        return sha384;
-    return nullptr;
-}
-
 } // namespace
-
-MacCtxPtr new_hmac_state(const EVP_MD* md, ByteView key)
-{
-    const EVP_MAC_CTX* keyed_template = key.empty() ? nullptr : hmac_template(md);
-    if (keyed_template == nullptr)
-        return hmac_state_by_name(md, key);
-    MacCtxPtr ctx(EVP_MAC_CTX_dup(keyed_template));
-    if (!ctx || EVP_MAC_init(ctx.get(), key.data(), key.size(), nullptr) != 1)
-        return nullptr;
-    return ctx;
-}
-
-MacCtxPtr copy_hmac_state(const EVP_MAC_CTX* keyed)
-{
-    return MacCtxPtr(keyed == nullptr ? nullptr : EVP_MAC_CTX_dup(keyed));
-}
 
 Bytes hmac(const EVP_MD* md, ByteView key, ByteView data)
 {
-    MacCtxPtr ctx = new_hmac_state(md, key);
+    MacCtxPtr ctx = hmac_state_by_name(md, key);
     if (!ctx || EVP_MAC_update(ctx.get(), data.data(), data.size()) != 1)
         return {};
     Bytes out(EVP_MAC_CTX_get_mac_size(ctx.get()));
@@ -332,36 +293,6 @@ bool hkdf(const EVP_MD* md, ByteView input, ByteView salt, ByteView info, std::u
 bool hkdf_expand(const EVP_MD* md, ByteView prk, ByteView info, std::uint8_t* out, std::size_t out_length)
 {
     return run_hkdf(EVP_KDF_HKDF_MODE_EXPAND_ONLY, md, prk, {}, info, out, out_length);
-}
-
-bool hkdf_expand_keyed(EVP_MAC_CTX* keyed_prk, ByteView info, std::uint8_t* out, std::size_t out_length)
-{
-    if (keyed_prk == nullptr)
-        return false;
-    // T(i) = HMAC(PRK, T(i - 1) | info | i), the output T(1) | T(2) | ...
-    std::uint8_t block[EVP_MAX_MD_SIZE];
-    std::size_t block_length = 0;
-    std::size_t written = 0;
-    for (unsigned counter = 1; written < out_length; ++counter) {
-        if (counter > 255)
-            return false;
-        const std::uint8_t count = static_cast<std::uint8_t>(counter);
-        // Initialising without a key starts again from the keyed state: no
-        // copy of the state per block.
-        if (EVP_MAC_init(keyed_prk, nullptr, 0, nullptr) != 1 ||
-            (block_length > 0 && EVP_MAC_update(keyed_prk, block, block_length) != 1) ||
-            (!info.empty() && EVP_MAC_update(keyed_prk, info.data(), info.size()) != 1) ||
-            EVP_MAC_update(keyed_prk, &count, 1) != 1 ||
-            EVP_MAC_final(keyed_prk, block, &block_length, sizeof block) != 1) {
-            OPENSSL_cleanse(block, sizeof block);
-            return false;
-        }
-        const std::size_t take = std::min(block_length, out_length - written);
-        std::memcpy(out + written, block, take);
-        written += take;
-    }
-    OPENSSL_cleanse(block, sizeof block);
-    return true;
 }
 
 CipherCtxPtr new_aes_ctr_state(ByteView key, ByteView iv, bool encrypt)

@@ -95,21 +95,13 @@ Bytes digest(const EVP_MD* md, ByteView data);
 // A hash state; null when OpenSSL fails.
 MdCtxPtr new_digest_state(const EVP_MD* md);
 
-// An HMAC state keyed with key over md; null when OpenSSL fails.
-MacCtxPtr new_hmac_state(const EVP_MD* md, ByteView key);
-// A copy of a keyed HMAC state that has taken in nothing yet: the same as
-// keying a new one, at about half the cost (no digest look-up, no key pads).
-MacCtxPtr copy_hmac_state(const EVP_MAC_CTX* keyed);
+// One-shot HMAC through EVP_MAC (the library's own HMACs go through Sha2Hmac).
 Bytes hmac(const EVP_MD* md, ByteView key, ByteView data);
 
 // HKDF (RFC 5869). Extract-and-expand, or expand only with key as the PRK.
 bool hkdf(const EVP_MD* md, ByteView input, ByteView salt, ByteView info, std::uint8_t* out,
           std::size_t out_length);
 bool hkdf_expand(const EVP_MD* md, ByteView prk, ByteView info, std::uint8_t* out, std::size_t out_length);
-// HKDF-Expand from an HMAC state keyed with the PRK (new_hmac_state): the
-// state is used up and started again from its key for each block, so several
-// expansions of one PRK key the HMAC once and copy nothing.
-bool hkdf_expand_keyed(EVP_MAC_CTX* keyed_prk, ByteView info, std::uint8_t* out, std::size_t out_length);
 
 // An AES-CTR state for a 16, 24 or 32-byte key and a 16-byte initial counter
 // block; null for other lengths or when OpenSSL fails.
