@@ -101,11 +101,14 @@ void xor_be64(std::uint8_t* half, std::uint64_t value)
 
 // One AES block through a block state; OpenSSL's own block functions (AES-NI
 // where the processor has it), where the wrap ciphers of OpenSSL 3.0 run the
-// portable table code.
+// portable table code. EVP_Cipher goes straight to the cipher: a key wrap
+// makes dozens of single blocks, and EVP_CipherUpdate's buffering checks
+// cost about as much as the block. It answers the bytes written (16), or 1
+// for a cipher of the legacy kind; anything else is a failure.
 bool aes_block(EVP_CIPHER_CTX* state, const std::uint8_t* in, std::uint8_t* out)
 {
-    int length = 0;
-    return EVP_CipherUpdate(state, out, &length, in, 16) == 1 && length == 16;
+    const int result = EVP_Cipher(state, out, in, 16);
+    return result == 16 || result == 1;
 }
 
 const EVP_CIPHER* aes_256_gcm_cipher()
