@@ -240,11 +240,13 @@ bool vellumcrest_client::check_object_signatures_ahead(const std::vector<std::in
     ids.reserve(object_ids.size());
     for (const std::int64_t id : object_ids)
         ids.push_back(stored_id(id));
+    // Read once: the count comes from the system's files, and a search asks
+    // for every batch of documents it reaches.
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     // The client lock stays held: the session, and with it the crypto
     // session the threads verify in, cannot end under them.
     database().check_object_signatures_ahead(get_crypto_manager(),
-                                             get_office_data_parameters().key_expiry_months, ids,
-                                             std::max(1u, std::thread::hardware_concurrency()));
+                                             get_office_data_parameters().key_expiry_months, ids, cores);
     return true;
 }
 
