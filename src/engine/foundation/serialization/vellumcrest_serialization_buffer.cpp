@@ -49,6 +49,21 @@ std::uint32_t vellumcrest_serialization_buffer::append(const void* bytes, std::u
     return offset;
 }
 
+void vellumcrest_serialization_buffer::assign(const void* bytes, std::uint32_t n)
+{
+    if (used_ != 0 || read_position_ != 0)
+        VC_FATAL("vellumcrest_serialization_buffer::assign");
+    if (n == 0)
+        return;
+    if (capacity_ < n) {
+        vc::platform::secure_release(data_, used_);
+        data_ = static_cast<std::uint8_t*>(vc::platform::secure_allocate(n));
+        capacity_ = n;
+    }
+    std::memcpy(data_, bytes, n);
+    used_ = n;
+}
+
 void vellumcrest_serialization_buffer::underflow()
 {
     static constexpr const char* kUnderflow =

@@ -13,6 +13,9 @@ public:
 
     // Copies n bytes after the used ones; returns the offset where they start.
     std::uint32_t append(const void* bytes, std::uint32_t n);
+    // Copies n bytes into an empty buffer that holds exactly them: a buffer
+    // read from, not written field by field, needs no room to grow.
+    void assign(const void* bytes, std::uint32_t n);
 
     // Returns a pointer to the next n bytes and moves the read position past
     // them; n == 0 returns null and changes nothing. Too few bytes left is

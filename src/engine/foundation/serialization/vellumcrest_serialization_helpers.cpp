@@ -13,7 +13,7 @@ void read_envelope(std::uint32_t length, const void* bytes, vellumcrest_object_b
 {
     out.reset();
     vellumcrest_serialization_buffer buffer;
-    buffer.append(bytes, length);
+    buffer.assign(bytes, length);
     vellumcrest_serializer serializer(&buffer, builder);
     serializer.deserialize();
     serializer.dynamic_debufferize(out);
