@@ -34,7 +34,10 @@ void CSteadyScrollBar::sliderChange(SliderChange change)
 void CSteadyScrollBar::paintEvent(QPaintEvent* event)
 {
     QScrollBar::paintEvent(event);
-    painted_ = CurrentPicture();
+    // A drawing into a picture (a grab) while a comparison waits is not what
+    // the screen shows; the comparison holds the state against the screen's.
+    if (!check_pending_)
+        painted_ = CurrentPicture();
 }
 
 CSteadyScrollBar::Picture CSteadyScrollBar::CurrentPicture() const

@@ -35,7 +35,7 @@ private:
     };
     Picture CurrentPicture() const;
 
-    // What the last paint drew; none before the first.
+    // What the last paint on screen drew; none before the first.
     std::optional<Picture> painted_;
     // A comparison of the picture is queued.
     bool check_pending_ = false;

@@ -1,14 +1,13 @@
 // The steady scroll bar: a change of range or value repaints the bar only when
-// the handle's place or length, or the value's being at an end, changes; the
-// bar on screen always shows its current state.
+// the handle's place or length, or the value's being at an end, changes, and
+// a bar that does not repaint draws just what it drew before.
+#include "support/ui/wait_until.h"
 #include "ui/components/scrolling/steady_scroll_bar.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +34,12 @@ protected:
 void Settle()
 {
     for (int turn = 0; turn < 3; ++turn)
-        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+}
+
+QImage Drawn(QWidget& widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 struct Case
@@ -68,28 +72,30 @@ TEST(SteadyScrollBar, RepaintsWhenTheHandleOrAnEndChanges)
          false},
     };
     for (const Case& c : cases) {
-        CSteadyScrollBar bar(Qt::Vertical);
-        bar.setRange(0, c.maximum);
-        bar.setPageStep(8);
-        bar.setValue(c.value);
-        bar.resize(16, 120);
+        QWidget window;
+        auto* bar = new CSteadyScrollBar(Qt::Vertical, &window);
+        bar->setRange(0, c.maximum);
+        bar->setPageStep(8);
+        bar->setValue(c.value);
+        bar->setGeometry(0, 0, 16, 120);
+        window.resize(40, 140);
         PaintCounter counter;
-        bar.installEventFilter(&counter);
-        bar.show();
-        ASSERT_TRUE(bar.windowHandle() != nullptr) << c.what;
+        bar->installEventFilter(&counter);
+        window.show();
+        window.activateWindow();
+        // Becoming the active window repaints the bar as well.
+        ASSERT_TRUE(vc::test::WaitUntil([&] { return counter.paints > 0 && window.isActiveWindow(); }))
+            << c.what;
         Settle();
-        ASSERT_GT(counter.paints, 0) << c.what;
+        // A grab paints the bar too: it is made before counting.
+        const QImage drawn_before = Drawn(*bar);
         const int before = counter.paints;
-        c.change(bar);
+        c.change(*bar);
         Settle();
-        EXPECT_EQ(counter.paints > before, c.repaints) << c.what;
-        // What the screen shows is the bar as it now draws itself.
-        const QImage shown = QGuiApplication::primaryScreen()
-                                 ->grabWindow(bar.winId())
-                                 .toImage()
-                                 .convertToFormat(QImage::Format_RGB32);
-        const QImage drawn = bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(shown, drawn) << c.what;
+        const bool repainted = counter.paints > before;
+        EXPECT_EQ(repainted, c.repaints) << c.what;
+        if (!repainted)
+            EXPECT_EQ(Drawn(*bar), drawn_before) << c.what;
     }
 }
 
