@@ -12,7 +12,7 @@
 namespace {
 
 // Wide enough for the panel's edges and lines, narrow enough to draw fast.
-constexpr int kStripWidth = 16;
+constexpr int kPanelStripWidth = 16;
 
 } // namespace
 
@@ -39,7 +39,7 @@ bool CSteadyToolBar::PanelLooksTheSameEnabledOrNot() const
         return false;
     QStyleOptionToolBar option;
     initStyleOption(&option);
-    option.rect = QRect(0, 0, std::min(width(), kStripWidth), height());
+    option.rect = QRect(0, 0, std::min(width(), kPanelStripWidth), height());
     const auto draw = [&](bool enabled) {
         QStyleOptionToolBar state = option;
         state.state.setFlag(QStyle::State_Enabled, enabled);
