@@ -10,6 +10,7 @@
 #include "ui/components/ports/clock.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/components/profile/profile.h"
+#include "ui/components/scrolling/steady_scroll_bar.h"
 
 #include <QFocusEvent>
 #include <QHelpEvent>
@@ -55,6 +56,9 @@ CVellumListCtrl::CVellumListCtrl(const Clock& clock, QWidget* parent)
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
+    // A row added to a long list rarely moves the handle.
+    setVerticalScrollBar(new CSteadyScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new CSteadyScrollBar(Qt::Horizontal, this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setAllColumnsShowFocus(true);

@@ -4,6 +4,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
 #include "ui/components/menus/ow_menu.h"
+#include "ui/components/menus/steady_tool_bar.h"
 #include "ui/components/menus/toolbar_strip.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/profile/profile.h"
@@ -105,7 +106,7 @@ bool CMsgMainFrame::MyLoadFrame()
 
 void CMsgMainFrame::BuildToolBar()
 {
-    tool_bar_ = new QToolBar(QStringLiteral("Toolbar"), this);
+    tool_bar_ = new CSteadyToolBar(QStringLiteral("Toolbar"), this);
     tool_bar_->setObjectName(QStringLiteral("MessageToolBar"));
     tool_bar_->setMovable(false);
     tool_bar_->setFloatable(false);

@@ -219,7 +219,16 @@ void CAreaSearchForm::ApplyControlsEnabled(bool enabled)
 
 void CAreaSearchForm::EnableControls()
 {
-    ApplyControlsEnabled(true);
+    // Each control goes straight to its state in the current layout: an
+    // advanced control of the basic layout enabled only to be disabled again
+    // would be repainted at the end of every transaction.
+    form_->setEnabled(true);
+    setEnabled(true);
+    for (QWidget* control : controls_) {
+        const bool advanced_only = std::find(advanced_controls_.begin(), advanced_controls_.end(), control) !=
+                                   advanced_controls_.end();
+        control->setEnabled(advanced_ || !advanced_only);
+    }
     SetAdvanced(advanced_);
 }
 

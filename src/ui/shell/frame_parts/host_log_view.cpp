@@ -3,6 +3,7 @@
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
 #include "ui/components/messages/window_message.h"
 #include "ui/components/profile/profile.h"
+#include "ui/components/scrolling/steady_scroll_bar.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -49,6 +50,9 @@ CHostLogView::CHostLogView(QWidget* parent) : QTreeWidget(parent), show_times_(R
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Each new line scrolls to the bottom, where a long log's handle stays put.
+    setVerticalScrollBar(new CSteadyScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new CSteadyScrollBar(Qt::Horizontal, this));
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setUniformRowHeights(true);
     setTextElideMode(Qt::ElideNone);

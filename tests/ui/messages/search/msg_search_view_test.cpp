@@ -275,6 +275,38 @@ TEST(MsgSearchForm, EnablingInTheBasicLayoutKeepsTheAdvancedFiltersOff)
         EXPECT_TRUE(f.form.Control(id)->isEnabled()) << id;
 }
 
+// Counts the enabled-state changes of the widgets it watches.
+class EnablingCounter : public QObject
+{
+public:
+    int changes = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            ++changes;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST(MsgSearchForm, EnablingAnEnabledFormChangesNoControl)
+{
+    // The end of every transaction enables the form again: in either layout
+    // no control changes state on the way, so none is repainted.
+    for (const bool advanced : {false, true}) {
+        FormFixture f;
+        f.form.SetSizes(f.form.DesignedHeight(), MsgSearchForm::kBasicRatio);
+        f.form.SetAdvanced(advanced);
+        f.form.EnableForm();
+        EnablingCounter counter;
+        for (const int id : CMsgSearchView::ControlIds())
+            f.form.Control(id)->installEventFilter(&counter);
+        f.form.EnableForm();
+        EXPECT_EQ(counter.changes, 0) << "advanced " << advanced;
+    }
+}
+
 TEST(MsgSearchForm, TheBasicShareHoldsTheTextCriteriaAndButtons)
 {
     FormFixture f;
