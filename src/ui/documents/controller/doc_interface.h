@@ -452,6 +452,16 @@ public:
     // skipped silently). False when the batch ended, was stopped or cannot
     // go on now (it then stays stored).
     bool ImportNextFile(std::int64_t batch_id, std::uint32_t owner_id, bool resume);
+    // The name and folders the batch's current file becomes a document by,
+    // and that document's id when it exists (0 when not); false when the
+    // engine cannot tell.
+    bool FindImportDocument(const VellumcrestFileIterator& iterator, const DocumentCreateSettings& settings,
+                            std::vector<std::string>& folders, std::string& name, std::int64_t& existing);
+    // At the session start, before the uploads are resumed: the upload of a
+    // batch's current file whose document was made but never completed (the
+    // create's success records it without a store of its own) is recorded
+    // again, so that its resumption takes it up and carries the batch on.
+    void RecordInterruptedImportUploads();
 
     // --- new files in the work folder ---
     // Offers the files of the work folder that belong to no document for

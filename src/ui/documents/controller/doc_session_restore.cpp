@@ -209,6 +209,7 @@ bool CDocInterface::RestoreTransfers(std::vector<std::int64_t>& changed_ids)
 {
     if (!IsOnlineNow())
         return true;
+    RecordInterruptedImportUploads();
     std::vector<std::int64_t> upload_ids;
     std::vector<std::string> sources;
     state_->GetUploads(upload_ids, sources);

@@ -81,6 +81,22 @@ bool CDocInterface::ImportWorkFiles(std::uint32_t owner_id, const QStringList& p
     return batch != 0 && ImportNextFile(batch, owner_id, false);
 }
 
+bool CDocInterface::FindImportDocument(const VellumcrestFileIterator& iterator,
+                                       const DocumentCreateSettings& settings,
+                                       std::vector<std::string>& folders, std::string& name,
+                                       std::int64_t& existing)
+{
+    iterator.GetCurrentFileVellumcrestPath(folders, name);
+    if (!settings.name.empty())
+        name = settings.name;
+    std::vector<std::string> unique_id_parts;
+    VellumcrestDocument::BuildUniqueIDFolders(name, folders, unique_id_parts);
+    vellumcrest_object_unique_id unique_id;
+    existing = 0;
+    return ports_.engine.make_object_unique_id(unique_id, unique_id_parts) &&
+           ports_.engine.fetch_matching_object_unique_id(unique_id, existing);
+}
+
 bool CDocInterface::ImportNextFile(std::int64_t batch_id, std::uint32_t owner_id, bool resume)
 {
     CDocState& state = GetStateObject();
@@ -119,16 +135,8 @@ bool CDocInterface::ImportNextFile(std::int64_t batch_id, std::uint32_t owner_id
 
         std::vector<std::string> folders;
         std::string name;
-        iterator->GetCurrentFileVellumcrestPath(folders, name);
-        if (!settings->name.empty())
-            name = settings->name;
-
-        std::vector<std::string> unique_id_parts;
-        VellumcrestDocument::BuildUniqueIDFolders(name, folders, unique_id_parts);
-        vellumcrest_object_unique_id unique_id;
         std::int64_t existing = 0;
-        if (!ports_.engine.make_object_unique_id(unique_id, unique_id_parts) ||
-            !ports_.engine.fetch_matching_object_unique_id(unique_id, existing))
+        if (!FindImportDocument(*iterator, *settings, folders, name, existing))
             return false;
 
         if (existing != 0) {

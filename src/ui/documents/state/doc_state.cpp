@@ -282,6 +282,19 @@ void CDocState::AddUpload(std::int64_t object_id, std::uint32_t version, const s
                           bool third_upload_option, std::int64_t file_iterator_id, std::int64_t backup_job_id,
                           std::int64_t copy_job_id)
 {
+    AddUploadWithoutStore(object_id, version, source_file, keep_locked_after_upload,
+                          secure_delete_after_upload, third_upload_option, file_iterator_id);
+    DocStateInfo& upload = *uploads_.Find(object_id);
+    upload.backup_job_id = backup_job_id;
+    upload.copy_job_id = copy_job_id;
+    Store();
+}
+
+void CDocState::AddUploadWithoutStore(std::int64_t object_id, std::uint32_t version,
+                                      const std::string& source_file, bool keep_locked_after_upload,
+                                      bool secure_delete_after_upload, bool third_upload_option,
+                                      std::int64_t file_iterator_id)
+{
     DocStateInfo& upload = uploads_.FindOrAdd(object_id);
     upload.object_id = object_id;
     upload.version = version;
@@ -290,10 +303,9 @@ void CDocState::AddUpload(std::int64_t object_id, std::uint32_t version, const s
     upload.secure_delete_after_upload = secure_delete_after_upload;
     upload.third_upload_option = third_upload_option;
     upload.file_iterator_id = file_iterator_id;
-    upload.backup_job_id = backup_job_id;
-    upload.copy_job_id = copy_job_id;
+    upload.backup_job_id = 0;
+    upload.copy_job_id = 0;
     upload.upload_active = true;
-    Store();
 }
 
 bool CDocState::GetUploadInfo(std::int64_t object_id, UploadInfo& info) const

@@ -290,6 +290,13 @@ public:
     void AddUpload(std::int64_t object_id, std::uint32_t version, const std::string& source_file,
                    bool keep_locked_after_upload, bool secure_delete_after_upload, bool third_upload_option,
                    std::int64_t file_iterator_id, std::int64_t backup_job_id, std::int64_t copy_job_id);
+    // The record of an upload that a restart rebuilds from what is stored
+    // (a batch import's first upload, queued to run at once: its document
+    // exists without a complete version): it reaches the stored state with
+    // the next store instead of costing one of its own.
+    void AddUploadWithoutStore(std::int64_t object_id, std::uint32_t version, const std::string& source_file,
+                               bool keep_locked_after_upload, bool secure_delete_after_upload,
+                               bool third_upload_option, std::int64_t file_iterator_id);
     bool GetUploadInfo(std::int64_t object_id, UploadInfo& info) const;
     void SetUploadActive(std::int64_t object_id, bool active);
     // Does not store: progress lives in memory only.

@@ -69,6 +69,14 @@ void CDocInterface::ServerResponseCreateSuccess(Action& action)
         if (action.copy_job_id != 0)
             state.SetCopyJobDocID(action.copy_job_id, id);
 
+        // A batch import's file outside the work folder: its upload runs next
+        // and its end stores the batch's advance. Until then a restart finds
+        // the document made without a complete version at the batch's stored
+        // position and records the upload again, so this record needs no
+        // store of its own.
+        const bool rebuilt_on_restart = file_iterator_id != 0 && backup_job_id == 0 &&
+                                        action.copy_job_id == 0 && request.checksums == nullptr;
+
         request.owner_id = action.owner_id;
         request.document_id = id;
         request.version = version;
@@ -94,8 +102,12 @@ void CDocInterface::ServerResponseCreateSuccess(Action& action)
         if (!ports_.central.Pump().EnqueueAction(std::move(upload), false))
             LogMessageFormat("%s: the upload of document %lld was refused", kCreateSuccess,
                              static_cast<long long>(id));
-        state.AddUpload(id, version, source, action.version_flag, action.upload_flag, action.transfer_flag,
-                        file_iterator_id, backup_job_id, action.copy_job_id);
+        if (rebuilt_on_restart)
+            state.AddUploadWithoutStore(id, version, source, action.version_flag, action.upload_flag,
+                                        action.transfer_flag, file_iterator_id);
+        else
+            state.AddUpload(id, version, source, action.version_flag, action.upload_flag,
+                            action.transfer_flag, file_iterator_id, backup_job_id, action.copy_job_id);
         state.SetUploadChecksums(id, std::move(checksums));
     }
     state.SetStoringSuspended(false);
