@@ -1,0 +1,179 @@
+// The kept-picture scroll bar: in every state it draws exactly what a plain
+// scroll bar draws, whether it draws the picture itself or copies one another
+// bar kept, and a state seen before is not drawn again.
+#include "ui/components/scrolling/kept_picture_scroll_bar.h"
+
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleFactory>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace kept_picture_scroll_bar_test {
+
+QImage Drawn(QWidget& widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Counts the bars the style draws.
+class CountingStyle : public QProxyStyle
+{
+public:
+    CountingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        if (control == CC_ScrollBar)
+            ++bars_drawn;
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+
+    mutable int bars_drawn = 0;
+};
+
+std::unique_ptr<QStyle> MakeStyle(const char* name)
+{
+    return std::unique_ptr<QStyle>(QStyleFactory::create(QString::fromLatin1(name)));
+}
+
+QPalette Tinted(const QPalette& palette)
+{
+    QPalette tinted = palette;
+    tinted.setColor(QPalette::Window, QColor(0x30, 0x60, 0x90));
+    tinted.setColor(QPalette::Button, QColor(0x90, 0x30, 0x60));
+    tinted.setColor(QPalette::Base, QColor(0x20, 0x80, 0x40));
+    return tinted;
+}
+
+// A bar in a state: its orientation, geometry, range and value, and what else
+// the case sets on it.
+struct BarState
+{
+    Qt::Orientation orientation = Qt::Vertical;
+    QSize size{16, 120};
+    int maximum = 100;
+    int value = 0;
+    int page_step = 10;
+    std::function<void(QScrollBar&)> extra = [](QScrollBar&) {};
+};
+
+void Apply(const BarState& state, QScrollBar& bar)
+{
+    bar.setOrientation(state.orientation);
+    bar.resize(state.size);
+    bar.setRange(0, state.maximum);
+    bar.setPageStep(state.page_step);
+    bar.setValue(state.value);
+    state.extra(bar);
+}
+
+TEST(KeptPictureScrollBar, DrawsWhatAPlainBarDraws)
+{
+    const auto windows = MakeStyle("Windows");
+    ASSERT_NE(windows, nullptr);
+    struct Case
+    {
+        const char* what;
+        BarState state;
+    };
+    const Case cases[] = {
+        {"at the minimum", {}},
+        {"in the middle", {.value = 50}},
+        {"at the maximum", {.value = 100}},
+        {"disabled", {.value = 50, .extra = [](QScrollBar& bar) { bar.setEnabled(false); }}},
+        {"disabled at the maximum", {.value = 100, .extra = [](QScrollBar& bar) { bar.setEnabled(false); }}},
+        {"taller, with a long page", {.size = {20, 300}, .maximum = 40, .value = 20, .page_step = 40}},
+        {"horizontal", {.orientation = Qt::Horizontal, .size = {200, 16}, .value = 30}},
+        {"horizontal, right to left",
+         {.orientation = Qt::Horizontal,
+          .size = {200, 16},
+          .value = 30,
+          .extra = [](QScrollBar& bar) { bar.setLayoutDirection(Qt::RightToLeft); }}},
+        {"inverted", {.value = 20, .extra = [](QScrollBar& bar) { bar.setInvertedAppearance(true); }}},
+        {"another palette",
+         {.value = 50, .extra = [](QScrollBar& bar) { bar.setPalette(Tinted(bar.palette())); }}},
+        {"another style",
+         {.value = 50, .extra = [&windows](QScrollBar& bar) { bar.setStyle(windows.get()); }}},
+        {"another style, disabled",
+         {.value = 50,
+          .extra =
+              [&windows](QScrollBar& bar) {
+                  bar.setStyle(windows.get());
+                  bar.setEnabled(false);
+              }}},
+    };
+    for (const Case& c : cases) {
+        QScrollBar plain(Qt::Vertical);
+        Apply(c.state, plain);
+        const QImage expected = Drawn(plain);
+        CKeptPictureScrollBar first(Qt::Vertical);
+        Apply(c.state, first);
+        EXPECT_EQ(Drawn(first), expected) << c.what;
+        // A second bar in the same state copies the first one's picture.
+        CKeptPictureScrollBar second(Qt::Vertical);
+        Apply(c.state, second);
+        EXPECT_EQ(Drawn(second), expected) << c.what << ", kept by another bar";
+    }
+}
+
+TEST(KeptPictureScrollBar, AChangeOfLookGivesTheNewPicture)
+{
+    const auto windows = MakeStyle("Windows");
+    ASSERT_NE(windows, nullptr);
+    struct Case
+    {
+        const char* what;
+        std::function<void(QScrollBar&)> change;
+    };
+    const Case cases[] = {
+        {"greyed", [](QScrollBar& bar) { bar.setEnabled(false); }},
+        {"moved to the end", [](QScrollBar& bar) { bar.setValue(bar.maximum()); }},
+        {"a shorter range", [](QScrollBar& bar) { bar.setRange(0, 5); }},
+        {"resized", [](QScrollBar& bar) { bar.resize(16, 160); }},
+        {"another palette", [](QScrollBar& bar) { bar.setPalette(Tinted(bar.palette())); }},
+        {"another style", [&windows](QScrollBar& bar) { bar.setStyle(windows.get()); }},
+        {"right to left", [](QScrollBar& bar) { bar.setLayoutDirection(Qt::RightToLeft); }},
+    };
+    const BarState start{.orientation = Qt::Horizontal, .size = {160, 16}, .value = 40};
+    for (const Case& c : cases) {
+        CKeptPictureScrollBar bar(Qt::Vertical);
+        Apply(start, bar);
+        const QImage before = Drawn(bar);
+        c.change(bar);
+        QScrollBar plain(Qt::Vertical);
+        Apply(start, plain);
+        c.change(plain);
+        const QImage expected = Drawn(plain);
+        ASSERT_NE(expected, before) << c.what << " does not change how a bar looks";
+        EXPECT_EQ(Drawn(bar), expected) << c.what;
+    }
+}
+
+TEST(KeptPictureScrollBar, AStateSeenBeforeIsNotDrawnAgain)
+{
+    CountingStyle style;
+    const auto bar_with_style = [&style] {
+        auto bar = std::make_unique<CKeptPictureScrollBar>(Qt::Vertical);
+        bar->setStyle(&style);
+        Apply({.value = 30}, *bar);
+        return bar;
+    };
+    const auto first = bar_with_style();
+    const QImage drawn = Drawn(*first);
+    EXPECT_EQ(style.bars_drawn, 1);
+    const auto second = bar_with_style();
+    EXPECT_EQ(Drawn(*second), drawn);
+    EXPECT_EQ(style.bars_drawn, 1) << "the second bar copies the kept picture";
+    second->setEnabled(false);
+    EXPECT_NE(Drawn(*second), drawn);
+    EXPECT_EQ(style.bars_drawn, 2) << "a greyed bar is a new picture";
+}
+
+} // namespace kept_picture_scroll_bar_test
