@@ -8,10 +8,12 @@
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTransform>
 #include <QVariant>
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -88,6 +90,15 @@ bool FullyPainted(const QImage& picture)
     return true;
 }
 
+// Whether a picture drawn at the bar's pixel ratio lands on the painter's
+// device pixel for pixel: a painter that enlarges, shrinks, turns or moves
+// the bar by part of a pixel draws the style's shapes differently.
+bool CopiesPixelForPixel(const QTransform& device, qreal ratio)
+{
+    return device.type() <= QTransform::TxScale && device.m11() == ratio && device.m22() == ratio &&
+           device.dx() == std::round(device.dx()) && device.dy() == std::round(device.dy());
+}
+
 } // namespace
 
 CKeptPictureScrollBar::CKeptPictureScrollBar(Qt::Orientation orientation, QWidget* parent)
@@ -96,24 +107,24 @@ CKeptPictureScrollBar::CKeptPictureScrollBar(Qt::Orientation orientation, QWidge
 
 void CKeptPictureScrollBar::paintEvent(QPaintEvent* event)
 {
-    if (!MayKeepPicture()) {
-        QScrollBar::paintEvent(event);
-        return;
+    if (MayKeepPicture()) {
+        QPainter painter(this);
+        if (CopiesPixelForPixel(painter.deviceTransform(), devicePixelRatio())) {
+            // As the plain bar sets it up with no part hovered or pressed.
+            QStyleOptionSlider option;
+            initStyleOption(&option);
+            option.subControls = QStyle::SC_All;
+            ScrollBarPictureKey key = KeyOf(*this, option);
+            const QImage* picture = FindScrollBarPicture(key);
+            if (picture == nullptr)
+                picture = &KeepScrollBarPicture(std::move(key), DrawnPicture(option));
+            if (!picture->isNull()) {
+                painter.drawImage(QPoint(0, 0), *picture);
+                return;
+            }
+        }
     }
-    // As the plain bar sets it up with no part hovered or pressed.
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    option.subControls = QStyle::SC_All;
-    ScrollBarPictureKey key = KeyOf(*this, option);
-    const QImage* picture = FindScrollBarPicture(key);
-    if (picture == nullptr)
-        picture = &KeepScrollBarPicture(std::move(key), DrawnPicture(option));
-    if (picture->isNull()) {
-        QScrollBar::paintEvent(event);
-        return;
-    }
-    QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), *picture);
+    QScrollBar::paintEvent(event);
 }
 
 bool CKeptPictureScrollBar::MayKeepPicture() const

@@ -10,8 +10,10 @@
 // inversion, and the style state flags.
 // Whatever the key cannot hold draws as a plain scroll bar does: a bar under
 // the mouse (its hovered part is the scroll bar's own) or while a button is
-// held, a style whose bars fade, a style sheet, and a style that leaves part
-// of the bar unpainted (a kept picture would not show what lies behind it).
+// held, a style whose bars fade, a style sheet, a style that leaves part of
+// the bar unpainted (a kept picture would not show what lies behind it), and
+// a painter that does not map the picture pixel for pixel (an enlarged
+// rendering, a fractional pixel ratio's part-pixel place).
 #include <QScrollBar>
 
 class QStyleOptionSlider;
