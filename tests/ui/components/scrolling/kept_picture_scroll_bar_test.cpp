@@ -3,12 +3,15 @@
 // bar kept, and at any scale; a state seen before is not drawn again.
 #include "ui/components/scrolling/kept_picture_scroll_bar.h"
 
+#include <QCoreApplication>
+#include <QHoverEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionSlider>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +66,27 @@ QPalette Tinted(const QPalette& palette)
     tinted.setColor(QPalette::Button, QColor(0x90, 0x30, 0x60));
     tinted.setColor(QPalette::Base, QColor(0x20, 0x80, 0x40));
     return tinted;
+}
+
+// The mouse over the bar's handle, as the window reports it to the bar.
+void HoverOverTheHandle(QScrollBar& bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    if (bar.orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    const QPointF handle =
+        bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar).center();
+    bar.setAttribute(Qt::WA_UnderMouse);
+    QHoverEvent move(QEvent::HoverMove, handle, bar.mapToGlobal(handle), QPointF(-1, -1));
+    QCoreApplication::sendEvent(&bar, &move);
 }
 
 // A bar in a state: its orientation, geometry, range and value, and what else
@@ -154,6 +178,7 @@ TEST(KeptPictureScrollBar, AChangeOfLookGivesTheNewPicture)
         {"another palette", [](QScrollBar& bar) { bar.setPalette(Tinted(bar.palette())); }},
         {"another style", [&windows](QScrollBar& bar) { bar.setStyle(windows.get()); }},
         {"right to left", [](QScrollBar& bar) { bar.setLayoutDirection(Qt::RightToLeft); }},
+        {"the mouse over the handle", HoverOverTheHandle},
     };
     const BarState start{.orientation = Qt::Horizontal, .size = {160, 16}, .value = 40};
     for (const Case& c : cases) {
