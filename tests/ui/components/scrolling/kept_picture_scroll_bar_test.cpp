@@ -37,11 +37,14 @@ QImage DrawnEnlarged(QWidget& widget)
     return drawn;
 }
 
-// Counts the bars the style draws.
+// Counts the bars the style draws; it may leave a bar's first pixel clear.
 class CountingStyle : public QProxyStyle
 {
 public:
-    CountingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    explicit CountingStyle(bool leaves_a_pixel_unpainted)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))),
+          leaves_a_pixel_unpainted_(leaves_a_pixel_unpainted)
+    {}
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override
@@ -49,9 +52,18 @@ public:
         if (control == CC_ScrollBar)
             ++bars_drawn;
         QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control == CC_ScrollBar && leaves_a_pixel_unpainted_) {
+            painter->save();
+            painter->setCompositionMode(QPainter::CompositionMode_Clear);
+            painter->fillRect(QRect(option->rect.topLeft(), QSize(1, 1)), Qt::transparent);
+            painter->restore();
+        }
     }
 
     mutable int bars_drawn = 0;
+
+private:
+    bool leaves_a_pixel_unpainted_;
 };
 
 std::unique_ptr<QStyle> MakeStyle(const char* name)
@@ -195,24 +207,37 @@ TEST(KeptPictureScrollBar, AChangeOfLookGivesTheNewPicture)
     }
 }
 
-TEST(KeptPictureScrollBar, AStateSeenBeforeIsNotDrawnAgain)
+TEST(KeptPictureScrollBar, AStateSeenBeforeIsNotDrawnAgainWhenTheStylePaintsItWhole)
 {
-    CountingStyle style;
-    const auto bar_with_style = [&style] {
-        auto bar = std::make_unique<CKeptPictureScrollBar>(Qt::Vertical);
-        bar->setStyle(&style);
-        Apply({.value = 30}, *bar);
-        return bar;
+    struct Case
+    {
+        const char* what;
+        bool leaves_a_pixel_unpainted;
+        bool second_bar_draws;
     };
-    const auto first = bar_with_style();
-    const QImage drawn = Drawn(*first);
-    EXPECT_EQ(style.bars_drawn, 1);
-    const auto second = bar_with_style();
-    EXPECT_EQ(Drawn(*second), drawn);
-    EXPECT_EQ(style.bars_drawn, 1) << "the second bar copies the kept picture";
-    second->setEnabled(false);
-    EXPECT_NE(Drawn(*second), drawn);
-    EXPECT_EQ(style.bars_drawn, 2) << "a greyed bar is a new picture";
+    const Case cases[] = {
+        {"the whole bar painted", false, false},
+        {"a pixel left unpainted", true, true},
+    };
+    for (const Case& c : cases) {
+        CountingStyle style(c.leaves_a_pixel_unpainted);
+        const auto bar_with_style = [&style] {
+            auto bar = std::make_unique<CKeptPictureScrollBar>(Qt::Vertical);
+            bar->setStyle(&style);
+            Apply({.value = 30}, *bar);
+            return bar;
+        };
+        const auto first = bar_with_style();
+        const QImage drawn = Drawn(*first);
+        const int drawn_for_the_first = style.bars_drawn;
+        const auto second = bar_with_style();
+        EXPECT_EQ(Drawn(*second), drawn) << c.what;
+        EXPECT_EQ(style.bars_drawn > drawn_for_the_first, c.second_bar_draws) << c.what;
+        const int drawn_before_greying = style.bars_drawn;
+        second->setEnabled(false);
+        EXPECT_NE(Drawn(*second), drawn) << c.what;
+        EXPECT_GT(style.bars_drawn, drawn_before_greying) << c.what << ": a greyed bar is a new picture";
+    }
 }
 
 } // namespace kept_picture_scroll_bar_test
