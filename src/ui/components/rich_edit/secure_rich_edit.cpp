@@ -6,6 +6,7 @@
 #include "ui/components/messages/window_message.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/components/rtf/rtf_text_document.h"
+#include "ui/components/scrolling/kept_picture_scroll_bar.h"
 #include "ui/components/secure_input/edit_notifications.h"
 #include "ui/components/spelling/spell_checker.h"
 
@@ -46,6 +47,10 @@ int CharactersTyped(const QKeyEvent* event)
 CSecureRichEditCtrl::CSecureRichEditCtrl(QWidget* parent) : QTextEdit(parent)
 {
     setAcceptRichText(false);
+    // Greying a window repaints its text fields' bars: each state's picture
+    // is drawn once for all of them.
+    setVerticalScrollBar(new CKeptPictureScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new CKeptPictureScrollBar(Qt::Horizontal, this));
     spell_timer_.setSingleShot(true);
     spell_timer_.setInterval(std::chrono::milliseconds(1000));
     connect(&spell_timer_, &QTimer::timeout, this, &CSecureRichEditCtrl::CheckSpelling);

@@ -4,7 +4,7 @@
 #include <QStyleOptionSlider>
 
 CSteadyScrollBar::CSteadyScrollBar(Qt::Orientation orientation, QWidget* parent)
-    : QScrollBar(orientation, parent)
+    : CKeptPictureScrollBar(orientation, parent)
 {}
 
 void CSteadyScrollBar::sliderChange(SliderChange change)
@@ -12,7 +12,7 @@ void CSteadyScrollBar::sliderChange(SliderChange change)
     const bool moves_only = change == SliderRangeChange || change == SliderValueChange;
     if (!moves_only || !painted_ || isSliderDown() ||
         style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
-        QScrollBar::sliderChange(change);
+        CKeptPictureScrollBar::sliderChange(change);
         return;
     }
     // A view that grows sets the range and then the value, and the handle
@@ -26,14 +26,14 @@ void CSteadyScrollBar::sliderChange(SliderChange change)
         [this, change] {
             check_pending_ = false;
             if (!painted_ || CurrentPicture() != *painted_)
-                QScrollBar::sliderChange(change);
+                CKeptPictureScrollBar::sliderChange(change);
         },
         Qt::QueuedConnection);
 }
 
 void CSteadyScrollBar::paintEvent(QPaintEvent* event)
 {
-    QScrollBar::paintEvent(event);
+    CKeptPictureScrollBar::paintEvent(event);
     // A drawing into a picture (a grab) while a comparison waits is not what
     // the screen shows; the comparison holds the state against the screen's.
     if (!check_pending_)

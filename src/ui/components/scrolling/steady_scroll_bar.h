@@ -8,13 +8,15 @@
 // compared once the events that changed the range and value have run;
 // anything else that changes how the bar looks (enabled state, hover, size,
 // style, palette, a press) repaints as usual. Styles whose bars fade in on
-// scrolling always get the change.
+// scrolling always get the change. What it does paint is drawn once per
+// process for each state (a kept-picture bar).
+#include "ui/components/scrolling/kept_picture_scroll_bar.h"
+
 #include <QRect>
-#include <QScrollBar>
 
 #include <optional>
 
-class CSteadyScrollBar : public QScrollBar
+class CSteadyScrollBar : public CKeptPictureScrollBar
 {
     Q_OBJECT
 

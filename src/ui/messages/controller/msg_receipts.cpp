@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr std::int32_t kSetKeySignatures = 5;
+constexpr std::int32_t kReceiptSetKeySignatures = 5;
 constexpr std::int32_t kUntrusted = 1;
 constexpr std::int32_t kReaderPermission = 1;
 constexpr std::uint32_t kReceiptParts = vellumcrest_object_info::kHeaderObject |
@@ -78,7 +78,7 @@ bool CMsgInterface::SignUntrustedOnDemand(const vellumcrest_user_info& users,
         return false;
     if (!signatures.empty()) {
         auto action = std::make_unique<Action>();
-        action->type = kSetKeySignatures;
+        action->type = kReceiptSetKeySignatures;
         action->owner_id = owner_id;
         action->start_text = QStringLiteral("Updating key signatures...");
         action->completion_text = QStringLiteral("Key signatures updated");

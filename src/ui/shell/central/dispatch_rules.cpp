@@ -7,7 +7,7 @@ namespace vc::shell {
 
 namespace {
 
-const char* const kResponseHelper = "CCentralInterface::ServerRequestResponseHelper";
+const char* const kRulesResponseHelper = "CCentralInterface::ServerRequestResponseHelper";
 
 } // namespace
 
@@ -15,7 +15,8 @@ std::int64_t RequireObjectKind(const Action& record, KindsServed served)
 {
     const std::int64_t kind = record.object_kind;
     if (kind < kDocumentKind || kind > kBackupJobKind)
-        FatalErrorWithText(kCentralInterfaceFile, kResponseHelper, __LINE__, "illegal object type value");
+        FatalErrorWithText(kCentralInterfaceFile, kRulesResponseHelper, __LINE__,
+                           "illegal object type value");
     if ((served == kNoMessages && kind == kMessageKind) ||
         (served == kDocumentsOnly && kind != kDocumentKind))
         MismatchedResponse(__LINE__);
@@ -37,7 +38,7 @@ void RequireTransferType(const Action& record, std::int32_t type)
 
 void MismatchedResponse(int line)
 {
-    FatalErrorWithText(kCentralInterfaceFile, kResponseHelper, line, "mismatched response");
+    FatalErrorWithText(kCentralInterfaceFile, kRulesResponseHelper, line, "mismatched response");
 }
 
 } // namespace vc::shell

@@ -9,6 +9,7 @@
 #include "ui/components/messages/window_message.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 #include "ui/components/rtf/rtf_reader.h"
+#include "ui/components/scrolling/kept_picture_scroll_bar.h"
 #include "ui/components/secure_input/edit_notifications.h"
 #include "ui/components/spelling/spell_checker.h"
 
@@ -17,6 +18,7 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -409,6 +411,19 @@ TEST(SecureRichEdit, ReadOnlyCtrlCCopiesTheSelection)
     f.edit->setFocus();
     QTest::keyClick(f.edit, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "this");
+}
+
+// A greyed message window's body bar copies the picture an earlier window's
+// bar kept in that state.
+TEST(SecureRichEdit, BothScrollBarsKeepTheirPictures)
+{
+    CSecureRichEditCtrl edit;
+    EXPECT_NE(qobject_cast<CKeptPictureScrollBar*>(edit.verticalScrollBar()), nullptr);
+    EXPECT_NE(qobject_cast<CKeptPictureScrollBar*>(edit.horizontalScrollBar()), nullptr);
+    // The wheel and the arrows scroll as far as in a plain text edit.
+    const QTextEdit plain;
+    EXPECT_EQ(edit.verticalScrollBar()->singleStep(), plain.verticalScrollBar()->singleStep());
+    EXPECT_EQ(edit.horizontalScrollBar()->singleStep(), plain.horizontalScrollBar()->singleStep());
 }
 
 TEST(SecureRichEdit, RtfOutReadsBackToTheSameTextAndFormats)

@@ -1,0 +1,243 @@
+// The kept-picture scroll bar: in every state it draws exactly what a plain
+// scroll bar draws, whether it draws the picture itself or copies one another
+// bar kept, and at any scale; a state seen before is not drawn again.
+#include "ui/components/scrolling/kept_picture_scroll_bar.h"
+
+#include <QCoreApplication>
+#include <QHoverEvent>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace kept_picture_scroll_bar_test {
+
+QImage Drawn(QWidget& widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The widget drawn through a painter that enlarges it, as a print or a zoomed
+// preview draws it.
+QImage DrawnEnlarged(QWidget& widget)
+{
+    QImage drawn(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.scale(2, 2);
+    widget.render(&painter);
+    return drawn;
+}
+
+// Counts the bars the style draws; it may leave a bar's first pixel clear.
+class CountingStyle : public QProxyStyle
+{
+public:
+    explicit CountingStyle(bool leaves_a_pixel_unpainted)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))),
+          leaves_a_pixel_unpainted_(leaves_a_pixel_unpainted)
+    {}
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        if (control == CC_ScrollBar)
+            ++bars_drawn;
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control == CC_ScrollBar && leaves_a_pixel_unpainted_) {
+            painter->save();
+            painter->setCompositionMode(QPainter::CompositionMode_Clear);
+            painter->fillRect(QRect(option->rect.topLeft(), QSize(1, 1)), Qt::transparent);
+            painter->restore();
+        }
+    }
+
+    mutable int bars_drawn = 0;
+
+private:
+    bool leaves_a_pixel_unpainted_;
+};
+
+std::unique_ptr<QStyle> MakeStyle(const char* name)
+{
+    return std::unique_ptr<QStyle>(QStyleFactory::create(QString::fromLatin1(name)));
+}
+
+QPalette Tinted(const QPalette& palette)
+{
+    QPalette tinted = palette;
+    tinted.setColor(QPalette::Window, QColor(0x30, 0x60, 0x90));
+    tinted.setColor(QPalette::Button, QColor(0x90, 0x30, 0x60));
+    tinted.setColor(QPalette::Base, QColor(0x20, 0x80, 0x40));
+    return tinted;
+}
+
+// The mouse over the bar's handle, as the window reports it to the bar.
+void HoverOverTheHandle(QScrollBar& bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    if (bar.orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    const QPointF handle =
+        bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar).center();
+    bar.setAttribute(Qt::WA_UnderMouse);
+    QHoverEvent move(QEvent::HoverMove, handle, bar.mapToGlobal(handle), QPointF(-1, -1));
+    QCoreApplication::sendEvent(&bar, &move);
+}
+
+// A bar in a state: its orientation, geometry, range and value, and what else
+// the case sets on it.
+struct BarState
+{
+    Qt::Orientation orientation = Qt::Vertical;
+    QSize size{16, 120};
+    int maximum = 100;
+    int value = 0;
+    int page_step = 10;
+    std::function<void(QScrollBar&)> extra = [](QScrollBar&) {};
+};
+
+void Apply(const BarState& state, QScrollBar& bar)
+{
+    bar.setOrientation(state.orientation);
+    bar.resize(state.size);
+    bar.setRange(0, state.maximum);
+    bar.setPageStep(state.page_step);
+    bar.setValue(state.value);
+    state.extra(bar);
+}
+
+TEST(KeptPictureScrollBar, DrawsWhatAPlainBarDraws)
+{
+    const auto windows = MakeStyle("Windows");
+    ASSERT_NE(windows, nullptr);
+    struct Case
+    {
+        const char* what;
+        BarState state;
+    };
+    const Case cases[] = {
+        {"at the minimum", {}},
+        {"in the middle", {.value = 50}},
+        {"at the maximum", {.value = 100}},
+        {"disabled", {.value = 50, .extra = [](QScrollBar& bar) { bar.setEnabled(false); }}},
+        {"disabled at the maximum", {.value = 100, .extra = [](QScrollBar& bar) { bar.setEnabled(false); }}},
+        {"taller, with a long page", {.size = {20, 300}, .maximum = 40, .value = 20, .page_step = 40}},
+        {"horizontal", {.orientation = Qt::Horizontal, .size = {200, 16}, .value = 30}},
+        {"horizontal, right to left",
+         {.orientation = Qt::Horizontal,
+          .size = {200, 16},
+          .value = 30,
+          .extra = [](QScrollBar& bar) { bar.setLayoutDirection(Qt::RightToLeft); }}},
+        {"inverted", {.value = 20, .extra = [](QScrollBar& bar) { bar.setInvertedAppearance(true); }}},
+        {"another palette",
+         {.value = 50, .extra = [](QScrollBar& bar) { bar.setPalette(Tinted(bar.palette())); }}},
+        {"another style",
+         {.value = 50, .extra = [&windows](QScrollBar& bar) { bar.setStyle(windows.get()); }}},
+        {"another style, disabled",
+         {.value = 50,
+          .extra =
+              [&windows](QScrollBar& bar) {
+                  bar.setStyle(windows.get());
+                  bar.setEnabled(false);
+              }}},
+    };
+    for (const Case& c : cases) {
+        QScrollBar plain(Qt::Vertical);
+        Apply(c.state, plain);
+        const QImage expected = Drawn(plain);
+        CKeptPictureScrollBar first(Qt::Vertical);
+        Apply(c.state, first);
+        EXPECT_EQ(Drawn(first), expected) << c.what;
+        // A second bar in the same state copies the first one's picture.
+        CKeptPictureScrollBar second(Qt::Vertical);
+        Apply(c.state, second);
+        EXPECT_EQ(Drawn(second), expected) << c.what << ", kept by another bar";
+        EXPECT_EQ(DrawnEnlarged(second), DrawnEnlarged(plain)) << c.what << ", enlarged";
+    }
+}
+
+TEST(KeptPictureScrollBar, AChangeOfLookGivesTheNewPicture)
+{
+    const auto windows = MakeStyle("Windows");
+    ASSERT_NE(windows, nullptr);
+    struct Case
+    {
+        const char* what;
+        std::function<void(QScrollBar&)> change;
+    };
+    const Case cases[] = {
+        {"greyed", [](QScrollBar& bar) { bar.setEnabled(false); }},
+        {"moved to the end", [](QScrollBar& bar) { bar.setValue(bar.maximum()); }},
+        {"a shorter range", [](QScrollBar& bar) { bar.setRange(0, 5); }},
+        {"resized", [](QScrollBar& bar) { bar.resize(16, 160); }},
+        {"another palette", [](QScrollBar& bar) { bar.setPalette(Tinted(bar.palette())); }},
+        {"another style", [&windows](QScrollBar& bar) { bar.setStyle(windows.get()); }},
+        {"right to left", [](QScrollBar& bar) { bar.setLayoutDirection(Qt::RightToLeft); }},
+        {"the mouse over the handle", HoverOverTheHandle},
+    };
+    const BarState start{.orientation = Qt::Horizontal, .size = {160, 16}, .value = 40};
+    for (const Case& c : cases) {
+        CKeptPictureScrollBar bar(Qt::Vertical);
+        Apply(start, bar);
+        const QImage before = Drawn(bar);
+        c.change(bar);
+        QScrollBar plain(Qt::Vertical);
+        Apply(start, plain);
+        c.change(plain);
+        const QImage expected = Drawn(plain);
+        ASSERT_NE(expected, before) << c.what << " does not change how a bar looks";
+        EXPECT_EQ(Drawn(bar), expected) << c.what;
+    }
+}
+
+TEST(KeptPictureScrollBar, AStateSeenBeforeIsNotDrawnAgainWhenTheStylePaintsItWhole)
+{
+    struct Case
+    {
+        const char* what;
+        bool leaves_a_pixel_unpainted;
+        bool second_bar_draws;
+    };
+    const Case cases[] = {
+        {"the whole bar painted", false, false},
+        {"a pixel left unpainted", true, true},
+    };
+    for (const Case& c : cases) {
+        CountingStyle style(c.leaves_a_pixel_unpainted);
+        const auto bar_with_style = [&style] {
+            auto bar = std::make_unique<CKeptPictureScrollBar>(Qt::Vertical);
+            bar->setStyle(&style);
+            Apply({.value = 30}, *bar);
+            return bar;
+        };
+        const auto first = bar_with_style();
+        const QImage drawn = Drawn(*first);
+        const int drawn_for_the_first = style.bars_drawn;
+        const auto second = bar_with_style();
+        EXPECT_EQ(Drawn(*second), drawn) << c.what;
+        EXPECT_EQ(style.bars_drawn > drawn_for_the_first, c.second_bar_draws) << c.what;
+        const int drawn_before_greying = style.bars_drawn;
+        second->setEnabled(false);
+        EXPECT_NE(Drawn(*second), drawn) << c.what;
+        EXPECT_GT(style.bars_drawn, drawn_before_greying) << c.what << ": a greyed bar is a new picture";
+    }
+}
+
+} // namespace kept_picture_scroll_bar_test
