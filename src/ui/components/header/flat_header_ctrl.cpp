@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QToolTip>
@@ -91,9 +93,60 @@ int CFlatHeaderCtrl::GetItemEx(int index, HDITEMEX* extension) const
 
 void CFlatHeaderCtrl::SetSortColumn(int column, bool ascending)
 {
+    if (column == sort_column_ && ascending == ascending_)
+        return;
     sort_column_ = column;
     ascending_ = ascending;
     viewport()->update();
+}
+
+CFlatHeaderCtrl::Picture CFlatHeaderCtrl::CurrentPicture() const
+{
+    Picture picture;
+    picture.offset = offset();
+    picture.area = viewport()->size();
+    picture.sort_column = sort_column_;
+    picture.ascending = ascending_;
+    for (int visual = 0; visual < count(); ++visual) {
+        Picture::Section section;
+        section.logical = logicalIndex(visual);
+        section.position = sectionPosition(section.logical);
+        section.size = sectionSize(section.logical);
+        section.hidden = isSectionHidden(section.logical);
+        if (model() != nullptr) {
+            section.text = model()->headerData(section.logical, orientation(), Qt::DisplayRole).toString();
+            section.icon = model()
+                               ->headerData(section.logical, orientation(), Qt::DecorationRole)
+                               .value<QIcon>()
+                               .cacheKey();
+        }
+        picture.sections.push_back(std::move(section));
+    }
+    return picture;
+}
+
+void CFlatHeaderCtrl::doItemsLayout()
+{
+    // While a section is dragged or resized, or sections show the selection,
+    // Qt's layout keeps its repaint.
+    if (!painted_ || state() != NoState || highlightSections()) {
+        QHeaderView::doItemsLayout();
+        return;
+    }
+    // QHeaderView's layout less its repaint of the whole header.
+    initializeSections();
+    updateGeometries();
+    if (CurrentPicture() != *painted_)
+        viewport()->update();
+}
+
+void CFlatHeaderCtrl::paintEvent(QPaintEvent* event)
+{
+    QHeaderView::paintEvent(event);
+    // A partial paint leaves the rest as drawn before: only a full one is
+    // what the whole header shows.
+    if (event->rect().contains(viewport()->rect()))
+        painted_ = CurrentPicture();
 }
 
 void CFlatHeaderCtrl::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const

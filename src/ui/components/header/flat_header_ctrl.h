@@ -7,6 +7,11 @@
 // may refuse a column drag as it starts, or its drop (SetDragVeto); a
 // refused drag moves nothing and is no click either.
 //
+// The view lays its rows out again for every row added or moved, and Qt's
+// layout then repaints the whole header; the header repaints after a layout
+// only when what it draws (the sections' order, places, widths and labels,
+// the scroll offset, the sort triangle) differs from its last full paint.
+//
 // Fixed-width sections cannot be resized: their dividers ignore presses and
 // double clicks. Other sections are held within their limits whenever their
 // width changes. SetItemEx and GetItemEx answer 0 for an index at or past the
@@ -19,6 +24,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CFlatHeaderCtrl : public QHeaderView
@@ -48,6 +54,7 @@ public:
     void SetImageSize(QSize size) { image_size_ = size; }
     QSize ImageSize() const { return image_size_; }
 
+    // The triangle shown; the sort it already shows repaints nothing.
     void SetSortColumn(int column, bool ascending);
     int GetSortColumn() const { return sort_column_; }
     bool GetSortAscending() const { return ascending_; }
@@ -60,7 +67,10 @@ public:
     // The width an automatic-width section takes from its content.
     int AutomaticWidth(int index, std::uint32_t flags) const;
 
+    void doItemsLayout() override;
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override;
     bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -69,6 +79,29 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // What a full paint of the header draws, as far as the header's state
+    // decides it.
+    struct Picture
+    {
+        struct Section
+        {
+            int logical = 0;
+            int position = 0;
+            int size = 0;
+            bool hidden = false;
+            QString text;
+            qint64 icon = 0;
+            bool operator==(const Section&) const = default;
+        };
+        std::vector<Section> sections;
+        int offset = 0;
+        QSize area;
+        int sort_column = -1;
+        bool ascending = false;
+        bool operator==(const Picture&) const = default;
+    };
+    Picture CurrentPicture() const;
+
     void OnSectionCountChanged(int old_count, int new_count);
     void OnSectionResized(int logical_index, int old_size, int new_size);
     // The section whose divider lies under x, -1 for none (the same grip as Qt's).
@@ -80,6 +113,8 @@ private:
     QSize image_size_;
     int sort_column_ = -1;
     bool ascending_ = false;
+    // What the last full paint drew; none before it.
+    std::optional<Picture> painted_;
 
     // Qt's own release handling without its click, sort flip or move.
     void QuietRelease(QMouseEvent* event);
