@@ -254,8 +254,9 @@ public:
     ~ProgramSide()
     {
         for (Person* person : {bob_.get(), alice_.get()}) {
-            vc::test::ModalScript wiping;
-            wiping.Expect(QStringLiteral("Vellumcrest - Secure Delete"));
+            // Messages leave no work files: nothing is queued to wipe, so the
+            // disconnect opens no window.
+            const vc::test::ModalScript nothing_to_wipe;
             if (person->Run(vc::shell::CMainFrameSession::kDisconnectCommand))
                 vc::test::WaitUntil([&] { return person->connection() == "Disconnected"; }, kProgramWait);
         }
