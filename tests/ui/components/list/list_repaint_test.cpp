@@ -3,6 +3,7 @@
 // the header, whose picture (titles, widths, sort triangle) does not change,
 // is not painted again; a change of the sort repaints it.
 #include "list_fixture.h"
+#include "support/ui/paint_counter.h"
 #include "support/ui/wait_until.h"
 #include "ui/components/header/flat_header_ctrl.h"
 
@@ -31,26 +32,7 @@ constexpr int kSubject = 0;
 constexpr int kDate = 4;
 constexpr int kFirstRows = 40;
 
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-// Runs what the changes queued: layouts, scroll bar checks, repaints.
-void Settle()
-{
-    for (int turn = 0; turn < 3; ++turn)
-        QCoreApplication::processEvents();
-}
+using vc::test::PaintCounter;
 
 // The subjects the owner knows, by user data; a stale row is filled from here.
 struct Subjects
@@ -144,7 +126,7 @@ TEST(ListRepaint, AnAddedRowTakesItsPlaceWithoutRepaintingTheHeader)
         window.activateWindow();
         // Becoming the active window repaints the header as well.
         ASSERT_TRUE(vc::test::WaitUntil([&] { return window.isActiveWindow(); })) << c.what;
-        Settle();
+        vc::test::SettleRepaints();
         PaintCounter header_paints;
         list.header()->viewport()->installEventFilter(&header_paints);
         const std::vector<int> widths = Widths(list);
@@ -163,7 +145,7 @@ TEST(ListRepaint, AnAddedRowTakesItsPlaceWithoutRepaintingTheHeader)
         list.Redisplay();
         if (c.scroll_to_newest)
             list.scrollTo(list.ListModel()->index(list.FindRow(kAdded), 0));
-        Settle();
+        vc::test::SettleRepaints();
 
         EXPECT_EQ(UserDataInOrder(list), SortedIds(subjects)) << c.what;
         EXPECT_EQ(Widths(list), widths) << c.what;
@@ -205,12 +187,12 @@ TEST(ListRepaint, TheHeaderRepaintsWhenTheSortChanges)
         window.show();
         window.activateWindow();
         ASSERT_TRUE(vc::test::WaitUntil([&] { return window.isActiveWindow(); })) << c.what;
-        Settle();
+        vc::test::SettleRepaints();
         PaintCounter header_paints;
         list.header()->viewport()->installEventFilter(&header_paints);
 
         list.SortAndDisplay(c.column, c.ascending);
-        Settle();
+        vc::test::SettleRepaints();
 
         EXPECT_EQ(header_paints.paints > 0, c.repaints) << c.what;
         EXPECT_EQ(list.FlatHeader()->GetSortColumn(), c.column) << c.what;

@@ -1,6 +1,7 @@
 // The steady scroll bar: a change of range or value repaints the bar only when
 // the handle's place or length, or the value's being at an end, changes, and
 // a bar that does not repaint draws just what it drew before.
+#include "support/ui/paint_counter.h"
 #include "support/ui/wait_until.h"
 #include "ui/components/scrolling/steady_scroll_bar.h"
 
@@ -15,27 +16,7 @@
 
 namespace steady_scroll_bar_test {
 
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-// Runs what a change queued: the comparison of the picture, then the repaint
-// it may ask for.
-void Settle()
-{
-    for (int turn = 0; turn < 3; ++turn)
-        QCoreApplication::processEvents();
-}
+using vc::test::PaintCounter;
 
 QImage Drawn(QWidget& widget)
 {
@@ -86,12 +67,12 @@ TEST(SteadyScrollBar, RepaintsWhenTheHandleOrAnEndChanges)
         // Becoming the active window repaints the bar as well.
         ASSERT_TRUE(vc::test::WaitUntil([&] { return counter.paints > 0 && window.isActiveWindow(); }))
             << c.what;
-        Settle();
+        vc::test::SettleRepaints();
         // A grab paints the bar too: it is made before counting.
         const QImage drawn_before = Drawn(*bar);
         const int before = counter.paints;
         c.change(*bar);
-        Settle();
+        vc::test::SettleRepaints();
         const bool repainted = counter.paints > before;
         EXPECT_EQ(repainted, c.repaints) << c.what;
         if (!repainted)
