@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPolygonF>
 
 namespace vc::shell {
@@ -32,9 +33,7 @@ void DrawBin(QPainter& painter, const QColor& fill, int lid_offset)
     painter.drawLine(QPointF(3, 3.5 + lid_offset), QPointF(13, 3.5 - lid_offset));
 }
 
-} // namespace
-
-QPixmap DrawStatusIcon(StatusIcon icon)
+QPixmap PaintStatusIcon(StatusIcon icon)
 {
     QPixmap pixmap(kStatusIconSize, kStatusIconSize);
     pixmap.fill(Qt::transparent);
@@ -75,6 +74,20 @@ QPixmap DrawStatusIcon(StatusIcon icon)
         DrawBin(painter, QColor(0xc6, 0x28, 0x28), 0);
         break;
     }
+    return pixmap;
+}
+
+} // namespace
+
+QPixmap DrawStatusIcon(StatusIcon icon)
+{
+    // The bar changes pictures with every request: each is drawn once.
+    const QString key = QStringLiteral("vc-status-icon-%1").arg(static_cast<int>(icon));
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = PaintStatusIcon(icon);
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

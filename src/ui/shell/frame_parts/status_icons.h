@@ -23,6 +23,7 @@ enum class StatusIcon {
 inline constexpr int kStatusIconCount = 11;
 inline constexpr int kStatusIconSize = 16;
 
+// Drawn once per process and kept.
 QPixmap DrawStatusIcon(StatusIcon icon);
 
 } // namespace vc::shell
