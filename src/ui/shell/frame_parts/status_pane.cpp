@@ -1,10 +1,12 @@
 #include "ui/shell/frame_parts/status_pane.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <deque>
 
 namespace vc::shell {
 
@@ -36,13 +38,45 @@ protected:
         ShowFittingText();
     }
 
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            fitted_.clear();
+            ShowFittingText();
+        }
+    }
+
 private:
+    struct Fitting
+    {
+        QString full;
+        int width;
+        QString shown;
+    };
+    // Requests switch the panes between a few texts, each measured once
+    // while the pane keeps its width and font.
+    static constexpr std::size_t kFittingsKept = 8;
+
     void ShowFittingText()
     {
-        setText(fontMetrics().elidedText(full_text_, Qt::ElideRight, contentsRect().width()));
+        const int width = contentsRect().width();
+        const auto kept = std::find_if(fitted_.begin(), fitted_.end(), [&](const Fitting& fitting) {
+            return fitting.width == width && fitting.full == full_text_;
+        });
+        if (kept != fitted_.end()) {
+            setText(kept->shown);
+            return;
+        }
+        const QString shown = fontMetrics().elidedText(full_text_, Qt::ElideRight, width);
+        if (fitted_.size() == kFittingsKept)
+            fitted_.pop_front();
+        fitted_.push_back({full_text_, width, shown});
+        setText(shown);
     }
 
     QString full_text_;
+    std::deque<Fitting> fitted_;
 };
 
 StatusPane::StatusPane(int width, QWidget* parent)

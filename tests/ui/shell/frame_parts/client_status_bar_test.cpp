@@ -6,6 +6,7 @@
 
 #include "ui/shell/frame_parts/status_pane.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QLocale>
 #include <QMainWindow>
@@ -440,6 +441,49 @@ TEST(ClientStatusBar, ACutTextComesBackWholeWhenItsPaneGrows)
 
     EXPECT_EQ(message->ShownText(), text);
     EXPECT_EQ(bar->PaneText(0), text);
+}
+
+TEST(ClientStatusBar, ATextShownAgainIsCutToThePanesPresentWidthAndFont)
+{
+    QMainWindow window;
+    auto* bar = new CClientStatusBar(&window);
+    window.setStatusBar(bar);
+    window.resize(780, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString sending =
+        QStringLiteral("Sending the message to bob, carol and the whole of the office...");
+    const QString sent = QStringLiteral("Message sent");
+    StatusPane* message = bar->findChildren<StatusPane*>(Qt::FindDirectChildrenOnly)[0];
+    const auto show = [&](const QString& text) {
+        bar->SetPaneText(0, sent);
+        bar->SetPaneText(0, text);
+        QCoreApplication::processEvents();
+        return message->ShownText();
+    };
+    const auto fits = [&](const QString& shown) {
+        return message->fontMetrics().horizontalAdvance(shown) <= bar->PaneRect(0).width();
+    };
+
+    const QString cut = show(sending);
+    ASSERT_NE(cut, sending);
+    ASSERT_GT(cut.size(), 8) << cut.toStdString();
+    EXPECT_EQ(show(sending), cut) << "the same text at the same width";
+
+    QFont larger = message->font();
+    if (larger.pointSizeF() > 0)
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+    else
+        larger.setPixelSize(larger.pixelSize() * 2);
+    message->setFont(larger);
+    QCoreApplication::processEvents();
+    const QString larger_cut = show(sending);
+    EXPECT_LT(larger_cut.size(), cut.size()) << larger_cut.toStdString();
+    EXPECT_TRUE(fits(larger_cut));
+
+    window.resize(2400, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(show(sending), sending) << "the pane now holds it whole";
 }
 
 } // namespace
