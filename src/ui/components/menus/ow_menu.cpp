@@ -176,19 +176,25 @@ OwMenu* OwMenu::MenuHolding(const QAction* action)
     return nullptr;
 }
 
+template <class Visit> void OwMenu::VisitCommandItems(const Visit& visit) const
+{
+    for (QAction* action : actions()) {
+        if (action->menu() != nullptr) {
+            if (const auto* popup = qobject_cast<const OwMenu*>(action->menu()))
+                popup->VisitCommandItems(visit);
+        } else if (!action->isSeparator()) {
+            visit(action);
+        }
+    }
+}
+
 std::vector<QAction*> OwMenu::ItemsWithCommand(std::uint32_t command_id) const
 {
     std::vector<QAction*> found;
-    for (QAction* action : actions()) {
-        if (action->menu() != nullptr) {
-            if (const auto* popup = qobject_cast<const OwMenu*>(action->menu())) {
-                const std::vector<QAction*> inner = popup->ItemsWithCommand(command_id);
-                found.insert(found.end(), inner.begin(), inner.end());
-            }
-        } else if (!action->isSeparator() && CommandIdOf(action) == command_id) {
+    VisitCommandItems([&](QAction* action) {
+        if (CommandIdOf(action) == command_id)
             found.push_back(action);
-        }
-    }
+    });
     return found;
 }
 
@@ -196,6 +202,13 @@ QAction* OwMenu::FindCommand(std::uint32_t command_id) const
 {
     const std::vector<QAction*> found = ItemsWithCommand(command_id);
     return found.empty() ? nullptr : found.front();
+}
+
+std::unordered_map<std::uint32_t, QAction*> OwMenu::FirstItemOfEachCommand() const
+{
+    std::unordered_map<std::uint32_t, QAction*> first;
+    VisitCommandItems([&](QAction* action) { first.try_emplace(CommandIdOf(action), action); });
+    return first;
 }
 
 bool OwMenu::TakesImage(const QAction* action) const

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class OwMenuStyle;
@@ -81,6 +82,8 @@ public:
     bool IsMenuBar() const { return menu_bar_; }
     // The first item with the command id here or in a submenu, or null.
     QAction* FindCommand(std::uint32_t command_id) const;
+    // FindCommand's answer for every command id here, from one walk.
+    std::unordered_map<std::uint32_t, QAction*> FirstItemOfEachCommand() const;
     void SetDefaultItem(std::uint32_t command_id);
     QSize IconSize() const;
 
@@ -94,6 +97,8 @@ private:
     void Populate(const MenuDescription& items);
     OwMenu* MenuHolding(const QAction* action);
     std::vector<QAction*> ItemsWithCommand(std::uint32_t command_id) const;
+    // Calls visit for each item that carries a command, submenus in place.
+    template <class Visit> void VisitCommandItems(const Visit& visit) const;
     bool TakesImage(const QAction* action) const;
 
     void Deliver(std::uint32_t command_id);

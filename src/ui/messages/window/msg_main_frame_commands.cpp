@@ -23,6 +23,8 @@
 #include <QMimeData>
 #include <QToolBar>
 
+#include <unordered_map>
+
 namespace {
 
 using namespace vc::messages;
@@ -91,18 +93,24 @@ void CMsgMainFrame::UpdateCommandStates()
 {
     if (menu_ == nullptr || destroyed_)
         return;
+    // One walk of the menus and the bar for all the commands: this runs on
+    // every focus and clipboard change.
+    const std::unordered_map<std::uint32_t, QAction*> menu_items = menu_->FirstItemOfEachCommand();
+    std::unordered_multimap<std::uint32_t, QAction*> bar_items;
+    if (tool_bar_ != nullptr)
+        for (QAction* action : tool_bar_->actions())
+            bar_items.emplace(action->data().toUInt(), action);
     for (const std::uint32_t command : kMsgWindowCommands) {
         const bool enabled = IsCommandEnabled(command);
-        if (QAction* action = menu_->FindCommand(command); action != nullptr)
-            action->setEnabled(enabled);
-        if (tool_bar_ == nullptr)
-            continue;
-        for (QAction* action : tool_bar_->actions()) {
-            if (action->data().toUInt() == command)
-                action->setEnabled(enabled);
-        }
+        if (const auto item = menu_items.find(command); item != menu_items.end())
+            item->second->setEnabled(enabled);
+        const auto [first, last] = bar_items.equal_range(command);
+        for (auto button = first; button != last; ++button)
+            button->second->setEnabled(enabled);
     }
-    if (QAction* toolbar = menu_->FindCommand(kToolbarCommand); toolbar != nullptr && tool_bar_ != nullptr) {
+    const auto toolbar_item = menu_items.find(kToolbarCommand);
+    if (QAction* toolbar = toolbar_item == menu_items.end() ? nullptr : toolbar_item->second;
+        toolbar != nullptr && tool_bar_ != nullptr) {
         toolbar->setCheckable(true);
         toolbar->setChecked(locked_ ? toolbar_visible_before_lock_ : !tool_bar_->isHidden());
     }

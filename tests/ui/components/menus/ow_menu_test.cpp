@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -169,6 +170,20 @@ TEST_F(OwMenuTest, ToolbarImageLandsOnEveryItemWithItsCommand)
     EXPECT_EQ(menu.IconSize(), QSize(20, 20));
     EXPECT_EQ(file->IconSize(), QSize(20, 20));
     EXPECT_FALSE(file->actions()[4]->icon().isNull());
+}
+
+TEST_F(OwMenuTest, TheFirstItemOfEachCommandIsWhatFindCommandAnswers)
+{
+    OwMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(kMainMenu));
+    const std::unordered_map<std::uint32_t, QAction*> first = menu.FirstItemOfEachCommand();
+    // Print is in both submenus and at the top: the File menu's comes first.
+    EXPECT_EQ(first.size(), 7u);
+    EXPECT_EQ(first.at(kPrint), Popup(menu, 0)->actions()[3]);
+    for (const std::uint32_t command : {kOpen, kSaveAs, kExit, kCopy, kWrap, kBold, kPrint})
+        EXPECT_EQ(first.at(command), menu.FindCommand(command)) << command;
+    EXPECT_FALSE(first.contains(kNotInMenu));
+    EXPECT_FALSE(first.contains(0)) << "separators carry no command";
 }
 
 TEST_F(OwMenuTest, ItemByItemEditing)
