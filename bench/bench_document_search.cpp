@@ -304,9 +304,7 @@ double WorkerRun(vc::shell::EnginePort& engine, const DocSearchCriteria& criteri
 // Processor time of the calling thread; milliseconds.
 double ThreadCpuMilliseconds()
 {
-    timespec now{};
-    require(::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) == 0, "the thread's processor time");
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    return vc::bench::thread_cpu_seconds() * 1e3;
 }
 
 struct DialogTimes

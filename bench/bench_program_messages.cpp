@@ -24,7 +24,8 @@
 // answered (as the program's request pump sends them), shared with bob.
 //
 // Goals: the program within 1.5 times the facade, and its last 100 messages
-// within 1.2 times its first 100.
+// within 1.2 times its first 100. The processor time of each side over its
+// timed span is shown too: the machine's speed moves the wall times.
 // Options: --messages N (default 1000), --side program or facade (one side
 // alone, for a profiler; default both).
 #include "app/client_app.h"
@@ -382,15 +383,26 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
 
     double facade = 0;
+    double facade_cpu = 0;
     if (side != "program") {
         std::filesystem::create_directories(root.path() / "facade");
         FacadeSide engines(root.path() / "facade");
+        const double cpu = vc::bench::process_cpu_seconds();
         facade = engines.Send(count);
+        facade_cpu = vc::bench::process_cpu_seconds() - cpu;
     }
     ProgramSide::Run program;
+    // The wall times drift with the machine's speed from run to run; the
+    // processor times over the same span are steadier.
+    double program_cpu = 0;
+    double interface_cpu = 0;
     if (side != "facade") {
         ProgramSide windows(root.path() / "program");
+        const double cpu = vc::bench::process_cpu_seconds();
+        const double interface = vc::bench::thread_cpu_seconds();
         program = windows.Send(count);
+        program_cpu = vc::bench::process_cpu_seconds() - cpu;
+        interface_cpu = vc::bench::thread_cpu_seconds() - interface;
     }
     // The first and the last hundred messages (fewer in a short run).
     const std::size_t block = std::max<std::size_t>(1, std::min<std::size_t>(100, count / 2));
@@ -409,5 +421,9 @@ int main(int argc, char** argv)
     std::printf("  last / first                              %9.2f (goal: within 1.2)\n",
                 last / std::max(first, 1e-9));
     std::printf("  most message windows open at once         %9d\n", program.most_open_windows);
+    const double per_message = 1000.0 / static_cast<double>(std::max<std::size_t>(count, 1));
+    std::printf("  processor time a message: the program's user-interface thread %.2f ms, its process "
+                "%.2f ms (the office apart); the facade's process %.2f ms (the office in it)\n",
+                interface_cpu * per_message, program_cpu * per_message, facade_cpu * per_message);
     return 0;
 }

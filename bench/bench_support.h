@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <time.h>
 
 namespace vc::bench {
 
@@ -27,6 +28,23 @@ inline double peak_rss_mb()
         if (line.rfind("VmHWM:", 0) == 0)
             return std::atof(line.c_str() + 6) / 1024.0;
     return 0;
+}
+
+// Processor time used so far, in seconds, by the calling thread or by the
+// whole process (all its threads, none of its children's).
+inline double cpu_seconds(clockid_t clock)
+{
+    timespec now{};
+    require(::clock_gettime(clock, &now) == 0, "the processor time");
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+inline double thread_cpu_seconds()
+{
+    return cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+}
+inline double process_cpu_seconds()
+{
+    return cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 inline double seconds(std::chrono::steady_clock::duration d)
