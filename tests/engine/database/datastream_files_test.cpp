@@ -3,6 +3,7 @@
 #include "datastream_test_support.h"
 
 #include "engine/database/datastreams/vellumcrest_database_streams.h"
+#include "support/fault_file_system.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,47 @@ TEST_F(DatastreamFiles, ReadsExactRangesOnly)
     EXPECT_FALSE(database->fetch_persistent_state_stream_chunk(8, 0, 1, out.data()));
     EXPECT_TRUE(log.contains_prefix(
         "vellumcrest_database::fetch_persistent_state_stream_chunk: open file failed - "));
+}
+
+TEST_F(DatastreamFiles, RangesOfEverySizeAreReadWholeOrLeaveTheBufferAsItWas)
+{
+    // Small ranges are read without asking for the file's length first, large
+    // ones after: a file too short is refused the same way for both.
+    const std::string path = database.version_file(7);
+    const std::size_t sizes[] = {100, 16 * 1024, 16 * 1024 + 1, 100000};
+    for (const std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        const Bytes stored = pattern(size + 8, 3);
+        write_file_bytes(path, stored);
+        Bytes out(size);
+        ASSERT_TRUE(database->fetch_version_datastream_chunk(7, 8, size, out.data()));
+        EXPECT_EQ(out, Bytes(stored.begin() + 8, stored.end()));
+
+        vc::test::LogCapture log;
+        Bytes untouched(size, 0xEE);
+        EXPECT_FALSE(database->fetch_version_datastream_chunk(7, 9, size, untouched.data()));
+        EXPECT_TRUE(log.contains_prefix(
+            "vellumcrest_database::fetch_version_datastream_chunk: invalid file length - "));
+        EXPECT_EQ(untouched, Bytes(size, 0xEE));
+    }
+}
+
+TEST_F(DatastreamFiles, ASmallChunkIsReadWithoutAskingForTheFileLength)
+{
+    // A content search reads one small chunk per document: each system call
+    // beyond the open and the read is a cost per document.
+    vc::test::FaultFileSystem fs(database.folder());
+    database.reopen(keys, fs);
+    const Bytes hundred = pattern(100, 1);
+    write_file_bytes(database.version_file(7), hundred);
+    fs.reset_counts();
+    Bytes out(30);
+    ASSERT_TRUE(database->fetch_version_datastream_chunk(7, 70, 30, out.data()));
+    EXPECT_EQ(out, Bytes(hundred.begin() + 70, hundred.end()));
+    EXPECT_EQ(fs.count(vc::test::kOpSize), 0u);
+    EXPECT_EQ(fs.count(vc::test::kOpRead), 1u);
+    // The fixture's database outlives the counting file system.
+    database.reopen(keys);
 }
 
 TEST_F(DatastreamFiles, ReadsOfMissingFilesMakeNoFolders)

@@ -2,6 +2,10 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_last_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "platform/vc_secure_memory.h"
+
+#include <array>
+#include <cstring>
 
 namespace vc::database {
 namespace {
@@ -42,16 +46,35 @@ bool sync_folders_up_to(platform::FileSystem& fs, const char* function, const st
 
 namespace {
 
+// Ranges up to this size are read through a buffer on the stack: a file too
+// short for the range then leaves the caller's buffer as it was without a
+// question for the file's length first (a datastream chunk of a small
+// content is read whole, once per rebuild, and every system call counts).
+constexpr std::size_t kStagedRange = 16 * 1024;
+
 bool read_open_file_range(platform::FileSystem& fs, const char* function, const platform::File& file,
                           std::uint64_t offset, std::size_t count, void* out)
 {
     // A file shorter than the range leaves the caller's buffer as it was.
+    std::size_t got = 0;
+    if (count <= kStagedRange) {
+        // Some files hold state that is wiped wherever it is copied.
+        std::array<std::uint8_t, kStagedRange> staged;
+        const int error = fs.read_at(file, offset, staged.data(), count, got);
+        if (error == 0 && got == count)
+            std::memcpy(out, staged.data(), count);
+        platform::secure_zero(staged.data(), count);
+        if (error != 0)
+            return log_failure(function, "read file failed", error);
+        if (got != count)
+            return log_failure(function, "invalid file length", EINVAL);
+        return true;
+    }
     std::uint64_t length = 0;
     if (const int error = fs.size(file, length))
         return log_failure(function, "get file length failed", error);
     if (length < offset || length - offset < count)
         return log_failure(function, "invalid file length", EINVAL);
-    std::size_t got = 0;
     if (const int error = fs.read_at(file, offset, out, count, got))
         return log_failure(function, "read file failed", error);
     if (got != count)
