@@ -160,6 +160,41 @@ TEST_F(DatastreamFiles, ASmallChunkIsReadWithoutAskingForTheFileLength)
     database.reopen(keys);
 }
 
+TEST_F(DatastreamFiles, ReadsGoOnWhileTheFileIsLockedElsewhere)
+{
+    // The database's own lock keeps its reads and writes apart; a lock taken
+    // by a read as well would only make reads that overlap fail.
+    const Bytes hundred = pattern(100, 1);
+    std::string cached;
+    ASSERT_TRUE(database->make_cached_reconstructed_version_file_path(7, 2, cached));
+    write_file_bytes(database.version_file(7), hundred);
+    write_file_bytes(cached, hundred);
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        std::function<bool(std::uint8_t*)> read;
+    };
+    const Case cases[] = {
+        {"a version chunk", database.version_file(7),
+         [&](std::uint8_t* out) { return database->fetch_version_datastream_chunk(7, 10, 20, out); }},
+        {"a cached version chunk", cached,
+         [&](std::uint8_t* out) {
+             return database->fetch_cached_reconstructed_version_chunk(7, 2, 10, 20, out);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vc::platform::OpenOptions locking;
+        locking.exclusive_lock = true;
+        vc::platform::File held;
+        ASSERT_EQ(vc::platform::real_file_system().open(c.path, locking, held), 0);
+        Bytes out(20);
+        ASSERT_TRUE(c.read(out.data()));
+        EXPECT_EQ(out, Bytes(hundred.begin() + 10, hundred.begin() + 30));
+    }
+}
+
 TEST_F(DatastreamFiles, ReadsOfMissingFilesMakeNoFolders)
 {
     constexpr std::uint64_t kObject = 0x123456789;

@@ -52,6 +52,18 @@ namespace {
 // content is read whole, once per rebuild, and every system call counts).
 constexpr std::size_t kStagedRange = 16 * 1024;
 
+// Reads take no lock. Every write of these files is the database's own and
+// runs under the database's lock, which every read holds as well, and no
+// other process opens the database while this one holds its data file; the
+// lock would only turn reads that overlap one another into failures.
+platform::OpenOptions reading_options()
+{
+    platform::OpenOptions options;
+    options.access = platform::Access::read_only;
+    options.disposition = platform::Disposition::open_existing;
+    return options;
+}
+
 bool read_open_file_range(platform::FileSystem& fs, const char* function, const platform::File& file,
                           std::uint64_t offset, std::size_t count, void* out)
 {
@@ -88,9 +100,8 @@ bool read_file_range(platform::FileSystem& fs, const char* function, const std::
                      std::uint64_t offset, std::size_t count, void* out)
 {
     platform::File file;
-    if (!open_file(fs, function, path, platform::Access::read_only, platform::Disposition::open_existing,
-                   file))
-        return false;
+    if (const int error = fs.open(path, reading_options(), file))
+        return log_failure(function, "open file failed", error);
     return read_open_file_range(fs, function, file, offset, count, out);
 }
 
@@ -99,12 +110,8 @@ bool read_file_range_in(platform::FileSystem& fs, const char* function, const pl
                         std::size_t count, void* out)
 {
     if (folder.is_open()) {
-        platform::OpenOptions options;
-        options.access = platform::Access::read_only;
-        options.disposition = platform::Disposition::open_existing;
-        options.exclusive_lock = true;
         platform::File file;
-        if (fs.open_in(folder, relative, options, file) == 0)
+        if (fs.open_in(folder, relative, reading_options(), file) == 0)
             return read_open_file_range(fs, function, file, offset, count, out);
     }
     // The full path decides, and its failure is the one logged.

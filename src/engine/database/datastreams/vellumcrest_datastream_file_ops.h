@@ -17,7 +17,8 @@
 
 namespace vc::database {
 
-// Reads exactly count bytes at offset of an existing file.
+// Reads exactly count bytes at offset of an existing file, taking no lock:
+// the database's own lock keeps its writes and reads apart.
 bool read_file_range(platform::FileSystem& fs, const char* function, const std::string& path,
                      std::uint64_t offset, std::size_t count, void* out);
 // The same, the file named by `relative` inside a folder held open (no walk
