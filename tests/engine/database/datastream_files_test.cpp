@@ -3,6 +3,7 @@
 #include "datastream_test_support.h"
 
 #include "engine/database/datastreams/vellumcrest_database_streams.h"
+#include "engine/database/datastreams/vellumcrest_datastream_names.h"
 #include "support/fault_file_system.h"
 #include "support/log_capture.h"
 
@@ -34,6 +35,11 @@ TEST_F(DatastreamFiles, PathsSpreadObjectsOverTwoFolderLevels)
     EXPECT_EQ(path, datastreams + "/45/67/12345678900000003.dat");
     ASSERT_TRUE(database->make_version_datastream_file_path(0xAB, path));
     EXPECT_EQ(path, datastreams + "/00/00/000000AB.dat");
+    ASSERT_TRUE(database->make_version_datastream_file_path(0xFEDCBA9876543210, path));
+    EXPECT_EQ(path, datastreams + "/54/32/FEDCBA9876543210.dat");
+    ASSERT_TRUE(database->make_cached_reconstructed_version_file_path(0x1000000000000000, 0xA0, path));
+    EXPECT_EQ(path, datastreams + "/00/00/1000000000000000000000A0.dat");
+    EXPECT_EQ(vc::database::object_file_relative_path(0x123456789, "a.dat"), "45/67/a.dat");
     ASSERT_TRUE(database->make_persistent_state_stream_file_path(5, false, path));
     EXPECT_EQ(path, datastreams + "/00000005.state");
     ASSERT_TRUE(database->make_persistent_state_stream_file_path(0xFFFFFFFF, true, path));

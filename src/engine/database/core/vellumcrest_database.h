@@ -798,9 +798,6 @@ private:
                               const std::string& name, std::string& path);
     // The path alone, for readers.
     std::string datastream_path(const std::vector<std::string>& folders, const std::string& name) const;
-    // The same below the datastream folder, for reads from its held handle.
-    static std::string datastream_relative_path(const std::vector<std::string>& folders,
-                                                const std::string& name);
     // Opens the datastream folder for the reads of object files (at open).
     void hold_datastream_folder();
     // Files of objects no longer held (bodies in datastreams/): after a

@@ -46,15 +46,6 @@ std::string vellumcrest_database::datastream_path(const std::vector<std::string>
     return path + "/" + name;
 }
 
-std::string vellumcrest_database::datastream_relative_path(const std::vector<std::string>& folders,
-                                                           const std::string& name)
-{
-    std::string path;
-    for (const std::string& folder : folders)
-        path += folder + "/";
-    return path + name;
-}
-
 void vellumcrest_database::hold_datastream_folder()
 {
     // Without it every read names its file by the full path.
@@ -109,11 +100,12 @@ bool vellumcrest_database::make_persistent_state_stream_file_path(std::uint32_t 
 bool vellumcrest_database::fetch_version_datastream_chunk(std::uint64_t object_id, std::uint64_t offset,
                                                           std::uint32_t count, std::uint8_t* out)
 {
-    const auto folders = vc::database::object_folder_names(object_id);
-    const std::string name = vc::database::version_datastream_file_name(object_id);
     return vc::database::read_file_range_in(
         fs_, "vellumcrest_database::fetch_version_datastream_chunk", datastream_folder_handle_,
-        datastream_relative_path(folders, name), datastream_path(folders, name), offset, count, out);
+        datastream_folder(),
+        vc::database::object_file_relative_path(object_id,
+                                                vc::database::version_datastream_file_name(object_id)),
+        offset, count, out);
 }
 
 bool vellumcrest_database::append_version_datastream_chunk(std::uint64_t object_id, std::uint64_t offset,
@@ -165,11 +157,12 @@ bool vellumcrest_database::fetch_cached_reconstructed_version_chunk(std::uint64_
                                                                     std::uint64_t offset, std::uint32_t count,
                                                                     std::uint8_t* out)
 {
-    const auto folders = vc::database::object_folder_names(object_id);
-    const std::string name = vc::database::cached_version_file_name(object_id, version_id);
     return vc::database::read_file_range_in(
         fs_, "vellumcrest_database::fetch_cached_reconstructed_version_chunk", datastream_folder_handle_,
-        datastream_relative_path(folders, name), datastream_path(folders, name), offset, count, out);
+        datastream_folder(),
+        vc::database::object_file_relative_path(
+            object_id, vc::database::cached_version_file_name(object_id, version_id)),
+        offset, count, out);
 }
 
 bool vellumcrest_database::append_cached_reconstructed_version_chunk(std::uint64_t object_id,

@@ -106,7 +106,7 @@ bool read_file_range(platform::FileSystem& fs, const char* function, const std::
 }
 
 bool read_file_range_in(platform::FileSystem& fs, const char* function, const platform::File& folder,
-                        const std::string& relative, const std::string& path, std::uint64_t offset,
+                        const std::string& folder_path, const std::string& relative, std::uint64_t offset,
                         std::size_t count, void* out)
 {
     if (folder.is_open()) {
@@ -115,7 +115,7 @@ bool read_file_range_in(platform::FileSystem& fs, const char* function, const pl
             return read_open_file_range(fs, function, file, offset, count, out);
     }
     // The full path decides, and its failure is the one logged.
-    return read_file_range(fs, function, path, offset, count, out);
+    return read_file_range(fs, function, folder_path + "/" + relative, offset, count, out);
 }
 
 namespace {

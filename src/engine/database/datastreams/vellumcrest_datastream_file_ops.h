@@ -22,10 +22,11 @@ namespace vc::database {
 bool read_file_range(platform::FileSystem& fs, const char* function, const std::string& path,
                      std::uint64_t offset, std::size_t count, void* out);
 // The same, the file named by `relative` inside a folder held open (no walk
-// of the whole path per read); by its full `path` when the folder is not open
-// or the file does not open from it.
+// of the whole path per read); by its full path (the folder's `folder_path`,
+// then `relative`) when the folder is not open or the file does not open
+// from it.
 bool read_file_range_in(platform::FileSystem& fs, const char* function, const platform::File& folder,
-                        const std::string& relative, const std::string& path, std::uint64_t offset,
+                        const std::string& folder_path, const std::string& relative, std::uint64_t offset,
                         std::size_t count, void* out);
 
 // Writes the bytes at an offset that must not lie beyond the end of the file

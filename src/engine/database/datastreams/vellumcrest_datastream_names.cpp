@@ -1,30 +1,48 @@
 #include "engine/database/datastreams/vellumcrest_datastream_names.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <optional>
 
 namespace vc::database {
 namespace {
 
+// Names are made once per read of a chunk: digits by hand, not by a
+// formatted print.
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The value's lowest `count` nibbles, most significant first.
+void append_hex(std::string& out, std::uint64_t value, int count)
+{
+    for (int shift = 4 * (count - 1); shift >= 0; shift -= 4)
+        out += kHexDigits[(value >> shift) & 0xF];
+}
+
 std::string hex_byte(std::uint64_t value)
 {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(value & 0xFF));
+    std::string text;
+    append_hex(text, value, 2);
     return text;
+}
+
+// At least 8 digits, as many more as the id needs.
+void append_id(std::string& out, std::uint64_t id)
+{
+    int count = 8;
+    while (count < 16 && (id >> (4 * count)) != 0)
+        ++count;
+    append_hex(out, id, count);
 }
 
 std::string hex_id(std::uint64_t id)
 {
-    char text[24];
-    std::snprintf(text, sizeof text, "%08" PRIX64, id);
+    std::string text;
+    append_id(text, id);
     return text;
 }
 
 std::string hex_32(std::uint32_t value)
 {
-    char text[12];
-    std::snprintf(text, sizeof text, "%08" PRIX32, value);
+    std::string text;
+    append_hex(text, value, 8);
     return text;
 }
 
@@ -67,6 +85,18 @@ bool in_folders_of(std::uint64_t object_id, std::string_view outer, std::string_
 std::vector<std::string> object_folder_names(std::uint64_t object_id)
 {
     return {hex_byte(object_id >> 16), hex_byte(object_id >> 8)};
+}
+
+std::string object_file_relative_path(std::uint64_t object_id, std::string_view file_name)
+{
+    std::string path;
+    path.reserve(6 + file_name.size());
+    append_hex(path, object_id >> 16, 2);
+    path += '/';
+    append_hex(path, object_id >> 8, 2);
+    path += '/';
+    path += file_name;
+    return path;
 }
 
 std::string version_datastream_file_name(std::uint64_t object_id)

@@ -25,6 +25,8 @@ inline constexpr std::string_view kStateReplaceNoteSuffix = ".state_replace";
 
 // The two folder levels that hold an object's files.
 std::vector<std::string> object_folder_names(std::uint64_t object_id);
+// An object file's path below datastreams/: "XX/YY/" and the file's name.
+std::string object_file_relative_path(std::uint64_t object_id, std::string_view file_name);
 std::string version_datastream_file_name(std::uint64_t object_id);
 std::string cached_version_file_name(std::uint64_t object_id, std::uint32_t version_id);
 std::string state_stream_file_name(std::uint32_t state_id, bool transaction);
