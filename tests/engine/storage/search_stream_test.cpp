@@ -132,30 +132,44 @@ TEST(SearchStream, AgreesWithAWholeTextSearchOverRandomTextsPatternsAndChunkings
     // A small alphabet with letters of both cases, their non-letter neighbours
     // and high bytes, so that matches, near misses and folding all occur.
     const std::string alphabet = "aAbB[{`@\xC4\xE4";
+    // Short texts in short chunks carry matches over many chunk boundaries;
+    // long chunks are screened 16 positions at a time, with the last
+    // positions of each left to the quick search.
+    struct Shape
+    {
+        int rounds;
+        std::size_t longest_text;
+        std::size_t longest_pattern;
+        std::size_t longest_chunk;
+    };
+    const Shape shapes[] = {{20000, 40, 8, 9}, {4000, 300, 24, 400}};
     std::mt19937 random(19);
     auto pick = [&](std::size_t low, std::size_t high) {
         return std::uniform_int_distribution<std::size_t>(low, high)(random);
     };
-    for (int round = 0; round < 20000; ++round) {
-        std::string text(pick(0, 40), ' ');
-        for (char& c : text)
-            c = alphabet[pick(0, alphabet.size() - 1)];
-        std::string pattern;
-        if (!text.empty() && pick(0, 1) == 0) {
-            const std::size_t start = pick(0, text.size() - 1);
-            pattern = text.substr(start, pick(0, 8));
-        } else {
-            pattern.resize(pick(0, 6));
-            for (char& c : pattern)
+    for (const Shape& shape : shapes) {
+        for (int round = 0; round < shape.rounds; ++round) {
+            std::string text(pick(0, shape.longest_text), ' ');
+            for (char& c : text)
                 c = alphabet[pick(0, alphabet.size() - 1)];
+            std::string pattern;
+            if (!text.empty() && pick(0, 1) == 0) {
+                const std::size_t start = pick(0, text.size() - 1);
+                pattern = text.substr(start, pick(0, shape.longest_pattern));
+            } else {
+                pattern.resize(pick(0, 6));
+                for (char& c : pattern)
+                    c = alphabet[pick(0, alphabet.size() - 1)];
+            }
+            std::vector<std::size_t> chunks(pick(1, 6));
+            for (std::size_t& size : chunks)
+                size = pick(1, shape.longest_chunk);
+            const bool case_sensitive = pick(0, 1) == 0;
+            ASSERT_EQ(search_in_chunks(pattern, text, case_sensitive, chunks),
+                      reference(pattern, text, case_sensitive))
+                << "round " << round << " of texts up to " << shape.longest_text << ", pattern \"" << pattern
+                << "\" text \"" << text << "\"";
         }
-        std::vector<std::size_t> chunks(pick(1, 6));
-        for (std::size_t& size : chunks)
-            size = pick(1, 9);
-        const bool case_sensitive = pick(0, 1) == 0;
-        ASSERT_EQ(search_in_chunks(pattern, text, case_sensitive, chunks),
-                  reference(pattern, text, case_sensitive))
-            << "round " << round << " pattern \"" << pattern << "\" text \"" << text << "\"";
     }
 }
 

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 std::uint8_t AsciiLower(std::uint8_t c)
@@ -72,12 +76,71 @@ bool QuickSearch(const std::uint8_t* text, std::size_t size, const std::uint8_t*
     return false;
 }
 
+#if defined(__SSE2__)
+// A vector that compares 16 bytes with one pattern byte as the case rule
+// does: bit 5 is set in the text's bytes first when the pattern byte is a
+// lower-case letter and case does not matter, as only that bit tells a
+// letter's two cases apart.
+struct BytePattern
+{
+    __m128i set_bits;
+    __m128i value;
+};
+
+template <bool CaseSensitive> BytePattern MakeBytePattern(std::uint8_t folded)
+{
+    const bool letter = !CaseSensitive && folded >= 'a' && folded <= 'z';
+    return {_mm_set1_epi8(static_cast<char>(letter ? 0x20 : 0)), _mm_set1_epi8(static_cast<char>(folded))};
+}
+
+__m128i EqualAt(const std::uint8_t* text, const BytePattern& pattern)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    return _mm_cmpeq_epi8(_mm_or_si128(bytes, pattern.set_bits), pattern.value);
+}
+#endif
+
+template <bool CaseSensitive>
+bool MatchesAt(const std::uint8_t* text, const std::uint8_t* folded, std::uint32_t n)
+{
+    for (std::uint32_t i = 0; i < n; ++i)
+        if ((CaseSensitive ? text[i] : AsciiLower(text[i])) != folded[i])
+            return false;
+    return true;
+}
+
+// Sixteen candidate positions at a time: those whose first and last bytes
+// both fit the text are compared whole. The rest of the text (fewer than 16
+// positions with room for the text behind them) goes to the quick search.
+template <bool CaseSensitive>
+bool BlockSearch(const std::uint8_t* text, std::size_t size, const std::uint8_t* folded, std::uint32_t n,
+                 const std::array<std::uint32_t, 256>& shift)
+{
+    std::size_t p = 0;
+#if defined(__SSE2__)
+    constexpr std::size_t kBlock = 16;
+    const BytePattern first = MakeBytePattern<CaseSensitive>(folded[0]);
+    const BytePattern last = MakeBytePattern<CaseSensitive>(folded[n - 1]);
+    for (; p + (n - 1) + kBlock <= size; p += kBlock) {
+        auto candidates = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(EqualAt(text + p, first), EqualAt(text + p + (n - 1), last))));
+        while (candidates != 0) {
+            if (MatchesAt<CaseSensitive>(text + p + static_cast<unsigned>(__builtin_ctz(candidates)), folded,
+                                         n))
+                return true;
+            candidates &= candidates - 1;
+        }
+    }
+#endif
+    return QuickSearch<CaseSensitive>(text + p, size - p, folded, n, shift);
+}
+
 } // namespace
 
 bool SearchOutputStream::Search(const std::uint8_t* text, std::size_t size) const
 {
-    return case_sensitive_ ? QuickSearch<true>(text, size, folded_pattern_.data(), n_, shift_)
-                           : QuickSearch<false>(text, size, folded_pattern_.data(), n_, shift_);
+    return case_sensitive_ ? BlockSearch<true>(text, size, folded_pattern_.data(), n_, shift_)
+                           : BlockSearch<false>(text, size, folded_pattern_.data(), n_, shift_);
 }
 
 bool SearchOutputStream::AppendData(const std::uint8_t* data, std::uint32_t size, bool /*is_last_chunk*/)

@@ -1,6 +1,8 @@
 #pragma once
 // An output stream that looks for a text in the content passing through it
-// and sets the caller's flag once the text occurs (quick search: a 256-entry
+// and sets the caller's flag once the text occurs. Sixteen positions at a
+// time are screened by their first and last bytes where the processor has
+// 16-byte vectors; the positions left over go to a quick search (a 256-entry
 // shift table, n + 1 for bytes not in the text, n - j for the last position j
 // of a byte in it). A match may span any number of chunks: the stream carries
 // the last n - 1 bytes seen into the next chunk.
