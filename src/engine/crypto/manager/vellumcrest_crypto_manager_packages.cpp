@@ -154,44 +154,87 @@ int compress_package_data(std::uint8_t* out, uLongf* out_size, const std::uint8_
     return deflater.compress(out, out_size, in, in_size);
 }
 
-// uncompress with a state whose memory is wiped when freed; the same results
-// as zlib's uncompress (a stream that does not fill the output exactly ends
-// in Z_OK with a shorter size, Z_DATA_ERROR or Z_BUF_ERROR).
+// uncompress with one inflate state per thread kept between calls (setting
+// one up allocates some 7 KB, and wiping it when freed costs as much again,
+// against a few hundred bytes of header to inflate); the same results as
+// zlib's uncompress (a stream that does not fill the output exactly ends in
+// Z_OK with a shorter size, Z_DATA_ERROR or Z_BUF_ERROR). The state's memory
+// is wiped when it is freed; in between it keeps no pointer to the caller's
+// bytes.
+class package_inflater
+{
+public:
+    package_inflater() = default;
+    package_inflater(const package_inflater&) = delete;
+    package_inflater& operator=(const package_inflater&) = delete;
+    ~package_inflater() { drop(); }
+
+    int uncompress(std::uint8_t* out, uLongf* out_size, const std::uint8_t* in, std::uint32_t in_size)
+    {
+        int result = Z_OK;
+        if (!ready_) {
+            stream_ = z_stream{};
+            UseWipingZlibMemory(stream_);
+            stream_.next_in = Z_NULL;
+            stream_.avail_in = 0;
+            if ((result = inflateInit(&stream_)) != Z_OK)
+                return result;
+            ready_ = true;
+        } else if ((result = inflateReset(&stream_)) != Z_OK) {
+            return result;
+        }
+        std::uint8_t spare[1];
+        const bool room = *out_size > 0;
+        std::uint32_t left = 0;
+        stream_.next_in = const_cast<Bytef*>(in);
+        stream_.avail_in = in_size;
+        stream_.next_out = room ? out : spare;
+        stream_.avail_out = room ? static_cast<std::uint32_t>(*out_size) : 1;
+        // One finishing call: the output has room for the whole package, so zlib
+        // keeps no sliding window (32 KiB to allocate, fill and wipe per
+        // package). A stream that cannot finish ends in Z_BUF_ERROR, as the last
+        // of zlib's own calls does.
+        result = inflate(&stream_, Z_FINISH);
+        if (room)
+            *out_size = stream_.total_out;
+        else if (stream_.total_out > 0 && result == Z_BUF_ERROR)
+            left = 1;
+        const std::uint32_t out_left = stream_.avail_out;
+        stream_.next_in = Z_NULL;
+        stream_.avail_in = 0;
+        stream_.next_out = Z_NULL;
+        stream_.avail_out = 0;
+        spare[0] = 0;
+        if (result == Z_STREAM_END)
+            return Z_OK;
+        // A stream that did not end may have made zlib set a window up with
+        // some of its bytes: the state goes, wiped, and the next call starts a
+        // fresh one.
+        drop();
+        if (result == Z_NEED_DICT)
+            return Z_DATA_ERROR;
+        if (result == Z_BUF_ERROR && left + out_left > 0)
+            return Z_DATA_ERROR;
+        return result;
+    }
+
+private:
+    void drop()
+    {
+        if (ready_)
+            inflateEnd(&stream_);
+        ready_ = false;
+    }
+
+    z_stream stream_{};
+    bool ready_ = false;
+};
+
 int uncompress_package_data(std::uint8_t* out, uLongf* out_size, const std::uint8_t* in,
                             std::uint32_t in_size)
 {
-    z_stream stream{};
-    UseWipingZlibMemory(stream);
-    std::uint8_t spare[1];
-    const bool room = *out_size > 0;
-    std::uint32_t left = room ? static_cast<std::uint32_t>(*out_size) : 1;
-    stream.next_in = const_cast<Bytef*>(in);
-    stream.avail_in = 0;
-    int result = inflateInit(&stream);
-    if (result != Z_OK)
-        return result;
-    stream.next_out = room ? out : spare;
-    stream.avail_out = left;
-    left = 0;
-    stream.avail_in = in_size;
-    // One finishing call: the output has room for the whole package, so zlib
-    // keeps no sliding window (32 KiB to allocate, fill and wipe per
-    // package). A stream that cannot finish ends in Z_BUF_ERROR, as the last
-    // of zlib's own calls does.
-    result = inflate(&stream, Z_FINISH);
-    if (room)
-        *out_size = stream.total_out;
-    else if (stream.total_out > 0 && result == Z_BUF_ERROR)
-        left = 1;
-    inflateEnd(&stream);
-    spare[0] = 0;
-    if (result == Z_STREAM_END)
-        return Z_OK;
-    if (result == Z_NEED_DICT)
-        return Z_DATA_ERROR;
-    if (result == Z_BUF_ERROR && left + stream.avail_out > 0)
-        return Z_DATA_ERROR;
-    return result;
+    thread_local package_inflater inflater;
+    return inflater.uncompress(out, out_size, in, in_size);
 }
 
 vc::Status refuse_package(std::string_view reason)
