@@ -120,6 +120,10 @@ TEST(SymmetricKeys, BuffersDirectAndIndirectOpenOnlyWithTheirKey)
     k.crypto.encrypt_buffer_with_symmetric_key(plain, key, package);
     ASSERT_TRUE(IsOk(k.crypto.decrypt_buffer_with_symmetric_key(package, key, opened)));
     EXPECT_EQ(opened, plain);
+    // Opened in place: the package is read whole before it is replaced.
+    ClearBuffer in_place(package);
+    ASSERT_TRUE(IsOk(k.crypto.decrypt_buffer_with_symmetric_key(in_place, key, in_place)));
+    EXPECT_EQ(in_place, plain);
 
     ClearBuffer wrapped1, package1, wrapped2, package2, out;
     k.crypto.indirect_encrypt_buffer_with_symmetric_key(key, plain, wrapped1, package1);

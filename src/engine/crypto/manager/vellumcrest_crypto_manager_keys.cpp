@@ -143,10 +143,15 @@ vc::Status vellumcrest_crypto_manager::decrypt_buffer_with_symmetric_key(
     const ClearBuffer& package, const reference<symmetric_key_data>& key, ClearBuffer& out)
 {
     CriticalSectionLock hold(&lock_);
-    ClearBuffer data;
-    if (vc::Status status = unwrap_package(key, 0, package.GetData(), package.GetSize(), data); !status)
+    // The plain block goes to out as it is, without a copy; out may be the
+    // package itself, so it changes only once the package is read, and a
+    // refusal leaves it as it was.
+    std::uint8_t* block = nullptr;
+    std::uint32_t size = 0;
+    if (vc::Status status = unwrap_package(key, 0, package.GetData(), package.GetSize(), block, size);
+        !status)
         return status;
-    out = data;
+    out.Attach(size, block);
     return vc::Status::ok();
 }
 
