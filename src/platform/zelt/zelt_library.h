@@ -12,7 +12,6 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -85,7 +84,6 @@ struct ContextData
     PkeyPtr own_key;
     Bytes own_public;
     Bytes own_block;
-    std::unordered_set<ZHandle> objects;
 };
 
 // Holds the library lock for its lifetime; ok() is false once the library was
