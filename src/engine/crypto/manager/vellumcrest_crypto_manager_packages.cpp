@@ -73,8 +73,9 @@ void package_hmac(ZHandle context, ZHandle key, std::uint32_t hash_id, const std
     const auto call = [&](std::uint8_t* out, std::uint32_t* length) {
         return Z_HMAC_Final(context, state, out, length);
     };
-    if (query_size(call, function) != mac_size)
-        VC_FATAL(function);
+    // The tag's size is known (the curve's digest size), so one call fills it
+    // without asking first: a library that would write any other size still
+    // fails fill_exactly, fatally, as a wrong answer to the question did.
     fill_exactly(call, mac, mac_size, function);
 }
 
@@ -91,8 +92,8 @@ void package_aes(bool encrypt, ZHandle context, ZHandle key, const std::uint8_t*
         const auto call = [&](std::uint8_t* out, std::uint32_t* length) {
             return update(context, state, input, size, out, length);
         };
-        if (query_size(call, function) != size)
-            VC_FATAL(function);
+        // CTR writes as many bytes as it takes in: filled without asking
+        // first, as the tag is.
         fill_exactly(call, output, size, function);
     }
     check_result((encrypt ? Z_AES_Encrypt_End : Z_AES_Decrypt_End)(context, state), function);
