@@ -1,4 +1,5 @@
 #include "platform/zelt/zelt_primitives.h"
+#include "platform/zelt/zelt_block_table.h"
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <unordered_map>
 
 namespace vc::platform::zelt {
 
@@ -146,7 +146,7 @@ bool run_hkdf(int mode, const EVP_MD* md, ByteView key, ByteView salt, ByteView 
 struct SecretRegistry
 {
     std::timed_mutex mutex;
-    std::unordered_map<const std::uint8_t*, std::size_t> blocks;
+    BlockTable blocks;
 };
 
 // Never destroyed: the fatal path may use it after static destructors ran.
@@ -171,7 +171,7 @@ void SecretBytes::track()
         return;
     SecretRegistry& registry = secret_registry();
     std::lock_guard lock(registry.mutex);
-    registry.blocks[bytes_.data()] = bytes_.size();
+    registry.blocks.insert(bytes_.data(), bytes_.size());
 }
 
 void SecretBytes::clear()
@@ -194,8 +194,9 @@ bool zero_all_secrets(int wait_milliseconds)
         return false;
     // Blocks are listed until their owner takes them out under this lock, so
     // none of them can be freed while they are zeroed here.
-    for (const auto& [block, size] : registry.blocks)
+    registry.blocks.for_each([](const std::uint8_t* block, std::size_t size) {
         OPENSSL_cleanse(const_cast<std::uint8_t*>(block), size);
+    });
     return true;
 }
 
