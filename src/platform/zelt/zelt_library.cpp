@@ -231,7 +231,7 @@ std::size_t wrapped_length(std::size_t key_length)
     return 8 + (4 + key_length + 7) / 8 * 8;
 }
 
-ZResult key_from_payload(const SecretBytes& payload, std::uint32_t expected_length, SymmetricKey& key)
+ZResult key_from_payload(ByteView payload, std::uint32_t expected_length, SymmetricKey& key)
 {
     if (payload.size() != 4 + static_cast<std::size_t>(expected_length) || payload[3] != 0)
         return Z_ERROR_AUTHENTICATION;

@@ -162,7 +162,7 @@ SecretBytes key_payload(const SymmetricKey& key);
 std::size_t wrapped_length(std::size_t key_length);
 // Z_OK, or Z_ERROR_AUTHENTICATION for a payload that is not a key of
 // expected_length bytes.
-ZResult key_from_payload(const SecretBytes& payload, std::uint32_t expected_length, SymmetricKey& key);
+ZResult key_from_payload(ByteView payload, std::uint32_t expected_length, SymmetricKey& key);
 
 // The output protocol: Z_OK when output has room for needed bytes; otherwise
 // sets *length to needed and answers Z_ERROR_OUTPUT_SIZE.

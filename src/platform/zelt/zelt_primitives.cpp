@@ -373,10 +373,20 @@ bool aes_key_wrap(EVP_CIPHER_CTX* encrypt_block, ByteView input, Bytes& output)
 
 bool aes_key_unwrap(EVP_CIPHER_CTX* decrypt_block, ByteView input, SecretBytes& output)
 {
-    if (decrypt_block == nullptr || input.size() < 16 || input.size() % 8 != 0 || !fits_int(input.size()))
-        return false;
-    const std::size_t n = input.size() / 8 - 1;
     SecretBytes plain(input);
+    ByteView payload;
+    if (!aes_key_unwrap_in_place(decrypt_block, plain, payload))
+        return false;
+    output = SecretBytes(payload);
+    return true;
+}
+
+bool aes_key_unwrap_in_place(EVP_CIPHER_CTX* decrypt_block, SecretBytes& plain, ByteView& payload)
+{
+    payload = {};
+    if (decrypt_block == nullptr || plain.size() < 16 || plain.size() % 8 != 0 || !fits_int(plain.size()))
+        return false;
+    const std::size_t n = plain.size() / 8 - 1;
     std::uint8_t block[16];
     bool opened = true;
     if (n == 1) {
@@ -405,7 +415,7 @@ bool aes_key_unwrap(EVP_CIPHER_CTX* decrypt_block, ByteView input, SecretBytes& 
     const std::size_t padding = 8 * n - length;
     if (padding > 0 && CRYPTO_memcmp(plain.data() + 8 + length, kZeros, padding) != 0)
         return false;
-    output = SecretBytes(ByteView(plain.data() + 8, length));
+    payload = ByteView(plain.data() + 8, length);
     return true;
 }
 
