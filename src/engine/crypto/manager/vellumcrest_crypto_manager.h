@@ -541,6 +541,11 @@ private:
     void close_state_record(T* record, const char* function, EndState end_state);
     static void open_global_stub_context(std::int32_t mode);
     void check_curve_index(std::int32_t curve_index, const char* function) const;
+    // unwrap_package under a library key of the parent's context that has no
+    // record of its own (a key unwrapped for one package and destroyed after).
+    vc::Status unwrap_package(const asymmetric_key_data& parent, ZHandle key, std::uint64_t sequence,
+                              const std::uint8_t* package, std::uint32_t length, std::uint8_t*& data,
+                              std::uint32_t& data_length);
 
     // Pass-phrase hashing: the curve-2 hash iterated in place, and the timed
     // loop around it.

@@ -339,14 +339,23 @@ vc::Status manager::unwrap_package(const reference<symmetric_key_data>& key, std
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::unwrap_package";
     CriticalSectionLock hold(&lock_);
-    data = nullptr;
-    data_length = 0;
     const symmetric_key_data* record = check_reference(key, kFunction);
     const asymmetric_key_data* parent = check_reference(record->parent, kFunction);
-    check_curve_index(parent->curve_index, kFunction);
+    return unwrap_package(*parent, record->key, sequence, package, length, data, data_length);
+}
+
+vc::Status manager::unwrap_package(const asymmetric_key_data& parent, ZHandle key, std::uint64_t sequence,
+                                   const std::uint8_t* package, std::uint32_t length, std::uint8_t*& data,
+                                   std::uint32_t& data_length)
+{
+    static constexpr const char* kFunction = "vellumcrest_crypto_manager::unwrap_package";
+    CriticalSectionLock hold(&lock_);
+    data = nullptr;
+    data_length = 0;
+    check_curve_index(parent.curve_index, kFunction);
     if (package == nullptr && length > 0)
         VC_FATAL(kFunction);
-    const curve_entry& curve = curve_table[parent->curve_index];
+    const curve_entry& curve = curve_table[parent.curve_index];
     const std::uint32_t digest = curve.digest_size;
 
     if (length < 4)
@@ -375,12 +384,12 @@ vc::Status manager::unwrap_package(const reference<symmetric_key_data>& key, std
     std::uint8_t* const part = copy.GetData();
     ClearBuffer expected;
     expected.SetSize(digest);
-    package_hmac(parent->context, record->key, curve.hash_id, part, part_size, sequence, expected.GetData(),
-                 digest, kFunction);
+    package_hmac(parent.context, key, curve.hash_id, part, part_size, sequence, expected.GetData(), digest,
+                 kFunction);
     if (!digests_equal(expected.GetData(), package + kHeaderSize, digest))
         return refuse_package("invalid hmac");
 
-    package_aes(false, parent->context, record->key, package + 5, part, part, part_size, kFunction);
+    package_aes(false, parent.context, key, package + 5, part, part, part_size, kFunction);
 
     std::uint32_t left = part_size - (salted ? kSaltSize : 0);
     const std::uint8_t* at = part + (salted ? kSaltSize : 0);
