@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -208,6 +209,22 @@ public:
     vc::Status indirect_decrypt_buffer_with_symmetric_key(const reference<symmetric_key_data>& key,
                                                           const ClearBuffer& wrapped_key,
                                                           const ClearBuffer& package, ClearBuffer& out);
+    // A package to open under a wrapped key: where its plain bytes go (left as
+    // they were unless it opens, and it may be the package itself), and how
+    // it went.
+    struct package_to_open
+    {
+        const ClearBuffer* package = nullptr;
+        ClearBuffer* plain = nullptr;
+        vc::Status status;
+    };
+    // Several packages under the one key that wrapped_key wraps under key, each
+    // opened on its own; the inner key is unwrapped once, for this call only.
+    // Refused, every package left untouched, when the wrapped key does not
+    // open; otherwise ok, with each package's own status.
+    vc::Status indirect_decrypt_buffers_with_symmetric_key(const reference<symmetric_key_data>& key,
+                                                           const ClearBuffer& wrapped_key,
+                                                           std::span<package_to_open> packages);
     // One shared key per recipient public value, in their order, each through a
     // fresh one-time key pair. out must be empty. Refused (out left empty) when
     // a recipient's public value is not a valid point of the key's curve.

@@ -187,11 +187,26 @@ vc::Status vellumcrest_crypto_manager::indirect_decrypt_buffer_with_symmetric_ke
     const reference<symmetric_key_data>& key, const ClearBuffer& wrapped_key, const ClearBuffer& package,
     ClearBuffer& out)
 {
-    // The inner key serves this one package: it stays a bare library key,
+    package_to_open opening[1] = {{&package, &out, {}}};
+    if (vc::Status status = indirect_decrypt_buffers_with_symmetric_key(key, wrapped_key, opening); !status)
+        return status;
+    return opening[0].status;
+}
+
+vc::Status vellumcrest_crypto_manager::indirect_decrypt_buffers_with_symmetric_key(
+    const reference<symmetric_key_data>& key, const ClearBuffer& wrapped_key,
+    std::span<package_to_open> packages)
+{
+    // The inner key serves these packages only: it stays a bare library key,
     // destroyed on every way out, without a record and handles of its own.
     static constexpr const char* kUnwrapFunction =
         "vellumcrest_crypto_manager::decrypt_symmetric_key_with_symmetric_key";
+    static constexpr const char* kFunction =
+        "vellumcrest_crypto_manager::indirect_decrypt_buffers_with_symmetric_key";
     CriticalSectionLock hold(&lock_);
+    for (const package_to_open& opening : packages)
+        if (opening.package == nullptr || opening.plain == nullptr)
+            VC_FATAL(kFunction);
     const symmetric_key_data* u = check_reference(key, kUnwrapFunction);
     const asymmetric_key_data* parent = u->parent.get_data();
     ZHandle inner = Z_INVALID_HANDLE;
@@ -199,15 +214,15 @@ vc::Status vellumcrest_crypto_manager::indirect_decrypt_buffer_with_symmetric_ke
             unwrap_key(parent->context, parent->curve_index, u->key, wrapped_key, inner, kUnwrapFunction);
         !status)
         return status;
-    const destroyed_at_exit inner_key(
-        parent->context, inner, "vellumcrest_crypto_manager::indirect_decrypt_buffer_with_symmetric_key");
-    std::uint8_t* block = nullptr;
-    std::uint32_t size = 0;
-    if (vc::Status status =
-            unwrap_package(*parent, inner, 0, package.GetData(), package.GetSize(), block, size);
-        !status)
-        return status;
-    out.Attach(size, block);
+    const destroyed_at_exit inner_key(parent->context, inner, kFunction);
+    for (package_to_open& opening : packages) {
+        std::uint8_t* block = nullptr;
+        std::uint32_t size = 0;
+        opening.status = unwrap_package(*parent, inner, 0, opening.package->GetData(),
+                                        opening.package->GetSize(), block, size);
+        if (opening.status)
+            opening.plain->Attach(size, block);
+    }
     return vc::Status::ok();
 }
 
