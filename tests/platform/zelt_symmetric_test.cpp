@@ -64,9 +64,17 @@ TEST(ZeltContexts, ClosingAContextEndsEverythingInIt)
     const ZHandle key = new_key(context);
     ZHandle hash = Z_INVALID_HANDLE;
     ASSERT_EQ(Z_SHA1_Init(context, &hash), Z_OK);
+    // Another context's objects live on.
+    const ZHandle other = open_context();
+    const ZHandle other_key = new_key(other);
+    ZHandle other_hash = Z_INVALID_HANDLE;
+    ASSERT_EQ(Z_SHA1_Init(other, &other_hash), Z_OK);
     ASSERT_EQ(Z_Close_Context(context), Z_OK);
     EXPECT_EQ(Z_Destroy_Symmetric_Key(context, key), Z_ERROR_BAD_HANDLE);
     EXPECT_EQ(Z_SHA1_Update(context, hash, "x", 1), Z_ERROR_BAD_HANDLE);
+    EXPECT_EQ(Z_SHA1_Update(other, other_hash, "x", 1), Z_OK);
+    EXPECT_EQ(Z_Destroy_Symmetric_Key(other, other_key), Z_OK);
+    EXPECT_EQ(Z_Close_Context(other), Z_OK);
 }
 
 TEST(ZeltHashes, CurveHashesAndSha1MatchPublishedDigestsThroughHandles)

@@ -329,7 +329,7 @@ ZResult Z_Asymmetric_Decrypt_Secret(ZHandle context, const std::uint8_t* input, 
                         payload))
         return Z_ERROR_AUTHENTICATION;
     SymmetricKey secret;
-    if (const ZResult result = key_from_payload(payload, key_length, secret); result != Z_OK)
+    if (const ZResult result = key_from_payload(payload.view(), key_length, secret); result != Z_OK)
         return result;
     return store_object(context, std::move(secret), key);
 }

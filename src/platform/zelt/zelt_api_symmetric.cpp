@@ -77,8 +77,10 @@ ZResult Z_Unwrap_Key(ZHandle context, ZHandle unwrapping_key, const std::uint8_t
         return Z_ERROR_BAD_HANDLE;
     if (wrapped_bytes != wrapped_length(key_length))
         return Z_ERROR_AUTHENTICATION;
-    SecretBytes payload;
-    if (!aes_key_unwrap(wrap_block(*unwrapper, false), ByteView(wrapped, wrapped_bytes), payload))
+    // Unwrapped where it lies: the key's bytes are copied once, out of it.
+    SecretBytes plain(ByteView(wrapped, wrapped_bytes));
+    ByteView payload;
+    if (!aes_key_unwrap_in_place(wrap_block(*unwrapper, false), plain, payload))
         return Z_ERROR_AUTHENTICATION;
     SymmetricKey unwrapped;
     if (const ZResult result = key_from_payload(payload, key_length, unwrapped); result != Z_OK)

@@ -97,12 +97,12 @@ ZHandle add_context(ContextData data)
 void remove_context(ZHandle context)
 {
     auto& lib = library();
-    const auto it = lib.contexts.find(context);
-    if (it == lib.contexts.end())
+    if (lib.contexts.erase(context) == 0)
         return;
-    for (const ZHandle handle : it->second.objects)
-        lib.objects.erase(handle);
-    lib.contexts.erase(it);
+    // Contexts close seldom (at the end of a session), while objects come and
+    // go with every key and package: the objects are not listed per context
+    // but looked for here.
+    std::erase_if(lib.objects, [context](const auto& entry) { return entry.second.context == context; });
 }
 
 Object* find_object(ZHandle context, ZHandle handle)
@@ -117,12 +117,10 @@ Object* find_object(ZHandle context, ZHandle handle)
 ZHandle add_object(ZHandle context, Object object)
 {
     auto& lib = library();
-    ContextData* data = find_context(context);
-    if (data == nullptr)
+    if (find_context(context) == nullptr)
         return Z_INVALID_HANDLE;
     const ZHandle handle = new_handle(lib);
     lib.objects.emplace(handle, Entry{context, std::move(object)});
-    data->objects.insert(handle);
     return handle;
 }
 
@@ -138,9 +136,9 @@ ZResult add_object(ZHandle context, Object object, ZHandle* handle)
 void remove_object(ZHandle context, ZHandle handle)
 {
     auto& lib = library();
-    if (ContextData* data = find_context(context))
-        data->objects.erase(handle);
-    lib.objects.erase(handle);
+    const auto it = lib.objects.find(handle);
+    if (it != lib.objects.end() && it->second.context == context)
+        lib.objects.erase(it);
 }
 
 bool shut_down()
@@ -233,7 +231,7 @@ std::size_t wrapped_length(std::size_t key_length)
     return 8 + (4 + key_length + 7) / 8 * 8;
 }
 
-ZResult key_from_payload(const SecretBytes& payload, std::uint32_t expected_length, SymmetricKey& key)
+ZResult key_from_payload(ByteView payload, std::uint32_t expected_length, SymmetricKey& key)
 {
     if (payload.size() != 4 + static_cast<std::size_t>(expected_length) || payload[3] != 0)
         return Z_ERROR_AUTHENTICATION;

@@ -12,7 +12,6 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -85,7 +84,6 @@ struct ContextData
     PkeyPtr own_key;
     Bytes own_public;
     Bytes own_block;
-    std::unordered_set<ZHandle> objects;
 };
 
 // Holds the library lock for its lifetime; ok() is false once the library was
@@ -164,7 +162,7 @@ SecretBytes key_payload(const SymmetricKey& key);
 std::size_t wrapped_length(std::size_t key_length);
 // Z_OK, or Z_ERROR_AUTHENTICATION for a payload that is not a key of
 // expected_length bytes.
-ZResult key_from_payload(const SecretBytes& payload, std::uint32_t expected_length, SymmetricKey& key);
+ZResult key_from_payload(ByteView payload, std::uint32_t expected_length, SymmetricKey& key);
 
 // The output protocol: Z_OK when output has room for needed bytes; otherwise
 // sets *length to needed and answers Z_ERROR_OUTPUT_SIZE.

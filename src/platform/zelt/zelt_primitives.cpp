@@ -1,4 +1,5 @@
 #include "platform/zelt/zelt_primitives.h"
+#include "platform/zelt/zelt_block_table.h"
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <unordered_map>
 
 namespace vc::platform::zelt {
 
@@ -146,7 +146,7 @@ bool run_hkdf(int mode, const EVP_MD* md, ByteView key, ByteView salt, ByteView 
 struct SecretRegistry
 {
     std::timed_mutex mutex;
-    std::unordered_map<const std::uint8_t*, std::size_t> blocks;
+    BlockTable blocks;
 };
 
 // Never destroyed: the fatal path may use it after static destructors ran.
@@ -171,7 +171,7 @@ void SecretBytes::track()
         return;
     SecretRegistry& registry = secret_registry();
     std::lock_guard lock(registry.mutex);
-    registry.blocks[bytes_.data()] = bytes_.size();
+    registry.blocks.insert(bytes_.data(), bytes_.size());
 }
 
 void SecretBytes::clear()
@@ -194,8 +194,9 @@ bool zero_all_secrets(int wait_milliseconds)
         return false;
     // Blocks are listed until their owner takes them out under this lock, so
     // none of them can be freed while they are zeroed here.
-    for (const auto& [block, size] : registry.blocks)
+    registry.blocks.for_each([](const std::uint8_t* block, std::size_t size) {
         OPENSSL_cleanse(const_cast<std::uint8_t*>(block), size);
+    });
     return true;
 }
 
@@ -372,10 +373,20 @@ bool aes_key_wrap(EVP_CIPHER_CTX* encrypt_block, ByteView input, Bytes& output)
 
 bool aes_key_unwrap(EVP_CIPHER_CTX* decrypt_block, ByteView input, SecretBytes& output)
 {
-    if (decrypt_block == nullptr || input.size() < 16 || input.size() % 8 != 0 || !fits_int(input.size()))
-        return false;
-    const std::size_t n = input.size() / 8 - 1;
     SecretBytes plain(input);
+    ByteView payload;
+    if (!aes_key_unwrap_in_place(decrypt_block, plain, payload))
+        return false;
+    output = SecretBytes(payload);
+    return true;
+}
+
+bool aes_key_unwrap_in_place(EVP_CIPHER_CTX* decrypt_block, SecretBytes& plain, ByteView& payload)
+{
+    payload = {};
+    if (decrypt_block == nullptr || plain.size() < 16 || plain.size() % 8 != 0 || !fits_int(plain.size()))
+        return false;
+    const std::size_t n = plain.size() / 8 - 1;
     std::uint8_t block[16];
     bool opened = true;
     if (n == 1) {
@@ -404,7 +415,7 @@ bool aes_key_unwrap(EVP_CIPHER_CTX* decrypt_block, ByteView input, SecretBytes& 
     const std::size_t padding = 8 * n - length;
     if (padding > 0 && CRYPTO_memcmp(plain.data() + 8 + length, kZeros, padding) != 0)
         return false;
-    output = SecretBytes(ByteView(plain.data() + 8, length));
+    payload = ByteView(plain.data() + 8, length);
     return true;
 }
 

@@ -120,6 +120,10 @@ bool aes_key_wrap(ByteView kek, ByteView input, Bytes& output);
 bool aes_key_unwrap(ByteView kek, ByteView input, SecretBytes& output);
 bool aes_key_wrap(EVP_CIPHER_CTX* encrypt_block, ByteView input, Bytes& output);
 bool aes_key_unwrap(EVP_CIPHER_CTX* decrypt_block, ByteView input, SecretBytes& output);
+// The same in place, without a copy of the unwrapped bytes: plain holds the
+// wrapped bytes and is unwrapped where it lies; payload is then the part of
+// plain that was wrapped (empty when the bytes do not open).
+bool aes_key_unwrap_in_place(EVP_CIPHER_CTX* decrypt_block, SecretBytes& plain, ByteView& payload);
 
 // AES-256-GCM with a 12-byte nonce and a 16-byte tag.
 bool aes_gcm_seal(ByteView key, ByteView nonce, ByteView aad, ByteView plain, std::uint8_t* cipher,

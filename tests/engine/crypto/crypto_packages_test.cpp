@@ -380,6 +380,10 @@ TEST(CryptoPackages, EveryRefusalIsLoggedAndReturnedNeverFatal)
         } else {
             EXPECT_FALSE(opened.reason.empty());
         }
+        // A refusal leaves nothing behind that spoils the next package.
+        const Unwrapped next = unwrap(crypto, key, 7, good);
+        ASSERT_TRUE(next.ok) << next.reason;
+        EXPECT_EQ(next.data, sample(300));
     }
     // The compressed layout itself is sound with the right plain length.
     const Unwrapped sound = unwrap(crypto, key, 7, seal(crypto, key, 0x80, compressed_part(200), 7));

@@ -120,6 +120,10 @@ TEST(SymmetricKeys, BuffersDirectAndIndirectOpenOnlyWithTheirKey)
     k.crypto.encrypt_buffer_with_symmetric_key(plain, key, package);
     ASSERT_TRUE(IsOk(k.crypto.decrypt_buffer_with_symmetric_key(package, key, opened)));
     EXPECT_EQ(opened, plain);
+    // Opened in place: the package is read whole before it is replaced.
+    ClearBuffer in_place(package);
+    ASSERT_TRUE(IsOk(k.crypto.decrypt_buffer_with_symmetric_key(in_place, key, in_place)));
+    EXPECT_EQ(in_place, plain);
 
     ClearBuffer wrapped1, package1, wrapped2, package2, out;
     k.crypto.indirect_encrypt_buffer_with_symmetric_key(key, plain, wrapped1, package1);
@@ -148,6 +152,50 @@ TEST(SymmetricKeys, BuffersDirectAndIndirectOpenOnlyWithTheirKey)
         "vellumcrest_crypto_manager::decrypt_symmetric_key_with_symmetric_key: can't unwrap key: error " +
             std::to_string(Z_ERROR_AUTHENTICATION)));
     EXPECT_EQ(untouched, bytes_of("untouched"));
+}
+
+TEST(SymmetricKeys, PackagesUnderOneWrappedKeyOpenEachOnItsOwn)
+{
+    Keys k;
+    const symmetric_ref key = k.key();
+    const symmetric_ref inner = k.key();
+    ClearBuffer wrapped, first, second;
+    k.crypto.encrypt_symmetric_key_with_symmetric_key(key, inner, wrapped);
+    k.crypto.encrypt_buffer_with_symmetric_key(bytes_of("first part"), inner, first);
+    k.crypto.encrypt_buffer_with_symmetric_key(bytes_of(std::string(400, 'b')), inner, second);
+    ClearBuffer tampered(second);
+    tampered[tampered.GetSize() - 1] ^= 1;
+    const std::size_t records = k.crypto.count_records();
+    LogCapture log;
+
+    struct Case
+    {
+        const char* what;
+        const symmetric_ref* key;
+        const ClearBuffer* second;
+        bool opens; // the wrapped key
+        bool second_opens;
+    };
+    const symmetric_ref other = k.key();
+    const Case cases[] = {
+        {"both open", &key, &second, true, true},
+        {"the second altered", &key, &tampered, true, false},
+        {"another key", &other, &second, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearBuffer first_out = bytes_of("untouched");
+        ClearBuffer second_out = bytes_of("untouched");
+        manager::package_to_open parts[] = {{&first, &first_out, {}}, {c.second, &second_out, {}}};
+        EXPECT_EQ(IsOk(k.crypto.indirect_decrypt_buffers_with_symmetric_key(*c.key, wrapped, parts)),
+                  c.opens);
+        EXPECT_EQ(first_out, c.opens ? bytes_of("first part") : bytes_of("untouched"));
+        if (c.opens)
+            EXPECT_EQ(parts[1].status.is_ok(), c.second_opens);
+        EXPECT_EQ(second_out, c.second_opens ? bytes_of(std::string(400, 'b')) : bytes_of("untouched"));
+        // The inner key lived for the call only.
+        EXPECT_EQ(k.crypto.count_records(), records + 1);
+    }
 }
 
 TEST(SymmetricKeys, ASharedKeyOpensOnlyWithTheRecipientsOwnKeyPair)

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -208,6 +209,22 @@ public:
     vc::Status indirect_decrypt_buffer_with_symmetric_key(const reference<symmetric_key_data>& key,
                                                           const ClearBuffer& wrapped_key,
                                                           const ClearBuffer& package, ClearBuffer& out);
+    // A package to open under a wrapped key: where its plain bytes go (left as
+    // they were unless it opens, and it may be the package itself), and how
+    // it went.
+    struct package_to_open
+    {
+        const ClearBuffer* package = nullptr;
+        ClearBuffer* plain = nullptr;
+        vc::Status status;
+    };
+    // Several packages under the one key that wrapped_key wraps under key, each
+    // opened on its own; the inner key is unwrapped once, for this call only.
+    // Refused, every package left untouched, when the wrapped key does not
+    // open; otherwise ok, with each package's own status.
+    vc::Status indirect_decrypt_buffers_with_symmetric_key(const reference<symmetric_key_data>& key,
+                                                           const ClearBuffer& wrapped_key,
+                                                           std::span<package_to_open> packages);
     // One shared key per recipient public value, in their order, each through a
     // fresh one-time key pair. out must be empty. Refused (out left empty) when
     // a recipient's public value is not a valid point of the key's curve.
@@ -541,6 +558,11 @@ private:
     void close_state_record(T* record, const char* function, EndState end_state);
     static void open_global_stub_context(std::int32_t mode);
     void check_curve_index(std::int32_t curve_index, const char* function) const;
+    // unwrap_package under a library key of the parent's context that has no
+    // record of its own (a key unwrapped for one package and destroyed after).
+    vc::Status unwrap_package(const asymmetric_key_data& parent, ZHandle key, std::uint64_t sequence,
+                              const std::uint8_t* package, std::uint32_t length, std::uint8_t*& data,
+                              std::uint32_t& data_length);
 
     // Pass-phrase hashing: the curve-2 hash iterated in place, and the timed
     // loop around it.

@@ -46,6 +46,23 @@ void destroy_key(ZHandle context, ZHandle key, const char* function)
     check(Z_Destroy_Symmetric_Key(context, key), function);
 }
 
+// A library key destroyed when the scope ends.
+class destroyed_at_exit
+{
+public:
+    destroyed_at_exit(ZHandle context, ZHandle key, const char* function)
+        : context_(context), key_(key), function_(function)
+    {}
+    destroyed_at_exit(const destroyed_at_exit&) = delete;
+    destroyed_at_exit& operator=(const destroyed_at_exit&) = delete;
+    ~destroyed_at_exit() { destroy_key(context_, key_, function_); }
+
+private:
+    ZHandle context_;
+    ZHandle key_;
+    const char* function_;
+};
+
 // A shared key from another user that the library refuses, named by the
 // library's result.
 vc::Status refuse_library_result(const char* function, ZResult result)
@@ -143,10 +160,15 @@ vc::Status vellumcrest_crypto_manager::decrypt_buffer_with_symmetric_key(
     const ClearBuffer& package, const reference<symmetric_key_data>& key, ClearBuffer& out)
 {
     CriticalSectionLock hold(&lock_);
-    ClearBuffer data;
-    if (vc::Status status = unwrap_package(key, 0, package.GetData(), package.GetSize(), data); !status)
+    // The plain block goes to out as it is, without a copy; out may be the
+    // package itself, so it changes only once the package is read, and a
+    // refusal leaves it as it was.
+    std::uint8_t* block = nullptr;
+    std::uint32_t size = 0;
+    if (vc::Status status = unwrap_package(key, 0, package.GetData(), package.GetSize(), block, size);
+        !status)
         return status;
-    out = data;
+    out.Attach(size, block);
     return vc::Status::ok();
 }
 
@@ -165,11 +187,43 @@ vc::Status vellumcrest_crypto_manager::indirect_decrypt_buffer_with_symmetric_ke
     const reference<symmetric_key_data>& key, const ClearBuffer& wrapped_key, const ClearBuffer& package,
     ClearBuffer& out)
 {
-    CriticalSectionLock hold(&lock_);
-    reference<symmetric_key_data> inner;
-    if (vc::Status status = decrypt_symmetric_key_with_symmetric_key(wrapped_key, key, inner); !status)
+    package_to_open opening[1] = {{&package, &out, {}}};
+    if (vc::Status status = indirect_decrypt_buffers_with_symmetric_key(key, wrapped_key, opening); !status)
         return status;
-    return decrypt_buffer_with_symmetric_key(package, inner, out);
+    return opening[0].status;
+}
+
+vc::Status vellumcrest_crypto_manager::indirect_decrypt_buffers_with_symmetric_key(
+    const reference<symmetric_key_data>& key, const ClearBuffer& wrapped_key,
+    std::span<package_to_open> packages)
+{
+    // The inner key serves these packages only: it stays a bare library key,
+    // destroyed on every way out, without a record and handles of its own.
+    static constexpr const char* kUnwrapFunction =
+        "vellumcrest_crypto_manager::decrypt_symmetric_key_with_symmetric_key";
+    static constexpr const char* kFunction =
+        "vellumcrest_crypto_manager::indirect_decrypt_buffers_with_symmetric_key";
+    CriticalSectionLock hold(&lock_);
+    for (const package_to_open& opening : packages)
+        if (opening.package == nullptr || opening.plain == nullptr)
+            VC_FATAL(kFunction);
+    const symmetric_key_data* u = check_reference(key, kUnwrapFunction);
+    const asymmetric_key_data* parent = u->parent.get_data();
+    ZHandle inner = Z_INVALID_HANDLE;
+    if (vc::Status status =
+            unwrap_key(parent->context, parent->curve_index, u->key, wrapped_key, inner, kUnwrapFunction);
+        !status)
+        return status;
+    const destroyed_at_exit inner_key(parent->context, inner, kFunction);
+    for (package_to_open& opening : packages) {
+        std::uint8_t* block = nullptr;
+        std::uint32_t size = 0;
+        opening.status = unwrap_package(*parent, inner, 0, opening.package->GetData(),
+                                        opening.package->GetSize(), block, size);
+        if (opening.status)
+            opening.plain->Attach(size, block);
+    }
+    return vc::Status::ok();
 }
 
 vc::Status vellumcrest_crypto_manager::share_symmetric_key(const reference<symmetric_key_data>& key,

@@ -73,8 +73,9 @@ void package_hmac(ZHandle context, ZHandle key, std::uint32_t hash_id, const std
     const auto call = [&](std::uint8_t* out, std::uint32_t* length) {
         return Z_HMAC_Final(context, state, out, length);
     };
-    if (query_size(call, function) != mac_size)
-        VC_FATAL(function);
+    // The tag's size is known (the curve's digest size), so one call fills it
+    // without asking first: a library that would write any other size still
+    // fails fill_exactly, fatally, as a wrong answer to the question did.
     fill_exactly(call, mac, mac_size, function);
 }
 
@@ -91,8 +92,8 @@ void package_aes(bool encrypt, ZHandle context, ZHandle key, const std::uint8_t*
         const auto call = [&](std::uint8_t* out, std::uint32_t* length) {
             return update(context, state, input, size, out, length);
         };
-        if (query_size(call, function) != size)
-            VC_FATAL(function);
+        // CTR writes as many bytes as it takes in: filled without asking
+        // first, as the tag is.
         fill_exactly(call, output, size, function);
     }
     check_result((encrypt ? Z_AES_Encrypt_End : Z_AES_Decrypt_End)(context, state), function);
@@ -154,44 +155,87 @@ int compress_package_data(std::uint8_t* out, uLongf* out_size, const std::uint8_
     return deflater.compress(out, out_size, in, in_size);
 }
 
-// uncompress with a state whose memory is wiped when freed; the same results
-// as zlib's uncompress (a stream that does not fill the output exactly ends
-// in Z_OK with a shorter size, Z_DATA_ERROR or Z_BUF_ERROR).
+// uncompress with one inflate state per thread kept between calls (setting
+// one up allocates some 7 KB, and wiping it when freed costs as much again,
+// against a few hundred bytes of header to inflate); the same results as
+// zlib's uncompress (a stream that does not fill the output exactly ends in
+// Z_OK with a shorter size, Z_DATA_ERROR or Z_BUF_ERROR). The state's memory
+// is wiped when it is freed; in between it keeps no pointer to the caller's
+// bytes.
+class package_inflater
+{
+public:
+    package_inflater() = default;
+    package_inflater(const package_inflater&) = delete;
+    package_inflater& operator=(const package_inflater&) = delete;
+    ~package_inflater() { drop(); }
+
+    int uncompress(std::uint8_t* out, uLongf* out_size, const std::uint8_t* in, std::uint32_t in_size)
+    {
+        int result = Z_OK;
+        if (!ready_) {
+            stream_ = z_stream{};
+            UseWipingZlibMemory(stream_);
+            stream_.next_in = Z_NULL;
+            stream_.avail_in = 0;
+            if ((result = inflateInit(&stream_)) != Z_OK)
+                return result;
+            ready_ = true;
+        } else if ((result = inflateReset(&stream_)) != Z_OK) {
+            return result;
+        }
+        std::uint8_t spare[1];
+        const bool room = *out_size > 0;
+        std::uint32_t left = 0;
+        stream_.next_in = const_cast<Bytef*>(in);
+        stream_.avail_in = in_size;
+        stream_.next_out = room ? out : spare;
+        stream_.avail_out = room ? static_cast<std::uint32_t>(*out_size) : 1;
+        // One finishing call: the output has room for the whole package, so zlib
+        // keeps no sliding window (32 KiB to allocate, fill and wipe per
+        // package). A stream that cannot finish ends in Z_BUF_ERROR, as the last
+        // of zlib's own calls does.
+        result = inflate(&stream_, Z_FINISH);
+        if (room)
+            *out_size = stream_.total_out;
+        else if (stream_.total_out > 0 && result == Z_BUF_ERROR)
+            left = 1;
+        const std::uint32_t out_left = stream_.avail_out;
+        stream_.next_in = Z_NULL;
+        stream_.avail_in = 0;
+        stream_.next_out = Z_NULL;
+        stream_.avail_out = 0;
+        spare[0] = 0;
+        if (result == Z_STREAM_END)
+            return Z_OK;
+        // A stream that did not end may have made zlib set a window up with
+        // some of its bytes: the state goes, wiped, and the next call starts a
+        // fresh one.
+        drop();
+        if (result == Z_NEED_DICT)
+            return Z_DATA_ERROR;
+        if (result == Z_BUF_ERROR && left + out_left > 0)
+            return Z_DATA_ERROR;
+        return result;
+    }
+
+private:
+    void drop()
+    {
+        if (ready_)
+            inflateEnd(&stream_);
+        ready_ = false;
+    }
+
+    z_stream stream_{};
+    bool ready_ = false;
+};
+
 int uncompress_package_data(std::uint8_t* out, uLongf* out_size, const std::uint8_t* in,
                             std::uint32_t in_size)
 {
-    z_stream stream{};
-    UseWipingZlibMemory(stream);
-    std::uint8_t spare[1];
-    const bool room = *out_size > 0;
-    std::uint32_t left = room ? static_cast<std::uint32_t>(*out_size) : 1;
-    stream.next_in = const_cast<Bytef*>(in);
-    stream.avail_in = 0;
-    int result = inflateInit(&stream);
-    if (result != Z_OK)
-        return result;
-    stream.next_out = room ? out : spare;
-    stream.avail_out = left;
-    left = 0;
-    stream.avail_in = in_size;
-    // One finishing call: the output has room for the whole package, so zlib
-    // keeps no sliding window (32 KiB to allocate, fill and wipe per
-    // package). A stream that cannot finish ends in Z_BUF_ERROR, as the last
-    // of zlib's own calls does.
-    result = inflate(&stream, Z_FINISH);
-    if (room)
-        *out_size = stream.total_out;
-    else if (stream.total_out > 0 && result == Z_BUF_ERROR)
-        left = 1;
-    inflateEnd(&stream);
-    spare[0] = 0;
-    if (result == Z_STREAM_END)
-        return Z_OK;
-    if (result == Z_NEED_DICT)
-        return Z_DATA_ERROR;
-    if (result == Z_BUF_ERROR && left + stream.avail_out > 0)
-        return Z_DATA_ERROR;
-    return result;
+    thread_local package_inflater inflater;
+    return inflater.uncompress(out, out_size, in, in_size);
 }
 
 vc::Status refuse_package(std::string_view reason)
@@ -295,14 +339,23 @@ vc::Status manager::unwrap_package(const reference<symmetric_key_data>& key, std
 {
     static constexpr const char* kFunction = "vellumcrest_crypto_manager::unwrap_package";
     CriticalSectionLock hold(&lock_);
-    data = nullptr;
-    data_length = 0;
     const symmetric_key_data* record = check_reference(key, kFunction);
     const asymmetric_key_data* parent = check_reference(record->parent, kFunction);
-    check_curve_index(parent->curve_index, kFunction);
+    return unwrap_package(*parent, record->key, sequence, package, length, data, data_length);
+}
+
+vc::Status manager::unwrap_package(const asymmetric_key_data& parent, ZHandle key, std::uint64_t sequence,
+                                   const std::uint8_t* package, std::uint32_t length, std::uint8_t*& data,
+                                   std::uint32_t& data_length)
+{
+    static constexpr const char* kFunction = "vellumcrest_crypto_manager::unwrap_package";
+    CriticalSectionLock hold(&lock_);
+    data = nullptr;
+    data_length = 0;
+    check_curve_index(parent.curve_index, kFunction);
     if (package == nullptr && length > 0)
         VC_FATAL(kFunction);
-    const curve_entry& curve = curve_table[parent->curve_index];
+    const curve_entry& curve = curve_table[parent.curve_index];
     const std::uint32_t digest = curve.digest_size;
 
     if (length < 4)
@@ -331,12 +384,12 @@ vc::Status manager::unwrap_package(const reference<symmetric_key_data>& key, std
     std::uint8_t* const part = copy.GetData();
     ClearBuffer expected;
     expected.SetSize(digest);
-    package_hmac(parent->context, record->key, curve.hash_id, part, part_size, sequence, expected.GetData(),
-                 digest, kFunction);
+    package_hmac(parent.context, key, curve.hash_id, part, part_size, sequence, expected.GetData(), digest,
+                 kFunction);
     if (!digests_equal(expected.GetData(), package + kHeaderSize, digest))
         return refuse_package("invalid hmac");
 
-    package_aes(false, parent->context, record->key, package + 5, part, part, part_size, kFunction);
+    package_aes(false, parent.context, key, package + 5, part, part, part_size, kFunction);
 
     std::uint32_t left = part_size - (salted ? kSaltSize : 0);
     const std::uint8_t* at = part + (salted ? kSaltSize : 0);

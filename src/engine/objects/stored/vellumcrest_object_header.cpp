@@ -6,11 +6,22 @@
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "engine/objects/users/vellumcrest_user.h"
 
+#include <span>
 #include <string>
 
 namespace {
 
 constexpr const char* kGetHeaderAndMetadata = "vellumcrest_object::get_header_and_metadata";
+
+// Reads one decrypted part as the class tag.
+vc::Status read_opened_part(const ClearBuffer& serialized, vellumcrest_object_builder builder,
+                            std::uint32_t class_tag, const char* part,
+                            std::unique_ptr<vellumcrest_serialized_object>& out)
+{
+    if (!try_serialize_object_from_array(serialized.GetSize(), serialized.GetData(), builder, class_tag, out))
+        return vc::refuse(kGetHeaderAndMetadata, std::string(part) + " does not read");
+    return vc::Status::ok();
+}
 
 // Decrypts one part under the header key and reads it as the class tag.
 vc::Status read_part(vellumcrest_crypto_manager& crypto, const vellumcrest_object::symmetric_key& header_key,
@@ -21,9 +32,7 @@ vc::Status read_part(vellumcrest_crypto_manager& crypto, const vellumcrest_objec
     ClearBuffer serialized;
     if (!crypto.decrypt_buffer_with_symmetric_key(encrypted, header_key, serialized))
         return vc::refuse(kGetHeaderAndMetadata, std::string(part) + " does not open");
-    if (!try_serialize_object_from_array(serialized.GetSize(), serialized.GetData(), builder, class_tag, out))
-        return vc::refuse(kGetHeaderAndMetadata, std::string(part) + " does not read");
-    return vc::Status::ok();
+    return read_opened_part(serialized, builder, class_tag, part, out);
 }
 
 } // namespace
@@ -113,16 +122,30 @@ vellumcrest_object::read_header_parts(vellumcrest_crypto_manager& crypto, const 
         header->reset();
     if (metadata != nullptr)
         metadata->reset();
-    symmetric_key unwrapped_header_key;
-    if (!crypto.decrypt_symmetric_key_with_symmetric_key(header_key_, object_key, unwrapped_header_key))
-        return vc::refuse(kGetHeaderAndMetadata, "invalid header key");
-    // A refusal here is logged by read_part and answered by the null part.
+    // Both parts open under the one header key, unwrapped for this call only.
+    ClearBuffer serialized_header;
+    ClearBuffer serialized_metadata;
+    vellumcrest_crypto_manager::package_to_open parts[2];
+    std::size_t count = 0;
     if (header != nullptr)
-        static_cast<void>(read_part(crypto, unwrapped_header_key, encrypted_header_, builder, header_class,
-                                    "header", *header));
+        parts[count++] = {&encrypted_header_, &serialized_header, {}};
     if (metadata != nullptr)
-        static_cast<void>(read_part(crypto, unwrapped_header_key, encrypted_metadata_, builder,
-                                    metadata_class, "metadata", *metadata));
+        parts[count++] = {&encrypted_metadata_, &serialized_metadata, {}};
+    if (!crypto.indirect_decrypt_buffers_with_symmetric_key(object_key, header_key_, std::span(parts, count)))
+        return vc::refuse(kGetHeaderAndMetadata, "invalid header key");
+    // A refusal here is logged and answered by the null part.
+    const auto read = [&](const vellumcrest_crypto_manager::package_to_open& opened, std::uint32_t class_tag,
+                          const char* part, std::unique_ptr<vellumcrest_serialized_object>& out) {
+        if (!opened.status)
+            static_cast<void>(vc::refuse(kGetHeaderAndMetadata, std::string(part) + " does not open"));
+        else
+            static_cast<void>(read_opened_part(*opened.plain, builder, class_tag, part, out));
+    };
+    std::size_t next = 0;
+    if (header != nullptr)
+        read(parts[next++], header_class, "header", *header);
+    if (metadata != nullptr)
+        read(parts[next++], metadata_class, "metadata", *metadata);
     return vc::Status::ok();
 }
 
