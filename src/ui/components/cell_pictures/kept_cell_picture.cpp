@@ -1,6 +1,7 @@
 #include "ui/components/cell_pictures/kept_cell_picture.h"
 
 #include "ui/components/cell_pictures/cell_picture_store.h"
+#include "ui/components/painting/palette_serial.h"
 #include "ui/components/painting/picture_key_words.h"
 
 #include <QImage>
@@ -11,9 +12,10 @@
 #include <QTransform>
 #include <QWidget>
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -72,10 +74,18 @@ std::optional<CellTarget> FindCellTarget(QPainter& painter, const QRect& cell)
 // The one pixel value the image holds in the rectangle, if it holds only one.
 std::optional<quint32> SolePixel(const QImage& image, const QRect& area)
 {
-    const quint32 first = reinterpret_cast<const quint32*>(image.constScanLine(area.top()))[area.left()];
-    for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* first_line = reinterpret_cast<const quint32*>(image.constScanLine(area.top())) + area.left();
+    const quint32 first = first_line[0];
+    // Without an early exit the comparison runs many pixels at a time.
+    quint32 differences = 0;
+    for (int x = 0; x < area.width(); ++x)
+        differences |= first_line[x] ^ first;
+    if (differences != 0)
+        return std::nullopt;
+    const std::size_t line_bytes = static_cast<std::size_t>(area.width()) * sizeof(quint32);
+    for (int y = area.top() + 1; y <= area.bottom(); ++y) {
         const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y)) + area.left();
-        if (!std::all_of(line, line + area.width(), [first](quint32 pixel) { return pixel == first; }))
+        if (std::memcmp(line, first_line, line_bytes) != 0)
             return std::nullopt;
     }
     return first;
@@ -96,10 +106,13 @@ std::optional<CellPictureKey> CellKeyOf(const QPainter& painter, const QStyleOpt
     key.font = cell.font;
     key.painter_font = painter.font();
     auto& words = key.words;
-    words.reserve(128);
+    words.reserve(48);
     AddStyleWords(words, &style);
-    if (!AddPaletteWords(words, cell.palette) || !AddBrushWords(words, cell.backgroundBrush))
+    const quint64 colours = PaletteColoursSerial(cell.palette);
+    if (colours == 0 || !AddBrushWords(words, cell.backgroundBrush))
         return std::nullopt;
+    words.push_back(colours);
+    words.push_back(cell.palette.currentColorGroup());
     const QWidget* widget = cell.widget;
     const QPen pen = painter.pen();
     words.insert(words.end(), {reinterpret_cast<quintptr>(widget != nullptr ? widget->metaObject() : nullptr),

@@ -327,6 +327,8 @@ TEST(KeptPictureItemDelegate, AChangeOfACellGivesItsNewPicture)
              view.topLevelItem(2)->setFont(0, bold);
          }},
         {"another palette", [](RowView& view) { view.setPalette(Tinted(view.palette())); }},
+        {"a text colour of its own",
+         [](RowView& view) { view.topLevelItem(1)->setForeground(0, Qt::darkRed); }},
         {"disabled", [](RowView& view) { view.setEnabled(false); }},
         {"an image", [](RowView& view) { view.topLevelItem(0)->setIcon(0, QIcon(Swatch(Qt::darkCyan))); }},
         {"checked", [](RowView& view) { view.topLevelItem(0)->setCheckState(1, Qt::Checked); }},
