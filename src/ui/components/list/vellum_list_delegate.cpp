@@ -9,7 +9,7 @@
 #include <QWidget>
 
 VellumListDelegate::VellumListDelegate(VellumListModel* model, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model)
+    : CKeptPictureItemDelegate(parent), model_(model)
 {}
 
 void VellumListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -22,7 +22,7 @@ void VellumListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int row = index.row();
     const int column = index.column();
     if (model_->Columns()[static_cast<std::size_t>(column)].type != ColumnProgress) {
-        QStyledItemDelegate::paint(painter, option, index);
+        CKeptPictureItemDelegate::paint(painter, option, index);
         return;
     }
     model_->RefreshIfStale(row);

@@ -1,15 +1,14 @@
 #include "ui/components/scrolling/kept_picture_scroll_bar.h"
 
+#include "ui/components/painting/picture_key_words.h"
 #include "ui/components/scrolling/scroll_bar_picture_store.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
-#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTransform>
-#include <QVariant>
 
 #include <algorithm>
 #include <bit>
@@ -18,55 +17,16 @@
 
 namespace {
 
-// A number no other style object in the process has had. It lives on the
-// style, so a style made where a deleted one lived is not taken for it.
-quint64 StyleSerial(QStyle& style)
-{
-    static quint64 last = 0;
-    static constexpr const char* kSerial = "vcKeptPictureSerial";
-    const QVariant serial = style.property(kSerial);
-    if (serial.isValid())
-        return serial.toULongLong();
-    style.setProperty(kSerial, ++last);
-    return last;
-}
-
-void AddStyles(std::vector<quint64>& words, QStyle* style)
-{
-    while (style != nullptr) {
-        words.push_back(StyleSerial(*style));
-        const auto* proxy = qobject_cast<const QProxyStyle*>(style);
-        style = proxy != nullptr ? proxy->baseStyle() : nullptr;
-    }
-}
-
-// The colours themselves: windows whose palettes were resolved apart hold
-// equal palettes under different identities.
-void AddPalette(std::vector<quint64>& words, const QPalette& palette)
-{
-    words.push_back(palette.currentColorGroup());
-    bool plain_colours = true;
-    for (int group = 0; group < QPalette::NColorGroups; ++group) {
-        for (int role = 0; role < QPalette::NColorRoles; ++role) {
-            const QBrush& brush = palette.brush(static_cast<QPalette::ColorGroup>(group),
-                                                static_cast<QPalette::ColorRole>(role));
-            plain_colours = plain_colours && brush.style() == Qt::SolidPattern;
-            words.push_back(brush.color().rgba64());
-        }
-    }
-    // A gradient or a texture is known by the palette's identity.
-    if (!plain_colours)
-        words.push_back(palette.cacheKey());
-}
-
 ScrollBarPictureKey KeyOf(const QScrollBar& bar, const QStyleOptionSlider& option)
 {
     ScrollBarPictureKey key;
     key.font = bar.font().key();
     auto& words = key.words;
     words.reserve(160);
-    AddStyles(words, bar.style());
-    AddPalette(words, option.palette);
+    AddStyleWords(words, bar.style());
+    // A gradient or a texture is known by the palette's identity.
+    if (!AddPaletteWords(words, option.palette))
+        words.push_back(option.palette.cacheKey());
     words.insert(words.end(),
                  {std::bit_cast<quint64>(bar.devicePixelRatio()), static_cast<quint64>(bar.foregroundRole()),
                   static_cast<quint64>(bar.backgroundRole()), static_cast<quint64>(option.rect.width()),

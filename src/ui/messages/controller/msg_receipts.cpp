@@ -36,7 +36,7 @@ constexpr std::int32_t kReaderPermission = 1;
 constexpr std::uint32_t kReceiptParts = vellumcrest_object_info::kHeaderObject |
                                         vellumcrest_object_info::kMetadataObject |
                                         vellumcrest_object_info::kPrivateData;
-constexpr char kCaption[] = "Vellumcrest";
+constexpr char kReceiptsCaption[] = "Vellumcrest";
 constexpr char kReceiptQuestion[] =
     "A receipt has been requested by the sender of this message.\n\nDo you wish to send a receipt?";
 constexpr char kReceiptSubject[] = "Message Receipt: %s";
@@ -133,7 +133,7 @@ bool CMsgInterface::SendReceipt(const QStringList& recipients, const QStringList
     else if (disabled)
         refusal = several ? kDisabledSeveral : kDisabledOne;
     if (refusal != nullptr) {
-        ports_.prompter.Prompt(parent, QString::fromLatin1(refusal), QString::fromLatin1(kCaption),
+        ports_.prompter.Prompt(parent, QString::fromLatin1(refusal), QString::fromLatin1(kReceiptsCaption),
                                PromptIcon::Warning, PromptButtons::Ok);
         return false;
     }
@@ -186,7 +186,7 @@ bool CMsgInterface::AskAndSendReceipt(std::int64_t id, bool ask, std::uint32_t o
     if (receipts_on_their_way_.contains(id))
         return false;
     if (ask && ports_.prompter.Prompt(ports_.dialog_parent, QString::fromLatin1(kReceiptQuestion),
-                                      QString::fromLatin1(kCaption), PromptIcon::Question,
+                                      QString::fromLatin1(kReceiptsCaption), PromptIcon::Question,
                                       PromptButtons::YesNo) != PromptAnswer::Yes)
         return false;
 

@@ -1,6 +1,7 @@
 #include "ui/shell/frame_parts/host_log_view.h"
 
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
+#include "ui/components/cell_pictures/kept_picture_item_delegate.h"
 #include "ui/components/messages/window_message.h"
 #include "ui/components/profile/profile.h"
 #include "ui/components/scrolling/steady_scroll_bar.h"
@@ -56,6 +57,8 @@ CHostLogView::CHostLogView(QWidget* parent) : QTreeWidget(parent), show_times_(R
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setUniformRowHeights(true);
     setTextElideMode(Qt::ElideNone);
+    // A new line repaints the lines above it, which only moved up.
+    setItemDelegate(new CKeptPictureItemDelegate(this));
     setAccessibleName(QStringLiteral("Message"));
     FitColumn();
 }

@@ -240,4 +240,24 @@ TEST(KeptPictureScrollBar, AStateSeenBeforeIsNotDrawnAgainWhenTheStylePaintsItWh
     }
 }
 
+// Windows resolve their palettes apart: equal colours under two identities.
+TEST(KeptPictureScrollBar, ABarWithAnEqualPaletteOfItsOwnCopiesThePicture)
+{
+    CountingStyle style(false);
+    const auto tinted_bar = [&style] {
+        auto bar = std::make_unique<CKeptPictureScrollBar>(Qt::Vertical);
+        bar->setStyle(&style);
+        bar->setPalette(Tinted(QPalette(bar->palette())));
+        Apply({.value = 60}, *bar);
+        return bar;
+    };
+    const auto first = tinted_bar();
+    const QImage drawn = Drawn(*first);
+    const auto second = tinted_bar();
+    ASSERT_NE(second->palette().cacheKey(), first->palette().cacheKey());
+    const int drawn_for_the_first = style.bars_drawn;
+    EXPECT_EQ(Drawn(*second), drawn);
+    EXPECT_EQ(style.bars_drawn, drawn_for_the_first);
+}
+
 } // namespace kept_picture_scroll_bar_test

@@ -22,7 +22,7 @@
 namespace vc::test {
 namespace {
 
-constexpr const char* kVectorFile = "document_objects.vec";
+constexpr const char* kDocumentObjectsVectorFile = "document_objects.vec";
 
 struct NamedObject
 {
@@ -84,7 +84,7 @@ void WriteVectors()
             .number("tag", object->get_class_tag())
             .bytes("stored", write_front_end_object(*object));
     }
-    writer.save(vector_file(kVectorFile));
+    writer.save(vector_file(kDocumentObjectsVectorFile));
 }
 
 std::unique_ptr<vellumcrest_serialized_object> Read(const std::vector<std::uint8_t>& stored,
@@ -113,7 +113,7 @@ TEST(DocumentObjectVectors, EachCaseReadsAndWritesBackTheSameBytesAndReleasesIts
         WriteVectors();
     const std::vector<NamedObject> named = NamedObjects();
     std::size_t seen = 0;
-    for (const VectorCase& c : read_vector_cases(kVectorFile, {"name", "tag", "stored"})) {
+    for (const VectorCase& c : read_vector_cases(kDocumentObjectsVectorFile, {"name", "tag", "stored"})) {
         SCOPED_TRACE(c.label());
         const auto expected = std::find_if(named.begin(), named.end(),
                                            [&](const NamedObject& n) { return n.name == c.text("name"); });
