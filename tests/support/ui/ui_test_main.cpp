@@ -1,11 +1,12 @@
 // The main of the user-interface tests: every test runs inside one
 // QApplication, on the offscreen platform unless the environment names
 // another (CTest sets it; test discovery at build time runs without it), with
-// settings of its own and no keyboard modifier held.
+// settings of its own and no keyboard modifier or mouse button held.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/vellumcrest_engine.h"
 #include "support/process_temp_root.h"
 #include "support/ui/keyboard_modifiers_per_test.h"
+#include "support/ui/mouse_buttons_per_test.h"
 #include "support/ui/settings_folder.h"
 
 #include <QApplication>
@@ -35,5 +36,6 @@ int main(int argc, char** argv)
     SetFatalReportHook(&report_fatal_to_stderr);
     ::testing::UnitTest::GetInstance()->listeners().Append(vc::test::NewSettingsFolderPerTest());
     ::testing::UnitTest::GetInstance()->listeners().Append(vc::test::NewKeyboardModifiersPerTest());
+    ::testing::UnitTest::GetInstance()->listeners().Append(vc::test::NewMouseButtonsPerTest());
     return RUN_ALL_TESTS();
 }
