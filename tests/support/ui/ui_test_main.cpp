@@ -1,12 +1,12 @@
 // The main of the user-interface tests: every test runs inside one
 // QApplication, on the offscreen platform unless the environment names
 // another (CTest sets it; test discovery at build time runs without it), with
-// settings of its own and no keyboard modifier or mouse button held.
+// settings of its own and no keyboard modifier held and the mouse at rest.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/vellumcrest_engine.h"
 #include "support/process_temp_root.h"
 #include "support/ui/keyboard_modifiers_per_test.h"
-#include "support/ui/mouse_buttons_per_test.h"
+#include "support/ui/mouse_at_rest_per_test.h"
 #include "support/ui/settings_folder.h"
 
 #include <QApplication>
@@ -36,6 +36,6 @@ int main(int argc, char** argv)
     SetFatalReportHook(&report_fatal_to_stderr);
     ::testing::UnitTest::GetInstance()->listeners().Append(vc::test::NewSettingsFolderPerTest());
     ::testing::UnitTest::GetInstance()->listeners().Append(vc::test::NewKeyboardModifiersPerTest());
-    ::testing::UnitTest::GetInstance()->listeners().Append(vc::test::NewMouseButtonsPerTest());
+    ::testing::UnitTest::GetInstance()->listeners().Append(vc::test::NewMouseAtRestPerTest());
     return RUN_ALL_TESTS();
 }

@@ -1,16 +1,28 @@
-#include "support/ui/mouse_buttons_per_test.h"
+#include "support/ui/mouse_at_rest_per_test.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QTest>
 #include <QWidget>
 
 namespace vc::test {
 namespace {
 
-class MouseButtonsPerTest : public ::testing::EmptyTestEventListener
+// Beyond any window a test shows.
+const QPoint kRestingPointer(-20000, -20000);
+
+class MouseAtRestPerTest : public ::testing::EmptyTestEventListener
 {
 public:
     void OnTestStart(const ::testing::TestInfo&) override
+    {
+        ReleaseHeldButtons();
+        if (QCursor::pos() != kRestingPointer)
+            QCursor::setPos(kRestingPointer);
+    }
+
+private:
+    static void ReleaseHeldButtons()
     {
         const Qt::MouseButtons held = QGuiApplication::mouseButtons() | QTestPrivate::qtestMouseButtons;
         if (held == Qt::NoButton)
@@ -29,9 +41,9 @@ public:
 
 } // namespace
 
-::testing::TestEventListener* NewMouseButtonsPerTest()
+::testing::TestEventListener* NewMouseAtRestPerTest()
 {
-    return new MouseButtonsPerTest;
+    return new MouseAtRestPerTest;
 }
 
 } // namespace vc::test
