@@ -1,5 +1,6 @@
 #include "support/ui/grab.h"
 
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
@@ -27,6 +28,16 @@ int CountPixels(const QImage& image, QColor colour)
         }
     }
     return count;
+}
+
+QImage RenderEnlarged(QWidget& widget)
+{
+    QImage drawn(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.scale(2, 2);
+    widget.render(&painter);
+    return drawn;
 }
 
 } // namespace vc::test

@@ -13,5 +13,8 @@ QImage GrabImage(QWidget* widget);
 QColor PixelAt(QWidget* widget, QPoint point);
 // How many pixels of the image have exactly this colour.
 int CountPixels(const QImage& image, QColor colour);
+// The widget rendered through a painter that doubles it, as a print or a
+// zoomed preview draws it, over transparent pixels.
+QImage RenderEnlarged(QWidget& widget);
 
 } // namespace vc::test

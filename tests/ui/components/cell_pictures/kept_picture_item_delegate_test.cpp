@@ -3,6 +3,7 @@
 // view or another, on a grab, enlarged, and on the window itself; a change
 // of what decides a cell gives the new picture; a cell drawn before is
 // copied rather than drawn again.
+#include "support/ui/grab.h"
 #include "ui/components/cell_pictures/kept_picture_item_delegate.h"
 
 #include "support/ui/paint_counter.h"
@@ -145,12 +146,7 @@ QImage DrawnEnlarged(RowView& view, const ViewState& state)
 {
     if (state.focused)
         TakeFocus(view);
-    QImage drawn(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
-    QPainter painter(&drawn);
-    painter.scale(2, 2);
-    view.render(&painter);
-    return drawn;
+    return vc::test::RenderEnlarged(view);
 }
 
 void Select(RowView& view, int row)

@@ -1,6 +1,7 @@
 // The kept-picture scroll bar: in every state it draws exactly what a plain
 // scroll bar draws, whether it draws the picture itself or copies one another
 // bar kept, and at any scale; a state seen before is not drawn again.
+#include "support/ui/grab.h"
 #include "ui/components/scrolling/kept_picture_scroll_bar.h"
 
 #include <QCoreApplication>
@@ -23,18 +24,6 @@ namespace kept_picture_scroll_bar_test {
 QImage Drawn(QWidget& widget)
 {
     return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-// The widget drawn through a painter that enlarges it, as a print or a zoomed
-// preview draws it.
-QImage DrawnEnlarged(QWidget& widget)
-{
-    QImage drawn(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
-    QPainter painter(&drawn);
-    painter.scale(2, 2);
-    widget.render(&painter);
-    return drawn;
 }
 
 // Counts the bars the style draws; it may leave a bar's first pixel clear.
@@ -169,7 +158,8 @@ TEST(KeptPictureScrollBar, DrawsWhatAPlainBarDraws)
         CKeptPictureScrollBar second(Qt::Vertical);
         Apply(c.state, second);
         EXPECT_EQ(Drawn(second), expected) << c.what << ", kept by another bar";
-        EXPECT_EQ(DrawnEnlarged(second), DrawnEnlarged(plain)) << c.what << ", enlarged";
+        EXPECT_EQ(vc::test::RenderEnlarged(second), vc::test::RenderEnlarged(plain))
+            << c.what << ", enlarged";
     }
 }
 

@@ -383,6 +383,19 @@ TEST_F(ShownStatusBar, EitherButtonOnTheConnectionPaneOpensTheStatusMenuThereAnd
     }
 }
 
+// A main window 780 pixels wide, shown, with the bar at its foot.
+struct BarInWindow
+{
+    BarInWindow() : bar(new CClientStatusBar(&window))
+    {
+        window.setStatusBar(bar);
+        window.resize(780, 300);
+        window.show();
+    }
+    QMainWindow window;
+    CClientStatusBar* bar;
+};
+
 TEST(ClientStatusBar, LongTextsAreCutToTheirPanesAndLeaveTheWindowsWidthAlone)
 {
     const QString long_text = QStringLiteral("Synchronizing Document and Message Changes... ").repeated(4);
@@ -399,11 +412,9 @@ TEST(ClientStatusBar, LongTextsAreCutToTheirPanesAndLeaveTheWindowsWidthAlone)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pane);
-        QMainWindow window;
-        auto* bar = new CClientStatusBar(&window);
-        window.setStatusBar(bar);
-        window.resize(780, 300);
-        window.show();
+        BarInWindow shown;
+        QMainWindow& window = shown.window;
+        CClientStatusBar* bar = shown.bar;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         const int empty_minimum = bar->minimumSizeHint().width();
 
@@ -425,11 +436,9 @@ TEST(ClientStatusBar, LongTextsAreCutToTheirPanesAndLeaveTheWindowsWidthAlone)
 
 TEST(ClientStatusBar, ACutTextComesBackWholeWhenItsPaneGrows)
 {
-    QMainWindow window;
-    auto* bar = new CClientStatusBar(&window);
-    window.setStatusBar(bar);
-    window.resize(780, 300);
-    window.show();
+    BarInWindow shown;
+    QMainWindow& window = shown.window;
+    CClientStatusBar* bar = shown.bar;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QString text = QStringLiteral("Document modified by alice: Survey of the year.txt");
     bar->SetPaneText(0, text);
@@ -445,11 +454,9 @@ TEST(ClientStatusBar, ACutTextComesBackWholeWhenItsPaneGrows)
 
 TEST(ClientStatusBar, ATextShownAgainIsCutToThePanesPresentWidthAndFont)
 {
-    QMainWindow window;
-    auto* bar = new CClientStatusBar(&window);
-    window.setStatusBar(bar);
-    window.resize(780, 300);
-    window.show();
+    BarInWindow shown;
+    QMainWindow& window = shown.window;
+    CClientStatusBar* bar = shown.bar;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QString sending =
         QStringLiteral("Sending the message to bob, carol and the whole of the office...");
