@@ -38,3 +38,13 @@ void KeepCellPicture(CellPictureKey key, const QImage& picture)
     const qsizetype cost = std::max<qsizetype>(1, picture.sizeInBytes() / kCellPictureCostUnit);
     CellPictures().insert(std::move(key), new QImage(picture), cost);
 }
+
+void ForgetCellPictures()
+{
+    QCache<CellPictureKey, QImage>& store = CellPictures();
+    for (const CellPictureKey& key : store.keys()) {
+        if (QImage* picture = store.object(key); picture != nullptr && !picture->isNull())
+            std::fill_n(picture->bits(), picture->sizeInBytes(), uchar{0});
+    }
+    store.clear();
+}

@@ -29,6 +29,9 @@ size_t qHash(const CellPictureKey& key, size_t seed = 0) noexcept;
 const QImage* FindCellPicture(const CellPictureKey& key);
 // Keeps the picture, the least recently used ones making room.
 void KeepCellPicture(CellPictureKey key, const QImage& picture);
+// Forgets every picture, its pixels overwritten first: a session's end
+// calls it, so that no picture of the session's texts outlives it.
+void ForgetCellPictures();
 
 // The bytes of pictures the store holds at most.
 constexpr std::size_t kCellPictureBytes = 12u << 20;

@@ -1,6 +1,7 @@
 #include "ui/shell/frame_parts/host_view.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "ui/components/cell_pictures/cell_picture_store.h"
 #include "ui/components/profile/profile.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
 
@@ -167,6 +168,8 @@ void CHostView::OnSessionEnd()
     }
     if (log_ != nullptr)
         log_->clear();
+    // The lists' and the log's rows drawn during the session go with it.
+    ForgetCellPictures();
 }
 
 void CHostView::PostLogLine(const std::optional<QString>& text,

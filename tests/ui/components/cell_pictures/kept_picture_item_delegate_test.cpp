@@ -4,6 +4,7 @@
 // of what decides a cell gives the new picture; a cell drawn before is
 // copied rather than drawn again.
 #include "support/ui/grab.h"
+#include "ui/components/cell_pictures/cell_picture_store.h"
 #include "ui/components/cell_pictures/kept_picture_item_delegate.h"
 
 #include "support/ui/paint_counter.h"
@@ -360,6 +361,10 @@ TEST(KeptPictureItemDelegate, ACellDrawnBeforeIsCopied)
     view->insertTopLevelItem(0, new QTreeWidgetItem(QStringList{QStringLiteral("Figures 0"), "erin"}));
     view->grab();
     EXPECT_EQ(style.cells_drawn, 10);
+    // A session's end forgets every picture: all cells are drawn anew.
+    ForgetCellPictures();
+    view->grab();
+    EXPECT_EQ(style.cells_drawn, 20);
 }
 
 QImage OnScreen(QWidget& window)
