@@ -11,13 +11,20 @@
 namespace vc::shell {
 
 // A label that shows as much of its text as its width holds and takes the
-// room the pane gives it without asking for more.
-class StatusPaneText : public QLabel
+// room the pane gives it without asking for more. The label sits in a holder
+// of its own: a label given a new text asks its parent to lay out again, and
+// in the pane that would lay out the pane, the status bar and the whole
+// window on every text a request shows. The holder passes that on only when
+// the label's size hints changed.
+class StatusPaneText : public QWidget
 {
 public:
-    explicit StatusPaneText(QWidget* parent) : QLabel(parent)
+    explicit StatusPaneText(QWidget* parent) : QWidget(parent), label_(new QLabel(this))
     {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        RememberHints();
     }
 
     void SetFullText(const QString& text)
@@ -30,21 +37,38 @@ public:
         ShowFittingText();
     }
     const QString& FullText() const { return full_text_; }
+    QString ShownText() const { return label_->text(); }
+    int Margin() const { return label_->margin(); }
+
+    QSize sizeHint() const override { return hint_; }
+    QSize minimumSizeHint() const override { return minimum_hint_; }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        // The label's own request to lay out again.
+        if (event->type() == QEvent::LayoutRequest) {
+            PassOnChangedHints();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
     void resizeEvent(QResizeEvent* event) override
     {
-        QLabel::resizeEvent(event);
+        QWidget::resizeEvent(event);
+        label_->setGeometry(rect());
         ShowFittingText();
     }
 
     void changeEvent(QEvent* event) override
     {
-        QLabel::changeEvent(event);
+        QWidget::changeEvent(event);
         if (event->type() == QEvent::FontChange) {
             fitted_.clear();
             ShowFittingText();
         }
+        PassOnChangedHints();
     }
 
 private:
@@ -60,21 +84,52 @@ private:
 
     void ShowFittingText()
     {
-        const int width = contentsRect().width();
+        const int width = label_->contentsRect().width();
         const auto kept = std::find_if(fitted_.begin(), fitted_.end(), [&](const Fitting& fitting) {
             return fitting.width == width && fitting.full == full_text_;
         });
         if (kept != fitted_.end()) {
-            setText(kept->shown);
+            Show(kept->shown);
             return;
         }
-        const QString shown = fontMetrics().elidedText(full_text_, Qt::ElideRight, width);
+        const QString shown = label_->fontMetrics().elidedText(full_text_, Qt::ElideRight, width);
         if (fitted_.size() == kFittingsKept)
             fitted_.pop_front();
         fitted_.push_back({full_text_, width, shown});
-        setText(shown);
+        Show(shown);
     }
 
+    void Show(const QString& shown)
+    {
+        label_->setText(shown);
+        PassOnChangedHints();
+    }
+
+    // Whether the label's hints changed in what a layout reads of them: a
+    // width the pane ignores (as it ignores the text's) changes nothing.
+    bool RememberHints()
+    {
+        const QSize hint = label_->sizeHint();
+        const QSize minimum = label_->minimumSizeHint();
+        const bool widths_count = sizePolicy().horizontalPolicy() != QSizePolicy::Ignored;
+        const auto differ = [widths_count](const QSize& a, const QSize& b) {
+            return a.height() != b.height() || (widths_count && a.width() != b.width());
+        };
+        const bool changed = differ(hint, hint_) || differ(minimum, minimum_hint_);
+        hint_ = hint;
+        minimum_hint_ = minimum;
+        return changed;
+    }
+
+    void PassOnChangedHints()
+    {
+        if (RememberHints())
+            updateGeometry();
+    }
+
+    QLabel* label_;
+    QSize hint_;
+    QSize minimum_hint_;
     QString full_text_;
     std::deque<Fitting> fitted_;
 };
@@ -112,7 +167,7 @@ void StatusPane::WidenToShow(const QStringList& texts)
     const QMargins margins = layout()->contentsMargins();
     // The text label's own margin and a pixel either side of the rounding.
     const int needed = 2 * frameWidth() + margins.left() + margins.right() + kStatusIconSize +
-                       layout()->spacing() + 2 * text_->margin() + widest + 2;
+                       layout()->spacing() + 2 * text_->Margin() + widest + 2;
     if (needed > width())
         setFixedWidth(needed);
 }
@@ -124,7 +179,7 @@ QString StatusPane::Text() const
 
 QString StatusPane::ShownText() const
 {
-    return text_->text();
+    return text_->ShownText();
 }
 
 void StatusPane::SetIcon(std::optional<StatusIcon> icon)

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vc::shell {
@@ -491,6 +492,82 @@ TEST(ClientStatusBar, ATextShownAgainIsCutToThePanesPresentWidthAndFont)
     window.resize(2400, 300);
     QCoreApplication::processEvents();
     EXPECT_EQ(show(sending), sending) << "the pane now holds it whole";
+}
+
+// Counts the requests to lay out again that reach the watched widgets.
+class LayoutRequests : public QObject
+{
+public:
+    explicit LayoutRequests(std::initializer_list<QWidget*> watched)
+    {
+        for (QWidget* widget : watched)
+            widget->installEventFilter(this);
+    }
+    int Take() { return std::exchange(count_, 0); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count_;
+        return false;
+    }
+
+private:
+    int count_ = 0;
+};
+
+TEST(ClientStatusBar, ANewTextLaysOutNothingAgainUnlessItsPaneAsksForOtherRoom)
+{
+    BarInWindow shown;
+    QMainWindow& window = shown.window;
+    CClientStatusBar* bar = shown.bar;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    bar->SetPaneText(0, QStringLiteral("Ready"));
+    bar->SetPaneText(1, QStringLiteral("Online"));
+    Settle();
+    StatusPane* message = bar->findChildren<StatusPane*>(Qt::FindDirectChildrenOnly)[0];
+    LayoutRequests requests({&window, bar, message});
+
+    const QString texts[] = {
+        QStringLiteral("Sending message to bob..."), QStringLiteral("Message sent"),
+        QStringLiteral("Sending the message to bob, carol and the whole office... ").repeated(3),
+        QStringLiteral("<b>alice</b> & bob")};
+    for (const QString& text : texts) {
+        bar->SetPaneText(0, text);
+        bar->SetPaneText(1, text);
+        Settle();
+        EXPECT_EQ(requests.Take(), 0) << text.toStdString();
+
+        // What shows is what a bar given this text from the start shows.
+        QMainWindow fresh_window;
+        auto* fresh = new CClientStatusBar(&fresh_window);
+        fresh_window.setStatusBar(fresh);
+        fresh_window.resize(window.size());
+        fresh->SetPaneText(0, QStringLiteral("Ready"));
+        fresh->SetPaneText(1, QStringLiteral("Online"));
+        fresh_window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh_window));
+        fresh->SetPaneText(0, text);
+        fresh->SetPaneText(1, text);
+        Settle();
+        EXPECT_EQ(bar->grab().toImage(), fresh->grab().toImage()) << text.toStdString();
+        EXPECT_EQ(message->sizeHint(),
+                  fresh->findChildren<StatusPane*>(Qt::FindDirectChildrenOnly)[0]->sizeHint());
+    }
+
+    // A pane that needs another height asks for its room again.
+    QFont larger = message->font();
+    if (larger.pointSizeF() > 0)
+        larger.setPointSizeF(larger.pointSizeF() * 3);
+    else
+        larger.setPixelSize(larger.pixelSize() * 3);
+    const int height = message->sizeHint().height();
+    message->setFont(larger);
+    bar->SetPaneText(0, QStringLiteral("Sending message to bob..."));
+    Settle();
+    EXPECT_GT(requests.Take(), 0);
+    EXPECT_GT(message->sizeHint().height(), height);
 }
 
 } // namespace
