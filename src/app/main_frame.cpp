@@ -2,6 +2,7 @@
 
 #include "app/trace_log_file.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "ui/components/menus/steady_tool_bar.h"
 #include "ui/components/profile/profile.h"
 #include "ui/components/shell/file_types.h"
 #include "ui/shell/commands/command_table.h"
@@ -198,7 +199,7 @@ void CMainFrame::BuildToolBar()
 {
     // A new bar each time: the old one takes its separators and Search along.
     delete tool_bar_;
-    tool_bar_ = new QToolBar(QStringLiteral("Toolbar"), this);
+    tool_bar_ = new CSteadyToolBar(QStringLiteral("Toolbar"), this);
     tool_bar_->setObjectName(QStringLiteral("MainToolBar"));
     tool_bar_->setMovable(false);
     tool_bar_->setFloatable(false);

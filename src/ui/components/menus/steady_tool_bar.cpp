@@ -1,11 +1,16 @@
 #include "ui/components/menus/steady_tool_bar.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QActionEvent>
 #include <QEvent>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -31,6 +36,76 @@ void CSteadyToolBar::changeEvent(QEvent* event)
     QAccessibleStateChangeEvent change(this, disabled);
     QAccessible::updateAccessibility(&change);
 #endif
+}
+
+CSteadyToolBar::ActionRoom CSteadyToolBar::RoomOf(const QAction& action)
+{
+    return {action.isVisible(),       action.isSeparator(), action.text(),         action.iconText(),
+            action.icon().cacheKey(), action.font(),        action.menu<QMenu*>(), action.priority()};
+}
+
+void CSteadyToolBar::actionEvent(QActionEvent* event)
+{
+    const QAction* action = event->action();
+    switch (event->type()) {
+    case QEvent::ActionAdded:
+        rooms_.insert(action, RoomOf(*action));
+        break;
+    case QEvent::ActionRemoved:
+        rooms_.remove(action);
+        button_rooms_.remove(action);
+        break;
+    case QEvent::ActionChanged:
+        // A widget's action changes what the bar shows in ways of its own.
+        if (qobject_cast<const QWidgetAction*>(action) == nullptr) {
+            const ActionRoom room = RoomOf(*action);
+            const auto known = rooms_.find(action);
+            if (known != rooms_.end() && *known == room)
+                return;
+            rooms_.insert(action, room);
+        }
+        break;
+    default:
+        break;
+    }
+    QToolBar::actionEvent(event);
+    if (event->type() != QEvent::ActionAdded)
+        return;
+    if (auto* button = qobject_cast<QToolButton*>(widgetForAction(event->action()));
+        button != nullptr && button->defaultAction() == action) {
+        button_rooms_.insert(action, RoomOf(*action));
+        button->installEventFilter(this);
+    }
+}
+
+bool CSteadyToolBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ActionChanged)
+        return QToolBar::eventFilter(watched, event);
+    auto* button = qobject_cast<QToolButton*>(watched);
+    const QAction* action = static_cast<QActionEvent*>(event)->action();
+    const auto known = button_rooms_.find(action);
+    if (button == nullptr || button->defaultAction() != action || known == button_rooms_.end())
+        return QToolBar::eventFilter(watched, event);
+    const ActionRoom room = RoomOf(*action);
+    if (*known != room) {
+        *known = room;
+        return QToolBar::eventFilter(watched, event);
+    }
+    // What the button takes from its action, apart from its text and picture.
+#if QT_CONFIG(tooltip)
+    button->setToolTip(action->toolTip());
+#endif
+#if QT_CONFIG(statustip)
+    button->setStatusTip(action->statusTip());
+#endif
+#if QT_CONFIG(whatsthis)
+    button->setWhatsThis(action->whatsThis());
+#endif
+    button->setCheckable(action->isCheckable());
+    button->setChecked(action->isChecked());
+    button->setEnabled(action->isEnabled());
+    return true;
 }
 
 bool CSteadyToolBar::PanelLooksTheSameEnabledOrNot() const

@@ -8,7 +8,19 @@
 // runs the same along its length) in both states, with the bar's own style,
 // palette and height, compared pixel for pixel.
 // A floating bar, or one with a handle, repaints as usual.
+//
+// Nor does it lay itself (and with it the whole window) out again when an
+// action changes only in what leaves its button's room as it was, such as
+// its enabled or checked state. A tool button takes every change of its
+// action as a new picture and asks for room again; for such changes the bar
+// gives the button the action's state itself.
+#include <QFont>
+#include <QHash>
+#include <QString>
 #include <QToolBar>
+
+class QActionEvent;
+class QMenu;
 
 class CSteadyToolBar : public QToolBar
 {
@@ -19,7 +31,29 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void actionEvent(QActionEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What of an action decides its button's room in the bar.
+    struct ActionRoom
+    {
+        bool visible = false;
+        bool separator = false;
+        QString text;
+        QString icon_text;
+        qint64 icon = 0;
+        QFont font;
+        const QMenu* menu = nullptr;
+        int priority = 0;
+
+        bool operator==(const ActionRoom&) const = default;
+    };
+    static ActionRoom RoomOf(const QAction& action);
+
     bool PanelLooksTheSameEnabledOrNot() const;
+
+    // As the bar and each button last took them in.
+    QHash<const QAction*, ActionRoom> rooms_;
+    QHash<const QAction*, ActionRoom> button_rooms_;
 };

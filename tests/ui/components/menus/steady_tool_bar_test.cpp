@@ -12,9 +12,15 @@
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QRegion>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace steady_tool_bar_test {
 
@@ -129,6 +135,106 @@ TEST(SteadyToolBar, GreyingRepaintsThePanelOnlyWhereItsLookChanges)
             EXPECT_TRUE((Changed(before, Drawn(window)) - painted).isEmpty())
                 << c.what << " enabled " << enabled;
         }
+    }
+}
+
+// Counts the requests to lay out again that reach the watched widgets.
+class LayoutRequests : public QObject
+{
+public:
+    explicit LayoutRequests(std::initializer_list<QWidget*> watched)
+    {
+        for (QWidget* widget : watched)
+            widget->installEventFilter(this);
+    }
+    int Take() { return std::exchange(count_, 0); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count_;
+        return false;
+    }
+
+private:
+    int count_ = 0;
+};
+
+// A window with a tool bar of three actions, showing their texts too.
+struct BarWindow
+{
+    explicit BarWindow(QToolBar* made) : bar(made)
+    {
+        bar->setParent(&window);
+        bar->setMovable(false);
+        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        window.addToolBar(Qt::TopToolBarArea, bar);
+        for (const QString& text : {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}) {
+            QAction* action = bar->addAction(text);
+            action->setCheckable(true);
+            actions.push_back(action);
+        }
+        window.setCentralWidget(new QLabel(QStringLiteral("text")));
+        window.resize(500, 200);
+        window.show();
+    }
+    // Where each action's button lies and how it shows.
+    std::vector<std::tuple<QRect, bool, bool, bool>> Buttons() const
+    {
+        std::vector<std::tuple<QRect, bool, bool, bool>> buttons;
+        for (QAction* action : actions) {
+            const auto* button = qobject_cast<const QToolButton*>(bar->widgetForAction(action));
+            buttons.emplace_back(button->geometry(), button->isVisible(), button->isEnabled(),
+                                 button->isChecked());
+        }
+        return buttons;
+    }
+
+    QMainWindow window;
+    QToolBar* bar;
+    std::vector<QAction*> actions;
+};
+
+TEST(SteadyToolBar, AnActionsChangeLaysTheWindowOutOnlyWhenItsButtonsRoomChanges)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkGreen);
+    struct Case
+    {
+        const char* what;
+        std::function<void(QAction&)> change;
+        bool lays_out;
+    } const cases[] = {
+        {"disabled", [](QAction& action) { action.setEnabled(false); }, false},
+        {"checked", [](QAction& action) { action.setChecked(true); }, false},
+        {"a tip", [](QAction& action) { action.setToolTip(QStringLiteral("Another tip")); }, false},
+        {"hidden", [](QAction& action) { action.setVisible(false); }, true},
+        {"a longer text", [](QAction& action) { action.setText(QStringLiteral("A much longer text")); },
+         true},
+        {"a picture", [&](QAction& action) { action.setIcon(QIcon(picture)); }, true},
+        {"a larger font",
+         [](QAction& action) {
+             QFont font = action.font();
+             font.setPixelSize(40);
+             action.setFont(font);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        BarWindow steady(new CSteadyToolBar(QStringLiteral("Toolbar")));
+        BarWindow plain(new QToolBar(QStringLiteral("Toolbar")));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&steady.window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain.window));
+        Settle();
+        LayoutRequests requests({&steady.window, steady.bar});
+
+        c.change(*steady.actions[1]);
+        c.change(*plain.actions[1]);
+        Settle();
+        EXPECT_EQ(requests.Take() > 0, c.lays_out) << c.what;
+        EXPECT_EQ(steady.Buttons(), plain.Buttons()) << c.what;
+        EXPECT_EQ(steady.bar->geometry(), plain.bar->geometry()) << c.what;
     }
 }
 
