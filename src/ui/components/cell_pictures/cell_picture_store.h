@@ -5,6 +5,8 @@
 // picture instead of laying out and drawing its text again. It holds the
 // most recently used pictures up to a number of bytes, enough for the cells
 // of a few windows' lists; a picture not used for a while is drawn again.
+// The line edits' panels are kept here too (KeepLineEditPanels), their keys
+// told apart from the cells' by their first word.
 #include <QFont>
 #include <QImage>
 #include <QString>

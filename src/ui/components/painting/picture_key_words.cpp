@@ -1,5 +1,6 @@
 #include "ui/components/painting/picture_key_words.h"
 
+#include <QBrush>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyle>
@@ -47,4 +48,11 @@ bool AddPaletteWords(std::vector<quint64>& words, const QPalette& palette)
         }
     }
     return plain_colours;
+}
+
+bool AddBrushWords(std::vector<quint64>& words, const QBrush& brush)
+{
+    words.push_back(static_cast<quint64>(brush.style()));
+    words.push_back(brush.color().rgba64());
+    return brush.style() == Qt::NoBrush || brush.style() == Qt::SolidPattern;
 }

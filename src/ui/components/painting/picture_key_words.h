@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QBrush;
 class QPalette;
 class QStyle;
 
@@ -18,3 +19,7 @@ void AddStyleWords(std::vector<quint64>& words, QStyle* style);
 // different identities. Answers whether every brush is a plain colour (or
 // none); a gradient or a texture is not told apart by its colour.
 bool AddPaletteWords(std::vector<quint64>& words, const QPalette& palette);
+
+// The brush's style and colour. Answers whether it is a plain colour (or
+// none): a gradient or a texture is not told apart by its colour.
+bool AddBrushWords(std::vector<quint64>& words, const QBrush& brush);

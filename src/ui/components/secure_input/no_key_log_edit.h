@@ -1,7 +1,7 @@
 #pragma once
 // A plain edit field for text that should not reach input-method history or
 // prediction (the message window's text): it marks its data as sensitive and
-// is otherwise a QLineEdit.
+// is otherwise a QLineEdit, its panel drawn as KeepLineEditPanels draws it.
 //
 // It cannot keep other programs from seeing the keys: no desktop offers a hook
 // chain to cut (under X11 any client can read the keyboard, under Wayland only

@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::uint32_t kFirstDocumentFilter = 101;
 constexpr std::uint32_t kLastDocumentFilter = 111;
-constexpr std::uint32_t kFirstFolderFilter = 1100;
+constexpr std::uint32_t kSessionFirstFolderFilter = 1100;
 
 const QString kStateNotStored =
     QStringLiteral("The session ended: the documents' state could not be stored.\n\nThe read-only copies "
@@ -69,7 +69,7 @@ QString CDocInterface::GetOfficeName() const
 std::uint32_t CDocInterface::CheckedFilter(std::uint32_t filter)
 {
     const bool document_filter = filter >= kFirstDocumentFilter && filter <= kLastDocumentFilter;
-    return document_filter || filter >= kFirstFolderFilter ? filter : CDocState::kDefaultFilter;
+    return document_filter || filter >= kSessionFirstFolderFilter ? filter : CDocState::kDefaultFilter;
 }
 
 bool CDocInterface::IsSessionUp() const

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr std::uint32_t kSearchFilter = 103;
+constexpr std::uint32_t kSessionEndSearchFilter = 103;
 constexpr std::uint32_t kTransferFilter = 110;
 
 const QString kWorkFileStorageFailed =
@@ -105,7 +105,7 @@ void CDocInterface::BuildCaches()
         cache.filters.push_back(std::move(entry));
     };
     for (std::uint32_t filter = 101; filter <= 111; ++filter)
-        if (filter != kSearchFilter && filter != kTransferFilter)
+        if (filter != kSessionEndSearchFilter && filter != kTransferFilter)
             add_filter(filter);
     if (tree != nullptr) {
         std::vector<QStringList> paths;

@@ -1,6 +1,7 @@
 #include "ui/messages/window/msg_dlg_bar.h"
 
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/edit_panels/kept_panel_style.h"
 #include "ui/components/secure_input/no_key_log_edit.h"
 #include "ui/messages/window/recipient_edit.h"
 
@@ -82,6 +83,7 @@ void CMsgDlgBar::BuildView()
         auto* field =
             Placed(new QLineEdit(this), entry.field_id, QRect(kFieldLeft, RowTop(row), 200, kRowHeight));
         field->setReadOnly(true);
+        KeepLineEditPanels(*field);
         ++row;
     }
 }
