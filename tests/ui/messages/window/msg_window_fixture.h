@@ -127,12 +127,14 @@ public:
     FakeAccountDialogs accounts;
     MsgWindowReplyArea area;
     std::vector<QString> balloons;
+    // The user's spelling choice for message windows.
+    bool spell_check = false;
     ComposeServices services{
         harness.prompter,
         security,
         [] { return compose_office::kKeyExpiryMonths; },
         [] { return false; },
-        [] { return false; },
+        [this] { return spell_check; },
         [this](QWidget*, const QString& title, const QString&) { balloons.push_back(title); },
         &accounts,
         &area,
