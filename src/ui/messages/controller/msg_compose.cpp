@@ -7,6 +7,10 @@
 // number, so that whichever of them fails, the central interface drops the
 // rest and hands the failure here: the window then returns to editing with
 // the user's text instead of staying in its sending state.
+//
+// While the office works on a sent message the user-interface thread has
+// nothing to do: the next compose window is built then, hidden and blank,
+// so that New only fills and shows it.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
@@ -23,6 +27,9 @@
 #include "ui/shell/actions/action_types.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/ports/engine_port.h"
+
+#include <QApplication>
+#include <QThread>
 
 namespace {
 
@@ -66,7 +73,14 @@ bool CMsgInterface::CreateNewMessage(const ComposeMsgInfo& content)
     info->ReferenceChain = content.ReferenceChain;
     info->Spelling = &ports_.central.GetSpellChecker();
 
-    std::unique_ptr<MsgComposeFrame> window = compose_factory_(std::move(info));
+    // The spare composes: a record of another kind (a stored one may be
+    // anything) gets a window of its own.
+    std::unique_ptr<MsgComposeFrame> window =
+        info->Kind != ComposeMsgInfo::kView ? spare_compose_.Take() : nullptr;
+    if (window != nullptr)
+        window->AdoptRecord(std::move(info));
+    else
+        window = compose_factory_(std::move(info));
     if (window == nullptr || !window->MyLoadFrame()) {
         LogMessage("CMsgInterface::CreateNewMessage = LoadFrame failed");
         ports_.prompter.Prompt(ports_.dialog_parent, kLoadFailedText, QStringLiteral("Vellumcrest"),
@@ -78,6 +92,30 @@ bool CMsgInterface::CreateNewMessage(const ComposeMsgInfo& content)
     state_->AddFrame(shown);
     shown->ShowFirstTime();
     return true;
+}
+
+void CMsgInterface::SetComposeFrameFactory(ComposeFrameFactory factory)
+{
+    spare_compose_.Drop();
+    compose_factory_ = std::move(factory);
+}
+
+std::unique_ptr<MsgComposeFrame> CMsgInterface::MakeSpareComposeFrame() const
+{
+    if (state_ == nullptr || !compose_factory_ || QThread::currentThread()->loopLevel() > 1 ||
+        QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr)
+        return nullptr;
+    const vc::shell::ActionQueue& queue = ports_.central.Pump().Queue();
+    if (queue.CurrentAction() == nullptr && !queue.IsEmpty())
+        return nullptr;
+    // A blank record: the window holds nothing of a message or a user until
+    // New gives it one.
+    auto blank = std::make_unique<MsgFrameInfo>();
+    blank->Kind = ComposeMsgInfo::kNew;
+    std::unique_ptr<MsgComposeFrame> window = compose_factory_(std::move(blank));
+    if (window == nullptr || !window->BuildPanes())
+        return nullptr;
+    return window;
 }
 
 bool CMsgInterface::NewMessageTo(const std::vector<std::string>& recipients)
@@ -139,6 +177,7 @@ void CMsgInterface::MsgFrameSend(std::int32_t frame_number)
     if (info.Kind == ComposeMsgInfo::kReply || info.Kind == ComposeMsgInfo::kForward)
         QueueSourceMark(info, owner_id);
     pump.PostPumpActions();
+    spare_compose_.MakeSoon();
 }
 
 void CMsgInterface::QueueSourceMark(const MsgFrameInfo& info, std::uint32_t owner_id)

@@ -25,6 +25,7 @@
 #include "ui/documents/controller/enable_word_map.h"
 #include "ui/messages/compose/msg_compose_frame.h"
 #include "ui/messages/controller/msg_system_ports.h"
+#include "ui/messages/controller/spare_compose_frame.h"
 #include "ui/messages/ports/message_pane_view.h"
 #include "ui/messages/state/msg_state.h"
 #include "ui/shell/ports/login_summary.h"
@@ -185,14 +186,15 @@ public:
     vc::shell::CHostTreeView* GetFilterTree() const { return FilterTree(); }
     // --- composing and sending ---
     // The factory of compose windows; without one no compose window opens.
-    void SetComposeFrameFactory(ComposeFrameFactory factory) { compose_factory_ = std::move(factory); }
+    void SetComposeFrameFactory(ComposeFrameFactory factory);
     // Opens a compose window with the content; true when it opened. It
     // queues nothing, so its callers post the pump only for their own
-    // actions.
+    // actions. It fills the compose window built ahead when one waits.
     bool CreateNewMessage(const ComposeMsgInfo& content);
     bool NewMessageTo(const std::vector<std::string>& recipients);
     // Queues the key signatures, the message and the source's replied or
-    // forwarded mark of the window, which passed its checks.
+    // forwarded mark of the window, which passed its checks; then, while
+    // the office works on it, the next compose window is built ahead.
     void MsgFrameSend(std::int32_t frame_number);
     bool OnCreateMessageSucceeded(Action& action);
     // Any failed action of a message window: the window returns to editing
@@ -339,8 +341,15 @@ private:
     bool started_ = false;
     EnableWordMap enable_words_;
     ComposeFrameFactory compose_factory_;
+    // Goes before the factory that made it; the session's end drops it.
+    SpareComposeFrame spare_compose_{[this] { return MakeSpareComposeFrame(); }};
 
 private:
+    // A compose window built ahead, hidden and blank; none outside a
+    // session, inside a nested event loop or a dialog's, or while the
+    // queue's next action waits for this thread.
+    std::unique_ptr<MsgComposeFrame> MakeSpareComposeFrame() const;
+
     // What differs between a reply and a forward.
     struct AnswerKind;
     bool OpenAnswer(std::int64_t id, const AnswerKind& kind);

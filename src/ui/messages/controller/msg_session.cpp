@@ -109,6 +109,7 @@ bool CMsgInterface::Start(const vc::shell::LoginSummary& login)
 
 void CMsgInterface::Stop()
 {
+    spare_compose_.Drop();
     if (state_ != nullptr) {
         // What this turn asked for is written before the windows go.
         state_->FlushStore();

@@ -20,11 +20,18 @@ void CMsgChildView::Create(SpellChecker* checker, bool spell_check)
     body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     body_->setAcceptRichText(false);
     body_->SetLimitText(kTextLimit);
-    body_->SetSpellChecker(checker);
-    body_->SetSpellCheck(spell_check && checker != nullptr);
+    SetSpelling(checker, spell_check);
     const QFont font = FixedPitchFont();
     body_->setFont(font);
     body_->document()->setDefaultFont(font);
+}
+
+void CMsgChildView::SetSpelling(SpellChecker* checker, bool spell_check)
+{
+    if (body_ == nullptr)
+        return;
+    body_->SetSpellChecker(checker);
+    body_->SetSpellCheck(spell_check && checker != nullptr);
 }
 
 QString CMsgChildView::GetText() const

@@ -20,6 +20,8 @@ public:
 
     // The checker is not owned and outlives the pane; null for none.
     void Create(SpellChecker* checker, bool spell_check);
+    // The checker and the user's choice, again at any time after Create.
+    void SetSpelling(SpellChecker* checker, bool spell_check);
 
     QString GetText() const;
     void SetText(const QString& text);

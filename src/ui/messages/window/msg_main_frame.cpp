@@ -69,8 +69,10 @@ CMsgMainFrame::~CMsgMainFrame()
     delete client_;
 }
 
-bool CMsgMainFrame::MyLoadFrame()
+bool CMsgMainFrame::BuildPanes()
 {
+    if (panes_built_)
+        return true;
     RegisterMsgWindowResources();
     const bool compose = IsComposeFrame();
     menu_ = new OwMenu(this);
@@ -86,9 +88,27 @@ bool CMsgMainFrame::MyLoadFrame()
     }
     BuildToolBar();
     BuildClient();
+    panes_built_ = true;
+    return true;
+}
+
+void CMsgMainFrame::AdoptRecord(std::unique_ptr<MsgFrameInfo> info)
+{
+    if (info == nullptr || info->Kind == ComposeMsgInfo::kView)
+        FatalErrorWithText(__FILE__, "CMsgMainFrame::AdoptRecord", __LINE__, "not a compose record");
+    info_ = std::move(info);
+}
+
+bool CMsgMainFrame::MyLoadFrame()
+{
+    if (!BuildPanes())
+        return false;
+    const bool compose = IsComposeFrame();
     if (const std::optional<QByteArray> bars =
             Profile().GetProfileBinary(QString::fromLatin1(kBarsSection), kMsgBarsEntry))
         restoreState(*bars);
+    body_->SetSpelling(info_->Spelling,
+                       compose && services_.spell_check_messages && services_.spell_check_messages());
     if (compose)
         FillCompose();
     else
@@ -141,8 +161,8 @@ void CMsgMainFrame::BuildClient()
     layout->setSpacing(0);
     bar_ = new CMsgDlgBar(compose, client_);
     body_ = new CMsgChildView(client_);
-    body_->Create(info_->Spelling,
-                  compose && services_.spell_check_messages && services_.spell_check_messages());
+    // The spelling comes with the message: the user may change it before.
+    body_->Create(nullptr, false);
     layout->addWidget(bar_);
     layout->addWidget(body_, 1);
     bar_->setFixedHeight(bar_->sizeHint().height());

@@ -70,8 +70,14 @@ public:
 
     // --- MsgComposeFrame ---
     MsgFrameInfo& FrameInfo() override { return *info_; }
-    // Builds the menu, the toolbar, the header bar and the body; false
-    // (logged) when it cannot.
+    // The menu, the toolbar, the header bar and the empty body; false
+    // (logged) when it cannot. What the user may change meanwhile (the
+    // bars' state, the spelling choice) is read by MyLoadFrame.
+    bool BuildPanes() override;
+    // Fatal for a null record or one that does not compose.
+    void AdoptRecord(std::unique_ptr<MsgFrameInfo> info) override;
+    // BuildPanes unless done, then the bars' remembered state and the
+    // message; false (logged) when the panes cannot be built.
     bool MyLoadFrame() override;
     void ShowFirstTime() override;
     // Shows the window with a show command (5 normal, 3 maximised); the
@@ -161,6 +167,7 @@ private:
     bool locked_ = false;
     QString title_before_lock_;
     bool toolbar_visible_before_lock_ = true;
+    bool panes_built_ = false;
     bool first_show_pending_ = true;
     bool sending_ = false;
     bool destroyed_ = false;

@@ -474,6 +474,8 @@ TEST_F(MsgComposeTest, AWindowThatCannotLoadIsLoggedAndReported)
         bool HasContent() const override { return false; }
         void GetComposeMsgInfo(ComposeMsgInfo&) const override {}
         MsgFrameInfo& FrameInfo() override { return *info_; }
+        bool BuildPanes() override { return false; }
+        void AdoptRecord(std::unique_ptr<MsgFrameInfo> info) override { info_ = std::move(info); }
         bool MyLoadFrame() override { return false; }
         void ShowFirstTime() override {}
         void SetSending(bool) override {}

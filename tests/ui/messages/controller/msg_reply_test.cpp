@@ -56,6 +56,8 @@ public:
         delete this;
     }
     MsgFrameInfo& FrameInfo() override { return *info_; }
+    bool BuildPanes() override { return true; }
+    void AdoptRecord(std::unique_ptr<MsgFrameInfo> info) override { info_ = std::move(info); }
     bool MyLoadFrame() override { return true; }
     void ShowFirstTime() override {}
     void SetSending(bool sending) override { sending_ = sending; }
