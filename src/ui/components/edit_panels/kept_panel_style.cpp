@@ -7,19 +7,23 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QToolBar>
 #include <QWidget>
 
 #include <bit>
 #include <optional>
+#include <vector>
 
 namespace {
 
 // The first word of a panel's key: no style serial (the first word of a
 // cell's key) is ever this large.
 constexpr quint64 kPanelKeyTag = 0x50414e454c000000ull;
+constexpr quint64 kControlKeyTag = 0x434f4e54524f0000ull;
 
 std::optional<CellPictureKey> PanelKeyOf(QStyle::PrimitiveElement element, const QStyleOptionFrame& panel,
                                          const QPainter& painter, const QWidget* widget, QStyle& base)
@@ -45,6 +49,58 @@ std::optional<CellPictureKey> PanelKeyOf(QStyle::PrimitiveElement element, const
                   reinterpret_cast<quintptr>(parent != nullptr ? parent->metaObject() : nullptr),
                   std::bit_cast<quint64>(origin.x()), std::bit_cast<quint64>(origin.y())});
     return key;
+}
+
+void AddWidgetWords(std::vector<quint64>& words, const QWidget* widget)
+{
+    const QWidget* parent = widget != nullptr ? widget->parentWidget() : nullptr;
+    words.insert(words.end(),
+                 {reinterpret_cast<quintptr>(widget != nullptr ? widget->metaObject() : nullptr),
+                  reinterpret_cast<quintptr>(parent != nullptr ? parent->metaObject() : nullptr)});
+}
+
+std::optional<CellPictureKey> ControlKeyOf(QStyle::ControlElement element, const QStyleOption& option,
+                                           const QPainter& painter, const QWidget* widget, QStyle& base)
+{
+    const quint64 colours = PaletteColoursSerial(option.palette);
+    if (colours == 0)
+        return std::nullopt;
+    CellPictureKey key;
+    auto& words = key.words;
+    words.reserve(48);
+    words.push_back(kControlKeyTag | static_cast<quint64>(element));
+    AddStyleWords(words, &base);
+    AddWidgetWords(words, widget);
+    const QPointF origin = painter.brushOrigin() - QPointF(option.rect.topLeft());
+    words.insert(words.end(),
+                 {colours, static_cast<quint64>(option.palette.currentColorGroup()),
+                  static_cast<quint64>(option.type), static_cast<quint64>(option.version),
+                  static_cast<quint64>(option.state.toInt()), static_cast<quint64>(option.direction),
+                  std::bit_cast<quint64>(option.fontMetrics.fontDpi()), std::bit_cast<quint64>(origin.x()),
+                  std::bit_cast<quint64>(origin.y())});
+    if (const auto* bar = qstyleoption_cast<const QStyleOptionToolBar*>(&option)) {
+        words.insert(words.end(),
+                     {static_cast<quint64>(bar->toolBarArea), static_cast<quint64>(bar->positionOfLine),
+                      static_cast<quint64>(bar->positionWithinLine),
+                      static_cast<quint64>(bar->features.toInt()), static_cast<quint64>(bar->lineWidth),
+                      static_cast<quint64>(bar->midLineWidth)});
+        return key;
+    }
+    if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(&option)) {
+        key.text = item->text;
+        key.font = item->font;
+        words.insert(words.end(),
+                     {static_cast<quint64>(item->menuItemType), static_cast<quint64>(item->checkType),
+                      static_cast<quint64>(item->checked), static_cast<quint64>(item->menuHasCheckableItems),
+                      static_cast<quint64>(item->menuRect.x()), static_cast<quint64>(item->menuRect.y()),
+                      static_cast<quint64>(item->menuRect.width()),
+                      static_cast<quint64>(item->menuRect.height()), static_cast<quint64>(item->maxIconWidth),
+                      static_cast<quint64>(item->reservedShortcutWidth),
+                      static_cast<quint64>(item->icon.cacheKey()),
+                      static_cast<quint64>(base.styleHint(QStyle::SH_UnderlineShortcut, &option, widget))});
+        return key;
+    }
+    return std::nullopt;
 }
 
 // Every call goes to the application's style of the moment; a line edit's
@@ -89,7 +145,9 @@ public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
     {
-        Base().drawControl(element, option, painter, widget);
+        QStyle& base = Base();
+        if (!PaintKeptControl(base, element, option, painter, widget))
+            base.drawControl(element, option, painter, widget);
     }
     QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const override
     {
@@ -160,14 +218,40 @@ private:
             *painter, panel->rect, [&] { return PanelKeyOf(element, *panel, *painter, widget, base); },
             [&](QPainter& drawing) { base.drawPrimitive(element, panel, &drawing, widget); });
     }
+
+    static bool PaintKeptControl(QStyle& base, ControlElement element, const QStyleOption* option,
+                                 QPainter* painter, const QWidget* widget)
+    {
+        if ((element != CE_ToolBar && element != CE_MenuBarItem) || option == nullptr || painter == nullptr ||
+            base.inherits("QStyleSheetStyle"))
+            return false;
+        return PaintKeptPicture(
+            *painter, option->rect, [&] { return ControlKeyOf(element, *option, *painter, widget, base); },
+            [&](QPainter& drawing) { base.drawControl(element, option, &drawing, widget); });
+    }
 };
+
+QStyle& SharedStyle()
+{
+    // Never destroyed: a widget painted while the program's statics go away
+    // still finds its style.
+    static auto* const style = new CKeptPanelStyle();
+    return *style;
+}
 
 } // namespace
 
+void KeepToolBarPanel(QToolBar& bar)
+{
+    bar.setStyle(&SharedStyle());
+}
+
+void KeepMenuBarItems(QMenuBar& bar)
+{
+    bar.setStyle(&SharedStyle());
+}
+
 void KeepLineEditPanels(QLineEdit& field)
 {
-    // Never destroyed: a field painted while the program's statics go away
-    // still finds its style.
-    static auto* const style = new CKeptPanelStyle();
-    field.setStyle(style);
+    field.setStyle(&SharedStyle());
 }

@@ -24,7 +24,17 @@
 // own gets the sheet's style over this one as any widget does. Fields made
 // before a change of the application's style are not polished again by the
 // new one (the styles that come with Qt polish no line edit).
+//
+// Tool bars' panels (their fills and lines) and menu bars' items are kept
+// the same way, for the bars given the style: every message window draws the
+// same bars again. An item's key holds its text, font, icon, kind, check
+// state, the menu's rectangle and whether the style underlines shortcuts;
+// a panel's, the bar's place among the window's bars and its frame widths.
 class QLineEdit;
+class QMenuBar;
+class QToolBar;
 
 // Gives the field the shared style.
 void KeepLineEditPanels(QLineEdit& field);
+void KeepToolBarPanel(QToolBar& bar);
+void KeepMenuBarItems(QMenuBar& bar);

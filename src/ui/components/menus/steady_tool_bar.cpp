@@ -1,5 +1,7 @@
 #include "ui/components/menus/steady_tool_bar.h"
 
+#include "ui/components/edit_panels/kept_panel_style.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QActionEvent>
@@ -21,7 +23,10 @@ constexpr int kPanelStripWidth = 16;
 
 } // namespace
 
-CSteadyToolBar::CSteadyToolBar(const QString& title, QWidget* parent) : QToolBar(title, parent) {}
+CSteadyToolBar::CSteadyToolBar(const QString& title, QWidget* parent) : QToolBar(title, parent)
+{
+    KeepToolBarPanel(*this);
+}
 
 void CSteadyToolBar::changeEvent(QEvent* event)
 {

@@ -3,6 +3,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
+#include "ui/components/edit_panels/kept_panel_style.h"
 #include "ui/components/menus/ow_menu.h"
 #include "ui/components/menus/steady_tool_bar.h"
 #include "ui/components/menus/toolbar_strip.h"
@@ -81,6 +82,8 @@ bool CMsgMainFrame::BuildPanes()
         return false;
     }
     menu_->LoadToolbar(compose ? kComposeMenuImages : kViewMenuImages);
+    // Every message window draws the same menu bar.
+    KeepMenuBarItems(*menuBar());
     menu_->AttachTo(menuBar(), this);
     for (QAction* top : menuBar()->actions()) {
         if (QMenu* popup = top->menu(); popup != nullptr)

@@ -11,12 +11,16 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleHints>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +52,15 @@ class CountingStyle : public QProxyStyle
 {
 public:
     CountingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_ToolBar || element == CE_MenuBarItem)
+            ++bars_drawn;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable int bars_drawn = 0;
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
@@ -290,6 +303,86 @@ TEST_F(KeptPanelStyle, MessageWindowFieldsCopyTheirPanels)
         second.grab();
         EXPECT_EQ(style->panels_drawn, drawn) << (compose ? "compose" : "view");
     }
+}
+
+// A window with a menu bar of three menus and a tool bar of two buttons.
+struct BarsWindow
+{
+    BarsWindow(bool keeps_pictures, const std::function<void(BarsWindow&)>& set_up)
+    {
+        bar = new QToolBar(QStringLiteral("Toolbar"), &window);
+        bar->setMovable(false);
+        if (keeps_pictures) {
+            KeepToolBarPanel(*bar);
+            KeepMenuBarItems(*window.menuBar());
+        }
+        for (const QString& title :
+             {QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Help")})
+            window.menuBar()->addMenu(title)->addAction(QStringLiteral("Item"));
+        window.addToolBar(Qt::TopToolBarArea, bar);
+        bar->addAction(QStringLiteral("One"));
+        bar->addAction(QStringLiteral("Two"));
+        window.setCentralWidget(new QWidget());
+        window.resize(360, 160);
+        set_up(*this);
+    }
+    QImage Drawn() { return window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+
+    QMainWindow window;
+    QToolBar* bar = nullptr;
+};
+
+TEST_F(KeptPanelStyle, BarsDrawWhatPlainBarsDraw)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(BarsWindow&)> set_up;
+    } const cases[] = {
+        {"plain", [](BarsWindow&) {}},
+        {"right to left", [](BarsWindow& bars) { bars.window.setLayoutDirection(Qt::RightToLeft); }},
+        {"another palette", [](BarsWindow& bars) { bars.window.setPalette(Tinted(bars.window.palette())); }},
+        {"another font",
+         [](BarsWindow& bars) {
+             QFont font = bars.window.font();
+             font.setPixelSize(19);
+             font.setItalic(true);
+             bars.window.setFont(font);
+         }},
+        {"disabled", [](BarsWindow& bars) { bars.window.setEnabled(false); }},
+        {"a disabled menu",
+         [](BarsWindow& bars) { bars.window.menuBar()->actions().at(1)->setEnabled(false); }},
+        {"a tool bar on the left",
+         [](BarsWindow& bars) { bars.window.addToolBar(Qt::LeftToolBarArea, bars.bar); }},
+        {"narrower", [](BarsWindow& bars) { bars.window.resize(220, 160); }},
+    };
+    for (const Case& c : cases) {
+        BarsWindow plain(false, c.set_up);
+        BarsWindow first(true, c.set_up);
+        BarsWindow second(true, c.set_up);
+        const QImage expected = plain.Drawn();
+        EXPECT_EQ(first.Drawn(), expected) << c.what << ": first";
+        EXPECT_EQ(first.Drawn(), expected) << c.what << ": again";
+        EXPECT_EQ(second.Drawn(), expected) << c.what << ": another window's copy";
+        EXPECT_EQ(vc::test::RenderEnlarged(first.window), vc::test::RenderEnlarged(plain.window))
+            << c.what << ": enlarged";
+    }
+}
+
+TEST_F(KeptPanelStyle, ABarDrawnBeforeIsCopied)
+{
+    auto* style = new CountingStyle();
+    const ApplicationStyle counting(style);
+    BarsWindow first(true, [](BarsWindow&) {});
+    first.Drawn();
+    const int drawn = style->bars_drawn;
+    EXPECT_EQ(drawn, 4) << "a panel and three items";
+    BarsWindow second(true, [](BarsWindow&) {});
+    second.Drawn();
+    EXPECT_EQ(style->bars_drawn, drawn) << "another window";
+    second.window.menuBar()->actions().at(2)->setText(QStringLiteral("&Window"));
+    second.Drawn();
+    EXPECT_GT(style->bars_drawn, drawn) << "a new title";
 }
 
 } // namespace kept_panel_style_test
