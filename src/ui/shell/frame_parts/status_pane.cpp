@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <deque>
@@ -54,6 +55,12 @@ protected:
         return QWidget::event(event);
     }
 
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        PassOnChangedHints();
+    }
+
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
@@ -102,7 +109,10 @@ private:
     void Show(const QString& shown)
     {
         label_->setText(shown);
-        PassOnChangedHints();
+        // A shown label asks again through a posted request, one for many
+        // texts in a row; a hidden one asks nothing, so it is asked here.
+        if (!isVisible())
+            PassOnChangedHints();
     }
 
     // Whether the label's hints changed in what a layout reads of them: a
