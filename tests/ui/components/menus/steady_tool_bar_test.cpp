@@ -1,6 +1,7 @@
 // The steady tool bar: greying the bar repaints its buttons, and its panel
 // only where the panel's look changes; every pixel of the window whose
 // drawing changed is repainted.
+#include "support/ui/layout_request_counter.h"
 #include "support/ui/wait_until.h"
 #include "ui/components/menus/steady_tool_bar.h"
 
@@ -19,7 +20,6 @@
 
 #include <functional>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 namespace steady_tool_bar_test {
@@ -138,29 +138,6 @@ TEST(SteadyToolBar, GreyingRepaintsThePanelOnlyWhereItsLookChanges)
     }
 }
 
-// Counts the requests to lay out again that reach the watched widgets.
-class LayoutRequests : public QObject
-{
-public:
-    explicit LayoutRequests(std::initializer_list<QWidget*> watched)
-    {
-        for (QWidget* widget : watched)
-            widget->installEventFilter(this);
-    }
-    int Take() { return std::exchange(count_, 0); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::LayoutRequest)
-            ++count_;
-        return false;
-    }
-
-private:
-    int count_ = 0;
-};
-
 // A window with a tool bar of three actions, showing their texts too.
 struct BarWindow
 {
@@ -227,7 +204,7 @@ TEST(SteadyToolBar, AnActionsChangeLaysTheWindowOutOnlyWhenItsButtonsRoomChanges
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&steady.window));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain.window));
         Settle();
-        LayoutRequests requests({&steady.window, steady.bar});
+        vc::test::LayoutRequestCounter requests({&steady.window, steady.bar});
 
         c.change(*steady.actions[1]);
         c.change(*plain.actions[1]);

@@ -4,6 +4,7 @@
 // leave the window's width alone.
 #include "ui/shell/frame_parts/client_status_bar.h"
 
+#include "support/ui/layout_request_counter.h"
 #include "ui/shell/frame_parts/status_pane.h"
 
 #include <QFont>
@@ -19,7 +20,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace vc::shell {
@@ -494,29 +494,6 @@ TEST(ClientStatusBar, ATextShownAgainIsCutToThePanesPresentWidthAndFont)
     EXPECT_EQ(show(sending), sending) << "the pane now holds it whole";
 }
 
-// Counts the requests to lay out again that reach the watched widgets.
-class LayoutRequests : public QObject
-{
-public:
-    explicit LayoutRequests(std::initializer_list<QWidget*> watched)
-    {
-        for (QWidget* widget : watched)
-            widget->installEventFilter(this);
-    }
-    int Take() { return std::exchange(count_, 0); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::LayoutRequest)
-            ++count_;
-        return false;
-    }
-
-private:
-    int count_ = 0;
-};
-
 TEST(ClientStatusBar, ANewTextLaysOutNothingAgainUnlessItsPaneAsksForOtherRoom)
 {
     BarInWindow shown;
@@ -527,7 +504,7 @@ TEST(ClientStatusBar, ANewTextLaysOutNothingAgainUnlessItsPaneAsksForOtherRoom)
     bar->SetPaneText(1, QStringLiteral("Online"));
     Settle();
     StatusPane* message = bar->findChildren<StatusPane*>(Qt::FindDirectChildrenOnly)[0];
-    LayoutRequests requests({&window, bar, message});
+    vc::test::LayoutRequestCounter requests({&window, bar, message});
 
     const QString texts[] = {
         QStringLiteral("Sending message to bob..."), QStringLiteral("Message sent"),
