@@ -25,42 +25,13 @@ namespace {
 constexpr quint64 kPanelKeyTag = 0x50414e454c000000ull;
 constexpr quint64 kControlKeyTag = 0x434f4e54524f0000ull;
 
-std::optional<CellPictureKey> PanelKeyOf(QStyle::PrimitiveElement element, const QStyleOptionFrame& panel,
-                                         const QPainter& painter, const QWidget* widget, QStyle& base)
-{
-    const quint64 colours = PaletteColoursSerial(panel.palette);
-    if (colours == 0)
-        return std::nullopt;
-    CellPictureKey key;
-    auto& words = key.words;
-    words.reserve(48);
-    words.push_back(kPanelKeyTag | static_cast<quint64>(element));
-    AddStyleWords(words, &base);
-    const QWidget* parent = widget != nullptr ? widget->parentWidget() : nullptr;
-    const QPointF origin = painter.brushOrigin() - QPointF(panel.rect.topLeft());
-    words.insert(words.end(),
-                 {colours, static_cast<quint64>(panel.palette.currentColorGroup()),
-                  static_cast<quint64>(panel.type), static_cast<quint64>(panel.version),
-                  static_cast<quint64>(panel.state.toInt()), static_cast<quint64>(panel.direction),
-                  std::bit_cast<quint64>(panel.fontMetrics.fontDpi()), static_cast<quint64>(panel.lineWidth),
-                  static_cast<quint64>(panel.midLineWidth), static_cast<quint64>(panel.features.toInt()),
-                  static_cast<quint64>(panel.frameShape),
-                  reinterpret_cast<quintptr>(widget != nullptr ? widget->metaObject() : nullptr),
-                  reinterpret_cast<quintptr>(parent != nullptr ? parent->metaObject() : nullptr),
-                  std::bit_cast<quint64>(origin.x()), std::bit_cast<quint64>(origin.y())});
-    return key;
-}
-
-void AddWidgetWords(std::vector<quint64>& words, const QWidget* widget)
-{
-    const QWidget* parent = widget != nullptr ? widget->parentWidget() : nullptr;
-    words.insert(words.end(),
-                 {reinterpret_cast<quintptr>(widget != nullptr ? widget->metaObject() : nullptr),
-                  reinterpret_cast<quintptr>(parent != nullptr ? parent->metaObject() : nullptr)});
-}
-
-std::optional<CellPictureKey> ControlKeyOf(QStyle::ControlElement element, const QStyleOption& option,
-                                           const QPainter& painter, const QWidget* widget, QStyle& base)
+// What decides any kept drawing of the style: the drawing's kind (tag), the
+// style objects, the widget's and its parent's classes (a style may draw a
+// field inside a spin box or a bar outside a main window differently), the
+// palette's colours and group, the option's kind, state, direction and font
+// resolution, and the painter's brush origin against the drawing.
+std::optional<CellPictureKey> OptionKeyOf(quint64 tag, const QStyleOption& option, const QPainter& painter,
+                                          const QWidget* widget, QStyle& base)
 {
     const quint64 colours = PaletteColoursSerial(option.palette);
     if (colours == 0)
@@ -68,16 +39,42 @@ std::optional<CellPictureKey> ControlKeyOf(QStyle::ControlElement element, const
     CellPictureKey key;
     auto& words = key.words;
     words.reserve(48);
-    words.push_back(kControlKeyTag | static_cast<quint64>(element));
+    words.push_back(tag);
     AddStyleWords(words, &base);
-    AddWidgetWords(words, widget);
+    const QWidget* parent = widget != nullptr ? widget->parentWidget() : nullptr;
     const QPointF origin = painter.brushOrigin() - QPointF(option.rect.topLeft());
     words.insert(words.end(),
-                 {colours, static_cast<quint64>(option.palette.currentColorGroup()),
-                  static_cast<quint64>(option.type), static_cast<quint64>(option.version),
-                  static_cast<quint64>(option.state.toInt()), static_cast<quint64>(option.direction),
+                 {reinterpret_cast<quintptr>(widget != nullptr ? widget->metaObject() : nullptr),
+                  reinterpret_cast<quintptr>(parent != nullptr ? parent->metaObject() : nullptr), colours,
+                  static_cast<quint64>(option.palette.currentColorGroup()), static_cast<quint64>(option.type),
+                  static_cast<quint64>(option.version), static_cast<quint64>(option.state.toInt()),
+                  static_cast<quint64>(option.direction),
                   std::bit_cast<quint64>(option.fontMetrics.fontDpi()), std::bit_cast<quint64>(origin.x()),
                   std::bit_cast<quint64>(origin.y())});
+    return key;
+}
+
+std::optional<CellPictureKey> PanelKeyOf(QStyle::PrimitiveElement element, const QStyleOptionFrame& panel,
+                                         const QPainter& painter, const QWidget* widget, QStyle& base)
+{
+    std::optional<CellPictureKey> key =
+        OptionKeyOf(kPanelKeyTag | static_cast<quint64>(element), panel, painter, widget, base);
+    if (key)
+        key->words.insert(key->words.end(),
+                          {static_cast<quint64>(panel.lineWidth), static_cast<quint64>(panel.midLineWidth),
+                           static_cast<quint64>(panel.features.toInt()),
+                           static_cast<quint64>(panel.frameShape)});
+    return key;
+}
+
+std::optional<CellPictureKey> ControlKeyOf(QStyle::ControlElement element, const QStyleOption& option,
+                                           const QPainter& painter, const QWidget* widget, QStyle& base)
+{
+    std::optional<CellPictureKey> key =
+        OptionKeyOf(kControlKeyTag | static_cast<quint64>(element), option, painter, widget, base);
+    if (!key)
+        return std::nullopt;
+    auto& words = key->words;
     if (const auto* bar = qstyleoption_cast<const QStyleOptionToolBar*>(&option)) {
         words.insert(words.end(),
                      {static_cast<quint64>(bar->toolBarArea), static_cast<quint64>(bar->positionOfLine),
@@ -87,8 +84,8 @@ std::optional<CellPictureKey> ControlKeyOf(QStyle::ControlElement element, const
         return key;
     }
     if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(&option)) {
-        key.text = item->text;
-        key.font = item->font;
+        key->text = item->text;
+        key->font = item->font;
         words.insert(words.end(),
                      {static_cast<quint64>(item->menuItemType), static_cast<quint64>(item->checkType),
                       static_cast<quint64>(item->checked), static_cast<quint64>(item->menuHasCheckableItems),
