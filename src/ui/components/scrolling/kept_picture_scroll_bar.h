@@ -6,7 +6,8 @@
 // store, and a bar in a state seen before copies it. The store's key is all
 // that decides the picture: the style object (and the styles it wraps), the
 // palette's colours and current group, the font, the size and pixel ratio,
-// the orientation and direction, the range, value, handle place, steps and
+// the orientation and direction, the places the range and value give the
+// handle, groove and arrows and whether the value is at an end, the step and
 // inversion, and the style state flags. A bar whose handle only moved is a
 // copy of its picture without the handle with the handle's picture laid over
 // it where that gives the style's own pixels (see the handle composition).

@@ -25,12 +25,12 @@ bool FullyPainted(const QImage& picture)
 
 } // namespace
 
-ScrollBarPictureKey ScrollBarPictureKeyOf(const QScrollBar& bar, const QStyleOptionSlider& option)
+ScrollBarPictureKey ScrollBarLookKeyOf(const QScrollBar& bar, const QStyleOptionSlider& option)
 {
     ScrollBarPictureKey key;
     key.font = bar.font().key();
     auto& words = key.words;
-    words.reserve(160);
+    words.reserve(176);
     AddStyleWords(words, bar.style());
     // A gradient or a texture is known by the palette's identity.
     if (!AddPaletteWords(words, option.palette))
@@ -40,11 +40,27 @@ ScrollBarPictureKey ScrollBarPictureKeyOf(const QScrollBar& bar, const QStyleOpt
                   static_cast<quint64>(bar.backgroundRole()), static_cast<quint64>(option.rect.width()),
                   static_cast<quint64>(option.rect.height()), static_cast<quint64>(option.direction),
                   static_cast<quint64>(option.state.toInt()), static_cast<quint64>(option.orientation),
-                  static_cast<quint64>(option.minimum), static_cast<quint64>(option.maximum),
-                  static_cast<quint64>(option.sliderPosition), static_cast<quint64>(option.sliderValue),
-                  static_cast<quint64>(option.singleStep), static_cast<quint64>(option.pageStep),
-                  static_cast<quint64>(option.upsideDown), static_cast<quint64>(option.subControls.toInt()),
+                  static_cast<quint64>(option.singleStep), static_cast<quint64>(option.upsideDown),
+                  static_cast<quint64>(option.subControls.toInt()),
                   static_cast<quint64>(option.activeSubControls.toInt())});
+    return key;
+}
+
+ScrollBarPictureKey ScrollBarPictureKeyOf(const QScrollBar& bar, const QStyleOptionSlider& option)
+{
+    ScrollBarPictureKey key = ScrollBarLookKeyOf(bar, option);
+    auto& words = key.words;
+    const QStyle* const style = bar.style();
+    for (const QStyle::SubControl part : {QStyle::SC_ScrollBarSlider, QStyle::SC_ScrollBarGroove,
+                                          QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+        const QRect place = style->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+        words.insert(words.end(),
+                     {static_cast<quint64>(place.x()), static_cast<quint64>(place.y()),
+                      static_cast<quint64>(place.width()), static_cast<quint64>(place.height())});
+    }
+    words.insert(words.end(), {option.minimum == option.maximum, option.sliderPosition <= option.minimum,
+                               option.sliderPosition >= option.maximum, option.sliderValue <= option.minimum,
+                               option.sliderValue >= option.maximum});
     return key;
 }
 

@@ -75,13 +75,7 @@ QStyleOptionSlider GrooveOption(const QStyleOptionSlider& option)
 // value are left out of its key.
 ScrollBarPictureKey GrooveKey(const QScrollBar& bar, const QStyleOptionSlider& groove_option)
 {
-    QStyleOptionSlider keyed = groove_option;
-    keyed.minimum = 0;
-    keyed.maximum = 0;
-    keyed.sliderPosition = 0;
-    keyed.sliderValue = 0;
-    keyed.pageStep = 0;
-    return ScrollBarPictureKeyOf(bar, keyed);
+    return ScrollBarLookKeyOf(bar, groove_option);
 }
 
 ScrollBarPictureKey HandleKey(ScrollBarPictureKey groove_key, const QRect& handle)

@@ -283,7 +283,8 @@ TEST(KeptPictureScrollBar, AMovedHandleDrawsWhatAPlainBarDraws)
 
 // Once the style has drawn the handle of a length at two places, a handle of
 // that length moved anywhere the groove is even costs no drawing; its ends
-// and a handle of another length are drawn.
+// and a handle of another length are drawn, and a range and value that put
+// the parts where they were find that picture again.
 TEST(KeptPictureScrollBar, AMovedHandleOfAKnownLengthIsNotDrawnAgain)
 {
     CountingStyle style(false);
@@ -307,6 +308,12 @@ TEST(KeptPictureScrollBar, AMovedHandleOfAKnownLengthIsNotDrawnAgain)
         {"moved back", [](QScrollBar& bar) { bar.setValue(101); }, false},
         {"moved near the end", [](QScrollBar& bar) { bar.setValue(290); }, false},
         {"at the end", [](QScrollBar& bar) { bar.setValue(300); }, true},
+        {"a longer list at its end",
+         [](QScrollBar& bar) {
+             bar.setRange(0, 302);
+             bar.setValue(302);
+         },
+         false},
         {"a longer handle",
          [](QScrollBar& bar) {
              bar.setPageStep(200);
