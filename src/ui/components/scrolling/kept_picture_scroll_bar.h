@@ -6,8 +6,11 @@
 // store, and a bar in a state seen before copies it. The store's key is all
 // that decides the picture: the style object (and the styles it wraps), the
 // palette's colours and current group, the font, the size and pixel ratio,
-// the orientation and direction, the range, value, handle place, steps and
-// inversion, and the style state flags.
+// the orientation and direction, the places the range and value give the
+// handle, groove and arrows and whether the value is at an end, the step and
+// inversion, and the style state flags. A bar whose handle only moved is a
+// copy of its picture without the handle with the handle's picture laid over
+// it where that gives the style's own pixels (see the handle composition).
 // Whatever the key cannot hold draws as a plain scroll bar does: a bar under
 // the mouse (its hovered part is the scroll bar's own) or while a button is
 // held, a style whose bars fade, a style sheet, a style that leaves part of
@@ -15,8 +18,6 @@
 // a painter that does not map the picture pixel for pixel (an enlarged
 // rendering, a fractional pixel ratio's part-pixel place).
 #include <QScrollBar>
-
-class QStyleOptionSlider;
 
 class CKeptPictureScrollBar : public QScrollBar
 {
@@ -30,7 +31,4 @@ protected:
 
 private:
     bool MayKeepPicture() const;
-    // The picture the style draws, or a null image when it leaves a pixel
-    // not fully painted.
-    QImage DrawnPicture(const QStyleOptionSlider& option) const;
 };

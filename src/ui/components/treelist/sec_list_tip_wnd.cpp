@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kLabelRightTrim = 5;
-constexpr int kTextLeft = 2;
+constexpr int kTipTextLeft = 2;
 
 } // namespace
 
@@ -97,6 +97,6 @@ void SECListTipWnd::paintEvent(QPaintEvent* /*event*/)
     painter.fillRect(rect(), back_colour);
     painter.setFont(client_->GetLabelFont());
     painter.setPen(text_colour);
-    painter.drawText(rect().adjusted(kTextLeft, 0, 0, 0),
+    painter.drawText(rect().adjusted(kTipTextLeft, 0, 0, 0),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_);
 }

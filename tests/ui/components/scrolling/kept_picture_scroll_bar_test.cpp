@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kept_picture_scroll_bar_test {
 
@@ -55,6 +56,26 @@ private:
     bool leaves_a_pixel_unpainted_;
 };
 
+// Fusion with a pixel in the handle tinted by how far along the bar the
+// handle lies: a handle whose drawing depends on its place.
+class PlaceTintedHandleStyle : public QProxyStyle
+{
+public:
+    PlaceTintedHandleStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || bar == nullptr || !(bar->subControls & SC_ScrollBarSlider))
+            return;
+        const QRect handle = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+        const int along = bar->orientation == Qt::Vertical ? handle.top() : handle.left();
+        painter->fillRect(QRect(handle.center(), QSize(1, 1)), QColor(along * 7 % 256, 0x40, 0x80));
+    }
+};
+
 std::unique_ptr<QStyle> MakeStyle(const char* name)
 {
     return std::unique_ptr<QStyle>(QStyleFactory::create(QString::fromLatin1(name)));
@@ -67,6 +88,15 @@ QPalette Tinted(const QPalette& palette)
     tinted.setColor(QPalette::Button, QColor(0x90, 0x30, 0x60));
     tinted.setColor(QPalette::Base, QColor(0x20, 0x80, 0x40));
     return tinted;
+}
+
+QPalette Dark(const QPalette& palette)
+{
+    QPalette dark = palette;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x24));
+    dark.setColor(QPalette::Button, QColor(0x30, 0x30, 0x34));
+    dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    return dark;
 }
 
 // The mouse over the bar's handle, as the window reports it to the bar.
@@ -160,6 +190,144 @@ TEST(KeptPictureScrollBar, DrawsWhatAPlainBarDraws)
         EXPECT_EQ(Drawn(second), expected) << c.what << ", kept by another bar";
         EXPECT_EQ(vc::test::RenderEnlarged(second), vc::test::RenderEnlarged(plain))
             << c.what << ", enlarged";
+    }
+}
+
+// A handle that moves along a bar, to its ends and next to the arrows, looks
+// as a plain bar's does at every place: when the bar draws it, when it paints
+// again, and when another bar copies it.
+TEST(KeptPictureScrollBar, AMovedHandleDrawsWhatAPlainBarDraws)
+{
+    const auto windows = MakeStyle("Windows");
+    ASSERT_NE(windows, nullptr);
+    PlaceTintedHandleStyle place_tinted_handle;
+    struct Case
+    {
+        const char* what;
+        BarState state;
+        std::vector<int> values;
+    };
+    // A range of 300: the handle moves by about a pixel every two values.
+    const std::vector<int> along_300{150, 160, 170, 151, 1, 0, 2, 3, 299, 300, 298, 297, 100, 101, 5, 295};
+    const std::vector<int> along_100{50, 60, 70, 51, 1, 0, 2, 99, 100, 98, 30, 31};
+    const auto rtl = [](QScrollBar& bar) { bar.setLayoutDirection(Qt::RightToLeft); };
+    const Case cases[] = {
+        {"a list's bar", {.size = {14, 219}, .maximum = 300, .page_step = 20}, along_300},
+        {"a short bar", {.size = {16, 120}, .maximum = 100, .page_step = 10}, along_100},
+        {"a long handle", {.size = {16, 200}, .maximum = 100, .page_step = 150}, along_100},
+        {"a wide bar", {.size = {30, 219}, .maximum = 300, .page_step = 20}, along_300},
+        {"horizontal",
+         {.orientation = Qt::Horizontal, .size = {219, 14}, .maximum = 300, .page_step = 20},
+         along_300},
+        {"horizontal, right to left",
+         {.orientation = Qt::Horizontal, .size = {219, 14}, .maximum = 300, .page_step = 20, .extra = rtl},
+         along_300},
+        {"vertical, right to left",
+         {.size = {14, 219}, .maximum = 300, .page_step = 20, .extra = rtl},
+         along_300},
+        {"inverted",
+         {.size = {14, 219},
+          .maximum = 300,
+          .page_step = 20,
+          .extra = [](QScrollBar& bar) { bar.setInvertedAppearance(true); }},
+         along_300},
+        {"disabled",
+         {.size = {14, 219},
+          .maximum = 300,
+          .page_step = 20,
+          .extra = [](QScrollBar& bar) { bar.setEnabled(false); }},
+         along_300},
+        {"another palette",
+         {.size = {14, 219},
+          .maximum = 300,
+          .page_step = 20,
+          .extra = [](QScrollBar& bar) { bar.setPalette(Tinted(bar.palette())); }},
+         along_300},
+        {"a dark palette",
+         {.size = {14, 219},
+          .maximum = 300,
+          .page_step = 20,
+          .extra = [](QScrollBar& bar) { bar.setPalette(Dark(bar.palette())); }},
+         along_300},
+        {"a style with a patterned groove",
+         {.size = {16, 219},
+          .maximum = 300,
+          .page_step = 20,
+          .extra = [&windows](QScrollBar& bar) { bar.setStyle(windows.get()); }},
+         along_300},
+        {"a style whose handle depends on its place",
+         {.size = {14, 219},
+          .maximum = 300,
+          .page_step = 20,
+          .extra = [&place_tinted_handle](QScrollBar& bar) { bar.setStyle(&place_tinted_handle); }},
+         along_300},
+    };
+    for (const Case& c : cases) {
+        QScrollBar plain(Qt::Vertical);
+        Apply(c.state, plain);
+        CKeptPictureScrollBar bar(Qt::Vertical);
+        Apply(c.state, bar);
+        CKeptPictureScrollBar another(Qt::Vertical);
+        Apply(c.state, another);
+        for (const int value : c.values) {
+            plain.setValue(value);
+            bar.setValue(value);
+            another.setValue(value);
+            const QImage expected = Drawn(plain);
+            EXPECT_EQ(Drawn(bar), expected) << c.what << " at " << value;
+            EXPECT_EQ(Drawn(bar), expected) << c.what << " at " << value << ", painted again";
+            EXPECT_EQ(Drawn(another), expected) << c.what << " at " << value << ", kept by another bar";
+        }
+    }
+}
+
+// Once the style has drawn the handle of a length at two places, a handle of
+// that length moved anywhere the groove is even costs no drawing; its ends
+// and a handle of another length are drawn, and a range and value that put
+// the parts where they were find that picture again.
+TEST(KeptPictureScrollBar, AMovedHandleOfAKnownLengthIsNotDrawnAgain)
+{
+    CountingStyle style(false);
+    QScrollBar plain(Qt::Vertical);
+    plain.setStyle(&style);
+    CKeptPictureScrollBar bar(Qt::Vertical);
+    bar.setStyle(&style);
+    const BarState start{.size = {14, 219}, .maximum = 300, .value = 100, .page_step = 20};
+    Apply(start, plain);
+    Apply(start, bar);
+    struct Step
+    {
+        const char* what;
+        std::function<void(QScrollBar&)> change;
+        bool draws;
+    };
+    const Step steps[] = {
+        {"first drawing", [](QScrollBar&) {}, true},
+        {"second place of the length", [](QScrollBar& bar) { bar.setValue(120); }, true},
+        {"moved", [](QScrollBar& bar) { bar.setValue(140); }, false},
+        {"moved back", [](QScrollBar& bar) { bar.setValue(101); }, false},
+        {"moved near the end", [](QScrollBar& bar) { bar.setValue(290); }, false},
+        {"at the end", [](QScrollBar& bar) { bar.setValue(300); }, true},
+        {"a longer list at its end",
+         [](QScrollBar& bar) {
+             bar.setRange(0, 302);
+             bar.setValue(302);
+         },
+         false},
+        {"a longer handle",
+         [](QScrollBar& bar) {
+             bar.setPageStep(200);
+             bar.setValue(150);
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        step.change(plain);
+        step.change(bar);
+        const QImage expected = Drawn(plain);
+        const int drawn_before = style.bars_drawn;
+        EXPECT_EQ(Drawn(bar), expected) << step.what;
+        EXPECT_EQ(style.bars_drawn > drawn_before, step.draws) << step.what;
     }
 }
 
