@@ -127,6 +127,12 @@ QImage DrawnPicture(const QPainter& painter, const QRect& area, const PictureTar
 
 void CopyPicture(QPainter& painter, const QRect& area, const QImage& picture)
 {
+    // An opaque picture drawn over the target replaces its pixels as a copy
+    // does (the painter composes over, unfaded): no state to change.
+    if (!picture.hasAlphaChannel()) {
+        painter.drawImage(QPointF(area.topLeft()), picture);
+        return;
+    }
     // Pixels the style cleared are cleared on the target too.
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -4,20 +4,24 @@
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyle>
-#include <QVariant>
+
+#include <unordered_map>
 
 namespace {
 
-// A number no other style object in the process has had. It lives on the
-// style, so a style made where a deleted one lived is not taken for it.
+// A number no other style object in the process has had, looked up by the
+// style's address. The entry goes with its style, so a style made where a
+// deleted one lived is not taken for it.
 quint64 KeptPictureStyleSerial(QStyle& style)
 {
     static quint64 last = 0;
-    static constexpr const char* kSerial = "vcKeptPictureSerial";
-    const QVariant serial = style.property(kSerial);
-    if (serial.isValid())
-        return serial.toULongLong();
-    style.setProperty(kSerial, ++last);
+    // Never destroyed, as the picture stores that use it.
+    static auto* serials = new std::unordered_map<const QStyle*, quint64>();
+    if (const auto found = serials->find(&style); found != serials->end())
+        return found->second;
+    serials->emplace(&style, ++last);
+    const QStyle* gone = &style;
+    QObject::connect(&style, &QObject::destroyed, [gone] { serials->erase(gone); });
     return last;
 }
 
