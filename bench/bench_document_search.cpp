@@ -465,10 +465,12 @@ int main(int argc, char** argv)
 
         // Where the time goes.
         const std::uint32_t metadata_mask = vc::documents::search::DocSearchFetchMask(metadata_search);
-        const std::uint32_t content_mask = vc::documents::search::DocSearchFetchMask(content_search);
+        // The content search decides on the content first: only the parts
+        // that need no decryption come before it.
+        const std::uint32_t content_mask = vc::documents::search::DocSearchContentFirstMask(content_search);
         figures.Alone("  floor: get_object_info, metadata search's parts",
                       Best([&] { return FetchFloor(engine, documents, metadata_mask); }));
-        figures.Alone("  floor: get_object_info, content search's parts",
+        figures.Alone("  floor: get_object_info, before the content",
                       Best([&] { return FetchFloor(engine, documents, content_mask); }));
         figures.Alone("  floor: reconstruct_version into no output",
                       Best([&] { return RebuildFloor(engine, documents); }));

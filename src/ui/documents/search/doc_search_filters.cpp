@@ -125,6 +125,22 @@ std::uint32_t DocSearchFetchMask(const DocSearchCriteria& criteria)
     return mask;
 }
 
+bool ContentDecidesFirst(const PreparedCriteria& prepared)
+{
+    const DocSearchCriteria& criteria = prepared.criteria;
+    const bool other_fields = criteria.in_name || criteria.in_folder || criteria.in_description ||
+                              criteria.in_flags || criteria.in_notes || criteria.in_tasks ||
+                              criteria.in_version_descriptions;
+    return criteria.text_filter && criteria.in_content && !other_fields && !prepared.terms.empty() &&
+           !criteria.status_filter && !criteria.size_filter;
+}
+
+std::uint32_t DocSearchContentFirstMask(const DocSearchCriteria& criteria)
+{
+    using Info = vellumcrest_object_info;
+    return DocSearchFetchMask(criteria) & ~(Info::kHeaderObject | Info::kPrivateData);
+}
+
 bool PassesDeleted(const PreparedCriteria& prepared, const VellumcrestDocumentPrivateData& private_data)
 {
     return prepared.criteria.include_marked_for_delete || !private_data.Hidden;

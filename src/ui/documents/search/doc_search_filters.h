@@ -33,6 +33,16 @@ struct PreparedCriteria
 // The parts of the object information the criteria need, and no more.
 std::uint32_t DocSearchFetchMask(const DocSearchCriteria& criteria);
 
+// Whether the content alone decides which documents match: the text has
+// terms, the content is its only field, and neither the status nor the size
+// is asked for. The header and the private data then decide only whether a
+// document counts at all, so they are decrypted after the content, for the
+// documents it found (or could not search), instead of for every document.
+bool ContentDecidesFirst(const PreparedCriteria& prepared);
+
+// The parts fetched before the content when the content decides first.
+std::uint32_t DocSearchContentFirstMask(const DocSearchCriteria& criteria);
+
 bool PassesDeleted(const PreparedCriteria& prepared, const VellumcrestDocumentPrivateData& private_data);
 bool PassesDate(const PreparedCriteria& prepared, const vellumcrest_object_info& info);
 bool PassesStatus(const PreparedCriteria& prepared, const VellumcrestDocument& header);

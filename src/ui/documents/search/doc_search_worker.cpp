@@ -31,7 +31,8 @@ void LogUnreadable(const vellumcrest_object_info& info, const char* part)
 
 DocSearchWorker::DocSearchWorker(vc::shell::EnginePort& engine, const DocSearchCriteria& criteria,
                                  const std::string& current_user)
-    : engine_(engine), prepared_(criteria, current_user), fetch_mask_(DocSearchFetchMask(criteria))
+    : engine_(engine), prepared_(criteria, current_user), fetch_mask_(DocSearchFetchMask(criteria)),
+      content_first_(ContentDecidesFirst(prepared_)), content_first_mask_(DocSearchContentFirstMask(criteria))
 {}
 
 void DocSearchWorker::Run(const std::atomic<bool>& stop, vc::shell::SearchProgress& progress,
@@ -66,8 +67,47 @@ void DocSearchWorker::Run(const std::atomic<bool>& stop, vc::shell::SearchProgre
 
 bool DocSearchWorker::Matches(std::int64_t id, const std::atomic<bool>& stop, DocSearchResults& results)
 {
+    if (content_first_)
+        return MatchesContentFirst(id, stop, results);
+    vellumcrest_object_info info;
+    if (!FetchReadable(id, info) || !PassesFilters(info))
+        return false;
+    if (!prepared_.criteria.text_filter)
+        return true;
+    std::vector<std::string> terms = prepared_.terms;
+    SearchFields(info, terms);
+    if (!terms.empty() && prepared_.criteria.in_content &&
+        SearchContent(info, stop, terms) == ContentSearch::not_downloaded)
+        ++results.skipped_not_downloaded;
+    return terms.empty();
+}
+
+bool DocSearchWorker::MatchesContentFirst(std::int64_t id, const std::atomic<bool>& stop,
+                                          DocSearchResults& results)
+{
+    // The filters that need nothing decrypted still come before the rebuild.
+    vellumcrest_object_info outline;
+    if (!engine_.get_object_info(id, content_first_mask_, outline) || !PassesDate(prepared_, outline) ||
+        !PassesUser(prepared_, outline))
+        return false;
+    std::vector<std::string> terms = prepared_.terms;
+    const ContentSearch searched = SearchContent(outline, stop, terms);
+    const bool found = searched == ContentSearch::searched && terms.empty();
+    if (!found && searched != ContentSearch::not_downloaded)
+        return false;
+    // A document that does not read, or that the deleted ones leave out,
+    // neither matches nor counts as not searched, as when it is checked first.
+    vellumcrest_object_info info;
+    if (!FetchReadable(id, info) || !PassesFilters(info))
+        return false;
+    if (!found)
+        ++results.skipped_not_downloaded;
+    return found;
+}
+
+bool DocSearchWorker::FetchReadable(std::int64_t id, vellumcrest_object_info& info)
+{
     using Info = vellumcrest_object_info;
-    Info info;
     if (!engine_.get_object_info(id, fetch_mask_, info))
         return false;
     // The engine leaves out what did not decrypt; a part asked for and
@@ -85,19 +125,14 @@ bool DocSearchWorker::Matches(std::int64_t id, const std::atomic<bool>& stop, Do
         LogUnreadable(info, "private data");
         return false;
     }
-    const VellumcrestDocument& header = private_data::HeaderOf(info);
-    const VellumcrestDocumentPrivateData& private_data = private_data::PrivateDataOf(info);
+    return true;
+}
 
-    if (!PassesDeleted(prepared_, private_data) || !PassesDate(prepared_, info) ||
-        !PassesStatus(prepared_, header) || !PassesUser(prepared_, info) || !PassesSize(prepared_, info))
-        return false;
-    if (!prepared_.criteria.text_filter)
-        return true;
-    std::vector<std::string> terms = prepared_.terms;
-    SearchFields(info, terms);
-    if (!terms.empty() && prepared_.criteria.in_content)
-        SearchContent(info, stop, terms, results);
-    return terms.empty();
+bool DocSearchWorker::PassesFilters(const vellumcrest_object_info& info) const
+{
+    return PassesDeleted(prepared_, private_data::PrivateDataOf(info)) && PassesDate(prepared_, info) &&
+           PassesStatus(prepared_, private_data::HeaderOf(info)) && PassesUser(prepared_, info) &&
+           PassesSize(prepared_, info);
 }
 
 void DocSearchWorker::SearchFields(const vellumcrest_object_info& info, std::vector<std::string>& terms) const
@@ -141,12 +176,13 @@ void DocSearchWorker::SearchFields(const vellumcrest_object_info& info, std::vec
         }
 }
 
-void DocSearchWorker::SearchContent(const vellumcrest_object_info& info, const std::atomic<bool>& stop,
-                                    std::vector<std::string>& terms, DocSearchResults& results)
+DocSearchWorker::ContentSearch DocSearchWorker::SearchContent(const vellumcrest_object_info& info,
+                                                              const std::atomic<bool>& stop,
+                                                              std::vector<std::string>& terms)
 {
     // Content on its way in or out is not searched, nor counted as skipped.
     if (info.is_synchronizing || info.is_uploading || info.last_complete_version_id == 0)
-        return;
+        return ContentSearch::not_searched;
     const bool exact = prepared_.criteria.case_sensitive;
     auto found = std::make_unique<bool[]>(terms.size());
     auto outputs = std::make_unique<OutputStreamArray>();
@@ -159,14 +195,12 @@ void DocSearchWorker::SearchContent(const vellumcrest_object_info& info, const s
     const bool rebuilt = engine_.reconstruct_version(
         static_cast<std::int64_t>(info.object_id), info.last_complete_version_id, false, std::move(outputs),
         content_progress_, content_progress_data_, &stop, not_downloaded);
-    if (!rebuilt) {
-        if (not_downloaded)
-            ++results.skipped_not_downloaded;
-        return;
-    }
+    if (!rebuilt)
+        return not_downloaded ? ContentSearch::not_downloaded : ContentSearch::not_searched;
     for (std::size_t i = terms.size(); i > 0; --i)
         if (found[i - 1])
             terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(i - 1));
+    return ContentSearch::searched;
 }
 
 } // namespace vc::documents::search

@@ -4,7 +4,8 @@
 // with only the parts the criteria need, the cheap criteria come first, and
 // the content, which needs a rebuild of the newest complete version, is
 // searched last and only for the terms the other fields did not find, all
-// of them in one pass.
+// of them in one pass. When the content alone decides, it comes first and
+// only the documents it found are decrypted further.
 //
 // Documents whose parts came from another user and did not decrypt (the
 // engine leaves them out) do not match and are logged by id; a version
@@ -56,16 +57,31 @@ public:
     void Run(const std::atomic<bool>& stop, vc::shell::SearchProgress& progress, DocSearchResults& results);
 
 private:
+    enum class ContentSearch {
+        searched,
+        // On its way in or out, without a complete version, or not rebuilt.
+        not_searched,
+        not_downloaded,
+    };
+
     bool Matches(std::int64_t id, const std::atomic<bool>& stop, DocSearchResults& results);
+    // The content first, then the decrypted parts for what it found.
+    bool MatchesContentFirst(std::int64_t id, const std::atomic<bool>& stop, DocSearchResults& results);
+    // The document's information with every part the criteria need, or
+    // false (logged) when a part asked for did not decrypt.
+    bool FetchReadable(std::int64_t id, vellumcrest_object_info& info);
+    bool PassesFilters(const vellumcrest_object_info& info) const;
     // The text fields before the content; removes the terms found.
     void SearchFields(const vellumcrest_object_info& info, std::vector<std::string>& terms) const;
     // Removes the terms found in the newest complete version's content.
-    void SearchContent(const vellumcrest_object_info& info, const std::atomic<bool>& stop,
-                       std::vector<std::string>& terms, DocSearchResults& results);
+    ContentSearch SearchContent(const vellumcrest_object_info& info, const std::atomic<bool>& stop,
+                                std::vector<std::string>& terms);
 
     vc::shell::EnginePort& engine_;
     const PreparedCriteria prepared_;
     const std::uint32_t fetch_mask_;
+    const bool content_first_;
+    const std::uint32_t content_first_mask_;
     vellumcrest_notification_callback content_progress_ = nullptr;
     std::uintptr_t content_progress_data_ = 0;
 };

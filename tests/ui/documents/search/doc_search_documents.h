@@ -81,6 +81,7 @@ public:
             {
                 std::lock_guard lock(mutex_);
                 masks_.push_back(flags);
+                fetched_ids_.push_back(id);
             }
             if (on_fetch)
                 on_fetch(id);
@@ -126,6 +127,12 @@ public:
     {
         std::lock_guard lock(mutex_);
         return masks_;
+    }
+    // The document of each fetch, in the order of masks().
+    std::vector<std::int64_t> fetched_ids() const
+    {
+        std::lock_guard lock(mutex_);
+        return fetched_ids_;
     }
     std::vector<Rebuild> rebuilds() const
     {
@@ -218,6 +225,7 @@ private:
     const std::vector<SearchDocument> documents_;
     mutable std::mutex mutex_;
     std::vector<std::uint32_t> masks_;
+    std::vector<std::int64_t> fetched_ids_;
     std::vector<Rebuild> rebuilds_;
 };
 

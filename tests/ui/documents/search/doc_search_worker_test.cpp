@@ -239,7 +239,11 @@ TEST(DocSearchWorkerTest, FetchesOnlyThePartsTheCriteriaNeed)
         {"tasks", Text("x", [](DocSearchCriteria& c) { c.in_tasks = true; }), kAlways | kPrivate | 0x200},
         {"version descriptions", Text("x", [](DocSearchCriteria& c) { c.in_version_descriptions = true; }),
          kAlways | kPrivate | 0x2000 | 0x10000},
-        {"content", Text("x", [](DocSearchCriteria& c) { c.in_content = true; }), kAlways | kPrivate},
+        // The content alone decides: nothing is decrypted before it (the
+        // ten documents' content does not hold the term).
+        {"content", Text("x", [](DocSearchCriteria& c) { c.in_content = true; }), kAlways & ~0x100u},
+        {"content and name", Text("x", [](DocSearchCriteria& c) { c.in_content = c.in_name = true; }),
+         kAlways | kPrivate},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,6 +299,78 @@ TEST(DocSearchWorkerTest, ContentIsRebuiltOnceForTheTermsLeft)
         EXPECT_EQ(rebuilds[i].streams, 2u);
         EXPECT_NE(rebuilds[i].id, 2);
         EXPECT_NE(rebuilds[i].id, 5);
+    }
+}
+
+TEST(DocSearchWorkerTest, WhenTheContentDecidesOnlyWhatItFoundOrCouldNotSearchIsDecrypted)
+{
+    constexpr std::uint32_t kOutline = 0x1 | 0x2 | 0x4000;
+    SearchDocument found = ContentDocument(1, "the Zebras ran");
+    SearchDocument elsewhere = ContentDocument(2, "lions");
+    SearchDocument hidden = ContentDocument(3, "zebras");
+    hidden.marked_for_delete = true;
+    SearchDocument unreadable = ContentDocument(4, "zebras");
+    unreadable.header_unreadable = true;
+    SearchDocument missing = ContentDocument(5, "zebras");
+    missing.not_downloaded = true;
+    SearchDocument missing_hidden = ContentDocument(6, "zebras");
+    missing_hidden.not_downloaded = true;
+    missing_hidden.marked_for_delete = true;
+    SearchDocument missing_unreadable = ContentDocument(7, "zebras");
+    missing_unreadable.not_downloaded = true;
+    missing_unreadable.header_unreadable = true;
+    SearchDocument too_old = ContentDocument(8, "zebras");
+    std::vector<SearchDocument> list{found,          elsewhere,          hidden, unreadable, missing,
+                                     missing_hidden, missing_unreadable, too_old};
+    for (SearchDocument& document : list)
+        document.modify_time = LocalTime(document.id == 8 ? kDay.addDays(-3) : kDay, QTime(12, 0));
+    DocSearchCriteria since_the_day = Text("zebras", [](DocSearchCriteria& c) { c.in_content = true; });
+    since_the_day.date_filter = since_the_day.date_is_last_modified = since_the_day.from_date_given = true;
+    since_the_day.from_date = LocalTime(kDay.addDays(-1), QTime(0, 0));
+    DocSearchCriteria with_deleted = since_the_day;
+    with_deleted.include_marked_for_delete = true;
+
+    const struct
+    {
+        const char* name;
+        DocSearchCriteria criteria;
+        std::vector<std::int64_t> found;
+        std::uint64_t not_downloaded;
+        // The mask of the fetch after the content.
+        std::uint32_t whole;
+    } cases[] = {
+        {"deleted ones left out", since_the_day, {1}, 1, kOutline | 0x100 | 0x8000},
+        {"deleted ones included", with_deleted, {3, 1}, 2, kOutline | 0x100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEngine engine;
+        SearchDocuments documents(engine, list);
+        LogCapture log;
+        const DocSearchResults results = Search(engine, c.criteria);
+        EXPECT_EQ(results.found_ids, c.found);
+        // Only content not stored here of a document that counts at all.
+        EXPECT_EQ(results.skipped_not_downloaded, c.not_downloaded);
+        const auto masks = documents.masks();
+        const auto ids = documents.fetched_ids();
+        std::vector<std::int64_t> outlined;
+        std::vector<std::int64_t> decrypted;
+        for (std::size_t i = 0; i < masks.size(); ++i) {
+            EXPECT_TRUE(masks[i] == kOutline || masks[i] == c.whole) << std::hex << masks[i];
+            (masks[i] == kOutline ? outlined : decrypted).push_back(ids[i]);
+        }
+        EXPECT_EQ(outlined, (std::vector<std::int64_t>{8, 7, 6, 5, 4, 3, 2, 1}));
+        // Neither the content elsewhere nor the document the date left out.
+        EXPECT_EQ(decrypted, (std::vector<std::int64_t>{7, 6, 5, 4, 3, 1}));
+        // The filters that need nothing decrypted still keep a document from its rebuild.
+        std::vector<std::int64_t> rebuilt;
+        for (const auto& rebuild : documents.rebuilds())
+            rebuilt.push_back(rebuild.id);
+        EXPECT_EQ(rebuilt, (std::vector<std::int64_t>{7, 6, 5, 4, 3, 2, 1}));
+        const auto messages = log.messages();
+        for (const char* line : {"doc_search_thread: document 4 skipped, its header did not read",
+                                 "doc_search_thread: document 7 skipped, its header did not read"})
+            EXPECT_NE(std::find(messages.begin(), messages.end(), line), messages.end()) << line;
     }
 }
 
