@@ -14,8 +14,9 @@
 // - the worker alone against the worker behind its dialog (offscreen; its
 //   messages flowing through the event loop), for both text searches.
 // Where the time goes is shown by floors measured the same way: the object
-// information fetches alone, the rebuilds alone into no output, and the
-// cold search's extra over the warm one (the signature checks).
+// information fetches alone, the rebuilds alone into no output, the
+// engine's batched content search alone, and the cold search's extra over
+// the warm one (the signature checks).
 // Figures are the best of three (the first searches run once); grep's page
 // cache is warm, as the database's is. Goals: warm metadata search within
 // 10x grep over the metadata files; the first search of a later session
@@ -362,6 +363,28 @@ double RebuildFloor(vc::shell::EnginePort& engine, std::int64_t documents)
     return watch.milliseconds();
 }
 
+// The newest version of every document searched for the word, as the
+// search does, a batch of 64 at a time; milliseconds.
+double BatchSearchFloor(vc::shell::EnginePort& engine, std::int64_t documents, const std::string& word)
+{
+    const std::atomic<bool> no_stop{false};
+    const std::vector<std::string> terms{word};
+    Stopwatch watch;
+    for (std::int64_t last = documents; last >= 1; last -= 64) {
+        std::vector<vellumcrest_content_search_item> items(
+            static_cast<std::size_t>(std::min<std::int64_t>(64, last)));
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            items[i].object_id = last - static_cast<std::int64_t>(i);
+            items[i].version_id = 1;
+        }
+        require(engine.search_versions_content(items, terms, false, &no_stop), "the batch is searched");
+        for (const vellumcrest_content_search_item& item : items)
+            require(item.result == vellumcrest_content_search_item::outcome::searched,
+                    "every version is searched");
+    }
+    return watch.milliseconds();
+}
+
 struct Figures
 {
     std::int64_t documents = 0;
@@ -452,8 +475,8 @@ int main(int argc, char** argv)
         });
         figures.Ratio("content search (every version rebuilt)", content_ms, grep_content_ms,
                       "goal within 4x");
-        // Processor time steadies the figure on a loaded machine: the search
-        // runs on this thread alone.
+        // Processor time steadies the figure on a loaded machine; the thread
+        // that inflates and matches beside the search is not counted.
         figures.Alone("  its own thread's processor time", Best([&] {
                           const double start = ThreadCpuMilliseconds();
                           WorkerRun(engine, content_search, content_matches);
@@ -479,6 +502,8 @@ int main(int argc, char** argv)
                           RebuildFloor(engine, documents);
                           return ThreadCpuMilliseconds() - start;
                       }));
+        figures.Alone("  floor: search_versions_content, 64 at a time",
+                      Best([&] { return BatchSearchFloor(engine, documents, kContentTerm); }));
         figures.Alone("  signature checks (first less warm metadata search)", cold_ms - warm_ms);
         std::printf("  (verified on %u threads)\n", std::max(1u, std::thread::hardware_concurrency()));
 

@@ -477,6 +477,52 @@ TEST(AesStreams, AnyFaultInTheStoredFormIsRefusedAndTheOutputsAborted)
     }
 }
 
+TEST(AesStreams, AStoredFormAuthenticatedAheadInflatesWithoutAnotherCryptoCall)
+{
+    const bytes content = text_like(20000);
+    const struct
+    {
+        const char* what;
+        std::uint32_t chunk_size;
+        bool damaged;
+    } cases[] = {
+        // Every later call would be fatal with the crypto session closed.
+        {"the whole form in one chunk", 64 * 1024, false},
+        {"the form in several chunks", 1024, false},
+        {"a damaged form", 64 * 1024, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        const Protected p = f.protect(content, 1024);
+        bytes data = p.data;
+        if (c.damaged)
+            data.back() ^= 0x01;
+        vc::test::LogCapture log;
+        OutputRecord record;
+        AesReconstructorInputStream stream(c.chunk_size, 0, 1, 1, vc::test::recording_outputs(&record),
+                                           p.metadata.data(), static_cast<std::uint32_t>(p.metadata.size()),
+                                           memory_source(data), &f.crypto, f.key, f.iv);
+        if (c.damaged) {
+            EXPECT_FALSE(stream.AuthenticateAhead());
+            EXPECT_EQ(record.abort_calls, 1);
+            EXPECT_EQ(stream.failure().reason(),
+                      "AesReconstructorInputStream::ProcessNextChunk: invalid HMAC");
+            EXPECT_FALSE(stream.ProcessNextChunk());
+            continue;
+        }
+        ASSERT_TRUE(stream.AuthenticateAhead());
+        const bool whole = data.size() <= c.chunk_size;
+        EXPECT_EQ(whole, c.chunk_size > 1024);
+        if (whole)
+            f.crypto.close_session();
+        EXPECT_EQ(vc::test::pull_to_end(stream), StreamChunkResult::end_of_data);
+        EXPECT_EQ(record.bytes, content);
+        EXPECT_EQ(record.end_calls, 1);
+        EXPECT_EQ(record.abort_calls, 0);
+    }
+}
+
 TEST(AesStreams, AFlippedBitAnywhereInTheStoredDataIsRefused)
 {
     Fixture f;

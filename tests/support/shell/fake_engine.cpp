@@ -10,6 +10,7 @@
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "engine/storage/streams/vellumcrest_data_streams.h"
+#include "engine/storage/streams/vellumcrest_data_streams_search.h"
 #include "support/secure_text.h"
 
 #include <gtest/gtest.h>
@@ -1028,6 +1029,45 @@ bool FakeEngine::reconstruct_version(std::int64_t object_id, std::uint32_t versi
     if (callback != nullptr)
         callback(0x20, data, -1, -1);
     return result;
+}
+
+bool FakeEngine::search_versions_content(std::vector<vellumcrest_content_search_item>& items,
+                                         const std::vector<std::string>& terms, bool case_sensitive,
+                                         const std::atomic<bool>* cancel)
+{
+    using outcome = vellumcrest_content_search_item::outcome;
+    calls_.push_back("search_versions_content");
+    if (!is_session_ready())
+        return false;
+    for (vellumcrest_content_search_item& item : items) {
+        item.found = std::make_unique<bool[]>(terms.size());
+        item.result = outcome::rebuild_alone;
+    }
+    if (!script.searches_content_in_batches)
+        return true;
+    bool stopped = false;
+    for (vellumcrest_content_search_item& item : items) {
+        if (script.before_content_search)
+            script.before_content_search(item.object_id);
+        stopped = stopped || (cancel != nullptr && cancel->load());
+        if (stopped) {
+            item.result = outcome::not_reached;
+            continue;
+        }
+        OutputStreamArray outputs;
+        for (std::size_t i = 0; i < terms.size(); ++i)
+            outputs.push_back(std::make_unique<SearchOutputStream>(
+                static_cast<std::uint32_t>(terms[i].size()),
+                reinterpret_cast<const std::uint8_t*>(terms[i].data()), case_sensitive, &item.found[i]));
+        bool download_needed = false;
+        const bool searched =
+            script.reconstruct && script.reconstruct(item.object_id, item.version_id, false, outputs, nullptr,
+                                                     0, cancel, download_needed);
+        item.result = searched          ? outcome::searched
+                      : download_needed ? outcome::download_needed
+                                        : outcome::not_searched;
+    }
+    return true;
 }
 
 bool FakeEngine::request_open_chat(const std::vector<std::string>&, std::int64_t, std::int32_t& request_id)

@@ -115,6 +115,12 @@ struct FakeEngineScript
                        OutputStreamArray& outputs, vellumcrest_notification_callback progress,
                        std::uintptr_t data, const std::atomic<bool>* cancel, bool& download_needed)>
         reconstruct;
+    // Whether search_versions_content looks through its items itself, each
+    // through the reconstruct work above into search outputs, checking the
+    // cancel before each; otherwise every item answers that it needs a
+    // rebuild of its own. before_content_search runs before each item.
+    bool searches_content_in_batches = false;
+    std::function<void(std::int64_t object_id)> before_content_search;
     // The work of test_delta, run on the caller's thread while a session is
     // ready, with the file's descriptor. Without it the call answers as for
     // a known object, worthwhile left false.
@@ -444,6 +450,9 @@ public:
                              std::unique_ptr<OutputStreamArray> outputs,
                              vellumcrest_notification_callback callback, std::uintptr_t data,
                              const std::atomic<bool>* cancel, bool& download_needed) override;
+    bool search_versions_content(std::vector<vellumcrest_content_search_item>& items,
+                                 const std::vector<std::string>& terms, bool case_sensitive,
+                                 const std::atomic<bool>* cancel) override;
     bool request_open_chat(const std::vector<std::string>& participants, std::int64_t key_timestamp,
                            std::int32_t& request_id) override;
     bool request_chat_message(std::int64_t chat_id, vellumcrest_serialized_object& line,

@@ -17,6 +17,7 @@
 #include "engine/protocol/client/vellumcrest_client_core.h"
 #include "engine/protocol/client/vellumcrest_client_object_parameters.h"
 #include "engine/protocol/client/vellumcrest_client_uploads.h"
+#include "engine/protocol/client/vellumcrest_content_search.h"
 #include "engine/protocol/messages/vellumcrest_messages_versions.h"
 #include "engine/protocol/transport/vellumcrest_transport_client.h"
 #include "engine/storage/delta/vellumcrest_delta_reconstructor.h"
@@ -54,6 +55,7 @@ class msg;
 struct vellumcrest_object_merge_outcome;
 struct vellumcrest_object_signed_part;
 struct vellumcrest_object_summary;
+struct vellumcrest_version_read;
 
 // Shows a fatal error's text to the user (a modal box in the program,
 // recorded in tests). Called on whatever thread failed, with no engine lock
@@ -465,6 +467,13 @@ public:
                              std::unique_ptr<OutputStreamArray> outputs,
                              vellumcrest_notification_callback callback, std::uintptr_t data,
                              const std::atomic<bool>* cancel, bool& download_needed);
+    // Looks for every term in the content of each item's version, as a
+    // rebuild into one search output per term would, several versions at
+    // once; each item answers its outcome. A cancel leaves the items not yet
+    // looked at not reached. False, items untouched, while no session is ready.
+    bool search_versions_content(std::vector<vellumcrest_content_search_item>& items,
+                                 const std::vector<std::string>& terms, bool case_sensitive,
+                                 const std::atomic<bool>* cancel);
     // --- end version downloads ---
 
     void set_fatal_message_box(vellumcrest_fatal_message_box show);
@@ -721,6 +730,13 @@ private:
     open_reconstruction_source(vellumcrest_database& db, std::int64_t object_id, std::uint32_t version_id,
                                bool cached, std::uint32_t chunk_size,
                                std::unique_ptr<OutputStreamArray> outputs);
+    // The version read whole, decrypted and authenticated, with its content
+    // still to inflate into the terms' search outputs, when it is read in
+    // one pass and fits the batch (batch_bytes grows by its size); null,
+    // with the item's outcome, when it is not.
+    std::unique_ptr<vellumcrest_version_read>
+    read_for_content_search(vellumcrest_content_search_item& item, const std::vector<std::string>& terms,
+                            bool case_sensitive, std::uint32_t chunk_size, std::uint64_t& batch_bytes);
     // Outputs the passes did not take over stay in outputs.
     bool rebuild_from_chain(std::int64_t object_id, std::uint32_t version_id, bool as_full_version,
                             std::unique_ptr<OutputStreamArray>& outputs,

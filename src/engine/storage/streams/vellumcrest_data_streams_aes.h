@@ -104,9 +104,19 @@ public:
 
     // True once the stream has refused its input.
     bool HasFailed() const { return failed_; }
+    // Decrypts and authenticates the source's first chunk now, before any
+    // content is asked for; when that chunk is the last, lets go of every
+    // crypto handle, so that what is left (inflating the content) can run on
+    // another thread with no call into the crypto manager. False, refused
+    // and logged as ProcessNextChunk would, when the source or the HMAC
+    // does not check.
+    bool AuthenticateAhead();
 
 private:
     void start();
+    // The source's next chunk, decrypted and fed to the inflater (nothing
+    // while the source's chunk is pending); false when refused.
+    bool take_next_source_chunk();
     bool take_source_chunk();
     bool refuse(const char* function, const std::string& reason);
     void release_working_state();

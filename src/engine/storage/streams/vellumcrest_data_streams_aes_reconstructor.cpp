@@ -157,6 +157,40 @@ bool AesReconstructorInputStream::take_source_chunk()
     return true;
 }
 
+bool AesReconstructorInputStream::AuthenticateAhead()
+{
+    if (failed_)
+        return false;
+    if (end_of_data_ || stream_end_ || last_taken_ || inflater_.get().avail_in != 0 || held_back_ != 0)
+        VC_FATAL_TEXT("AesReconstructorInputStream::AuthenticateAhead", "illegal state");
+    if (!started_)
+        start();
+    if (!take_next_source_chunk())
+        return false;
+    if (last_taken_) {
+        aes_.reset();
+        hmac_.reset();
+        key_.reset();
+    }
+    return true;
+}
+
+bool AesReconstructorInputStream::take_next_source_chunk()
+{
+    source_progress_ = source_->GetProgress();
+    switch (GetNextStreamChunk(source_.get(), false)) {
+    case StreamChunkResult::failed:
+        return Fail(source_->failure()); // the source logged its own failure
+    case StreamChunkResult::pending:
+        return true;
+    case StreamChunkResult::end_of_data:
+        return refuse(kReconstructorProcess, "missing last chunk"); // never authenticated
+    case StreamChunkResult::chunk:
+        break;
+    }
+    return take_source_chunk();
+}
+
 bool AesReconstructorInputStream::ProcessNextChunk()
 {
     chunk_valid_ = true;
@@ -180,20 +214,10 @@ bool AesReconstructorInputStream::ProcessNextChunk()
 
     z_stream& z = inflater_.get();
     if (z.avail_in == 0 && !last_taken_) {
-        source_progress_ = source_->GetProgress();
-        switch (GetNextStreamChunk(source_.get(), false)) {
-        case StreamChunkResult::failed:
-            return Fail(source_->failure()); // the source logged its own failure
-        case StreamChunkResult::pending:
-            return PushChunkToOutputs();
-        case StreamChunkResult::end_of_data:
-            return refuse(kReconstructorProcess, "missing last chunk"); // never authenticated
-        case StreamChunkResult::chunk:
-            break;
-        }
-        if (!take_source_chunk())
+        if (!take_next_source_chunk())
             return false;
-        // A chunk of held-back bytes only: nothing to inflate yet.
+        // A chunk still to come, or one of held-back bytes only: nothing to
+        // inflate yet.
         if (z.avail_in == 0 && !last_taken_)
             return PushChunkToOutputs();
     }

@@ -18,6 +18,17 @@ MemoryConstructorInputStream::MemoryConstructorInputStream(std::uint32_t chunk_s
         size_ = 0;
 }
 
+MemoryConstructorInputStream::MemoryConstructorInputStream(std::uint32_t chunk_size,
+                                                           std::uint64_t resume_offset,
+                                                           std::uint64_t object_id, std::uint32_t version,
+                                                           std::unique_ptr<OutputStreamArray> output_streams,
+                                                           vc::platform::SecureBytes data)
+    : ConstructorInputStream(chunk_size, resume_offset, object_id, version, std::move(output_streams)),
+      data_(std::move(data)), size_(static_cast<std::uint32_t>(data_.size()))
+{
+    VC_CHECK(data_.size() <= UINT32_MAX, "MemoryConstructorInputStream::MemoryConstructorInputStream");
+}
+
 const std::uint8_t* MemoryConstructorInputStream::GetChunk() const
 {
     if (data_.empty() || !IsChunkValid())

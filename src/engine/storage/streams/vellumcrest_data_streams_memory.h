@@ -10,6 +10,11 @@ public:
                                  std::uint64_t object_id, std::uint32_t version,
                                  std::unique_ptr<OutputStreamArray> output_streams, const std::uint8_t* data,
                                  std::uint32_t size);
+    // Takes the block over instead of copying it.
+    MemoryConstructorInputStream(std::uint32_t chunk_size, std::uint64_t resume_offset,
+                                 std::uint64_t object_id, std::uint32_t version,
+                                 std::unique_ptr<OutputStreamArray> output_streams,
+                                 vc::platform::SecureBytes data);
 
     bool ProcessNextChunk() override;
     bool IsChunkValid() const override { return chunk_valid_ && position_ < size_; }

@@ -11,14 +11,17 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace vc::documents::search {
 namespace {
 
 constexpr std::uint32_t kDocumentKind = 1;
-// Documents whose signatures the engine checks on all cores at once, ahead
-// of their examination: few enough that a stop is seen soon.
-constexpr std::size_t kCheckAheadBatch = 64;
+// Documents examined as one batch: their signatures are checked on all
+// cores at once ahead of their examination, and when the content decides
+// first, their contents are searched together. Few enough that a stop is
+// seen soon.
+constexpr std::size_t kBatch = 64;
 constexpr const char* kFunction = "doc_search_thread";
 
 void LogUnreadable(const vellumcrest_object_info& info, const char* part)
@@ -44,31 +47,40 @@ void DocSearchWorker::Run(const std::atomic<bool>& stop, vc::shell::SearchProgre
         ids.clear();
     // Visited from the last to the first.
     std::reverse(ids.begin(), ids.end());
-    const std::size_t count = ids.size();
-    std::size_t examined = 0;
-    for (const std::int64_t id : ids) {
+    for (std::size_t start = 0; start < ids.size(); start += kBatch) {
         if (stop.load()) {
-            results.skipped_by_stop = count - examined;
+            results.skipped_by_stop = ids.size() - start;
             break;
         }
-        if (examined % kCheckAheadBatch == 0) {
-            const auto batch = ids.begin() + static_cast<std::ptrdiff_t>(examined);
-            engine_.check_object_signatures_ahead(
-                {batch, batch + static_cast<std::ptrdiff_t>(std::min(kCheckAheadBatch, count - examined))});
+        const Batch batch{ids, start, std::min(ids.size(), start + kBatch)};
+        engine_.check_object_signatures_ahead({ids.begin() + static_cast<std::ptrdiff_t>(batch.start),
+                                               ids.begin() + static_cast<std::ptrdiff_t>(batch.end)});
+        const std::size_t reached = content_first_ ? SearchContentFirst(batch, stop, progress, results)
+                                                   : SearchEach(batch, stop, progress, results);
+        if (reached < batch.end) {
+            results.skipped_by_stop = ids.size() - reached;
+            break;
         }
-        progress.ItemReached(examined, count);
-        progress.MatchesSoFar(results.found_ids.size());
-        ++examined;
-        if (Matches(id, stop, results))
-            results.found_ids.push_back(id);
     }
     engine_.keep_verified_signatures();
 }
 
+std::size_t DocSearchWorker::SearchEach(const Batch& batch, const std::atomic<bool>& stop,
+                                        vc::shell::SearchProgress& progress, DocSearchResults& results)
+{
+    for (std::size_t i = batch.start; i < batch.end; ++i) {
+        if (stop.load())
+            return i;
+        progress.ItemReached(i, batch.ids.size());
+        progress.MatchesSoFar(results.found_ids.size());
+        if (Matches(batch.ids[i], stop, results))
+            results.found_ids.push_back(batch.ids[i]);
+    }
+    return batch.end;
+}
+
 bool DocSearchWorker::Matches(std::int64_t id, const std::atomic<bool>& stop, DocSearchResults& results)
 {
-    if (content_first_)
-        return MatchesContentFirst(id, stop, results);
     vellumcrest_object_info info;
     if (!FetchReadable(id, info) || !PassesFilters(info))
         return false;
@@ -82,17 +94,84 @@ bool DocSearchWorker::Matches(std::int64_t id, const std::atomic<bool>& stop, Do
     return terms.empty();
 }
 
-bool DocSearchWorker::MatchesContentFirst(std::int64_t id, const std::atomic<bool>& stop,
-                                          DocSearchResults& results)
+std::size_t DocSearchWorker::SearchContentFirst(const Batch& batch, const std::atomic<bool>& stop,
+                                                vc::shell::SearchProgress& progress,
+                                                DocSearchResults& results)
 {
-    // The filters that need nothing decrypted still come before the rebuild.
-    vellumcrest_object_info outline;
-    if (!engine_.get_object_info(id, content_first_mask_, outline) || !PassesDate(prepared_, outline) ||
-        !PassesUser(prepared_, outline))
-        return false;
-    std::vector<std::string> terms = prepared_.terms;
-    const ContentSearch searched = SearchContent(outline, stop, terms);
-    const bool found = searched == ContentSearch::searched && terms.empty();
+    using Item = vellumcrest_content_search_item;
+    // The documents the filters that need nothing decrypted let through, in
+    // order, with their item of the engine's batch when their content is here.
+    struct Candidate
+    {
+        std::size_t position = 0;
+        std::unique_ptr<vellumcrest_object_info> outline;
+        std::optional<std::size_t> item;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<Item> items;
+    std::size_t reached = batch.end;
+    for (std::size_t i = batch.start; i < batch.end; ++i) {
+        if (stop.load()) {
+            reached = i;
+            break;
+        }
+        progress.ItemReached(i, batch.ids.size());
+        progress.MatchesSoFar(results.found_ids.size());
+        Candidate candidate;
+        candidate.position = i;
+        candidate.outline = std::make_unique<vellumcrest_object_info>();
+        const vellumcrest_object_info& outline = *candidate.outline;
+        if (!engine_.get_object_info(batch.ids[i], content_first_mask_, *candidate.outline) ||
+            !PassesDate(prepared_, outline) || !PassesUser(prepared_, outline))
+            continue;
+        if (IsContentSearchable(outline)) {
+            candidate.item = items.size();
+            Item& item = items.emplace_back();
+            item.object_id = batch.ids[i];
+            item.version_id = outline.last_complete_version_id;
+        }
+        candidates.push_back(std::move(candidate));
+    }
+    if (!items.empty() &&
+        !engine_.search_versions_content(items, prepared_.terms, prepared_.criteria.case_sensitive, &stop))
+        for (Item& item : items)
+            item.result = Item::outcome::not_searched;
+
+    for (const Candidate& candidate : candidates) {
+        std::vector<std::string> terms = prepared_.terms;
+        ContentSearch searched = ContentSearch::not_searched;
+        if (candidate.item) {
+            Item& item = items[*candidate.item];
+            switch (item.result) {
+            case Item::outcome::not_reached:
+                return candidate.position;
+            case Item::outcome::rebuild_alone:
+                if (stop.load())
+                    return candidate.position;
+                searched = SearchContent(*candidate.outline, stop, terms);
+                break;
+            case Item::outcome::searched:
+                RemoveFound(item.found.get(), terms);
+                searched = ContentSearch::searched;
+                break;
+            case Item::outcome::download_needed:
+                searched = ContentSearch::not_downloaded;
+                break;
+            case Item::outcome::not_searched:
+                break;
+            }
+        }
+        const std::int64_t id = batch.ids[candidate.position];
+        if (FoundAfterContent(id, searched, terms.empty(), results))
+            results.found_ids.push_back(id);
+    }
+    return reached;
+}
+
+bool DocSearchWorker::FoundAfterContent(std::int64_t id, ContentSearch searched, bool every_term_found,
+                                        DocSearchResults& results)
+{
+    const bool found = searched == ContentSearch::searched && every_term_found;
     if (!found && searched != ContentSearch::not_downloaded)
         return false;
     // A document that does not read, or that the deleted ones leave out,
@@ -176,12 +255,24 @@ void DocSearchWorker::SearchFields(const vellumcrest_object_info& info, std::vec
         }
 }
 
+bool DocSearchWorker::IsContentSearchable(const vellumcrest_object_info& info)
+{
+    // Content on its way in or out is not searched, nor counted as skipped.
+    return !info.is_synchronizing && !info.is_uploading && info.last_complete_version_id != 0;
+}
+
+void DocSearchWorker::RemoveFound(const bool* found, std::vector<std::string>& terms)
+{
+    for (std::size_t i = terms.size(); i > 0; --i)
+        if (found[i - 1])
+            terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(i - 1));
+}
+
 DocSearchWorker::ContentSearch DocSearchWorker::SearchContent(const vellumcrest_object_info& info,
                                                               const std::atomic<bool>& stop,
                                                               std::vector<std::string>& terms)
 {
-    // Content on its way in or out is not searched, nor counted as skipped.
-    if (info.is_synchronizing || info.is_uploading || info.last_complete_version_id == 0)
+    if (!IsContentSearchable(info))
         return ContentSearch::not_searched;
     const bool exact = prepared_.criteria.case_sensitive;
     auto found = std::make_unique<bool[]>(terms.size());
@@ -197,9 +288,7 @@ DocSearchWorker::ContentSearch DocSearchWorker::SearchContent(const vellumcrest_
         content_progress_, content_progress_data_, &stop, not_downloaded);
     if (!rebuilt)
         return not_downloaded ? ContentSearch::not_downloaded : ContentSearch::not_searched;
-    for (std::size_t i = terms.size(); i > 0; --i)
-        if (found[i - 1])
-            terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(i - 1));
+    RemoveFound(found.get(), terms);
     return ContentSearch::searched;
 }
 

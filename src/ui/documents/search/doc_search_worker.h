@@ -4,8 +4,9 @@
 // with only the parts the criteria need, the cheap criteria come first, and
 // the content, which needs a rebuild of the newest complete version, is
 // searched last and only for the terms the other fields did not find, all
-// of them in one pass. When the content alone decides, it comes first and
-// only the documents it found are decrypted further.
+// of them in one pass. When the content alone decides, it comes first, the
+// engine searches a batch of documents' contents at once, and only the
+// documents it found are decrypted further.
 //
 // Documents whose parts came from another user and did not decrypt (the
 // engine leaves them out) do not match and are logged by id; a version
@@ -64,15 +65,35 @@ private:
         not_downloaded,
     };
 
+    // The documents of the run from start to end.
+    struct Batch
+    {
+        const std::vector<std::int64_t>& ids;
+        std::size_t start;
+        std::size_t end;
+    };
+
+    // Each return where a stop ended the batch, or its end.
+    std::size_t SearchEach(const Batch& batch, const std::atomic<bool>& stop,
+                           vc::shell::SearchProgress& progress, DocSearchResults& results);
+    // The content first, all the batch's contents together, then the
+    // decrypted parts for what it found.
+    std::size_t SearchContentFirst(const Batch& batch, const std::atomic<bool>& stop,
+                                   vc::shell::SearchProgress& progress, DocSearchResults& results);
     bool Matches(std::int64_t id, const std::atomic<bool>& stop, DocSearchResults& results);
-    // The content first, then the decrypted parts for what it found.
-    bool MatchesContentFirst(std::int64_t id, const std::atomic<bool>& stop, DocSearchResults& results);
+    // Whether a document whose content was searched first matches, and
+    // counts it as not searched when its content is not stored here.
+    bool FoundAfterContent(std::int64_t id, ContentSearch searched, bool every_term_found,
+                           DocSearchResults& results);
     // The document's information with every part the criteria need, or
     // false (logged) when a part asked for did not decrypt.
     bool FetchReadable(std::int64_t id, vellumcrest_object_info& info);
     bool PassesFilters(const vellumcrest_object_info& info) const;
     // The text fields before the content; removes the terms found.
     void SearchFields(const vellumcrest_object_info& info, std::vector<std::string>& terms) const;
+    static bool IsContentSearchable(const vellumcrest_object_info& info);
+    // Removes the terms whose flag is set.
+    static void RemoveFound(const bool* found, std::vector<std::string>& terms);
     // Removes the terms found in the newest complete version's content.
     ContentSearch SearchContent(const vellumcrest_object_info& info, const std::atomic<bool>& stop,
                                 std::vector<std::string>& terms);

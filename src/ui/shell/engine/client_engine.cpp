@@ -559,6 +559,13 @@ bool ClientEngine::reconstruct_version(std::int64_t object_id, std::uint32_t ver
                                        data, cancel, download_needed);
 }
 
+bool ClientEngine::search_versions_content(std::vector<vellumcrest_content_search_item>& items,
+                                           const std::vector<std::string>& terms, bool case_sensitive,
+                                           const std::atomic<bool>* cancel)
+{
+    return client_.search_versions_content(items, terms, case_sensitive, cancel);
+}
+
 bool ClientEngine::request_open_chat(const std::vector<std::string>& participants, std::int64_t key_timestamp,
                                      std::int32_t& request_id)
 {

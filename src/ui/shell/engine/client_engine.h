@@ -171,6 +171,9 @@ public:
                              std::unique_ptr<OutputStreamArray> outputs,
                              vellumcrest_notification_callback callback, std::uintptr_t data,
                              const std::atomic<bool>* cancel, bool& download_needed) override;
+    bool search_versions_content(std::vector<vellumcrest_content_search_item>& items,
+                                 const std::vector<std::string>& terms, bool case_sensitive,
+                                 const std::atomic<bool>* cancel) override;
     bool request_open_chat(const std::vector<std::string>& participants, std::int64_t key_timestamp,
                            std::int32_t& request_id) override;
     bool request_chat_message(std::int64_t chat_id, vellumcrest_serialized_object& line,

@@ -26,6 +26,7 @@
 #include "engine/protocol/client/vellumcrest_client_callbacks.h"
 #include "engine/protocol/client/vellumcrest_client_object_parameters.h"
 #include "engine/protocol/client/vellumcrest_client_records.h"
+#include "engine/protocol/client/vellumcrest_content_search.h"
 #include "engine/storage/streams/vellumcrest_data_streams.h"
 
 #include <atomic>
@@ -290,6 +291,13 @@ public:
                                      std::unique_ptr<OutputStreamArray> outputs,
                                      vellumcrest_notification_callback callback, std::uintptr_t data,
                                      const std::atomic<bool>* cancel, bool& download_needed) = 0;
+    // Looks for every term in the content of each item's version, several
+    // versions at once; each item answers its outcome (a version that needs
+    // a rebuild of its own answers so). False, items untouched, while no
+    // session is ready.
+    virtual bool search_versions_content(std::vector<vellumcrest_content_search_item>& items,
+                                         const std::vector<std::string>& terms, bool case_sensitive,
+                                         const std::atomic<bool>* cancel) = 0;
 
     // --- chat ---
     virtual bool request_open_chat(const std::vector<std::string>& participants, std::int64_t key_timestamp,

@@ -93,7 +93,12 @@ public:
         };
         engine_.script.reconstruct = [this](std::int64_t id, std::uint32_t version, bool,
                                             OutputStreamArray& outputs, vellumcrest_notification_callback,
-                                            std::uintptr_t, const std::atomic<bool>*, bool& download_needed) {
+                                            std::uintptr_t, const std::atomic<bool>* cancel,
+                                            bool& download_needed) {
+            if (before_rebuild)
+                before_rebuild(id);
+            if (cancel != nullptr && cancel->load())
+                return false;
             const SearchDocument* document = Find(id);
             {
                 std::lock_guard lock(mutex_);
@@ -140,8 +145,9 @@ public:
         return rebuilds_;
     }
 
-    // Runs on the worker's thread before each fetch.
+    // Run on the worker's thread before each fetch, and before each rebuild.
     std::function<void(std::int64_t id)> on_fetch;
+    std::function<void(std::int64_t id)> before_rebuild;
 
 private:
     const SearchDocument* Find(std::int64_t id) const

@@ -257,6 +257,18 @@ TEST(DocSearchWorkerTest, FetchesOnlyThePartsTheCriteriaNeed)
     }
 }
 
+// Each case once with the engine searching contents in batches and once
+// rebuilding each alone.
+template <class Case, std::size_t N>
+std::vector<std::pair<const Case&, bool>> WithAndWithoutBatches(const Case (&cases)[N])
+{
+    std::vector<std::pair<const Case&, bool>> out;
+    for (const Case& c : cases)
+        for (const bool batched : {false, true})
+            out.emplace_back(c, batched);
+    return out;
+}
+
 SearchDocument ContentDocument(std::int64_t id, const char* content)
 {
     SearchDocument document;
@@ -342,9 +354,11 @@ TEST(DocSearchWorkerTest, WhenTheContentDecidesOnlyWhatItFoundOrCouldNotSearchIs
         {"deleted ones left out", since_the_day, {1}, 1, kOutline | 0x100 | 0x8000},
         {"deleted ones included", with_deleted, {3, 1}, 2, kOutline | 0x100},
     };
-    for (const auto& c : cases) {
+    for (const auto& [c, batched] : WithAndWithoutBatches(cases)) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(batched ? "the contents searched in batches" : "each content rebuilt alone");
         FakeEngine engine;
+        engine.script.searches_content_in_batches = batched;
         SearchDocuments documents(engine, list);
         LogCapture log;
         const DocSearchResults results = Search(engine, c.criteria);
@@ -376,18 +390,74 @@ TEST(DocSearchWorkerTest, WhenTheContentDecidesOnlyWhatItFoundOrCouldNotSearchIs
 
 TEST(DocSearchWorkerTest, ContentWhoseTransferWasQueuedAfterTheFetchIsNotSearchedAndTheSearchGoesOn)
 {
-    SearchDocument queued = ContentDocument(1, "zebras");
-    queued.transfer_queued_before_rebuild = true;
-    SearchDocument found = ContentDocument(2, "zebras");
-    FakeEngine engine;
-    SearchDocuments documents(engine, {found, queued});
+    for (const bool batched : {false, true}) {
+        SCOPED_TRACE(batched ? "the contents searched in batches" : "each content rebuilt alone");
+        SearchDocument queued = ContentDocument(1, "zebras");
+        queued.transfer_queued_before_rebuild = true;
+        SearchDocument found = ContentDocument(2, "zebras");
+        FakeEngine engine;
+        engine.script.searches_content_in_batches = batched;
+        SearchDocuments documents(engine, {found, queued});
 
-    const DocSearchResults results =
-        Search(engine, Text("zebras", [](DocSearchCriteria& c) { c.in_content = true; }));
-    EXPECT_EQ(results.found_ids, std::vector<std::int64_t>{2});
-    // As content already on its way: not searched, not counted as missing.
-    EXPECT_EQ(results.skipped_not_downloaded, 0u);
-    EXPECT_EQ(documents.rebuilds().size(), 2u);
+        const DocSearchResults results =
+            Search(engine, Text("zebras", [](DocSearchCriteria& c) { c.in_content = true; }));
+        EXPECT_EQ(results.found_ids, std::vector<std::int64_t>{2});
+        // As content already on its way: not searched, not counted as missing.
+        EXPECT_EQ(results.skipped_not_downloaded, 0u);
+        EXPECT_EQ(documents.rebuilds().size(), 2u);
+    }
+}
+
+TEST(DocSearchWorkerTest, AStopDuringABatchOfContentsCountsEveryDocumentNotReached)
+{
+    // More documents than one batch holds; every seventh holds the term.
+    std::vector<SearchDocument> list;
+    for (std::int64_t id = 1; id <= 150; ++id)
+        list.push_back(ContentDocument(id, id % 7 == 0 ? "a zebra" : "a lion"));
+    const struct
+    {
+        const char* name;
+        // The document before whose content the stop comes (0: none).
+        std::int64_t stop_before;
+        std::vector<std::int64_t> found;
+        // A rebuild the stop cuts short examined its document; a batch
+        // leaves the documents it did not reach.
+        std::uint64_t skipped_alone;
+        std::uint64_t skipped_batched;
+    } cases[] = {
+        {"no stop",
+         0,
+         {147, 140, 133, 126, 119, 112, 105, 98, 91, 84, 77, 70, 63, 56, 49, 42, 35, 28, 21, 14, 7},
+         0,
+         0},
+        // The 100th document, in the second batch.
+        {"a stop in the second batch",
+         51,
+         {147, 140, 133, 126, 119, 112, 105, 98, 91, 84, 77, 70, 63, 56},
+         50,
+         51},
+    };
+    for (const auto& [c, batched] : WithAndWithoutBatches(cases)) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(batched ? "the contents searched in batches" : "each content rebuilt alone");
+        FakeEngine engine;
+        engine.script.searches_content_in_batches = batched;
+        SearchDocuments documents(engine, list);
+        std::atomic<bool> stop{false};
+        const auto stop_at = [&, stop_before = c.stop_before](std::int64_t id) {
+            if (id == stop_before)
+                stop = true;
+        };
+        engine.script.before_content_search = stop_at;
+        documents.before_rebuild = stop_at;
+        DocSearchWorker worker(engine, Text("zebra", [](DocSearchCriteria& d) { d.in_content = true; }),
+                               "alice");
+        CountingProgress progress;
+        DocSearchResults results;
+        worker.Run(stop, progress, results);
+        EXPECT_EQ(results.found_ids, c.found);
+        EXPECT_EQ(results.skipped_by_stop, batched ? c.skipped_batched : c.skipped_alone);
+    }
 }
 
 TEST(DocSearchWorkerTest, StopCountsTheDocumentsNotExamined)
