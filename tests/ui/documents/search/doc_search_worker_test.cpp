@@ -269,6 +269,29 @@ std::vector<std::pair<const Case&, bool>> WithAndWithoutBatches(const Case (&cas
     return out;
 }
 
+const char* BatchTrace(bool batched)
+{
+    return batched ? "the contents searched in batches" : "each content rebuilt alone";
+}
+
+// The fake engine describing the documents, searching their contents in
+// batches or rebuilding each alone.
+struct ContentEngine
+{
+    ContentEngine(std::vector<SearchDocument> list, bool batched)
+        : documents(Batched(engine, batched), std::move(list))
+    {}
+
+    static FakeEngine& Batched(FakeEngine& engine, bool batched)
+    {
+        engine.script.searches_content_in_batches = batched;
+        return engine;
+    }
+
+    FakeEngine engine;
+    SearchDocuments documents;
+};
+
 SearchDocument ContentDocument(std::int64_t id, const char* content)
 {
     SearchDocument document;
@@ -355,11 +378,10 @@ TEST(DocSearchWorkerTest, WhenTheContentDecidesOnlyWhatItFoundOrCouldNotSearchIs
         {"deleted ones included", with_deleted, {3, 1}, 2, kOutline | 0x100},
     };
     for (const auto& [c, batched] : WithAndWithoutBatches(cases)) {
-        SCOPED_TRACE(c.name);
-        SCOPED_TRACE(batched ? "the contents searched in batches" : "each content rebuilt alone");
-        FakeEngine engine;
-        engine.script.searches_content_in_batches = batched;
-        SearchDocuments documents(engine, list);
+        SCOPED_TRACE(std::string(c.name) + ", " + BatchTrace(batched));
+        ContentEngine fake(list, batched);
+        FakeEngine& engine = fake.engine;
+        SearchDocuments& documents = fake.documents;
         LogCapture log;
         const DocSearchResults results = Search(engine, c.criteria);
         EXPECT_EQ(results.found_ids, c.found);
@@ -391,13 +413,13 @@ TEST(DocSearchWorkerTest, WhenTheContentDecidesOnlyWhatItFoundOrCouldNotSearchIs
 TEST(DocSearchWorkerTest, ContentWhoseTransferWasQueuedAfterTheFetchIsNotSearchedAndTheSearchGoesOn)
 {
     for (const bool batched : {false, true}) {
-        SCOPED_TRACE(batched ? "the contents searched in batches" : "each content rebuilt alone");
+        SCOPED_TRACE(BatchTrace(batched));
         SearchDocument queued = ContentDocument(1, "zebras");
         queued.transfer_queued_before_rebuild = true;
         SearchDocument found = ContentDocument(2, "zebras");
-        FakeEngine engine;
-        engine.script.searches_content_in_batches = batched;
-        SearchDocuments documents(engine, {found, queued});
+        ContentEngine fake({found, queued}, batched);
+        FakeEngine& engine = fake.engine;
+        SearchDocuments& documents = fake.documents;
 
         const DocSearchResults results =
             Search(engine, Text("zebras", [](DocSearchCriteria& c) { c.in_content = true; }));
@@ -438,19 +460,16 @@ TEST(DocSearchWorkerTest, AStopDuringABatchOfContentsCountsEveryDocumentNotReach
          51},
     };
     for (const auto& [c, batched] : WithAndWithoutBatches(cases)) {
-        SCOPED_TRACE(c.name);
-        SCOPED_TRACE(batched ? "the contents searched in batches" : "each content rebuilt alone");
-        FakeEngine engine;
-        engine.script.searches_content_in_batches = batched;
-        SearchDocuments documents(engine, list);
+        SCOPED_TRACE(std::string(c.name) + ", " + BatchTrace(batched));
+        ContentEngine fake(list, batched);
         std::atomic<bool> stop{false};
         const auto stop_at = [&, stop_before = c.stop_before](std::int64_t id) {
             if (id == stop_before)
                 stop = true;
         };
-        engine.script.before_content_search = stop_at;
-        documents.before_rebuild = stop_at;
-        DocSearchWorker worker(engine, Text("zebra", [](DocSearchCriteria& d) { d.in_content = true; }),
+        fake.engine.script.before_content_search = stop_at;
+        fake.documents.before_rebuild = stop_at;
+        DocSearchWorker worker(fake.engine, Text("zebra", [](DocSearchCriteria& d) { d.in_content = true; }),
                                "alice");
         CountingProgress progress;
         DocSearchResults results;
