@@ -138,7 +138,13 @@ bool ContentDecidesFirst(const PreparedCriteria& prepared)
 std::uint32_t DocSearchContentFirstMask(const DocSearchCriteria& criteria)
 {
     using Info = vellumcrest_object_info;
-    return DocSearchFetchMask(criteria) & ~(Info::kHeaderObject | Info::kPrivateData);
+    std::uint32_t mask = DocSearchFetchMask(criteria) & ~(Info::kHeaderObject | Info::kPrivateData);
+    // Before the content, the times and their users serve only the filters
+    // that ask for them.
+    const bool names = criteria.user_filter && (criteria.role_creator || criteria.role_last_modifier);
+    if (!criteria.date_filter && !names)
+        mask &= ~(Info::kCreation | Info::kLastModification);
+    return mask;
 }
 
 bool PassesDeleted(const PreparedCriteria& prepared, const VellumcrestDocumentPrivateData& private_data)

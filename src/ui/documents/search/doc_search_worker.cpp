@@ -2,6 +2,7 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/snapshots/vellumcrest_object_summary.h"
 #include "engine/storage/streams/vellumcrest_data_streams_search.h"
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/document_version_metadata.h"
@@ -89,7 +90,7 @@ bool DocSearchWorker::Matches(std::int64_t id, const std::atomic<bool>& stop, Do
     std::vector<std::string> terms = prepared_.terms;
     SearchFields(info, terms);
     if (!terms.empty() && prepared_.criteria.in_content &&
-        SearchContent(info, stop, terms) == ContentSearch::not_downloaded)
+        SearchContent(ContentOf(info), stop, terms) == ContentSearch::not_downloaded)
         ++results.skipped_not_downloaded;
     return terms.empty();
 }
@@ -104,9 +105,19 @@ std::size_t DocSearchWorker::SearchContentFirst(const Batch& batch, const std::a
     struct Candidate
     {
         std::size_t position = 0;
-        std::unique_ptr<vellumcrest_object_info> outline;
+        ContentVersion content;
         std::optional<std::size_t> item;
     };
+    // Without a date or user filter, the version summaries alone decide what
+    // is searched, read for the whole batch at once; they are not verified,
+    // but only narrow the search: the content's rebuild and whatever is
+    // found are.
+    std::vector<vellumcrest_object_summary> summaries;
+    const std::vector<std::int64_t> batch_ids(batch.ids.begin() + static_cast<std::ptrdiff_t>(batch.start),
+                                              batch.ids.begin() + static_cast<std::ptrdiff_t>(batch.end));
+    const bool from_summaries = content_first_mask_ == vellumcrest_object_info::kVersionSummary &&
+                                engine_.get_unverified_object_summaries(batch_ids, summaries) &&
+                                summaries.size() == batch_ids.size();
     std::vector<Candidate> candidates;
     std::vector<Item> items;
     std::size_t reached = batch.end;
@@ -119,18 +130,25 @@ std::size_t DocSearchWorker::SearchContentFirst(const Batch& batch, const std::a
         progress.MatchesSoFar(results.found_ids.size());
         Candidate candidate;
         candidate.position = i;
-        candidate.outline = std::make_unique<vellumcrest_object_info>();
-        const vellumcrest_object_info& outline = *candidate.outline;
-        if (!engine_.get_object_info(batch.ids[i], content_first_mask_, *candidate.outline) ||
-            !PassesDate(prepared_, outline) || !PassesUser(prepared_, outline))
-            continue;
-        if (IsContentSearchable(outline)) {
+        if (from_summaries) {
+            const vellumcrest_object_summary& summary = summaries[i - batch.start];
+            if (!summary.stored)
+                continue;
+            candidate.content = ContentOf(summary);
+        } else {
+            vellumcrest_object_info outline;
+            if (!engine_.get_object_info(batch.ids[i], content_first_mask_, outline) ||
+                !PassesDate(prepared_, outline) || !PassesUser(prepared_, outline))
+                continue;
+            candidate.content = ContentOf(outline);
+        }
+        if (candidate.content.searchable) {
             candidate.item = items.size();
             Item& item = items.emplace_back();
-            item.object_id = batch.ids[i];
-            item.version_id = outline.last_complete_version_id;
+            item.object_id = candidate.content.object_id;
+            item.version_id = candidate.content.version_id;
         }
-        candidates.push_back(std::move(candidate));
+        candidates.push_back(candidate);
     }
     if (!items.empty() &&
         !engine_.search_versions_content(items, prepared_.terms, prepared_.criteria.case_sensitive, &stop))
@@ -148,7 +166,7 @@ std::size_t DocSearchWorker::SearchContentFirst(const Batch& batch, const std::a
             case Item::outcome::rebuild_alone:
                 if (stop.load())
                     return candidate.position;
-                searched = SearchContent(*candidate.outline, stop, terms);
+                searched = SearchContent(candidate.content, stop, terms);
                 break;
             case Item::outcome::searched:
                 RemoveFound(item.found.get(), terms);
@@ -255,10 +273,17 @@ void DocSearchWorker::SearchFields(const vellumcrest_object_info& info, std::vec
         }
 }
 
-bool DocSearchWorker::IsContentSearchable(const vellumcrest_object_info& info)
+DocSearchWorker::ContentVersion DocSearchWorker::ContentOf(const vellumcrest_object_info& info)
 {
     // Content on its way in or out is not searched, nor counted as skipped.
-    return !info.is_synchronizing && !info.is_uploading && info.last_complete_version_id != 0;
+    return {static_cast<std::int64_t>(info.object_id), info.last_complete_version_id,
+            !info.is_synchronizing && !info.is_uploading && info.last_complete_version_id != 0};
+}
+
+DocSearchWorker::ContentVersion DocSearchWorker::ContentOf(const vellumcrest_object_summary& summary)
+{
+    return {summary.object_id, summary.last_complete_version_id,
+            !summary.is_synchronizing && !summary.is_uploading && summary.last_complete_version_id != 0};
 }
 
 void DocSearchWorker::RemoveFound(const bool* found, std::vector<std::string>& terms)
@@ -268,11 +293,11 @@ void DocSearchWorker::RemoveFound(const bool* found, std::vector<std::string>& t
             terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(i - 1));
 }
 
-DocSearchWorker::ContentSearch DocSearchWorker::SearchContent(const vellumcrest_object_info& info,
+DocSearchWorker::ContentSearch DocSearchWorker::SearchContent(const ContentVersion& content,
                                                               const std::atomic<bool>& stop,
                                                               std::vector<std::string>& terms)
 {
-    if (!IsContentSearchable(info))
+    if (!content.searchable)
         return ContentSearch::not_searched;
     const bool exact = prepared_.criteria.case_sensitive;
     auto found = std::make_unique<bool[]>(terms.size());
@@ -283,9 +308,9 @@ DocSearchWorker::ContentSearch DocSearchWorker::SearchContent(const vellumcrest_
             reinterpret_cast<const std::uint8_t*>(terms[i].data()), exact, &found[i]));
     bool not_downloaded = false;
     // The engine takes the streams over and ends them before it answers.
-    const bool rebuilt = engine_.reconstruct_version(
-        static_cast<std::int64_t>(info.object_id), info.last_complete_version_id, false, std::move(outputs),
-        content_progress_, content_progress_data_, &stop, not_downloaded);
+    const bool rebuilt =
+        engine_.reconstruct_version(content.object_id, content.version_id, false, std::move(outputs),
+                                    content_progress_, content_progress_data_, &stop, not_downloaded);
     if (!rebuilt)
         return not_downloaded ? ContentSearch::not_downloaded : ContentSearch::not_searched;
     RemoveFound(found.get(), terms);

@@ -21,6 +21,7 @@
 #include <vector>
 
 class vellumcrest_object_info;
+struct vellumcrest_object_summary;
 
 namespace vc::shell {
 class EnginePort;
@@ -91,11 +92,20 @@ private:
     bool PassesFilters(const vellumcrest_object_info& info) const;
     // The text fields before the content; removes the terms found.
     void SearchFields(const vellumcrest_object_info& info, std::vector<std::string>& terms) const;
-    static bool IsContentSearchable(const vellumcrest_object_info& info);
+    // The newest complete version, and whether its content is searched at
+    // all (not while it is on its way in or out, nor without a version).
+    struct ContentVersion
+    {
+        std::int64_t object_id = 0;
+        std::uint32_t version_id = 0;
+        bool searchable = false;
+    };
+    static ContentVersion ContentOf(const vellumcrest_object_info& info);
+    static ContentVersion ContentOf(const vellumcrest_object_summary& summary);
     // Removes the terms whose flag is set.
     static void RemoveFound(const bool* found, std::vector<std::string>& terms);
     // Removes the terms found in the newest complete version's content.
-    ContentSearch SearchContent(const vellumcrest_object_info& info, const std::atomic<bool>& stop,
+    ContentSearch SearchContent(const ContentVersion& content, const std::atomic<bool>& stop,
                                 std::vector<std::string>& terms);
 
     vc::shell::EnginePort& engine_;

@@ -216,6 +216,8 @@ TEST(DocSearchWorkerTest, FetchesOnlyThePartsTheCriteriaNeed)
 {
     constexpr std::uint32_t kAlways = 0x1 | 0x2 | 0x100 | 0x4000;
     constexpr std::uint32_t kPrivate = 0x8000;
+    // What the fake reads for an object's summary.
+    constexpr std::uint32_t kSummaries = 0x4 | 0x4000;
     DocSearchCriteria deleted_included;
     deleted_included.include_marked_for_delete = true;
     DocSearchCriteria flags_with_deleted = Text("x", [](DocSearchCriteria& c) { c.in_flags = true; });
@@ -239,9 +241,10 @@ TEST(DocSearchWorkerTest, FetchesOnlyThePartsTheCriteriaNeed)
         {"tasks", Text("x", [](DocSearchCriteria& c) { c.in_tasks = true; }), kAlways | kPrivate | 0x200},
         {"version descriptions", Text("x", [](DocSearchCriteria& c) { c.in_version_descriptions = true; }),
          kAlways | kPrivate | 0x2000 | 0x10000},
-        // The content alone decides: nothing is decrypted before it (the
-        // ten documents' content does not hold the term).
-        {"content", Text("x", [](DocSearchCriteria& c) { c.in_content = true; }), kAlways & ~0x100u},
+        // The content alone decides: only the version summaries come
+        // before it, and nothing after it (the ten documents' content does
+        // not hold the term).
+        {"content", Text("x", [](DocSearchCriteria& c) { c.in_content = true; }), kSummaries},
         {"content and name", Text("x", [](DocSearchCriteria& c) { c.in_content = c.in_name = true; }),
          kAlways | kPrivate},
     };
@@ -364,6 +367,11 @@ TEST(DocSearchWorkerTest, WhenTheContentDecidesOnlyWhatItFoundOrCouldNotSearchIs
     since_the_day.from_date = LocalTime(kDay.addDays(-1), QTime(0, 0));
     DocSearchCriteria with_deleted = since_the_day;
     with_deleted.include_marked_for_delete = true;
+    DocSearchCriteria any_day = Text("zebras", [](DocSearchCriteria& c) { c.in_content = true; });
+    // Without a filter on the outline, the fake's version summaries come first.
+    constexpr std::uint32_t kSummaries = 0x4 | 0x4000;
+    const std::vector<std::int64_t> all_but_old{7, 6, 5, 4, 3, 2, 1};
+    const std::vector<std::int64_t> all{8, 7, 6, 5, 4, 3, 2, 1};
 
     const struct
     {
@@ -371,11 +379,15 @@ TEST(DocSearchWorkerTest, WhenTheContentDecidesOnlyWhatItFoundOrCouldNotSearchIs
         DocSearchCriteria criteria;
         std::vector<std::int64_t> found;
         std::uint64_t not_downloaded;
-        // The mask of the fetch after the content.
+        // The masks of the fetches before and after the content.
+        std::uint32_t outline;
         std::uint32_t whole;
+        // The documents rebuilt; decrypted are those less the content elsewhere (2).
+        std::vector<std::int64_t> rebuilt;
     } cases[] = {
-        {"deleted ones left out", since_the_day, {1}, 1, kOutline | 0x100 | 0x8000},
-        {"deleted ones included", with_deleted, {3, 1}, 2, kOutline | 0x100},
+        {"deleted ones left out", since_the_day, {1}, 1, kOutline, kOutline | 0x100 | 0x8000, all_but_old},
+        {"deleted ones included", with_deleted, {3, 1}, 2, kOutline, kOutline | 0x100, all_but_old},
+        {"any day", any_day, {8, 1}, 1, kSummaries, 0x1 | 0x2 | 0x4000 | 0x100 | 0x8000, all},
     };
     for (const auto& [c, batched] : WithAndWithoutBatches(cases)) {
         SCOPED_TRACE(std::string(c.name) + ", " + BatchTrace(batched));
@@ -392,17 +404,19 @@ TEST(DocSearchWorkerTest, WhenTheContentDecidesOnlyWhatItFoundOrCouldNotSearchIs
         std::vector<std::int64_t> outlined;
         std::vector<std::int64_t> decrypted;
         for (std::size_t i = 0; i < masks.size(); ++i) {
-            EXPECT_TRUE(masks[i] == kOutline || masks[i] == c.whole) << std::hex << masks[i];
-            (masks[i] == kOutline ? outlined : decrypted).push_back(ids[i]);
+            EXPECT_TRUE(masks[i] == c.outline || masks[i] == c.whole) << std::hex << masks[i];
+            (masks[i] == c.outline ? outlined : decrypted).push_back(ids[i]);
         }
-        EXPECT_EQ(outlined, (std::vector<std::int64_t>{8, 7, 6, 5, 4, 3, 2, 1}));
-        // Neither the content elsewhere nor the document the date left out.
-        EXPECT_EQ(decrypted, (std::vector<std::int64_t>{7, 6, 5, 4, 3, 1}));
+        EXPECT_EQ(outlined, all);
+        // Neither the content elsewhere nor a document the date left out.
+        std::vector<std::int64_t> expected_decrypted = c.rebuilt;
+        std::erase(expected_decrypted, 2);
+        EXPECT_EQ(decrypted, expected_decrypted);
         // The filters that need nothing decrypted still keep a document from its rebuild.
         std::vector<std::int64_t> rebuilt;
         for (const auto& rebuild : documents.rebuilds())
             rebuilt.push_back(rebuild.id);
-        EXPECT_EQ(rebuilt, (std::vector<std::int64_t>{7, 6, 5, 4, 3, 2, 1}));
+        EXPECT_EQ(rebuilt, c.rebuilt);
         const auto messages = log.messages();
         for (const char* line : {"doc_search_thread: document 4 skipped, its header did not read",
                                  "doc_search_thread: document 7 skipped, its header did not read"})
