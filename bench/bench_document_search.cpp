@@ -14,9 +14,9 @@
 // - the worker alone against the worker behind its dialog (offscreen; its
 //   messages flowing through the event loop), for both text searches.
 // Where the time goes is shown by floors measured the same way: the object
-// information fetches alone, the rebuilds alone into no output, the
-// engine's batched content search alone, and the cold search's extra over
-// the warm one (the signature checks).
+// information fetches and the version summaries alone, the rebuilds alone
+// into no output, the engine's batched content search alone, and the cold
+// search's extra over the warm one (the signature checks).
 // Figures are the best of three (the first searches run once); grep's page
 // cache is warm, as the database's is. Goals: warm metadata search within
 // 10x grep over the metadata files; the first search of a later session
@@ -25,6 +25,7 @@
 // Options: --documents N (default 20000).
 #include "bench_local_documents.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/snapshots/vellumcrest_object_summary.h"
 #include "engine/vellumcrest_engine.h"
 #include "support/stopwatch.h"
 #include "ui/components/dialogs/control_ids.h"
@@ -349,6 +350,21 @@ double FetchFloor(vc::shell::EnginePort& engine, std::int64_t documents, std::ui
     return watch.milliseconds();
 }
 
+// The version summaries of every document, 64 at a time; milliseconds.
+double SummariesFloor(vc::shell::EnginePort& engine, std::int64_t documents)
+{
+    Stopwatch watch;
+    for (std::int64_t last = documents; last >= 1; last -= 64) {
+        std::vector<std::int64_t> ids;
+        for (std::int64_t id = last; id >= 1 && id > last - 64; --id)
+            ids.push_back(id);
+        std::vector<vellumcrest_object_summary> summaries;
+        require(engine.get_unverified_object_summaries(ids, summaries) && summaries.size() == ids.size(),
+                "every batch answers");
+    }
+    return watch.milliseconds();
+}
+
 // The newest version of every document rebuilt into no output; milliseconds.
 double RebuildFloor(vc::shell::EnginePort& engine, std::int64_t documents)
 {
@@ -488,13 +504,12 @@ int main(int argc, char** argv)
 
         // Where the time goes.
         const std::uint32_t metadata_mask = vc::documents::search::DocSearchFetchMask(metadata_search);
-        // The content search decides on the content first: only the parts
-        // that need no decryption come before it.
-        const std::uint32_t content_mask = vc::documents::search::DocSearchContentFirstMask(content_search);
         figures.Alone("  floor: get_object_info, metadata search's parts",
                       Best([&] { return FetchFloor(engine, documents, metadata_mask); }));
-        figures.Alone("  floor: get_object_info, before the content",
-                      Best([&] { return FetchFloor(engine, documents, content_mask); }));
+        // The content search decides on the content first: only the version
+        // summaries, read a batch at a time, come before it.
+        figures.Alone("  floor: version summaries, 64 at a time",
+                      Best([&] { return SummariesFloor(engine, documents); }));
         figures.Alone("  floor: reconstruct_version into no output",
                       Best([&] { return RebuildFloor(engine, documents); }));
         figures.Alone("  its processor time", Best([&] {
