@@ -94,16 +94,14 @@ protected:
     QString ServeOfficeWithFirstOfficer()
     {
         QString error;
-        if (office_.Run({"init", "--store", store_, "--office", "local"}, error).isEmpty()) {
+        if (!office_.Init(store_, "local", error)) {
             ADD_FAILURE() << error.toStdString();
             return {};
         }
-        const QString added =
-            office_.Run({"add-user", "--store", store_, "--user", "alice", "--officer"}, error);
-        const QString temporary = test::OfficeProgram::TemporaryPassphrase(added);
+        const QString temporary = office_.AddUser(store_, "alice", {"--officer"}, error);
         const std::uint16_t port = temporary.isEmpty() ? 0 : office_.Serve(store_, error);
         if (port == 0) {
-            ADD_FAILURE() << added.toStdString() << error.toStdString();
+            ADD_FAILURE() << error.toStdString();
             return {};
         }
         // As the run script does: the data folder exists before the program starts.

@@ -275,21 +275,27 @@ private:
 inline bool ServeTwoPersonOffice(OfficeProgram& office, const QString& store, const QString& data,
                                  QString& alice, QString& bob, QString& error)
 {
-    if (office.Run({"init", "--store", store, "--office", "local"}, error).isEmpty())
+    if (!office.Init(store, "local", error))
         return false;
-    alice = OfficeProgram::TemporaryPassphrase(
-        office.Run({"add-user", "--store", store, "--user", "alice", "--officer"}, error));
-    bob = OfficeProgram::TemporaryPassphrase(
-        office.Run({"add-user", "--store", store, "--user", "bob"}, error));
-    const std::uint16_t port = alice.isEmpty() || bob.isEmpty() ? 0 : office.Serve(store, error);
+    alice = office.AddUser(store, "alice", {"--officer"}, error);
+    if (alice.isEmpty())
+        return false;
+    bob = office.AddUser(store, "bob", {}, error);
+    if (bob.isEmpty())
+        return false;
+    const std::uint16_t port = office.Serve(store, error);
     if (port == 0)
         return false;
     QDir().mkpath(data);
     QTextStream errors(&error);
-    return app::RunProfileTool({"--name", "Local office", "--host", "127.0.0.1", "--port",
-                                QString::number(port), "--user", "alice", "--office", "local",
-                                "--data-directory", data},
-                               errors) == 0;
+    const int profile_exit =
+        app::RunProfileTool({"--name", "Local office", "--host", "127.0.0.1", "--port", QString::number(port),
+                             "--user", "alice", "--office", "local", "--data-directory", data},
+                            errors);
+    errors.flush();
+    if (profile_exit != 0)
+        error.prepend(QStringLiteral("profile tool exited with %1: ").arg(profile_exit));
+    return profile_exit == 0;
 }
 
 // Picks the menu entry of the next pop-up menu that opens (a person's
