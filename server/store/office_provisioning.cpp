@@ -155,6 +155,21 @@ int refused(std::ostream& err, const vc::Status& status)
     return kExitRefused;
 }
 
+// Whether what the command wrote reached its output: a closed or full
+// standard output must not pass for success, least of all when it swallowed
+// the only copy of a temporary pass phrase.
+bool output_written(std::ostream& out)
+{
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+int unwritten(std::ostream& err, const char* consequence)
+{
+    err << "vellumcrest-office: the output could not be written" << consequence << "\n";
+    return kExitRefused;
+}
+
 int run_init(const parsed_command& command, provisioning_streams streams)
 {
     const std::string office = folded_name(*command.value("--office"), "office", streams.out);
@@ -205,6 +220,11 @@ int run_add_user(const parsed_command& command, provisioning_streams streams,
         crypto.make_temporary_passphrase(passphrase);
     if (vc::Status status = user->change_passphrase(crypto, -1, 0, passphrase); !status)
         return refused(streams.err, status);
+    // The user is kept only once the report (and with it a temporary pass
+    // phrase) has been written.
+    office_store::batch adding(*store);
+    if (!adding.started())
+        return refused(streams.err, vc::refuse("add-user", "the store is locked by another writer"));
     if (vc::Status status = store->add_user(*user); !status)
         return refused(streams.err, status);
 
@@ -220,6 +240,10 @@ int run_add_user(const parsed_command& command, provisioning_streams streams,
             streams.out << passphrase.GetAt(i);
         streams.out << "\n";
     }
+    if (!output_written(streams.out))
+        return unwritten(streams.err, "; the user was not added");
+    if (vc::Status status = adding.commit(); !status)
+        return refused(streams.err, status);
     return 0;
 }
 
@@ -306,17 +330,23 @@ int run_office_command(const std::vector<std::string>& args, provisioning_stream
         streams.err << "vellumcrest-office: " << error << "\n" << kUsage;
         return kExitUsage;
     }
-    if (command.name == "init")
-        return run_init(command, streams);
-    if (command.name == "list-users")
-        return run_list_users(command, streams);
-    if (command.name == "serve")
+    int exit_code = kExitRefused;
+    if (command.name == "init") {
+        exit_code = run_init(command, streams);
+    } else if (command.name == "list-users") {
+        exit_code = run_list_users(command, streams);
+    } else if (command.name == "serve") {
         return run_serve(command, streams);
-    if (crypto)
-        return run_add_user(command, streams, *crypto);
-    vellumcrest_crypto_manager own(0);
-    own.initialize_session();
-    return run_add_user(command, streams, own);
+    } else if (crypto) {
+        exit_code = run_add_user(command, streams, *crypto);
+    } else {
+        vellumcrest_crypto_manager own(0);
+        own.initialize_session();
+        exit_code = run_add_user(command, streams, own);
+    }
+    if (exit_code == 0 && !output_written(streams.out))
+        return unwritten(streams.err, "");
+    return exit_code;
 }
 
 } // namespace vc::office

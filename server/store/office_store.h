@@ -188,6 +188,9 @@ public:
         batch(const batch&) = delete;
         batch& operator=(const batch&) = delete;
         vc::Status commit();
+        // False when the transaction could not begin (the store stayed
+        // locked): writes made now would not wait for commit().
+        bool started() const { return open_; }
 
     private:
         office_store& store_;

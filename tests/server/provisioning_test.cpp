@@ -31,15 +31,21 @@ protected:
 
     command_result run(std::vector<std::string> args, const std::string& input = "")
     {
+        std::ostringstream out;
+        command_result result = run_into(out, std::move(args), input);
+        result.out = out.str();
+        return result;
+    }
+    // The command with its standard output in `out`.
+    command_result run_into(std::ostream& out, std::vector<std::string> args, const std::string& input = "")
+    {
         for (std::string& arg : args)
             if (arg == "DIR")
                 arg = store_folder().string();
         std::istringstream in(input);
-        std::ostringstream out;
         std::ostringstream err;
         command_result result;
         result.exit_code = vc::office::run_office_command(args, {in, out, err}, &session_.crypto);
-        result.out = out.str();
         result.err = err.str();
         return result;
     }
@@ -191,6 +197,48 @@ TEST_F(ProvisioningTest, RefusalsExitNonZeroWithAClearMessage)
     ASSERT_TRUE(IsOk(office_store::open(store_folder(), store)));
     ASSERT_TRUE(IsOk(store->list_users(users)));
     EXPECT_EQ(users.size(), 1u) << "no refused command added a user";
+}
+
+// A standard output that takes nothing, as a closed pipe or a full disk.
+class refusing_output : public std::streambuf
+{
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST_F(ProvisioningTest, AnOutputThatTakesNothingFailsTheCommandAndKeepsNoUserWhosePassPhraseWasLost)
+{
+    struct lost_output
+    {
+        std::vector<std::string> args;
+        std::string input;
+        const char* message;
+    };
+    const lost_output cases[] = {
+        {{"init", "--store", "DIR", "--office", "o"}, "", "the output could not be written"},
+        {{"add-user", "--store", "DIR", "--user", "ann"},
+         "",
+         "the output could not be written; the user was not added"},
+        {{"add-user", "--store", "DIR", "--user", "bob"},
+         "bob's own words",
+         "the output could not be written; the user was not added"},
+        {{"list-users", "--store", "DIR"}, "", "the output could not be written"},
+    };
+    refusing_output nowhere;
+    for (const lost_output& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.input);
+        std::ostream out(&nowhere);
+        const command_result result = run_into(out, c.args, c.input);
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+    const command_result listed = run({"list-users", "--store", "DIR"});
+    ASSERT_EQ(listed.exit_code, 0) << listed.err;
+    EXPECT_NE(listed.out.find("0 user(s)"), std::string::npos) << listed.out;
+    const command_result again = run({"add-user", "--store", "DIR", "--user", "ann"});
+    EXPECT_EQ(again.exit_code, 0) << "the name is free for a run whose output is read: " << again.err;
+    EXPECT_FALSE(line_after(again.out, "temporary pass phrase (shown once): ").empty()) << again.out;
 }
 
 } // namespace
