@@ -4,11 +4,15 @@
 #include "app/client_app.h"
 #include "app/fatal_report_notice.h"
 #include "engine/vellumcrest_engine.h"
+#include "platform/vc_child_signal.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    // The program waits for the helpers it starts (the mail program, the
+    // desktop's answers), whoever started it.
+    vc::platform::restore_default_child_signal();
     QApplication application(argc, argv);
     if (const std::optional<QString> log_path = vc::app::FatalNoticeRequest(QApplication::arguments()))
         return vc::app::ShowFatalReportNotice(*log_path);

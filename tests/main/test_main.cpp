@@ -2,6 +2,7 @@
 // runs the tests.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/vellumcrest_engine.h"
+#include "platform/vc_child_signal.h"
 #include "support/process_temp_root.h"
 
 #include <cstdio>
@@ -20,6 +21,8 @@ void report_fatal_to_stderr(const char* text)
 
 int main(int argc, char** argv)
 {
+    // Tests wait for the processes they start, whoever started the tests.
+    vc::platform::restore_default_child_signal();
     const vc::test::ProcessTempRoot temp_root;
     ::testing::InitGoogleTest(&argc, argv);
     vellumcrest_engine_init();

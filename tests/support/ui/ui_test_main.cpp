@@ -4,6 +4,7 @@
 // settings of its own and no keyboard modifier held and the mouse at rest.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/vellumcrest_engine.h"
+#include "platform/vc_child_signal.h"
 #include "support/process_temp_root.h"
 #include "support/ui/keyboard_modifiers_per_test.h"
 #include "support/ui/mouse_at_rest_per_test.h"
@@ -26,6 +27,8 @@ void report_fatal_to_stderr(const char* text)
 
 int main(int argc, char** argv)
 {
+    // Tests wait for the processes they start, whoever started the tests.
+    vc::platform::restore_default_child_signal();
     // Before anything asks for the temporary folder.
     const vc::test::ProcessTempRoot temp_root;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
