@@ -92,5 +92,21 @@ TEST(OfficeProgramSteps, AProgramThatCannotStartSaysSo)
     EXPECT_TRUE(error.contains("no address served")) << error.toStdString();
 }
 
+// A command that ends well but says nothing, as when its report was lost:
+// the step still fails and says so, and add-user says whether the store
+// holds the user.
+TEST(OfficeProgramSteps, ACommandThatEndsWellButSaysNothingIsNoSuccess)
+{
+    const TempDir root;
+    const OfficeProgram silent(QStringLiteral("/bin/true"));
+    QString error;
+    EXPECT_FALSE(silent.Init(Folder(root / "office"), "local", error));
+    EXPECT_TRUE(error.contains("exited with 0; standard output: (nothing)")) << error.toStdString();
+    error.clear();
+    EXPECT_TRUE(silent.AddUser(Folder(root / "office"), "alice", {}, error).isEmpty());
+    EXPECT_TRUE(error.contains("no temporary pass phrase for alice")) << error.toStdString();
+    EXPECT_TRUE(error.contains("; then /bin/true list-users")) << error.toStdString();
+}
+
 } // namespace
 } // namespace vc::test

@@ -1,5 +1,7 @@
 #include "support/ui/office_program.h"
 
+#include "platform/vc_child_signal.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -56,7 +58,11 @@ OfficeProgram::OfficeProgram()
                         .filePath(QStringLiteral("../server/vellumcrest-office")))
 {}
 
-OfficeProgram::OfficeProgram(QString path) : path_(std::move(path)) {}
+OfficeProgram::OfficeProgram(QString path) : path_(std::move(path))
+{
+    // Its commands' exit statuses are read from their waits.
+    vc::platform::restore_default_child_signal();
+}
 
 OfficeProgram::~OfficeProgram()
 {
@@ -73,8 +79,10 @@ OfficeCommandRun OfficeProgram::Run(const QStringList& arguments) const
     OfficeCommandRun run;
     run.command = CommandLine(path_, arguments);
     QProcess command;
-    command.setStandardInputFile(QProcess::nullDevice());
     command.start(path_, arguments);
+    // Nothing on standard input: a pipe closed at once, so that what the
+    // command reads is empty whatever the machine's null device holds.
+    command.closeWriteChannel();
     run.started = command.waitForStarted(kCommandWait);
     run.ended = run.started && command.waitForFinished(kCommandWait);
     run.exit_status = command.exitStatus();
@@ -105,6 +113,12 @@ QString OfficeProgram::AddUser(const QString& store, const QString& user, const 
     const QString temporary = run.Succeeded() ? TemporaryPassphrase(run.output) : QString();
     if (temporary.isEmpty())
         error = QStringLiteral("no temporary pass phrase for %1: %2").arg(user, run.Describe());
+    if (temporary.isEmpty() && run.Succeeded()) {
+        // Whether the user was stored tells a lost report from a command
+        // that never did its work.
+        const OfficeCommandRun listed = Run({QStringLiteral("list-users"), QStringLiteral("--store"), store});
+        error += QStringLiteral("; then ") + listed.Describe();
+    }
     return temporary;
 }
 
