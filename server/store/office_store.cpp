@@ -168,6 +168,8 @@ vc::Status office_store_state::load_office()
 
 vc::Status write_scope::begin(const char* function)
 {
+    if (store_.in_unstarted_batch)
+        return vc::refuse(function, "the batch of this write did not start");
     if (vc::Status status = store_.db.exec("SAVEPOINT office_write"); !status)
         return vc::refuse(function, status.reason());
     open_ = true;
@@ -391,10 +393,12 @@ office_store::batch::batch(office_store& store) : store_(store), held_(store.loc
         VC_FATAL("office_store::batch");
     open_ = static_cast<bool>(store_.impl_->db.exec("BEGIN IMMEDIATE"));
     store_.impl_->in_batch = open_;
+    store_.impl_->in_unstarted_batch = !open_;
 }
 
 office_store::batch::~batch()
 {
+    store_.impl_->in_unstarted_batch = false;
     if (!open_)
         return;
     static_cast<void>(store_.impl_->db.exec("ROLLBACK"));

@@ -45,6 +45,9 @@ public:
     std::uint64_t magic_number = 0;
     office_settings settings;
     bool in_batch = false;
+    // A batch is alive whose transaction could not begin: its writes must
+    // not land one by one while its commit refuses.
+    bool in_unstarted_batch = false;
     std::unique_ptr<office_version_chunks> version_chunks; // the versions' bytes
 
 private:

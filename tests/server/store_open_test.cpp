@@ -222,4 +222,34 @@ TEST(StoreOpenTest, AStoreKilledDuringAWriteKeepsWhatWasCommitted)
     }
 }
 
+// Another process holds the store's write lock past the busy wait (an
+// add-user whose report waits on its output): the serving office's batch
+// cannot begin. Its writes must then not land one by one while its commit
+// refuses, or the office tells a client "refused" for data it kept.
+TEST(StoreOpenTest, ABatchThatCouldNotBeginKeepsNoneOfItsWritesWhenItsCommitRefuses)
+{
+    vc::test::TempDir temp;
+    const auto folder = temp / "store";
+    vc::test::KeySession session;
+    std::unique_ptr<office_store> store;
+    ASSERT_TRUE(IsOk(office_store::create(folder, "office", store)));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((folder / office_store::kStoreFileName).c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    vc::Status committed = vc::Status::ok();
+    {
+        office_store::batch all(*store);
+        EXPECT_FALSE(all.started()) << "the other writer held the lock";
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        auto user = vc::test::make_office_user(session.crypto, "late");
+        EXPECT_FALSE(IsOk(store->add_user(*user))) << "a write of a batch that did not begin";
+        committed = all.commit();
+    }
+    sqlite3_close(other);
+    EXPECT_FALSE(IsOk(committed));
+    std::vector<vc::office::user_summary> users;
+    ASSERT_TRUE(IsOk(store->list_users(users)));
+    EXPECT_TRUE(users.empty()) << "the batch refused (" << committed.reason() << "), yet its user is stored";
+}
+
 } // namespace
