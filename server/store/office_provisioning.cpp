@@ -220,14 +220,9 @@ int run_add_user(const parsed_command& command, provisioning_streams streams,
         crypto.make_temporary_passphrase(passphrase);
     if (vc::Status status = user->change_passphrase(crypto, -1, 0, passphrase); !status)
         return refused(streams.err, status);
-    // The user is kept only once the report (and with it a temporary pass
-    // phrase) has been written.
-    office_store::batch adding(*store);
-    if (!adding.started())
-        return refused(streams.err, vc::refuse("add-user", "the store is locked by another writer"));
-    if (vc::Status status = store->add_user(*user); !status)
-        return refused(streams.err, status);
-
+    // The user is added only once the report (and with it a temporary pass
+    // phrase) has been written, and the store is not held meanwhile: a
+    // paused terminal must not keep the serving office from writing.
     streams.out << "added user '" << name << "'";
     if (user->is_security_officer())
         streams.out << " as security officer" << (section ? " of section " + *section : std::string());
@@ -242,8 +237,11 @@ int run_add_user(const parsed_command& command, provisioning_streams streams,
     }
     if (!output_written(streams.out))
         return unwritten(streams.err, "; the user was not added");
-    if (vc::Status status = adding.commit(); !status)
-        return refused(streams.err, status);
+    if (vc::Status status = store->add_user(*user); !status) {
+        streams.err << "vellumcrest-office: " << status.reason()
+                    << "; the user was not added and the report above is void\n";
+        return kExitRefused;
+    }
     return 0;
 }
 
@@ -344,8 +342,9 @@ int run_office_command(const std::vector<std::string>& args, provisioning_stream
         own.initialize_session();
         exit_code = run_add_user(command, streams, own);
     }
+    // An office made is kept: the next init in its folder refuses, so say so.
     if (exit_code == 0 && !output_written(streams.out))
-        return unwritten(streams.err, "");
+        return unwritten(streams.err, command.name == "init" ? "; the office was made all the same" : "");
     return exit_code;
 }
 

@@ -241,4 +241,87 @@ TEST_F(OfficeProgramLog, StopsWhileNobodyReadsItsLog)
     EXPECT_EQ(exit_status, 0);
 }
 
+// A provisioning command whose standard output is a pipe nobody will read
+// (as `vellumcrest-office list-users ... | head -0`), run from a shell with
+// SIGPIPE at its default: its exit status (128 + the signal that ended it)
+// and its standard error.
+struct ended_command
+{
+    int status = -1;
+    std::string errors;
+};
+
+ended_command run_with_output_gone(const std::vector<std::string>& args)
+{
+    ended_command ended;
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe2 failed";
+        return ended;
+    }
+    ::close(out[0]);
+    const std::string program = office_program().string();
+    std::vector<const char*> argv{program.c_str()};
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes,
+                                    const_cast<char* const*>(argv.data()), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (spawned == 0) {
+        char chunk[4096];
+        ssize_t count = 0;
+        while ((count = ::read(err[0], chunk, sizeof chunk)) > 0)
+            ended.errors.append(chunk, static_cast<std::size_t>(count));
+        int status = 0;
+        if (::waitpid(pid, &status, 0) == pid)
+            ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else {
+        ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawned);
+    }
+    ::close(err[0]);
+    return ended;
+}
+
+TEST(OfficeProgramOutput, ACommandWhoseReaderIsGoneExitsWithItsReasonAndAddsNoUser)
+{
+    const vc::test::TempDir temp;
+    const std::string store = (temp / "office").string();
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(vc::office::run_office_command({"init", "--store", store, "--office", "o"}, {in, out, err}), 0)
+        << err.str();
+    const std::vector<std::string> commands[] = {
+        {"list-users", "--store", store},
+        {"add-user", "--store", store, "--user", "ann"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args[0]);
+        const ended_command ended = run_with_output_gone(args);
+        EXPECT_EQ(ended.status, 1) << "128 + " << SIGPIPE << " is SIGPIPE";
+        EXPECT_NE(ended.errors.find("the output could not be written"), std::string::npos) << ended.errors;
+    }
+    std::ostringstream listed;
+    ASSERT_EQ(vc::office::run_office_command({"list-users", "--store", store}, {in, listed, err}), 0);
+    EXPECT_NE(listed.str().find("0 user(s)"), std::string::npos) << listed.str();
+}
+
 } // namespace

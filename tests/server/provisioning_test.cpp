@@ -3,13 +3,17 @@
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "office_store_fixtures.h"
 #include "server/store/office_provisioning.h"
+#include "server/store/sqlite_handles.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -216,7 +220,9 @@ TEST_F(ProvisioningTest, AnOutputThatTakesNothingFailsTheCommandAndKeepsNoUserWh
         const char* message;
     };
     const lost_output cases[] = {
-        {{"init", "--store", "DIR", "--office", "o"}, "", "the output could not be written"},
+        {{"init", "--store", "DIR", "--office", "o"},
+         "",
+         "the output could not be written; the office was made all the same"},
         {{"add-user", "--store", "DIR", "--user", "ann"},
          "",
          "the output could not be written; the user was not added"},
@@ -239,6 +245,70 @@ TEST_F(ProvisioningTest, AnOutputThatTakesNothingFailsTheCommandAndKeepsNoUserWh
     const command_result again = run({"add-user", "--store", "DIR", "--user", "ann"});
     EXPECT_EQ(again.exit_code, 0) << "the name is free for a run whose output is read: " << again.err;
     EXPECT_FALSE(line_after(again.out, "temporary pass phrase (shown once): ").empty()) << again.out;
+}
+
+// A standard output whose first write waits until the test lets it go, as a
+// terminal paused with Ctrl-S or a pipe whose reader has not read yet.
+class held_output : public std::streambuf
+{
+public:
+    void wait_until_reached()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return reached_; });
+    }
+    void release()
+    {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        hold();
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char*, std::streamsize n) override
+    {
+        hold();
+        return n;
+    }
+
+private:
+    void hold()
+    {
+        std::unique_lock lock(mutex_);
+        reached_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_; });
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool reached_ = false;
+    bool released_ = false;
+};
+
+// The serving office writes the same store (a login's activity, an upload)
+// while a person adds a user; it must not wait on the person's terminal.
+TEST_F(ProvisioningTest, AReportNotYetWrittenKeepsNoOtherWriterOutOfTheStore)
+{
+    ASSERT_EQ(run({"init", "--store", "DIR", "--office", "o"}).exit_code, 0);
+    held_output held;
+    std::ostream out(&held);
+    command_result adding;
+    std::thread add([&] { adding = run_into(out, {"add-user", "--store", "DIR", "--user", "ann"}); });
+    held.wait_until_reached();
+    vc::office::sqlite::connection other;
+    vc::Status writing = other.open((store_folder() / office_store::kStoreFileName).string(), false);
+    if (writing)
+        writing = other.exec("PRAGMA busy_timeout=0; BEGIN IMMEDIATE; ROLLBACK");
+    held.release();
+    add.join();
+    EXPECT_TRUE(IsOk(writing)) << "another writer is locked out while the report waits: " << writing.reason();
+    EXPECT_EQ(adding.exit_code, 0) << adding.err;
+    EXPECT_NE(run({"list-users", "--store", "DIR"}).out.find("ann"), std::string::npos);
 }
 
 } // namespace
