@@ -23,6 +23,7 @@ packages+=(libxcb1-dev)
 packages+=(qt6-multimedia-dev) # the program's sounds
 # The SMTP client's tests deliver mail to a real SMTP server on loopback.
 packages+=(python3-aiosmtpd)
+packages+=(procps) # pgrep, with which the test scripts find what they started
 if [ "$display" = yes ]; then
   packages+=(xvfb xauth x11-utils imagemagick)
 fi

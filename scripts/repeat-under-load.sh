@@ -60,6 +60,26 @@ companion() {
   done
 }
 
+# Ends a process and everything below it, the parent first: the companion's
+# loop must not start another run when its current one ends.
+stop_tree() {
+  local pid="$1" child
+  local children
+  children=$(pgrep -P "$pid" || true)
+  kill -TERM "$pid" 2>/dev/null || true
+  for child in $children; do stop_tree "$child"; done
+}
+companion_pid=
+main_pid=
+# However the script ends (done, Ctrl-C, a plain kill), nothing it started
+# runs on.
+trap 'for pid in $companion_pid $main_pid; do stop_tree "$pid"; done' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# A failed case's line as Google Test prints it, a parameterised one too.
+failure_line='^\[  FAILED  \] [^ ]+\.[^ ]+( \(|, where )'
+
 failed=0
 summary=()
 for index in "${!programs[@]}"; do
@@ -72,16 +92,23 @@ for index in "${!programs[@]}"; do
   log="$logs/$program.log"
   echo "repeat-under-load: $program x$repeat on cores $cores beside $beside ($log)"
   status=0
-  (cd "$tests_dir" && taskset -c "$cores" "./$program" --gtest_repeat="$repeat") >"$log" 2>&1 || status=$?
+  # In the background, so that a signal to the script is handled at once.
+  (cd "$tests_dir" && taskset -c "$cores" "./$program" --gtest_repeat="$repeat") >"$log" 2>&1 &
+  main_pid=$!
+  wait "$main_pid" || status=$?
+  main_pid=
   touch "$stop"
   wait "$companion_pid"
+  companion_pid=
   passed=$(grep -c '^\[       OK \]' "$log" || true)
-  failures=$(grep -cE '^\[  FAILED  \] [^ ]+\.[^ ]+ \(' "$log" || true)
+  failures=$(grep -cE "$failure_line" "$log" || true)
   line="$program: $repeat repeats, $passed cases passed, $failures failed, exit $status"
   if [ "$status" -ne 0 ] || [ "$failures" -ne 0 ]; then
     failed=1
-    line="$line; failures: $(grep -E '^\[  FAILED  \] [^ ]+\.[^ ]+ \(' "$log" | awk '{print $4}' | sort | uniq -c |
-      awk '{printf "%s%s x%s", sep, $2, $1; sep=", "}')"
+    # A crash or a sanitizer's report names no failed case: the log says more.
+    names=$({ grep -E "$failure_line" "$log" || true; } | awk '{sub(/,$/, "", $4); print $4}' | sort | uniq -c |
+      awk '{printf "%s%s x%s", sep, $2, $1; sep=", "}')
+    line="$line; failures: ${names:-none named, see the log}"
   fi
   summary+=("$line")
 done
