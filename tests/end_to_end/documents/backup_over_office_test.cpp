@@ -6,12 +6,14 @@
 // downloads the new versions equal. With the window's own backup
 // controller on a test clock, a job made in the backup wizard runs as the
 // program runs it: at once for Run Now, then at the one-minute check once a
-// daily moment has passed.
+// daily moment has passed; links, pipes and sockets in its folder each get
+// a report line, and the files beside them are stored.
 #include "documents_over_office.h"
 
 #include "support/generated_content.h"
 #include "support/office_versions.h"
 #include "support/shell/fake_areas.h"
+#include "support/special_entries.h"
 #include "support/ui/manual_clock.h"
 #include "support/ui/modal_script.h"
 #include "ui/backup/dialogs/backup_job_wiz_dlg.h"
@@ -30,7 +32,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <tuple>
+#include <utility>
 
 namespace vc::test::backup_over_office_test {
 namespace {
@@ -450,6 +455,94 @@ TEST_F(BackupControllerOverOffice, ARunNowJobFromTheWizardBacksUpItsFolderAndADa
     ASSERT_EQ(second.runs.size(), 2u);
     EXPECT_EQ(second.runs[1].value(1), "Success");
     EXPECT_EQ(second.files.size(), files.size());
+
+    CloseWindow(alice);
+}
+
+// A job's folder holds, beside its files, links to a file and a folder
+// outside it, a dangling link, a pipe and a socket.
+class BackupLeftOutOverOffice : public BackupControllerOverOffice
+{
+protected:
+    // Makes a Run Now job of the folder in the wizard; its id once the office has it.
+    std::int64_t CreateRunNowJob(UserWindow& window, const QString& folder)
+    {
+        const QString parent = QFileInfo(folder).path();
+        ModalScript script;
+        script.Expect(QStringLiteral("Vellumcrest - New Backup Job"))
+            .Run([&](QWidget* modal) {
+                CShellTreeCtrl& tree = qobject_cast<CBackupJobWizDlg*>(modal)->FilesPage()->Tree();
+                tree.InitRoot(parent, parent);
+                tree.SetCheckedItems({folder}, {});
+            })
+            .Press(QStringLiteral("Next >"))
+            .Run([](QWidget* modal) {
+                CBackupJobWizPageSchedule& schedule = *qobject_cast<CBackupJobWizDlg*>(modal)->SchedulePage();
+                schedule.NameEdit().setText(kJobName);
+                schedule.KindButton(VellumcrestBackupJob::kRunNow).click();
+            })
+            .Press(QStringLiteral("Finish"));
+        window.wiring().BackupInterface().OnCreateJob();
+        EXPECT_TRUE(script.finished());
+        return TheJob(window);
+    }
+};
+
+TEST_F(BackupLeftOutOverOffice, EachEntryThatIsNoFileHasAReportLineAndTheFilesBesideItAreStored)
+{
+    ManualClock clock;
+    const std::int64_t start = QDateTime::currentSecsSinceEpoch() - 60 * 60;
+    clock.SetNow(start);
+    auto alice = OpenWindow("alice", nullptr, -1, &clock);
+    const std::vector<BackupFileSpec> files = {
+        {"Ledger.bin", GeneratedBackupContent(kBackupFileBytes, 41)},
+        {"Minutes.bin", GeneratedBackupContent(kBackupFileBytes / 3, 42)},
+    };
+    const std::vector<std::string> paths = WriteBackupFiles(files);
+    QString folder = BackupSourceFolder();
+    folder.chop(1);
+    // What the links point at lies outside the job's folder and must not be stored.
+    const std::filesystem::path outside = QFileInfo(folder).path().toStdString() + "/outside";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "Secret.bin") << "not in the job";
+    std::vector<std::string> left_out;
+    for (const SpecialEntry entry : kEverySpecialEntry) {
+        const std::string path = folder.toStdString() + "/" + SpecialEntryName(entry);
+        ASSERT_TRUE(MakeSpecialEntry(entry, path, outside / "Secret.bin", outside)) << path;
+        left_out.push_back(path);
+    }
+
+    const std::int64_t job = CreateRunNowJob(*alice, folder);
+    ASSERT_NE(job, 0);
+    ASSERT_TRUE(RunEnds(*alice, job, start));
+    EXPECT_EQ(JobHeader(*alice, job).GetLastStatus(), "Error: Some files failed");
+
+    // Each file is stored and comes back equal; nothing behind a link is.
+    for (const BackupFileSpec& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::int64_t id = FindDocument(*alice, file.name);
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(DownloadedBy(*alice, id, 0), file.content);
+    }
+    EXPECT_EQ(DocumentsNamed(*alice, "Secret.bin"), 0u);
+    for (const SpecialEntry entry : kEverySpecialEntry)
+        EXPECT_EQ(DocumentsNamed(*alice, SpecialEntryName(entry)), 0u) << SpecialEntryName(entry);
+
+    // The report has a line for every entry of the folder, saying why the
+    // others were not stored.
+    const ReportSeen report = ViewReport(*alice, job, 0);
+    ASSERT_EQ(report.runs.size(), 1u);
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const QStringList& line : report.files)
+        lines.emplace_back(line.value(0).toStdString(), line.value(1).toStdString());
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const std::string& path : paths)
+        expected.emplace_back(path, "Success");
+    for (const std::string& path : left_out)
+        expected.emplace_back(path, "Error: File access failed");
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
 
     CloseWindow(alice);
 }

@@ -146,6 +146,9 @@ public:
     void EditJob(std::int64_t id);
     void OnDeleteJobs();
     void DeleteJobs(const Ids& ids);
+    // The job's runs in the report dialog. Runs whose report does not
+    // rebuild are left out, and a message says how many; when none
+    // rebuilds, the message alone.
     void OnViewReport(std::int64_t id);
     // The run report stored as the job's version; null when it cannot be
     // rebuilt.

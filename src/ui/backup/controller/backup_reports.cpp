@@ -10,6 +10,7 @@
 #include "ui/backup/dialogs/backup_report_dlg.h"
 #include "ui/backup/jobs/backup_job.h"
 #include "ui/backup/jobs/backup_job_run_report.h"
+#include "ui/components/ports/prompter.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/central_interface.h"
@@ -18,6 +19,23 @@
 #include "ui/shell/types/front_end_object_builder.h"
 
 namespace vc::backup {
+
+namespace {
+
+// How many runs the report leaves out, or that none could be read.
+QString UnreadRunsText(int unread, std::size_t shown)
+{
+    if (shown == 0)
+        return unread == 1
+                   ? QStringLiteral("The run of this backup job could not be read.")
+                   : QStringLiteral("None of the %1 runs of this backup job could be read.").arg(unread);
+    return unread == 1
+               ? QStringLiteral("1 run of this backup job could not be read; the report leaves it out.")
+               : QStringLiteral("%1 runs of this backup job could not be read; the report leaves them out.")
+                     .arg(unread);
+}
+
+} // namespace
 
 void CBackupInterface::OnViewReport(std::int64_t id)
 {
@@ -33,15 +51,29 @@ void CBackupInterface::OnViewReport(std::int64_t id)
     request.job_name = static_cast<const VellumcrestBackupJob*>(info.header_object.get())->Name;
     request.parent = ports_.dialog_parent;
     request.prompter = &ports_.prompter;
+    // A run whose report does not rebuild (cut off in its upload, or
+    // damaged) is left out; the others keep their numbers among all runs.
+    std::uint32_t run = 0;
+    int unread = 0;
     for (const vellumcrest_object_version_info* version : info.versions) {
-        std::unique_ptr<VellumcrestBackupJobRunReport> report =
-            version != nullptr ? GetBackupReport(id, version->version_id) : nullptr;
+        ++run;
+        std::unique_ptr<VellumcrestBackupJobRunReport> report = version != nullptr && version->version_id != 0
+                                                                    ? GetBackupReport(id, version->version_id)
+                                                                    : nullptr;
         if (report == nullptr) {
-            LogMessageFormat("CBackupInterface::OnViewReport: a run report of job %lld cannot be rebuilt",
-                             static_cast<long long>(id));
-            return;
+            LogMessageFormat(
+                "CBackupInterface::OnViewReport: the report of run %u of job %lld cannot be rebuilt", run,
+                static_cast<long long>(id));
+            ++unread;
+            continue;
         }
         request.reports.push_back(std::move(report));
+        request.run_numbers.push_back(run);
+    }
+    if (unread > 0) {
+        ShowMessage(UnreadRunsText(unread, request.reports.size()), PromptIcon::Warning);
+        if (request.reports.empty())
+            return;
     }
     if (ports_.dialogs.report_dialog) {
         ports_.dialogs.report_dialog(request);

@@ -40,6 +40,10 @@ struct BackupReportRequest
     // Oldest run first; each started and ended (the controller keeps only
     // the reports that TakeRebuiltRunReport accepted).
     std::vector<std::unique_ptr<VellumcrestBackupJobRunReport>> reports;
+    // Each report's run number among all the job's runs (1 for the oldest),
+    // when runs whose report could not be read are left out and the numbers
+    // skip them; empty when the reports are every run, numbered 1 on.
+    std::vector<std::uint32_t> run_numbers;
     // The run whose files the details dialog lists; -1 until Details is used.
     std::int32_t selected_index = -1;
     QWidget* parent = nullptr;

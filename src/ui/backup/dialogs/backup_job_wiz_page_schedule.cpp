@@ -241,9 +241,16 @@ bool CBackupJobWizPageSchedule::DoExit()
 {
     if (request().new_job && !StoreName())
         return false;
-    StoreSchedule();
     bool number = false;
     const uint hours = abort_hours_->text().trimmed().toUInt(&number);
+    // A limit of no hours would abort every run at its first check.
+    if (abort_enabled_->isChecked() && (!number || hours == 0)) {
+        WarnAtField(abort_hours_, QStringLiteral("Invalid Run Time Limit"),
+                    QStringLiteral("You must enter the number of hours, 1 or more, after which the job is "
+                                   "aborted"));
+        return false;
+    }
+    StoreSchedule();
     request().job->AbortHours = number ? hours : 0;
     request().job->AbortEnabled = abort_enabled_->isChecked();
     StoreWizardPlacement();

@@ -8,7 +8,9 @@
 // empty nor exactly a name of the request's list) and then store the name,
 // the schedule and the abort limit into the job. With no schedule button
 // checked - a job whose stored kind this program does not know opens so -
-// the schedule is left as it was; an hours text that is no number stores 0.
+// the schedule is left as it was. With Abort ticked the hours must be a
+// whole number of 1 or more, or the page stays with a balloon at the hours;
+// unticked, an hours text that is no number stores 0.
 #include "ui/backup/dialogs/backup_job_wiz_page.h"
 
 #include <QDateTime>

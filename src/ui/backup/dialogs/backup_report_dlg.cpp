@@ -22,6 +22,8 @@ CBackupReportDlg::CBackupReportDlg(BackupReportRequest& request)
     for (const auto& report : request.reports)
         VC_CHECK(report != nullptr && report->IsStarted() && report->IsEnded(),
                  "CBackupReportDlg::CBackupReportDlg");
+    VC_CHECK(request.run_numbers.empty() || request.run_numbers.size() == request.reports.size(),
+             "CBackupReportDlg::CBackupReportDlg");
     QPushButton* details = AddSideButton(kIdBackupReportDetails, QStringLiteral("&Details..."), 160);
     connect(details, &QPushButton::clicked, this, [this] { OnDetails(); });
     SetColumns({QStringLiteral("Run"), QStringLiteral("Status"), QStringLiteral("Start Time"),
@@ -32,10 +34,12 @@ CBackupReportDlg::CBackupReportDlg(BackupReportRequest& request)
 void CBackupReportDlg::FillList()
 {
     const auto& reports = request().reports;
+    const std::vector<std::uint32_t>& numbers = request().run_numbers;
     for (std::size_t index = 0; index < reports.size(); ++index) {
         const VellumcrestBackupJobRunReport::JobReport texts = reports[index]->GetJobReport();
+        const qulonglong number = numbers.empty() ? index + 1 : numbers[index];
         auto* row = new QTreeWidgetItem(
-            &List(), {QString::number(index + 1), QString::fromStdString(texts.status),
+            &List(), {QString::number(number), QString::fromStdString(texts.status),
                       QString::fromStdString(texts.start), QString::fromStdString(texts.end)});
         row->setData(0, kReportIndexRole, static_cast<int>(index));
     }
@@ -44,9 +48,12 @@ void CBackupReportDlg::FillList()
 void CBackupReportDlg::OnDetails()
 {
     const QList<QTreeWidgetItem*> selected = List().selectedItems();
-    if (selected.isEmpty())
+    if (!selected.isEmpty())
+        request().selected_index = selected.front()->data(0, kReportIndexRole).toInt();
+    else if (!request().reports.empty())
+        request().selected_index = static_cast<std::int32_t>(request().reports.size() - 1);
+    else
         return;
-    request().selected_index = selected.front()->data(0, kReportIndexRole).toInt();
     CBackupReportDetailsDlg details(request(), this);
     details.DoModal();
 }

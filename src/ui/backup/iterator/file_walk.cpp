@@ -1,5 +1,7 @@
 #include "ui/backup/iterator/file_walk.h"
 
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -44,6 +46,47 @@ bool IsDotEntry(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// What an entry that is neither a regular file nor a folder is, in words.
+const char* SpecialKindOfEntry(unsigned char type)
+{
+    switch (type) {
+    case DT_LNK:
+        return "a symbolic link";
+    case DT_FIFO:
+        return "a pipe";
+    case DT_SOCK:
+        return "a socket";
+    case DT_CHR:
+    case DT_BLK:
+        return "a device";
+    default:
+        return "neither a file nor a folder";
+    }
+}
+
+const char* SpecialKindOfMode(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return SpecialKindOfEntry(DT_LNK);
+    if (S_ISFIFO(mode))
+        return SpecialKindOfEntry(DT_FIFO);
+    if (S_ISSOCK(mode))
+        return SpecialKindOfEntry(DT_SOCK);
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return SpecialKindOfEntry(DT_CHR);
+    return SpecialKindOfEntry(DT_UNKNOWN);
+}
+
+// A link is never followed, and a pipe, socket or device holds no file to
+// store: each is left out with a line saying what it is, and goes to the
+// caller with the code of "any other failure", so that a backup's report
+// lists it rather than passing it over in silence.
+void LeaveOutSpecial(const std::string& path, const char* kind, const UnlistedFileSink& unlisted)
+{
+    LogMessageFormat("WalkFolder: %s left out: %s", path.c_str(), kind);
+    unlisted(path, kCodeOtherFailure);
+}
+
 // Walks the open folder fd (taken over) whose path is folder.
 void WalkOpenFolder(int fd, const std::string& folder, bool recursive, const ListedFileSink& listed,
                     const UnlistedFileSink& unlisted)
@@ -64,14 +107,16 @@ void WalkOpenFolder(int fd, const std::string& folder, bool recursive, const Lis
         }
         if (IsDotEntry(entry->d_name))
             continue;
-        // Only regular files and folders matter; the entry's type spares the
-        // look-up of everything else when the file system gives it.
         const unsigned char type = entry->d_type;
-        if (type != DT_REG && type != DT_DIR && type != DT_UNKNOWN)
-            continue;
         if (type == DT_DIR && !recursive)
             continue;
         std::string path = JoinLocalPath(folder, entry->d_name);
+        // The entry's type spares the look-up of what is neither a file nor
+        // a folder when the file system gives it.
+        if (type != DT_REG && type != DT_DIR && type != DT_UNKNOWN) {
+            LeaveOutSpecial(path, SpecialKindOfEntry(type), unlisted);
+            continue;
+        }
         struct stat status;
         if (fstatat(folder_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
             unlisted(path, FileAccessCode(errno));
@@ -79,7 +124,9 @@ void WalkOpenFolder(int fd, const std::string& folder, bool recursive, const Lis
         }
         if (S_ISREG(status.st_mode)) {
             listed(std::move(path), static_cast<std::uint64_t>(status.st_size));
-        } else if (S_ISDIR(status.st_mode) && recursive) {
+        } else if (!S_ISDIR(status.st_mode)) {
+            LeaveOutSpecial(path, SpecialKindOfMode(status.st_mode), unlisted);
+        } else if (recursive) {
             // O_NOFOLLOW: a folder swapped for a link since the look-up is not entered.
             const int child = openat(folder_fd, entry->d_name, kFolderOpenFlags);
             if (child < 0) {

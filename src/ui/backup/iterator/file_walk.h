@@ -4,16 +4,19 @@
 // A walk lists a folder's entries in the order the file system gives them,
 // walking a subfolder where it is met (depth first). Regular files, hidden
 // ones included, are listed with their size; subfolders are walked, never
-// through a symbolic link; links, FIFOs, sockets and devices are left out,
-// as the system and temporary files of other platforms are. A folder the
-// caller names may itself be a link. Nothing is
-// opened but folders, so a FIFO never blocks the walk.
+// through a symbolic link. Links (to files or folders), FIFOs, sockets and
+// devices are not listed: each goes to the caller as unlisted with code 3,
+// with a log line naming what it is, so that a backup's report says it was
+// left out. A folder the caller names may itself be a link. Nothing is
+// opened but folders, so a FIFO never blocks the walk. A subfolder of a
+// walk that is not recursive is passed over without a word.
 //
 // A chosen file is opened for reading without blocking (a link the user
 // chose is followed) and taken when it is a regular file.
 //
 // What cannot be listed is reported with the code a backup run records for
-// it: 1 access refused, 2 not found, 3 any other failure.
+// it: 1 access refused, 2 not found, 3 any other failure (and what is
+// neither a file nor a folder).
 #include <cstdint>
 #include <functional>
 #include <string>

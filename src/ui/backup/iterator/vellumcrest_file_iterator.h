@@ -22,9 +22,10 @@
 //   3  the path below the working folder
 // A file name may hold "\", which would split it in the office: such a file
 // is never listed. A backup iterator keeps it aside, with the files it could
-// not open or size (codes 1 access refused, 2 not found, 3 anything else),
-// for the run to record as failures; the other kinds leave those out (names
-// holding "\" with a log line).
+// not open or size (codes 1 access refused, 2 not found, 3 anything else)
+// and the links, pipes, sockets and devices its walk met (code 3), for the
+// run to record as failures; the other kinds leave those out (names holding
+// "\" with a log line).
 //
 // Stored fields, in order (class version 3):
 //   kind         u32 varint of the signed value

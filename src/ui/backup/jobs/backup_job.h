@@ -76,8 +76,9 @@ public:
     // created at `created`. A periodic job is due once for the latest
     // scheduled moment that no finished run covers, however many moments
     // passed unseen; a job created after that moment waits for the next one.
-    // Run Now is due until a run has ended, Run Once from its moment until a
-    // run has ended.
+    // A run that ended later than now (the clock was set back since) covers
+    // no moment. Run Now is due until a run has ended, Run Once from its
+    // moment until a run has ended.
     bool GetJobDue(std::int64_t created, const Clock& clock) const;
 
     // "Success", "Never Run", or the error of the last failure code.

@@ -62,7 +62,12 @@ bool VellumcrestBackupJob::GetJobDue(std::int64_t created, const Clock& clock) c
         // A kind another client stored that we do not know is never run here.
         return false;
     }
-    return moment && LastEndTime < *moment && created <= *moment;
+    if (!moment)
+        return false;
+    // An end later than now was taken from a clock that ran ahead: it says
+    // nothing about the moments up to now.
+    const bool covered = LastEndTime >= *moment && LastEndTime <= now;
+    return !covered && created <= *moment;
 }
 
 std::optional<std::int64_t> VellumcrestBackupJob::RunOnceMoment() const

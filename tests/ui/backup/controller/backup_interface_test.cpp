@@ -395,16 +395,53 @@ TEST(BackupReports, MissingVersionsAreDownloadedFirstThenEveryRunIsShown)
     EXPECT_EQ(f.shown_reports[0].reports[1]->GetFileReportCount(), 3);
 }
 
-TEST(BackupReports, AVersionThatDoesNotRebuildShowsNothing)
+// A run whose report does not rebuild is left out of the list, with a
+// message that says how many were; the others keep their run numbers. When
+// none rebuilds, the message alone.
+TEST(BackupReports, VersionsThatDoNotRebuildAreLeftOutAndCounted)
 {
-    BackupInterfaceFixture f;
-    f.jobs[11].versions = {2, 3};
-    f.refused_versions = {3};
-    ASSERT_TRUE(f.StartShown());
-    f.controller.OnViewReport(11);
-    EXPECT_TRUE(f.shown_reports.empty());
-    EXPECT_NE(f.controller.GetBackupReport(11, 2), nullptr);
-    EXPECT_EQ(f.controller.GetBackupReport(11, 3), nullptr);
+    const struct
+    {
+        const char* what;
+        std::set<std::uint32_t> refused;
+        std::vector<std::uint32_t> shown_numbers; // none: no dialog
+        std::vector<int> shown_files;
+        std::vector<std::string> prompts;
+    } cases[] = {
+        {"all rebuild", {}, {1, 2, 3}, {2, 3, 4}, {}},
+        {"the middle one does not",
+         {3},
+         {1, 3},
+         {2, 4},
+         {"1 run of this backup job could not be read; the report leaves it out."}},
+        {"two do not",
+         {2, 4},
+         {2},
+         {3},
+         {"2 runs of this backup job could not be read; the report leaves them out."}},
+        {"none does", {2, 3, 4}, {}, {}, {"None of the 3 runs of this backup job could be read."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BackupInterfaceFixture f;
+        f.jobs[11].versions = {2, 3, 4};
+        f.refused_versions = c.refused;
+        ASSERT_TRUE(f.StartShown());
+        for (std::size_t i = 0; i < c.prompts.size(); ++i)
+            f.harness.prompter.Answer(PromptAnswer::Ok);
+        f.controller.OnViewReport(11);
+        EXPECT_EQ(f.PromptTexts(), c.prompts);
+        if (c.shown_numbers.empty()) {
+            EXPECT_TRUE(f.shown_reports.empty());
+            continue;
+        }
+        ASSERT_EQ(f.shown_reports.size(), 1u);
+        const BackupReportRequest& shown = f.shown_reports[0];
+        ASSERT_EQ(shown.reports.size(), c.shown_files.size());
+        for (std::size_t i = 0; i < c.shown_files.size(); ++i)
+            EXPECT_EQ(shown.reports[i]->GetFileReportCount(), c.shown_files[i]);
+        EXPECT_EQ(shown.run_numbers, c.shown_numbers);
+    }
 }
 
 TEST(BackupState, ARefusedStoreIsLoggedToldOnceAndTriedAgain)

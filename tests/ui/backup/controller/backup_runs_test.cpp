@@ -1,7 +1,10 @@
 // Backup runs: the one-minute check, the start of a run, its report's
 // upload, its end with the last status, the abort at the time limit, a run
-// going on across sessions, and the take-up of a run nothing carries on.
+// going on across sessions, the take-up of a run nothing carries on, and
+// what the walk leaves out (files that do not open, links, pipes, sockets)
+// reported at the start.
 #include "backup_interface_fixture.h"
+#include "support/special_entries.h"
 #include "support/ui/front_end_objects.h"
 #include "support/ui/hard_to_compress_files.h"
 #include "ui/backup/iterator/path_block.h"
@@ -15,6 +18,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -275,6 +282,48 @@ TEST(BackupRuns, FilesLeftOutAtTheStartAreReportedAndDecideTheLastStatus)
         for (const std::string& listed : f.documents.walks.begin()->second->GetPaths())
             f.controller.ReportFileSuccess(11, listed);
         EXPECT_EQ(EndRun(f, 11), c.status);
+    }
+}
+
+// Links, pipes and sockets in a job's folder are not uploaded: each gets a
+// report line "Error: File access failed" at the start, and the last status
+// says files failed, while the regular files beside them go up.
+TEST(BackupRuns, EntriesThatAreNeitherFileNorFolderAreReportedAndTheRunIsNoSuccess)
+{
+    for (const bool with_files : {true, false}) {
+        for (const SpecialEntry entry : kEverySpecialEntry) {
+            SCOPED_TRACE(std::string(SpecialEntryName(entry)) + (with_files ? " beside files" : " alone"));
+            BackupInterfaceFixture f;
+            QTemporaryDir root;
+            const std::filesystem::path folder = root.filePath(QStringLiteral("job")).toStdString();
+            const std::filesystem::path elsewhere = root.filePath(QStringLiteral("elsewhere")).toStdString();
+            std::filesystem::create_directories(folder);
+            std::filesystem::create_directories(elsewhere);
+            std::ofstream(elsewhere / "target.txt") << "target";
+            std::vector<std::string> files;
+            if (with_files)
+                for (const char* name : {"a.txt", "b.txt"}) {
+                    std::ofstream(folder / name) << "content";
+                    files.push_back((folder / name).string());
+                }
+            const std::filesystem::path special = folder / "special";
+            ASSERT_TRUE(MakeSpecialEntry(entry, special, elsewhere / "target.txt", elsewhere));
+            f.jobs = {{11, {"Docs", VellumcrestBackupJob::kRunNow}}};
+            f.jobs[11].folders = {folder.string()};
+            ASSERT_TRUE(f.StartShown());
+            f.controller.StartJob(11);
+            ASSERT_TRUE(f.controller.GetStateObject().HasBackupJob(11));
+            const VellumcrestBackupJobRunReport& report = *f.controller.GetStateObject().GetBackupReport(11);
+            ASSERT_EQ(report.GetFileReportCount(), 1);
+            EXPECT_EQ(report.GetFileReport(0).name, special.string());
+            EXPECT_EQ(report.GetFileReport(0).status, "Error: File access failed");
+            std::vector<std::string> listed = f.documents.walks.begin()->second->GetPaths();
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(listed, files);
+            for (const std::string& path : listed)
+                f.controller.ReportFileSuccess(11, path);
+            EXPECT_EQ(EndRun(f, 11), with_files ? "Error: Some files failed" : "Error: All files failed");
+        }
     }
 }
 

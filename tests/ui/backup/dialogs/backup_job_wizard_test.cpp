@@ -337,33 +337,54 @@ TEST(BackupJobWizard, EachScheduleIsStoredFromItsOwnControls)
     }
 }
 
-TEST(BackupJobWizard, TheAbortLimitIsStoredAndAnHoursTextThatIsNoNumberStoresZero)
+// With Abort ticked, hours that are no whole number of 1 or more would
+// abort every run at its first check: the page keeps them with a balloon.
+// Unticked, the hours do not count and text that is no number stores 0.
+TEST(BackupJobWizard, TheAbortLimitIsStoredAndTickedHoursMustBeOneOrMore)
 {
     const struct
     {
         const char* hours;
         bool abort;
-        std::uint32_t stored;
-    } cases[] = {{"12", true, 12}, {"x", true, 0}, {" 3 ", false, 3}, {"-2", true, 0}, {"", true, 0}};
+        std::uint32_t stored; // refused when 0 with abort ticked
+    } cases[] = {
+        {"12", true, 12}, {" 3 ", false, 3}, {"1", true, 1}, {"x", false, 0}, {"", false, 0},
+        {"x", true, 0},   {"-2", true, 0},   {"", true, 0},  {"0", true, 0},  {" ", true, 0},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.hours);
+        SCOPED_TRACE(std::string("\"") + c.hours + "\"" + (c.abort ? " ticked" : " unticked"));
+        const bool refused = c.abort && c.stored == 0;
         BackupDialogsBench b;
         b.job.AbortHours = 7;
         b.job.AbortEnabled = !c.abort;
         QString shown;
-        PassFilesPage(b, b.modal.Expect(kNewJobTitle))
-            .Run([&](QWidget* modal) {
-                shown = ControlOf<QLineEdit>(modal, kIdBackupAbortHours).text();
-                Schedule(modal).NameEdit().setText(QStringLiteral("Job"));
-                ControlOf<QLineEdit>(modal, kIdBackupAbortHours).setText(QString::fromLatin1(c.hours));
-                ControlOf<QAbstractButton>(modal, kIdBackupAbortEnabled).setChecked(c.abort);
-            })
-            .Press(QStringLiteral("Finish"));
+        BackupJobWizPage::FieldWarning warning;
+        auto& step =
+            PassFilesPage(b, b.modal.Expect(kNewJobTitle))
+                .Run([&](QWidget* modal) {
+                    shown = ControlOf<QLineEdit>(modal, kIdBackupAbortHours).text();
+                    Schedule(modal).NameEdit().setText(QStringLiteral("Job"));
+                    ControlOf<QLineEdit>(modal, kIdBackupAbortHours).setText(QString::fromLatin1(c.hours));
+                    ControlOf<QAbstractButton>(modal, kIdBackupAbortEnabled).setChecked(c.abort);
+                })
+                .Press(QStringLiteral("Finish"));
+        if (refused)
+            CancelWizard(b, step.Run([&](QWidget* modal) { warning = Schedule(modal).LastWarning(); }));
         CBackupJobWizDlg wizard(b.request);
-        EXPECT_EQ(wizard.DoModal(), vc::shell::kResultFinish);
+        const int result = wizard.DoModal();
+        EXPECT_TRUE(b.modal.finished());
         EXPECT_EQ(shown, "7");
-        EXPECT_EQ(b.job.AbortHours, c.stored);
-        EXPECT_EQ(b.job.AbortEnabled, c.abort);
+        if (refused) {
+            EXPECT_EQ(result, vc::shell::kResultCancel);
+            EXPECT_EQ(warning.title, QStringLiteral("Invalid Run Time Limit"));
+            EXPECT_EQ(warning.control_id, kIdBackupAbortHours);
+            EXPECT_EQ(b.job.AbortHours, 7u);
+            EXPECT_EQ(b.job.AbortEnabled, !c.abort);
+        } else {
+            EXPECT_EQ(result, vc::shell::kResultFinish);
+            EXPECT_EQ(b.job.AbortHours, c.stored);
+            EXPECT_EQ(b.job.AbortEnabled, c.abort);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
-// The backup report dialogs: one row per run and per file, Details only for
-// a selected run, their placement and column widths kept, and Help (of the
-// wizard too) opening the backup page.
+// The backup report dialogs: one row per run and per file, Details for the
+// selected run or else the newest, their placement and column widths kept,
+// and Help (of the wizard too) opening the backup page.
 #include "backup_dialogs_bench.h"
 #include "support/ui/grab.h"
 #include "support/ui/manual_clock.h"
@@ -130,19 +130,58 @@ TEST(BackupReportDlg, ListsOneRowPerRunAndItsDetailsOneRowPerFile)
     EXPECT_EQ(b.report.selected_index, 1);
 }
 
-TEST(BackupReportDlg, DetailsWithoutASelectedRunOpensNothing)
+// Details with no run selected opens the newest run; only a list without
+// runs leaves it nothing to open.
+TEST(BackupReportDlg, DetailsWithoutASelectedRunOpensTheNewest)
+{
+    const struct
+    {
+        const char* what;
+        bool runs;
+    } cases[] = {{"two runs", true}, {"no run", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportBench b;
+        if (!c.runs)
+            b.report.reports.clear();
+        QStringList files;
+        b.modal.Expect(kReportTitle)
+            .Run([](QWidget* modal) {
+                qobject_cast<CszListCtrl*>(FindControl(modal, kIdBackupReportList))->clearSelection();
+            })
+            .Press(QStringLiteral("Details..."))
+            .Press(QStringLiteral("OK"));
+        if (c.runs)
+            b.modal.Expect(kDetailsTitle)
+                .Run([&](QWidget* modal) { files = RowsOf(modal, kIdBackupDetailsList); })
+                .Press(QStringLiteral("OK"));
+        CBackupReportDlg dialog(b.report);
+        dialog.DoModal();
+        EXPECT_TRUE(b.modal.finished());
+        if (c.runs) {
+            EXPECT_EQ(b.report.selected_index, 1);
+            EXPECT_EQ(files, QStringList{Cells(b.report.reports[1]->GetFileReport(0))});
+        } else {
+            EXPECT_EQ(b.report.selected_index, -1);
+        }
+    }
+}
+
+// Runs whose report could not be read are left out; the others keep their
+// numbers among all the job's runs.
+TEST(BackupReportDlg, RunsKeepTheirNumbersWhenOthersAreLeftOut)
 {
     ReportBench b;
+    b.report.run_numbers = {1, 3};
+    QStringList runs;
     b.modal.Expect(kReportTitle)
-        .Run([](QWidget* modal) {
-            qobject_cast<CszListCtrl*>(FindControl(modal, kIdBackupReportList))->clearSelection();
-        })
-        .Press(QStringLiteral("Details..."))
+        .Run([&](QWidget* modal) { runs = RowsOf(modal, kIdBackupReportList); })
         .Press(QStringLiteral("OK"));
     CBackupReportDlg dialog(b.report);
     dialog.DoModal();
     EXPECT_TRUE(b.modal.finished());
-    EXPECT_EQ(b.report.selected_index, -1);
+    EXPECT_EQ(runs, QStringList({Cells(b.report.reports[0]->GetJobReport(), 1),
+                                 Cells(b.report.reports[1]->GetJobReport(), 3)}));
 }
 
 TEST(BackupReportDlg, BothDialogsRestoreTheirPlacementAndColumnWidths)

@@ -2,9 +2,10 @@
 // too) are listed with their sizes in the walk's order; links met in a walk
 // are never followed and FIFOs never opened, while a file the user chose by
 // a link is read. A backup iterator lists its single files first and keeps
-// aside what it could not list, with the run report's codes; imports leave
-// those files out.
+// aside what it could not list, links, pipes and sockets among them, with
+// the run report's codes; imports leave those files out.
 #include "support/log_capture.h"
+#include "support/special_entries.h"
 #include "support/temp_dir.h"
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
 
@@ -73,6 +74,35 @@ TEST(FileIteratorWalk, ListsRegularFilesAndNeverFollowsLinksOrOpensFifos)
     ASSERT_EQ(chosen.GetUnlistedFiles().size(), 1u);
     EXPECT_EQ(chosen.GetUnlistedFiles()[0].path, Str(root / "pipe"));
     EXPECT_EQ(chosen.GetUnlistedFiles()[0].code, 3u);
+}
+
+// Links, FIFOs and sockets met in a backup's folders are not listed but kept
+// aside with code 3, each once, for the run's report; the regular files
+// around them are listed, and what a link points at is not walked. An
+// import leaves them out without a word.
+TEST(FileIteratorWalk, ABackupKeepsAsideEveryEntryThatIsNeitherFileNorFolder)
+{
+    for (const vc::test::SpecialEntry entry : vc::test::kEverySpecialEntry) {
+        SCOPED_TRACE(vc::test::SpecialEntryName(entry));
+        vc::test::TempDir tree;
+        const fs::path root = tree / "root";
+        WriteFile(root / "a.txt", 3);
+        WriteFile(root / "sub" / "b.txt", 4);
+        WriteFile(tree / "elsewhere" / "c.txt", 5);
+        const fs::path special = root / "sub" / "special";
+        ASSERT_TRUE(
+            vc::test::MakeSpecialEntry(entry, special, tree / "elsewhere" / "c.txt", tree / "elsewhere"));
+
+        const Iterator job(Strings{Str(root)}, 7, "Daily", Strings{}, "D");
+        EXPECT_EQ(Sorted(job.GetPaths()), Sorted({Str(root / "a.txt"), Str(root / "sub" / "b.txt")}));
+        ASSERT_EQ(job.GetUnlistedFiles().size(), 1u);
+        EXPECT_EQ(job.GetUnlistedFiles()[0].path, Str(special));
+        EXPECT_EQ(job.GetUnlistedFiles()[0].code, 3u);
+
+        const Iterator folder(Str(root), true, Strings{"Imports"});
+        EXPECT_EQ(Sorted(folder.GetPaths()), Sorted({Str(root / "a.txt"), Str(root / "sub" / "b.txt")}));
+        EXPECT_TRUE(folder.GetUnlistedFiles().empty());
+    }
 }
 
 TEST(FileIteratorWalk, ABackupJobListsItsFilesFirstThenEachFolder)

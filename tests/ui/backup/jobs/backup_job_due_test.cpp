@@ -140,6 +140,36 @@ TEST_P(BackupJobDue, PeriodicJobsTakeTheLatestMomentThatHasPassed)
     }
 }
 
+// A clock once set ahead leaves an end time later than now: it covers no
+// moment, so a periodic job is due again at once instead of waiting until
+// that date. Run Now and Run Once have ended a run all the same.
+TEST_P(BackupJobDue, AnEndLaterThanNowCoversNoMoment)
+{
+    struct Case
+    {
+        const char* what;
+        VellumcrestBackupJob job;
+        std::int64_t end;
+        bool due;
+    };
+    const std::int64_t now = LocalTime(2024, 6, 11, 12, 0);
+    VellumcrestBackupJob once = Job(VellumcrestBackupJob::kRunOnce, 9, 0);
+    once.RunDate = LocalTime(2024, 6, 10, 0, 0);
+    const Case cases[] = {
+        {"daily, ended a minute ahead", Job(VellumcrestBackupJob::kDaily, 9, 0), now + 60, true},
+        {"daily, ended a year ahead", Job(VellumcrestBackupJob::kDaily, 9, 0), LocalTime(2025, 6, 11, 12, 0),
+         true},
+        {"weekly, ended a week ahead", Job(VellumcrestBackupJob::kWeekly, 9, 0, 3), now + 7 * 86400, true},
+        {"monthly, ended a month ahead", Job(VellumcrestBackupJob::kMonthly, 9, 0, 1),
+         LocalTime(2024, 7, 11, 12, 0), true},
+        {"daily, ended just now", Job(VellumcrestBackupJob::kDaily, 9, 0), now, false},
+        {"Run Now, ended ahead", VellumcrestBackupJob(), now + 86400, false},
+        {"Run Once, ended ahead", once, now + 86400, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DueAt(Ended(c.job, c.end), 0, now), c.due) << c.what;
+}
+
 // Kinds, days and times that no schedule of ours has: never due, however
 // long it has been.
 TEST_P(BackupJobDue, ValuesNoScheduleHasAreNeverDue)
