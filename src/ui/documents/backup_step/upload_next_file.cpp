@@ -6,6 +6,7 @@
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
 #include "platform/vc_file.h"
+#include "ui/backup/iterator/backup_source_open.h"
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
 #include "ui/backup/jobs/backup_job_run_report.h"
 #include "ui/documents/commands/doc_command_pattern.h"
@@ -61,7 +62,7 @@ std::uint32_t FileErrorCode(int error)
 // code on failure.
 vc::platform::File OpenBackupFile(const std::string& path, std::uint64_t& size, std::uint32_t& code)
 {
-    vc::platform::File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    vc::platform::File file(vc::backup::OpenBackupSource(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.is_open()) {
         code = FileErrorCode(errno);
         return file;

@@ -3,6 +3,7 @@
 // cannot be stored, and the end of every run with its report.
 #include "../commands/commands_fixture.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
+#include "support/ui/refused_backup_sources.h"
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
 #include "ui/backup/jobs/backup_job_run_report.h"
 #include "ui/documents/model/document_version_metadata.h"
@@ -149,23 +150,25 @@ TEST(BackupStep, EveryFileFailingStillEndsTheRunWithOneReportLinePerFile)
 {
     BackupStepFixture f;
     ASSERT_TRUE(f.Begin());
-    const std::vector<std::string> paths =
-        f.MakeFiles({"gone.txt", "theirs.txt", "stale.txt", "vanished.txt", "lookup.txt", "readonly.txt"});
+    const std::vector<std::string> paths = f.MakeFiles(
+        {"gone.txt", "theirs.txt", "stale.txt", "vanished.txt", "lookup.txt", "readonly.txt", "locked.txt"});
     f.stored["theirs.txt"] = {1, false, false, 4095, false};
     f.stored["stale.txt"] = {2, true, true, 4095, false};
     f.stored["vanished.txt"] = {3, true, false, 4095, true};
     f.stored["readonly.txt"] = {4, true, false, 0x1, false};
     f.failing_lookups.insert("lookup.txt");
     const std::int64_t walk = f.StartRun(paths);
-    // Deleted after the run started.
+    // Deleted, and refusing its reader, after the run started.
     ASSERT_EQ(::unlink(paths[0].c_str()), 0);
+    const RefusedBackupSources refused({"locked.txt"});
     const int descriptors = OpenDescriptorsOfUploadStep();
 
     f.doc.UploadNextFile(kBackupJob);
-    EXPECT_EQ(f.ReportedCodes(), (std::vector<std::uint32_t>{
-                                     Report::kStatusFileNotFound, Report::kStatusDocumentNotLocked,
-                                     Report::kStatusContentNotDownloaded, Report::kStatusDocumentAccessFailed,
-                                     Report::kStatusUnknownError, Report::kStatusDocumentAccessFailed}));
+    EXPECT_EQ(f.ReportedCodes(),
+              (std::vector<std::uint32_t>{Report::kStatusFileNotFound, Report::kStatusDocumentNotLocked,
+                                          Report::kStatusContentNotDownloaded,
+                                          Report::kStatusDocumentAccessFailed, Report::kStatusUnknownError,
+                                          Report::kStatusDocumentAccessFailed, Report::kStatusFileLocked}));
     for (std::size_t i = 0; i < paths.size() && i < f.backup.report_lines.size(); ++i) {
         EXPECT_EQ(f.backup.report_lines[i].path, paths[i]);
         EXPECT_EQ(f.backup.report_lines[i].job, kBackupJob);
