@@ -3,7 +3,9 @@
 // run creates a document for each file whose content the office stores; once
 // alice shares them, bob logs in and downloads them equal to the files. A
 // second run over the changed files adds a version to each, and bob
-// downloads the new versions equal. With the window's own backup
+// downloads the new versions equal. Files whose unique ids collide (names
+// of another case, folders split elsewhere) are reported, never stored in
+// one another's documents. With the window's own backup
 // controller on a test clock, a job made in the backup wizard runs as the
 // program runs it: at once for Run Now, then at the one-minute check once a
 // daily moment has passed; links, pipes and sockets in its folder each get
@@ -21,6 +23,7 @@
 #include "ui/backup/dialogs/backup_job_wiz_page_schedule.h"
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
 #include "ui/backup/jobs/backup_job.h"
+#include "ui/backup/jobs/backup_job_run_report.h"
 #include "ui/components/shell_tree/shell_tree_ctrl.h"
 #include "ui/shell/actions/action_pump.h"
 
@@ -78,6 +81,7 @@ protected:
         std::vector<std::string> paths;
         for (const BackupFileSpec& spec : files) {
             const QString path = BackupSourceFolder() + QString::fromStdString(spec.name);
+            EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
             QFile file(path);
             EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             EXPECT_EQ(file.write(spec.content), spec.content.size());
@@ -137,6 +141,16 @@ protected:
             count += document != nullptr && document->GetDocumentName() == name ? 1 : 0;
         }
         return count;
+    }
+
+    // The document's folders.
+    static std::vector<std::string> FoldersOf(UserWindow& window, std::int64_t id)
+    {
+        vellumcrest_object_info info;
+        if (!window.client().get_object_info(id, vellumcrest_object_info::kHeaderObject, info))
+            return {};
+        const auto* document = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
+        return document != nullptr ? document->GetPathFolders() : std::vector<std::string>();
     }
 
     static std::uint32_t NewestVersionOf(UserWindow& window, std::int64_t id)
@@ -251,6 +265,56 @@ TEST_F(BackupOverOffice, AFirstRunCreatesTheDocumentsAndASecondAddsVersionsBobDo
     CloseWindow(alice);
 }
 
+// The unique id of a backed-up file folds case and joins its folders and
+// name without a separator, so two files may share one: the second of each
+// pair is reported (code 6) and stored nowhere, and each document holds its
+// own file alone, which bob's download gives back equal.
+TEST_F(BackupOverOffice, FilesSharingAUniqueIdAreReportedAndEveryOtherComesBackEqual)
+{
+    FakeBackupArea backup;
+    auto alice = OpenWindow("alice", &backup);
+    const std::vector<BackupFileSpec> files = {
+        {"Notes.txt", GeneratedBackupContent(7000, 41)},
+        {"notes.txt", GeneratedBackupContent(9000, 42)},
+        {"x/ab/c.txt", GeneratedBackupContent(5000, 43)},
+        {"xa/b/c.txt", GeneratedBackupContent(6000, 44)},
+        {"Plans.bin", GeneratedBackupContent(kBackupFileBytes, 45)},
+    };
+    const std::vector<std::string> paths = WriteBackupFiles(files);
+
+    ReportLines expected = Successes(paths);
+    constexpr std::uint32_t kDuplicateId = VellumcrestBackupJobRunReport::kStatusDuplicateId;
+    expected[1] = {kNightlyJob, paths[1], false, kDuplicateId};
+    expected[3] = {kNightlyJob, paths[3], false, kDuplicateId};
+    EXPECT_EQ(RunBackup(*alice, backup, paths), expected);
+
+    EXPECT_EQ(DocumentsNamed(*alice, "notes.txt"), 0u);
+    EXPECT_EQ(DocumentsNamed(*alice, "c.txt"), 1u);
+    // The stored ones: Notes.txt, x/ab/c.txt and Plans.bin.
+    const std::vector<std::size_t> stored = {0, 2, 4};
+    std::vector<std::int64_t> ids;
+    for (const std::size_t i : stored) {
+        const std::string name = files[i].name.substr(files[i].name.rfind('/') + 1);
+        ids.push_back(FindDocument(*alice, name));
+        ASSERT_NE(ids.back(), 0) << files[i].name;
+    }
+    const std::vector<std::string> folders = FoldersOf(*alice, ids[1]);
+    ASSERT_GE(folders.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(folders.end() - 2, folders.end()),
+              (std::vector<std::string>{"x", "ab"}));
+
+    ShareWith(*alice, ids, "bob");
+    ASSERT_TRUE(Settles(alice->app));
+    auto bob = OpenWindow("bob");
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE(files[stored[i]].name);
+        EXPECT_EQ(DownloadedBy(*bob, ids[i], 0), files[stored[i]].content);
+    }
+
+    CloseWindow(bob);
+    CloseWindow(alice);
+}
+
 // The rows of the report window's list, each as its column texts.
 std::vector<QStringList> ListRows(QWidget* modal)
 {
@@ -332,16 +396,6 @@ protected:
         window.wiring().BackupInterface().OnViewReport(job);
         EXPECT_TRUE(script.finished());
         return seen;
-    }
-
-    // The document's folders.
-    static std::vector<std::string> FoldersOf(UserWindow& window, std::int64_t id)
-    {
-        vellumcrest_object_info info;
-        if (!window.client().get_object_info(id, vellumcrest_object_info::kHeaderObject, info))
-            return {};
-        const auto* document = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
-        return document != nullptr ? document->GetPathFolders() : std::vector<std::string>();
     }
 };
 

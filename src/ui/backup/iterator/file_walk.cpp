@@ -1,6 +1,7 @@
 #include "ui/backup/iterator/file_walk.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "ui/backup/iterator/backup_source_open.h"
 
 #include <cerrno>
 #include <cstring>
@@ -128,7 +129,7 @@ void WalkOpenFolder(int fd, const std::string& folder, bool recursive, const Lis
             LeaveOutSpecial(path, SpecialKindOfMode(status.st_mode), unlisted);
         } else if (recursive) {
             // O_NOFOLLOW: a folder swapped for a link since the look-up is not entered.
-            const int child = openat(folder_fd, entry->d_name, kFolderOpenFlags);
+            const int child = OpenBackupSource(folder_fd, entry->d_name, kFolderOpenFlags);
             if (child < 0) {
                 unlisted(path, FileAccessCode(errno));
                 continue;
@@ -156,7 +157,7 @@ std::uint32_t FileAccessCode(int error)
 
 bool MeasureChosenFile(const std::string& path, std::uint64_t& size, std::uint32_t& code)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = OpenBackupSource(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         code = FileAccessCode(errno);
         return false;
@@ -182,7 +183,7 @@ void WalkFolder(const std::string& folder, bool recursive, const ListedFileSink&
 {
     // The folder the caller names may be a link the user chose; the links
     // met below it are never followed.
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = OpenBackupSource(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         unlisted(folder, FileAccessCode(errno));
         return;

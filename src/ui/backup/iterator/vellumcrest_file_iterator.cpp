@@ -299,6 +299,16 @@ const std::string& VellumcrestFileIterator::GetRootDirectory() const
     return root_folder_;
 }
 
+std::size_t VellumcrestFileIterator::GetJobFolderCount() const
+{
+    if (kind_ != kBackupJob)
+        VC_FATAL("VellumcrestFileIterator::GetJobFolderCount");
+    // A "\" in the destination or the job's name splits it into more folders.
+    const auto separators = std::count(destination_.begin(), destination_.end(), '\\') +
+                            std::count(job_name_.begin(), job_name_.end(), '\\');
+    return static_cast<std::size_t>(separators) + 2;
+}
+
 std::uint64_t VellumcrestFileIterator::GetTotalSize() const
 {
     return std::accumulate(sizes_.begin(), sizes_.end(), std::uint64_t{0});

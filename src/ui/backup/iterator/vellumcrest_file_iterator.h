@@ -141,6 +141,11 @@ public:
     std::int64_t GetJobID() const { return job_id_; }
     const std::string& GetJobName() const { return job_name_; }
     const std::string& GetDestination() const { return destination_; }
+    // Kind 2: how many leading folders of a store path the job names (the
+    // destination's components and the job's folder); the folders after
+    // them and the name come from the file's local path. Fatal for another
+    // kind.
+    std::size_t GetJobFolderCount() const;
 
     // Kind 2: the files left out while the iterator was built; kept in
     // memory only, for the run to record right after it starts.

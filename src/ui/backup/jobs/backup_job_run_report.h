@@ -49,7 +49,7 @@ public:
     static constexpr std::uint32_t kStatusFileAccessFailed = 3;     // any other system error
     static constexpr std::uint32_t kStatusDocumentNotLocked = 4;    // not locked on this computer
     static constexpr std::uint32_t kStatusContentNotDownloaded = 5; // content not in the local store
-    static constexpr std::uint32_t kStatusDuplicateId = 6;          // not reported
+    static constexpr std::uint32_t kStatusDuplicateId = 6;          // another file's document has its id
     // No writer of ours uses 7: a missing right to add a version is reported
     // as 8. It has a text so that a stored report holding it shows.
     static constexpr std::uint32_t kStatusNoVersionPermission = 7;

@@ -6,6 +6,7 @@
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
 #include "platform/vc_file.h"
+#include "ui/backup/iterator/backup_source_open.h"
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
 #include "ui/backup/jobs/backup_job_run_report.h"
 #include "ui/documents/commands/doc_command_pattern.h"
@@ -17,6 +18,7 @@
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/central_interface.h"
+#include "ui/shell/options/text_fold.h"
 #include "ui/shell/options/user_options.h"
 #include "ui/shell/ports/backup_area.h"
 #include "ui/shell/ports/engine_port.h"
@@ -37,9 +39,9 @@ constexpr std::uint32_t kVersionUploadPermission = 0x40;
 constexpr std::int32_t kFullRights = 4095;
 constexpr std::uint32_t kCreateOnce = 1;
 constexpr std::int32_t kFirstVersion = 1;
-constexpr std::uint32_t kBackupTargetMask = vellumcrest_object_info::kLock |
-                                            vellumcrest_object_info::kVersionSummary |
-                                            vellumcrest_object_info::kCurrentUserPermissions;
+constexpr std::uint32_t kBackupTargetMask =
+    vellumcrest_object_info::kHeaderObject | vellumcrest_object_info::kLock |
+    vellumcrest_object_info::kVersionSummary | vellumcrest_object_info::kCurrentUserPermissions;
 
 // The run report's code for a file that would not open or size.
 std::uint32_t FileErrorCode(int error)
@@ -60,7 +62,7 @@ std::uint32_t FileErrorCode(int error)
 // code on failure.
 vc::platform::File OpenBackupFile(const std::string& path, std::uint64_t& size, std::uint32_t& code)
 {
-    vc::platform::File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    vc::platform::File file(vc::backup::OpenBackupSource(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.is_open()) {
         code = FileErrorCode(errno);
         return file;
@@ -79,6 +81,26 @@ vc::platform::File OpenBackupFile(const std::string& path, std::uint64_t& size, 
     }
     size = static_cast<std::uint64_t>(status.st_size);
     return file;
+}
+
+// Whether the document that the file's unique id found holds this file. The
+// id folds case and joins its parts without a separator, so other files
+// share it: "Notes.txt" beside "notes.txt", "x/ab/c.txt" beside
+// "xa/b/c.txt". The part of the store path that the file's local path gives
+// (the folders below the job's and the name) must be the document's exactly;
+// the folders the job names may differ in case, as they do once the job is
+// renamed in case, and still hold the same files.
+bool HoldsBackupFile(const VellumcrestDocument& document, const std::vector<std::string>& folders,
+                     const std::string& name, std::size_t job_folders)
+{
+    const std::vector<std::string>& held = document.GetPathFolders();
+    if (document.GetDocumentName() != name || held.size() != folders.size())
+        return false;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (i < job_folders ? !EqualWithoutCase(held[i], folders[i]) : held[i] != folders[i])
+            return false;
+    }
+    return true;
 }
 
 // The walks of the job that the documents state still holds.
@@ -258,6 +280,17 @@ void CDocInterface::UploadNextFile(std::int64_t job)
             vellumcrest_object_info info;
             if (!FetchObjectInfo(info, true, file.document, kBackupTargetMask))
                 return Report::kStatusDocumentAccessFailed;
+            const auto* held = dynamic_cast<const VellumcrestDocument*>(info.header_object.get());
+            if (held == nullptr)
+                return Report::kStatusDocumentAccessFailed;
+            // Another file's document: this file is not stored, and that
+            // document gets no version of it.
+            if (!HoldsBackupFile(*held, file.folders, file.name, iterator->GetJobFolderCount())) {
+                LogMessageFormat("CDocInterface::UploadNextFile: %s shares its unique id with document %lld "
+                                 "of another file; it is not stored",
+                                 file.local_path.c_str(), static_cast<long long>(file.document));
+                return Report::kStatusDuplicateId;
+            }
             // Only the holder of the document's lock on this computer may add a version.
             if (!info.get_is_locked_locally())
                 return Report::kStatusDocumentNotLocked;

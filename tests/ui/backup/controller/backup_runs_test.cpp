@@ -7,6 +7,7 @@
 #include "support/special_entries.h"
 #include "support/ui/front_end_objects.h"
 #include "support/ui/hard_to_compress_files.h"
+#include "support/ui/refused_backup_sources.h"
 #include "ui/backup/iterator/path_block.h"
 
 #include "ui/shell/actions/action.h"
@@ -24,7 +25,6 @@
 #include <fstream>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vc::test::backup_runs_test {
 namespace {
@@ -235,7 +235,7 @@ std::string EndRun(BackupInterfaceFixture& f, std::int64_t id)
 
 TEST(BackupRuns, FilesLeftOutAtTheStartAreReportedAndDecideTheLastStatus)
 {
-    const bool privileged = geteuid() == 0; // opens whatever the mode says
+    const RefusedBackupSources refused({"locked.txt"});
     const struct
     {
         const char* what;
@@ -250,8 +250,6 @@ TEST(BackupRuns, FilesLeftOutAtTheStartAreReportedAndDecideTheLastStatus)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.code == 1 && privileged)
-            continue;
         BackupInterfaceFixture f;
         QTemporaryDir root;
         const auto path = [&root](const char* name) {
@@ -268,7 +266,6 @@ TEST(BackupRuns, FilesLeftOutAtTheStartAreReportedAndDecideTheLastStatus)
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
                 file.write("content");
             }
-            ASSERT_EQ(chmod(path("locked.txt").c_str(), 0), 0);
             ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
             f.jobs[11].files = {path("a.txt"), path(c.bad_file), path("b.txt")};
         }

@@ -7,6 +7,7 @@
 #include "support/log_capture.h"
 #include "support/special_entries.h"
 #include "support/temp_dir.h"
+#include "support/ui/refused_backup_sources.h"
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -165,31 +165,27 @@ TEST(FileIteratorWalk, ABackupKeepsAsideWhatItCannotListAndImportsLeaveItOut)
     WriteFile(tree / "locked.txt", 1);
     WriteFile(tree / "folder" / "name\\with backslash.txt", 1);
     WriteFile(tree / "folder" / "fine.txt", 2);
-    ASSERT_EQ(chmod(Str(tree / "locked.txt").c_str(), 0), 0);
-    const bool privileged = geteuid() == 0; // opens whatever the mode says
+    WriteFile(tree / "folder" / "private" / "hidden.txt", 3);
+    WriteFile(tree / "shut" / "inside.txt", 4);
+    // A file and two folders that refuse their reader.
+    const vc::test::RefusedBackupSources refused({"locked.txt", "private", "shut"});
 
-    const Iterator job(Strings{Str(tree / "folder")}, 7, "Daily",
+    const Iterator job(Strings{Str(tree / "folder"), Str(tree / "shut")}, 7, "Daily",
                        Strings{Str(tree / "ok.txt"), Str(tree / "locked.txt"), Str(tree / "gone.txt")}, "D");
-    struct Unlisted
-    {
-        std::string path;
-        std::uint32_t code;
-    };
-    std::vector<Unlisted> expected;
-    if (!privileged)
-        expected.push_back({Str(tree / "locked.txt"), 1});
-    expected.push_back({Str(tree / "gone.txt"), 2});
-    expected.push_back({Str(tree / "folder" / "name\\with backslash.txt"), 3});
-    ASSERT_EQ(job.GetUnlistedFiles().size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(job.GetUnlistedFiles()[i].path, expected[i].path);
-        EXPECT_EQ(job.GetUnlistedFiles()[i].code, expected[i].code) << expected[i].path;
-    }
-    Strings listed{Str(tree / "ok.txt")};
-    if (privileged)
-        listed.push_back(Str(tree / "locked.txt"));
-    listed.push_back(Str(tree / "folder" / "fine.txt"));
-    EXPECT_EQ(job.GetPaths(), listed);
+    using Unlisted = std::pair<std::string, std::uint32_t>;
+    std::vector<Unlisted> unlisted;
+    for (const Iterator::UnlistedFile& file : job.GetUnlistedFiles())
+        unlisted.emplace_back(file.path, file.code);
+    // The chosen files in their order, then each folder's in the walk's.
+    ASSERT_EQ(unlisted.size(), 5u);
+    EXPECT_EQ(std::vector<Unlisted>(unlisted.begin(), unlisted.begin() + 2),
+              (std::vector<Unlisted>{{Str(tree / "locked.txt"), 1}, {Str(tree / "gone.txt"), 2}}));
+    EXPECT_EQ(Sorted({unlisted[2].first, unlisted[3].first}),
+              Sorted({Str(tree / "folder" / "name\\with backslash.txt"), Str(tree / "folder" / "private")}));
+    for (std::size_t i = 2; i < 4; ++i)
+        EXPECT_EQ(unlisted[i].second, unlisted[i].first == Str(tree / "folder" / "private") ? 1u : 3u);
+    EXPECT_EQ(unlisted[4], Unlisted(Str(tree / "shut"), 1));
+    EXPECT_EQ(job.GetPaths(), (Strings{Str(tree / "ok.txt"), Str(tree / "folder" / "fine.txt")}));
 
     vc::test::LogCapture log;
     const Iterator folder(Str(tree / "folder"), true, Strings{"D"});
@@ -197,7 +193,8 @@ TEST(FileIteratorWalk, ABackupKeepsAsideWhatItCannotListAndImportsLeaveItOut)
     EXPECT_TRUE(folder.GetUnlistedFiles().empty());
     EXPECT_TRUE(log.contains("VellumcrestFileIterator: " + Str(tree / "folder" / "name\\with backslash.txt") +
                              " left out: its name holds \"\\\""));
-    const Iterator files(Strings{Str(tree / "gone.txt"), Str(tree / "ok.txt")}, Strings{"D"});
+    const Iterator files(Strings{Str(tree / "gone.txt"), Str(tree / "locked.txt"), Str(tree / "ok.txt")},
+                         Strings{"D"});
     EXPECT_EQ(files.GetPaths(), Strings{Str(tree / "ok.txt")});
 }
 

@@ -3,6 +3,7 @@
 // cannot be stored, and the end of every run with its report.
 #include "../commands/commands_fixture.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
+#include "support/ui/refused_backup_sources.h"
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
 #include "ui/backup/jobs/backup_job_run_report.h"
 #include "ui/documents/model/document_version_metadata.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -23,7 +25,12 @@ using Report = VellumcrestBackupJobRunReport;
 
 constexpr std::int64_t kBackupJob = 77;
 
-// A stored document as the backup step judges it.
+// Changes a stored document's folders and name from those of the file whose
+// unique id it holds.
+using HeaderChange = std::function<void(std::vector<std::string>& folders, std::string& name)>;
+
+// A stored document as the backup step judges it. Its header holds the
+// store path of the file of its name, changed by the change given.
 struct StoredDocument
 {
     std::int64_t id;
@@ -31,6 +38,8 @@ struct StoredDocument
     bool unsynchronized = false;
     std::uint32_t permissions = 4095;
     bool vanished = false;
+    HeaderChange header_change = nullptr;
+    bool header_unreadable = false;
 };
 
 class BackupStepFixture : public commands_fixture::CommandsFixture
@@ -60,6 +69,17 @@ public:
                 info.current_user_permissions = document.permissions;
                 info.timestamp = 500 + static_cast<std::uint64_t>(id);
                 info.current_version_id = 3;
+                const auto path = store_paths.find(entry.first);
+                if (document.header_unreadable || path == store_paths.end())
+                    return true;
+                std::vector<std::string> folders = path->second.first;
+                std::string name = path->second.second;
+                if (document.header_change)
+                    document.header_change(folders, name);
+                auto header = std::make_unique<VellumcrestDocument>();
+                header->SetDocumentName(name);
+                header->SetPathFolders(folders);
+                info.header_object = std::move(header);
                 return true;
             }
             return false;
@@ -95,6 +115,14 @@ public:
     {
         auto iterator = std::make_unique<VellumcrestFileIterator>(std::vector<std::string>{}, kBackupJob,
                                                                   "Nightly", paths, "alice's backups");
+        // Each file's store path, under its name.
+        VellumcrestFileIterator walk = *iterator;
+        for (walk.AdvanceIndex(); walk.GetIndex() < walk.GetPathCount(); walk.AdvanceIndex()) {
+            std::vector<std::string> folders;
+            std::string name;
+            walk.GetCurrentFileVellumcrestPath(folders, name);
+            store_paths[name] = {folders, name};
+        }
         const std::int64_t id = doc.GetStateObject().AddFileIterator(std::move(iterator));
         backup.running_walks[kBackupJob] = id;
         return id;
@@ -109,6 +137,7 @@ public:
 
     std::map<std::string, StoredDocument> stored;
     std::set<std::string> failing_lookups;
+    std::map<std::string, std::pair<std::vector<std::string>, std::string>> store_paths;
 };
 
 int OpenDescriptorsOfUploadStep()
@@ -121,23 +150,25 @@ TEST(BackupStep, EveryFileFailingStillEndsTheRunWithOneReportLinePerFile)
 {
     BackupStepFixture f;
     ASSERT_TRUE(f.Begin());
-    const std::vector<std::string> paths =
-        f.MakeFiles({"gone.txt", "theirs.txt", "stale.txt", "vanished.txt", "lookup.txt", "readonly.txt"});
+    const std::vector<std::string> paths = f.MakeFiles(
+        {"gone.txt", "theirs.txt", "stale.txt", "vanished.txt", "lookup.txt", "readonly.txt", "locked.txt"});
     f.stored["theirs.txt"] = {1, false, false, 4095, false};
     f.stored["stale.txt"] = {2, true, true, 4095, false};
     f.stored["vanished.txt"] = {3, true, false, 4095, true};
     f.stored["readonly.txt"] = {4, true, false, 0x1, false};
     f.failing_lookups.insert("lookup.txt");
     const std::int64_t walk = f.StartRun(paths);
-    // Deleted after the run started.
+    // Deleted, and refusing its reader, after the run started.
     ASSERT_EQ(::unlink(paths[0].c_str()), 0);
+    const RefusedBackupSources refused({"locked.txt"});
     const int descriptors = OpenDescriptorsOfUploadStep();
 
     f.doc.UploadNextFile(kBackupJob);
-    EXPECT_EQ(f.ReportedCodes(), (std::vector<std::uint32_t>{
-                                     Report::kStatusFileNotFound, Report::kStatusDocumentNotLocked,
-                                     Report::kStatusContentNotDownloaded, Report::kStatusDocumentAccessFailed,
-                                     Report::kStatusUnknownError, Report::kStatusDocumentAccessFailed}));
+    EXPECT_EQ(f.ReportedCodes(),
+              (std::vector<std::uint32_t>{Report::kStatusFileNotFound, Report::kStatusDocumentNotLocked,
+                                          Report::kStatusContentNotDownloaded,
+                                          Report::kStatusDocumentAccessFailed, Report::kStatusUnknownError,
+                                          Report::kStatusDocumentAccessFailed, Report::kStatusFileLocked}));
     for (std::size_t i = 0; i < paths.size() && i < f.backup.report_lines.size(); ++i) {
         EXPECT_EQ(f.backup.report_lines[i].path, paths[i]);
         EXPECT_EQ(f.backup.report_lines[i].job, kBackupJob);
@@ -242,6 +273,66 @@ TEST(BackupStep, ANewFileBecomesALockedDocumentAndAHeldOneGetsAVersion)
     f.doc.UploadNextFile(kBackupJob);
     EXPECT_EQ(f.backup.uploaded_reports, std::vector<std::int64_t>{kBackupJob});
     EXPECT_TRUE(f.Queue().IsEmpty());
+}
+
+// The unique id folds case and joins its parts without a separator, so the
+// document it finds may hold another file: the file is reported and that
+// document gets no version. The folders the job names may differ in case.
+TEST(BackupStep, ADocumentFoundByTheIdThatHoldsAnotherFileGetsNoVersion)
+{
+    const auto last_folder = [](std::vector<std::string>& folders) -> std::string& { return folders.back(); };
+    const struct
+    {
+        const char* what;
+        HeaderChange change;
+        bool unreadable;
+        // -1: a version is queued.
+        std::int32_t code;
+    } cases[] = {
+        {"the file's own", nullptr, false, -1},
+        {"a name of another case", [](auto&, std::string& name) { name = "Held.txt"; }, false,
+         Report::kStatusDuplicateId},
+        {"a folder of another case",
+         [&](std::vector<std::string>& folders, auto&) { last_folder(folders) = "Disk"; }, false,
+         Report::kStatusDuplicateId},
+        {"its folders split elsewhere",
+         [&](std::vector<std::string>& folders, auto&) {
+             std::string& disk = last_folder(folders);
+             folders[folders.size() - 2] += disk.front();
+             disk.erase(0, 1);
+         },
+         false, Report::kStatusDuplicateId},
+        {"a folder split in two",
+         [&](std::vector<std::string>& folders, auto&) {
+             last_folder(folders) = "di";
+             folders.push_back("sk");
+         },
+         false, Report::kStatusDuplicateId},
+        {"the job's folder of another case",
+         [](std::vector<std::string>& folders, auto&) { folders[1] = "backup job - NIGHTLY [77]"; }, false,
+         -1},
+        {"the backups folder of another case",
+         [](std::vector<std::string>& folders, auto&) { folders[0] = "Alice's Backups"; }, false, -1},
+        {"no readable header", nullptr, true, Report::kStatusDocumentAccessFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BackupStepFixture f;
+        ASSERT_TRUE(f.Begin());
+        f.stored["held.txt"] = {9, true, false, 4095, false, c.change, c.unreadable};
+        f.StartRun(f.MakeFiles({"held.txt"}));
+        f.doc.UploadNextFile(kBackupJob);
+        if (c.code < 0) {
+            EXPECT_TRUE(f.backup.report_lines.empty());
+            ASSERT_EQ(f.Queue().Count(), 2u);
+            EXPECT_EQ(f.Queue().At(0).type, 16);
+            EXPECT_EQ(f.Queue().At(0).object_ids, std::vector<std::int64_t>{9});
+            continue;
+        }
+        EXPECT_EQ(f.ReportedCodes(), std::vector<std::uint32_t>{static_cast<std::uint32_t>(c.code)});
+        EXPECT_TRUE(f.Queue().IsEmpty());
+        EXPECT_EQ(f.backup.uploaded_reports, std::vector<std::int64_t>{kBackupJob});
+    }
 }
 
 // The request queue may refuse what the step queues: the file's requests
