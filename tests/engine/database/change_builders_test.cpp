@@ -408,6 +408,33 @@ TEST_F(ChangeBuildersTest, RefusedBuildsKeepTheReasonForTheUserInterface)
     EXPECT_NE(serialized(*stored(id)), before); // only the version created with the lock kept
 }
 
+// An upload cut off leaves the newest version unfinished. A version asked
+// for behind it is refused with the reason, and nothing is stored: the
+// caller may finish the unfinished one first.
+TEST_F(ChangeBuildersTest, AVersionBehindAnUnfinishedOneIsRefusedWithItsReasonAndNothingStored)
+{
+    const std::uint64_t id = create_object();
+    const std::uint32_t v1 = add_complete_version(id, "first");
+    lock_by_this_client(id);
+    auto metadata = activity_object("second");
+    std::uint32_t v2 = 0;
+    apply([&](change_ptr& c) {
+        return database_.create_version_change(crypto(), id, kMetadataType, v1, &metadata, v2, true, c);
+    });
+    const auto before = serialized(*stored(id));
+
+    std::uint32_t v3 = 0;
+    change_ptr change;
+    const vc::Status status =
+        database_.create_version_change(crypto(), id, kMetadataType, v2, &metadata, v3, true, change);
+    EXPECT_FALSE(status.is_ok());
+    EXPECT_NE(status.reason().find("version " + std::to_string(v2) + " is incomplete"), std::string::npos)
+        << status.reason();
+    EXPECT_EQ(change, nullptr);
+    EXPECT_EQ(v3, 0u);
+    EXPECT_EQ(serialized(*stored(id)), before);
+}
+
 TEST_F(ChangeBuildersTest, TheSkipFlagNeverVerifiesNorWrites)
 {
     const std::uint64_t id = create_object();

@@ -179,6 +179,24 @@ TEST_F(ObjectActions, RollbackNeverLowersTheNextVersionId)
     EXPECT_EQ(replicas.of("bob").versions().back()->get_datastream_offset(), 200);
 }
 
+// An upload cut off leaves the newest version unfinished; what asks for a
+// version behind it learns why, and the object stays as it was.
+TEST_F(ObjectActions, ANewVersionBehindAnUnfinishedOneIsRefusedAndChangesNothing)
+{
+    replicas.create(true);
+    auto object = replicas.of("ann").clone();
+    object->action_upload_version_chunk(users.crypto, *users.ann, 1, ClearBuffer(), ClearBuffer(), 50, false,
+                                        45100.0);
+    const Bytes before = bytes_of(*object);
+    auto metadata = object_metadata("behind");
+    std::uint32_t id = 0;
+    const vc::Status status = object->action_create_version(users.crypto, *users.ann, 7, 1, &metadata, id);
+    EXPECT_FALSE(status.is_ok());
+    EXPECT_NE(status.reason().find("version 1 is incomplete"), std::string::npos) << status.reason();
+    EXPECT_EQ(id, 0u);
+    EXPECT_EQ(bytes_of(*object), before);
+}
+
 TEST_F(ObjectActions, AnUploadInTenChunksLeavesOneEntryWithTheLastSequenceNumber)
 {
     replicas.create(true);
@@ -426,14 +444,6 @@ TEST(ObjectActionsDeathTest, MisuseByTheProgramIsFatal)
                                    misuse().users.unique_id("x"), 7, nullptr, false);
          },
          "vellumcrest_object::action_create"},
-        {"new version while the newest is unfinished",
-         [] {
-             auto o = misuse().object->clone();
-             auto m = object_metadata("m");
-             std::uint32_t id = 0;
-             (void)o->action_create_version(misuse().users.crypto, *misuse().users.ann, 7, 0, &m, id);
-         },
-         "vellumcrest_object::action_create_version"},
         {"upload of an absent version",
          [] {
              misuse().object->clone()->action_upload_version_chunk(

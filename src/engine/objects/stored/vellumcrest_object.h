@@ -436,8 +436,8 @@ public:
     // The user's own entry marked removed (it must be on the list).
     void action_unshare(vellumcrest_crypto_manager& crypto, vellumcrest_user& user);
     // A new version with the next version id (returned), its metadata and a
-    // new datastream key; it starts where the newest version, which must be
-    // complete (fatal "invalid version"), ends.
+    // new datastream key; it starts where the newest version ends. Refused
+    // while the newest version is incomplete.
     vc::Status action_create_version(vellumcrest_crypto_manager& crypto, vellumcrest_user& user,
                                      std::uint32_t metadata_type, std::uint32_t parent_version_id,
                                      vellumcrest_serialized_object* metadata, std::uint32_t& version_id);

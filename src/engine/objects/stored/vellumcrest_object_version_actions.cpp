@@ -39,8 +39,12 @@ vc::Status vellumcrest_object::action_create_version(vellumcrest_crypto_manager&
     std::int64_t offset = 0;
     if (!versions_.empty()) {
         const vellumcrest_object_version& newest = *versions_.back();
+        // Versions follow each other's datastreams: none can start before
+        // the newest is whole. An upload cut off leaves one unfinished, and
+        // the caller must finish or roll it back first.
         if (!newest.is_complete())
-            VC_FATAL_TEXT(kFunction, "invalid version");
+            return vc::refuse(kFunction, "version " + std::to_string(newest.get_version_id()) +
+                                             " is incomplete; no version can follow it yet");
         offset = newest.get_datastream_offset() + newest.get_datastream_size();
     }
     symmetric_key object_key;

@@ -6,6 +6,7 @@
 #include "ui/backup/jobs/backup_job.h"
 #include "ui/backup/jobs/backup_job_run_report.h"
 #include "ui/shell/actions/action.h"
+#include "ui/shell/actions/action_types.h"
 
 namespace vc::backup {
 
@@ -24,6 +25,14 @@ void CBackupInterface::ServerResponseCreateSuccess(Action& action)
 void CBackupInterface::ServerResponseJobsChanged(Action& action)
 {
     AddJobsToFilter(action.object_ids);
+    // The unfinished version a run's report could not finish is gone: the
+    // report goes up as a new version.
+    if (action.type == vc::shell::kRollbackVersion && action.object_ids.size() == 1) {
+        const std::int64_t id = action.object_ids.front();
+        const auto owner = report_owners_.find(id);
+        if (IsRunning(id) && owner != report_owners_.end() && owner->second == action.owner_id)
+            UploadRunReport(id, -1);
+    }
 }
 
 void CBackupInterface::ServerResponseUploadProgress(std::int64_t id, double /*progress*/)

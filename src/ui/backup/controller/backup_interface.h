@@ -220,6 +220,12 @@ private:
     // Whether any queued, in-flight or transferring record matches.
     bool AnyRecord(const std::function<bool(const Action&)>& matches);
     void TakeUpStalledRun(std::int64_t id);
+    // The job's newest version is unfinished, and no version can follow it:
+    // the report finishes it, or when that was tried in this session and
+    // nothing finished it, the version is rolled back and the report goes
+    // up anew on the roll-back's answer.
+    void FinishUnfinishedReport(std::int64_t id, const vellumcrest_object_info& info,
+                                VellumcrestBackupJobRunReport& report);
 
     BackupInterfacePorts ports_;
     std::unique_ptr<CBackupState> state_;
@@ -234,6 +240,8 @@ private:
     std::map<std::int64_t, int> idle_checks_;
     // The owner of the records that upload a run's report; per running job.
     std::map<std::int64_t, std::uint32_t> report_owners_;
+    // The unfinished version the report was sent to finish; per running job.
+    std::map<std::int64_t, std::uint32_t> continued_reports_;
 };
 
 } // namespace vc::backup

@@ -181,6 +181,20 @@ void CBackupInterface::UploadRunReport(std::int64_t id, std::int32_t code)
             report.ReportJobFailure(static_cast<std::uint32_t>(code), ports_.clock);
         StoreState();
     }
+    // A request of the job itself still on its way (the run's start time
+    // when no file was sent) changes the stamp the report's version asks
+    // for, and the version would be refused: the checks take the run up
+    // once nothing of the job is queued.
+    if (JobHasRecords(id)) {
+        LogMessageFormat("CBackupInterface::UploadRunReport: a request of job %lld is on its way; the report "
+                         "waits for a later check",
+                         static_cast<long long>(id));
+        return;
+    }
+    if (info.has_incomplete_version) {
+        FinishUnfinishedReport(id, info, report);
+        return;
+    }
     vc::shell::ActionPump& pump = ports_.central.Pump();
     const std::uint32_t owner = pump.NewOwnerID();
     auto create = std::make_unique<Action>();
@@ -204,6 +218,53 @@ void CBackupInterface::UploadRunReport(std::int64_t id, std::int32_t code)
     pump.PostPumpActions();
 }
 
+void CBackupInterface::FinishUnfinishedReport(std::int64_t id, const vellumcrest_object_info& info,
+                                              VellumcrestBackupJobRunReport& report)
+{
+    const std::uint32_t version = info.current_version_id;
+    if (info.is_uploading) {
+        LogMessageFormat("CBackupInterface::UploadRunReport: version %u of job %lld is uploading; its end "
+                         "ends the run",
+                         version, static_cast<long long>(id));
+        return;
+    }
+    vc::shell::ActionPump& pump = ports_.central.Pump();
+    const std::uint32_t owner = pump.NewOwnerID();
+    auto action = std::make_unique<Action>();
+    const auto tried = continued_reports_.find(id);
+    if (tried == continued_reports_.end() || tried->second != version) {
+        // Most often the upload of this run's own report was cut off: its
+        // bytes go on where the office's end.
+        LogMessageFormat("CBackupInterface::UploadRunReport: the report of job %lld finishes its unfinished "
+                         "version %u",
+                         static_cast<long long>(id), version);
+        auto source = std::make_unique<SerializedObjectConstructorInputStream>(
+            kReportChunkBytes, 0, static_cast<std::uint64_t>(id), version,
+            std::make_unique<OutputStreamArray>(), report);
+        action->SetUploadVersion(owner, kJobKind, id, static_cast<std::int32_t>(version), false,
+                                 std::move(source), QString(), true, false, false, false);
+        action->start_text = QStringLiteral("Beginning backup report upload...");
+        action->completion_text = QStringLiteral("Backup report upload complete");
+        continued_reports_[id] = version;
+    } else {
+        // Finishing it was tried and nothing finished it: it holds another
+        // report (of a run this computer lost), or the office has bytes
+        // this one does not. It goes, and its answer sends the report anew.
+        LogMessageFormat("CBackupInterface::UploadRunReport: the unfinished version %u of job %lld is rolled "
+                         "back",
+                         version, static_cast<long long>(id));
+        action->SetRollbackVersion(owner, kJobKind, id, true, static_cast<std::int32_t>(version), nullptr);
+        continued_reports_.erase(id);
+    }
+    if (!pump.EnqueueAction(std::move(action), true)) {
+        LogMessageFormat("CBackupInterface::UploadRunReport: the queue refused the report of job %lld",
+                         static_cast<long long>(id));
+        return;
+    }
+    report_owners_[id] = owner;
+    pump.PostPumpActions();
+}
+
 void CBackupInterface::ServerResponseUploadDequeue(Action& action)
 {
     if (action.object_ids.size() != 1 || action.version_numbers.size() != 1)
@@ -219,6 +280,7 @@ void CBackupInterface::ServerResponseUploadDequeue(Action& action)
     state_->RemoveBackupJob(id);
     idle_checks_.erase(id);
     report_owners_.erase(id);
+    continued_reports_.erase(id);
     RefreshJob(id);
     vellumcrest_object_info info;
     if (!FetchJob(id, kEditParts, info) || info.metadata_object == nullptr)

@@ -50,8 +50,7 @@ public:
     static constexpr std::uint32_t kStatusDocumentNotLocked = 4;    // not locked on this computer
     static constexpr std::uint32_t kStatusContentNotDownloaded = 5; // content not in the local store
     static constexpr std::uint32_t kStatusDuplicateId = 6;          // another file's document has its id
-    // No writer of ours uses 7: a missing right to add a version is reported
-    // as 8. It has a text so that a stored report holding it shows.
+    // The current user may not add a version to the file's document.
     static constexpr std::uint32_t kStatusNoVersionPermission = 7;
     static constexpr std::uint32_t kStatusDocumentAccessFailed = 8;
 

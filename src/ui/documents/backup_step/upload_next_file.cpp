@@ -9,6 +9,7 @@
 #include "ui/backup/iterator/backup_source_open.h"
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
 #include "ui/backup/jobs/backup_job_run_report.h"
+#include "ui/documents/backup_step/unfinished_backup_version.h"
 #include "ui/documents/commands/doc_command_pattern.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/document_metadata.h"
@@ -140,6 +141,9 @@ struct BackupFile
     std::uint32_t current_version = 0;
     // New documents: the stamp of the users list the share list was made from.
     std::int64_t users_timestamp = 0;
+    // The document's unfinished version, which the file finishes instead of
+    // adding one.
+    std::optional<vc::documents::UnfinishedBackupVersion> unfinished;
     vc::platform::File file;
     std::uint64_t size = 0;
 };
@@ -294,10 +298,17 @@ void CDocInterface::UploadNextFile(std::int64_t job)
             // Only the holder of the document's lock on this computer may add a version.
             if (!info.get_is_locked_locally())
                 return Report::kStatusDocumentNotLocked;
-            if (info.get_is_unsynchronized())
+            // No version can follow an unfinished one: the file finishes it,
+            // after the bytes the local copy lacks of it.
+            if (info.get_has_incomplete_version()) {
+                file.unfinished = vc::documents::FindUnfinishedBackupVersion(ports_.engine, file.document);
+                if (!file.unfinished)
+                    return Report::kStatusDocumentAccessFailed;
+            } else if (info.get_is_unsynchronized()) {
                 return Report::kStatusContentNotDownloaded;
+            }
             if ((info.get_current_user_permissions() & kVersionUploadPermission) == 0)
-                return Report::kStatusDocumentAccessFailed;
+                return Report::kStatusNoVersionPermission;
             file.timestamp = info.timestamp;
             file.current_version = info.current_version_id;
         } else {
@@ -311,6 +322,10 @@ void CDocInterface::UploadNextFile(std::int64_t job)
         file.file = OpenBackupFile(file.local_path, file.size, code);
         if (!file.file.is_open())
             return code;
+        // A file of another size than the unfinished version's cannot be
+        // what it started to hold.
+        if (file.unfinished && file.unfinished->size != file.size)
+            return Report::kStatusDocumentAccessFailed;
         return std::nullopt;
     };
     for (iterator->AdvanceIndex(); iterator->GetIndex() < iterator->GetPathCount();
@@ -320,8 +335,14 @@ void CDocInterface::UploadNextFile(std::int64_t job)
             report(next.untranslated_path, *passed_over);
             continue;
         }
-        if (QueueBackupFile(ports_.central.Pump(), ports_.frame.GetUserOptions(), GetCurrentUserName(), job,
-                            next)) {
+        const bool queued =
+            next.unfinished
+                ? vc::documents::QueueUnfinishedVersionUpload(
+                      ports_.central.Pump(), *state_, ports_.frame.GetUserOptions(), next.document,
+                      *next.unfinished, {job, next.local_path, next.name, std::move(next.file)})
+                : QueueBackupFile(ports_.central.Pump(), ports_.frame.GetUserOptions(), GetCurrentUserName(),
+                                  job, next);
+        if (queued) {
             store_reports();
             state_->FileIteratorChanged(iterator_id);
             return;

@@ -306,9 +306,13 @@ bool CDocInterface::RestoreTransfers(std::vector<std::int64_t>& changed_ids)
         // The file in hand may not have been created yet, the last one too:
         // the resume takes it again and passes over it once its document
         // exists.
-        if (iterator == nullptr || iterator->GetIndex() >= iterator->GetPathCount())
+        if (iterator == nullptr || iterator->GetIndex() >= iterator->GetPathCount()) {
             state_->RemoveFileIteratorInfo(id);
-        else
+            continue;
+        }
+        // A backup run's walk is no import: the backup controller carries
+        // its run on, and a No here would end the run without its files.
+        if (iterator->GetKind() != VellumcrestFileIterator::kBackupJob)
             imports.push_back(id);
     }
     if (!imports.empty()) {

@@ -71,6 +71,9 @@ struct JobRecord
     std::vector<std::string> files;
     bool abort_enabled = false;
     std::uint32_t abort_hours = 1;
+    // An unfinished newest version; 0 when none.
+    std::uint32_t unfinished_version = 0;
+    bool uploading = false;
 };
 
 class BackupInterfaceFixture : public CentralFixture
@@ -123,6 +126,10 @@ public:
         info.is_locked_locally = job.local;
         info.is_locked_remotely = !job.local;
         info.is_unsynchronized = job.unsynchronized;
+        info.has_incomplete_version = job.unfinished_version != 0;
+        info.is_uploading = job.uploading;
+        if (job.unfinished_version != 0)
+            info.current_version_id = job.unfinished_version;
         if ((flags & vellumcrest_object_info::kHeaderObject) != 0) {
             auto header = std::make_unique<VellumcrestBackupJob>();
             header->Name = job.name;

@@ -160,6 +160,62 @@ TEST(BackupRuns, TheReportIsUploadedAsAVersionAndTheEndWritesTheLastStatus)
     }
 }
 
+// A run's report whose upload was cut off leaves the job's newest version
+// unfinished, and no version can follow it: the report finishes it; when
+// that was tried and nothing finished it, the version is rolled back and
+// the report goes up anew on the roll-back's answer.
+TEST(BackupRuns, AnUnfinishedReportVersionIsFinishedOrElseRolledBackAndSentAnew)
+{
+    BackupInterfaceFixture f;
+    ThreeFiles files;
+    f.jobs = {{11, {"Docs", VellumcrestBackupJob::kRunNow}}};
+    f.jobs[11].folders = {files.Path()};
+    f.jobs[11].unfinished_version = 4;
+    ASSERT_TRUE(f.StartShown());
+    f.controller.StartJob(11);
+    f.central->Pump().Queue().RemoveAll();
+
+    f.controller.UploadRunReport(11, -1);
+    ASSERT_EQ(QueuedTypes(f), std::vector<std::int32_t>{19});
+    {
+        const Action& finish = f.QueuedAt(0);
+        EXPECT_EQ(finish.object_ids, std::vector<std::int64_t>{11});
+        EXPECT_EQ(finish.version_numbers, std::vector<std::int32_t>{4});
+        EXPECT_FALSE(finish.version_pending);
+        EXPECT_TRUE(finish.version_flag);
+        EXPECT_NE(finish.source_stream, nullptr);
+        EXPECT_EQ(finish.start_text, QStringLiteral("Beginning backup report upload..."));
+    }
+    EXPECT_TRUE(f.controller.GetStateObject().GetBackupReport(11)->IsEnded());
+    f.central->Pump().Queue().RemoveAll();
+
+    // Taken up again with the version still unfinished: it is rolled back.
+    f.controller.UploadRunReport(11, -1);
+    ASSERT_EQ(QueuedTypes(f), std::vector<std::int32_t>{18});
+    Action answered;
+    answered.SetRollbackVersion(f.QueuedAt(0).owner_id, 3, 11, true, 4, nullptr);
+    EXPECT_EQ(f.QueuedAt(0).version_numbers, std::vector<std::int32_t>{4});
+    EXPECT_TRUE(f.QueuedAt(0).version_flag);
+    f.central->Pump().Queue().RemoveAll();
+
+    // Another roll-back of the job is no answer of the run's.
+    Action other;
+    other.SetRollbackVersion(answered.owner_id + 1, 3, 11, true, 4, nullptr);
+    f.jobs[11].unfinished_version = 0;
+    f.controller.ServerResponseJobsChanged(other);
+    EXPECT_EQ(f.Queued(), 0u);
+    f.controller.ServerResponseJobsChanged(answered);
+    EXPECT_EQ(QueuedTypes(f), (std::vector<std::int32_t>{16, 19}));
+    f.central->Pump().Queue().RemoveAll();
+
+    // While an upload of the unfinished version goes on, its end ends the run.
+    f.jobs[11].unfinished_version = 5;
+    f.jobs[11].uploading = true;
+    f.controller.UploadRunReport(11, -1);
+    EXPECT_EQ(f.Queued(), 0u);
+    EXPECT_TRUE(f.controller.GetStateObject().HasBackupJob(11));
+}
+
 TEST(BackupRuns, AbortAfterTwoHoursFailsTheFilesAfterTheOneInHandOnce)
 {
     BackupInterfaceFixture f;

@@ -1,0 +1,455 @@
+// Backup runs cut off over the stand-in office, each followed by the job's
+// next run: a file that shrinks while its new version uploads; an upload
+// whose connection is lost, or a version made when the program ended before
+// its upload, with the resume declined at the next login; and a report
+// whose version was made when the program ended before its upload. Each
+// leaves a version unfinished, which no new version can follow; the run or
+// the next one finishes it or reports the file, and every file either comes
+// back equal to the disk or has a report line that says why not. The job
+// runs as the program runs it: a daily job made in the wizard, started and
+// taken up by the one-minute check on a test clock.
+#include "documents_over_office.h"
+
+#include "server/session/office_faults.h"
+#include "support/generated_content.h"
+#include "support/office_versions.h"
+#include "support/ui/manual_clock.h"
+#include "support/ui/modal_script.h"
+#include "ui/backup/dialogs/backup_job_wiz_dlg.h"
+#include "ui/backup/dialogs/backup_job_wiz_page_files.h"
+#include "ui/backup/dialogs/backup_job_wiz_page_schedule.h"
+#include "ui/backup/jobs/backup_job.h"
+#include "ui/backup/jobs/backup_job_run_report.h"
+#include "ui/components/shell_tree/shell_tree_ctrl.h"
+#include "ui/shell/actions/action_pump.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+namespace vc::test::backup_interrupted_over_office_test {
+namespace {
+
+constexpr std::int64_t kDay = 24 * 60 * 60;
+const QString kResumeUploads =
+    QStringLiteral("Do you wish to resume your uploads from the previous session?");
+const QString kDisconnected = QStringLiteral("Disconnected from Vellumcrest server.");
+const std::string kSuccess = "Success";
+
+QByteArray Generated(std::uint64_t size, std::uint64_t seed)
+{
+    QByteArray content(static_cast<qsizetype>(size), '\0');
+    for (std::uint64_t i = 0; i < size; ++i)
+        content[static_cast<qsizetype>(i)] = static_cast<char>(generated_byte(seed, i));
+    return content;
+}
+
+// How the second run's first version upload is cut off.
+enum class Cut {
+    // The office stores its first chunk and closes instead of answering.
+    LostConnection,
+    // The program ends once the version is made, before its upload is sent.
+    EndBeforeUpload,
+};
+
+class InterruptedBackupOverOffice : public DocumentsOverOffice
+{
+protected:
+    using Lines = std::map<std::string, std::string>;
+
+    void SetUp() override
+    {
+        DocumentsOverOffice::SetUp();
+        // An hour back: the daily job made now is not due before the test
+        // moves the clock, whenever the window's own minute timer fires.
+        now_ = QDateTime::currentSecsSinceEpoch() - 60 * 60;
+        clock_.SetNow(now_);
+        // Each larger than an upload chunk.
+        files_ = {{"Ledger.bin", Generated(400 * 1024, 1)}, {"Minutes.bin", Generated(300 * 1024, 2)}};
+        for (const auto& [name, content] : files_)
+            WriteFile(name, content);
+    }
+
+    QString Folder() const { return QString::fromStdString(data_.path().string()) + "/disk"; }
+    QString PathOf(const std::string& name) const { return Folder() + "/" + QString::fromStdString(name); }
+
+    void WriteFile(const std::string& name, const QByteArray& content)
+    {
+        ASSERT_TRUE(QDir().mkpath(Folder()));
+        QFile file(PathOf(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(content), content.size());
+        files_[name] = content;
+    }
+
+    std::unique_ptr<UserWindow> OpenAlice() { return OpenWindow("alice", nullptr, -1, &clock_); }
+
+    // The window ends without a disconnect (its session was cut), and the
+    // next login answers the resume question, when one is given.
+    std::unique_ptr<UserWindow> ReopenAlice(std::unique_ptr<UserWindow>& alice,
+                                            std::optional<PromptAnswer> resume)
+    {
+        alice->app.ExitInstance(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        alice.reset();
+        auto reopened = std::make_unique<UserWindow>("alice", nullptr, &clock_);
+        EXPECT_TRUE(reopened->app.InitInstance());
+        if (resume)
+            reopened->prompter.Answer(*resume);
+        ModalScript script;
+        EXPECT_TRUE(LoginThroughWindow(reopened->app, script, "alice"));
+        EXPECT_TRUE(script.finished());
+        return reopened;
+    }
+
+    // A daily job over the folder, made in the wizard.
+    std::int64_t CreateDailyJob(UserWindow& alice)
+    {
+        const QString parent = QFileInfo(Folder()).path();
+        ModalScript script;
+        script.Expect(QStringLiteral("Vellumcrest - New Backup Job"))
+            .Run([&](QWidget* modal) {
+                CShellTreeCtrl& tree = qobject_cast<CBackupJobWizDlg*>(modal)->FilesPage()->Tree();
+                tree.InitRoot(parent, parent);
+                tree.SetCheckedItems({Folder()}, {});
+            })
+            .Press(QStringLiteral("Next >"))
+            .Run([](QWidget* modal) {
+                CBackupJobWizPageSchedule& schedule = *qobject_cast<CBackupJobWizDlg*>(modal)->SchedulePage();
+                schedule.NameEdit().setText(QStringLiteral("Office files"));
+                schedule.KindButton(VellumcrestBackupJob::kDaily).click();
+            })
+            .Press(QStringLiteral("Finish"));
+        alice.wiring().BackupInterface().OnCreateJob();
+        EXPECT_TRUE(script.finished());
+        std::vector<std::int64_t> ids;
+        WaitUntil([&] { return alice.client().get_object_ids(3, ids) && !ids.empty(); }, kDocumentWait);
+        EXPECT_EQ(ids.size(), 1u);
+        EXPECT_TRUE(Settles(alice.app));
+        return ids.empty() ? 0 : ids.front();
+    }
+
+    static VellumcrestBackupJob JobHeader(UserWindow& window, std::int64_t job)
+    {
+        vellumcrest_object_info info;
+        if (!window.client().get_object_info(job, vellumcrest_object_info::kHeaderObject, info))
+            return {};
+        const auto* header = dynamic_cast<const VellumcrestBackupJob*>(info.get_header_object());
+        return header != nullptr ? *header : VellumcrestBackupJob();
+    }
+
+    static bool IsRunning(UserWindow& window, std::int64_t job)
+    {
+        std::int64_t walk = 0;
+        return window.wiring().BackupInterface().GetBackupIteratorID(job, walk);
+    }
+
+    // Two days on a daily moment has passed: the check starts the run.
+    void StartNextRun(UserWindow& alice)
+    {
+        now_ += 2 * kDay;
+        clock_.SetNow(now_);
+        alice.wiring().Background().OnTimer(app::MainFrameBackground::kMaintenanceTimer);
+    }
+
+    // Two checks in a row that find nothing of the run take it up.
+    static void CheckTwice(UserWindow& alice)
+    {
+        ASSERT_TRUE(Settles(alice.app));
+        for (int check = 0; check < 2; ++check)
+            alice.wiring().Background().OnTimer(app::MainFrameBackground::kMaintenanceTimer);
+    }
+
+    // The run has ended and written its end time; false when it did not.
+    bool RunEnds(UserWindow& alice, std::int64_t job)
+    {
+        return WaitUntil([&] { return !IsRunning(alice, job) && JobHeader(alice, job).LastEndTime == now_; },
+                         kDocumentWait * 4) &&
+               Settles(alice.app);
+    }
+
+    // The report of the job's newest run: each file's name and status.
+    static Lines NewestReport(UserWindow& alice, std::int64_t job)
+    {
+        vellumcrest_object_info info;
+        EXPECT_TRUE(alice.client().get_object_info(job, vellumcrest_object_info::kVersionSummary, info));
+        const std::unique_ptr<VellumcrestBackupJobRunReport> report =
+            alice.wiring().BackupInterface().GetBackupReport(job, info.last_complete_version_id);
+        EXPECT_NE(report, nullptr) << "the newest report does not rebuild";
+        Lines lines;
+        for (int i = 0; report != nullptr && i < report->GetFileReportCount(); ++i) {
+            const VellumcrestBackupJobRunReport::FileReport line = report->GetFileReport(i);
+            lines[QFileInfo(QString::fromStdString(line.name)).fileName().toStdString()] = line.status;
+        }
+        return lines;
+    }
+
+    Lines AllSucceeded() const
+    {
+        Lines lines;
+        for (const auto& [name, content] : files_)
+            lines[name] = kSuccess;
+        return lines;
+    }
+
+    struct Versions
+    {
+        std::uint32_t last_complete = 0;
+        bool incomplete = false;
+        bool uploading = false;
+    };
+    static Versions VersionsOf(UserWindow& window, std::int64_t id)
+    {
+        vellumcrest_object_info info;
+        if (!window.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info))
+            return {};
+        return {info.last_complete_version_id, info.has_incomplete_version, info.is_uploading};
+    }
+
+    // The document's newest complete version, rebuilt as a restore gets it.
+    static QByteArray Restored(UserWindow& window, std::int64_t id)
+    {
+        CDocInterface::FollowUps none;
+        window.documents().ConfirmDownloadContent({id}, false, true, false, none);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                vellumcrest_object_info info;
+                return window.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info) &&
+                       !info.is_unsynchronized && !info.is_synchronizing;
+            },
+            kDocumentWait * 4));
+        CollectingOutputStream::record output;
+        bool download_needed = true;
+        EXPECT_TRUE(window.client().reconstruct_version(id, VersionsOf(window, id).last_complete, false,
+                                                        collecting_outputs(&output), nullptr, 0, nullptr,
+                                                        download_needed));
+        EXPECT_FALSE(download_needed);
+        return QByteArray(reinterpret_cast<const char*>(output.bytes.data()),
+                          static_cast<qsizetype>(output.bytes.size()));
+    }
+
+    // Her next session's office stores the first chunk of an upload and
+    // closes instead of answering; the session's end is acknowledged.
+    void CutNextSession(std::unique_ptr<UserWindow>& alice)
+    {
+        CloseWindow(alice);
+        office_->set_fault(office::office_fault::lost_upload_answer);
+        alice = OpenAlice();
+        alice->prompter.Answer(PromptAnswer::Ok);
+    }
+
+    // The job is made and its first run stores every file.
+    std::int64_t FirstRun(UserWindow& alice)
+    {
+        const std::int64_t job = CreateDailyJob(alice);
+        StartNextRun(alice);
+        EXPECT_TRUE(RunEnds(alice, job));
+        EXPECT_EQ(JobHeader(alice, job).GetLastStatus(), kSuccess);
+        EXPECT_EQ(NewestReport(alice, job), AllSucceeded());
+        for (const auto& [name, content] : files_)
+            documents_[name] = FindDocument(alice, name);
+        return job;
+    }
+
+    // Every file that the newest run stored comes back equal to the disk.
+    void ExpectRestoredEqual(UserWindow& alice, const Lines& lines)
+    {
+        for (const auto& [name, status] : lines) {
+            SCOPED_TRACE(name);
+            if (status == kSuccess)
+                EXPECT_EQ(Restored(alice, documents_.at(name)), files_.at(name));
+        }
+    }
+
+    // The second run's first version upload is cut off, the next login
+    // declines its resume, the checks take the run up, and the next run
+    // finishes the version from the file.
+    void ResumeDeclinedThenTheNextRunFinishesTheVersion(Cut how);
+
+    ManualClock clock_;
+    std::int64_t now_ = 0;
+    std::map<std::string, QByteArray> files_;
+    std::map<std::string, std::int64_t> documents_;
+};
+
+TEST_F(InterruptedBackupOverOffice, AFileThatShrankWhileItsVersionUploadedIsReportedAndTheNextRunGoesOn)
+{
+    auto alice = OpenAlice();
+    const std::int64_t job = FirstRun(*alice);
+    ASSERT_NE(job, 0);
+    const std::map<std::string, QByteArray> first = files_;
+    for (const auto& [name, content] : first)
+        WriteFile(name, content + Generated(7000, 3));
+
+    // The run queues its first file's version; before the upload reads the
+    // file, the file is cut to half its length.
+    StartNextRun(*alice);
+    std::string cut;
+    const shell::ActionQueue& queue = alice->pump().Queue();
+    const auto note_version = [&cut](const Action* action) {
+        if (action != nullptr && action->type == 16 && !action->file_paths.isEmpty())
+            cut = QFileInfo(action->file_paths.front()).fileName().toStdString();
+    };
+    note_version(queue.CurrentAction());
+    for (std::size_t i = 0; i < queue.Count(); ++i)
+        note_version(&queue.At(i));
+    ASSERT_FALSE(cut.empty()) << "the run queued no version";
+    ASSERT_TRUE(QFile::resize(PathOf(cut), files_.at(cut).size() / 2));
+    files_[cut].truncate(files_.at(cut).size() / 2);
+    // The upload ends at the short read, its record kept for a resume and
+    // the version unfinished; nothing carries the run on until the checks
+    // take it up.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            CDocState::UploadInfo upload;
+            return alice->documents().GetStateObject().GetUploadInfo(documents_.at(cut), upload) &&
+                   !upload.active;
+        },
+        kDocumentWait * 4));
+    EXPECT_TRUE(VersionsOf(*alice, documents_.at(cut)).incomplete);
+    CheckTwice(*alice);
+    ASSERT_TRUE(RunEnds(*alice, job));
+    Lines expected = AllSucceeded();
+    expected[cut] = "Error: Unknown error";
+    EXPECT_EQ(NewestReport(*alice, job), expected);
+
+    // The next run cannot finish the version from a file of another length:
+    // the file is reported, the others are stored.
+    StartNextRun(*alice);
+    ASSERT_TRUE(RunEnds(*alice, job));
+    EXPECT_EQ(JobHeader(*alice, job).GetLastStatus(), "Error: Some files failed");
+    expected[cut] = "Error: Document object access failed";
+    const Lines lines = NewestReport(*alice, job);
+    EXPECT_EQ(lines, expected);
+    ExpectRestoredEqual(*alice, lines);
+    // The reported file's document still gives its last stored content.
+    EXPECT_TRUE(VersionsOf(*alice, documents_.at(cut)).incomplete);
+    EXPECT_EQ(Restored(*alice, documents_.at(cut)), first.at(cut));
+    EXPECT_TRUE(alice->prompter.asked().empty());
+    CloseWindow(alice);
+}
+
+void InterruptedBackupOverOffice::ResumeDeclinedThenTheNextRunFinishesTheVersion(Cut how)
+{
+    auto alice = OpenAlice();
+    const std::int64_t job = FirstRun(*alice);
+    ASSERT_NE(job, 0);
+    // New bytes throughout: each version's upload takes more than a chunk.
+    for (const auto& [name, content] : std::map<std::string, QByteArray>(files_))
+        WriteFile(name, Generated(content.size() + 7000, 4));
+
+    if (how == Cut::LostConnection) {
+        CutNextSession(alice);
+        StartNextRun(*alice);
+        ASSERT_TRUE(
+            WaitUntil([&] { return ConnectionPane(alice->app) == "Disconnected"; }, kDocumentWait * 2));
+        office_->set_fault(office::office_fault::none);
+        ASSERT_EQ(alice->prompter.asked().size(), 1u);
+        EXPECT_EQ(alice->prompter.asked()[0].text, kDisconnected);
+    } else {
+        StartNextRun(*alice);
+        shell::ActionQueue& queue = alice->pump().Queue();
+        const Action* upload = nullptr;
+        for (std::size_t i = 0; i < queue.Count(); ++i)
+            if (queue.At(i).type == 19 && queue.At(i).object_kind == 1)
+                upload = &queue.At(i);
+        ASSERT_NE(upload, nullptr) << "the run queued no version";
+        const std::int64_t id = upload->object_ids.front();
+        ASSERT_NE(queue.Remove(upload), nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return VersionsOf(*alice, id).incomplete; }, kDocumentWait));
+        ASSERT_TRUE(Settles(alice->app));
+    }
+
+    // The next login's resume is declined: the version stays unfinished and
+    // the checks take the run up.
+    alice = ReopenAlice(alice, PromptAnswer::No);
+    ASSERT_EQ(alice->prompter.asked().size(), 1u);
+    EXPECT_EQ(alice->prompter.asked()[0].text, kResumeUploads);
+    std::string cut;
+    for (const auto& [name, id] : documents_)
+        if (VersionsOf(*alice, id).incomplete)
+            cut = name;
+    ASSERT_FALSE(cut.empty()) << "no version was left unfinished";
+    CheckTwice(*alice);
+    ASSERT_TRUE(RunEnds(*alice, job));
+    Lines expected = AllSucceeded();
+    expected[cut] = "Error: Unknown error";
+    EXPECT_EQ(NewestReport(*alice, job), expected);
+
+    // The next run finishes the version from the unchanged file.
+    StartNextRun(*alice);
+    ASSERT_TRUE(RunEnds(*alice, job));
+    EXPECT_EQ(JobHeader(*alice, job).GetLastStatus(), kSuccess);
+    const Lines lines = NewestReport(*alice, job);
+    EXPECT_EQ(lines, AllSucceeded());
+    EXPECT_FALSE(VersionsOf(*alice, documents_.at(cut)).incomplete);
+    ExpectRestoredEqual(*alice, lines);
+    EXPECT_EQ(alice->prompter.asked().size(), 1u);
+    CloseWindow(alice);
+}
+
+TEST_F(InterruptedBackupOverOffice,
+       AnUploadCutByALostConnectionIsFinishedByTheNextRunAfterTheResumeWasDeclined)
+{
+    ResumeDeclinedThenTheNextRunFinishesTheVersion(Cut::LostConnection);
+}
+
+TEST_F(InterruptedBackupOverOffice,
+       AVersionMadeButNeverUploadedIsFinishedByTheNextRunAfterTheResumeWasDeclined)
+{
+    ResumeDeclinedThenTheNextRunFinishesTheVersion(Cut::EndBeforeUpload);
+}
+
+TEST_F(InterruptedBackupOverOffice, AReportVersionLeftUnfinishedIsFinishedWhenTheRunIsTakenUp)
+{
+    auto alice = OpenAlice();
+    const std::int64_t job = FirstRun(*alice);
+    ASSERT_NE(job, 0);
+    const std::map<std::string, QByteArray> kept = files_;
+
+    // With its files gone the run has no file to send, and the checks send
+    // its report once the run's start time is stored. The program ends once
+    // the report's version is made, before its upload is sent.
+    for (const auto& [name, content] : kept)
+        ASSERT_TRUE(QFile::remove(PathOf(name)));
+    StartNextRun(*alice);
+    CheckTwice(*alice);
+    shell::ActionQueue& queue = alice->pump().Queue();
+    const Action* upload = nullptr;
+    for (std::size_t i = 0; i < queue.Count(); ++i)
+        if (queue.At(i).type == 19 && queue.At(i).object_kind == 3)
+            upload = &queue.At(i);
+    ASSERT_NE(upload, nullptr) << "the run queued no report";
+    ASSERT_NE(queue.Remove(upload), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return VersionsOf(*alice, job).incomplete; }, kDocumentWait));
+    ASSERT_TRUE(Settles(alice->app));
+    alice = ReopenAlice(alice, std::nullopt);
+    EXPECT_TRUE(alice->prompter.asked().empty());
+
+    // Nothing carries the run on: the checks take it up, and its report
+    // finishes the unfinished version.
+    CheckTwice(*alice);
+    ASSERT_TRUE(RunEnds(*alice, job));
+    EXPECT_FALSE(VersionsOf(*alice, job).incomplete);
+    EXPECT_EQ(JobHeader(*alice, job).GetLastStatus(), "Error: All files failed");
+    EXPECT_EQ(NewestReport(*alice, job), Lines{});
+
+    // The files are back, and the next run stores them.
+    for (const auto& [name, content] : kept)
+        WriteFile(name, content);
+    StartNextRun(*alice);
+    ASSERT_TRUE(RunEnds(*alice, job));
+    EXPECT_EQ(JobHeader(*alice, job).GetLastStatus(), kSuccess);
+    const Lines lines = NewestReport(*alice, job);
+    EXPECT_EQ(lines, AllSucceeded());
+    ExpectRestoredEqual(*alice, lines);
+    CloseWindow(alice);
+}
+
+} // namespace
+} // namespace vc::test::backup_interrupted_over_office_test
