@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -41,8 +42,14 @@ std::string VellumcrestBackupJobRunReport::FormatStatus(std::uint32_t code, bool
 
 VellumcrestBackupJobRunReport::JobReport VellumcrestBackupJobRunReport::GetJobReport() const
 {
-    return JobReport{FormatStatus(run_failure_code_, run_succeeded_), ReportTimeText(start_time_),
-                     ReportTimeText(end_time_)};
+    // A run that ended well but stored not every file is no success: it reads
+    // as the job's status reads after it.
+    std::string status = FormatStatus(run_failure_code_, run_succeeded_);
+    if (run_succeeded_ && GetFileFailureReportCount() == GetFileReportCount())
+        status = "Error: All files failed";
+    else if (run_succeeded_ && GetFileFailureReportCount() > 0)
+        status = "Error: Some files failed";
+    return JobReport{std::move(status), ReportTimeText(start_time_), ReportTimeText(end_time_)};
 }
 
 int VellumcrestBackupJobRunReport::GetFileFailureReportCount() const

@@ -47,7 +47,7 @@ TEST(BackupJobRunReport, RecordsARunWithTheClocksTimes)
     EXPECT_EQ(report.GetStartTime(), kStart);
     EXPECT_EQ(report.GetEndTime(), kStart + 40);
     const Report::JobReport job = report.GetJobReport();
-    EXPECT_EQ(job.status, "Success");
+    EXPECT_EQ(job.status, "Error: Some files failed");
     EXPECT_EQ(job.start, DateTimeFormat(kStart));
     EXPECT_EQ(job.end, DateTimeFormat(kStart + 40));
     EXPECT_EQ(report.GetFileReportCount(), 3);
@@ -68,6 +68,38 @@ TEST(BackupJobRunReport, RecordsARunWithTheClocksTimes)
         EXPECT_EQ(file.name, lines[i].name);
         EXPECT_EQ(file.status, lines[i].status);
         EXPECT_EQ(file.time, DateTimeFormat(lines[i].time));
+    }
+}
+
+// The run list reads a run that left files out as the job's status reads
+// after it, never "Success".
+TEST(BackupJobRunReport, ARunThatEndedWellReadsAsItsFilesFared)
+{
+    struct Case
+    {
+        int stored;
+        int failed;
+        const char* status;
+    };
+    const Case cases[] = {
+        {2, 0, "Success"},
+        {1, 1, "Error: Some files failed"},
+        {0, 2, "Error: All files failed"},
+        {0, 0, "Error: All files failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + " stored, " + std::to_string(c.failed) + " failed");
+        vc::test::ManualClock clock;
+        clock.SetNow(kStart);
+        Report report;
+        report.ReportJobStart(clock);
+        for (int i = 0; i < c.stored; ++i)
+            report.ReportFileSuccess("/home/alice/stored" + std::to_string(i), 0, clock);
+        for (int i = 0; i < c.failed; ++i)
+            report.ReportFileFailure("/home/alice/link" + std::to_string(i), Report::kStatusFileAccessFailed,
+                                     clock);
+        report.ReportJobSuccess(clock);
+        EXPECT_EQ(report.GetJobReport().status, c.status);
     }
 }
 
