@@ -360,171 +360,165 @@ TEST(BackupStep, ADocumentFoundByTheIdThatHoldsAnotherFileGetsNoVersion)
         EXPECT_EQ(f.ReportedCodes(), std::vector<std::uint32_t>{static_cast<std::uint32_t>(c.code)});
         EXPECT_TRUE(f.Queue().IsEmpty());
         EXPECT_EQ(f.backup.uploaded_reports, std::vector<std::int64_t>{kBackupJob});
+    }
+}
 
-        // An upload cut off leaves a document's newest version unfinished, and no
-        // version can follow it: the step finishes it from the file when the file
-        // has the size it was made for, and otherwise reports the file and goes on.
-        TEST(BackupStep, AnUnfinishedVersionIsFinishedFromTheFileOfItsSizeOrTheFileIsReported)
-        {
-            const struct
-            {
-                const char* name;
-                std::uint64_t size_added;
-                bool uploading;
-                bool unsynchronized;
-                bool finished;
-            } cases[] = {
-                {"the file has the version's size", 0, false, false, true},
-                {"the local copy lacks bytes the office holds", 0, false, true, true},
-                {"the file's size changed", 1, false, false, false},
-                {"an upload of it is going on", 0, true, false, false},
-            };
-            for (const auto& c : cases) {
-                SCOPED_TRACE(c.name);
-                BackupStepFixture f;
-                ASSERT_TRUE(f.Begin());
-                const std::vector<std::string> paths = f.MakeFiles({"held.txt"});
-                const std::uint64_t size = std::string("content of held.txt").size();
-                f.stored["held.txt"] = {9, true, c.unsynchronized, 4095, false};
-                f.unfinished[9] = {size + c.size_added, c.uploading};
-                f.StartRun(paths);
+// An upload cut off leaves a document's newest version unfinished, and no
+// version can follow it: the step finishes it from the file when the file
+// has the size it was made for, and otherwise reports the file and goes on.
+TEST(BackupStep, AnUnfinishedVersionIsFinishedFromTheFileOfItsSizeOrTheFileIsReported)
+{
+    const struct
+    {
+        const char* name;
+        std::uint64_t size_added;
+        bool uploading;
+        bool unsynchronized;
+        bool finished;
+    } cases[] = {
+        {"the file has the version's size", 0, false, false, true},
+        {"the local copy lacks bytes the office holds", 0, false, true, true},
+        {"the file's size changed", 1, false, false, false},
+        {"an upload of it is going on", 0, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackupStepFixture f;
+        ASSERT_TRUE(f.Begin());
+        const std::vector<std::string> paths = f.MakeFiles({"held.txt"});
+        const std::uint64_t size = std::string("content of held.txt").size();
+        f.stored["held.txt"] = {9, true, c.unsynchronized, 4095, false};
+        f.unfinished[9] = {size + c.size_added, c.uploading};
+        f.StartRun(paths);
 
-                f.doc.UploadNextFile(kBackupJob);
-                CDocState::UploadInfo upload;
-                const bool recorded = f.doc.GetStateObject().GetUploadInfo(9, upload);
-                if (!c.finished) {
-                    EXPECT_EQ(f.ReportedCodes(),
-                              std::vector<std::uint32_t>{Report::kStatusDocumentAccessFailed});
-                    EXPECT_TRUE(f.Queue().IsEmpty());
-                    EXPECT_FALSE(recorded);
-                    EXPECT_EQ(f.backup.uploaded_reports, std::vector<std::int64_t>{kBackupJob});
-                    continue;
-                }
-                EXPECT_TRUE(f.backup.report_lines.empty());
-                ASSERT_EQ(f.Queue().Count(), 1u);
-                // The bytes the local copy lacks come first; the upload rides along.
-                const Action* queued = &f.Queue().At(0);
-                if (c.unsynchronized) {
-                    EXPECT_EQ(queued->type, 21);
-                    EXPECT_EQ(queued->object_ids, std::vector<std::int64_t>{9});
-                    ASSERT_EQ(queued->follow_ups.size(), 1u);
-                    queued = queued->follow_ups.front().get();
-                }
-                const Action& finish = *queued;
-                EXPECT_EQ(finish.type, 19);
-                EXPECT_EQ(finish.object_ids, std::vector<std::int64_t>{9});
-                EXPECT_EQ(finish.version_numbers, std::vector<std::int32_t>{4});
-                EXPECT_FALSE(finish.version_pending);
-                EXPECT_TRUE(finish.version_flag);
-                EXPECT_NE(finish.source_stream, nullptr);
-                EXPECT_EQ(finish.source_path, QString::fromStdString(paths[0]));
-                EXPECT_EQ(finish.GetBackupJobID(), kBackupJob);
-                // Recorded as any upload, for a resume after the program ends.
-                ASSERT_TRUE(recorded);
-                EXPECT_EQ(upload.version, 4u);
-                EXPECT_EQ(upload.source_file, paths[0]);
-                EXPECT_TRUE(upload.keep_locked_after_upload);
-                EXPECT_EQ(upload.backup_job_id, kBackupJob);
-                EXPECT_TRUE(f.backup.uploaded_reports.empty());
-            }
-        }
-
-        // The request queue may refuse what the step queues: the file's requests
-        // are withdrawn, the file goes into the report and the walk goes on, so the
-        // run still reaches its end.
-        TEST(BackupStep, ARefusedFileIsWithdrawnAndReportedAndTheWalkGoesOn)
-        {
-            constexpr int kAlways = 1000;
-            const struct
-            {
-                const char* name;
-                std::vector<std::string> files;
-                std::int32_t refused_type;
-                int refusals;
-                std::vector<std::string> reported;
-                // The type and the file of each record left queued.
-                std::vector<std::pair<std::int32_t, std::string>> queued;
-                bool run_ended;
-            } cases[] = {
-                {"a new document refused",
-                 {"new.txt", "next.txt"},
-                 9,
-                 1,
-                 {"new.txt"},
-                 {{9, "next.txt"}},
-                 false},
-                {"a version's upload refused after its creation was queued",
-                 {"held.txt", "next.txt"},
-                 19,
-                 1,
-                 {"held.txt"},
-                 {{9, "next.txt"}},
-                 false},
-                {"every file refused", {"a.txt", "held.txt"}, -1, kAlways, {"a.txt", "held.txt"}, {}, true},
-            };
-            for (const auto& c : cases) {
-                SCOPED_TRACE(c.name);
-                BackupStepFixture f;
-                ASSERT_TRUE(f.Begin());
-                const std::vector<std::string> paths = f.MakeFiles(c.files);
-                const std::string folder = paths.front().substr(0, paths.front().rfind('/') + 1);
-                f.stored["held.txt"] = {9, true, false, 4095, false};
-                f.StartRun(paths);
-                const int descriptors = OpenDescriptorsOfUploadStep();
-                f.central->Pump().SetAdmissionRule(
-                    [type = c.refused_type, left = c.refusals](const Action& action) mutable {
-                        if (left == 0 || (type != -1 && action.type != type))
-                            return true;
-                        --left;
-                        return false;
-                    });
-
-                f.doc.UploadNextFile(kBackupJob);
-                std::vector<std::string> reported;
-                for (const auto& line : f.backup.report_lines) {
-                    EXPECT_EQ(line.code, Report::kStatusUnknownError);
-                    reported.push_back(line.path.substr(folder.size()));
-                }
-                EXPECT_EQ(reported, c.reported);
-                std::vector<std::pair<std::int32_t, std::string>> queued;
-                for (std::size_t i = 0; i < f.Queue().Count(); ++i) {
-                    const Action& action = f.Queue().At(i);
-                    queued.emplace_back(action.type,
-                                        QFileInfo(action.file_paths.value(0)).fileName().toStdString());
-                }
-                EXPECT_EQ(queued, c.queued);
-                EXPECT_EQ(f.backup.uploaded_reports.size(), c.run_ended ? 1u : 0u);
-                const std::vector<std::string> calls = f.order.calls();
-                EXPECT_EQ(std::count(calls.begin(), calls.end(), "backup.StoreState"), 1);
-                // Nothing of a refused file holds it open.
-                f.central->Pump().Queue().RemoveAll();
-                EXPECT_EQ(OpenDescriptorsOfUploadStep(), descriptors);
-            }
-        }
-
-        TEST(BackupStep, AJobMissingFromTheBackupStateForgetsItsWalkAndGoesOn)
-        {
-            BackupStepFixture f;
-            ASSERT_TRUE(f.Begin());
-            const std::int64_t walk = f.StartRun(f.MakeFiles({"a.txt"}));
-            // A batch import of the same files is not the job's.
-            const std::int64_t import =
-                f.doc.GetStateObject().AddFileIterator(std::make_unique<VellumcrestFileIterator>(
-                    f.MakeFiles({"b.txt"}), std::vector<std::string>{"Imports"}));
-            f.backup.running_walks.clear();
-            f.doc.UploadNextFile(kBackupJob);
-            std::vector<std::int64_t> walks;
-            f.doc.GetStateObject().GetFileIteratorIDs(walks);
-            EXPECT_EQ(walks, std::vector<std::int64_t>{import});
-            EXPECT_NE(walk, import);
+        f.doc.UploadNextFile(kBackupJob);
+        CDocState::UploadInfo upload;
+        const bool recorded = f.doc.GetStateObject().GetUploadInfo(9, upload);
+        if (!c.finished) {
+            EXPECT_EQ(f.ReportedCodes(), std::vector<std::uint32_t>{Report::kStatusDocumentAccessFailed});
             EXPECT_TRUE(f.Queue().IsEmpty());
-            EXPECT_TRUE(f.backup.uploaded_reports.empty());
-
-            // The backup state kept a run whose walk this state lost: the run ends.
-            f.backup.running_walks[kBackupJob] = walk;
-            f.doc.UploadNextFile(kBackupJob);
+            EXPECT_FALSE(recorded);
             EXPECT_EQ(f.backup.uploaded_reports, std::vector<std::int64_t>{kBackupJob});
+            continue;
         }
+        EXPECT_TRUE(f.backup.report_lines.empty());
+        ASSERT_EQ(f.Queue().Count(), 1u);
+        // The bytes the local copy lacks come first; the upload rides along.
+        const Action* queued = &f.Queue().At(0);
+        if (c.unsynchronized) {
+            EXPECT_EQ(queued->type, 21);
+            EXPECT_EQ(queued->object_ids, std::vector<std::int64_t>{9});
+            ASSERT_EQ(queued->follow_ups.size(), 1u);
+            queued = queued->follow_ups.front().get();
+        }
+        const Action& finish = *queued;
+        EXPECT_EQ(finish.type, 19);
+        EXPECT_EQ(finish.object_ids, std::vector<std::int64_t>{9});
+        EXPECT_EQ(finish.version_numbers, std::vector<std::int32_t>{4});
+        EXPECT_FALSE(finish.version_pending);
+        EXPECT_TRUE(finish.version_flag);
+        EXPECT_NE(finish.source_stream, nullptr);
+        EXPECT_EQ(finish.source_path, QString::fromStdString(paths[0]));
+        EXPECT_EQ(finish.GetBackupJobID(), kBackupJob);
+        // Recorded as any upload, for a resume after the program ends.
+        ASSERT_TRUE(recorded);
+        EXPECT_EQ(upload.version, 4u);
+        EXPECT_EQ(upload.source_file, paths[0]);
+        EXPECT_TRUE(upload.keep_locked_after_upload);
+        EXPECT_EQ(upload.backup_job_id, kBackupJob);
+        EXPECT_TRUE(f.backup.uploaded_reports.empty());
+    }
+}
 
-    } // namespace
+// The request queue may refuse what the step queues: the file's requests
+// are withdrawn, the file goes into the report and the walk goes on, so the
+// run still reaches its end.
+TEST(BackupStep, ARefusedFileIsWithdrawnAndReportedAndTheWalkGoesOn)
+{
+    constexpr int kAlways = 1000;
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> files;
+        std::int32_t refused_type;
+        int refusals;
+        std::vector<std::string> reported;
+        // The type and the file of each record left queued.
+        std::vector<std::pair<std::int32_t, std::string>> queued;
+        bool run_ended;
+    } cases[] = {
+        {"a new document refused", {"new.txt", "next.txt"}, 9, 1, {"new.txt"}, {{9, "next.txt"}}, false},
+        {"a version's upload refused after its creation was queued",
+         {"held.txt", "next.txt"},
+         19,
+         1,
+         {"held.txt"},
+         {{9, "next.txt"}},
+         false},
+        {"every file refused", {"a.txt", "held.txt"}, -1, kAlways, {"a.txt", "held.txt"}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackupStepFixture f;
+        ASSERT_TRUE(f.Begin());
+        const std::vector<std::string> paths = f.MakeFiles(c.files);
+        const std::string folder = paths.front().substr(0, paths.front().rfind('/') + 1);
+        f.stored["held.txt"] = {9, true, false, 4095, false};
+        f.StartRun(paths);
+        const int descriptors = OpenDescriptorsOfUploadStep();
+        f.central->Pump().SetAdmissionRule(
+            [type = c.refused_type, left = c.refusals](const Action& action) mutable {
+                if (left == 0 || (type != -1 && action.type != type))
+                    return true;
+                --left;
+                return false;
+            });
+
+        f.doc.UploadNextFile(kBackupJob);
+        std::vector<std::string> reported;
+        for (const auto& line : f.backup.report_lines) {
+            EXPECT_EQ(line.code, Report::kStatusUnknownError);
+            reported.push_back(line.path.substr(folder.size()));
+        }
+        EXPECT_EQ(reported, c.reported);
+        std::vector<std::pair<std::int32_t, std::string>> queued;
+        for (std::size_t i = 0; i < f.Queue().Count(); ++i) {
+            const Action& action = f.Queue().At(i);
+            queued.emplace_back(action.type, QFileInfo(action.file_paths.value(0)).fileName().toStdString());
+        }
+        EXPECT_EQ(queued, c.queued);
+        EXPECT_EQ(f.backup.uploaded_reports.size(), c.run_ended ? 1u : 0u);
+        const std::vector<std::string> calls = f.order.calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "backup.StoreState"), 1);
+        // Nothing of a refused file holds it open.
+        f.central->Pump().Queue().RemoveAll();
+        EXPECT_EQ(OpenDescriptorsOfUploadStep(), descriptors);
+    }
+}
+
+TEST(BackupStep, AJobMissingFromTheBackupStateForgetsItsWalkAndGoesOn)
+{
+    BackupStepFixture f;
+    ASSERT_TRUE(f.Begin());
+    const std::int64_t walk = f.StartRun(f.MakeFiles({"a.txt"}));
+    // A batch import of the same files is not the job's.
+    const std::int64_t import =
+        f.doc.GetStateObject().AddFileIterator(std::make_unique<VellumcrestFileIterator>(
+            f.MakeFiles({"b.txt"}), std::vector<std::string>{"Imports"}));
+    f.backup.running_walks.clear();
+    f.doc.UploadNextFile(kBackupJob);
+    std::vector<std::int64_t> walks;
+    f.doc.GetStateObject().GetFileIteratorIDs(walks);
+    EXPECT_EQ(walks, std::vector<std::int64_t>{import});
+    EXPECT_NE(walk, import);
+    EXPECT_TRUE(f.Queue().IsEmpty());
+    EXPECT_TRUE(f.backup.uploaded_reports.empty());
+
+    // The backup state kept a run whose walk this state lost: the run ends.
+    f.backup.running_walks[kBackupJob] = walk;
+    f.doc.UploadNextFile(kBackupJob);
+    EXPECT_EQ(f.backup.uploaded_reports, std::vector<std::int64_t>{kBackupJob});
+}
+
+} // namespace
 } // namespace vc::test::upload_next_file_test
