@@ -211,28 +211,6 @@ protected:
         return {info.last_complete_version_id, info.has_incomplete_version, info.is_uploading};
     }
 
-    // The document's newest complete version, rebuilt as a restore gets it.
-    static QByteArray Restored(UserWindow& window, std::int64_t id)
-    {
-        CDocInterface::FollowUps none;
-        window.documents().ConfirmDownloadContent({id}, false, true, false, none);
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                vellumcrest_object_info info;
-                return window.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info) &&
-                       !info.is_unsynchronized && !info.is_synchronizing;
-            },
-            kDocumentWait * 4));
-        CollectingOutputStream::record output;
-        bool download_needed = true;
-        EXPECT_TRUE(window.client().reconstruct_version(id, VersionsOf(window, id).last_complete, false,
-                                                        collecting_outputs(&output), nullptr, 0, nullptr,
-                                                        download_needed));
-        EXPECT_FALSE(download_needed);
-        return QByteArray(reinterpret_cast<const char*>(output.bytes.data()),
-                          static_cast<qsizetype>(output.bytes.size()));
-    }
-
     // Her next session's office stores the first chunk of an upload and
     // closes instead of answering; the session's end is acknowledged.
     void CutNextSession(std::unique_ptr<UserWindow>& alice)
@@ -262,7 +240,7 @@ protected:
         for (const auto& [name, status] : lines) {
             SCOPED_TRACE(name);
             if (status == kSuccess)
-                EXPECT_EQ(Restored(alice, documents_.at(name)), files_.at(name));
+                EXPECT_EQ(RestoredNewest(alice, documents_.at(name)), files_.at(name));
         }
     }
 
@@ -329,7 +307,7 @@ TEST_F(InterruptedBackupOverOffice, AFileThatShrankWhileItsVersionUploadedIsRepo
     ExpectRestoredEqual(*alice, lines);
     // The reported file's document still gives its last stored content.
     EXPECT_TRUE(VersionsOf(*alice, documents_.at(cut)).incomplete);
-    EXPECT_EQ(Restored(*alice, documents_.at(cut)), first.at(cut));
+    EXPECT_EQ(RestoredNewest(*alice, documents_.at(cut)), first.at(cut));
     EXPECT_TRUE(alice->prompter.asked().empty());
     CloseWindow(alice);
 }

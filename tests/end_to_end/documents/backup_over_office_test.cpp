@@ -191,23 +191,7 @@ protected:
     static QByteArray DownloadedBy(UserWindow& reader, std::int64_t id, std::uint32_t newer_than)
     {
         EXPECT_TRUE(WaitUntil([&] { return NewestVersionOf(reader, id) > newer_than; }, kDocumentWait));
-        CDocInterface::FollowUps none;
-        reader.documents().ConfirmDownloadContent({id}, false, true, false, none);
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                vellumcrest_object_info info;
-                return reader.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info) &&
-                       !info.is_unsynchronized && !info.is_synchronizing;
-            },
-            kDocumentWait * 4));
-        CollectingOutputStream::record output;
-        bool download_needed = true;
-        EXPECT_TRUE(reader.client().reconstruct_version(id, NewestVersionOf(reader, id), false,
-                                                        collecting_outputs(&output), nullptr, 0, nullptr,
-                                                        download_needed));
-        EXPECT_FALSE(download_needed);
-        return QByteArray(reinterpret_cast<const char*>(output.bytes.data()),
-                          static_cast<qsizetype>(output.bytes.size()));
+        return RestoredNewest(reader, id);
     }
 };
 
@@ -397,6 +381,29 @@ protected:
         EXPECT_TRUE(script.finished());
         return seen;
     }
+
+    // Makes a Run Now job of the folder in the wizard; its id once the office has it.
+    std::int64_t CreateRunNowJob(UserWindow& window, const QString& folder)
+    {
+        const QString parent = QFileInfo(folder).path();
+        ModalScript script;
+        script.Expect(QStringLiteral("Vellumcrest - New Backup Job"))
+            .Run([&](QWidget* modal) {
+                CShellTreeCtrl& tree = qobject_cast<CBackupJobWizDlg*>(modal)->FilesPage()->Tree();
+                tree.InitRoot(parent, parent);
+                tree.SetCheckedItems({folder}, {});
+            })
+            .Press(QStringLiteral("Next >"))
+            .Run([](QWidget* modal) {
+                CBackupJobWizPageSchedule& schedule = *qobject_cast<CBackupJobWizDlg*>(modal)->SchedulePage();
+                schedule.NameEdit().setText(kJobName);
+                schedule.KindButton(VellumcrestBackupJob::kRunNow).click();
+            })
+            .Press(QStringLiteral("Finish"));
+        window.wiring().BackupInterface().OnCreateJob();
+        EXPECT_TRUE(script.finished());
+        return TheJob(window);
+    }
 };
 
 TEST_F(BackupControllerOverOffice, ARunNowJobFromTheWizardBacksUpItsFolderAndADailyRunAddsVersions)
@@ -416,28 +423,9 @@ TEST_F(BackupControllerOverOffice, ARunNowJobFromTheWizardBacksUpItsFolderAndADa
     const std::vector<std::string> paths = WriteBackupFiles(files);
     QString folder = BackupSourceFolder();
     folder.chop(1);
-    const QString parent = QFileInfo(folder).path();
 
     // Create New Backup Job: the folder ticked in the tree, Run Now.
-    {
-        ModalScript script;
-        script.Expect(QStringLiteral("Vellumcrest - New Backup Job"))
-            .Run([&](QWidget* modal) {
-                CShellTreeCtrl& tree = qobject_cast<CBackupJobWizDlg*>(modal)->FilesPage()->Tree();
-                tree.InitRoot(parent, parent);
-                tree.SetCheckedItems({folder}, {});
-            })
-            .Press(QStringLiteral("Next >"))
-            .Run([](QWidget* modal) {
-                CBackupJobWizPageSchedule& schedule = *qobject_cast<CBackupJobWizDlg*>(modal)->SchedulePage();
-                schedule.NameEdit().setText(kJobName);
-                schedule.KindButton(VellumcrestBackupJob::kRunNow).click();
-            })
-            .Press(QStringLiteral("Finish"));
-        alice->wiring().BackupInterface().OnCreateJob();
-        EXPECT_TRUE(script.finished());
-    }
-    const std::int64_t job = TheJob(*alice);
+    const std::int64_t job = CreateRunNowJob(*alice, folder);
     ASSERT_NE(job, 0);
     ASSERT_TRUE(RunEnds(*alice, job, start));
     EXPECT_EQ(JobHeader(*alice, job).GetLastStatus(), "Success");
@@ -515,32 +503,7 @@ TEST_F(BackupControllerOverOffice, ARunNowJobFromTheWizardBacksUpItsFolderAndADa
 
 // A job's folder holds, beside its files, links to a file and a folder
 // outside it, a dangling link, a pipe and a socket.
-class BackupLeftOutOverOffice : public BackupControllerOverOffice
-{
-protected:
-    // Makes a Run Now job of the folder in the wizard; its id once the office has it.
-    std::int64_t CreateRunNowJob(UserWindow& window, const QString& folder)
-    {
-        const QString parent = QFileInfo(folder).path();
-        ModalScript script;
-        script.Expect(QStringLiteral("Vellumcrest - New Backup Job"))
-            .Run([&](QWidget* modal) {
-                CShellTreeCtrl& tree = qobject_cast<CBackupJobWizDlg*>(modal)->FilesPage()->Tree();
-                tree.InitRoot(parent, parent);
-                tree.SetCheckedItems({folder}, {});
-            })
-            .Press(QStringLiteral("Next >"))
-            .Run([](QWidget* modal) {
-                CBackupJobWizPageSchedule& schedule = *qobject_cast<CBackupJobWizDlg*>(modal)->SchedulePage();
-                schedule.NameEdit().setText(kJobName);
-                schedule.KindButton(VellumcrestBackupJob::kRunNow).click();
-            })
-            .Press(QStringLiteral("Finish"));
-        window.wiring().BackupInterface().OnCreateJob();
-        EXPECT_TRUE(script.finished());
-        return TheJob(window);
-    }
-};
+using BackupLeftOutOverOffice = BackupControllerOverOffice;
 
 TEST_F(BackupLeftOutOverOffice, EachEntryThatIsNoFileHasAReportLineAndTheFilesBesideItAreStored)
 {

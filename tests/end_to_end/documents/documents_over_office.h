@@ -18,6 +18,7 @@
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/storage/streams/vellumcrest_data_streams_checksum.h"
 #include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
+#include "support/office_versions.h"
 #include "support/share_list_samples.h"
 #include "support/ui/window_over_office.h"
 #include "ui/documents/controller/doc_interface.h"
@@ -287,6 +288,29 @@ protected:
     static bool WaitForLock(UserWindow& window, std::int64_t id, const LockSeen& expected)
     {
         return WaitUntil([&] { return LockOf(window, id) == expected; }, kDocumentWait);
+    }
+
+    // The document's newest complete version as a restore gets it: its
+    // content downloaded first when the window's copy lacks it, then rebuilt.
+    static QByteArray RestoredNewest(UserWindow& window, std::int64_t id)
+    {
+        CDocInterface::FollowUps none;
+        window.documents().ConfirmDownloadContent({id}, false, true, false, none);
+        vellumcrest_object_info info;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return window.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info) &&
+                       !info.is_unsynchronized && !info.is_synchronizing;
+            },
+            kDocumentWait * 4));
+        CollectingOutputStream::record output;
+        bool download_needed = true;
+        EXPECT_TRUE(window.client().reconstruct_version(id, info.last_complete_version_id, false,
+                                                        collecting_outputs(&output), nullptr, 0, nullptr,
+                                                        download_needed));
+        EXPECT_FALSE(download_needed);
+        return QByteArray(reinterpret_cast<const char*>(output.bytes.data()),
+                          static_cast<qsizetype>(output.bytes.size()));
     }
 
     // The rows of the documents list, selected as the user would.
