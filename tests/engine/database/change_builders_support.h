@@ -210,6 +210,21 @@ public:
         return version_id;
     }
 
+    // An object with a complete first version, locked here again, whose
+    // second version is made and not yet uploaded; that version's id.
+    std::uint32_t start_second_version(std::uint64_t id)
+    {
+        const std::uint32_t first = add_complete_version(id, "first");
+        lock_by_this_client(id);
+        auto metadata = activity_object("second");
+        std::uint32_t second = 0;
+        apply([&](change_ptr& c) {
+            return database_.create_version_change(crypto(), id, kMetadataType, first, &metadata, second,
+                                                   true, c);
+        });
+        return second;
+    }
+
     void upload_last_chunk(std::uint64_t id, std::uint32_t version_id, bool keep_lock)
     {
         const ClearBuffer check_a(4, "chka");

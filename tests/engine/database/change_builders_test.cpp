@@ -80,13 +80,7 @@ TEST_F(ChangeBuildersTest, LockIsRefusedWhileAnyoneHoldsTheLock)
 TEST_F(ChangeBuildersTest, AnUploadInChunksKeepsOneUploadAuditAndItsLastChunkMayGiveTheLockBack)
 {
     const std::uint64_t id = create_object();
-    const std::uint32_t v1 = add_complete_version(id, "first");
-    lock_by_this_client(id);
-    auto metadata = activity_object("second");
-    std::uint32_t v2 = 0;
-    apply([&](change_ptr& c) {
-        return database_.create_version_change(crypto(), id, kMetadataType, v1, &metadata, v2, true, c);
-    });
+    const std::uint32_t v2 = start_second_version(id);
     const ClearBuffer none;
     for (int chunk = 0; chunk < 3; ++chunk)
         apply([&](change_ptr& c) {
@@ -414,17 +408,12 @@ TEST_F(ChangeBuildersTest, RefusedBuildsKeepTheReasonForTheUserInterface)
 TEST_F(ChangeBuildersTest, AVersionBehindAnUnfinishedOneIsRefusedWithItsReasonAndNothingStored)
 {
     const std::uint64_t id = create_object();
-    const std::uint32_t v1 = add_complete_version(id, "first");
-    lock_by_this_client(id);
-    auto metadata = activity_object("second");
-    std::uint32_t v2 = 0;
-    apply([&](change_ptr& c) {
-        return database_.create_version_change(crypto(), id, kMetadataType, v1, &metadata, v2, true, c);
-    });
+    const std::uint32_t v2 = start_second_version(id);
     const auto before = serialized(*stored(id));
 
     std::uint32_t v3 = 0;
     change_ptr change;
+    auto metadata = activity_object("third");
     const vc::Status status =
         database_.create_version_change(crypto(), id, kMetadataType, v2, &metadata, v3, true, change);
     EXPECT_FALSE(status.is_ok());
