@@ -21,6 +21,7 @@
 #include "ui/backup/dialogs/backup_job_wiz_dlg.h"
 #include "ui/backup/dialogs/backup_job_wiz_page_files.h"
 #include "ui/backup/dialogs/backup_job_wiz_page_schedule.h"
+#include "ui/backup/iterator/backup_source_open.h"
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
 #include "ui/backup/jobs/backup_job.h"
 #include "ui/backup/jobs/backup_job_run_report.h"
@@ -35,9 +36,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <thread>
 #include <tuple>
+#include <unistd.h>
 #include <utility>
 
 namespace vc::test::backup_over_office_test {
@@ -95,15 +102,15 @@ protected:
     // later step taken by the finished uploads until the run report goes
     // up. Answers the run's report lines (job, path, succeeded, code).
     using ReportLines = std::vector<std::tuple<std::int64_t, std::string, bool, std::uint32_t>>;
-    ReportLines RunBackup(UserWindow& window, FakeBackupArea& backup, const std::vector<std::string>& paths)
+    ReportLines RunBackup(UserWindow& window, FakeBackupArea& backup, const std::vector<std::string>& paths,
+                          const std::vector<std::string>& folders = {})
     {
         CDocState& state = window.documents().GetStateObject();
         const auto running = backup.running_walks.find(kNightlyJob);
         if (running != backup.running_walks.end())
             state.RemoveFileIteratorInfo(running->second);
         backup.running_walks[kNightlyJob] = state.AddFileIterator(std::make_unique<VellumcrestFileIterator>(
-            std::vector<std::string>{}, kNightlyJob, "Nightly", paths,
-            window.documents().GetBackupsFolderName().toStdString()));
+            folders, kNightlyJob, "Nightly", paths, window.documents().GetBackupsFolderName().toStdString()));
         const std::size_t lines_before = backup.report_lines.size();
         const std::size_t reports_before = backup.uploaded_reports.size();
         window.documents().UploadNextFile(kNightlyJob);
@@ -296,6 +303,79 @@ TEST_F(BackupOverOffice, FilesSharingAUniqueIdAreReportedAndEveryOtherComesBackE
     }
 
     CloseWindow(bob);
+    CloseWindow(alice);
+}
+
+// Between the walk and its turn, a listed file is swapped for a link to the
+// other listed file, a pipe nobody writes to or a folder, or it goes: the
+// upload step reports it (code 3; 2 when gone), does not wait on the pipe,
+// and never stores the other file's bytes under its name.
+TEST_F(BackupOverOffice, AFileSwappedAfterTheWalkIsReportedNeitherFollowedNorWaitedOn)
+{
+    FakeBackupArea backup;
+    auto alice = OpenWindow("alice", &backup);
+    enum class Swap { Link, Pipe, Folder, Gone };
+    struct Case
+    {
+        std::string folder;
+        Swap by;
+        std::uint32_t code;
+    };
+    for (const Case& swap : {Case{"link", Swap::Link, 3}, Case{"pipe", Swap::Pipe, 3},
+                             Case{"folder", Swap::Folder, 3}, Case{"gone", Swap::Gone, 2}}) {
+        SCOPED_TRACE(swap.folder);
+        const std::vector<std::string> paths = WriteBackupFiles(
+            {{swap.folder + "/" + swap.folder + "-a.bin", GeneratedBackupContent(7000, 51)},
+             {swap.folder + "/" + swap.folder + "-b.bin", GeneratedBackupContent(9000, 52)}});
+        std::string swapped;
+        // A step that waits on the pipe is let go after a while, and says so.
+        std::atomic<bool> opened{false};
+        std::atomic<bool> let_go{false};
+        std::thread writer;
+        ReportLines lines;
+        {
+            backup::ScopedBackupSourceOpen seam([&](int at, const char* path, int flags) {
+                if ((flags & O_DIRECTORY) != 0 || !swapped.empty())
+                    return ::openat(at, path, flags);
+                swapped = path;
+                ::unlink(path);
+                if (swap.by == Swap::Folder) {
+                    EXPECT_EQ(::mkdir(path, 0700), 0);
+                } else if (swap.by == Swap::Pipe) {
+                    EXPECT_EQ(::mkfifo(path, 0600), 0);
+                    writer = std::thread([&, fifo = swapped] {
+                        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                        while (!opened && std::chrono::steady_clock::now() < until)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        if (opened)
+                            return;
+                        let_go = true;
+                        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                        if (fd >= 0)
+                            ::close(fd);
+                    });
+                } else if (swap.by == Swap::Link) {
+                    EXPECT_EQ(::symlink((swapped == paths[0] ? paths[1] : paths[0]).c_str(), path), 0);
+                }
+                const int fd = ::openat(at, path, flags);
+                opened = true;
+                return fd;
+            });
+            lines = RunBackup(*alice, backup, {}, {BackupSourceFolder().toStdString() + swap.folder});
+        }
+        if (writer.joinable())
+            writer.join();
+        ASSERT_FALSE(swapped.empty()) << "the step opened no file";
+        EXPECT_FALSE(let_go) << "the backup step waited for a writer of the pipe";
+        const std::string name = swapped.substr(swapped.rfind('/') + 1);
+        EXPECT_EQ(DocumentsNamed(*alice, name), 0u)
+            << "what stands at " << name << " was stored under its name";
+        ReportLines expected;
+        for (const std::string& path : paths)
+            expected.emplace_back(kNightlyJob, path, path != swapped, path != swapped ? 0u : swap.code);
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, expected);
+    }
     CloseWindow(alice);
 }
 

@@ -63,7 +63,12 @@ std::uint32_t FileErrorCode(int error)
 // code on failure.
 vc::platform::File OpenBackupFile(const std::string& path, std::uint64_t& size, std::uint32_t& code)
 {
-    vc::platform::File file(vc::backup::OpenBackupSource(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC));
+    // The walk lists no link met in a folder, so a link found here was most
+    // likely swapped in since and names another file: it is not followed
+    // (a file the job names that is a link is reported here). A pipe swapped
+    // in must not hold the window until somebody writes to it.
+    vc::platform::File file(vc::backup::OpenBackupSource(
+        AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (!file.is_open()) {
         code = FileErrorCode(errno);
         return file;
@@ -75,9 +80,14 @@ vc::platform::File OpenBackupFile(const std::string& path, std::uint64_t& size, 
         code = FileErrorCode(errno);
         return vc::platform::File();
     }
-    // A folder now stands where the file was listed.
+    // A folder, a pipe or a device now stands where the file was listed.
     if (!S_ISREG(status.st_mode)) {
         code = Report::kStatusFileAccessFailed;
+        return vc::platform::File();
+    }
+    const int flags = ::fcntl(file.fd(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        code = FileErrorCode(errno);
         return vc::platform::File();
     }
     size = static_cast<std::uint64_t>(status.st_size);
