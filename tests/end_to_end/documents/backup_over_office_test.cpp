@@ -12,6 +12,7 @@
 // a report line, and the files beside them are stored.
 #include "documents_over_office.h"
 
+#include "engine/objects/snapshots/vellumcrest_object_version_info.h"
 #include "support/generated_content.h"
 #include "support/office_versions.h"
 #include "support/shell/fake_areas.h"
@@ -26,6 +27,7 @@
 #include "ui/backup/jobs/backup_job.h"
 #include "ui/backup/jobs/backup_job_run_report.h"
 #include "ui/components/shell_tree/shell_tree_ctrl.h"
+#include "ui/documents/model/document_version_metadata.h"
 #include "ui/shell/actions/action_pump.h"
 
 #include <QDateTime>
@@ -303,6 +305,42 @@ TEST_F(BackupOverOffice, FilesSharingAUniqueIdAreReportedAndEveryOtherComesBackE
     }
 
     CloseWindow(bob);
+    CloseWindow(alice);
+}
+
+// A file appended to while its new document is made: the size its first
+// version records is the size of the bytes that version holds.
+TEST_F(BackupOverOffice, AFileGrownWhileItsDocumentIsMadeRecordsTheSizeItsVersionHolds)
+{
+    FakeBackupArea backup;
+    auto alice = OpenWindow("alice", &backup);
+    const std::vector<std::string> paths =
+        WriteBackupFiles({{"grow/Log.bin", GeneratedBackupContent(7000, 71)}});
+    CDocState& state = alice->documents().GetStateObject();
+    backup.running_walks[kNightlyJob] = state.AddFileIterator(
+        std::make_unique<VellumcrestFileIterator>(std::vector<std::string>{}, kNightlyJob, "Nightly", paths,
+                                                  alice->documents().GetBackupsFolderName().toStdString()));
+    alice->documents().UploadNextFile(kNightlyJob);
+    // The step measured the file and asked for its document; it grows.
+    {
+        std::ofstream log(paths[0], std::ios::app | std::ios::binary);
+        log << std::string(5000, 'x');
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !backup.uploaded_reports.empty(); }, kDocumentWait * 4));
+    ASSERT_TRUE(Settles(alice->app));
+    const std::int64_t id = FindDocument(*alice, "Log.bin");
+    ASSERT_NE(id, 0);
+    const QByteArray held = DownloadedBy(*alice, id, 0);
+    EXPECT_EQ(held, GeneratedBackupContent(7000, 71)) << "the version holds what was measured";
+    vellumcrest_object_info info;
+    ASSERT_TRUE(alice->client().get_object_info(
+        id, vellumcrest_object_info::kVersions | vellumcrest_object_info::kVersionMetadata, info));
+    ASSERT_GT(info.get_versions().GetSize(), 0);
+    const auto* metadata = dynamic_cast<const VellumcrestDocumentVersionMetadata*>(
+        info.get_versions()[info.get_versions().GetSize() - 1]->metadata_object.get());
+    ASSERT_NE(metadata, nullptr);
+    EXPECT_EQ(metadata->Size, static_cast<std::uint64_t>(held.size()))
+        << "the version records another size than the bytes it holds";
     CloseWindow(alice);
 }
 

@@ -69,6 +69,12 @@ FileConstructorInputStream::FileConstructorInputStream(std::uint32_t chunk_size,
     }
 }
 
+void FileConstructorInputStream::LimitContentLength(std::uint64_t length)
+{
+    if (!read_metadata_ && total_ == 0 && length < content_length_)
+        content_length_ = length;
+}
+
 vc::Status FileConstructorInputStream::ReadExactly(std::uint64_t offset, void* buffer, std::size_t count,
                                                    const char* what)
 {

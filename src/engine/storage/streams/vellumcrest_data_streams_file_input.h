@@ -21,6 +21,11 @@ public:
                                const std::string& path, vc::platform::File file, bool read_metadata,
                                vc::platform::FileSystem& file_system = vc::platform::real_file_system());
 
+    // Reads no further than the length a version recorded before the stream
+    // was made: bytes appended since are not the version's. Call before the
+    // first chunk; a shorter file still fails as it reaches its end.
+    void LimitContentLength(std::uint64_t length);
+
     bool ProcessNextChunk() override;
     bool IsChunkValid() const override { return chunk_valid_ && current_size_ > 0; }
     const std::uint8_t* GetChunk() const override;

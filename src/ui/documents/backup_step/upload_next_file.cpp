@@ -181,6 +181,8 @@ bool QueueBackupFile(vc::shell::ActionPump& pump, const COptions& options, const
             vc::documents::UploadChunkBytes(options), 0, static_cast<std::uint64_t>(next.document),
             next.current_version, std::make_unique<OutputStreamArray>(), next.local_path,
             std::move(next.file), false);
+        // The version records the size measured; bytes appended since are not its.
+        source->LimitContentLength(next.size);
         auto send = std::make_unique<Action>();
         send->SetUploadVersion(owner.id(), kBackupDocumentKind, next.document, 0, false, std::move(source),
                                path, true, false, false, true);

@@ -2,6 +2,7 @@
 // queued at the head so that it runs next, with its upload record.
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/transfers/chunk_bytes.h"
 #include "ui/documents/transfers/shared_checksum_list.h"
@@ -92,6 +93,14 @@ void CDocInterface::ServerResponseCreateSuccess(Action& action)
         request.file_iterator_id = file_iterator_id;
         request.backup_job_id = backup_job_id;
         request.copy_job_id = action.copy_job_id;
+        // A backup's file may have grown since the step measured it for the
+        // version's recorded size.
+        if (backup_job_id != 0 && i < action.create_parameters.size()) {
+            const auto* recorded = dynamic_cast<const VellumcrestDocumentVersionMetadata*>(
+                action.create_parameters[i].first_version_metadata.get());
+            if (recorded != nullptr)
+                request.recorded_size = recorded->Size;
+        }
         std::shared_ptr<vc::documents::SharedChecksumList> checksums = request.checksums;
 
         std::unique_ptr<Action> upload = vc::documents::MakeUploadAction(std::move(request));

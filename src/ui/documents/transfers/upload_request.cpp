@@ -24,6 +24,8 @@ std::unique_ptr<Action> MakeUploadAction(UploadRequest request)
     auto source = std::make_unique<FileConstructorInputStream>(
         request.chunk_size, 0, static_cast<std::uint64_t>(request.document_id), request.version,
         std::move(outputs), request.source_path.toStdString(), std::move(request.source), copy_job);
+    if (request.recorded_size)
+        source->LimitContentLength(*request.recorded_size);
 
     auto action = std::make_unique<Action>();
     action->SetUploadVersion(request.owner_id, kUploadedDocumentKind, request.document_id,

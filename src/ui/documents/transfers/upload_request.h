@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class Action;
 
@@ -34,6 +35,9 @@ struct UploadRequest
     // The list the upload rebuilds for the document's work record; null
     // when the document has none.
     std::shared_ptr<SharedChecksumList> checksums;
+    // The size the version recorded when it was asked for; the upload reads
+    // no further, so that a file appended to since matches its version.
+    std::optional<std::uint64_t> recorded_size;
 };
 
 // The record, with no texts; its stream owns the descriptor.
