@@ -21,6 +21,7 @@
 #include "ui/backup/jobs/backup_job.h"
 #include "ui/backup/jobs/backup_job_run_report.h"
 #include "ui/components/shell_tree/shell_tree_ctrl.h"
+#include "ui/documents/model/vellumcrest_document.h"
 #include "ui/shell/actions/action_pump.h"
 
 #include <QDateTime>
@@ -249,6 +250,19 @@ protected:
     // finishes the version from the file.
     void ResumeDeclinedThenTheNextRunFinishesTheVersion(Cut how);
 
+    // The second run's first version upload is cut off as `how` says, the
+    // next login declines its resume and the checks end the run. The name
+    // of the file whose version is left unfinished.
+    std::string CutTheSecondRun(std::unique_ptr<UserWindow>& alice, std::int64_t job, Cut how);
+
+    // The next run, taken up by the checks when nothing carries it on;
+    // false when it never ends.
+    bool NextRunEnds(UserWindow& alice, std::int64_t job);
+
+    // After a cut, the file is changed by `grow` bytes (0: same length, new
+    // bytes); the next two runs must store what the disk holds.
+    void ChangedAfterTheCutIsStoredByTheNextRuns(Cut how, int grow);
+
     ManualClock clock_;
     std::int64_t now_ = 0;
     std::map<std::string, QByteArray> files_;
@@ -297,17 +311,25 @@ TEST_F(InterruptedBackupOverOffice, AFileThatShrankWhileItsVersionUploadedIsRepo
     EXPECT_EQ(NewestReport(*alice, job), expected);
 
     // The next run cannot finish the version from a file of another length:
-    // the file is reported, the others are stored.
+    // the file is reported and its version rolled back, the others are stored.
     StartNextRun(*alice);
     ASSERT_TRUE(RunEnds(*alice, job));
     EXPECT_EQ(JobHeader(*alice, job).GetLastStatus(), "Error: Some files failed");
     expected[cut] = "Error: Document object access failed";
-    const Lines lines = NewestReport(*alice, job);
+    Lines lines = NewestReport(*alice, job);
     EXPECT_EQ(lines, expected);
     ExpectRestoredEqual(*alice, lines);
     // The reported file's document still gives its last stored content.
-    EXPECT_TRUE(VersionsOf(*alice, documents_.at(cut)).incomplete);
+    EXPECT_TRUE(WaitUntil([&] { return !VersionsOf(*alice, documents_.at(cut)).incomplete; }, kDocumentWait));
     EXPECT_EQ(RestoredNewest(*alice, documents_.at(cut)), first.at(cut));
+
+    // The run after stores the file as the disk holds it.
+    StartNextRun(*alice);
+    ASSERT_TRUE(RunEnds(*alice, job));
+    EXPECT_EQ(JobHeader(*alice, job).GetLastStatus(), kSuccess);
+    lines = NewestReport(*alice, job);
+    EXPECT_EQ(lines, AllSucceeded());
+    ExpectRestoredEqual(*alice, lines);
     EXPECT_TRUE(alice->prompter.asked().empty());
     CloseWindow(alice);
 }
@@ -368,6 +390,136 @@ void InterruptedBackupOverOffice::ResumeDeclinedThenTheNextRunFinishesTheVersion
     EXPECT_FALSE(VersionsOf(*alice, documents_.at(cut)).incomplete);
     ExpectRestoredEqual(*alice, lines);
     EXPECT_EQ(alice->prompter.asked().size(), 1u);
+    CloseWindow(alice);
+}
+
+std::string InterruptedBackupOverOffice::CutTheSecondRun(std::unique_ptr<UserWindow>& alice, std::int64_t job,
+                                                         Cut how)
+{
+    for (const auto& [name, content] : std::map<std::string, QByteArray>(files_))
+        WriteFile(name, Generated(content.size() + 7000, 4));
+    if (how == Cut::LostConnection) {
+        CutNextSession(alice);
+        StartNextRun(*alice);
+        EXPECT_TRUE(
+            WaitUntil([&] { return ConnectionPane(alice->app) == "Disconnected"; }, kDocumentWait * 2));
+        office_->set_fault(office::office_fault::none);
+    } else {
+        StartNextRun(*alice);
+        shell::ActionQueue& queue = alice->pump().Queue();
+        const Action* upload = nullptr;
+        for (std::size_t i = 0; i < queue.Count(); ++i)
+            if (queue.At(i).type == 19 && queue.At(i).object_kind == 1)
+                upload = &queue.At(i);
+        if (upload == nullptr)
+            return {};
+        const std::int64_t id = upload->object_ids.front();
+        EXPECT_NE(queue.Remove(upload), nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return VersionsOf(*alice, id).incomplete; }, kDocumentWait));
+        EXPECT_TRUE(Settles(alice->app));
+    }
+    alice = ReopenAlice(alice, PromptAnswer::No);
+    std::string cut;
+    for (const auto& [name, id] : documents_)
+        if (VersionsOf(*alice, id).incomplete)
+            cut = name;
+    CheckTwice(*alice);
+    EXPECT_TRUE(RunEnds(*alice, job));
+    return cut;
+}
+
+bool InterruptedBackupOverOffice::NextRunEnds(UserWindow& alice, std::int64_t job)
+{
+    StartNextRun(alice);
+    const auto ended = [&] { return !IsRunning(alice, job) && JobHeader(alice, job).LastEndTime == now_; };
+    if (WaitUntil(ended, kDocumentWait) && Settles(alice.app))
+        return true;
+    // Nothing may carry it on: the checks take it up.
+    for (int check = 0; check < 3 && !ended(); ++check) {
+        Settles(alice.app);
+        alice.wiring().Background().OnTimer(app::MainFrameBackground::kMaintenanceTimer);
+        alice.wiring().Background().OnTimer(app::MainFrameBackground::kMaintenanceTimer);
+    }
+    return WaitUntil(ended, kDocumentWait) && Settles(alice.app);
+}
+
+void InterruptedBackupOverOffice::ChangedAfterTheCutIsStoredByTheNextRuns(Cut how, int grow)
+{
+    auto alice = OpenAlice();
+    const std::int64_t job = FirstRun(*alice);
+    ASSERT_NE(job, 0);
+    const std::string cut = CutTheSecondRun(alice, job, how);
+    ASSERT_FALSE(cut.empty()) << "no version was left unfinished";
+    const std::size_t prompts = alice->prompter.asked().size();
+
+    // The person edits the file before the next run.
+    WriteFile(cut, Generated(static_cast<std::uint64_t>(files_.at(cut).size() + grow), 9));
+    Lines lines;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(NextRunEnds(*alice, job)) << "the run never ends";
+        lines = NewestReport(*alice, job);
+    }
+    EXPECT_EQ(lines, AllSucceeded()) << cut << " is never stored again";
+    EXPECT_EQ(JobHeader(*alice, job).GetLastStatus(), kSuccess);
+    ExpectRestoredEqual(*alice, lines);
+    EXPECT_EQ(alice->prompter.asked().size(), prompts) << "a backup run asked the person";
+    CloseWindow(alice);
+}
+
+TEST_F(InterruptedBackupOverOffice, AFileGrownAfterAVersionMadeButNeverUploadedIsStoredByTheNextRuns)
+{
+    ChangedAfterTheCutIsStoredByTheNextRuns(Cut::EndBeforeUpload, 5000);
+}
+
+TEST_F(InterruptedBackupOverOffice, AFileGrownAfterAnUploadCutByALostConnectionIsStoredByTheNextRuns)
+{
+    ChangedAfterTheCutIsStoredByTheNextRuns(Cut::LostConnection, 5000);
+}
+
+// The first run's first upload, a new document's only version, is cut by a
+// lost connection; the file then grows. Its document is left without a
+// version until a run makes the first one anew from the file.
+TEST_F(InterruptedBackupOverOffice, AFileGrownAfterItsFirstUploadWasCutIsStoredByTheNextRuns)
+{
+    auto alice = OpenAlice();
+    CutNextSession(alice);
+    const std::int64_t job = CreateDailyJob(*alice);
+    ASSERT_NE(job, 0);
+    StartNextRun(*alice);
+    ASSERT_TRUE(WaitUntil([&] { return ConnectionPane(alice->app) == "Disconnected"; }, kDocumentWait * 2));
+    office_->set_fault(office::office_fault::none);
+    alice = ReopenAlice(alice, PromptAnswer::No);
+    std::string cut;
+    std::vector<std::int64_t> ids;
+    ASSERT_TRUE(alice->client().get_object_ids(1, ids));
+    for (const std::int64_t id : ids) {
+        vellumcrest_object_info info;
+        ASSERT_TRUE(alice->client().get_object_info(id, vellumcrest_object_info::kHeaderObject, info));
+        const auto* header = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
+        if (header != nullptr && VersionsOf(*alice, id).incomplete) {
+            EXPECT_EQ(VersionsOf(*alice, id).last_complete, 0u);
+            cut = header->GetDocumentName();
+        }
+    }
+    ASSERT_EQ(files_.count(cut), 1u) << "no first version was left unfinished";
+    CheckTwice(*alice);
+    ASSERT_TRUE(RunEnds(*alice, job));
+    const std::size_t prompts = alice->prompter.asked().size();
+
+    WriteFile(cut, Generated(static_cast<std::uint64_t>(files_.at(cut).size() + 5000), 9));
+    Lines lines;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(NextRunEnds(*alice, job)) << "the run never ends";
+        lines = NewestReport(*alice, job);
+    }
+    EXPECT_EQ(lines, AllSucceeded()) << cut << " is never stored";
+    EXPECT_EQ(JobHeader(*alice, job).GetLastStatus(), kSuccess);
+    for (const auto& [name, content] : files_)
+        documents_[name] = FindDocument(*alice, name);
+    ExpectRestoredEqual(*alice, lines);
+    EXPECT_EQ(alice->prompter.asked().size(), prompts) << "a backup run asked the person";
     CloseWindow(alice);
 }
 

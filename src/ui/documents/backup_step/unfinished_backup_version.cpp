@@ -39,7 +39,8 @@ std::optional<UnfinishedBackupVersion> FindUnfinishedBackupVersion(vc::shell::En
         dynamic_cast<const VellumcrestDocumentVersionMetadata*>(newest->metadata_object.get());
     if (metadata == nullptr)
         return std::nullopt;
-    return UnfinishedBackupVersion{newest->version_id, metadata->Size, info.is_unsynchronized};
+    return UnfinishedBackupVersion{newest->version_id, metadata->Size, info.is_unsynchronized,
+                                   versions.GetSize() == 1};
 }
 
 bool QueueUnfinishedVersionUpload(vc::shell::ActionPump& pump, CDocState& state, const COptions& options,
@@ -70,6 +71,38 @@ bool QueueUnfinishedVersionUpload(vc::shell::ActionPump& pump, CDocState& state,
         return false;
     }
     state.AddUpload(document, unfinished.version, source.path, true, false, false, 0, source.job, 0);
+    owner.PumpIfOwn();
+    return true;
+}
+
+bool QueueUnfinishedVersionRollback(vc::shell::ActionPump& pump, CDocState& state, std::int64_t document,
+                                    const UnfinishedBackupVersion& unfinished, std::int64_t job)
+{
+    // The answer of a rollback replaces a checked-out document's work file,
+    // which must never happen under its editor: such a document keeps its
+    // version until the editing ends.
+    bool work_locked = false;
+    if (state.GetWorkLocked(document, work_locked) && work_locked)
+        return false;
+    CommandOwner owner(pump, 0);
+    auto action = std::make_unique<Action>();
+    action->SetRollbackVersion(owner.id(), kBackupDocumentKind, document, true,
+                               static_cast<std::int32_t>(unfinished.version), nullptr);
+    action->SetBackupJobID(job);
+    bool queued = owner.Enqueue(std::move(action), true);
+    if (queued && unfinished.download_first && !unfinished.only_version) {
+        auto download = std::make_unique<Action>();
+        download->SetDownloadVersions(owner.id(), kBackupDocumentKind, document, false);
+        download->SetBackupJobID(job);
+        queued = owner.Enqueue(std::move(download), true);
+    }
+    if (!queued) {
+        pump.OwnerFailed(owner.id());
+        return false;
+    }
+    CDocState::UploadInfo upload;
+    if (state.GetUploadInfo(document, upload))
+        state.RemoveUpload(document);
     owner.PumpIfOwn();
     return true;
 }

@@ -4,7 +4,8 @@
 // that changed while it was read. No version can follow an unfinished one,
 // so the backup step finishes it from the file instead, as the resume of an
 // interrupted upload does; the engine compares the bytes it already sent
-// with the file's before it sends the rest.
+// with the file's before it sends the rest. A file whose length changed
+// since cannot finish it: the version is rolled back instead.
 #include "platform/vc_file.h"
 
 #include <cstdint>
@@ -29,6 +30,9 @@ struct UnfinishedBackupVersion
     // The local copy lacks bytes the office holds (an answer lost with the
     // connection): they are downloaded before the upload goes on.
     bool download_first = false;
+    // No complete version precedes it: rolled back, it leaves the document
+    // without a version.
+    bool only_version = false;
 };
 
 // The document's unfinished newest version, when a file may finish it: no
@@ -53,5 +57,17 @@ struct BackupSource
 bool QueueUnfinishedVersionUpload(vc::shell::ActionPump& pump, CDocState& state, const COptions& options,
                                   std::int64_t document, const UnfinishedBackupVersion& unfinished,
                                   BackupSource source);
+
+// Queues the rollback of the unfinished version, which a file of another
+// size than the version records can never finish: left in place it would
+// stop every later version of the document. The lock is kept and the run's
+// job carried; the upload record that would resume the version goes with
+// it, and the versions before it are downloaded when the local copy lacks
+// bytes of them, as a new version needs its parent. The next run adds a
+// version from the file as for any document (the first version anew when
+// the rolled-back one was the document's only version). False when the
+// queue refused it; nothing stays queued then.
+bool QueueUnfinishedVersionRollback(vc::shell::ActionPump& pump, CDocState& state, std::int64_t document,
+                                    const UnfinishedBackupVersion& unfinished, std::int64_t job);
 
 } // namespace vc::documents

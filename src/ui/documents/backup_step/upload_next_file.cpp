@@ -335,9 +335,21 @@ void CDocInterface::UploadNextFile(std::int64_t job)
         if (!file.file.is_open())
             return code;
         // A file of another size than the unfinished version's cannot be
-        // what it started to hold.
-        if (file.unfinished && file.unfinished->size != file.size)
+        // what it started to hold, now or at any later run: the version is
+        // rolled back, and this run reports the file. The next run finds the
+        // document without it and stores what the disk then holds.
+        if (file.unfinished && file.unfinished->size != file.size) {
+            LogMessageFormat("CDocInterface::UploadNextFile: %s no longer has the length of the unfinished "
+                             "version %u of document %lld; the version is rolled back",
+                             file.local_path.c_str(), file.unfinished->version,
+                             static_cast<long long>(file.document));
+            if (!vc::documents::QueueUnfinishedVersionRollback(ports_.central.Pump(), *state_, file.document,
+                                                               *file.unfinished, job))
+                LogMessageFormat(
+                    "CDocInterface::UploadNextFile: the rollback of document %lld was not queued",
+                    static_cast<long long>(file.document));
             return Report::kStatusDocumentAccessFailed;
+        }
         return std::nullopt;
     };
     for (iterator->AdvanceIndex(); iterator->GetIndex() < iterator->GetPathCount();

@@ -49,6 +49,8 @@ struct UnfinishedVersion
     // The size it was made for.
     std::uint64_t size = 0;
     bool uploading = false;
+    // No complete version 3 comes before it.
+    bool only_version = false;
 };
 
 class BackupStepFixture : public commands_fixture::CommandsFixture
@@ -154,6 +156,12 @@ public:
         info.is_uploading = version.uploading;
         if ((flags & vellumcrest_object_info::kVersions) == 0)
             return;
+        if (!version.only_version) {
+            auto older = new vellumcrest_object_version_info();
+            older->version_id = 3;
+            older->complete = true;
+            info.versions.Add(older);
+        }
         auto newest = new vellumcrest_object_version_info();
         newest->version_id = 4;
         auto metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
@@ -365,7 +373,8 @@ TEST(BackupStep, ADocumentFoundByTheIdThatHoldsAnotherFileGetsNoVersion)
 
 // An upload cut off leaves a document's newest version unfinished, and no
 // version can follow it: the step finishes it from the file when the file
-// has the size it was made for, and otherwise reports the file and goes on.
+// has the size it was made for; while an upload of it goes on, the file is
+// reported and the walk goes on.
 TEST(BackupStep, AnUnfinishedVersionIsFinishedFromTheFileOfItsSizeOrTheFileIsReported)
 {
     const struct
@@ -378,7 +387,6 @@ TEST(BackupStep, AnUnfinishedVersionIsFinishedFromTheFileOfItsSizeOrTheFileIsRep
     } cases[] = {
         {"the file has the version's size", 0, false, false, true},
         {"the local copy lacks bytes the office holds", 0, false, true, true},
-        {"the file's size changed", 1, false, false, false},
         {"an upload of it is going on", 0, true, false, false},
     };
     for (const auto& c : cases) {
@@ -427,6 +435,65 @@ TEST(BackupStep, AnUnfinishedVersionIsFinishedFromTheFileOfItsSizeOrTheFileIsRep
         EXPECT_TRUE(upload.keep_locked_after_upload);
         EXPECT_EQ(upload.backup_job_id, kBackupJob);
         EXPECT_TRUE(f.backup.uploaded_reports.empty());
+    }
+}
+
+// A file whose size is no longer the unfinished version's can never finish
+// it: the version is rolled back (the bytes the local copy lacks of the
+// versions before it downloaded, as the next version needs them), its
+// upload record goes, and the file is reported for this run, so that the
+// next run adds a version from it. A document checked out for editing
+// keeps it: the rollback would replace the file under its editor.
+TEST(BackupStep, AnUnfinishedVersionAFileOfAnotherSizeCannotFinishIsRolledBackAndTheFileReported)
+{
+    const struct
+    {
+        const char* name;
+        bool unsynchronized;
+        bool only_version;
+        bool checked_out;
+        std::size_t queued;
+    } cases[] = {
+        {"complete versions come before it", false, false, false, 1},
+        {"the local copy lacks bytes of them", true, false, false, 2},
+        {"it is the document's only version", true, true, false, 1},
+        {"the document is checked out", false, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackupStepFixture f;
+        ASSERT_TRUE(f.Begin());
+        const std::vector<std::string> paths = f.MakeFiles({"held.txt"});
+        const std::uint64_t size = std::string("content of held.txt").size();
+        f.stored["held.txt"] = {9, true, c.unsynchronized, 4095, false};
+        f.unfinished[9] = {size + 5, false, c.only_version};
+        // What an upload cut off and not resumed leaves.
+        f.doc.GetStateObject().AddUpload(9, 4, paths[0], true, false, false, 0, kBackupJob, 0);
+        if (c.checked_out)
+            f.doc.GetStateObject().AddWork(9, 3, true, "held.txt", {});
+        f.StartRun(paths);
+
+        f.doc.UploadNextFile(kBackupJob);
+        EXPECT_EQ(f.ReportedCodes(), std::vector<std::uint32_t>{Report::kStatusDocumentAccessFailed});
+        EXPECT_EQ(f.backup.uploaded_reports, std::vector<std::int64_t>{kBackupJob});
+        CDocState::UploadInfo upload;
+        EXPECT_EQ(f.doc.GetStateObject().GetUploadInfo(9, upload), c.checked_out);
+        ASSERT_EQ(f.Queue().Count(), c.queued);
+        if (c.queued == 0)
+            continue;
+        const Action& rollback = f.Queue().At(0);
+        EXPECT_EQ(rollback.type, 18);
+        EXPECT_EQ(rollback.object_ids, std::vector<std::int64_t>{9});
+        EXPECT_EQ(rollback.version_numbers, std::vector<std::int32_t>{4});
+        EXPECT_TRUE(rollback.version_flag) << "the lock is kept";
+        EXPECT_EQ(rollback.GetBackupJobID(), kBackupJob);
+        if (c.queued == 2) {
+            const Action& download = f.Queue().At(1);
+            EXPECT_EQ(download.type, 21);
+            EXPECT_EQ(download.object_ids, std::vector<std::int64_t>{9});
+            EXPECT_EQ(download.owner_id, rollback.owner_id);
+            EXPECT_EQ(download.GetBackupJobID(), kBackupJob);
+        }
     }
 }
 
