@@ -44,7 +44,10 @@ using vc::shell::WipeResult;
 constexpr int kSeedByte = 7;
 // Wiping megabytes in a sanitizer build on a busy machine takes seconds.
 constexpr int kPatience = 30000;
+constexpr int kLargeWipePatience = 10 * 60 * 1000;
 
+// Each test declares its wiper before its bench, so that the manager (and
+// its worker, which calls the wiper) ends first, even when a test fails early.
 class ManagerBench
 {
 public:
@@ -86,11 +89,11 @@ public:
         return static_cast<std::size_t>(std::count(numbers.begin(), numbers.end(), number));
     }
     // Asks for the flush notice and waits for the one it brings.
-    bool Flush()
+    bool Flush(int patience = kPatience)
     {
         const std::size_t flushed = Count(WipeQueue::kFlushedMessage);
         manager.RequestFlushNotice();
-        return WaitUntil([&] { return Count(WipeQueue::kFlushedMessage) > flushed; }, kPatience);
+        return WaitUntil([&] { return Count(WipeQueue::kFlushedMessage) > flushed; }, patience);
     }
 
     QTemporaryDir dir;
@@ -110,8 +113,8 @@ std::vector<std::string> ListedOrder(const QString& folder)
 
 TEST(SecureDeleteManager, HandedOverFilesLeaveAtOnceUnderRandomNamesOfTheirLengthAndAreWiped)
 {
-    ManagerBench b;
     RecordingWiper wiper;
+    ManagerBench b;
     b.manager.SetWiper(&wiper);
     b.manager.Start(b.Wipe(), 1, 1);
     ASSERT_TRUE(b.manager.IsRunning());
@@ -178,8 +181,8 @@ TEST(SecureDeleteManager, EveryByteIsWrittenOncePerPassOfTheProcedureTheQueueSta
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ManagerBench b;
         RecordingWiper wiper;
+        ManagerBench b;
         b.manager.SetWiper(&wiper);
         b.manager.Start(b.Wipe(), c.procedure, c.passes);
         const QString path = b.Docs() + "ledger.xls";
@@ -223,6 +226,7 @@ TEST(SecureDeleteManager, ATakenNameIsDrawnAgainAndItsFileLeftAlone)
 
 TEST(SecureDeleteManager, LeftoversAreQueuedInListedOrderWhereTheyLie)
 {
+    RecordingWiper wiper;
     ManagerBench b;
     QDir().mkpath(b.Wipe() + "folder.wipe");
     for (const char* name : {"B1.wipe", "A2.wipe", "C3.wipe", "notes.txt"})
@@ -236,7 +240,6 @@ TEST(SecureDeleteManager, LeftoversAreQueuedInListedOrderWhereTheyLie)
         if (name == "B1.wipe" || name == "A2.wipe" || name == "C3.wipe")
             expected.push_back(b.Wipe().toStdString() + name);
 
-    RecordingWiper wiper;
     b.manager.SetWiper(&wiper);
     b.manager.Start(b.Wipe(), 3, 2);
     ASSERT_TRUE(b.Flush());
@@ -273,8 +276,8 @@ TEST(SecureDeleteManager, EveryEmptyQueueAfterAFlushNoticeIsReportedAndLateFiles
 
 TEST(SecureDeleteManager, FilesInARowAreEachAnnouncedAndTheEmptyQueueOnce)
 {
-    ManagerBench b;
     RecordingWiper wiper;
+    ManagerBench b;
     b.manager.SetWiper(&wiper);
     b.manager.Start(b.Wipe(), 3, 1);
     wiper.Close();
@@ -344,12 +347,12 @@ TEST(SecureDeleteManager, WipeResultsAreReportedByKindAndMissingRightsOncePerBus
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        ScriptedWiper wiper(c.outcomes);
         ManagerBench b;
         // Leftovers, so both are queued before the worker looks: one busy spell.
         QDir().mkpath(b.Wipe());
         b.Write(b.Wipe() + "first.wipe", "1");
         b.Write(b.Wipe() + "second.wipe", "2");
-        ScriptedWiper wiper(c.outcomes);
         b.manager.SetWiper(&wiper);
         const LogCapture log;
         b.manager.Start(b.Wipe(), 3, 1);
@@ -423,6 +426,7 @@ private:
 TEST(SecureDeleteManager, StopEndsTheWipeInHandBeforeItsNextWriteAndTheNextStartFinishesIt)
 {
     constexpr int kMiB = 1024 * 1024;
+    HeldAtFirstStepWiper wiper;
     ManagerBench b;
     const QString path = b.Docs() + "large.iso";
     {
@@ -432,7 +436,6 @@ TEST(SecureDeleteManager, StopEndsTheWipeInHandBeforeItsNextWriteAndTheNextStart
         for (int i = 0; i < 64; ++i)
             ASSERT_EQ(file.write(mebibyte), kMiB);
     }
-    HeldAtFirstStepWiper wiper;
     b.manager.SetWiper(&wiper);
     b.manager.Start(b.Wipe(), 3, 1);
     ASSERT_TRUE(b.manager.EnqueueFile(path));
@@ -454,7 +457,9 @@ TEST(SecureDeleteManager, StopEndsTheWipeInHandBeforeItsNextWriteAndTheNextStart
         << "the stop is reported";
 
     b.manager.Start(b.Wipe(), 3, 1);
-    ASSERT_TRUE(b.Flush());
+    // The whole 64 MiB file is written over and synced, pass after pass: on
+    // a busy disk that takes long, and the deadline only guards a hang.
+    ASSERT_TRUE(b.Flush(kLargeWipePatience));
     EXPECT_TRUE(ManagerBench::Entries(b.Wipe()).isEmpty());
     EXPECT_EQ(wiper.outcomes(), (std::vector<WipeOutcome>{WipeOutcome::Aborted, WipeOutcome::Wiped}));
     b.manager.Stop();
@@ -465,6 +470,7 @@ TEST(SecureDeleteManager, StopEndsTheWipeInHandBeforeItsNextWriteAndTheNextStart
 // wiped where it lies instead of staying there under its clear name.
 TEST(SecureDeleteManager, AFileOnAnotherFileSystemIsWipedInItsOwnFolder)
 {
+    RecordingWiper wiper;
     ManagerBench b;
     QTemporaryDir shared_memory(QStringLiteral("/dev/shm/vc-wipe-XXXXXX"));
     if (!shared_memory.isValid())
@@ -481,7 +487,6 @@ TEST(SecureDeleteManager, AFileOnAnotherFileSystemIsWipedInItsOwnFolder)
     if (memory_status.st_dev == wipe_status.st_dev)
         GTEST_SKIP() << "the wipe folder and /dev/shm share one file system";
 
-    RecordingWiper wiper;
     b.manager.SetWiper(&wiper);
     b.manager.Start(b.Wipe(), 1, 1);
     const QString path = shared_memory.path() + "/plan.odt";
