@@ -9,6 +9,7 @@
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_office.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
+#include "server/session/office_manage_rules.h"
 #include "server/session/office_object_rules.h"
 #include "server/session/office_session.h"
 #include "server/session/office_user_rules.h"
@@ -29,7 +30,8 @@ bool same_bytes(const ClearBuffer& a, const ClearBuffer& b)
 
 // Why one listed user may not be managed by `officer`; empty when it may. A
 // record with a hashed pass phrase is a new user, one without a change of an
-// existing user.
+// existing user. Its names and, for a new user, the whole record are held to
+// the rules of office_manage_rules.h.
 std::string manage_refusal(office_store& store, const vellumcrest_user& officer, const vellumcrest_user& sent,
                            std::unique_ptr<vellumcrest_user>& stored)
 {
@@ -48,7 +50,9 @@ std::string manage_refusal(office_store& store, const vellumcrest_user& officer,
     if (!officer.is_security_officer_for(sent) ||
         (stored != nullptr && !officer.is_security_officer_for(*stored)))
         return name + " (not an officer for the user)";
-    return {};
+    if (std::string refusal = manage_names_refusal(sent, created); !refusal.empty())
+        return refusal;
+    return created ? new_user_refusal(sent) : std::string();
 }
 
 } // namespace
@@ -91,6 +95,16 @@ vc::Status office_session::handle_manage_users(msg_cr_manage_users& request)
         for (std::size_t j = 0; j < i; ++j)
             if (fold_name(request.users[i]->get_username()) == fold_name(request.users[j]->get_username()))
                 failed.push_back(fold_name(request.users[i]->get_username()) + " (listed twice)");
+    if (failed.empty()) {
+        std::vector<user_summary> known;
+        if (vc::Status status = store_.list_users(known); !status)
+            return refuse_request(request, vc::refuse(kFunction, "users unavailable: " + status.reason()));
+        std::vector<const vellumcrest_user*> listed;
+        for (const auto& user : request.users)
+            listed.push_back(user.get());
+        if (std::string refusal = officers_kept_refusal(*own, known, listed); !refusal.empty())
+            failed.push_back(refusal);
+    }
     if (!failed.empty()) {
         std::string text = "users not managed:";
         for (const std::string& reason : failed)
@@ -115,9 +129,10 @@ vc::Status office_session::handle_manage_users(msg_cr_manage_users& request)
         for (std::size_t i = 0; i < request.users.size(); ++i) {
             vellumcrest_user& sent = *request.users[i];
             if (stored[i] == nullptr) {
-                if (vc::Status status = store_.add_user(sent); !status)
+                const std::unique_ptr<vellumcrest_user> created = new_user_record(sent);
+                if (vc::Status status = store_.add_user(*created); !status)
                     return refuse_request(request, status);
-                managed.push_back(public_user(sent));
+                managed.push_back(public_user(*created));
             } else {
                 sent.set_username(stored[i]->get_username());
                 sent.set_officename(stored[i]->get_officename());
