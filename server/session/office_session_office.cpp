@@ -9,6 +9,7 @@
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_office.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
+#include "server/session/office_group_rules.h"
 #include "server/session/office_manage_rules.h"
 #include "server/session/office_object_rules.h"
 #include "server/session/office_session.h"
@@ -22,6 +23,8 @@
 namespace vc::office {
 
 namespace {
+
+constexpr bool kVerifyUncoveredGroups = true;
 
 bool same_bytes(const ClearBuffer& a, const ClearBuffer& b)
 {
@@ -226,7 +229,13 @@ vc::Status office_session::handle_set_share_groups(msg_cr_set_share_groups& requ
     if (!request.share_groups.is_valid())
         return refuse_request(request, vc::refuse(kFunction, "no share groups"));
     store_user_source signers(store_);
-    if (vc::Status status = request.share_groups.verify_signature(*crypto_, signers, user_name_); !status)
+    if (vc::Status status = check_share_groups_content(request.share_groups, signers); !status)
+        return refuse_request(request, status);
+    // Every member's program checks each group's own signature as well and
+    // refuses the whole set when one fails: so does the office.
+    if (vc::Status status =
+            request.share_groups.verify_signature(*crypto_, signers, user_name_, kVerifyUncoveredGroups);
+        !status)
         return refuse_request(request, vc::refuse(kFunction, "share groups: " + status.reason()));
     if (vc::Status status = store_.put_share_groups(request.share_groups); !status)
         return refuse_request(request, status);

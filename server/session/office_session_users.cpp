@@ -9,6 +9,7 @@
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "engine/protocol/messages/vellumcrest_messages_office.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
+#include "server/session/office_own_key_signatures.h"
 #include "server/session/office_session.h"
 #include "server/session/office_user_rules.h"
 #include "server/store/office_store.h"
@@ -81,6 +82,9 @@ vc::Status office_session::handle_modify_user(msg_cr_modify_user& request)
         return refuse_request(request, vc::refuse(kFunction, "no user record"));
     vellumcrest_user& sent = *request.user;
     if (vc::Status status = check_own_user_change(*stored, sent); !status)
+        return refuse_request(request, status);
+    if (vc::Status status = take_own_key_signatures(*crypto_, store_user_source(store_), *stored, sent);
+        !status)
         return refuse_request(request, status);
 
     if (request.office_data_included) {

@@ -69,6 +69,36 @@ std::unique_ptr<vellumcrest_user> alice_anew(vc::test::UserRequestsTest& t, std:
     return user;
 }
 
+// The user's own signature on its key set, as if another signer had made it.
+std::unique_ptr<vellumcrest_digital_signature> relabelled(const vellumcrest_user& user,
+                                                          std::int32_t key_index, const std::string& signer)
+{
+    auto forged = std::make_unique<vellumcrest_digital_signature>(
+        *user.get_key_set(key_index).get_signature(user.get_username()));
+    forged->signer_user_name = signer;
+    return forged;
+}
+
+// Each key set's signatures, in its order: the signer and the signature's
+// bytes in hexadecimal.
+std::vector<std::vector<std::string>> key_set_signers(const vellumcrest_user& user)
+{
+    std::vector<std::vector<std::string>> signers;
+    for (std::int32_t i = 0; i < user.get_key_set_count(); ++i) {
+        signers.emplace_back();
+        for (const auto& signature : user.get_key_set(i).signatures) {
+            std::string text = signature->signer_user_name + " ";
+            for (std::size_t b = 0; b < signature->signature.GetSize(); ++b) {
+                const unsigned byte = signature->signature.GetData()[b];
+                text += "0123456789abcdef"[byte >> 4];
+                text += "0123456789abcdef"[byte & 0x0f];
+            }
+            signers.back().push_back(text);
+        }
+    }
+    return signers;
+}
+
 TEST_F(OfficeUsers, AUserChangesOnlyTheOwnRecordAndNotWhatTheOfficeDecides)
 {
     const OwnChangeCase cases[] = {
@@ -108,6 +138,44 @@ TEST_F(OfficeUsers, AUserChangesOnlyTheOwnRecordAndNotWhatTheOfficeDecides)
              return alice_with(t, [](auto& u) { u.hashed_passphrase() = vellumcrest_hashed_passphrase(); });
          },
          "no hashed pass phrase"},
+        // Signatures reach a stored key set only through the key-signature
+        // request: what the record carries on one is not taken.
+        {"her own signature relabelled as bob's on her stored key set",
+         [](auto& t) {
+             return alice_with(t, [](auto& u) { u.get_key_set(0).add_signature(relabelled(u, 0, "bob")); });
+         },
+         nullptr},
+        {"bob's signature the office never got",
+         [](auto& t) {
+             return alice_with(
+                 t, [&](auto& u) { static_cast<void>(t.bob_->sign_user_key_set(u, t.keys_.crypto, true)); });
+         },
+         nullptr},
+        {"a record from before bob signed her key set",
+         [](auto& t) {
+             std::unique_ptr<vellumcrest_user> signed_alice = t.stored("alice");
+             static_cast<void>(t.bob_->sign_user_key_set(*signed_alice, t.keys_.crypto, true));
+             EXPECT_TRUE(IsOk(t.store_->put_user(*signed_alice)));
+             return alice_with(t, [](auto&) {});
+         },
+         nullptr},
+        {"new key set with her signature relabelled as bob's",
+         [](auto& t) {
+             return alice_with(t, [&](auto& u) {
+                 u.make_key_set(t.keys_.crypto, -1);
+                 u.get_key_set(u.get_key_index()).add_signature(relabelled(u, u.get_key_index(), "bob"));
+             });
+         },
+         "the signature on key set 1 of alice"},
+        {"new key set whose own signature does not verify",
+         [](auto& t) {
+             return alice_with(t, [&](auto& u) {
+                 u.make_key_set(t.keys_.crypto, -1);
+                 vellumcrest_digital_signature* own = u.get_key_set(u.get_key_index()).get_signature("alice");
+                 own->signature[own->signature.GetSize() / 2] ^= 0x01;
+             });
+         },
+         "does not verify"},
         {"new key set",
          [](auto& t) { return alice_with(t, [&](auto& u) { u.make_key_set(t.keys_.crypto, -1); }); },
          nullptr},
@@ -118,6 +186,7 @@ TEST_F(OfficeUsers, AUserChangesOnlyTheOwnRecordAndNotWhatTheOfficeDecides)
         SCOPED_TRACE(test.label);
         const std::int64_t before = stored("alice")->get_timestamp();
         std::unique_ptr<vellumcrest_user> sent = test.record(*this);
+        const std::vector<std::vector<std::string>> signers_before = key_set_signers(*stored("alice"));
         const std::string full_name = sent->get_full_name();
         const std::int32_t key_sets = sent->get_key_set_count();
         std::unique_ptr<vellumcrest_user> kept = sent->clone();
@@ -136,6 +205,8 @@ TEST_F(OfficeUsers, AUserChangesOnlyTheOwnRecordAndNotWhatTheOfficeDecides)
         EXPECT_EQ(after->get_timestamp(), static_cast<std::int64_t>(response->user_timestamp));
         EXPECT_EQ(after->get_full_name(), full_name);
         ASSERT_EQ(after->get_key_set_count(), key_sets);
+        for (std::size_t i = 0; i < signers_before.size(); ++i)
+            EXPECT_EQ(key_set_signers(*after)[i], signers_before[i]) << "the stored signatures stay";
         EXPECT_EQ(after->get_key_timestamp(key_sets - 1) != 0, true) << "the office stamps new key sets";
         auto told = notice_as<msg_sn_modify_user>(bob);
         ASSERT_TRUE(told && told->user);
