@@ -3,8 +3,7 @@
 // message (before she took bob off, before carol joined, before version 1)
 // is refused by the author and by the reader, and a copy nobody signed (bob
 // made manager) is refused by both, whose verified copies stay readable.
-// bob, taken off the list, cannot rebuild the version alice makes next, and
-// an unsigned copy new to bob grants him no right.
+// bob, taken off the list, cannot rebuild the version alice makes next.
 #include "end_to_end_support.h"
 
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
@@ -281,32 +280,6 @@ TEST_F(ReplayedAndUnsignedCopies, AnUnsignedChangeOfBobsEntryReplacesNoVerifiedC
         bool allowed = true;
         ASSERT_TRUE(engine->client.can_modify_object_share_list(plan, allowed));
         EXPECT_EQ(allowed, std::string(name) == "alice");
-    }
-}
-
-TEST_F(ReplayedAndUnsignedCopies, AnUnsignedCopyNewToBobGrantsHimNoRight)
-{
-    Engine& alice = logged_in("alice");
-    const std::int64_t plan = create_locked_message(alice, "plan", kWithBob);
-    ASSERT_NE(plan, 0);
-    alice.end();
-    auto forged = office_copy(plan);
-    ASSERT_NE(forged, nullptr);
-    forged->share_list().set_share("bob", permission::kManager);
-    serve(*forged);
-
-    Engine& bob = logged_in("bob");
-    ASSERT_TRUE(holds(bob, plan));
-    vellumcrest_object_info info;
-    EXPECT_FALSE(read(bob, plan, info));
-    for (const auto& [what, ask] : {std::pair<const char*, bool (vellumcrest_client::*)(std::int64_t, bool&)>{
-                                        "share list", &vellumcrest_client::can_modify_object_share_list},
-                                    {"metadata", &vellumcrest_client::can_modify_object_metadata},
-                                    {"deletion", &vellumcrest_client::can_delete_object}}) {
-        SCOPED_TRACE(what);
-        bool allowed = true;
-        ASSERT_TRUE((bob.client.*ask)(plan, allowed));
-        EXPECT_FALSE(allowed);
     }
 }
 

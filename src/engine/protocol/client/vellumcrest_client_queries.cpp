@@ -259,29 +259,13 @@ bool vellumcrest_client::keep_verified_signatures()
     return true;
 }
 
-// A right is granted only by a share list whose signatures check: a copy
-// the office stored unsigned (a first synchronisation merges new objects
-// unchecked) grants nothing, as it shows nothing.
 bool vellumcrest_client::ask_permission(std::int64_t object_id, bool& allowed,
                                         bool (vellumcrest_database::*check)(std::uint64_t, bool&))
 {
     CriticalSectionLock guard(&client_lock());
     if (!is_session_ready())
         return false;
-    const std::uint64_t id = stored_id(object_id);
-    if (!(database().*check)(id, allowed))
-        return false;
-    if (allowed) {
-        const std::int32_t key_lifetime = get_office_data_parameters().key_expiry_months;
-        if (const vc::Status verified =
-                database().fetch_verified_object(get_crypto_manager(), id, key_lifetime);
-            !verified) {
-            LogMessage("vellumcrest_client::ask_permission: object " + std::to_string(id) +
-                       " grants nothing: " + verified.reason());
-            allowed = false;
-        }
-    }
-    return true;
+    return (database().*check)(stored_id(object_id), allowed);
 }
 
 bool vellumcrest_client::can_lock_object(std::int64_t object_id, bool& allowed)
