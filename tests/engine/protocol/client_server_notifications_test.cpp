@@ -162,6 +162,9 @@ TEST_F(ClientServerNotifications, CreatedObjectsAreListedInMessageOrderWithoutTh
     auto forged = object_of("bob", 6, 3003);
     forged->share_list().set_full_share("carol");
     created.objects.push_back(std::move(forged));
+    // Sent again below: the very objects, stamped later.
+    auto seven = created.objects[0]->clone();
+    auto five = created.objects[1]->clone();
     deliver(created, 81);
 
     Event event = wait_for_event(0x26, 81);
@@ -176,8 +179,10 @@ TEST_F(ClientServerNotifications, CreatedObjectsAreListedInMessageOrderWithoutTh
     // The same objects again change nothing and are still listed, in order.
     msg_sn_create_objects again;
     again.user_name = "bob";
-    again.objects.push_back(object_of("bob", 5, 3004));
-    again.objects.push_back(object_of("bob", 7, 3004));
+    for (auto* object : {&five, &seven}) {
+        (*object)->set_timestamp(3004);
+        again.objects.push_back(std::move(*object));
+    }
     deliver(again, 82);
     event = wait_for_event(0x26, 82);
     ASSERT_EQ(event.code, 0x26);

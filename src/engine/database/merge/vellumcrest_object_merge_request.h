@@ -40,8 +40,10 @@ struct vellumcrest_object_merge_request
     // Signatures are checked with the current user's cached verifications
     // while its key is valid under this lifetime (months).
     std::int32_t key_lifetime = 0;
-    // Set only for the changed objects of a synchronisation. A change that
-    // takes the current user off the share list is checked all the same.
+    // Set only for the changed objects of a synchronisation, and only an
+    // object new to this client is then merged unchecked (reads check it):
+    // a copy that replaces a stored one, or takes the current user off the
+    // share list, is checked all the same.
     bool skip_signature_check = false;
     // The server's time of this batch; the last-known object timestamp
     // reaches it even when every object is refused.

@@ -1,6 +1,7 @@
 #include "engine/database/merge/vellumcrest_received_object_merge.h"
 
 #include "engine/database/core/vellumcrest_database.h"
+#include "engine/database/merge/vellumcrest_received_trail_check.h"
 #include "engine/objects/audits/vellumcrest_audit_action.h"
 #include "engine/objects/stored/vellumcrest_object.h"
 #include "engine/objects/stored/vellumcrest_object_private_data.h"
@@ -79,26 +80,35 @@ vc::Status check_change_signatures(vellumcrest_database& database,
 }
 
 // The change merged into its target (a new object for a Create, else a clone
-// of the stored one) and checked, signatures included. A change whose list
-// leaves the current user without access is merged as the office merges it:
-// no key is opened (the user received none), and the header, which only that
-// key opens, is not read. Only a change that passed every check decides that
-// access is lost; the object is then removed instead of written. Its
-// signatures are checked even in a batch that skips them for speed: a change
-// nobody signed must not cost the user the object, its private data and its
-// file.
+// of the stored one) and checked, signatures included. A whole object sent
+// again must carry on from the stored copy: a stored copy never goes back to
+// an older one. A change whose list leaves the current user without access
+// is merged as the office merges it: no key is opened (the user received
+// none), and the header, which only that key opens, is not read. Only a
+// change that passed every check decides that access is lost; the object is
+// then removed instead of written. A batch may skip the signature checks for
+// speed only for objects new to this client: a copy nobody signed must not
+// cost the user the object, its private data and its file, nor replace in
+// any part a copy the user had (reads would refuse the object from then on).
 vc::Status merge_into_target(vellumcrest_database& database, const vellumcrest_object_merge_request& request,
                              vellumcrest_user& current_user, const vellumcrest_object& received,
                              received_object_merge& out)
 {
     std::unique_ptr<vellumcrest_object> target;
     held_lock kept;
+    bool replaces_stored = true;
     if (starts_with_create(received)) {
         target = std::make_unique<vellumcrest_object>();
-        // A whole object sent again (a synchronisation after a change this
-        // client did not see answered) keeps this client's lock token.
-        if (const auto stored = database.fetch_object(received.get_object_id()))
+        const auto stored = database.fetch_object(received.get_object_id());
+        replaces_stored = static_cast<bool>(stored);
+        if (stored) {
+            if (vc::Status status = check_received_trail_continues_stored(*stored, received); !status)
+                return status;
+            // A whole object sent again (a synchronisation after a change
+            // this client did not see answered) keeps this client's lock
+            // token.
             kept = lock_taken_here(*stored);
+        }
     } else {
         const auto stored = database.fetch_object(received.get_object_id());
         if (!stored) {
@@ -127,7 +137,7 @@ vc::Status merge_into_target(vellumcrest_database& database, const vellumcrest_o
     if (!loses_access && target->audits_change_metadata())
         if (vc::Status status = check_unique_id_matches_header(request, current_user, *target); !status)
             return status;
-    if (!request.skip_signature_check || loses_access)
+    if (!request.skip_signature_check || loses_access || replaces_stored)
         if (vc::Status status = check_change_signatures(database, request, current_user, *target, received);
             !status)
             return vc::Status::refused("invalid signature: " + status.reason());

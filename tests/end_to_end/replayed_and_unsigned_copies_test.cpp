@@ -1,0 +1,287 @@
+// What the office serves again between logins cannot take a client back or
+// in any part replace what it verified: an older signed copy of alice's
+// message (before she took bob off, before carol joined, before version 1)
+// is refused by the author and by the reader, and a copy nobody signed (bob
+// made manager) is refused by both, whose verified copies stay readable.
+// bob, taken off the list, cannot rebuild the version alice makes next.
+#include "end_to_end_support.h"
+
+#include "engine/objects/sharing/vellumcrest_share_permissions.h"
+#include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "engine/objects/stored/vellumcrest_object.h"
+#include "support/generated_content.h"
+#include "support/log_capture.h"
+#include "support/office_versions.h"
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+namespace vc::test::replayed_and_unsigned_copies_test {
+namespace {
+
+constexpr std::uint32_t kMessage = 2;
+constexpr std::uint64_t kVersionSize = 32 * 1024;
+
+using front::Event;
+namespace permission = share_permission;
+
+const share_entries kWithBob{{"alice", permission::kManager}, {"bob", permission::kReader}};
+const share_entries kWithoutBob{{"alice", permission::kManager}};
+const share_entries kWithCarol{
+    {"alice", permission::kManager}, {"bob", permission::kReader}, {"carol", permission::kReader}};
+
+class ReplayedAndUnsignedCopies : public EndToEnd
+{
+protected:
+    Engine& logged_in(const std::string& name)
+    {
+        Engine& made = engine();
+        EXPECT_TRUE(made.login(port(), name)) << name;
+        made.client.unblock_notifications();
+        return made;
+    }
+
+    void login_again(Engine& engine, const std::string& name)
+    {
+        engine.end();
+        ASSERT_TRUE(engine.login(port(), name)) << name;
+        engine.client.unblock_notifications();
+    }
+
+    // True once the condition holds, false when it did not within 10 s.
+    template <typename Condition> static bool eventually(Condition condition)
+    {
+        for (int i = 0; i < 400; ++i) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return condition();
+    }
+
+    // The office's stored copy of the object.
+    std::unique_ptr<vellumcrest_object> office_copy(std::int64_t id)
+    {
+        std::unique_ptr<vellumcrest_object> copy;
+        EXPECT_TRUE(IsOk(server_->store().find_object(static_cast<std::uint64_t>(id), copy)));
+        return copy;
+    }
+
+    // The office serves the copy from now on, as the newest change.
+    void serve(const vellumcrest_object& copy)
+    {
+        auto served = copy.clone();
+        ASSERT_TRUE(IsOk(server_->store().put_object(*served)));
+    }
+
+    // A full version of generated content uploaded by its locker; its id.
+    static std::uint32_t upload_version(Engine& alice, std::int64_t object_id, std::uint64_t seed)
+    {
+        front::VersionMetadata metadata("version");
+        std::uint32_t version = 0;
+        std::int32_t id = -1;
+        EXPECT_TRUE(alice.client.request_create_object_version(object_id, true, kMessage, 0, &metadata,
+                                                               nullptr, version, id));
+        EXPECT_NE(wait_request_event(alice, 0x11, id), nullptr);
+        EXPECT_TRUE(alice.client.request_upload_object_version(
+            object_id, true, version, true,
+            std::make_unique<GeneratedContentStream>(8 * 1024, kVersionSize, seed, std::set<std::uint64_t>{}),
+            id));
+        EXPECT_NE(wait_request_event(alice, 0x16, id), nullptr);
+        return version;
+    }
+
+    static ByteVector content(std::uint64_t seed)
+    {
+        ByteVector out(kVersionSize);
+        for (std::uint64_t i = 0; i < kVersionSize; ++i)
+            out[i] = generated_byte(seed, i);
+        return out;
+    }
+
+    // alice's new share list; the answer's code (0 when none came).
+    static std::int32_t share(Engine& alice, std::int64_t object_id, const share_entries& members)
+    {
+        vellumcrest_client::share_list_parameters sharing(1);
+        sharing[0].user_directory_timestamp = kOfficeKeyTimestamp;
+        sharing[0].object_id = object_id;
+        sharing[0].keep_locked = true;
+        sharing[0].share_list = make_share_list(members);
+        std::int32_t id = -1;
+        EXPECT_TRUE(alice.client.enqueue_modify_object_share_lists(sharing, id));
+        std::int32_t code = 0;
+        eventually([&] {
+            for (const Event& e : alice.target.events())
+                if ((e.code == 0x11 || e.code == 0x12) && e.a == id)
+                    code = e.code;
+            return code != 0;
+        });
+        return code;
+    }
+
+    static bool holds(Engine& engine, std::int64_t object_id)
+    {
+        std::vector<std::int64_t> ids;
+        return engine.client.get_object_ids(kMessage, ids) &&
+               std::find(ids.begin(), ids.end(), object_id) != ids.end();
+    }
+
+    // The object read as the user interface reads it, signatures checked:
+    // its share list and versions; false when the read is refused.
+    static bool read(Engine& engine, std::int64_t object_id, vellumcrest_object_info& info)
+    {
+        return engine.client.get_object_info(
+            object_id, vellumcrest_object_info::kShareList | vellumcrest_object_info::kVersions, info);
+    }
+
+    static bool reads_member(Engine& engine, std::int64_t object_id, const std::string& name)
+    {
+        vellumcrest_object_info info;
+        return read(engine, object_id, info) && info.share_list.can_read(name);
+    }
+
+    // The engine downloads the object's versions and rebuilds the one given;
+    // empty when either fails.
+    static ByteVector rebuilt(Engine& engine, std::int64_t object_id, std::uint32_t version)
+    {
+        std::int32_t id = -1;
+        if (!engine.client.request_download_object_versions(object_id, id))
+            return {};
+        std::int32_t code = 0;
+        eventually([&] {
+            for (const Event& e : engine.target.events())
+                if ((e.code == 0x1d || e.code == 0x1e) && e.a == id)
+                    code = e.code;
+            return code != 0;
+        });
+        CollectingOutputStream::record output;
+        bool download_needed = true;
+        if (code != 0x1d ||
+            !engine.client.reconstruct_version(object_id, version, false, collecting_outputs(&output),
+                                               nullptr, 0, nullptr, download_needed))
+            return {};
+        return output.bytes;
+    }
+
+    static bool refused(const LogCapture& log, std::int64_t object_id, const std::string& reason)
+    {
+        const std::string line = "object " + std::to_string(object_id) + " refused: " + reason;
+        const std::vector<std::string> messages = log.messages();
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const std::string& m) { return m.find(line) != std::string::npos; });
+    }
+};
+
+TEST_F(ReplayedAndUnsignedCopies, ACopyFromBeforeBobWasTakenOffKeysNeitherAliceNorBobBack)
+{
+    Engine& alice = logged_in("alice");
+    Engine& bob = logged_in("bob");
+    const std::int64_t plan = create_locked_message(alice, "plan", kWithBob);
+    ASSERT_NE(plan, 0);
+    ASSERT_TRUE(eventually([&] { return holds(bob, plan); }));
+    const auto with_bob = office_copy(plan);
+    ASSERT_NE(with_bob, nullptr);
+    ASSERT_EQ(share(alice, plan, kWithoutBob), 0x11);
+    ASSERT_TRUE(eventually([&] { return !holds(bob, plan); }));
+    alice.end();
+    bob.end();
+
+    serve(*with_bob);
+    const LogCapture log;
+    login_again(alice, "alice");
+    EXPECT_TRUE(refused(log, plan, "older than the stored copy"));
+    EXPECT_TRUE(holds(alice, plan));
+    EXPECT_FALSE(reads_member(alice, plan, "bob"));
+
+    // alice's next version, made on the copy she kept, is for her readers
+    // only: bob, whom the office still counts as one, cannot rebuild it.
+    constexpr std::uint64_t kSeed = 21;
+    const std::uint32_t next = upload_version(alice, plan, kSeed);
+    EXPECT_EQ(rebuilt(alice, plan, next), content(kSeed));
+    login_again(bob, "bob");
+    EXPECT_NE(rebuilt(bob, plan, next), content(kSeed));
+}
+
+TEST_F(ReplayedAndUnsignedCopies, AnOlderSignedCopyIsRefusedByTheAuthorAndTheReader)
+{
+    struct Case
+    {
+        const char* name;
+        // What alice does after the copy the office serves again was taken.
+        std::function<void(ReplayedAndUnsignedCopies&, Engine& alice, std::int64_t plan)> after;
+        // What both clients still show.
+        std::function<bool(Engine&, std::int64_t plan)> kept;
+    };
+    constexpr std::uint64_t kSeed = 5;
+    const Case cases[] = {
+        {"the share list from before carol joined",
+         [](ReplayedAndUnsignedCopies&, Engine& alice, std::int64_t plan) {
+             ASSERT_EQ(share(alice, plan, kWithCarol), 0x11);
+         },
+         [](Engine& engine, std::int64_t plan) { return reads_member(engine, plan, "carol"); }},
+        {"the object from before its version 1",
+         [](ReplayedAndUnsignedCopies&, Engine& alice, std::int64_t plan) {
+             upload_version(alice, plan, kSeed);
+         },
+         [](Engine& engine, std::int64_t plan) {
+             vellumcrest_object_info info;
+             return read(engine, plan, info) && info.versions.GetSize() == 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine& alice = logged_in("alice");
+        Engine& bob = logged_in("bob");
+        const std::int64_t plan = create_locked_message(alice, c.name, kWithBob);
+        ASSERT_NE(plan, 0);
+        ASSERT_TRUE(eventually([&] { return holds(bob, plan); }));
+        const auto before = office_copy(plan);
+        ASSERT_NE(before, nullptr);
+        c.after(*this, alice, plan);
+        ASSERT_TRUE(eventually([&] { return c.kept(alice, plan) && c.kept(bob, plan); }));
+        alice.end();
+        bob.end();
+
+        serve(*before);
+        for (const auto& [engine, name] : {std::pair<Engine*, const char*>{&alice, "alice"}, {&bob, "bob"}}) {
+            SCOPED_TRACE(name);
+            const LogCapture log;
+            login_again(*engine, name);
+            EXPECT_TRUE(refused(log, plan, "older than the stored copy"));
+            EXPECT_TRUE(c.kept(*engine, plan));
+        }
+    }
+}
+
+TEST_F(ReplayedAndUnsignedCopies, AnUnsignedChangeOfBobsEntryReplacesNoVerifiedCopy)
+{
+    Engine& alice = logged_in("alice");
+    Engine& bob = logged_in("bob");
+    const std::int64_t plan = create_locked_message(alice, "plan", kWithBob);
+    ASSERT_NE(plan, 0);
+    ASSERT_TRUE(eventually([&] { return reads_member(bob, plan, "bob"); }));
+    ASSERT_TRUE(reads_member(alice, plan, "bob"));
+    alice.end();
+    bob.end();
+
+    auto forged = office_copy(plan);
+    ASSERT_NE(forged, nullptr);
+    forged->share_list().set_share("bob", permission::kManager);
+    serve(*forged);
+    for (const auto& [engine, name] : {std::pair<Engine*, const char*>{&alice, "alice"}, {&bob, "bob"}}) {
+        SCOPED_TRACE(name);
+        const LogCapture log;
+        login_again(*engine, name);
+        EXPECT_TRUE(refused(log, plan, "invalid signature"));
+        vellumcrest_object_info info;
+        ASSERT_TRUE(read(*engine, plan, info));
+        EXPECT_FALSE(info.share_list.can_modify_share_list("bob"));
+        bool allowed = true;
+        ASSERT_TRUE(engine->client.can_modify_object_share_list(plan, allowed));
+        EXPECT_EQ(allowed, std::string(name) == "alice");
+    }
+}
+
+} // namespace
+} // namespace vc::test::replayed_and_unsigned_copies_test
