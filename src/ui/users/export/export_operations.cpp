@@ -4,6 +4,7 @@
 #include "engine/objects/keys/vellumcrest_share_group.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
+#include "engine/objects/users/vellumcrest_user_name_rules.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/components/shell/file_chooser.h"
@@ -226,6 +227,15 @@ void ImportShareGroups(const UsersExportPorts& ports, vellumcrest_share_groups& 
                 LogMessage("ImportShareGroups: the share group in record " + std::to_string(position) +
                            " of " + path.toStdString() + " has no name");
                 refused.append(QStringLiteral("the share group in record %1 (no name)").arg(position));
+                continue;
+            }
+            if (vc::users::contains_control_character(record->Name)) {
+                LogMessage("ImportShareGroups: the name of the share group in record " +
+                           std::to_string(position) + " of " + path.toStdString() +
+                           " holds a control character");
+                refused.append(
+                    QStringLiteral("the share group in record %1 (a control character in its name)")
+                        .arg(position));
                 continue;
             }
             bool present = false;

@@ -1,5 +1,6 @@
 #include "ui/users/share_groups/share_groups_details_dlg.h"
 
+#include "engine/objects/users/vellumcrest_user_name_rules.h"
 #include "ui/components/balloon/balloon_help.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/security/keys/fingerprint_controls.h"
@@ -47,6 +48,12 @@ void CShareGroupsDetailsDlg::OnOK()
     const QString title = QString::fromLatin1(kInvalidGroupNameTitle);
     if (typed.isEmpty()) {
         ShowFieldHint(field_, title, QString::fromLatin1(kEmptyGroupNameText));
+        return;
+    }
+    // Every member's program lists the groups by name: the office refuses a
+    // set holding a name with a control character, so it is refused here.
+    if (vc::users::contains_control_character(typed.toStdString())) {
+        ShowFieldHint(field_, title, QString::fromLatin1(kControlGroupNameText));
         return;
     }
     if (taken_names_.count(typed.toStdString()) != 0) {

@@ -42,5 +42,6 @@ inline constexpr const char* kShareGroupNameCaption = "Share Groups";
 inline constexpr const char* kInvalidGroupNameTitle = "Invalid Share Group Name";
 inline constexpr const char* kEmptyGroupNameText = "Share group names cannot be empty";
 inline constexpr const char* kTakenGroupNameText = "This share group names is already in use";
+inline constexpr const char* kControlGroupNameText = "Share group names cannot contain control characters";
 
 } // namespace vc::users

@@ -258,7 +258,7 @@ TEST(ShareGroupsImport, AddsNewNamesUnsignedAsStoredAndMarksTheRecordValid)
     EXPECT_EQ(b.LastPrompt().text, "Share groups imported from " + b.chosen);
 }
 
-TEST(ShareGroupsImport, AGroupWithoutANameIsRefusedWithItsRecordAndTheRestIsImported)
+TEST(ShareGroupsImport, AGroupWithoutANameOrWithAControlCharacterIsRefusedWithItsRecordAndTheRestIsImported)
 {
     ExportBench b;
     VellumcrestExportShareGroups file;
@@ -267,6 +267,7 @@ TEST(ShareGroupsImport, AGroupWithoutANameIsRefusedWithItsRecordAndTheRestIsImpo
     file.ShareGroups.push_back(nullptr);
     file.ShareGroups.push_back(ExportGroup("  ", false, {}));
     file.ShareGroups.push_back(ExportGroup("Later", false, {}));
+    file.ShareGroups.push_back(ExportGroup("Tab\there", false, {}));
     ASSERT_TRUE(file.StoreToFile(b.PathOf("in.dat").toStdString()));
 
     LogCapture log;
@@ -278,11 +279,14 @@ TEST(ShareGroupsImport, AGroupWithoutANameIsRefusedWithItsRecordAndTheRestIsImpo
     EXPECT_EQ(GroupNames(b.groups), (std::vector<std::string>{"Existing", "Team", "Later"}));
     EXPECT_EQ(b.LastPrompt().text, "Share groups imported from " + b.chosen +
                                        "\n\nNot imported: the share group in record 2 (no name), "
-                                       "the share group in record 4 (no name)");
+                                       "the share group in record 4 (no name), "
+                                       "the share group in record 6 (a control character in its name)");
     for (const char* record : {"2", "4"})
         EXPECT_TRUE(log.contains("ImportShareGroups: the share group in record " + std::string(record) +
                                  " of " + b.chosen.toStdString() + " has no name"))
             << record;
+    EXPECT_TRUE(log.contains("ImportShareGroups: the name of the share group in record 6 of " +
+                             b.chosen.toStdString() + " holds a control character"));
 }
 
 } // namespace

@@ -173,7 +173,7 @@ TEST(ShareGroupsDlg, NamesAreRefusedWhenEmptyOrTakenExactly)
             b.prompter.Answer(PromptAnswer::Yes); // discard the changes
         bool prompt_stayed = false;
         b.nested.push_back([&](ModalScript& modal) {
-            auto& step = modal.Expect(kNamePrompt).Type(QString(), QString::fromLatin1(c.typed)).Press("OK");
+            auto& step = modal.Expect(kNamePrompt).Type(QString(), QString::fromUtf8(c.typed)).Press("OK");
             if (!c.accepted)
                 step.Run([&](QWidget* prompt) { prompt_stayed = prompt->isVisible(); }).Press("Cancel");
         });
@@ -423,7 +423,7 @@ TEST(ShareGroupsDlg, ExportAndImportTakeOverTheSelectedGroupsEditsFirst)
     }
 }
 
-TEST(ShareGroupsDetailsDlg, RefusesAnEmptyOrTakenNameWithABalloon)
+TEST(ShareGroupsDetailsDlg, RefusesAnEmptyTakenOrControlCharacterNameWithABalloon)
 {
     class RecordingPrompt : public users::CShareGroupsDetailsDlg
     {
@@ -447,13 +447,15 @@ TEST(ShareGroupsDetailsDlg, RefusesAnEmptyOrTakenNameWithABalloon)
         {"board", "Invalid Share Group Name / This share group names is already in use"},
         {"Board", nullptr},
         {"board ", nullptr},
+        {"line\nbreak", "Invalid Share Group Name / Share group names cannot contain control characters"},
+        {"c1\xc2\x85", "Invalid Share Group Name / Share group names cannot contain control characters"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         PopupRegistry registry;
         ScopedPopupRegistry installed{registry};
         ModalScript modal;
-        auto& step = modal.Expect(kNamePrompt).Type(QString(), QString::fromLatin1(c.typed)).Press("OK");
+        auto& step = modal.Expect(kNamePrompt).Type(QString(), QString::fromUtf8(c.typed)).Press("OK");
         if (c.hint != nullptr)
             step.Press("Cancel");
         RecordingPrompt prompt(QStringLiteral("old"), taken, nullptr);
@@ -463,7 +465,7 @@ TEST(ShareGroupsDetailsDlg, RefusesAnEmptyOrTakenNameWithABalloon)
             EXPECT_EQ(prompt.hint, QString::fromLatin1(c.hint));
         } else {
             EXPECT_EQ(result, kIdOk);
-            EXPECT_EQ(prompt.GetName(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(prompt.GetName(), QString::fromUtf8(c.typed));
             EXPECT_TRUE(prompt.hint.isEmpty());
         }
     }
