@@ -8,6 +8,7 @@
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vc::test::front {
 
@@ -134,6 +135,17 @@ std::int32_t key_expiry_months(const vellumcrest_serialized_object& policy)
         VC_FATAL("front::key_expiry_months");
     return office->key_expiry_months;
 }
+// Keys that live longer, or never expire, are the one weaker setting this
+// policy has.
+bool policy_lowered(const vellumcrest_serialized_object& stored,
+                    const vellumcrest_serialized_object& received)
+{
+    const auto lifetime = [](const vellumcrest_serialized_object& policy) {
+        const std::int32_t months = key_expiry_months(policy);
+        return months < 0 ? INT64_MAX : static_cast<std::int64_t>(months);
+    };
+    return lifetime(received) > lifetime(stored);
+}
 // Documents get an id from their header text later; messages and backup
 // jobs have none.
 void unique_id(std::uint32_t kind, const vellumcrest_serialized_object&, vellumcrest_object_unique_id& out)
@@ -203,6 +215,7 @@ vellumcrest_client_callbacks callbacks(MessageTarget* target)
     c.default_office_options = &default_office_options;
     c.default_persistent_state = &default_state;
     c.key_expiry_months = &key_expiry_months;
+    c.policy_lowered = &policy_lowered;
     c.unique_id = &unique_id;
     c.user_manager_log = &user_manager_log;
     c.transfer_tuning = &transfer_tuning;

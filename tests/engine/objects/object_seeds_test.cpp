@@ -29,6 +29,7 @@ TEST(ObjectSeeds, GlobalValuesOfAnOpenedDatabase)
         values.last_known_user_timestamp = 1700000000;
         values.last_known_object_timestamp = 1700000100;
         values.last_known_object_private_data_timestamp = 1700000200;
+        values.office_data_signers = {"olga"};
         write_seed("global_values", values);
     }
     const auto values = read_back_seed<vellumcrest_global_values>("global_values");
@@ -40,6 +41,7 @@ TEST(ObjectSeeds, GlobalValuesOfAnOpenedDatabase)
     EXPECT_EQ(values->last_known_user_timestamp, 1700000000u);
     EXPECT_EQ(values->last_known_object_timestamp, 1700000100u);
     EXPECT_EQ(values->last_known_object_private_data_timestamp, 1700000200u);
+    EXPECT_EQ(values->office_data_signers, std::vector<std::string>{"olga"});
 }
 
 TEST(ObjectSeeds, SignedAuditOfAShareListChange)

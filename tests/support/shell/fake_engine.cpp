@@ -468,12 +468,16 @@ bool FakeEngine::get_current_user_private_data(std::unique_ptr<vellumcrest_seria
 
 bool FakeEngine::get_local_office_data(std::int32_t& security_level,
                                        std::unique_ptr<vellumcrest_serialized_object>&,
-                                       vellumcrest_digital_signature&)
+                                       vellumcrest_digital_signature& signature)
 {
     if (!Answer("get_local_office_data"))
         return false;
     if (script.local_office_security_level)
         security_level = *script.local_office_security_level;
+    if (!script.local_office_signer.empty()) {
+        signature.is_set = true;
+        signature.signer_user_name = script.local_office_signer;
+    }
     return true;
 }
 

@@ -76,6 +76,9 @@ struct FakeEngineScript
     // The security level get_local_office_data reports for stored office
     // data; unset leaves the caller's value (no office data stored).
     std::optional<std::int32_t> local_office_security_level;
+    // The officer whose signature get_local_office_data reports; empty: no
+    // signature.
+    std::string local_office_signer;
     // Why the office data does not read while get_local_office_data fails
     // in a ready session.
     std::string office_data_refusal = "the stored security policy does not read";

@@ -451,9 +451,16 @@ public:
     void sign_office_data(vellumcrest_crypto_manager& crypto, vellumcrest_office_data& data);
     // New office data is stored only when its policy also reads, with the
     // builder, as an object of the class tag: a stored copy is read at every
-    // login.
+    // login. Data signed earlier than the stored copy (by the time its
+    // signature covers) is refused, so that the office cannot bring back a
+    // policy an officer has replaced. new_signer tells whether the data
+    // replaced a stored policy and its signer had never signed office data
+    // this database took; the signer is remembered from then on.
     vc::Status set_local_office_data(vellumcrest_crypto_manager& crypto, vellumcrest_object_builder builder,
                                      std::uint32_t policy_class_tag, vellumcrest_office_data& data);
+    vc::Status set_local_office_data(vellumcrest_crypto_manager& crypto, vellumcrest_object_builder builder,
+                                     std::uint32_t policy_class_tag, vellumcrest_office_data& data,
+                                     bool& new_signer);
     // The stored policy, read with the builder as an object of the class tag
     // (the caller owns it), its policy number and signature. Without a
     // policy: number -1 and a null policy. Refused, outputs untouched, when

@@ -1,12 +1,19 @@
 // The office data and the share groups of the database: signed by the
 // current local user when it builds them, stored only when they verify, and
-// checked again the first time they are read after every load.
+// checked again the first time they are read after every load. Office data
+// never goes back to an earlier signature, and the database remembers whose
+// office data it took.
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/office/vellumcrest_office_signers.h"
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "engine/objects/keys/vellumcrest_office_data.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
+#include "engine/objects/records/vellumcrest_global_values.h"
 #include "engine/objects/users/vellumcrest_user.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,7 +34,17 @@ vc::Status vellumcrest_database::set_local_office_data(vellumcrest_crypto_manage
                                                        std::uint32_t policy_class_tag,
                                                        vellumcrest_office_data& data)
 {
+    bool new_signer = false;
+    return set_local_office_data(crypto, builder, policy_class_tag, data, new_signer);
+}
+
+vc::Status vellumcrest_database::set_local_office_data(vellumcrest_crypto_manager& crypto,
+                                                       vellumcrest_object_builder builder,
+                                                       std::uint32_t policy_class_tag,
+                                                       vellumcrest_office_data& data, bool& new_signer)
+{
     constexpr const char* kFunction = "vellumcrest_database::set_local_office_data";
+    new_signer = false;
     CriticalSectionLock held(&critical_section_);
     if (!data.is_present())
         return vc::refuse(kFunction, "no office data");
@@ -46,8 +63,31 @@ vc::Status vellumcrest_database::set_local_office_data(vellumcrest_crypto_manage
             static_cast<std::uint32_t>(policy.GetSize()), policy.GetData(), builder, policy_class_tag, read);
         !status)
         return vc::refuse(kFunction, "the policy does not read: " + status.reason());
+    const std::string& signer = data.get_signature().signer_user_name;
+    std::vector<std::string>& signers = global_values_->office_data_signers;
+    const auto remember = [&signers](const std::string& name) {
+        if (std::find(signers.begin(), signers.end(), name) != signers.end())
+            return false;
+        signers.push_back(name);
+        return true;
+    };
+    const bool had_policy = office_data_->is_present();
+    // The signature covers its time; the office assigns nothing in it.
+    if (had_policy && data.get_signature().time < office_data_->get_signature().time)
+        return vc::refuse(kFunction, "the office data signed by " + signer + " on " +
+                                         data.get_signature().get_date_text() +
+                                         " is older than the stored one, signed on " +
+                                         office_data_->get_signature().get_date_text());
+    // A database from before the signers were kept knows only the signer of
+    // the policy it holds.
+    bool signers_changed = had_policy && remember(office_data_->get_signature().signer_user_name);
+    const bool first_time = remember(signer);
+    signers_changed = signers_changed || first_time;
+    new_signer = had_policy && first_time;
     begin_transaction();
     write_office_data(data);
+    if (signers_changed)
+        store_global_values();
     commit_transaction();
     return vc::Status::ok();
 }

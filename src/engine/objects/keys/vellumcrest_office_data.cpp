@@ -4,6 +4,7 @@
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "engine/objects/keys/vellumcrest_office_signature.h"
+#include "platform/vc_clock.h"
 
 #include <string>
 
@@ -62,10 +63,16 @@ void vellumcrest_office_data::calculate_hash(vellumcrest_crypto_manager& crypto,
 
 void vellumcrest_office_data::sign(vellumcrest_crypto_manager& crypto, vellumcrest_user& signer)
 {
+    sign(crypto, signer, vc::platform::unix_time_seconds());
+}
+
+void vellumcrest_office_data::sign(vellumcrest_crypto_manager& crypto, vellumcrest_user& signer,
+                                   std::int64_t time)
+{
     if (!present_)
         VC_FATAL("vellumcrest_office_data::sign");
     vc::office_signature::sign(
-        crypto, signer, [&](std::int32_t, ClearBuffer& digest) { calculate_hash(crypto, digest); },
+        crypto, signer, [&](std::int32_t, ClearBuffer& digest) { calculate_hash(crypto, digest); }, time,
         signature_);
 }
 

@@ -55,9 +55,11 @@ public:
     // holds.
     void calculate_hash(vellumcrest_crypto_manager& crypto, ClearBuffer& out) const;
 
-    // Signs the digest as the signer (the local user) with its newest key.
-    // Fatal unless the record holds a policy.
+    // Signs the digest as the signer (the local user) with its newest key, as
+    // made now or at the time given (seconds since 1970). Fatal unless the
+    // record holds a policy.
     void sign(vellumcrest_crypto_manager& crypto, vellumcrest_user& signer);
+    void sign(vellumcrest_crypto_manager& crypto, vellumcrest_user& signer, std::int64_t time);
 
     // Refused without a log line when the record holds no policy; otherwise
     // refused with the logged reason when the signer is not the expected one

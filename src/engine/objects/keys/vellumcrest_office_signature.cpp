@@ -1,7 +1,5 @@
 #include "engine/objects/keys/vellumcrest_office_signature.h"
 
-#include "platform/vc_clock.h"
-
 namespace vc::office_signature {
 
 namespace {
@@ -17,14 +15,13 @@ bool is_security_level(std::int32_t level)
 } // namespace
 
 void sign(vellumcrest_crypto_manager& crypto, vellumcrest_user& signer, const digest_function& digest,
-          vellumcrest_digital_signature& signature)
+          std::int64_t time, vellumcrest_digital_signature& signature)
 {
     const std::int32_t level = signer.get_security_level();
     ClearBuffer covered;
     digest(level, covered);
     signature.sign(crypto, level, signer.get_username(), signer.get_officename(), signer.get_key_index(),
-                   kDataSignature, vc::platform::unix_time_seconds(), covered,
-                   signer.get_signing_key(crypto));
+                   kDataSignature, time, covered, signer.get_signing_key(crypto));
 }
 
 vc::Status verify(vellumcrest_crypto_manager& crypto, const vellumcrest_user_source& users,

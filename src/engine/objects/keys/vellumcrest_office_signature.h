@@ -23,9 +23,10 @@ namespace vc::office_signature {
 using digest_function = std::function<void(std::int32_t security_level, ClearBuffer& out)>;
 
 // Signs the digest as the signer (the local user, whose master keys are open):
-// newest key index, the signer's names, the current time, kind 0.
+// newest key index, the signer's names, the time (seconds since 1970; the
+// signature covers it), kind 0.
 void sign(vellumcrest_crypto_manager& crypto, vellumcrest_user& signer, const digest_function& digest,
-          vellumcrest_digital_signature& signature);
+          std::int64_t time, vellumcrest_digital_signature& signature);
 
 // Checks the signature; expected_signer empty accepts any signer. function
 // names the operation in the logged reason.

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "engine/objects/keys/vellumcrest_office_signature.h"
+#include "platform/vc_clock.h"
 
 void vellumcrest_share_group::bufferize(vellumcrest_serializer& serializer)
 {
@@ -33,7 +34,8 @@ void vellumcrest_share_group::sign(vellumcrest_crypto_manager& crypto, vellumcre
 {
     vc::office_signature::sign(
         crypto, signer,
-        [&](std::int32_t level, ClearBuffer& digest) { calculate_hash(crypto, level, digest); }, signature_);
+        [&](std::int32_t level, ClearBuffer& digest) { calculate_hash(crypto, level, digest); },
+        vc::platform::unix_time_seconds(), signature_);
 }
 
 vc::Status vellumcrest_share_group::verify_signature(vellumcrest_crypto_manager& crypto,

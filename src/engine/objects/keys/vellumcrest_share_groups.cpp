@@ -3,6 +3,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "engine/objects/keys/vellumcrest_office_signature.h"
+#include "platform/vc_clock.h"
 
 #include <algorithm>
 #include <string>
@@ -101,7 +102,7 @@ void vellumcrest_share_groups::sign(vellumcrest_crypto_manager& crypto, vellumcr
     vc::office_signature::sign(
         crypto, signer,
         [&](std::int32_t level, ClearBuffer& digest) { calculate_covered_hash(crypto, level, digest); },
-        signature_);
+        vc::platform::unix_time_seconds(), signature_);
     for (const auto& group : groups_)
         if (!group->is_covered())
             group->sign(crypto, signer);

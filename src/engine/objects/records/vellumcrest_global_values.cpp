@@ -17,4 +17,8 @@ void vellumcrest_global_values::bufferize(vellumcrest_serializer& serializer)
     serializer.bufferize(last_known_object_timestamp);
     serializer.bufferize(reserved_[3]);
     serializer.bufferize(last_known_object_private_data_timestamp);
+    if (serializer.is_writing() || version >= 6)
+        serializer.bufferize(office_data_signers);
+    else
+        office_data_signers.clear();
 }

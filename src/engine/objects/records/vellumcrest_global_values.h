@@ -8,12 +8,18 @@
 // lock. Four reserved values travel with the record and mean nothing to the
 // client: a new record holds 1 in each, and a record read from disk keeps and
 // writes back whatever it read.
+//
+// Class version 6 adds, at the end, the names of the security officers whose
+// office data this database has taken, so that a policy signed by an officer
+// never seen before can be pointed out to the user. A version 5 record, as
+// older databases hold it, reads with an empty list.
 #include "engine/foundation/serialization/vellumcrest_serialized_object.h"
 #include "engine/objects/records/vellumcrest_record.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class vellumcrest_global_values : public vellumcrest_serialized_object, public vellumcrest_record
 {
@@ -29,7 +35,7 @@ public:
 
     std::uint32_t get_class_tag() const override { return kClassTag; }
     std::uint32_t get_minimum_class_version() const override { return 5; }
-    std::uint32_t get_class_version() const override { return 5; }
+    std::uint32_t get_class_version() const override { return 6; }
     void bufferize(vellumcrest_serializer& serializer) override;
 
     std::string get_username() const { return username_; }
@@ -45,6 +51,8 @@ public:
     std::uint64_t last_known_object_timestamp = 0;
     // Only ever raised.
     std::uint64_t last_known_object_private_data_timestamp = 0;
+    // Only ever added to, each name once.
+    std::vector<std::string> office_data_signers;
 
 private:
     std::string username_;

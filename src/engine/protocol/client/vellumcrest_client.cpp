@@ -305,13 +305,6 @@ vc::Status vellumcrest_client::read_office_data(std::int32_t& security_level,
     return vc::Status::ok();
 }
 
-vc::Status vellumcrest_client::store_office_data(vellumcrest_office_data& data)
-{
-    const vellumcrest_client_callbacks& callbacks = get_callbacks();
-    return database().set_local_office_data(get_crypto_manager(), callbacks.object_builder,
-                                            callbacks.office_options_class(), data);
-}
-
 bool vellumcrest_client::get_current_user_private_data(
     std::unique_ptr<vellumcrest_serialized_object>& options)
 {

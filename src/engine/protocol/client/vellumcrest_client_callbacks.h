@@ -2,7 +2,8 @@
 // What the engine asks of the user interface: factories and class tags of its
 // own serializable objects, a few values it computes, the user-manager log,
 // the notification sink and the session-end hook. Registered once, before the
-// first session; every callback but the key-expiry one must be set.
+// first session; every callback but the key-expiry and the policy-lowered
+// ones must be set.
 #include "engine/foundation/serialization/vellumcrest_serialized_object.h"
 
 #include <cstdint>
@@ -19,6 +20,10 @@ using vellumcrest_class_tag_function = std::uint32_t (*)();
 using vellumcrest_default_of_kind = std::unique_ptr<vellumcrest_serialized_object> (*)(std::uint32_t kind);
 using vellumcrest_default_object = std::unique_ptr<vellumcrest_serialized_object> (*)();
 using vellumcrest_key_expiry_function = std::int32_t (*)(const vellumcrest_serialized_object& office_options);
+// Whether any security setting of the received policy is weaker than the
+// same setting of the stored one.
+using vellumcrest_policy_lowered_function = bool (*)(const vellumcrest_serialized_object& stored,
+                                                     const vellumcrest_serialized_object& received);
 using vellumcrest_unique_id_callback = void (*)(std::uint32_t kind,
                                                 const vellumcrest_serialized_object& header,
                                                 vellumcrest_object_unique_id& out);
@@ -63,6 +68,9 @@ struct vellumcrest_client_callbacks
     vellumcrest_notification_callback notification = nullptr;               // 18
     std::uintptr_t user_data = 0;                           // handed back with every notification
     vellumcrest_session_end_callback session_end = nullptr; // 19
+    // 20, may stay unset: then only the security level of a new policy is
+    // compared with the stored one's.
+    vellumcrest_policy_lowered_function policy_lowered = nullptr;
 
     // The number (1 to 19) of the first required callback that is unset, 0
     // when all are set. The key-expiry callback and the user-data word are

@@ -13,6 +13,13 @@
 
 class vellumcrest_user;
 
+// The notice that the office's security policy changed in a way the user
+// should know of: code 0x34, a the reasons below. The signing officer is the
+// signer of the stored office data.
+inline constexpr std::int32_t kOfficePolicyNoticeCode = 0x34;
+inline constexpr std::int32_t kOfficePolicyLowered = 1;   // a lower level or a weaker setting
+inline constexpr std::int32_t kOfficePolicyNewSigner = 2; // an officer never seen signing it
+
 class vellumcrest_client_request_data
 {
 public:

@@ -8,12 +8,15 @@
 #include "ui/messages/model/message_metadata.h"
 #include "ui/messages/model/vellumcrest_message.h"
 #include "ui/security/office_options.h"
+#include "ui/security/office_options_lowering.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/options/options_callbacks.h"
 #include "ui/shell/types/front_end_object_builder.h"
 
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <vector>
 
 namespace vc::shell {
 
@@ -134,6 +137,26 @@ std::int32_t GetKeyExpiryMonthsCallback(const vellumcrest_serialized_object& off
     return policy->GetKeyExpiryMonths();
 }
 
+bool OfficePolicyLoweredCallback(const vellumcrest_serialized_object& stored,
+                                 const vellumcrest_serialized_object& received)
+{
+    const auto* before = dynamic_cast<const COfficeOptions*>(&stored);
+    const auto* after = dynamic_cast<const COfficeOptions*>(&received);
+    if (before == nullptr || after == nullptr) {
+        // Not this program's policy: nothing to compare, so the user hears of it.
+        LogMessage("CCentralInterface::OfficePolicyLoweredCallback: no office policy to compare");
+        return true;
+    }
+    const std::vector<std::string> lowered = LoweredOfficeOptions(*before, *after);
+    if (lowered.empty())
+        return false;
+    std::string names;
+    for (const std::string& name : lowered)
+        names += (names.empty() ? "" : ", ") + name;
+    LogMessage("CCentralInterface::OfficePolicyLoweredCallback: weaker " + names);
+    return true;
+}
+
 void GetUniqueIDCallback(std::uint32_t kind, const vellumcrest_serialized_object& header,
                          vellumcrest_object_unique_id& unique_id)
 {
@@ -229,6 +252,7 @@ vellumcrest_client_callbacks MakeEngineCallbacks(std::uintptr_t user_data)
     callbacks.default_office_options = &CreateOfficeOptionsCallback;
     callbacks.default_persistent_state = &GetPersistentStateDefaultObjectCallback;
     callbacks.key_expiry_months = &GetKeyExpiryMonthsCallback;
+    callbacks.policy_lowered = &OfficePolicyLoweredCallback;
     callbacks.unique_id = &GetUniqueIDCallback;
     callbacks.user_manager_log = &UserManagerLogCallback;
     callbacks.transfer_tuning = &GetStreamingSettings;

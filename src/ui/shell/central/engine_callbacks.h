@@ -34,6 +34,11 @@ std::unique_ptr<vellumcrest_serialized_object> GetPrivateDataDefaultObjectCallba
 std::unique_ptr<vellumcrest_serialized_object>
 GetPersistentStateDefaultObjectCallback(std::uint32_t state_kind);
 std::int32_t GetKeyExpiryMonthsCallback(const vellumcrest_serialized_object& office_options);
+// Whether the received office policy weakens any security setting of the
+// stored one (LoweredOfficeOptions), logging which; a policy of another class
+// counts as weaker.
+bool OfficePolicyLoweredCallback(const vellumcrest_serialized_object& stored,
+                                 const vellumcrest_serialized_object& received);
 void GetUniqueIDCallback(std::uint32_t kind, const vellumcrest_serialized_object& header,
                          vellumcrest_object_unique_id& unique_id);
 // The log of a user-manager change as a message (kind 2) from the user to

@@ -1,5 +1,6 @@
 // The engine codes of the connection, the login stages, the request results
 // and the server notifications.
+#include "engine/crypto/keys/vellumcrest_digital_signature.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/protocol/client/vellumcrest_client_records.h"
 #include "ui/components/dialogs/control_ids.h"
@@ -108,6 +109,9 @@ bool CMainFrameSession::OnEngineNotification(std::int32_t code, std::uint32_t fi
     case 51:
         newer_client_available_ = true;
         break;
+    case kOfficePolicyNoticeCode:
+        OnOfficePolicyNotice(first);
+        break;
     default:
         // 32, 33, 39 and 40 have no handler; 46 to 48 are the transfer
         // progress's; anything else is no engine code.
@@ -128,6 +132,31 @@ void CMainFrameSession::OnTransportSecurityLevel(std::uint32_t level)
     }
     ShowStatus(QStringLiteral("Transport cryptographic security level: ") + QLatin1String(kLevels[level]));
     ShowStatus(QStringLiteral("Logging in..."));
+}
+
+void CMainFrameSession::OnOfficePolicyNotice(std::uint32_t reasons)
+{
+    // The notice follows the storing of the policy it is about.
+    std::int32_t level = -1;
+    std::unique_ptr<vellumcrest_serialized_object> policy;
+    vellumcrest_digital_signature signature;
+    if (!ports_.engine.get_local_office_data(level, policy, signature) || !signature.is_set) {
+        LogMessage("CMainFrame::OnOfficePolicyNotice: the stored office data names no signer");
+        return;
+    }
+    const QString signer = QString::fromStdString(signature.signer_user_name);
+    const bool lowered = (reasons & kOfficePolicyLowered) != 0;
+    const bool new_signer = (reasons & kOfficePolicyNewSigner) != 0;
+    QString text = QStringLiteral("Vellumcrest has received a security policy signed by %1").arg(signer);
+    if (new_signer && lowered)
+        text += QStringLiteral(", who has not signed the security policy before.  It is less strict than the "
+                               "one it replaces.");
+    else if (new_signer)
+        text += QStringLiteral(", who has not signed the security policy before.");
+    else
+        text += QStringLiteral(" that is less strict than the one it replaces.");
+    text += QStringLiteral("  Contact your system administrator for more information.");
+    ShowBox(text);
 }
 
 void CMainFrameSession::EndLoginTransaction()

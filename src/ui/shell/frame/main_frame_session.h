@@ -149,6 +149,9 @@ private:
     // Opens the engine on the profile; false after telling the user why not.
     bool OpenEngine();
     void OnTransportSecurityLevel(std::uint32_t level);
+    // A security policy the user should know of: weaker than the one it
+    // replaced, or signed by an officer never seen signing one.
+    void OnOfficePolicyNotice(std::uint32_t reasons);
     // After a login stage: the views back when the session stands, else disconnected.
     void EndLoginTransaction();
     bool FinishLoginAndGoOnline(bool status_before_deferred);

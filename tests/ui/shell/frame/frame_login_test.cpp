@@ -3,6 +3,8 @@
 // checks run.
 #include "frame_fixture.h"
 
+#include "engine/protocol/client/vellumcrest_client_records.h"
+
 namespace vc::test {
 namespace {
 
@@ -356,6 +358,36 @@ TEST(FrameLogin, StageBoxesAndFailuresEndTheTransaction)
     EXPECT_TRUE(f.PromptTexts()[0].contains("server database.  In order"));
 }
 
+TEST(FrameLogin, AWeakerOrNewlySignedSecurityPolicyIsShownNamingItsSigner)
+{
+    const struct
+    {
+        std::int32_t reasons;
+        const char* box;
+    } cases[] = {
+        {kOfficePolicyLowered,
+         "Vellumcrest has received a security policy signed by olga that is less strict than the one it "
+         "replaces.  Contact your system administrator for more information."},
+        {kOfficePolicyNewSigner,
+         "Vellumcrest has received a security policy signed by olga, who has not signed the security policy "
+         "before.  Contact your system administrator for more information."},
+        {kOfficePolicyLowered | kOfficePolicyNewSigner,
+         "Vellumcrest has received a security policy signed by olga, who has not signed the security policy "
+         "before.  It is less strict than the one it replaces.  Contact your system administrator for more "
+         "information."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reasons);
+        // The notice comes while the login synchronises.
+        FrameFixture f;
+        f.harness.engine.script.local_office_signer = "olga";
+        f.ConnectOnline();
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+        EXPECT_TRUE(f.Code(kOfficePolicyNoticeCode, static_cast<std::uint32_t>(c.reasons)));
+        EXPECT_EQ(f.PromptTexts(), (std::vector<QString>{QString::fromLatin1(c.box)}));
+    }
+}
+
 TEST(FrameLogin, ARefusedClientVersionClosesOnceTheEngineHasStopped)
 {
     struct Case
@@ -388,7 +420,7 @@ TEST(FrameLogin, ARefusedClientVersionClosesOnceTheEngineHasStopped)
 TEST(FrameLogin, CodesWithoutAHandlerAreLeftToOthers)
 {
     FrameFixture f;
-    for (const int code : {32, 33, 39, 40, 46, 47, 48, 52, -1})
+    for (const int code : {32, 33, 39, 40, 46, 47, 48, 53, -1})
         EXPECT_FALSE(f.Code(code)) << code;
     EXPECT_TRUE(f.harness.frame.status_messages.empty());
 }
