@@ -11,7 +11,7 @@ namespace vc::test {
 
 std::filesystem::path MaildirSmtpServer::Script()
 {
-    return VC_MAILDIR_SMTP_SERVER_SCRIPT;
+    return VC_MAIL_TEST_SCRIPTS "/maildir_smtp_server.py";
 }
 
 MaildirSmtpServer::MaildirSmtpServer(const std::filesystem::path& maildir) : maildir_(maildir.string())
