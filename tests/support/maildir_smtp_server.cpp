@@ -1,7 +1,6 @@
 #include "support/maildir_smtp_server.h"
 
 #include "support/maildir_reader.h"
-#include "support/test_paths.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -9,6 +8,11 @@
 #include <unistd.h>
 
 namespace vc::test {
+
+std::filesystem::path MaildirSmtpServer::Script()
+{
+    return VC_MAIL_TEST_SCRIPTS "/maildir_smtp_server.py";
+}
 
 MaildirSmtpServer::MaildirSmtpServer(const std::filesystem::path& maildir) : maildir_(maildir.string())
 {
@@ -31,7 +35,7 @@ MaildirSmtpServer::MaildirSmtpServer(const std::filesystem::path& maildir) : mai
         ::close(out[1]);
         return;
     }
-    const std::string script = (source_dir() / "tests/ui/messages/mail/maildir_smtp_server.py").string();
+    const std::string script = Script().string();
     pid_ = ::fork();
     if (pid_ == 0) {
         ::dup2(in[0], 0);

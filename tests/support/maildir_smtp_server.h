@@ -20,6 +20,9 @@ public:
     MaildirSmtpServer(const MaildirSmtpServer&) = delete;
     MaildirSmtpServer& operator=(const MaildirSmtpServer&) = delete;
 
+    // The server's script in the source tree, as the build names it.
+    static std::filesystem::path Script();
+
     // python3 with aiosmtpd was found.
     bool installed() const { return !python_.empty(); }
     // The port it listens on; 0 when it did not start.

@@ -76,7 +76,7 @@ QByteArray EditedBackupContent(QByteArray content, std::uint64_t seed)
 class BackupOverOffice : public DocumentsOverOffice
 {
 protected:
-    struct BackupFileSpec
+    struct BackupSourceFile
     {
         std::string name;
         QByteArray content;
@@ -84,16 +84,16 @@ protected:
 
     QString BackupSourceFolder() const { return QString::fromStdString(data_.path().string()) + "/disk/"; }
 
-    std::vector<std::string> WriteBackupFiles(const std::vector<BackupFileSpec>& files)
+    std::vector<std::string> WriteBackupFiles(const std::vector<BackupSourceFile>& files)
     {
         EXPECT_TRUE(QDir().mkpath(BackupSourceFolder()));
         std::vector<std::string> paths;
-        for (const BackupFileSpec& spec : files) {
-            const QString path = BackupSourceFolder() + QString::fromStdString(spec.name);
+        for (const BackupSourceFile& file_to_write : files) {
+            const QString path = BackupSourceFolder() + QString::fromStdString(file_to_write.name);
             EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
             QFile file(path);
             EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            EXPECT_EQ(file.write(spec.content), spec.content.size());
+            EXPECT_EQ(file.write(file_to_write.content), file_to_write.content.size());
             paths.push_back(path.toStdString());
         }
         return paths;
@@ -208,7 +208,7 @@ TEST_F(BackupOverOffice, AFirstRunCreatesTheDocumentsAndASecondAddsVersionsBobDo
 {
     FakeBackupArea backup;
     auto alice = OpenWindow("alice", &backup);
-    std::vector<BackupFileSpec> files = {
+    std::vector<BackupSourceFile> files = {
         {"Ledger.bin", GeneratedBackupContent(kBackupFileBytes, 1)},
         {"Minutes.bin", GeneratedBackupContent(kBackupFileBytes + 17, 2)},
         {"Plans.bin", GeneratedBackupContent(3 * kBackupFileBytes, 3)},
@@ -218,7 +218,7 @@ TEST_F(BackupOverOffice, AFirstRunCreatesTheDocumentsAndASecondAddsVersionsBobDo
     EXPECT_EQ(RunBackup(*alice, backup, paths), Successes(paths));
     std::vector<std::int64_t> ids;
     std::vector<std::uint32_t> first_versions;
-    for (const BackupFileSpec& file : files) {
+    for (const BackupSourceFile& file : files) {
         SCOPED_TRACE(file.name);
         const std::int64_t id = FindDocument(*alice, file.name);
         ASSERT_NE(id, 0);
@@ -251,7 +251,7 @@ TEST_F(BackupOverOffice, AFirstRunCreatesTheDocumentsAndASecondAddsVersionsBobDo
     }
     // Every run ended with its report, and no document was made twice.
     EXPECT_EQ(backup.uploaded_reports, (std::vector<std::int64_t>{kNightlyJob, kNightlyJob}));
-    for (const BackupFileSpec& file : files)
+    for (const BackupSourceFile& file : files)
         EXPECT_EQ(DocumentsNamed(*alice, file.name), 1u) << file.name;
 
     CloseWindow(bob);
@@ -266,7 +266,7 @@ TEST_F(BackupOverOffice, FilesSharingAUniqueIdAreReportedAndEveryOtherComesBackE
 {
     FakeBackupArea backup;
     auto alice = OpenWindow("alice", &backup);
-    const std::vector<BackupFileSpec> files = {
+    const std::vector<BackupSourceFile> files = {
         {"Notes.txt", GeneratedBackupContent(7000, 41)},
         {"notes.txt", GeneratedBackupContent(9000, 42)},
         {"x/ab/c.txt", GeneratedBackupContent(5000, 43)},
@@ -533,7 +533,7 @@ TEST_F(BackupControllerOverOffice, ARunNowJobFromTheWizardBacksUpItsFolderAndADa
     const std::int64_t start = QDateTime::currentSecsSinceEpoch() - 60 * 60;
     clock.SetNow(start);
     auto alice = OpenWindow("alice", nullptr, -1, &clock);
-    std::vector<BackupFileSpec> files = {
+    std::vector<BackupSourceFile> files = {
         {"Ledger.bin", GeneratedBackupContent(kBackupFileBytes, 21)},
         {"Minutes.bin", GeneratedBackupContent(kBackupFileBytes / 3, 22)},
         {"Plans.bin", GeneratedBackupContent(2 * kBackupFileBytes, 23)},
@@ -557,7 +557,7 @@ TEST_F(BackupControllerOverOffice, ARunNowJobFromTheWizardBacksUpItsFolderAndADa
         expected_folders.push_back(component.toStdString());
     std::vector<std::int64_t> ids;
     std::vector<std::uint32_t> first_versions;
-    for (const BackupFileSpec& file : files) {
+    for (const BackupSourceFile& file : files) {
         SCOPED_TRACE(file.name);
         const std::int64_t id = FindDocument(*alice, file.name);
         ASSERT_NE(id, 0);
@@ -629,7 +629,7 @@ TEST_F(BackupLeftOutOverOffice, EachEntryThatIsNoFileHasAReportLineAndTheFilesBe
     const std::int64_t start = QDateTime::currentSecsSinceEpoch() - 60 * 60;
     clock.SetNow(start);
     auto alice = OpenWindow("alice", nullptr, -1, &clock);
-    const std::vector<BackupFileSpec> files = {
+    const std::vector<BackupSourceFile> files = {
         {"Ledger.bin", GeneratedBackupContent(kBackupFileBytes, 41)},
         {"Minutes.bin", GeneratedBackupContent(kBackupFileBytes / 3, 42)},
     };
@@ -653,7 +653,7 @@ TEST_F(BackupLeftOutOverOffice, EachEntryThatIsNoFileHasAReportLineAndTheFilesBe
     EXPECT_EQ(JobHeader(*alice, job).GetLastStatus(), "Error: Some files failed");
 
     // Each file is stored and comes back equal; nothing behind a link is.
-    for (const BackupFileSpec& file : files) {
+    for (const BackupSourceFile& file : files) {
         SCOPED_TRACE(file.name);
         const std::int64_t id = FindDocument(*alice, file.name);
         ASSERT_NE(id, 0);

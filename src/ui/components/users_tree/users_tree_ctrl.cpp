@@ -112,7 +112,7 @@ void CUsersTreeCtrl::FillTree(const QString& current_user_name)
     };
     // Folder names in order (first use decides the spelling of equal names).
     std::map<std::string, std::size_t> first_use;
-    std::map<std::string, std::size_t> first_sub_use;
+    std::map<SubsectionKeyPair, std::size_t> first_sub_use;
     for (const Placed& entry : placed) {
         if (!entry.section.empty() && entry.section != section_limit_)
             first_use.emplace(entry.section, entry.order);
@@ -139,22 +139,30 @@ void CUsersTreeCtrl::FillTree(const QString& current_user_name)
         std::size_t order;
     };
     std::vector<Subsection> subsection_order;
-    for (const auto& [key, order] : first_sub_use) {
-        const std::size_t split = key.find(';');
-        subsection_order.push_back({key.substr(0, split), key.substr(split + 1), order});
-    }
+    for (const auto& [key, order] : first_sub_use)
+        subsection_order.push_back({key.first, key.second, order});
     std::sort(
         subsection_order.begin(), subsection_order.end(),
         [&](const Subsection& a, const Subsection& b) { return by_name(a.name, a.order, b.name, b.order); });
-    std::unordered_map<std::string, HTREEITEM> subsections;
+    // Every folder a user names was made above; should one be missing, its
+    // users go to the nearest folder there is rather than end the program.
+    const auto section_folder = [&](const std::string& section) {
+        const auto found = sections.find(section);
+        return found != sections.end() ? found->second : top_item_;
+    };
+    std::map<SubsectionKeyPair, HTREEITEM> subsections;
     for (const Subsection& sub : subsection_order) {
-        const std::string key = SubsectionKey(sub.section, sub.name);
+        const SubsectionKeyPair key = SubsectionKey(sub.section, sub.name);
         subsection_keys_[key] = 0;
         subsections[key] =
             InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE,
                        ListText::Of(sub.name), kIconFolder, kIconFolder, INDEXTOSTATEIMAGEMASK(kCheckOff),
-                       TVIS_STATEIMAGEMASK, kSubsectionItem, sections.at(sub.section), TVI_LAST);
+                       TVIS_STATEIMAGEMASK, kSubsectionItem, section_folder(sub.section), TVI_LAST);
     }
+    const auto subsection_folder = [&](const std::string& section, const std::string& subsection) {
+        const auto found = subsections.find(SubsectionKey(section, subsection));
+        return found != subsections.end() ? found->second : section_folder(section);
+    };
     std::vector<const Placed*> user_order;
     user_order.reserve(placed.size());
     for (const Placed& entry : placed)
@@ -165,11 +173,9 @@ void CUsersTreeCtrl::FillTree(const QString& current_user_name)
     HTREEITEM current_item = nullptr;
     for (const Placed* entry : user_order) {
         HTREEITEM parent = top_item_;
-        if (!entry->section.empty()) {
-            parent = sections.at(entry->section);
-            if (!entry->subsection.empty())
-                parent = subsections.at(SubsectionKey(entry->section, entry->subsection));
-        }
+        if (!entry->section.empty())
+            parent = entry->subsection.empty() ? section_folder(entry->section)
+                                               : subsection_folder(entry->section, entry->subsection);
         HTREEITEM item = InsertUserItem(parent, entry->user, TVI_LAST);
         if (entry->user->get_username() == current_user_name_)
             current_item = item;

@@ -240,7 +240,7 @@ private:
     bool no_state_images_ = false;
     std::unordered_map<std::string, int> user_names_;
     std::unordered_map<std::string, int> section_names_;
-    std::unordered_map<std::string, int> subsection_keys_;
+    std::map<SubsectionKeyPair, int> subsection_keys_;
     // The items of the users by exact name, for applying share lists.
     std::unordered_map<std::string, HTREEITEM> user_items_;
     // Each item's permission word, flag bits included.

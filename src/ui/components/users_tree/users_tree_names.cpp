@@ -27,9 +27,9 @@ int CompareNoCase(const std::string& first, const std::string& second)
     return first.size() < second.size() ? -1 : 1;
 }
 
-std::string SubsectionKey(const std::string& section, const std::string& subsection)
+SubsectionKeyPair SubsectionKey(const std::string& section, const std::string& subsection)
 {
-    return section + ";" + subsection;
+    return {section, subsection};
 }
 
 UserKeyState KeyStateOfUser(const vellumcrest_user& user, std::int32_t months)

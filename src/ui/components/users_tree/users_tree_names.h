@@ -1,14 +1,18 @@
 #pragma once
 // Helpers of the users tree: ordering without ASCII case, the key of a
-// subsection folder (its section, ";", its name), and key validity that
-// also holds for a record whose newest key set is not filled in.
+// subsection folder (the pair of its section's name and its own, so that no
+// name, whatever it holds, can stand for another section's subsection), and
+// key validity that also holds for a record whose newest key set is not
+// filled in.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class vellumcrest_user;
 
 int CompareNoCase(const std::string& first, const std::string& second);
-std::string SubsectionKey(const std::string& section, const std::string& subsection);
+using SubsectionKeyPair = std::pair<std::string, std::string>;
+SubsectionKeyPair SubsectionKey(const std::string& section, const std::string& subsection);
 
 struct UserKeyState
 {

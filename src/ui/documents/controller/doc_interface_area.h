@@ -1,18 +1,18 @@
 #pragma once
-// The documents area the program runs with while the documents controller
-// is being built up: the operations the controller already has answer
-// through it (the session's start, restoration, end and reset, the question
-// before a disconnect, the open-file checks the secure deletion asks, the
-// files of active uploads, the enabling of the document commands and the
-// list's status line, the rows and filters of changed documents, Check Out
-// and its granted locks, Download and Download All, document names, the
-// responses of uploads and downloads, the welcome document, the merge of
-// private-data changes, the work-file commands (new work files too),
-// Compare Changes and Check In, Remove Local Copy, Delete, Restore and Empty
-// Deleted, Export and Archive, Properties, Notes, Tasks and Audit, Move and
-// folder moves, Jump to Folder, Copy and copy jobs, E-mail and Send Email
-// Notification), everything else as the null area does. Until a
-// controller is attached it is the null area.
+// The documents area the program runs with while the documents controller is
+// being built up: the operations the controller already has answer through it
+// (the session's start, restoration, end and reset, the question before a
+// disconnect, the open-file checks the secure deletion asks, the files of
+// active uploads, the enabling of the document commands and the list's status
+// line, the rows and filters of changed documents, Check Out and its granted
+// locks, Download and Download All, document names and whether one is marked
+// as deleted, the responses of uploads and downloads, the welcome document,
+// the merge of private-data changes, the work-file commands (new work files
+// too), Compare Changes and Check In, Remove Local Copy, Delete, Restore and
+// Empty Deleted, Export and Archive, Properties, Notes, Tasks and Audit, Move
+// and folder moves, Jump to Folder, Copy and copy jobs, E-mail and Send Email
+// Notification), everything else as the null area does. Until a controller is
+// attached it is the null area.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/inter_office/inter_office_package_files.h"
 #include "ui/shell/ports/null_areas.h"
@@ -48,6 +48,17 @@ public:
     QString GetHeaderName(std::int64_t id) const override
     {
         return controller_ != nullptr ? controller_->GetHeaderName(id) : QString();
+    }
+    // Whether the document is marked as deleted here. A document this
+    // program does not hold (another member's, not shared with us) is not:
+    // the controller's own question counts a vanished document as hidden.
+    bool GetPrivateDataHiddenFlag(std::int64_t id) const override
+    {
+        if (controller_ == nullptr || !controller_->HasStateObject())
+            return false;
+        vellumcrest_object_info info;
+        return controller_->FetchObjectInfo(info, true, id, vellumcrest_object_info::kPrivateData) &&
+               controller_->GetPrivateDataHiddenFlag(&info, id);
     }
 
     // The command the row menu marks as a double click's, without asking.

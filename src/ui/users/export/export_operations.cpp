@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -41,18 +42,32 @@ bool ChooseExportFile(const UsersExportPorts& ports, const QString& office_name,
     return ports.choose_file(path, kExportTitle, true);
 }
 
-// The record as the user details dialog would accept it for a new user; the
-// trimmed names are written back. False when a check fails.
-bool AcceptImportedUser(VellumcrestExportUser& record)
+// The record as the user details dialog would accept it for a new user, with
+// a section path the office would store; the trimmed names are written back.
+// False when a check fails, with the reason logged.
+bool AcceptImportedUser(VellumcrestExportUser& record, const QString& path)
 {
     const UserDetailsInput input{QString::fromStdString(record.UserName).trimmed(),
                                  QString::fromStdString(record.FullName).trimmed(),
                                  QString::fromStdString(record.Email)};
-    if (CheckUserDetails(input, std::string(), UserNameTaken()))
-        return false;
-    record.UserName = input.user_name.toStdString();
-    record.FullName = input.full_name.toStdString();
-    return true;
+    std::string reason;
+    if (const std::optional<UserDetailsRefusal> refusal =
+            CheckUserDetails(input, std::string(), UserNameTaken())) {
+        // The name rule's own one-line reason where the name is at fault; the
+        // dialog's text lists the characters over several lines.
+        reason = vc::users::user_name_refusal(input.user_name.toStdString());
+        if (reason.empty())
+            reason = refusal->text.toStdString();
+    } else {
+        record.UserName = input.user_name.toStdString();
+        record.FullName = input.full_name.toStdString();
+        reason = record.NameRefusal();
+    }
+    if (reason.empty())
+        return true;
+    LogMessage("ImportUsers: " + record.UserName + " from " + path.toStdString() + " not imported - " +
+               reason);
+    return false;
 }
 
 // Whether the file's signature verifies; reason says why not.
@@ -145,7 +160,7 @@ void ImportUsers(const UsersExportPorts& ports, vellumcrest_user_info& users, co
                 continue;
             if (users.lookup(QString::fromStdString(record->UserName).trimmed().toStdString()) != nullptr)
                 continue;
-            if (!AcceptImportedUser(*record)) {
+            if (!AcceptImportedUser(*record, path)) {
                 refused.append(QString::fromStdString(record->UserName));
                 continue;
             }

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
 #include "engine/objects/users/vellumcrest_user.h"
+#include "engine/objects/users/vellumcrest_user_name_rules.h"
 
 void VellumcrestExportUser::bufferize(vellumcrest_serializer& serializer)
 {
@@ -42,4 +43,11 @@ std::unique_ptr<vellumcrest_user> VellumcrestExportUser::MakeUser() const
     user->set_security_officer(SecurityOfficer);
     user->set_section_path(SectionPath);
     return user;
+}
+
+std::string VellumcrestExportUser::NameRefusal() const
+{
+    if (std::string refusal = vc::users::user_name_refusal(UserName); !refusal.empty())
+        return refusal;
+    return vc::users::section_path_refusal(SectionPath);
 }

@@ -28,6 +28,9 @@ public:
     void CopyFrom(const vellumcrest_user& user);
     // A new user record with the nine fields.
     std::unique_ptr<vellumcrest_user> MakeUser() const;
+    // Why the user name or the section path breaks the office's rules for
+    // names (a file is outside input); empty when both pass.
+    std::string NameRefusal() const;
 
     std::string UserName;
     std::string OfficeName;

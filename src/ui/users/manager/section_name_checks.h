@@ -2,8 +2,10 @@
 // The rules a section or subsection name passes in the user manager's name
 // prompt. Names are compared exactly as typed: no trimming, letter case
 // counts. An unchanged name is no rename at all (the prompt closes as
-// Cancel); a section name must be new among the office's sections, a
-// subsection name new among its own section's subsections.
+// Cancel), even one stored before the character rule; a new name holds no
+// ";" and no control character (the office's rule for section names); a
+// section name must be new among the office's sections, a subsection name
+// new among its own section's subsections.
 #include <QString>
 
 #include <functional>

@@ -1,10 +1,9 @@
 #include "ui/users/manager/user_details_checks.h"
 
+#include "engine/objects/users/vellumcrest_user_name_rules.h"
 #include "ui/components/shell/shell_text.h"
 
 namespace {
-
-constexpr char kInvalidUserNameCharacters[] = {'\\', '/', ':', ';', ',', '*', '?', '"', '<', '>', '|'};
 
 const QString kInvalidUserNameTitle = QStringLiteral("Invalid User Name");
 
@@ -13,7 +12,7 @@ const QString kInvalidUserNameTitle = QStringLiteral("Invalid User Name");
 QString InvalidUserNameCharactersText()
 {
     QString text;
-    for (const char c : kInvalidUserNameCharacters) {
+    for (const char c : vc::users::invalid_user_name_characters()) {
         if (!text.isEmpty())
             text += QLatin1Char(' ');
         text += QLatin1Char(c);
@@ -23,10 +22,9 @@ QString InvalidUserNameCharactersText()
 
 bool ContainsInvalidUserNameCharacter(const QString& name)
 {
-    for (const char c : kInvalidUserNameCharacters)
-        if (name.contains(QLatin1Char(c)))
-            return true;
-    return false;
+    const std::string utf8 = name.toStdString();
+    return vc::users::contains_invalid_user_name_character(utf8) ||
+           vc::users::contains_control_character(utf8);
 }
 
 bool IsValidUserEmailAddress(std::string_view address)

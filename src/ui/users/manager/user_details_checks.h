@@ -5,9 +5,11 @@
 //
 // In order, stopping at the first failure: the user name (trimmed of white
 // space at both ends) is not empty; it holds none of the eleven characters
-// that cannot stand in a folder name; it is not taken (asked only when it
-// differs from the record's own name); the full name (trimmed) is not empty;
-// the e-mail address (as typed) is a valid address.
+// that cannot stand in a folder name and no control character (the office's
+// rule for user names, whose refusal text names only the eleven); it is not
+// taken (asked only when it differs from the record's own name); the full
+// name (trimmed) is not empty; the e-mail address (as typed) is a valid
+// address.
 #include <QString>
 
 #include <functional>
@@ -40,6 +42,7 @@ using UserNameTaken = std::function<bool(const std::string& name)>;
 
 // The eleven characters, separated by single blanks.
 QString InvalidUserNameCharactersText();
+// One of the eleven, or a control character.
 bool ContainsInvalidUserNameCharacter(const QString& name);
 
 // The syntax test of IsValidEmailAddress, and the first full stop after the

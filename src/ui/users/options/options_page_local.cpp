@@ -87,21 +87,21 @@ void COptionsPageLocal::BuildControls()
 
     AddGroup(this, QStringLiteral("Sounds"), QRect(10, 126, 405, 222));
     for (int row = 0; row < 3; ++row) {
-        const SoundRow& spec = kSoundRows[row];
+        const SoundRow& sound_row = kSoundRows[row];
         SoundControls& controls = sounds_[static_cast<std::size_t>(row)];
         const int top = 146 + row * 66;
-        AddCaption(this, QString::fromLatin1(spec.label), QRect(20, top, 100, 22));
-        controls.choice = AddDropList(this, spec.choice_id, QRect(125, top, 180, 22));
+        AddCaption(this, QString::fromLatin1(sound_row.label), QRect(20, top, 100, 22));
+        controls.choice = AddDropList(this, sound_row.choice_id, QRect(125, top, 180, 22));
         controls.choice->addItem(QStringLiteral("no sound"), kNoSound);
         controls.choice->addItem(QStringLiteral("play default sound"), kDefaultSound);
         controls.choice->addItem(QStringLiteral("play custom sound"), kCustomSound);
-        controls.test = AddButton(this, spec.test_id, QStringLiteral("Test"), QRect(315, top, 90, 24));
+        controls.test = AddButton(this, sound_row.test_id, QStringLiteral("Test"), QRect(315, top, 90, 24));
         AddCaption(this, QStringLiteral("WAV file:"), QRect(20, top + 30, 100, 22));
         controls.path = new QLineEdit(this);
         controls.path->setGeometry(125, top + 30, 180, 22);
-        SetControlIdAndName(controls.path, spec.path_id);
+        SetControlIdAndName(controls.path, sound_row.path_id);
         controls.browse =
-            AddButton(this, spec.browse_id, QStringLiteral("Browse..."), QRect(315, top + 30, 90, 24));
+            AddButton(this, sound_row.browse_id, QStringLiteral("Browse..."), QRect(315, top + 30, 90, 24));
 
         connect(controls.choice, &QComboBox::activated, this, [this, row] {
             EnableSoundRow(row);
@@ -122,10 +122,10 @@ void COptionsPageLocal::FillControls()
     smtp_server_->setText(QString::fromStdString(local.smtp_server));
     EnableSmtpServer();
     for (int row = 0; row < 3; ++row) {
-        const SoundRow& spec = kSoundRows[row];
+        const SoundRow& sound_row = kSoundRows[row];
         SoundControls& controls = sounds_[static_cast<std::size_t>(row)];
-        const std::string& path = local.*spec.path;
-        const int choice = !(local.*spec.use) ? kNoSound : path.empty() ? kDefaultSound : kCustomSound;
+        const std::string& path = local.*sound_row.path;
+        const int choice = !(local.*sound_row.use) ? kNoSound : path.empty() ? kDefaultSound : kCustomSound;
         SelectItemData(*controls.choice, static_cast<std::uint32_t>(choice));
         if (choice == kCustomSound)
             controls.path->setText(QString::fromStdString(path));
@@ -154,7 +154,7 @@ int COptionsPageLocal::ChoiceOf(int row) const
 
 void COptionsPageLocal::OnTest(int row)
 {
-    const SoundRow& spec = kSoundRows[row];
+    const SoundRow& sound_row = kSoundRows[row];
     const SoundControls& controls = sounds_[static_cast<std::size_t>(row)];
     const OptionsServices& services = OwnerSheet().Services();
     const int choice = ChoiceOf(row);
@@ -178,7 +178,7 @@ void COptionsPageLocal::OnTest(int row)
         return;
     }
     if (choice == kDefaultSound)
-        services.sounds.Play(spec.sound);
+        services.sounds.Play(sound_row.sound);
     else
         services.sounds.PlayFile(path);
 }
@@ -216,14 +216,14 @@ void COptionsPageLocal::OnOK()
     options.SetLocalItem(&COptions::LocalItems::email_transport, mapi_->isChecked() ? 0 : 1);
     options.SetLocalItem(&COptions::LocalItems::smtp_server, smtp_server_->text().toStdString());
     for (int row = 0; row < 3; ++row) {
-        const SoundRow& spec = kSoundRows[row];
+        const SoundRow& sound_row = kSoundRows[row];
         const int choice = ChoiceOf(row);
-        options.SetLocalItem(spec.use, choice != kNoSound);
+        options.SetLocalItem(sound_row.use, choice != kNoSound);
         if (choice == kDefaultSound)
-            (options.*spec.set_path)(std::string());
+            (options.*sound_row.set_path)(std::string());
         else if (choice == kCustomSound)
             (options.*
-             spec.set_path)(sounds_[static_cast<std::size_t>(row)].path->text().trimmed().toStdString());
+             sound_row.set_path)(sounds_[static_cast<std::size_t>(row)].path->text().trimmed().toStdString());
     }
 }
 

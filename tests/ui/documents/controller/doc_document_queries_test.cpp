@@ -3,7 +3,14 @@
 // editing, and what a vanished document does to the filters.
 #include "doc_enabling_fixture.h"
 
+#include "engine/protocol/client/vellumcrest_client_records.h"
 #include "support/log_to_stderr.h"
+#include "ui/documents/controller/doc_interface_area.h"
+#include "ui/shell/actions/action.h"
+#include "ui/shell/actions/action_pump.h"
+#include "ui/shell/actions/action_types.h"
+#include "ui/shell/central/dispatch_codes.h"
+#include "ui/shell/central/session_stamp.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +126,80 @@ TEST_F(DocumentQueries, HiddenFlagIsFetchedWhenNotGivenAndAVanishedDocumentCount
     EXPECT_FALSE(doc.GetPrivateDataHiddenFlag(&without_private_data, 1));
     EXPECT_TRUE(doc.GetPrivateDataHiddenFlag(nullptr, 5));
     EXPECT_EQ(pane.deleted_rows, Ids{5});
+}
+
+// The duplicate-document box of the program's own documents area asks the
+// controller whether the colliding document is marked as deleted here.
+TEST_F(DocumentQueries, TheDuplicateBoxNotesThatTheOtherDocumentIsMarkedAsDeleted)
+{
+    ASSERT_TRUE(StartSession());
+    constexpr std::int64_t kDeleted = 5;
+    constexpr std::int64_t kListed = 6;
+    constexpr std::int64_t kNotHeldHere = 7;
+    harness.engine.script.object_info = [](std::int64_t id, std::uint32_t, vellumcrest_object_info& info) {
+        if (id != kDeleted && id != kListed)
+            return false;
+        DocumentFacts facts{};
+        facts.hidden = id == kDeleted;
+        FillInfo(info, id, facts);
+        return true;
+    };
+    DocInterfaceArea area;
+    area.Attach(&doc);
+    const vc::shell::CentralInterfacePorts fake = Ports();
+    vc::shell::CentralInterface box({fake.engine,
+                                     fake.frame,
+                                     fake.panes,
+                                     fake.views,
+                                     fake.folders,
+                                     area,
+                                     fake.messages,
+                                     fake.backup,
+                                     fake.users,
+                                     fake.chat,
+                                     fake.document_steps,
+                                     fake.prompter,
+                                     fake.waits,
+                                     fake.secure_deleter,
+                                     fake.mail,
+                                     fake.window,
+                                     fake.documents_folder,
+                                     fake.desktop_folder,
+                                     fake.folder_is_encrypted,
+                                     fake.flush_dialog,
+                                     fake.forget_flush_dialog});
+    const QString note = QStringLiteral("(Note that the existing document is marked as deleted");
+    const struct
+    {
+        std::vector<std::int64_t> colliding;
+        bool noted;
+    } cases[] = {
+        {{kListed}, false},
+        {{kDeleted}, true},
+        {{kListed, kDeleted}, true},
+        {{kNotHeldHere}, false},
+    };
+    std::uint32_t request_id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colliding.size() * 10 + static_cast<std::size_t>(c.colliding.back()));
+        auto record = std::make_unique<Action>();
+        record->type = vc::shell::kCreateObjects;
+        record->object_kind = 1;
+        record->request_id = ++request_id;
+        box.Pump().Queue().SetCurrentAction(std::move(record));
+        auto data = std::make_unique<vellumcrest_client_request_data>();
+        data->colliding_ids = c.colliding;
+        const auto data_id = static_cast<std::uint32_t>(harness.engine.ParkRequestData(std::move(data)));
+        const std::size_t asked = harness.prompter.asked().size();
+        harness.prompter.Answer(PromptAnswer::Ok);
+        box.OnServerRequestResponse(vc::shell::kDuplicateIndex, request_id, data_id,
+                                    vc::shell::CurrentSessionStamp());
+        ASSERT_EQ(harness.prompter.asked().size(), asked + 1);
+        const QString text = harness.prompter.asked().back().text;
+        EXPECT_TRUE(text.startsWith("You attempted to create a document with the same name"));
+        EXPECT_EQ(text.contains(note), c.noted);
+    }
+    harness.engine.script.object_info = nullptr;
 }
 
 TEST_F(DocumentQueries, OpenForEditingIsACheckedOutWorkEntry)

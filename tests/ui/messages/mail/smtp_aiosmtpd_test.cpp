@@ -2,8 +2,8 @@
 // python3-aiosmtpd on a free loopback port, storing mail in a Maildir that a
 // mail program's parser (Python's email package) reads back.
 #include "support/maildir_reader.h"
+#include "support/maildir_smtp_server.h"
 #include "support/temp_dir.h"
-#include "support/test_paths.h"
 #include "ui/messages/mail/mime_message.h"
 #include "ui/messages/mail/smtp.h"
 #include "ui/messages/mail/tcp_smtp_channel.h"
@@ -57,8 +57,7 @@ protected:
         int in[2];
         if (::pipe(out) != 0 || ::pipe(in) != 0)
             return;
-        const std::string script =
-            (vc::test::source_dir() / "tests/ui/messages/mail/maildir_smtp_server.py").string();
+        const std::string script = vc::test::MaildirSmtpServer::Script().string();
         const std::string maildir = (*folder_ / "Maildir").string();
         pid_ = ::fork();
         if (pid_ == 0) {

@@ -124,6 +124,53 @@ TEST(UsersImport, AddsNewValidUsersInFileOrderUnderThisOffice)
     EXPECT_EQ(Names(*b.users), expected);
 }
 
+TEST(UsersImport, ANameOrSectionPathTheOfficeWouldRefuseIsNotImportedAndTheReasonLogged)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> path;
+        const char* reason; // empty: imported
+    } cases[] = {
+        {"ctl\x01name", {}, "a user name holds a control character"},
+        {"del\x7Fname", {}, "a user name holds a control character"},
+        {"semi", {"Sales;West", "X"}, "a section name holds \";\""},
+        {"subsemi", {"Sales", "West;X"}, "a section name holds \";\""},
+        {"tabsection", {"Le\tgal"}, "a section name holds a control character"},
+        {"c1subsection", {"Sales", "Ea\xC2\x85st"}, "a section name holds a control character"},
+        {"nosection", {"", "East"}, "a section name is empty"},
+        {"deep", {"Sales", "East", "Corner"}, "a section path deeper than a subsection"},
+        {"east", {"Sales", "East"}, ""},
+    };
+    ExportBench b;
+    VellumcrestExportUsers file;
+    for (const auto& c : cases) {
+        file.Users.push_back(ExportUser(c.name, "Other office"));
+        file.Users.back()->SectionPath = c.path;
+    }
+    ASSERT_TRUE(file.StoreToFile(b.PathOf("in.dat").toStdString()));
+    b.chosen = b.PathOf("in.dat");
+    b.prompter.Answer(PromptAnswer::Ok);
+    LogCapture log;
+    ImportUsers(b.ports, *b.users, "Acme", {});
+    QStringList refused;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vellumcrest_user* user = b.users->lookup(c.name);
+        if (*c.reason == '\0') {
+            ASSERT_NE(user, nullptr);
+            EXPECT_EQ(user->get_section_path(), c.path);
+            continue;
+        }
+        EXPECT_EQ(user, nullptr);
+        refused.append(QString::fromStdString(c.name));
+        EXPECT_TRUE(log.contains("ImportUsers: " + std::string(c.name) + " from " + b.chosen.toStdString() +
+                                 " not imported - " + c.reason));
+    }
+    EXPECT_EQ(b.LastPrompt().text,
+              "Users imported from " + b.chosen + "\n\nNot imported: " + refused.join(QStringLiteral(", ")));
+}
+
 TEST(UsersImport, OnlyASignedFileCarriesTheSecurityOfficerFlag)
 {
     const struct

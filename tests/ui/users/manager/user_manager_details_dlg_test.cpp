@@ -106,6 +106,10 @@ TEST(UserManagerDetails, OkRefusesAtTheFirstFailedCheckWithItsBalloon)
     for (const char c : std::string("\\/:;,*?\"<>|"))
         cases.push_back({QStringLiteral("a%1b").arg(QLatin1Char(c)), "Nina N", "n@x.org",
                          kNameTitle + " / " + kFolderText, kIdDetailsUserNameEdit});
+    // Control characters (a pasted name) are refused with the same balloon.
+    for (const char* control : {"\x01", "\x1F", "\x7F", "\xC2\x85"})
+        cases.push_back({QStringLiteral("a%1b").arg(QString::fromUtf8(control)), "Nina N", "n@x.org",
+                         kNameTitle + " / " + kFolderText, kIdDetailsUserNameEdit});
     for (const Case& c : cases) {
         SCOPED_TRACE((c.name + " | " + c.full_name + " | " + c.email).toStdString());
         vellumcrest_user user;

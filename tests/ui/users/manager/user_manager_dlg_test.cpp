@@ -286,6 +286,18 @@ TEST(UserManagerDlg, SectionNamesAreUniqueAmongSectionsAndSubsectionNamesWithinT
         {"other letter case", "legal", "", false, SectionNameVerdict::Accepted, "", ""},
         {"blanks count", " Legal", "", false, SectionNameVerdict::Accepted, "", ""},
         {"blank only", " ", "", false, SectionNameVerdict::Accepted, "", ""},
+        {"separator in a section", "Sales;West", "", false, SectionNameVerdict::Refused,
+         "Invalid Section Name", "Section name cannot contain ; or control characters"},
+        {"separator in a subsection", "West;X", "East", true, SectionNameVerdict::Refused,
+         "Invalid Subsection Name", "Subsection name cannot contain ; or control characters"},
+        {"tab", "Le\tgal", "", false, SectionNameVerdict::Refused, "Invalid Section Name",
+         "Section name cannot contain ; or control characters"},
+        {"delete", "Ea\x7Fst", "", true, SectionNameVerdict::Refused, "Invalid Subsection Name",
+         "Subsection name cannot contain ; or control characters"},
+        {"C1 control", "Le\xC2\x85gal", "", false, SectionNameVerdict::Refused, "Invalid Section Name",
+         "Section name cannot contain ; or control characters"},
+        {"a stored name left as it is", "Sales;West", "Sales;West", false, SectionNameVerdict::Unchanged, "",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -342,6 +354,54 @@ TEST(UserManagerDlg, ThePromptKeepsTheTreesNamesAndAnUnchangedNameMarksNothing)
     EXPECT_TRUE(prompt_stayed);
     EXPECT_EQ(b.users.lookup("erin")->get_section_path(), (std::vector<std::string>{"Legal", "East"}));
     EXPECT_TRUE(b.users.extract_users_by_state().empty()) << "new folders alone change no user";
+}
+
+TEST(UserManagerDlg, ARenamedFoldersNewNameIsTakenAndItsOldNameFreeAgain)
+{
+    ManagerBench b;
+    NewUserEmailMode mode = NewUserEmailMode::None;
+    std::vector<bool> refused_prompt_stayed;
+    const auto stays = [&](QWidget* prompt) { refused_prompt_stayed.push_back(prompt->isVisible()); };
+    bool sales_again = false;
+    bool east_again = false;
+    b.modal.Expect(kCaption)
+        .Run([&](QWidget* window) {
+            CUserManagerDlg& dialog = Manager(window);
+            CUsersTreeCtrl& tree = dialog.Tree();
+            tree.SetCurrentItem(Folder(tree, "Sales"));
+            dialog.OnCommand(kCommandEdit);       // Sales becomes Trade
+            dialog.OnCommand(kCommandNewSection); // Trade: refused
+            dialog.OnCommand(kCommandNewSection); // Sales: free again
+            sales_again = Folder(tree, "Sales") != nullptr && Folder(tree, "Trade") != nullptr;
+            HTREEITEM legal = Folder(tree, "Legal");
+            tree.SetCurrentItem(Folder(tree, "East", legal));
+            dialog.OnCommand(kCommandEdit);          // East of Legal becomes North
+            dialog.OnCommand(kCommandNewSubsection); // North in Legal: refused
+            dialog.OnCommand(kCommandNewSubsection); // East in Legal: free again
+            east_again = Folder(tree, "East", legal) != nullptr && Folder(tree, "North", legal) != nullptr;
+        })
+        .Press(QStringLiteral("OK"));
+    b.modal.Expect(kCaption).Type(QStringLiteral("section_name"), QStringLiteral("Trade")).Press("OK");
+    b.modal.Expect(kCaption)
+        .Type(QStringLiteral("section_name"), QStringLiteral("Trade"))
+        .Press(QStringLiteral("OK"))
+        .Run(stays)
+        .Press(QStringLiteral("Cancel"));
+    b.modal.Expect(kCaption).Type(QStringLiteral("section_name"), QStringLiteral("Sales")).Press("OK");
+    b.modal.Expect(kCaption).Type(QStringLiteral("section_name"), QStringLiteral("North")).Press("OK");
+    b.modal.Expect(kCaption)
+        .Type(QStringLiteral("section_name"), QStringLiteral("North"))
+        .Press(QStringLiteral("OK"))
+        .Run(stays)
+        .Press(QStringLiteral("Cancel"));
+    b.modal.Expect(kCaption).Type(QStringLiteral("section_name"), QStringLiteral("East")).Press("OK");
+    EXPECT_EQ(b.Run(mode), kIdOk);
+    EXPECT_TRUE(b.modal.finished());
+    EXPECT_EQ(refused_prompt_stayed, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(sales_again);
+    EXPECT_TRUE(east_again);
+    EXPECT_EQ(b.users.lookup("carol")->get_section_path(), (std::vector<std::string>{"Trade", "East"}));
+    EXPECT_EQ(b.users.lookup("erin")->get_section_path(), (std::vector<std::string>{"Legal", "North"}));
 }
 
 TEST(UserManagerDlg, ImportedUsersJoinTheTreeInTheirSectionsAndEnableTheChoice)
