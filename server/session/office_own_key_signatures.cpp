@@ -24,6 +24,11 @@ vc::Status check_added_signature(vellumcrest_crypto_manager& crypto, const vellu
                                  const vellumcrest_digital_signature& made)
 {
     const std::string signer_name = fold_name(made.signer_user_name);
+    // Every member's program finds the signer by the name as it stands.
+    if (made.signer_user_name != signer_name)
+        return vc::refuse("office_session::handle_modify_user",
+                          "a signature on key set " + std::to_string(key_index) +
+                              " under another spelling of its signer's name");
     std::unique_ptr<vellumcrest_user> other;
     if (signer_name != sent.get_username())
         other = users.fetch_user(signer_name);

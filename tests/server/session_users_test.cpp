@@ -193,6 +193,20 @@ TEST_F(OfficeUsers, AUserChangesOnlyTheOwnRecordAndNotWhatTheOfficeDecides)
              });
          },
          "key set 1 is not alice's key set 1"},
+        // Every member's program looks the signer up by the name as it
+        // stands: a signature under another spelling verifies for none.
+        {"new key set with her own signature under her name in capitals",
+         [](auto& t) {
+             return alice_with(t, [&](auto& u) {
+                 u.make_key_set(t.keys_.crypto, -1);
+                 vellumcrest_key_set& added = u.get_key_set(u.get_key_index());
+                 std::unique_ptr<vellumcrest_digital_signature> own =
+                     relabelled(u, u.get_key_index(), "ALICE");
+                 added.signatures.clear();
+                 added.add_signature(std::move(own));
+             });
+         },
+         "a signature on key set 1 under another spelling of its signer's name"},
         {"new key set naming another index, unsigned",
          [](auto& t) {
              return alice_with(t, [&](auto& u) {
