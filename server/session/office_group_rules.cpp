@@ -2,6 +2,7 @@
 
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/users/vellumcrest_user_name_rules.h"
+#include "server/session/office_printable.h"
 #include "server/store/office_store.h"
 
 #include <set>
@@ -13,25 +14,18 @@ namespace {
 
 constexpr const char* kFunction = "office_session::handle_set_share_groups";
 
-// A name from outside as the log may show it.
-std::string printable(const std::string& name)
-{
-    return vc::users::contains_control_character(name) ? std::string("a name with a control character")
-                                                       : name;
-}
-
 vc::Status check_members(const vellumcrest_share_group& group, const vellumcrest_user_source& users)
 {
     const vellumcrest_object_share_list& members = group.get_members();
     if (vc::Status status = members.check_well_formed(); !status)
-        return vc::refuse(kFunction,
-                          "the members of share group " + group.get_name() + ": " + status.reason());
+        return vc::refuse(kFunction, "the members of share group " + printable(group.get_name()) + ": " +
+                                         status.reason());
     for (int i = 0; i < members.get_entry_count(); ++i) {
         const std::string& name = members.get_entry(i).get_name();
         // User names are stored folded; another spelling names nobody.
         if (fold_name(name) != name || users.fetch_user(name) == nullptr)
-            return vc::refuse(kFunction, "share group " + group.get_name() + " names " + printable(name) +
-                                             ", who is not a user of the office");
+            return vc::refuse(kFunction, "share group " + printable(group.get_name()) + " names " +
+                                             printable(name) + ", who is not a user of the office");
     }
     return vc::Status::ok();
 }
@@ -48,6 +42,8 @@ vc::Status check_share_groups_content(const vellumcrest_share_groups& groups,
             return vc::refuse(kFunction, "a share group without a name");
         if (vc::users::contains_control_character(name))
             return vc::refuse(kFunction, "a share group name with a control character");
+        if (!vc::users::is_valid_utf8(name))
+            return vc::refuse(kFunction, "a share group name that is not UTF-8");
         if (!names.insert(name).second)
             return vc::refuse(kFunction, "share group " + name + " is named twice");
         if (vc::Status status = check_members(*group, users); !status)

@@ -11,9 +11,9 @@ class vellumcrest_share_groups;
 
 namespace vc::office {
 
-// Each group has a name that is not empty, holds no control character and
-// is no other group's (compared byte for byte, as the dialog compares them);
-// its member list is well formed and names users of the office only.
+// Each group has a name that is not empty, is UTF-8, holds no control
+// character and is no other group's (compared byte for byte, as the dialog
+// compares them); its member list is well formed and names users of the office only.
 vc::Status check_share_groups_content(const vellumcrest_share_groups& groups,
                                       const vellumcrest_user_source& users);
 

@@ -2,6 +2,7 @@
 
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_name_rules.h"
+#include "server/session/office_printable.h"
 #include "server/store/office_store.h"
 
 #include <algorithm>
@@ -54,21 +55,31 @@ bool has_recovery_enrolment(const vellumcrest_user& user)
 
 } // namespace
 
-std::string manage_names_refusal(const vellumcrest_user& sent, bool created)
+std::string manage_names_refusal(const vellumcrest_user& sent, const vellumcrest_user* stored)
 {
-    const std::string name = fold_name(sent.get_username());
-    if (created) {
+    const std::string name = printable(fold_name(sent.get_username()));
+    if (stored == nullptr) {
         if (std::string refusal = vc::users::user_name_refusal(sent.get_username()); !refusal.empty())
             return name + " (" + refusal + ")";
     }
     if (std::string refusal = vc::users::section_path_refusal(sent.get_section_path()); !refusal.empty())
         return name + " (" + refusal + ")";
+    // A user the office program added, or one from an older store, may hold
+    // no full name or e-mail address: fields left as they are stay takeable.
+    if (stored == nullptr || sent.get_full_name() != stored->get_full_name()) {
+        if (std::string refusal = vc::users::full_name_refusal(sent.get_full_name()); !refusal.empty())
+            return name + " (" + refusal + ")";
+    }
+    if (stored == nullptr || sent.get_email() != stored->get_email()) {
+        if (std::string refusal = vc::users::email_address_refusal(sent.get_email()); !refusal.empty())
+            return name + " (" + refusal + ")";
+    }
     return {};
 }
 
 std::string new_user_refusal(const vellumcrest_user& sent)
 {
-    const std::string name = fold_name(sent.get_username());
+    const std::string name = printable(fold_name(sent.get_username()));
     if (sent.has_key_sets())
         return name + " (a new user's key sets are made at the first login)";
     if (has_recovery_enrolment(sent))
@@ -116,11 +127,13 @@ std::string officers_kept_refusal(const vellumcrest_user& officer, const std::ve
     });
     if (kept)
         return {};
-    const std::string part = officer.get_level_count() == 0 ? std::string("the office")
-                             : officer.get_level_count() == 1
-                                 ? "section " + officer.get_section()
-                                 : "subsection " + officer.get_section() + "/" + officer.get_subsection();
-    return fold_name(officer.get_username()) + " (" + part + " would have no enabled security officer left)";
+    const std::string part =
+        officer.get_level_count() == 0 ? std::string("the office")
+        : officer.get_level_count() == 1
+            ? "section " + printable(officer.get_section())
+            : "subsection " + printable(officer.get_section()) + "/" + printable(officer.get_subsection());
+    return printable(fold_name(officer.get_username())) + " (" + part +
+           " would have no enabled security officer left)";
 }
 
 } // namespace vc::office

@@ -5,7 +5,7 @@
 // it, and an officer never leaving his own part of the office without an
 // enabled security officer. Each function gives the reason a listed user is
 // refused in the form the refusal lists it ("name (why)"), empty when the
-// record may be stored.
+// record may be stored. A sent name is shown as printable() shows it.
 #include "server/store/office_records.h"
 
 #include <memory>
@@ -16,10 +16,13 @@ class vellumcrest_user;
 
 namespace vc::office {
 
-// The names of one listed record: the user name of a new user (a changed
-// user keeps the stored one) and the section path of every listed user, by
-// the rules the dialogs apply.
-std::string manage_names_refusal(const vellumcrest_user& sent, bool created);
+// The names and contact data of one listed record, by the rules the details
+// dialog and the users tree apply: the user name of a new user (a changed
+// user keeps the stored one), the section path of every listed user, and the
+// full name and e-mail address of a new user or, for a changed user (its
+// stored record `stored`), each that the change alters. `stored` is null for
+// a new user.
+std::string manage_names_refusal(const vellumcrest_user& sent, const vellumcrest_user* stored);
 
 // A new user's record as the user manager makes it: names, contact data,
 // flags and section with a temporary pass phrase. The security level, key

@@ -5,8 +5,10 @@
 // around that. The user's client may hold its record from before a
 // signature was added, or with a signature since replaced, so what it sends
 // on a key set the office already holds says nothing: the stored signatures
-// stay. A key set the record adds carries the signatures made on it before
-// it was sent (the owner's own), and each must verify.
+// stay. A key set the record adds must be set and name the user, his office
+// and its own index (the digest a signature covers holds these, not the
+// key set's place in the record); it carries the signatures made on it
+// before it was sent (the owner's own), and each must verify.
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/objects/users/vellumcrest_user_source.h"
 
@@ -17,9 +19,10 @@ namespace vc::office {
 
 // The sent record (which continues the stored one: check_own_user_change
 // accepted it) gets the stored signatures on every key set the store holds;
-// each signature on an added key set must verify as the key-signature
-// request checks one (the sent record itself signing for its owner, the
-// store's record for anyone else). Refused with the reason otherwise.
+// each added key set must be the user's own at its index, and each
+// signature on it must verify as the key-signature request checks one (the
+// sent record itself signing for its owner, the store's record for anyone
+// else). Refused with the reason otherwise.
 vc::Status take_own_key_signatures(vellumcrest_crypto_manager& crypto, const vellumcrest_user_source& users,
                                    const vellumcrest_user& stored, vellumcrest_user& sent);
 

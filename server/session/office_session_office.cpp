@@ -12,6 +12,7 @@
 #include "server/session/office_group_rules.h"
 #include "server/session/office_manage_rules.h"
 #include "server/session/office_object_rules.h"
+#include "server/session/office_printable.h"
 #include "server/session/office_session.h"
 #include "server/session/office_user_rules.h"
 #include "server/session/office_version_rules.h"
@@ -38,12 +39,12 @@ bool same_bytes(const ClearBuffer& a, const ClearBuffer& b)
 std::string manage_refusal(office_store& store, const vellumcrest_user& officer, const vellumcrest_user& sent,
                            std::unique_ptr<vellumcrest_user>& stored)
 {
-    const std::string name = fold_name(sent.get_username());
-    if (name.empty())
+    const std::string name = printable(fold_name(sent.get_username()));
+    if (sent.get_username().empty())
         return "a user without a name";
     if (fold_name(sent.get_officename()) != officer.get_officename())
         return name + " (another office)";
-    if (vc::Status status = store.find_user(name, stored); !status)
+    if (vc::Status status = store.find_user(fold_name(sent.get_username()), stored); !status)
         return name + " (unavailable)";
     const bool created = sent.hashed_passphrase().is_set();
     if (created && stored != nullptr)
@@ -53,7 +54,7 @@ std::string manage_refusal(office_store& store, const vellumcrest_user& officer,
     if (!officer.is_security_officer_for(sent) ||
         (stored != nullptr && !officer.is_security_officer_for(*stored)))
         return name + " (not an officer for the user)";
-    if (std::string refusal = manage_names_refusal(sent, created); !refusal.empty())
+    if (std::string refusal = manage_names_refusal(sent, stored.get()); !refusal.empty())
         return refusal;
     return created ? new_user_refusal(sent) : std::string();
 }
@@ -97,7 +98,7 @@ vc::Status office_session::handle_manage_users(msg_cr_manage_users& request)
     for (std::size_t i = 0; i < request.users.size() && failed.empty(); ++i)
         for (std::size_t j = 0; j < i; ++j)
             if (fold_name(request.users[i]->get_username()) == fold_name(request.users[j]->get_username()))
-                failed.push_back(fold_name(request.users[i]->get_username()) + " (listed twice)");
+                failed.push_back(printable(fold_name(request.users[i]->get_username())) + " (listed twice)");
     if (failed.empty()) {
         std::vector<user_summary> known;
         if (vc::Status status = store_.list_users(known); !status)

@@ -10,6 +10,7 @@
 #include "engine/protocol/messages/vellumcrest_messages_office.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
 #include "server/session/office_own_key_signatures.h"
+#include "server/session/office_printable.h"
 #include "server/session/office_session.h"
 #include "server/session/office_user_rules.h"
 #include "server/store/office_store.h"
@@ -224,14 +225,14 @@ vc::Status office_session::handle_set_key_signatures(msg_cr_set_user_key_signatu
         if (same == signed_users.end()) {
             std::unique_ptr<vellumcrest_user> user;
             if (vc::Status status = store_.find_user(target, user); !status || user == nullptr)
-                return refuse_request(request, vc::refuse(kFunction, "no user " + target));
+                return refuse_request(request, vc::refuse(kFunction, "no user " + printable(target)));
             signed_users.push_back(std::move(user));
             same = signed_users.end() - 1;
         }
         if (!(*same)->is_valid_key_index(signature->key_index))
             return refuse_request(request,
                                   vc::refuse(kFunction, "no key set " + std::to_string(signature->key_index) +
-                                                            " of " + target));
+                                                            " of " + printable(target)));
         if (vc::Status status = check_key_signature(*crypto_, *own, **same, *signature); !status)
             return refuse_request(request, status);
     }

@@ -8,6 +8,7 @@
 // the sender is an enabled officer for. A refused request stores nothing.
 #include "engine/crypto/recovery/vellumcrest_master_key_splits.h"
 #include "office_rules_fixture.h"
+#include "support/log_capture.h"
 
 #include <functional>
 #include <memory>
@@ -166,6 +167,27 @@ const ManageRow kNames[] = {
      "dora (a section path deeper than a subsection"},
     {"NewUserInSubsectionOfNoSection", "alice", new_user_named("dora", {"", "west"}),
      "dora (a section name is empty"},
+    // The details dialog and import trim the user name and the full name.
+    {"NewUserNameWithLeadingSpace", "alice", new_user_named(" dora"),
+     "(a user name begins or ends with white space"},
+    {"NewUserNameWithTrailingSpace", "alice", new_user_named("dora "),
+     "(a user name begins or ends with white space"},
+    {"NewUserNameOfASpace", "alice", new_user_named(" "), "(a user name begins or ends with white space"},
+    {"NewUserNameOfANoBreakSpace", "alice", new_user_named("\xC2\xA0"),
+     "(a user name begins or ends with white space"},
+    {"NewUserNameWithANoBreakSpaceInside", "alice", new_user_named("dora\xC2\xA0west"), nullptr},
+    {"NewUserNameWithALineOfTheLog", "alice",
+     new_user_named("dora\n2026-12-17 09:00:00 - office_session::handle_login: olga logged in"),
+     "users not managed: a name with a control character (a user name holds a control character)"},
+    // Names the dialogs make are UTF-8: a QString gives back nothing else.
+    {"NewUserNameNotUtf8", "alice", new_user_named("dora\x80"),
+     "a name that is not UTF-8 (a user name is not UTF-8)"},
+    {"NewUserNameOverlong", "alice", new_user_named("dora\xC0\xBB"), "(a user name is not UTF-8"},
+    {"NewUserNameSurrogate", "alice", new_user_named("dora\xED\xA0\x80"), "(a user name is not UTF-8"},
+    {"NewUserInSectionNotUtf8", "alice", new_user_named("dora", {"sales\xFF"}),
+     "dora (a section name is not UTF-8"},
+    {"NewUserInSubsectionOverlong", "alice", new_user_named("dora", {"sales", "we\xC0\xBBst"}),
+     "dora (a section name is not UTF-8"},
     {"ChangedUserMovedToASubsection", "alice", one_changed("bob", move_to({"sales", "west"})), nullptr},
     {"ChangedUserMovedToSectionWithSemicolon", "alice", one_changed("bob", move_to({"sales;west"})),
      "bob (a section name holds \";\""},
@@ -214,6 +236,39 @@ const ManageRow kNewUserRecords[] = {
     {"NewUserWithPrivateData", "alice",
      new_dora([](ManageOffice&, vellumcrest_user& u) { u.set_private_data_number(3); }),
      "dora (a new user has no private data)"},
+    // The details dialog refuses an empty full name and an address that is
+    // not valid; the office program's add-user makes users with neither.
+    {"NewUserWithoutAFullName", "alice",
+     new_dora([](ManageOffice&, vellumcrest_user& u) { u.set_full_name(""); }),
+     "dora (a full name is empty)"},
+    {"NewUserWithAFullNameOfWhiteSpace", "alice",
+     new_dora([](ManageOffice&, vellumcrest_user& u) { u.set_full_name(" \t\xC2\xA0"); }),
+     "dora (a full name is empty)"},
+    {"NewUserWithAFullNameNotUtf8", "alice",
+     new_dora([](ManageOffice&, vellumcrest_user& u) { u.set_full_name("Dora\xFF"); }),
+     "dora (a full name is not UTF-8)"},
+    {"NewUserWithoutAnEmailAddress", "alice",
+     new_dora([](ManageOffice&, vellumcrest_user& u) { u.set_email(""); }),
+     "dora (an e-mail address is not valid)"},
+    {"NewUserWithAnEmailAddressWithoutAt", "alice",
+     new_dora([](ManageOffice&, vellumcrest_user& u) { u.set_email("dora.example.com"); }),
+     "dora (an e-mail address is not valid)"},
+    {"NewUserWithAnEmailAddressWithAOneLetterDomain", "alice",
+     new_dora([](ManageOffice&, vellumcrest_user& u) { u.set_email("dora@example.c"); }),
+     "dora (an e-mail address is not valid)"},
+    {"ChangedUserWithAFullNameOfWhiteSpace", "alice",
+     one_changed("bob", [](vellumcrest_user& u) { u.set_full_name("  "); }), "bob (a full name is empty)"},
+    {"ChangedUserWithAnInvalidEmailAddress", "alice",
+     one_changed("bob", [](vellumcrest_user& u) { u.set_email("not an address"); }),
+     "bob (an e-mail address is not valid)"},
+    {"ChangedUserWithoutContactDataDisabled", "alice", one_changed("zed", disable), nullptr},
+    {"ChangedUserGivenContactData", "alice",
+     one_changed("zed",
+                 [](vellumcrest_user& u) {
+                     u.set_full_name("Zed");
+                     u.set_email("zed@example.com");
+                 }),
+     nullptr},
 };
 INSTANTIATE_TEST_SUITE_P(NewUserRecords, ManageUsersRules, ::testing::ValuesIn(kNewUserRecords),
                          vc::test::row_name<ManageRow>);
@@ -283,6 +338,23 @@ const ManageRow kWhoMay[] = {
 };
 INSTANTIATE_TEST_SUITE_P(WhoMay, ManageUsersRules, ::testing::ValuesIn(kWhoMay),
                          vc::test::row_name<ManageRow>);
+
+// A refused name reaches neither the refusal text nor the office's log as
+// sent: a line break in it would write a line of the sender's choosing.
+TEST_F(ManageOffice, ARefusedNameWritesNoLineOfItsOwn)
+{
+    connection alice = join("alice");
+    vc::test::LogCapture log;
+    auto response = manage(alice, member("alice"),
+                           listed(new_user("dora\n2026-12-17 09:00:00 - office_session::handle_login: olga "
+                                           "logged in")),
+                           {{"alice", permission::kManager}});
+    ASSERT_NE(response, nullptr);
+    EXPECT_FALSE(response->success);
+    EXPECT_EQ(response->error_text.find('\n'), std::string::npos) << response->error_text;
+    for (const std::string& line : log.raw_lines())
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+}
 
 } // namespace manage_rows
 } // namespace

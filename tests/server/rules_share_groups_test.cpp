@@ -240,6 +240,12 @@ const GroupsRow kGroups[] = {
     {"NameWithALineBreak", named({"Sales\nteam"}), "a share group name with a control character"},
     {"NameWithADelete", named({"Sales\x7f"}), "a share group name with a control character"},
     {"NameWithAC1Control", named({"Sales\xc2\x85"}), "a share group name with a control character"},
+    // The dialog and import go through QString: a name is always UTF-8.
+    {"NameNotUtf8", named({"Sales\xFF"}), "a share group name that is not UTF-8"},
+    {"NameOverlong", named({"Sales\xC0\xBB"}), "a share group name that is not UTF-8"},
+    {"NameWithASurrogate", named({"Sales\xED\xB0\x80"}), "a share group name that is not UTF-8"},
+    {"MemberNameNotUtf8", with_members({{"bob\xFF", permission::kReader}}),
+     "names a name that is not UTF-8, who is not a user"},
     {"MemberWhoIsNoUser", with_members({{"bob", permission::kReader}, {"mallory", permission::kReader}}),
      "share group Others names mallory, who is not a user of the office"},
     {"MemberNamedInCapitals", with_members({{"Bob", permission::kReader}}),

@@ -176,6 +176,55 @@ TEST_F(OfficeUsers, AUserChangesOnlyTheOwnRecordAndNotWhatTheOfficeDecides)
              });
          },
          "does not verify"},
+        // A signature covers the names and index of a key set, not its place
+        // in the record: bob's key set with his genuine signature, added as
+        // alice's newest, would read as "bob signed alice's key set".
+        {"new key set that is bob's with his own signature",
+         [](auto& t) {
+             return alice_with(t, [&](auto& u) {
+                 u.make_key_set(t.keys_.crypto, -1);
+                 vellumcrest_key_set& added = u.get_key_set(u.get_key_index());
+                 const vellumcrest_key_set& his = t.bob_->get_key_set(0);
+                 added = his;
+                 added.timestamp = 0;
+                 added.signatures.clear();
+                 added.add_signature(
+                     std::make_unique<vellumcrest_digital_signature>(*his.get_signature("bob")));
+             });
+         },
+         "key set 1 is not alice's key set 1"},
+        // Every member's program looks the signer up by the name as it
+        // stands: a signature under another spelling verifies for none.
+        {"new key set with her own signature under her name in capitals",
+         [](auto& t) {
+             return alice_with(t, [&](auto& u) {
+                 u.make_key_set(t.keys_.crypto, -1);
+                 vellumcrest_key_set& added = u.get_key_set(u.get_key_index());
+                 std::unique_ptr<vellumcrest_digital_signature> own =
+                     relabelled(u, u.get_key_index(), "ALICE");
+                 added.signatures.clear();
+                 added.add_signature(std::move(own));
+             });
+         },
+         "a signature on key set 1 under another spelling of its signer's name"},
+        {"new key set naming another index, unsigned",
+         [](auto& t) {
+             return alice_with(t, [&](auto& u) {
+                 u.make_key_set(t.keys_.crypto, -1);
+                 u.get_key_set(u.get_key_index()).key_index = 0;
+                 u.get_key_set(u.get_key_index()).signatures.clear();
+             });
+         },
+         "key set 1 is not alice's key set 1"},
+        {"new key set naming another office, unsigned",
+         [](auto& t) {
+             return alice_with(t, [&](auto& u) {
+                 u.make_key_set(t.keys_.crypto, -1);
+                 u.get_key_set(u.get_key_index()).office_name = "elsewhere";
+                 u.get_key_set(u.get_key_index()).signatures.clear();
+             });
+         },
+         "key set 1 is not alice's key set 1"},
         {"new key set",
          [](auto& t) { return alice_with(t, [&](auto& u) { u.make_key_set(t.keys_.crypto, -1); }); },
          nullptr},

@@ -102,14 +102,16 @@ public:
     }
 
     // --- managing users -----------------------------------------------------------
-    // A new user as the user manager sends one: a public record with a
-    // temporary pass phrase set.
+    // A new user as the user manager sends one: a public record with a full
+    // name, an e-mail address and a temporary pass phrase set.
     std::unique_ptr<vellumcrest_user> new_user(const std::string& name,
                                                const std::vector<std::string>& section = {})
     {
         auto user = std::make_unique<vellumcrest_user>();
         user->set_username(name);
         user->set_officename("office");
+        user->set_full_name("New User");
+        user->set_email("new.user@example.com");
         user->set_enabled(true);
         user->set_section_path(section);
         EXPECT_TRUE(IsOk(user->change_passphrase(keys_.crypto, -1, 0, ObfuscatedString("temporary"))));

@@ -36,12 +36,48 @@ TEST(UserNameRules, TakesOrRefusesEachName)
         {"c1\xc2\x85next", false, false},
         {"c1\xc2\x9f", false, false},
         {"no c1 \xc2\xa0space", true, true},
-        {"trailing \xc2", true, true},
+        // Only UTF-8 of scalar values in its shortest form.
+        {"trailing \xc2", false, false},
+        {"dora\x80", false, false},
+        {"sales\xFF", false, false},
+        {"over\xC0\xBBlong", false, false},
+        {"over\xE0\x80\xAFlong", false, false},
+        {"surrogate\xED\xA0\x80", false, false},
+        {"beyond\xF4\x90\x80\x80", false, false},
+        {"truncated\xE2\x82", false, false},
+        {"euro \xE2\x82\xAC", true, true},
+        {"emoji \xF0\x9F\x98\x80", true, true},
+        // A user name is trimmed by the dialogs; a section name is not.
+        {" alice", false, true},
+        {"alice ", false, true},
+        {" ", false, true},
+        {"\xC2\xA0", false, true},
+        {"alice\xE3\x80\x80", false, true},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(user_name_refusal(c.name).empty(), c.user_name_taken);
         EXPECT_EQ(section_name_refusal(c.name).empty(), c.section_name_taken);
+    }
+}
+
+TEST(UserNameRules, FullNamesHoldMoreThanWhiteSpace)
+{
+    EXPECT_EQ(vc::users::full_name_refusal("Dora Lee"), "");
+    EXPECT_EQ(vc::users::full_name_refusal(" Dora "), "");
+    EXPECT_NE(vc::users::full_name_refusal(""), "");
+    EXPECT_NE(vc::users::full_name_refusal(" \t\xC2\xA0\xE2\x80\x83"), "");
+    EXPECT_NE(vc::users::full_name_refusal("Dora\xFF"), "");
+}
+
+TEST(UserNameRules, EmailAddressesAsTheDetailsDialogTakesThem)
+{
+    EXPECT_EQ(vc::users::email_address_refusal("dora@example.com"), "");
+    EXPECT_EQ(vc::users::email_address_refusal("a@b.cd"), "");
+    for (const char* address :
+         {"", "dora", "@example.com", "dora.example.com", "dora@.com", "a@bc.d", "a@bc."}) {
+        SCOPED_TRACE(address);
+        EXPECT_NE(vc::users::email_address_refusal(address), "");
     }
 }
 

@@ -5,10 +5,15 @@
 // modified client can never hold a name that the tree, the paths or the
 // section keys of another member's program cannot take.
 //
-// A user name is not empty and holds none of \ / : ; , * ? " < > | and no
-// control character. A section or subsection name is not empty and holds no
-// ";" (the separator of section keys) and no control character. Control
-// characters are C0 (below 0x20), DEL and C1 (U+0080 to U+009F in UTF-8).
+// Every name is valid UTF-8 (the dialogs only ever make UTF-8): no over-long
+// form, no surrogate, nothing above U+10FFFF. A user name is not empty,
+// neither begins nor ends with white space (the dialogs trim it) and holds
+// none of \ / : ; , * ? " < > | and no control character. A section or
+// subsection name is not empty and holds no ";" (the separator of section
+// keys) and no control character. Control characters are C0 (below 0x20),
+// DEL and C1 (U+0080 to U+009F in UTF-8). A full name holds more than white
+// space; an e-mail address passes the details dialog's syntax test.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +26,28 @@ std::string_view invalid_user_name_characters();
 bool contains_control_character(std::string_view text);
 bool contains_invalid_user_name_character(std::string_view name);
 
+// Shortest-form UTF-8 of scalar values only.
+bool is_valid_utf8(std::string_view text);
+
+// The text without the white space at either end, as the dialogs trim their
+// fields (the Unicode white space characters, U+00A0 among them); valid
+// UTF-8 expected.
+std::string_view trim_white_space(std::string_view text);
+
+// A syntax test only: not empty, the first at sign is not the first
+// character, and the first full stop after it is at least two characters on
+// and leaves at least `after_dot` characters behind it.
+bool has_email_address_form(std::string_view text, std::size_t after_dot);
+// The address the user details dialog and the users import take: the form
+// above with at least two characters after that full stop ("a@b.cd", not
+// "a@bc.d").
+bool is_valid_email_address(std::string_view text);
+
 // Why the name may not be stored; empty when it may.
 std::string user_name_refusal(std::string_view name);
 std::string section_name_refusal(std::string_view name);
+std::string full_name_refusal(std::string_view name);
+std::string email_address_refusal(std::string_view address);
 
 // A section path: empty (office level), a section, or a section and one of
 // its subsections; every component a valid section name.

@@ -1,5 +1,7 @@
 #include "ui/components/shell/shell_text.h"
 
+#include "engine/objects/users/vellumcrest_user_name_rules.h"
+
 void ParseSearchString(std::string_view text, std::vector<std::string>& terms)
 {
     bool quoted = false;
@@ -23,12 +25,7 @@ void ParseSearchString(std::string_view text, std::vector<std::string>& terms)
 
 bool IsValidEmailAddress(std::string_view text)
 {
-    const std::size_t at = text.find('@');
-    if (at == std::string_view::npos || at == 0)
-        return false;
-    // Only the first full stop after the at sign counts.
-    const std::size_t dot = text.find('.', at);
-    return dot != std::string_view::npos && dot >= at + 2 && dot + 2 <= text.size();
+    return vc::users::has_email_address_form(text, 1);
 }
 
 std::string IntToString(int value)

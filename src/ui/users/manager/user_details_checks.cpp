@@ -1,7 +1,6 @@
 #include "ui/users/manager/user_details_checks.h"
 
 #include "engine/objects/users/vellumcrest_user_name_rules.h"
-#include "ui/components/shell/shell_text.h"
 
 namespace {
 
@@ -29,10 +28,7 @@ bool ContainsInvalidUserNameCharacter(const QString& name)
 
 bool IsValidUserEmailAddress(std::string_view address)
 {
-    if (!IsValidEmailAddress(address))
-        return false;
-    const std::size_t dot = address.find('.', address.find('@'));
-    return dot + 3 <= address.size();
+    return vc::users::is_valid_email_address(address);
 }
 
 std::optional<UserDetailsRefusal> CheckUserDetails(const UserDetailsInput& input, const std::string& own_name,
