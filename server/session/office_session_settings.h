@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace vc::office {
 
@@ -45,6 +46,11 @@ struct office_session_settings
     std::chrono::milliseconds unauthenticated_idle_timeout{std::chrono::seconds(30)};
 
     office_fault fault = office_fault::none;
+
+    // A test's seam: runs on the connection's thread once an upload chunk is
+    // stored, just before its answer leaves, so that a test can hold the
+    // answer while the client has the chunk in flight. Empty in an office.
+    std::function<void()> before_upload_answer;
 };
 
 } // namespace vc::office

@@ -80,6 +80,8 @@ vc::Status office_session::handle_upload_version_chunk(msg_cr_upload_object_vers
     response.object_timestamp = object->get_timestamp();
     response.request_id = request.request_id;
     response.success = true;
+    if (settings_.before_upload_answer)
+        settings_.before_upload_answer();
     // The chunk is stored, but its answer never leaves: the uploader learns
     // of it only from its next synchronisation.
     if (settings_.fault == office_fault::lost_upload_answer)

@@ -2,8 +2,11 @@
 // in any part replace what it verified: an older signed copy of alice's
 // message (before she took bob off, before carol joined, before version 1)
 // is refused by the author and by the reader, and a copy nobody signed (bob
-// made manager) is refused by both, whose verified copies stay readable.
-// bob, taken off the list, cannot rebuild the version alice makes next.
+// made manager) is refused by both, whose verified copies stay readable;
+// the newest copy with the share list and keys of an older one changes
+// nothing. bob, taken off the list, cannot rebuild the version alice makes
+// next. A change alice makes while her upload has a chunk in flight reaches
+// every client, renumbered after the chunk and signed again.
 #include "end_to_end_support.h"
 
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
@@ -14,6 +17,9 @@
 #include "support/office_versions.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -30,6 +36,49 @@ const share_entries kWithBob{{"alice", permission::kManager}, {"bob", permission
 const share_entries kWithoutBob{{"alice", permission::kManager}};
 const share_entries kWithCarol{
     {"alice", permission::kManager}, {"bob", permission::kReader}, {"carol", permission::kReader}};
+
+// Holds the office's answer to the first upload chunk after arm() until
+// release(), so that a test acts while the client has that chunk in flight.
+// A hold never outlasts 10 s, so a failing test cannot hang the office.
+class ChunkAnswerGate
+{
+public:
+    void arm()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        armed_ = true;
+    }
+    // On the office's thread.
+    void hold()
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        if (!armed_)
+            return;
+        armed_ = false;
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait_for(hold, kLongest, [this] { return released_; });
+    }
+    bool wait_held()
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        return changed_.wait_for(hold, kLongest, [this] { return held_; });
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr std::chrono::seconds kLongest{10};
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool armed_ = false;
+    bool held_ = false;
+    bool released_ = false;
+};
 
 class ReplayedAndUnsignedCopies : public EndToEnd
 {
@@ -281,6 +330,94 @@ TEST_F(ReplayedAndUnsignedCopies, AnUnsignedChangeOfBobsEntryReplacesNoVerifiedC
         ASSERT_TRUE(engine->client.can_modify_object_share_list(plan, allowed));
         EXPECT_EQ(allowed, std::string(name) == "alice");
     }
+}
+
+// The newest trail (bob taken off) served with the share list, the key
+// records and the key wraps of the copy from before, all of which alice
+// signed or which nothing signs: the trail continues the stored one and
+// the list is alice's, but no audit newer than the stored copy changed it.
+TEST_F(ReplayedAndUnsignedCopies, AnOlderShareListUnderTheNewestTrailKeysNeitherAliceNorBobBack)
+{
+    Engine& alice = logged_in("alice");
+    Engine& bob = logged_in("bob");
+    const std::int64_t plan = create_locked_message(alice, "plan", kWithBob);
+    ASSERT_NE(plan, 0);
+    ASSERT_TRUE(eventually([&] { return holds(bob, plan); }));
+    const auto with_bob = office_copy(plan);
+    ASSERT_NE(with_bob, nullptr);
+    ASSERT_EQ(share(alice, plan, kWithoutBob), 0x11);
+    ASSERT_TRUE(eventually([&] { return !holds(bob, plan); }));
+    alice.end();
+    bob.end();
+
+    auto spliced = office_copy(plan);
+    ASSERT_NE(spliced, nullptr);
+    spliced->share_list() = with_bob->share_list();
+    spliced->share_list_signature() = with_bob->share_list_signature();
+    spliced->copy_object_keys(*with_bob);
+    spliced->header_key() = with_bob->header_key();
+    for (const auto& old : with_bob->versions())
+        if (auto* now = spliced->fetch_version(old->get_version_id(), nullptr, true))
+            old->copy_keys(*now);
+    serve(*spliced);
+    login_again(alice, "alice");
+    EXPECT_FALSE(reads_member(alice, plan, "bob"));
+
+    constexpr std::uint64_t kSeed = 21;
+    const std::uint32_t next = upload_version(alice, plan, kSeed);
+    EXPECT_EQ(rebuilt(alice, plan, next), content(kSeed));
+    login_again(bob, "bob");
+    EXPECT_NE(rebuilt(bob, plan, next), content(kSeed));
+}
+
+// A share-list change made while a chunk of the same object is in flight
+// waits for the chunk's answer and goes out renumbered after it: alice's
+// client takes the office's answer and her upload ends, and bob takes the
+// change by notice and by a synchronisation.
+TEST_F(ReplayedAndUnsignedCopies, AShareListChangeMadeDuringAnUploadReachesBob)
+{
+    const auto gate = std::make_shared<ChunkAnswerGate>();
+    vc::office::office_session_settings settings = server_->settings();
+    settings.before_upload_answer = [gate] { gate->hold(); };
+    ASSERT_TRUE(IsOk(server_->set_settings(settings)));
+    const LogCapture log;
+    Engine& alice = logged_in("alice");
+    Engine& bob = logged_in("bob");
+    const std::int64_t plan = create_locked_message(alice, "plan", kWithBob);
+    ASSERT_NE(plan, 0);
+    ASSERT_TRUE(eventually([&] { return holds(bob, plan); }));
+    front::VersionMetadata metadata("version");
+    std::uint32_t version = 0;
+    std::int32_t id = -1;
+    ASSERT_TRUE(
+        alice.client.request_create_object_version(plan, true, kMessage, 0, &metadata, nullptr, version, id));
+    ASSERT_NE(wait_request_event(alice, 0x11, id), nullptr);
+    gate->arm();
+    std::int32_t upload = -1;
+    ASSERT_TRUE(alice.client.request_upload_object_version(
+        plan, true, version, true,
+        std::make_unique<GeneratedContentStream>(8 * 1024, kVersionSize, 3, std::set<std::uint64_t>{}),
+        upload));
+    ASSERT_TRUE(gate->wait_held());
+    vellumcrest_client::share_list_parameters sharing(1);
+    sharing[0].user_directory_timestamp = kOfficeKeyTimestamp;
+    sharing[0].object_id = plan;
+    sharing[0].keep_locked = true;
+    sharing[0].share_list = make_share_list(kWithCarol);
+    std::int32_t shared = -1;
+    ASSERT_TRUE(alice.client.enqueue_modify_object_share_lists(sharing, shared));
+    const bool deferred = eventually([&] { return alice.client.has_deferred_request(); });
+    gate->release();
+    ASSERT_TRUE(deferred) << "the change did not wait for the chunk's answer";
+    EXPECT_NE(wait_request_event(alice, 0x11, shared), nullptr);
+    EXPECT_NE(wait_request_event(alice, 0x16, upload), nullptr);
+    EXPECT_TRUE(reads_member(alice, plan, "carol"));
+    EXPECT_TRUE(eventually([&] { return reads_member(bob, plan, "carol"); })) << "by notice";
+    login_again(bob, "bob");
+    EXPECT_TRUE(eventually([&] { return reads_member(bob, plan, "carol"); })) << "by synchronisation";
+    for (const std::string& m : log.messages())
+        if (m.find("refused") != std::string::npos)
+            ADD_FAILURE() << m;
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 // object is refused and the stored copy stays; the same copy or a newer one,
 // its newest lock renewed in place included, is taken. A copy that fails its
 // signature check never replaces a stored one, even in a batch that skips
-// the checks for speed.
+// the checks for speed. A copy that carries on from the stored one changes
+// only what its new audits changed: parts of an older copy served under the
+// newest trail (all of them signed) replace nothing.
 #include "merge_test_support.h"
 
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
@@ -110,6 +112,24 @@ std::uint32_t newest(const vellumcrest_object& object)
     return object.audits().back()->get_sequence_number();
 }
 
+std::string bytes(const ClearBuffer& buffer)
+{
+    return {reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize()};
+}
+
+// The signatures of the signed parts and the key wraps that open them.
+std::vector<std::string> signed_parts(const vellumcrest_object& object)
+{
+    std::vector<std::string> parts{bytes(object.share_list_signature().signature),
+                                   bytes(object.header_signature().signature),
+                                   bytes(object.encrypted_header()), bytes(object.header_key())};
+    for (const auto& version : object.versions()) {
+        parts.push_back(bytes(version->get_metadata_signature().signature));
+        parts.push_back(bytes(version->get_metadata_key()));
+    }
+    return parts;
+}
+
 TEST_F(ReplayedCopies, OnlyACopyThatCarriesOnFromTheStoredOneReplacesIt)
 {
     struct Case
@@ -179,6 +199,7 @@ TEST_F(ReplayedCopies, OnlyACopyThatCarriesOnFromTheStoredOneReplacesIt)
             auto copy = c.replay(*this, office);
             const std::uint32_t stored_newest = newest(*database->fetch_object(id));
             const std::uint32_t served_newest = newest(*copy);
+            const std::size_t served_audits = copy->audits().size();
             const LogCapture log;
             const auto outcome = merge(std::move(copy), skip);
             ASSERT_TRUE(database->fetch_object(id));
@@ -189,7 +210,86 @@ TEST_F(ReplayedCopies, OnlyACopyThatCarriesOnFromTheStoredOneReplacesIt)
             } else {
                 EXPECT_TRUE(outcome.refused_object_ids.empty());
                 EXPECT_EQ(newest(*database->fetch_object(id)), served_newest);
+                EXPECT_EQ(database->fetch_object(id)->audits().size(), served_audits);
             }
+        }
+    }
+}
+
+TEST_F(ReplayedCopies, PartsOfAnOlderCopyUnderTheNewestTrailReplaceNothing)
+{
+    struct Case
+    {
+        const char* name;
+        // The signed change after which the office splices the parts of the
+        // copy from before it back in.
+        std::function<void(ReplayedCopies&, Office&)> change;
+        std::function<void(const vellumcrest_object& older, vellumcrest_object& spliced)> splice;
+    };
+    const Case cases[] = {
+        {"the share list from before bob was made a reader only",
+         [](ReplayedCopies& t, Office& o) { t.reshare(o, permission::kReader); },
+         [](const vellumcrest_object& older, vellumcrest_object& spliced) {
+             older.share_list().copy(spliced.share_list());
+             spliced.share_list_signature() = older.share_list_signature();
+             spliced.copy_object_keys(older);
+             spliced.header_key() = older.header_key();
+             for (const auto& version : older.versions())
+                 if (auto* now = spliced.fetch_version(version->get_version_id(), nullptr, true))
+                     version->copy_keys(*now);
+         }},
+        {"the header from before a rename",
+         [](ReplayedCopies& t, Office& o) {
+             o.step("ann", [&](vellumcrest_object& x) {
+                 auto header = object_header("renamed");
+                 auto metadata = object_metadata("renamed");
+                 ASSERT_TRUE(IsOk(x.action_modify_metadata(t.users.crypto, *t.users.ann, &header, &metadata,
+                                                           t.users.unique_id("renamed"))));
+             });
+         },
+         [](const vellumcrest_object& older, vellumcrest_object& spliced) {
+             spliced.unique_id().assign(older.unique_id());
+             spliced.encrypted_header() = older.encrypted_header();
+             spliced.encrypted_metadata() = older.encrypted_metadata();
+             spliced.header_key() = older.header_key();
+             spliced.header_signature() = older.header_signature();
+         }},
+        {"the version metadata from before it changed",
+         [](ReplayedCopies& t, Office& o) {
+             o.step("ann", [&](vellumcrest_object& x) {
+                 auto metadata = object_metadata("version 1 renamed");
+                 ASSERT_TRUE(IsOk(x.action_modify_version_metadata(
+                     t.users.crypto, *t.users.ann, {x.versions().back()->get_version_id()}, {&metadata})));
+             });
+         },
+         [](const vellumcrest_object& older, vellumcrest_object& spliced) {
+             for (const auto& version : older.versions())
+                 version->copy_metadata(*spliced.fetch_version(version->get_version_id(), nullptr, false));
+         }},
+    };
+    std::uint64_t id = 500;
+    for (const bool adds_a_lock : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (adds_a_lock ? ", under a trail with a lock bob has not seen" : ""));
+            Office office = this->office(++id, c.name);
+            add_version(office);
+            const auto older = office.copy->clone();
+            c.change(*this, office);
+            if (adds_a_lock)
+                office.step(
+                    "ann", [&](vellumcrest_object& x) { x.action_lock(users.crypto, *users.ann); }, false);
+            auto spliced = office.served_now(*office.copy);
+            c.splice(*older, *spliced);
+            const std::uint32_t served_newest = newest(*spliced);
+            const auto parts_before = signed_parts(*database->fetch_object(id));
+            const auto outcome = merge(std::move(spliced), false);
+            EXPECT_TRUE(outcome.refused_object_ids.empty());
+            const auto stored = database->fetch_object(id);
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(newest(*stored), served_newest);
+            EXPECT_EQ(signed_parts(*stored), parts_before);
+            EXPECT_TRUE(IsOk(database->fetch_verified_object(users.crypto, id, 12)));
         }
     }
 }

@@ -1,5 +1,6 @@
 // The stored object's record: its field order and new values, round trips and
 // clones, and what the audit trail says about locks and changes.
+#include "object_action_test_support.h"
 #include "object_test_support.h"
 #include "stored_object_test_support.h"
 #include "support/fatal_cases.h"
@@ -245,14 +246,20 @@ TEST(StoredObject, ModifyFlagsAndAuditQueriesSayWhatAChangeDoes)
 
 TEST(StoredObject, AuditTimestampsAndCountersApplyToEveryAudit)
 {
+    vc::test::ActionUsers users;
     auto object = make_object({{action::lock}, {action::modify_metadata}});
     object->set_audit_timestamps(1700000999);
-    object->bump_audit_counters();
+    object->bump_audit_counters(users.crypto, *users.ann);
     EXPECT_EQ(object->audits()[0]->get_time(), 1700000999);
     EXPECT_EQ(object->audits()[1]->get_time(), 1700000999);
     EXPECT_EQ(object->audits()[0]->get_sequence_number(), 2u);
     EXPECT_EQ(object->audits()[1]->get_sequence_number(), 3u);
     EXPECT_EQ(object->get_next_audit_sequence(), 4u);
+    // The renumbered audits are signed again: the signature covers the number.
+    for (const auto& audit : object->audits()) {
+        std::int32_t key_index = -1;
+        EXPECT_TRUE(IsOk(audit->verify_signature(users.crypto, *users.ann, key_index)));
+    }
 }
 
 TEST(StoredObjectDeathTest, ModifyFlagsOfACreateOrAnUnknownActionAreFatal)

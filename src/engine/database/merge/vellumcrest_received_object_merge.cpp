@@ -79,56 +79,80 @@ vc::Status check_change_signatures(vellumcrest_database& database,
     return target.check_signatures(request.crypto, database.users(), &received);
 }
 
-// The change merged into its target (a new object for a Create, else a clone
-// of the stored one) and checked, signatures included. A whole object sent
-// again must carry on from the stored copy: a stored copy never goes back to
-// an older one. A change whose list leaves the current user without access
-// is merged as the office merges it: no key is opened (the user received
-// none), and the header, which only that key opens, is not read. Only a
-// change that passed every check decides that access is lost; the object is
-// then removed instead of written. A batch may skip the signature checks for
-// speed only for objects new to this client: a copy nobody signed must not
-// cost the user the object, its private data and its file, nor replace in
-// any part a copy the user had (reads would refuse the object from then on).
+// A whole copy of a stored object carries on from it and, as a whole,
+// passes the signature checks, whatever part of it the merge then takes.
+vc::Status check_whole_copy(vellumcrest_database& database, const vellumcrest_object_merge_request& request,
+                            vellumcrest_user& current_user, const vellumcrest_object& stored,
+                            const vellumcrest_object& received)
+{
+    if (vc::Status status = check_received_trail_continues_stored(stored, received); !status)
+        return status;
+    const std::unique_ptr<vellumcrest_object> checked = received.clone();
+    if (vc::Status status = check_change_signatures(database, request, current_user, *checked, received);
+        !status)
+        return vc::Status::refused("invalid signature: " + status.reason());
+    return vc::Status::ok();
+}
+
+// The change merged into its target (a new object for a Create of an object
+// not stored, else a clone of the stored one) and checked, signatures
+// included. A whole object sent again must carry on from the stored copy
+// and is merged as the change it makes to it: a stored copy never goes back
+// to an older one, in whole or in part. A change whose list leaves the
+// current user without access is merged as the office merges it: no key is
+// opened (the user received none), and the header, which only that key
+// opens, is not read. Only a change that passed every check decides that
+// access is lost; the object is then removed instead of written. A batch may
+// skip the signature checks for speed only for objects new to this client: a
+// copy nobody signed must not cost the user the object, its private data and
+// its file, nor replace in any part a copy the user had (reads would refuse
+// the object from then on).
 vc::Status merge_into_target(vellumcrest_database& database, const vellumcrest_object_merge_request& request,
                              vellumcrest_user& current_user, const vellumcrest_object& received,
                              received_object_merge& out)
 {
     std::unique_ptr<vellumcrest_object> target;
+    std::unique_ptr<vellumcrest_object> continuation;
+    const vellumcrest_object* change = &received;
     held_lock kept;
-    bool replaces_stored = true;
-    if (starts_with_create(received)) {
-        target = std::make_unique<vellumcrest_object>();
-        const auto stored = database.fetch_object(received.get_object_id());
-        replaces_stored = static_cast<bool>(stored);
-        if (stored) {
-            if (vc::Status status = check_received_trail_continues_stored(*stored, received); !status)
-                return status;
-            // A whole object sent again (a synchronisation after a change
-            // this client did not see answered) keeps this client's lock
-            // token.
-            kept = lock_taken_here(*stored);
+    const auto stored = database.fetch_object(received.get_object_id());
+    const bool replaces_stored = static_cast<bool>(stored);
+    if (stored && starts_with_create(received)) {
+        if (vc::Status status = check_whole_copy(database, request, current_user, *stored, received); !status)
+            return status;
+        received_continuation split;
+        if (vc::Status status = split_received_continuation(*stored, received, split); !status)
+            return status;
+        if (split.change->audits().empty()) {
+            out.result = received_object_result::merged;
+            return vc::Status::ok();
         }
-    } else {
-        const auto stored = database.fetch_object(received.get_object_id());
-        if (!stored) {
-            if (database.is_object_removed(received.get_object_id())) {
-                out.result = received_object_result::passed_over;
-                return vc::Status::ok();
-            }
-            return vc::Status::refused("missing object");
-        }
+        // A whole object sent again (a synchronisation after a change this
+        // client did not see answered) keeps this client's lock token.
+        kept = lock_taken_here(*stored);
+        target = std::move(split.base);
+        continuation = std::move(split.change);
+        change = continuation.get();
+    } else if (stored) {
         target = stored->clone();
+    } else if (starts_with_create(received)) {
+        target = std::make_unique<vellumcrest_object>();
+    } else {
+        if (database.is_object_removed(received.get_object_id())) {
+            out.result = received_object_result::passed_over;
+            return vc::Status::ok();
+        }
+        return vc::Status::refused("missing object");
     }
 
     const std::string& user_name = current_user.get_username();
     const bool loses_access =
-        received.audits_change_share_list() && share_list_denies_access(received.share_list(), user_name);
+        change->audits_change_share_list() && share_list_denies_access(change->share_list(), user_name);
     bool versions_removed = false;
     if (vc::Status status =
             loses_access
-                ? target->merge_served_change(request.crypto, database.users(), received, versions_removed)
-                : target->merge_change(request.crypto, database.users(), &current_user, received, false,
+                ? target->merge_served_change(request.crypto, database.users(), *change, versions_removed)
+                : target->merge_change(request.crypto, database.users(), &current_user, *change, false,
                                        versions_removed);
         !status)
         return vc::Status::refused("merge refused: " + status.reason());
@@ -138,7 +162,7 @@ vc::Status merge_into_target(vellumcrest_database& database, const vellumcrest_o
         if (vc::Status status = check_unique_id_matches_header(request, current_user, *target); !status)
             return status;
     if (!request.skip_signature_check || loses_access || replaces_stored)
-        if (vc::Status status = check_change_signatures(database, request, current_user, *target, received);
+        if (vc::Status status = check_change_signatures(database, request, current_user, *target, *change);
             !status)
             return vc::Status::refused("invalid signature: " + status.reason());
 

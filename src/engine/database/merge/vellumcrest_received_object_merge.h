@@ -40,8 +40,12 @@ struct received_object_merge
 bool share_list_denies_access(const vellumcrest_object_share_list& list, const std::string& user_name);
 
 // The received change checked and merged into its target (a new object for a
-// Create, else a clone of the stored one), then written. Every refusal is
-// logged, naming the object; the stored record stays as it was.
+// Create of an object not stored, else a clone of the stored one), then
+// written. A whole object (its first audit a Create) of a stored one must
+// carry on from it and pass its signature checks as a whole, and changes it
+// only by the audits after the stored newest one; one that adds none leaves
+// the record as it was. Every refusal is logged, naming the object; the
+// stored record stays as it was.
 received_object_merge merge_received_object(vellumcrest_database& database,
                                             const vellumcrest_object_merge_request& request,
                                             vellumcrest_user& current_user,

@@ -51,6 +51,12 @@ bool may_renew(const vellumcrest_object_audit& stored, const vellumcrest_object_
            later.get_username() == stored.get_username() && later.get_version_id() == stored.get_version_id();
 }
 
+bool names_version(const vellumcrest_object_audit& audit)
+{
+    return is_action(audit, action::create_version) || is_action(audit, action::upload_version) ||
+           is_action(audit, action::modify_version_metadata);
+}
+
 std::string numbered(const vellumcrest_object_audit& audit)
 {
     return "audit " + std::to_string(audit.get_sequence_number());
@@ -78,6 +84,35 @@ vc::Status check_received_trail_continues_stored(const vellumcrest_object& store
             return vc::Status::refused("the trail lacks " + numbered(*kept[i]) + " of the stored copy");
     if (newest > 0 && !same_audit(*kept[newest], *trail[newest]) && !may_renew(*kept[newest], *trail[newest]))
         return vc::Status::refused("the trail lacks " + numbered(*kept[newest]) + " of the stored copy");
+    return vc::Status::ok();
+}
+
+vc::Status split_received_continuation(const vellumcrest_object& stored, const vellumcrest_object& received,
+                                       received_continuation& out)
+{
+    out = received_continuation{};
+    // get_change trusts the object it reads: every version an audit names
+    // is there or rolled back.
+    if (vc::Status status = received.check_well_formed(); !status)
+        return vc::Status::refused("not well formed: " + status.reason());
+    const auto& kept = stored.audits();
+    const std::uint32_t base_sequence = kept.empty() ? 0 : kept.back()->get_sequence_number();
+    for (const auto& audit : received.audits()) {
+        if (audit->get_sequence_number() <= base_sequence || !names_version(*audit))
+            continue;
+        const auto version_id = static_cast<std::uint32_t>(audit->get_version_id());
+        if (received.fetch_version(version_id, nullptr, true) == nullptr &&
+            !received.is_version_rolled_back(version_id))
+            return vc::Status::refused("missing version " + std::to_string(version_id) + " of " +
+                                       numbered(*audit));
+    }
+    out.base = stored.clone();
+    if (!kept.empty()) {
+        const std::size_t newest = kept.size() - 1;
+        if (newest < received.audits().size() && !same_audit(*kept[newest], *received.audits()[newest]))
+            out.base->audits().pop_back();
+    }
+    out.change = received.get_change(base_sequence);
     return vc::Status::ok();
 }
 

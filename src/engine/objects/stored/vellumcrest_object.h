@@ -143,8 +143,11 @@ public:
     bool audits_override_lock() const;
     // Every audit gets this time (changes, before they are sent or stored).
     void set_audit_timestamps(std::int64_t time);
-    // Adds 1 to every audit's sequence number and to the next audit sequence.
-    void bump_audit_counters();
+    // Adds 1 to every audit's sequence number and to the next audit sequence,
+    // for a change of the signer's that went out after another change of the
+    // object. The signature covers the number, so each audit is signed again
+    // by the signer; fatal for an audit of another user.
+    void bump_audit_counters(vellumcrest_crypto_manager& crypto, vellumcrest_user& signer);
 
     // --- Object keys ---------------------------------------------------------------
     // One per reader, in member-name order.

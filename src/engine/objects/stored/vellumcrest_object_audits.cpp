@@ -4,6 +4,7 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/stored/vellumcrest_object_audit_trail.h"
+#include "engine/objects/users/vellumcrest_user.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -105,9 +106,12 @@ void vellumcrest_object::set_audit_timestamps(std::int64_t time)
         audit->set_time(time);
 }
 
-void vellumcrest_object::bump_audit_counters()
+void vellumcrest_object::bump_audit_counters(vellumcrest_crypto_manager& crypto, vellumcrest_user& signer)
 {
-    for (const auto& audit : audits_)
+    for (const auto& audit : audits_) {
+        VC_CHECK(audit->get_username() == signer.get_username(), "vellumcrest_object::bump_audit_counters");
         audit->set_sequence_number(audit->get_sequence_number() + 1);
+        audit->sign(crypto, signer);
+    }
     ++next_audit_sequence_;
 }

@@ -6,6 +6,7 @@
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/objects/users/vellumcrest_user.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/protocol/client/vellumcrest_client_messages.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
@@ -202,13 +203,15 @@ void vellumcrest_client::send_deferred_request(std::uint64_t object_id,
     if (!deferred)
         return;
     // The server's copy of the object now carries the chunk's audit entry,
-    // so the change that waited goes out stamped after it.
+    // so the change that waited goes out stamped after it, signed again.
     if (accepted != nullptr)
         if (auto* batch = dynamic_cast<msg_cr_modify_objects*>(deferred.get()))
             for (const auto& change : batch->objects)
                 if (change->get_object_id() == object_id) {
+                    const std::unique_ptr<vellumcrest_user> signer = database().clone_current_local_user();
+                    VC_CHECK(signer != nullptr, "vellumcrest_client::send_deferred_request");
                     change->set_timestamp(accepted->object_timestamp);
-                    change->bump_audit_counters();
+                    change->bump_audit_counters(get_crypto_manager(), *signer);
                 }
     send_request(std::move(deferred));
     uploads_held_ = true;
