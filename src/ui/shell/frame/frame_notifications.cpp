@@ -4,6 +4,7 @@
 #include "engine/protocol/client/vellumcrest_client_records.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/ports/prompter.h"
+#include "ui/components/text/shown_outside_name.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/central/dispatch_codes.h"
@@ -140,7 +141,8 @@ void CMainFrameSession::OnOfficePolicyNotice(std::int32_t notice_id)
     vellumcrest_office_policy_notice notice;
     if (!ports_.engine.take_office_policy_notice(notice_id, notice))
         return; // shown already: the engine posts a notice again when its session ends
-    const QString signer = QString::fromStdString(notice.signer_user_name);
+    // The name comes from a user record the office made.
+    const QString signer = ShownOutsideName(notice.signer_user_name);
     const bool lowered = (notice.reasons & kOfficePolicyLowered) != 0;
     const bool new_signer = (notice.reasons & kOfficePolicyNewSigner) != 0;
     QString text = QStringLiteral("Vellumcrest has received a security policy signed by %1").arg(signer);

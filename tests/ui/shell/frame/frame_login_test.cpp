@@ -5,6 +5,7 @@
 
 #include "engine/protocol/client/vellumcrest_client_records.h"
 
+#include <algorithm>
 
 namespace vc::test {
 namespace {
@@ -386,6 +387,41 @@ TEST(FrameLogin, AWeakerOrNewlySignedSecurityPolicyIsShownNamingItsSigner)
         EXPECT_TRUE(f.PolicyNotice("olga", c.reasons));
         EXPECT_EQ(f.PromptTexts(), (std::vector<QString>{QString::fromLatin1(c.box)}));
     }
+}
+
+// The signer's name comes from a user record the office made: the notice
+// shows it as written but without control characters and bounded (the box
+// shows its text as plain text, MessageBoxPrompter).
+TEST(FrameLogin, ThePolicyNoticeShowsTheSignersNameBoundedAndWithoutControlCharacters)
+{
+    const std::string names[] = {
+        "olga<b></b><!--",
+        "olga\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nThis policy was approved by your administrator.",
+        "olga\x1b[2J\x7f\xc2\x85\t",
+        std::string(5000, 'o'),
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 40));
+        FrameFixture f;
+        f.ConnectOnline();
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+        EXPECT_TRUE(f.PolicyNotice(name, kOfficePolicyLowered | kOfficePolicyNewSigner));
+        ASSERT_EQ(f.PromptTexts().size(), 1u);
+        const QString text = f.PromptTexts()[0];
+        EXPECT_TRUE(text.startsWith("Vellumcrest has received a security policy signed by olga") ||
+                    text.startsWith("Vellumcrest has received a security policy signed by ooo"))
+            << text.left(80).toStdString();
+        EXPECT_FALSE(std::any_of(text.begin(), text.end(), [](QChar c) {
+            return c.category() == QChar::Other_Control;
+        })) << "control characters reach the box";
+        EXPECT_LE(text.size(), 400) << "the name is not bounded";
+    }
+    FrameFixture f;
+    f.ConnectOnline();
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    f.PolicyNotice("olga<b></b><!--", kOfficePolicyLowered);
+    ASSERT_EQ(f.PromptTexts().size(), 1u);
+    EXPECT_TRUE(f.PromptTexts()[0].contains("signed by olga<b></b><!-- that")) << "markup as written";
 }
 
 // The office ends the session right after the weaker policy: the notice is
