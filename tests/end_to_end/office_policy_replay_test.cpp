@@ -7,6 +7,7 @@
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "engine/objects/keys/vellumcrest_office_data.h"
 #include "engine/protocol/client/vellumcrest_client_records.h"
+#include "platform/vc_clock.h"
 
 namespace vc::test {
 namespace {
@@ -142,6 +143,60 @@ TEST_F(OfficePolicyEndToEnd, APolicyFromAnOfficerTheOfficeJustMadeIsShown)
     serve_policy("olga", kSignedAt + 240, 2, 4);
     EXPECT_EQ(log_in_and_out(alice, "alice"), Reasons{});
     EXPECT_EQ(policy_after_login_, "2/4");
+}
+
+// The office makes mallory an officer and serves her policy signed "in the
+// year 2100": were it taken, every real policy signed later would be refused
+// as older, the real officer's own change by his own client too.
+TEST_F(OfficePolicyEndToEnd, AFutureDatedPolicyIsRefusedAndTheRealOfficersLaterOneTaken)
+{
+    serve_policy("olga", kSignedAt, 2, 7);
+    Engine& alice = engine();
+    EXPECT_EQ(log_in_and_out(alice, "alice"), Reasons{});
+
+    add_officer("mallory");
+    serve_policy("mallory", 4'102'444'800, 2, 5);
+    EXPECT_EQ(log_in_and_out(alice, "alice"), Reasons{});
+    EXPECT_EQ(policy_after_login_, "2/7") << "a policy dated in 2100 is in force";
+
+    serve_policy("olga", kSignedAt + 60, 2, 6);
+    EXPECT_EQ(log_in_and_out(alice, "alice"), Reasons{});
+    EXPECT_EQ(policy_after_login_, "2/6") << "alice is locked on mallory's future-dated policy";
+}
+
+// olga signed the policy in force on a computer whose clock runs an hour
+// ahead; pete, an officer too, changes it in the security options an instant
+// later by his own clock: his client signs it after olga's, so that his own
+// client and everyone else's take it.
+TEST_F(OfficePolicyEndToEnd, AnOfficersOwnChangeReplacesAPolicySignedAheadOfHisClock)
+{
+    {
+        auto pete = make_user_with_keys(keys_.crypto, "pete", passphrase_of("pete").c_str());
+        ASSERT_TRUE(IsOk(
+            pete->change_passphrase(keys_.crypto, -1, 0, ObfuscatedString(passphrase_of("pete").c_str()))));
+        pete->set_enabled(true);
+        pete->set_security_officer(true);
+        ASSERT_TRUE(IsOk(server_->store().add_user(*pete)));
+        officers_["pete"] = std::move(pete);
+    }
+    serve_policy("olga", vc::platform::unix_time_seconds() + 3600, 2, 7);
+    Engine& alice = engine();
+    EXPECT_EQ(log_in_and_out(alice, "alice"), Reasons{});
+
+    Engine& pete = engine();
+    ASSERT_TRUE(pete.login(port(), "pete"));
+    pete.client.unblock_notifications();
+    front::OfficePolicy policy;
+    policy.key_expiry_months = 3;
+    std::int32_t id = -1;
+    ASSERT_TRUE(pete.client.request_set_office_data(2, policy, id));
+    EXPECT_NE(wait_request_event(pete, 0x11, id, 300), nullptr)
+        << "pete's own change of the policy is refused by his own client";
+    EXPECT_EQ(stored_policy(pete), "2/3");
+    pete.end();
+
+    log_in_and_out(alice, "alice");
+    EXPECT_EQ(policy_after_login_, "2/3");
 }
 
 } // namespace

@@ -60,7 +60,10 @@ std::vector<std::string> LoweredOfficeOptions(const COfficeOptions& stored, cons
           "PasswordResetMode");
     check(ModeWeakness(received.AccountRecoveryMode) > ModeWeakness(stored.AccountRecoveryMode),
           "AccountRecoveryMode");
-    check(received.RecoveryThreshold < stored.RecoveryThreshold, "RecoveryThreshold");
+    // The agents matter only while recovery is on: turning it off leaves
+    // the editor's defaults (two of two, no agents), which are no weakening.
+    const bool recovery_in_both = stored.AccountRecoveryMode != 0 && received.AccountRecoveryMode != 0;
+    check(recovery_in_both && received.RecoveryThreshold < stored.RecoveryThreshold, "RecoveryThreshold");
     check(received.SecureDeleteIterations < stored.SecureDeleteIterations, "SecureDeleteIterations");
     dropped(stored.UseEFS, received.UseEFS, "UseEFS");
     granted(stored.AllowExport, received.AllowExport, "AllowExport");
@@ -87,7 +90,8 @@ std::vector<std::string> LoweredOfficeOptions(const COfficeOptions& stored, cons
     dropped(stored.DoQualityCheck, received.DoQualityCheck, "DoQualityCheck");
     dropped(stored.DoBidirectionalChecks, received.DoBidirectionalChecks, "DoBidirectionalChecks");
     dropped(stored.ForceUpgrade, received.ForceUpgrade, "ForceUpgrade");
-    check(AddsAgent(stored.GetDefaultRecoveryAgents(), received.GetDefaultRecoveryAgents()),
+    check(recovery_in_both &&
+              AddsAgent(stored.GetDefaultRecoveryAgents(), received.GetDefaultRecoveryAgents()),
           "DefaultRecoveryAgents");
     return lowered;
 }

@@ -6,8 +6,9 @@
 // Weaker means: a lower security level; keys or passwords that live longer
 // before they expire (or never), a longer forced inactivity timeout (or none
 // forced); password reset or
-// account recovery turned on, or made mandatory where it was optional; fewer
-// recovery agents needed; a new default recovery agent; fewer secure-delete
+// account recovery turned on, or made mandatory where it was optional; while
+// account recovery is on in both, fewer recovery agents needed or a new
+// default recovery agent; fewer secure-delete
 // passes; a shorter password-reuse window or minimum password length; and
 // every rule or requirement turned off, every permission turned on. The
 // secure-delete procedure, the number of agents chosen, the texts and the

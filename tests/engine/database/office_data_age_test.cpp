@@ -8,6 +8,7 @@
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "engine/objects/keys/vellumcrest_office_data.h"
 #include "engine/objects/users/vellumcrest_user_activity.h"
+#include "platform/vc_clock.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -97,10 +98,76 @@ TEST_F(OfficeDataAge, DataSignedBeforeTheStoredCopyIsRefusedAndTheStoredCopyKept
             ASSERT_TRUE(IsRefused(status));
             EXPECT_NE(status.reason().find("is older than the stored one"), std::string::npos)
                 << status.reason();
+            EXPECT_NE(status.reason().find("2023"), std::string::npos) << "years in four digits";
             EXPECT_TRUE(log.contains(status.reason())) << "the refusal is logged";
             EXPECT_EQ(stored_text(), "stored");
         }
         // Back to a database holding no office data for the next case.
+        vellumcrest_office_data none;
+        database_.begin_transaction();
+        database_.write_office_data(none);
+        database_.commit_transaction();
+    }
+}
+
+TEST_F(OfficeDataAge, DataDatedFurtherAheadOfThisClockThanTheToleranceIsRefused)
+{
+    const std::int64_t now = vc::platform::unix_time_seconds();
+    constexpr std::int64_t kTolerance = vellumcrest_database::kOfficeDataClockToleranceSeconds;
+    const struct
+    {
+        const char* what;
+        std::int64_t time;
+        bool taken;
+    } cases[] = {
+        {"a clock a little ahead", now + kTolerance - 3600, true},
+        {"beyond the tolerance", now + kTolerance + 3600, false},
+        {"in the year 2100", 4'102'444'800, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(IsOk(store(signed_at("olga", kStoredTime, "stored"))));
+        LogCapture log;
+        const vc::Status status = store(signed_at("olga", c.time, "received"));
+        if (c.taken) {
+            EXPECT_TRUE(IsOk(status));
+            EXPECT_EQ(stored_text(), "received");
+        } else {
+            ASSERT_TRUE(IsRefused(status));
+            EXPECT_NE(status.reason().find("ahead of this computer's clock"), std::string::npos)
+                << status.reason();
+            EXPECT_TRUE(log.contains(status.reason())) << "the refusal is logged";
+            EXPECT_EQ(stored_text(), "stored");
+        }
+        vellumcrest_office_data none;
+        database_.begin_transaction();
+        database_.write_office_data(none);
+        database_.commit_transaction();
+    }
+    // The first policy of a database is no exception.
+    ASSERT_TRUE(IsRefused(store(signed_at("olga", 4'102'444'800, "first"))));
+    EXPECT_NE(stored_text(), "first");
+}
+
+// Another client's clock ran ahead when an officer signed the stored policy:
+// the local officer's own policy is signed just after it, so his own client
+// (and every other one) takes it.
+TEST_F(OfficeDataAge, TheLocalOfficerSignsAfterAStoredPolicyDatedAheadOfHisClock)
+{
+    // As the policy request signs (the current user), and as the change of
+    // the user's own record with the policy signs (the record sent).
+    for (const bool as_current_user : {true, false}) {
+        SCOPED_TRACE(as_current_user);
+        const std::int64_t ahead = vc::platform::unix_time_seconds() + 3600;
+        ASSERT_TRUE(IsOk(store(signed_at("olga", ahead, "stored"))));
+        vellumcrest_office_data mine = signed_at(kUser, 0, "mine");
+        if (as_current_user)
+            database_.sign_office_data(crypto(), mine);
+        else
+            database_.sign_office_data(crypto(), mine, person(kUser));
+        EXPECT_EQ(mine.get_signature().time, ahead + 1);
+        ASSERT_TRUE(IsOk(store(mine)));
+        EXPECT_EQ(stored_text(), "mine");
         vellumcrest_office_data none;
         database_.begin_transaction();
         database_.write_office_data(none);

@@ -100,6 +100,13 @@ void FakeEngine::EndOnlineSession(bool remote, bool tell_user)
     Post(3, tell_user ? 1 : 0);
 }
 
+std::int32_t FakeEngine::KeepOfficePolicyNotice(const std::string& signer, std::int32_t reasons)
+{
+    const std::int32_t id = next_policy_notice_id_++;
+    policy_notices_[id] = vellumcrest_office_policy_notice{signer, reasons};
+    return id;
+}
+
 void FakeEngine::StartSessionCounters()
 {
     next_request_id_ = 1;
@@ -340,6 +347,17 @@ bool FakeEngine::pop_notification_data(std::int32_t id,
     return true;
 }
 
+bool FakeEngine::take_office_policy_notice(std::int32_t id, vellumcrest_office_policy_notice& out)
+{
+    calls_.push_back("take_office_policy_notice");
+    const auto found = policy_notices_.find(id);
+    if (found == policy_notices_.end())
+        return false;
+    out = std::move(found->second);
+    policy_notices_.erase(found);
+    return true;
+}
+
 // --- questions ---
 
 bool FakeEngine::user_has_null_key(bool& answer)
@@ -468,16 +486,12 @@ bool FakeEngine::get_current_user_private_data(std::unique_ptr<vellumcrest_seria
 
 bool FakeEngine::get_local_office_data(std::int32_t& security_level,
                                        std::unique_ptr<vellumcrest_serialized_object>&,
-                                       vellumcrest_digital_signature& signature)
+                                       vellumcrest_digital_signature&)
 {
     if (!Answer("get_local_office_data"))
         return false;
     if (script.local_office_security_level)
         security_level = *script.local_office_security_level;
-    if (!script.local_office_signer.empty()) {
-        signature.is_set = true;
-        signature.signer_user_name = script.local_office_signer;
-    }
     return true;
 }
 

@@ -76,9 +76,6 @@ struct FakeEngineScript
     // The security level get_local_office_data reports for stored office
     // data; unset leaves the caller's value (no office data stored).
     std::optional<std::int32_t> local_office_security_level;
-    // The officer whose signature get_local_office_data reports; empty: no
-    // signature.
-    std::string local_office_signer;
     // Why the office data does not read while get_local_office_data fails
     // in a ready session.
     std::string office_data_refusal = "the stored security policy does not read";
@@ -281,6 +278,9 @@ public:
     // The end of an online session: back to closed, the session-end
     // callback, then code 3 (a: tell the user).
     void EndOnlineSession(bool remote, bool tell_user);
+    // A security policy notice kept as the engine keeps it, across sessions;
+    // its id (code 0x34's b).
+    std::int32_t KeepOfficePolicyNotice(const std::string& signer, std::int32_t reasons);
     std::size_t parked_request_count() const { return parked_requests_.size(); }
     std::size_t parked_notification_count() const { return parked_notifications_.size(); }
 
@@ -464,6 +464,7 @@ public:
     bool pop_request_data(std::int32_t id, std::unique_ptr<vellumcrest_client_request_data>& out) override;
     bool pop_notification_data(std::int32_t id,
                                std::unique_ptr<vellumcrest_client_notification_data>& out) override;
+    bool take_office_policy_notice(std::int32_t id, vellumcrest_office_policy_notice& out) override;
     bool change_user_passphrase_policy_snapshot(vellumcrest_user& user, const ClearBuffer& policy) override;
     bool get_password_reset_questions_and_answers(const vellumcrest_user& user,
                                                   std::vector<ObfuscatedString>& questions,
@@ -506,6 +507,8 @@ private:
     std::int32_t next_notification_data_id_ = 0;
     std::map<std::int32_t, std::unique_ptr<vellumcrest_client_request_data>> parked_requests_;
     std::map<std::int32_t, std::unique_ptr<vellumcrest_client_notification_data>> parked_notifications_;
+    std::int32_t next_policy_notice_id_ = 0;
+    std::map<std::int32_t, vellumcrest_office_policy_notice> policy_notices_;
     std::map<std::int32_t, std::unique_ptr<ConstructorInputStream>> uploads_;
     mutable std::vector<std::string> calls_;
     std::vector<FakeRequest> requests_;

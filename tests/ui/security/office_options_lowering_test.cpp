@@ -161,3 +161,29 @@ TEST(OfficeOptionsLowering, NeverAndOffAreTheWeakestValues)
 }
 
 } // namespace
+
+namespace {
+
+// Turning account recovery off is stricter; the security options dialog then
+// stores threshold 2, total 2 and no agents, which must not read as fewer
+// agents needed. While recovery stays on, the threshold still counts.
+TEST(OfficeOptionsLowering, TurningAccountRecoveryOffIsNotWeakerWhateverItsAgents)
+{
+    for (const std::int32_t mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        COfficeOptions stored = Base();
+        stored.AccountRecoveryMode = mode;
+        stored.RecoveryThreshold = 3;
+        stored.RecoveryTotal = 5;
+        COfficeOptions received = stored;
+        received.AccountRecoveryMode = 0;
+        received.RecoveryThreshold = 2;
+        received.RecoveryTotal = 2;
+        received.SetDefaultRecoveryAgents({});
+        EXPECT_EQ(LoweredOfficeOptions(stored, received), Strings{});
+        // Off before: turning it on is the weakening, not its agents.
+        EXPECT_EQ(LoweredOfficeOptions(received, stored), Strings{"AccountRecoveryMode"});
+    }
+}
+
+} // namespace

@@ -448,14 +448,27 @@ public:
     // arrives. A stored copy is checked again after every load (open,
     // compaction), by its signatures alone. Every refusal is logged and
     // stores nothing; none ends the process.
+    //
+    // New office data is signed as the current local user, or as the signer
+    // given (a user record about to be sent), at the current time or just
+    // after the stored copy's signature when that lies ahead of this clock:
+    // the officer's own policy always replaces the one in force.
     void sign_office_data(vellumcrest_crypto_manager& crypto, vellumcrest_office_data& data);
+    void sign_office_data(vellumcrest_crypto_manager& crypto, vellumcrest_office_data& data,
+                          vellumcrest_user& signer);
+    // How far ahead of this clock office data may be signed and still be
+    // stored: clocks differ, but a policy dated in the future would shut out
+    // every later policy that is signed when it is made.
+    static constexpr std::int64_t kOfficeDataClockToleranceSeconds = 24 * 60 * 60;
     // New office data is stored only when its policy also reads, with the
     // builder, as an object of the class tag: a stored copy is read at every
     // login. Data signed earlier than the stored copy (by the time its
-    // signature covers) is refused, so that the office cannot bring back a
-    // policy an officer has replaced. new_signer tells whether the data
-    // replaced a stored policy and its signer had never signed office data
-    // this database took; the signer is remembered from then on.
+    // signature covers), or later than kOfficeDataClockToleranceSeconds
+    // ahead of this clock, is refused, so that the office can neither bring
+    // back a policy an officer has replaced nor keep one in force against
+    // every later one. new_signer tells whether the data replaced a stored
+    // policy and its signer had never signed office data this database took;
+    // the signer is remembered from then on.
     vc::Status set_local_office_data(vellumcrest_crypto_manager& crypto, vellumcrest_object_builder builder,
                                      std::uint32_t policy_class_tag, vellumcrest_office_data& data);
     vc::Status set_local_office_data(vellumcrest_crypto_manager& crypto, vellumcrest_object_builder builder,

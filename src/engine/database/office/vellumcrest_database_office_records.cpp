@@ -6,12 +6,15 @@
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/office/vellumcrest_office_signers.h"
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
+#include "engine/foundation/utilities/vellumcrest_utilities_format.h"
 #include "engine/objects/keys/vellumcrest_office_data.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/records/vellumcrest_global_values.h"
 #include "engine/objects/users/vellumcrest_user.h"
+#include "platform/vc_clock.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,7 +29,19 @@ constexpr bool kVerifyUncoveredGroups = true;
 void vellumcrest_database::sign_office_data(vellumcrest_crypto_manager& crypto, vellumcrest_office_data& data)
 {
     CriticalSectionLock held(&critical_section_);
-    data.sign(crypto, fetch_current_local_user());
+    sign_office_data(crypto, data, fetch_current_local_user());
+}
+
+void vellumcrest_database::sign_office_data(vellumcrest_crypto_manager& crypto, vellumcrest_office_data& data,
+                                            vellumcrest_user& signer)
+{
+    CriticalSectionLock held(&critical_section_);
+    std::int64_t time = vc::platform::unix_time_seconds();
+    // Data signed earlier than the stored copy would be refused by this very
+    // client (and every other one that holds the stored copy).
+    if (office_data_->is_present() && office_data_->get_signature().time < INT64_MAX)
+        time = std::max(time, office_data_->get_signature().time + 1);
+    data.sign(crypto, signer, time);
 }
 
 vc::Status vellumcrest_database::set_local_office_data(vellumcrest_crypto_manager& crypto,
@@ -73,11 +88,17 @@ vc::Status vellumcrest_database::set_local_office_data(vellumcrest_crypto_manage
     };
     const bool had_policy = office_data_->is_present();
     // The signature covers its time; the office assigns nothing in it.
-    if (had_policy && data.get_signature().time < office_data_->get_signature().time)
+    const std::int64_t signed_at = data.get_signature().time;
+    if (had_policy && signed_at < office_data_->get_signature().time)
         return vc::refuse(kFunction, "the office data signed by " + signer + " on " +
-                                         data.get_signature().get_date_text() +
+                                         LongDateTimeFormat(signed_at) +
                                          " is older than the stored one, signed on " +
-                                         office_data_->get_signature().get_date_text());
+                                         LongDateTimeFormat(office_data_->get_signature().time));
+    if (const std::int64_t now = vc::platform::unix_time_seconds();
+        signed_at > now && signed_at - now > kOfficeDataClockToleranceSeconds)
+        return vc::refuse(kFunction,
+                          "the office data signed by " + signer + " on " + LongDateTimeFormat(signed_at) +
+                              " is dated ahead of this computer's clock, now " + LongDateTimeFormat(now));
     // A database from before the signers were kept knows only the signer of
     // the policy it holds.
     bool signers_changed = had_policy && remember(office_data_->get_signature().signer_user_name);

@@ -223,6 +223,9 @@ void vellumcrest_client::on_client_disconnect(bool remote)
     move_database_aside_ = false;
     disconnect_requested_ = false;
     set_state(kClosed);
+    // A notice held back with the session went with it; the notice itself
+    // is still kept.
+    repost_office_policy_notices();
     notify(0x03, remote);
 }
 

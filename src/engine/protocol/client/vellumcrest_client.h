@@ -526,9 +526,9 @@ private:
     // interface's class before it counts. Data signed before the stored copy
     // is refused. When the new policy has a lower security level or a weaker
     // setting than the stored one, or its signer never signed office data
-    // this database took, the user interface hears of it (code 0x34 with the
-    // reasons, vellumcrest_client_records.h), unless the session's user
-    // signed it.
+    // this database took, the user interface hears of it (a kept notice with
+    // the signer and the reasons, code 0x34, vellumcrest_client_records.h),
+    // unless the session's user signed it.
     vc::Status store_office_data(vellumcrest_office_data& data);
     // The stored office data, read; the reason when it does not read.
     vc::Status read_office_data(std::int32_t& security_level,

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -95,6 +96,21 @@ public:
     void clear_parked_data();
     std::size_t parked_request_data_count() const;
     std::size_t parked_notification_data_count() const;
+
+    // --- security policy notices ---
+    // Notices outlive the session they arose in (the office may end it right
+    // after the policy) and are kept until taken, at most
+    // kMaximumKeptPolicyNotices (the oldest goes first). Keeping one posts
+    // code 0x34 with its reasons and id; ids are never reused while the engine
+    // lives.
+    static constexpr std::size_t kMaximumKeptPolicyNotices = 32;
+    void keep_office_policy_notice(vellumcrest_office_policy_notice notice);
+    // In any state; false when no notice is kept under the id (taken already).
+    bool take_office_policy_notice(std::int32_t id, vellumcrest_office_policy_notice& out);
+    // Posts 0x34 again for every notice not yet taken: the events held back
+    // with the session were dropped with it.
+    void repost_office_policy_notices();
+    std::size_t kept_office_policy_notice_count() const;
 
     // --- session end ---
     // Logs the reason, keeps it for get_session_end_reason and disconnects.
@@ -232,6 +248,9 @@ private:
         parked_notifications_;
 
     std::string session_end_reason_;
+
+    std::int32_t policy_notice_counter_ = 0;
+    std::map<std::int32_t, vellumcrest_office_policy_notice> policy_notices_; // by id, oldest first
 
     std::int32_t request_id_counter_ = 0;
     std::unique_ptr<msg> outstanding_request_;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 vc::Status vellumcrest_client::store_office_data(vellumcrest_office_data& data)
 {
@@ -48,7 +49,9 @@ vc::Status vellumcrest_client::store_office_data(vellumcrest_office_data& data)
     LogMessage("vellumcrest_client::store_office_data: the office data signed by " + signer +
                (lowered ? " lowers the security policy" : "") + (lowered && new_signer ? " and" : "") +
                (new_signer ? " is the first this client has taken from that officer" : ""));
-    notify(kOfficePolicyNoticeCode,
-           (lowered ? kOfficePolicyLowered : 0) | (new_signer ? kOfficePolicyNewSigner : 0));
+    vellumcrest_office_policy_notice notice;
+    notice.signer_user_name = signer;
+    notice.reasons = (lowered ? kOfficePolicyLowered : 0) | (new_signer ? kOfficePolicyNewSigner : 0);
+    keep_office_policy_notice(std::move(notice));
     return vc::Status::ok();
 }

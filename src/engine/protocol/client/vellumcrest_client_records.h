@@ -14,11 +14,19 @@
 class vellumcrest_user;
 
 // The notice that the office's security policy changed in a way the user
-// should know of: code 0x34, a the reasons below. The signing officer is the
-// signer of the stored office data.
+// should know of: code 0x34, a the reasons below, b the id under which the
+// engine keeps the notice (take_office_policy_notice). The notice carries its
+// own signer: the stored office data may have been replaced again, or the
+// session ended, by the time the user interface gets to it.
 inline constexpr std::int32_t kOfficePolicyNoticeCode = 0x34;
 inline constexpr std::int32_t kOfficePolicyLowered = 1;   // a lower level or a weaker setting
 inline constexpr std::int32_t kOfficePolicyNewSigner = 2; // an officer never seen signing it
+
+struct vellumcrest_office_policy_notice
+{
+    std::string signer_user_name; // as the office data's signature names the officer
+    std::int32_t reasons = 0;     // kOfficePolicyLowered and kOfficePolicyNewSigner
+};
 
 class vellumcrest_client_request_data
 {

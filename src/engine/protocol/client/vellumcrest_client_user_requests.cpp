@@ -62,7 +62,7 @@ bool vellumcrest_client::request_modify_current_user_and_office_data(const vellu
         request->office_data_included = true;
         request->office_data = make_office_data(security_level, policy);
         // Signed by the record being sent: a first key set signs its own policy.
-        request->office_data.sign(crypto, *request->user);
+        database().sign_office_data(crypto, request->office_data, *request->user);
         database().get_local_office_data_hash(crypto, request->office_data_hash);
         return request;
     });

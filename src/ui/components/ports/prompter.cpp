@@ -84,6 +84,10 @@ PromptAnswer MessageBoxPrompter::Prompt(QWidget* parent, const QString& text, co
                                         PromptIcon icon, PromptButtons buttons)
 {
     OwnedMessageBox box(IconOf(icon), caption, text, ButtonsOf(buttons), parent);
+    // The program's texts are plain, and many carry names from outside (users,
+    // documents, the office's policy signer): markup in one must show as
+    // written, never be rendered.
+    box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return PromptAnswer::Ok;

@@ -41,8 +41,9 @@ public:
                                 PromptButtons buttons) = 0;
 };
 
-// A QMessageBox with the standard buttons; a box closed without a button
-// answers what Escape would: Cancel, or No, Abort or Ok where there is none.
+// A QMessageBox with the standard buttons, its text shown as plain text; a
+// box closed without a button answers what Escape would: Cancel, or No, Abort
+// or Ok where there is none.
 class MessageBoxPrompter : public Prompter
 {
 public:

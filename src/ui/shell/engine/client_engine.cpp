@@ -594,6 +594,11 @@ bool ClientEngine::pop_notification_data(std::int32_t id,
     return client_.pop_notification_data(id, out);
 }
 
+bool ClientEngine::take_office_policy_notice(std::int32_t id, vellumcrest_office_policy_notice& out)
+{
+    return client_.take_office_policy_notice(id, out);
+}
+
 bool ClientEngine::change_user_passphrase_policy_snapshot(vellumcrest_user& user, const ClearBuffer& policy)
 {
     return client_.change_user_passphrase_policy_snapshot(user, policy);

@@ -182,6 +182,7 @@ public:
     bool pop_request_data(std::int32_t id, std::unique_ptr<vellumcrest_client_request_data>& out) override;
     bool pop_notification_data(std::int32_t id,
                                std::unique_ptr<vellumcrest_client_notification_data>& out) override;
+    bool take_office_policy_notice(std::int32_t id, vellumcrest_office_policy_notice& out) override;
     bool change_user_passphrase_policy_snapshot(vellumcrest_user& user, const ClearBuffer& policy) override;
     bool get_key_set_fingerprint(const vellumcrest_key_set& key_set, std::string& hex_text,
                                  std::string& word_text) override;

@@ -1,10 +1,10 @@
 // The engine codes of the connection, the login stages, the request results
 // and the server notifications.
-#include "engine/crypto/keys/vellumcrest_digital_signature.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/protocol/client/vellumcrest_client_records.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/ports/prompter.h"
+#include "ui/components/text/shown_outside_name.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/central/dispatch_codes.h"
@@ -110,7 +110,7 @@ bool CMainFrameSession::OnEngineNotification(std::int32_t code, std::uint32_t fi
         newer_client_available_ = true;
         break;
     case kOfficePolicyNoticeCode:
-        OnOfficePolicyNotice(first);
+        OnOfficePolicyNotice(static_cast<std::int32_t>(second));
         break;
     default:
         // 32, 33, 39 and 40 have no handler; 46 to 48 are the transfer
@@ -134,19 +134,17 @@ void CMainFrameSession::OnTransportSecurityLevel(std::uint32_t level)
     ShowStatus(QStringLiteral("Logging in..."));
 }
 
-void CMainFrameSession::OnOfficePolicyNotice(std::uint32_t reasons)
+void CMainFrameSession::OnOfficePolicyNotice(std::int32_t notice_id)
 {
-    // The notice follows the storing of the policy it is about.
-    std::int32_t level = -1;
-    std::unique_ptr<vellumcrest_serialized_object> policy;
-    vellumcrest_digital_signature signature;
-    if (!ports_.engine.get_local_office_data(level, policy, signature) || !signature.is_set) {
-        LogMessage("CMainFrame::OnOfficePolicyNotice: the stored office data names no signer");
-        return;
-    }
-    const QString signer = QString::fromStdString(signature.signer_user_name);
-    const bool lowered = (reasons & kOfficePolicyLowered) != 0;
-    const bool new_signer = (reasons & kOfficePolicyNewSigner) != 0;
+    // The notice carries its signer: by now the office may have replaced the
+    // policy again or ended the session.
+    vellumcrest_office_policy_notice notice;
+    if (!ports_.engine.take_office_policy_notice(notice_id, notice))
+        return; // shown already: the engine posts a notice again when its session ends
+    // The name comes from a user record the office made.
+    const QString signer = ShownOutsideName(notice.signer_user_name);
+    const bool lowered = (notice.reasons & kOfficePolicyLowered) != 0;
+    const bool new_signer = (notice.reasons & kOfficePolicyNewSigner) != 0;
     QString text = QStringLiteral("Vellumcrest has received a security policy signed by %1").arg(signer);
     if (new_signer && lowered)
         text += QStringLiteral(", who has not signed the security policy before.  It is less strict than the "

@@ -150,8 +150,9 @@ private:
     bool OpenEngine();
     void OnTransportSecurityLevel(std::uint32_t level);
     // A security policy the user should know of: weaker than the one it
-    // replaced, or signed by an officer never seen signing one.
-    void OnOfficePolicyNotice(std::uint32_t reasons);
+    // replaced, or signed by an officer never seen signing one: the notice
+    // the engine keeps under the id.
+    void OnOfficePolicyNotice(std::int32_t notice_id);
     // After a login stage: the views back when the session stands, else disconnected.
     void EndLoginTransaction();
     bool FinishLoginAndGoOnline(bool status_before_deferred);

@@ -310,6 +310,10 @@ public:
     virtual bool pop_request_data(std::int32_t id, std::unique_ptr<vellumcrest_client_request_data>& out) = 0;
     virtual bool pop_notification_data(std::int32_t id,
                                        std::unique_ptr<vellumcrest_client_notification_data>& out) = 0;
+    // The security policy notice kept under the id of its code 0x34, in any
+    // state (the session may have ended since); false when it was taken
+    // already.
+    virtual bool take_office_policy_notice(std::int32_t id, vellumcrest_office_policy_notice& out) = 0;
 
     // --- pass phrases of user record copies (continued) ---
     // Stores the snapshot of the pass-phrase rules with the copy's pass

@@ -53,4 +53,18 @@ TEST(MessageBoxPrompter, ShowsTextAndIcon)
               PromptAnswer::No);
 }
 
+// Texts carry names from outside: markup in them shows as written.
+TEST(MessageBoxPrompter, ShowsItsTextAsPlainText)
+{
+    MessageBoxPrompter prompter;
+    ModalScript script;
+    script.Expect("Caption").Run([](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        box->accept();
+    });
+    prompter.Prompt(nullptr, "Signed by <b>olga</b>", "Caption", PromptIcon::None, PromptButtons::Ok);
+}
+
 } // namespace

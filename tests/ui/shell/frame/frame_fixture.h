@@ -143,6 +143,13 @@ public:
     {
         return session.OnEngineNotification(code, first, second, vc::shell::CurrentSessionStamp());
     }
+    // A security policy notice kept by the engine, then its code.
+    bool PolicyNotice(const std::string& signer, std::int32_t reasons)
+    {
+        const std::int32_t id = harness.engine.KeepOfficePolicyNotice(signer, reasons);
+        return Code(kOfficePolicyNoticeCode, static_cast<std::uint32_t>(reasons),
+                    static_cast<std::uint32_t>(id));
+    }
     // Connect, then the login completes with a parked summary.
     void LogIn()
     {

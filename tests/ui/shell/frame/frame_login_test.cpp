@@ -5,6 +5,8 @@
 
 #include "engine/protocol/client/vellumcrest_client_records.h"
 
+#include <algorithm>
+
 namespace vc::test {
 namespace {
 
@@ -380,12 +382,84 @@ TEST(FrameLogin, AWeakerOrNewlySignedSecurityPolicyIsShownNamingItsSigner)
         SCOPED_TRACE(c.reasons);
         // The notice comes while the login synchronises.
         FrameFixture f;
-        f.harness.engine.script.local_office_signer = "olga";
         f.ConnectOnline();
         f.harness.prompter.Answer(PromptAnswer::Ok);
-        EXPECT_TRUE(f.Code(kOfficePolicyNoticeCode, static_cast<std::uint32_t>(c.reasons)));
+        EXPECT_TRUE(f.PolicyNotice("olga", c.reasons));
         EXPECT_EQ(f.PromptTexts(), (std::vector<QString>{QString::fromLatin1(c.box)}));
     }
+}
+
+// The signer's name comes from a user record the office made: the notice
+// shows it as written but without control characters and bounded (the box
+// shows its text as plain text, MessageBoxPrompter).
+TEST(FrameLogin, ThePolicyNoticeShowsTheSignersNameBoundedAndWithoutControlCharacters)
+{
+    const std::string names[] = {
+        "olga<b></b><!--",
+        "olga\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nThis policy was approved by your administrator.",
+        "olga\x1b[2J\x7f\xc2\x85\t",
+        std::string(5000, 'o'),
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 40));
+        FrameFixture f;
+        f.ConnectOnline();
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+        EXPECT_TRUE(f.PolicyNotice(name, kOfficePolicyLowered | kOfficePolicyNewSigner));
+        ASSERT_EQ(f.PromptTexts().size(), 1u);
+        const QString text = f.PromptTexts()[0];
+        EXPECT_TRUE(text.startsWith("Vellumcrest has received a security policy signed by olga") ||
+                    text.startsWith("Vellumcrest has received a security policy signed by ooo"))
+            << text.left(80).toStdString();
+        EXPECT_FALSE(std::any_of(text.begin(), text.end(), [](QChar c) {
+            return c.category() == QChar::Other_Control;
+        })) << "control characters reach the box";
+        EXPECT_LE(text.size(), 400) << "the name is not bounded";
+    }
+    FrameFixture f;
+    f.ConnectOnline();
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    f.PolicyNotice("olga<b></b><!--", kOfficePolicyLowered);
+    ASSERT_EQ(f.PromptTexts().size(), 1u);
+    EXPECT_TRUE(f.PromptTexts()[0].contains("signed by olga<b></b><!-- that")) << "markup as written";
+}
+
+// The office ends the session right after the weaker policy: the notice is
+// handed over once the engine has closed the session, and shown all the same.
+// A second code for a notice taken already (the engine posts its untaken
+// notices again when a session ends) shows nothing.
+TEST(FrameLogin, APolicyNoticeHandedOverAfterTheSessionEndedIsShownOnce)
+{
+    FrameFixture f;
+    f.ConnectOnline();
+    const std::int32_t id =
+        f.harness.engine.KeepOfficePolicyNotice("mallory", kOfficePolicyLowered | kOfficePolicyNewSigner);
+    f.harness.engine.EndOnlineSession(true, true);
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    f.Code(kOfficePolicyNoticeCode, kOfficePolicyLowered | kOfficePolicyNewSigner,
+           static_cast<std::uint32_t>(id));
+    f.Code(kOfficePolicyNoticeCode, kOfficePolicyLowered | kOfficePolicyNewSigner,
+           static_cast<std::uint32_t>(id));
+    ASSERT_EQ(f.PromptTexts().size(), 1u);
+    EXPECT_TRUE(f.PromptTexts()[0].contains("mallory"));
+}
+
+// mallory's weaker policy, then olga's, both taken by the engine before the
+// window hands over the first notice: each names its own signer.
+TEST(FrameLogin, TwoPoliciesBackToBackEachNoticeNamesItsOwnSigner)
+{
+    FrameFixture f;
+    f.ConnectOnline();
+    const std::int32_t mallorys = f.harness.engine.KeepOfficePolicyNotice("mallory", kOfficePolicyLowered);
+    const std::int32_t olgas = f.harness.engine.KeepOfficePolicyNotice("olga", kOfficePolicyLowered);
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    f.Code(kOfficePolicyNoticeCode, kOfficePolicyLowered, static_cast<std::uint32_t>(mallorys));
+    f.Code(kOfficePolicyNoticeCode, kOfficePolicyLowered, static_cast<std::uint32_t>(olgas));
+    ASSERT_EQ(f.PromptTexts().size(), 2u);
+    EXPECT_TRUE(f.PromptTexts()[0].contains("mallory")) << f.PromptTexts()[0].toStdString();
+    EXPECT_FALSE(f.PromptTexts()[0].contains("olga")) << "olga is blamed for mallory's policy";
+    EXPECT_TRUE(f.PromptTexts()[1].contains("olga")) << f.PromptTexts()[1].toStdString();
 }
 
 TEST(FrameLogin, ARefusedClientVersionClosesOnceTheEngineHasStopped)
