@@ -115,9 +115,15 @@ TEST_F(PasswordResetOverOffice, UsersEnrolAtLoginAndBobRenewsHisKeysWithANewEnro
     answer_login_checks_ = [](test::ModalScript& script, const std::string& user) {
         AnswerEnrollment(script, user);
     };
+    // Turning password reset on opens a way into every account: bob is told
+    // who signed the policy before he must enrol.
     ResetSession(
-        "bob", {PromptAnswer::Ok},
+        "bob", {PromptAnswer::Ok, PromptAnswer::Ok},
         [&](CClientApp& app, test::ModalScript& script, test::ScriptedPrompter& prompter) {
+            ASSERT_FALSE(prompter.asked().empty());
+            EXPECT_TRUE(prompter.asked().front().text.contains(
+                QStringLiteral("security policy signed by alice that is less strict")))
+                << prompter.asked().front().text.toStdString();
             MainFrameWiring& wiring = *app.Wiring();
             std::unique_ptr<vellumcrest_user> bob;
             ASSERT_TRUE(wiring.Engine().get_current_user(bob) && bob);
