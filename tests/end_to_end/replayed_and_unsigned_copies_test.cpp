@@ -213,6 +213,34 @@ protected:
         return output.bytes;
     }
 
+    // alice's message shared with bob, the office's copy of it taken, then bob
+    // taken off the list; both clients logged out.
+    void take_bob_off_after_a_copy(Engine& alice, Engine& bob, std::int64_t& plan,
+                                   std::unique_ptr<vellumcrest_object>& with_bob)
+    {
+        plan = create_locked_message(alice, "plan", kWithBob);
+        ASSERT_NE(plan, 0);
+        ASSERT_TRUE(eventually([&] { return holds(bob, plan); }));
+        with_bob = office_copy(plan);
+        ASSERT_NE(with_bob, nullptr);
+        ASSERT_EQ(share(alice, plan, kWithoutBob), 0x11);
+        ASSERT_TRUE(eventually([&] { return !holds(bob, plan); }));
+        alice.end();
+        bob.end();
+    }
+
+    // alice's next version, made on the copy she kept, is for her readers
+    // only: bob, whom a replaying office may still count as one, cannot
+    // rebuild it.
+    void expect_next_version_for_alice_only(Engine& alice, Engine& bob, std::int64_t plan)
+    {
+        constexpr std::uint64_t kSeed = 21;
+        const std::uint32_t next = upload_version(alice, plan, kSeed);
+        EXPECT_EQ(rebuilt(alice, plan, next), content(kSeed));
+        login_again(bob, "bob");
+        EXPECT_NE(rebuilt(bob, plan, next), content(kSeed));
+    }
+
     static bool refused(const LogCapture& log, std::int64_t object_id, const std::string& reason)
     {
         const std::string line = "object " + std::to_string(object_id) + " refused: " + reason;
@@ -226,15 +254,9 @@ TEST_F(ReplayedAndUnsignedCopies, ACopyFromBeforeBobWasTakenOffKeysNeitherAliceN
 {
     Engine& alice = logged_in("alice");
     Engine& bob = logged_in("bob");
-    const std::int64_t plan = create_locked_message(alice, "plan", kWithBob);
-    ASSERT_NE(plan, 0);
-    ASSERT_TRUE(eventually([&] { return holds(bob, plan); }));
-    const auto with_bob = office_copy(plan);
-    ASSERT_NE(with_bob, nullptr);
-    ASSERT_EQ(share(alice, plan, kWithoutBob), 0x11);
-    ASSERT_TRUE(eventually([&] { return !holds(bob, plan); }));
-    alice.end();
-    bob.end();
+    std::int64_t plan = 0;
+    std::unique_ptr<vellumcrest_object> with_bob;
+    ASSERT_NO_FATAL_FAILURE(take_bob_off_after_a_copy(alice, bob, plan, with_bob));
 
     serve(*with_bob);
     const LogCapture log;
@@ -243,13 +265,7 @@ TEST_F(ReplayedAndUnsignedCopies, ACopyFromBeforeBobWasTakenOffKeysNeitherAliceN
     EXPECT_TRUE(holds(alice, plan));
     EXPECT_FALSE(reads_member(alice, plan, "bob"));
 
-    // alice's next version, made on the copy she kept, is for her readers
-    // only: bob, whom the office still counts as one, cannot rebuild it.
-    constexpr std::uint64_t kSeed = 21;
-    const std::uint32_t next = upload_version(alice, plan, kSeed);
-    EXPECT_EQ(rebuilt(alice, plan, next), content(kSeed));
-    login_again(bob, "bob");
-    EXPECT_NE(rebuilt(bob, plan, next), content(kSeed));
+    expect_next_version_for_alice_only(alice, bob, plan);
 }
 
 TEST_F(ReplayedAndUnsignedCopies, AnOlderSignedCopyIsRefusedByTheAuthorAndTheReader)
@@ -340,15 +356,9 @@ TEST_F(ReplayedAndUnsignedCopies, AnOlderShareListUnderTheNewestTrailKeysNeither
 {
     Engine& alice = logged_in("alice");
     Engine& bob = logged_in("bob");
-    const std::int64_t plan = create_locked_message(alice, "plan", kWithBob);
-    ASSERT_NE(plan, 0);
-    ASSERT_TRUE(eventually([&] { return holds(bob, plan); }));
-    const auto with_bob = office_copy(plan);
-    ASSERT_NE(with_bob, nullptr);
-    ASSERT_EQ(share(alice, plan, kWithoutBob), 0x11);
-    ASSERT_TRUE(eventually([&] { return !holds(bob, plan); }));
-    alice.end();
-    bob.end();
+    std::int64_t plan = 0;
+    std::unique_ptr<vellumcrest_object> with_bob;
+    ASSERT_NO_FATAL_FAILURE(take_bob_off_after_a_copy(alice, bob, plan, with_bob));
 
     auto spliced = office_copy(plan);
     ASSERT_NE(spliced, nullptr);
@@ -363,11 +373,7 @@ TEST_F(ReplayedAndUnsignedCopies, AnOlderShareListUnderTheNewestTrailKeysNeither
     login_again(alice, "alice");
     EXPECT_FALSE(reads_member(alice, plan, "bob"));
 
-    constexpr std::uint64_t kSeed = 21;
-    const std::uint32_t next = upload_version(alice, plan, kSeed);
-    EXPECT_EQ(rebuilt(alice, plan, next), content(kSeed));
-    login_again(bob, "bob");
-    EXPECT_NE(rebuilt(bob, plan, next), content(kSeed));
+    expect_next_version_for_alice_only(alice, bob, plan);
 }
 
 // A share-list change made while a chunk of the same object is in flight

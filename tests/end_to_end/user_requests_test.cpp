@@ -178,6 +178,7 @@ TEST_F(UserRequestsEndToEnd,
     vellumcrest_client::user_records users;
     users.push_back(make_user("dora"));
     users.back()->set_full_name("Dora New");
+    users.back()->set_email("dora@example.com");
     users.back()->management_state = vellumcrest_user::kCreated;
     std::unique_ptr<vellumcrest_user> alice;
     ASSERT_TRUE(olga.client.get_local_user_info("alice", alice));
