@@ -43,6 +43,12 @@ std::optional<UserDetailsRefusal> CheckUserDetails(const UserDetailsInput& input
             QStringLiteral("A folder name cannot contain the following characters:\n\n    %1")
                 .arg(InvalidUserNameCharactersText())};
     const std::string name = input.user_name.toStdString();
+    if (name.size() > vc::users::kMaxUserNameBytes)
+        return UserDetailsRefusal{UserDetailsField::UserName, kInvalidUserNameTitle,
+                                  QStringLiteral("The user name is too long")};
+    if (!vc::users::is_folder_usable_user_name(name))
+        return UserDetailsRefusal{UserDetailsField::UserName, kInvalidUserNameTitle,
+                                  QStringLiteral("Please enter a valid user name")};
     if (name != own_name && name_taken && name_taken(name))
         return UserDetailsRefusal{
             UserDetailsField::UserName, kInvalidUserNameTitle,

@@ -114,6 +114,31 @@ TEST(UsersTreeOfficeRules, TheLastOfficerRuleHoldsAsTheOfficeHoldsIt)
     }
 }
 
+// A name the new-user check (and so import) takes must be a name the user
+// can log in with: his local folder is named after him.
+TEST(UsersTreeOfficeRules, TheUserNameCheckRefusesNamesNoFolderCanHold)
+{
+    const std::vector<std::string> names = {".", "..", std::string(256, 'a'),
+                                            [] {
+                                                std::string e;
+                                                for (int i = 0; i < 128; ++i)
+                                                    e += "\xC3\xA9";
+                                                return e;
+                                            }(),
+                                            "x" + std::string(254, 'b') + "\xC3\xA9"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        std::string folder;
+        const bool folder_ok = vc::DatabaseFolderPath("/base", name, "office", folder).is_ok();
+        const UserDetailsInput input{QString::fromStdString(name), QStringLiteral("Full"),
+                                     QStringLiteral("a@b.cd")};
+        const bool dialog_ok = !CheckUserDetails(input, std::string(), UserNameTaken()).has_value();
+        const bool rules_ok = vc::users::user_name_refusal(name).empty();
+        EXPECT_FALSE(dialog_ok && !folder_ok) << "the dialog takes a name that can never log in";
+        EXPECT_FALSE(rules_ok && !folder_ok) << "the office's rule takes a name that can never log in";
+    }
+}
+
 std::vector<std::string> FoldersAbove(const CUsersTreeCtrl& tree, HTREEITEM item)
 {
     std::vector<std::string> folders;
