@@ -139,6 +139,22 @@ TEST(UsersTreeOfficeRules, TheUserNameCheckRefusesNamesNoFolderCanHold)
     }
 }
 
+// The connect dialog lower-cases the typed name with Unicode rules; the
+// office keys users by an ASCII fold. A name the new-user check takes must be
+// found again at login.
+TEST(UsersTreeOfficeRules, TheUserNameCheckRefusesNamesTheLoginCannotFindAgain)
+{
+    for (const std::string name : {"\xC3\x89mile", "\xC3\x96zg\xC3\xBCr", "\xCE\xA3ofia", "Bob"}) {
+        SCOPED_TRACE(name);
+        const UserDetailsInput input{QString::fromStdString(name), QStringLiteral("Full"),
+                                     QStringLiteral("a@b.cd")};
+        const bool dialog_ok = !CheckUserDetails(input, std::string(), UserNameTaken()).has_value();
+        const std::string typed_at_login = QString::fromStdString(name).toLower().toStdString();
+        const bool found_at_login = vc::office::fold_name(typed_at_login) == vc::office::fold_name(name);
+        EXPECT_FALSE(dialog_ok && !found_at_login) << "the new user can never log in";
+    }
+}
+
 std::vector<std::string> FoldersAbove(const CUsersTreeCtrl& tree, HTREEITEM item)
 {
     std::vector<std::string> folders;
