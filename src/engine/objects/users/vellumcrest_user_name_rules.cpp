@@ -102,6 +102,11 @@ bool contains_invalid_user_name_character(std::string_view name)
     return name.find_first_of(kInvalidUserNameCharacters) != std::string_view::npos;
 }
 
+bool is_folder_usable_user_name(std::string_view name)
+{
+    return name != "." && name != ".." && name.size() <= kMaxUserNameBytes;
+}
+
 bool is_valid_utf8(std::string_view text)
 {
     char32_t code_point = 0;
@@ -160,6 +165,8 @@ std::string user_name_refusal(std::string_view name)
         return "a user name begins or ends with white space";
     if (contains_invalid_user_name_character(name))
         return "a user name holds one of " + std::string(kInvalidUserNameCharacters);
+    if (!is_folder_usable_user_name(name))
+        return "a user name is \".\", \"..\" or longer than 255 bytes";
     return {};
 }
 

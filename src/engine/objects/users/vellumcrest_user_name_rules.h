@@ -29,6 +29,11 @@ bool contains_invalid_user_name_character(std::string_view name);
 // Shortest-form UTF-8 of scalar values only.
 bool is_valid_utf8(std::string_view text);
 
+// A user's local database folder is named after him, so his name must be one
+// folder name: not "." or "..", and at most 255 bytes of UTF-8.
+inline constexpr std::size_t kMaxUserNameBytes = 255;
+bool is_folder_usable_user_name(std::string_view name);
+
 // The text without the white space at either end, as the dialogs trim their
 // fields (the Unicode white space characters, U+00A0 among them); valid
 // UTF-8 expected.

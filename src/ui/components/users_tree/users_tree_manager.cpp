@@ -125,7 +125,9 @@ bool CUsersTreeCtrl::CheckSectionSecurityOfficer(HTREEITEM user_item, bool show_
     for (HTREEITEM item = GetNextItemInOrder(folder); item != nullptr && item != end;
          item = GetNextItemInOrder(item)) {
         const vellumcrest_user* other = UserOf(item);
-        if (other != nullptr && other->is_security_officer() && other->get_section() == section)
+        // The office counts only enabled officers, edits not yet sent included.
+        if (other != nullptr && other->is_security_officer() && other->is_enabled() &&
+            other->get_section() == section)
             ++officers;
     }
     if (officers >= 2 || GetItemData(folder) == kSectionItem)

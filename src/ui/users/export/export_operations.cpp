@@ -70,6 +70,19 @@ bool AcceptImportedUser(VellumcrestExportUser& record, const QString& path)
     return false;
 }
 
+// Whether the user lies inside the part of the office the importer manages.
+bool InsideImportersPart(const vellumcrest_user* importer, const vellumcrest_user& user)
+{
+    if (importer == nullptr)
+        return true;
+    const std::int32_t levels = importer->get_level_count();
+    if (levels == 0)
+        return true;
+    if (user.get_section() != importer->get_section())
+        return false;
+    return levels < 2 || user.get_subsection() == importer->get_subsection();
+}
+
 // Whether the file's signature verifies; reason says why not.
 bool FileIsSigned(const UsersExportPorts& ports, const QString& path, std::string& reason)
 {
@@ -138,7 +151,7 @@ void ExportUsers(const UsersExportPorts& ports, const vellumcrest_user_info& use
 }
 
 void ImportUsers(const UsersExportPorts& ports, vellumcrest_user_info& users, const QString& office_name,
-                 const std::function<void()>& users_added)
+                 const vellumcrest_user* importer, const std::function<void()>& users_added)
 {
     QString path;
     if (!ports.choose_file(path, kImportTitle, false))
@@ -165,6 +178,13 @@ void ImportUsers(const UsersExportPorts& ports, vellumcrest_user_info& users, co
                 continue;
             }
             std::unique_ptr<vellumcrest_user> user = record->MakeUser();
+            if (!InsideImportersPart(importer, *user)) {
+                LogMessage("ImportUsers: " + user->get_username() + " from " + path.toStdString() +
+                           " not imported - outside the part of the office the importer manages");
+                refused.append(QStringLiteral("%1 (outside the part of the office you manage)")
+                                   .arg(QString::fromStdString(user->get_username())));
+                continue;
+            }
             if (user->is_security_officer() && !is_signed) {
                 user->set_security_officer(false);
                 LogMessage("ImportUsers: " + user->get_username() + " from " + path.toStdString() +

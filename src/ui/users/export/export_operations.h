@@ -59,9 +59,12 @@ QString ProposedExportFileName(const QString& office_name, const QString& suffix
 void ExportUsers(const UsersExportPorts& ports, const vellumcrest_user_info& users,
                  const QString& office_name);
 // users_added runs once when at least one user was added (rebuild the tree,
-// enable the e-mail choices, mark the user manager modified).
+// enable the e-mail choices, mark the user manager modified). A user outside
+// the importer's part of the office (his section, and his subsection for a
+// subsection officer) is not imported: the office would refuse the request.
+// A null importer imports into the whole office.
 void ImportUsers(const UsersExportPorts& ports, vellumcrest_user_info& users, const QString& office_name,
-                 const std::function<void()>& users_added);
+                 const vellumcrest_user* importer, const std::function<void()>& users_added);
 
 // commit_selected runs before the file is written or read (the dialog takes
 // over the edits of its selected group); may be empty.

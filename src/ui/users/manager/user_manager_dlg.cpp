@@ -366,7 +366,8 @@ void CUserManagerDlg::OnImport()
     std::unordered_set<const vellumcrest_user*> before;
     for (const auto& user : users_.get_users())
         before.insert(user.get());
-    ImportUsers(ExportPorts(), users_, office_name_, [this, &before] {
+    const vellumcrest_user* importer = users_.lookup(user_name_.toStdString());
+    ImportUsers(ExportPorts(), users_, office_name_, importer, [this, &before] {
         for (const auto& user : users_.get_users())
             if (before.count(user.get()) == 0)
                 if (HTREEITEM folder = FolderFor(*user))

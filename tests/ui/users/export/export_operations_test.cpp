@@ -98,7 +98,7 @@ TEST(UsersImport, AddsNewValidUsersInFileOrderUnderThisOffice)
     int added_calls = 0;
     b.chosen = b.PathOf("in.dat");
     b.prompter.Answer(PromptAnswer::Ok);
-    ImportUsers(b.ports, *b.users, "Acme", [&] { ++added_calls; });
+    ImportUsers(b.ports, *b.users, "Acme", nullptr, [&] { ++added_calls; });
     EXPECT_EQ(b.asked_titles[0], "Choose a file to import");
     EXPECT_EQ(added_calls, 1);
     std::vector<std::string> expected = before;
@@ -119,7 +119,7 @@ TEST(UsersImport, AddsNewValidUsersInFileOrderUnderThisOffice)
 
     // The same file again adds nothing new and still reports.
     b.prompter.Answer(PromptAnswer::Ok);
-    ImportUsers(b.ports, *b.users, "Acme", [&] { ++added_calls; });
+    ImportUsers(b.ports, *b.users, "Acme", nullptr, [&] { ++added_calls; });
     EXPECT_EQ(added_calls, 1);
     EXPECT_EQ(Names(*b.users), expected);
 }
@@ -152,7 +152,7 @@ TEST(UsersImport, ANameOrSectionPathTheOfficeWouldRefuseIsNotImportedAndTheReaso
     b.chosen = b.PathOf("in.dat");
     b.prompter.Answer(PromptAnswer::Ok);
     LogCapture log;
-    ImportUsers(b.ports, *b.users, "Acme", {});
+    ImportUsers(b.ports, *b.users, "Acme", nullptr, {});
     QStringList refused;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,7 +203,7 @@ TEST(UsersImport, OnlyASignedFileCarriesTheSecurityOfficerFlag)
             };
         LogCapture log;
         b.prompter.Answer(PromptAnswer::Ok);
-        ImportUsers(b.ports, *b.users, "Acme", {});
+        ImportUsers(b.ports, *b.users, "Acme", nullptr, {});
         ASSERT_NE(b.users->lookup("omar", true), nullptr) << "the user is imported either way";
         EXPECT_EQ(b.users->lookup("omar", true)->is_security_officer(), c.reason == nullptr);
         EXPECT_FALSE(b.users->lookup("nina", true)->is_security_officer());
@@ -235,7 +235,7 @@ TEST(UsersImport, AFileThatCannotBeReadLeavesEverythingAsItWas)
         SCOPED_TRACE(name);
         b.chosen = b.PathOf(name);
         b.prompter.Answer(PromptAnswer::Ok);
-        ImportUsers(b.ports, *b.users, "Acme", [&] { ++added_calls; });
+        ImportUsers(b.ports, *b.users, "Acme", nullptr, [&] { ++added_calls; });
         EXPECT_EQ(b.LastPrompt().text, "Error reading " + b.chosen);
         EXPECT_EQ(b.LastPrompt().icon, PromptIcon::Warning);
     }

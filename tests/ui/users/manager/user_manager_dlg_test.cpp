@@ -561,5 +561,62 @@ TEST(UserManagerDlg, TheShellQueuesNothingAfterCancelAndOneRequestAfterARename)
     EXPECT_EQ(paths, expected);
 }
 
+// A section officer's import of users outside his section. The
+// tree leaves them out (as filling does), yet they stay in the snapshot as
+// new users: the request sends them, the office refuses the whole request,
+// and the reopened manager cannot show or delete them.
+TEST(UserManagerDlg, ASectionOfficersImportSendsNoUserHisTreeDoesNotShow)
+{
+    ManagerBench b;
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("office users.dat"));
+    {
+        vellumcrest_user_info other;
+        other.add(OfficeUser("mallory", {"Sales", "East"}, false));
+        other.add(OfficeUser("oscar", {"Export"}, false));
+        other.add(OfficeUser("pat", {}, false));
+        UsersExportPorts ports;
+        ports.prompter = &b.prompter;
+        ports.wait = &b.waits;
+        ports.choose_file = [&](QString& path, const QString&, bool) {
+            path = file;
+            return true;
+        };
+        b.prompter.Answer(PromptAnswer::Ok);
+        ExportUsers(ports, other, QStringLiteral("other"));
+    }
+    NewUserEmailMode mode = NewUserEmailMode::None;
+    std::vector<std::string> shown;
+    b.modal.Expect(kCaption)
+        .Run([&](QWidget* window) {
+            CUserManagerDlg& dialog = Manager(window);
+            UsersExportPorts ports;
+            ports.prompter = &b.prompter;
+            ports.wait = &b.waits;
+            ports.choose_file = [&](QString& path, const QString&, bool) {
+                path = file;
+                return true;
+            };
+            dialog.SetExportPorts(ports);
+            static_cast<QPushButton*>(FindControl(window, vc::users::kIdUserManagerImport))->click();
+            for (const char* name : {"mallory", "oscar", "pat"})
+                if (dialog.Tree().FindUserItem(name) != nullptr)
+                    shown.push_back(name);
+        })
+        .Press(QStringLiteral("OK"));
+    b.prompter.Answer(PromptAnswer::Ok); // the import's report
+    vc::users::QtAccountDialogs dialogs(b.session);
+    EXPECT_EQ(dialogs.UserManager(QStringLiteral("office"), b.users, QStringLiteral("bob"), mode, false, {}),
+              kIdOk);
+    EXPECT_TRUE(b.modal.finished());
+    EXPECT_EQ(shown, (std::vector<std::string>{"mallory"}));
+    std::vector<std::string> sent;
+    for (const auto& user : b.users.extract_users_by_state())
+        sent.push_back(user->get_username());
+    std::sort(sent.begin(), sent.end());
+    // Only what the officer sees (and the office lets him manage) is sent.
+    EXPECT_EQ(sent, (std::vector<std::string>{"mallory"}));
+}
+
 } // namespace user_manager_dlg_test
 } // namespace vc::test
