@@ -13,6 +13,19 @@
 
 using namespace users_tree;
 
+namespace {
+
+std::string FoldAsciiCase(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
+} // namespace
+
 CUsersTreeCtrl::CUsersTreeCtrl(vellumcrest_user_info* users, const QString& label,
                                const UsersTreeServices& services, QWidget* parent)
     : SECTreeCtrl(parent), users_(users), label_(label), services_(services)
@@ -365,7 +378,20 @@ HTREEITEM CUsersTreeCtrl::FindUserItem(const std::string& name, HTREEITEM start)
 
 bool CUsersTreeCtrl::IsKnownUserName(const std::string& name) const
 {
-    return user_names_.count(name) != 0;
+    // The office refuses a name equal, without ASCII case, to any user it
+    // stores, whether this tree shows him or not, and never frees a name.
+    const std::string folded = FoldAsciiCase(name);
+    for (const auto& [known, count] : user_names_)
+        if (FoldAsciiCase(known) == folded)
+            return true;
+    // A user made and deleted again before anything was sent never reached
+    // the office: his name is free.
+    if (users_ != nullptr)
+        for (const auto& user : users_->get_users())
+            if (user->management_state != vellumcrest_user::kCreatedThenDeleted &&
+                FoldAsciiCase(user->get_username()) == folded)
+                return true;
+    return false;
 }
 
 bool CUsersTreeCtrl::IsKnownSectionName(const std::string& name) const

@@ -298,5 +298,17 @@ TEST(UsersTreeOfficeRules, HostileStoredOfficesFillEveryModeAndEditsTouchOnlyThe
     }
 }
 
+// The new-user check asks the tree whether a name is taken; the office
+// refuses any name equal, without ASCII case, to a stored user's, shown in
+// this tree or not.
+TEST(UsersTreeOfficeRules, ANameTakenAtTheOfficeIsTakenInTheTree)
+{
+    UsersTreeFixture f(true, false, "alice"); // alice: officer of Sales
+    for (const char* name : {"zoe", "frank", "bob", "CAROL", "carol"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(f.tree->IsKnownUserName(name));
+    }
+}
+
 } // namespace office_rules
 } // namespace vc::test::utree

@@ -90,8 +90,9 @@ TEST(UserManagerDetails, OkRefusesAtTheFirstFailedCheckWithItsBalloon)
         {"   ", "Nina N", "n@x.org", kNameTitle + " / The user name cannot be empty", kIdDetailsUserNameEdit},
         {"carol", "Carol C", "c@x.org", kNameTitle + " / " + kTakenText, kIdDetailsUserNameEdit},
         {"newcomer", "New C", "c@x.org", kNameTitle + " / " + kTakenText, kIdDetailsUserNameEdit},
-        // Case-sensitive: another spelling is another name.
-        {"Carol", "Carol C", "c@x.org", "", 0},
+        // The office keys users without ASCII case: another spelling is the
+        // same name.
+        {"Carol", "Carol C", "c@x.org", kNameTitle + " / " + kTakenText, kIdDetailsUserNameEdit},
         {"nina", " \t", "n@x.org", "Invalid Full Name / The user's full name cannot be empty",
          kIdDetailsFullNameEdit},
         {"nina", "Nina N", "", "Invalid Email / The email address must be valid", kIdDetailsEmailEdit},
