@@ -4,9 +4,9 @@
 // protect it, the pass phrase stays out of it and alice is told to hand it
 // over herself: she reads it in the "User Manager Log" message in her inbox.
 // Carol logs in with it and passes the first-login forms, and alice's Users
-// area lists her in "Sales". A second request naming carol in another letter
-// case is refused by the office, and the user manager opens again with the
-// office's reason.
+// area lists her in "Sales". A name another officer took at the office after
+// alice's manager opened is refused by the office, and the user manager opens
+// again with the office's reason.
 #include "end_to_end/program_users/program_users_fixture.h"
 #include "support/maildir_smtp_server.h"
 #include "support/ui/program_messages.h"
@@ -142,25 +142,29 @@ TEST_F(ProgramUsers, AnOfficerAddsAUserWhoLogsInWithThePassphraseFromTheLog)
         UsersPicture(alice, QStringLiteral("new-user"));
     }
     {
-        SCOPED_TRACE("6: \"Carol\" is refused by the office and the manager opens again");
+        SCOPED_TRACE("6: \"Dave\", taken at the office meanwhile, is refused and the manager opens again");
         ASSERT_TRUE(alice.WaitSettled());
         test::ModalScript script;
         script.Expect(kManagerCaption)
-            .Run([](QWidget* window) {
+            .Run([this](QWidget* window) {
+                // The manager works on the users it had as it opened; dave
+                // is made at the office after that, as by another officer.
+                QString error;
+                ASSERT_FALSE(office_.AddUser(store_, "dave", {}, error).isEmpty()) << error.toStdString();
                 auto& dialog = static_cast<CUserManagerDlg&>(*window);
                 CUsersTreeCtrl& tree = dialog.Tree();
                 tree.SetCurrentItem(tree.FindUserItem("carol"));
                 test::ChooseNewInUserManager(dialog, QStringLiteral("User..."));
             })
             .Press(QStringLiteral("OK"));
-        TypeNewUser(script, QStringLiteral("Carol"));
+        TypeNewUser(script, QStringLiteral("Dave"));
         // The reopened manager shows the reason in a box as it opens; which
         // of the two windows the script sees first depends on the event
         // order, so one answer serves both: the box is acknowledged, and the
         // manager waits for it before it is cancelled.
         QString reason;
-        bool reopened_with_carol = false;
-        const auto answer = [&reason, &reopened_with_carol](QWidget* window) {
+        bool reopened_with_dave = false;
+        const auto answer = [&reason, &reopened_with_dave](QWidget* window) {
             if (qobject_cast<QMessageBox*>(window) != nullptr) {
                 reason = BoxText(window);
                 static_cast<QMessageBox*>(window)->button(QMessageBox::Ok)->click();
@@ -169,7 +173,7 @@ TEST_F(ProgramUsers, AnOfficerAddsAUserWhoLogsInWithThePassphraseFromTheLog)
             EXPECT_EQ(window->windowTitle(), kManagerCaption + QStringLiteral(" *"));
             auto* dialog = dynamic_cast<CUserManagerDlg*>(window);
             ASSERT_NE(dialog, nullptr);
-            reopened_with_carol = dialog->Tree().FindUserItem("Carol") != nullptr;
+            reopened_with_dave = dialog->Tree().FindUserItem("Dave") != nullptr;
             EXPECT_TRUE(test::WaitUntil([&reason] { return !reason.isEmpty(); }, kProgramWait));
             static_cast<QAbstractButton*>(FindControl(window, kIdCancel))->click();
         };
@@ -182,8 +186,8 @@ TEST_F(ProgramUsers, AnOfficerAddsAUserWhoLogsInWithThePassphraseFromTheLog)
             .Press(QStringLiteral("Yes"));
         ASSERT_TRUE(alice.Run(test::kUserManagerCommand));
         ASSERT_TRUE(test::WaitUntil([&] { return script.finished(); }, kProgramWait));
-        EXPECT_FALSE(reason.isEmpty());
-        EXPECT_TRUE(reopened_with_carol);
+        EXPECT_TRUE(reason.contains(QStringLiteral("dave (the name is taken)"))) << reason.toStdString();
+        EXPECT_TRUE(reopened_with_dave);
         EXPECT_TRUE(alice.WaitSettled());
     }
 
