@@ -80,6 +80,17 @@ protected:
         return reasons;
     }
 
+    // One login with the fault switched on: the office declares the local
+    // database foreign and the client moves it aside.
+    void move_database_aside(Engine& engine, vc::office::office_fault fault)
+    {
+        set_fault(fault);
+        ASSERT_TRUE(engine.start(port(), "alice"));
+        ASSERT_TRUE(engine.wait_for_end());
+        ASSERT_FALSE(engine.client.get_moved_database_folder().empty()) << "the database was not moved aside";
+        set_fault(vc::office::office_fault::none);
+    }
+
     std::map<std::string, std::unique_ptr<vellumcrest_user>> officers_;
     std::string policy_after_login_;
 };
@@ -143,6 +154,44 @@ TEST_F(OfficePolicyEndToEnd, APolicyFromAnOfficerTheOfficeJustMadeIsShown)
     serve_policy("olga", kSignedAt + 240, 2, 4);
     EXPECT_EQ(log_in_and_out(alice, "alice"), Reasons{});
     EXPECT_EQ(policy_after_login_, "2/4");
+}
+
+// The office forces a fresh local database (another magic number, or "out
+// of step") and serves, as the fresh database's first policy, the weaker one
+// olga signed before the one in force, or one of an officer it just made:
+// the fresh database starts from what the old one knew, so the older policy
+// is refused as it would have been without the roll-back, and the new
+// officer's is shown.
+TEST_F(OfficePolicyEndToEnd, AForcedFreshDatabaseStillRefusesAnOlderPolicyAndShowsANewSigner)
+{
+    const struct
+    {
+        vc::office::office_fault fault;
+        const char* new_officer;
+    } cases[] = {
+        {vc::office::office_fault::other_magic_number, "mallory"},
+        {vc::office::office_fault::out_of_step, "trent"},
+    };
+    for (const auto& [fault, new_officer] : cases) {
+        SCOPED_TRACE(std::string(vc::office::office_fault_name(fault)));
+        serve_policy("olga", kSignedAt, 0, -1);
+        Engine& alice = engine();
+        EXPECT_EQ(log_in_and_out(alice, "alice"), Reasons{});
+        serve_policy("olga", kSignedAt + 3600, 2, 7);
+        EXPECT_EQ(log_in_and_out(alice, "alice"), Reasons{});
+        EXPECT_EQ(policy_after_login_, "2/7");
+
+        serve_policy("olga", kSignedAt, 0, -1);
+        move_database_aside(alice, fault);
+        EXPECT_EQ(log_in_and_out(alice, "alice"), Reasons{});
+        EXPECT_EQ(policy_after_login_, "2/7") << "the replayed weaker policy is in force";
+
+        add_officer(new_officer);
+        serve_policy(new_officer, kSignedAt + 7200, 2, 6);
+        move_database_aside(alice, fault);
+        EXPECT_EQ(log_in_and_out(alice, "alice"), Reasons{kOfficePolicyNewSigner});
+        EXPECT_EQ(policy_after_login_, "2/6");
+    }
 }
 
 // The office makes mallory an officer and serves her policy signed "in the

@@ -4,6 +4,7 @@
 // seen before can be pointed out.
 #include "office_test_support.h"
 
+#include "engine/database/office/vellumcrest_office_data_history.h"
 #include "engine/foundation/serialization/vellumcrest_engine_serializer.h"
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "engine/objects/keys/vellumcrest_office_data.h"
@@ -218,6 +219,51 @@ TEST_F(OfficeDataAge, ADatabaseFromBeforeTheSignersWereKeptKnowsTheSignerOfItsPo
     EXPECT_FALSE(new_signer);
     ASSERT_TRUE(IsOk(store(signed_at("alice", kStoredTime + 2, "newer"), new_signer)));
     EXPECT_TRUE(new_signer);
+}
+
+// The office declared the database foreign and the client replaced it with
+// a fresh one at its place: started from the old one's history, the fresh
+// database refuses what the old one would have refused and knows whose
+// office data the old one took, over a reopen too.
+TEST_F(OfficeDataAge, AFreshDatabaseStartedFromTheHistoryOfTheOneItReplacesKeepsItsAgeAndSigners)
+{
+    ASSERT_TRUE(IsOk(store(signed_at("olga", kStoredTime, "olga's"))));
+    ASSERT_TRUE(IsOk(store(signed_at(kUser, kStoredTime + 60, "newest"))));
+    const vellumcrest_office_data_history history = database_.fetch_office_data_history();
+    EXPECT_EQ(history.signers, (std::vector<std::string>{"olga", kUser}));
+
+    database_.close();
+    ASSERT_TRUE(IsOk(database_.create_database(folder_.base(), kType, kOffice, kUser)));
+    for (const char* name : {kUser, "olga", "mallory"})
+        store_user(person(name));
+    database_.set_current_local_user(person(kUser).clone());
+    database_.start_office_data_history(history);
+    reopen();
+    EXPECT_EQ(stored_text(), "newest");
+
+    bool new_signer = true;
+    const vc::Status older = store(signed_at("olga", kStoredTime + 30, "replayed"), new_signer);
+    ASSERT_TRUE(IsRefused(older));
+    EXPECT_NE(older.reason().find("is older than the stored one"), std::string::npos) << older.reason();
+    EXPECT_EQ(stored_text(), "newest");
+    ASSERT_TRUE(IsOk(store(signed_at("olga", kStoredTime + 90, "olga's again"), new_signer)));
+    EXPECT_FALSE(new_signer) << "olga signed the old database's office data";
+    ASSERT_TRUE(IsOk(store(signed_at("mallory", kStoredTime + 120, "mallory's"), new_signer)));
+    EXPECT_TRUE(new_signer);
+}
+
+// A database from before the signers were kept carries the signer of the
+// policy it holds; one that took no office data carries nothing.
+TEST_F(OfficeDataAge, TheHistoryOfADatabaseNamesTheSignerOfItsPolicyAlways)
+{
+    EXPECT_TRUE(database_.fetch_office_data_history().is_empty());
+    vellumcrest_office_data old = signed_at("olga", kStoredTime, "old");
+    database_.begin_transaction();
+    database_.write_office_data(old);
+    database_.commit_transaction();
+    const vellumcrest_office_data_history history = database_.fetch_office_data_history();
+    EXPECT_TRUE(history.newest.is_present());
+    EXPECT_EQ(history.signers, std::vector<std::string>{"olga"});
 }
 
 } // namespace office_data_age_test

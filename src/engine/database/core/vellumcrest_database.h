@@ -36,6 +36,7 @@ class vellumcrest_object_unique_id;
 class vellumcrest_object_info;
 class vellumcrest_object_private_data;
 class vellumcrest_office_data;
+struct vellumcrest_office_data_history;
 class vellumcrest_share_groups;
 class vellumcrest_user_info;
 class vellumcrest_user_key_signature;
@@ -484,6 +485,16 @@ public:
                                      vellumcrest_digital_signature& signature);
     // The digest of the stored office data the server is told about.
     void get_local_office_data_hash(vellumcrest_crypto_manager& crypto, ClearBuffer& out);
+    // What this database has learnt of the office's policy, for the fresh
+    // database that replaces it.
+    vellumcrest_office_data_history fetch_office_data_history() const;
+    // A database just created starts from the history of the one it
+    // replaces: the newest office data as it was taken (checked again at its
+    // first read, as after every load) and the officers seen signing. Office
+    // data older than that copy is then refused and an officer not among
+    // them is new, as they would have been in the old database. Fatal on a
+    // database that already holds office data.
+    void start_office_data_history(const vellumcrest_office_data_history& history);
     void sign_share_groups(vellumcrest_crypto_manager& crypto, vellumcrest_share_groups& groups);
     vc::Status set_local_share_groups(vellumcrest_crypto_manager& crypto, vellumcrest_share_groups& groups);
     // A copy of the stored share groups for the caller; refused, out

@@ -4,6 +4,7 @@
 // never goes back to an earlier signature, and the database remembers whose
 // office data it took.
 #include "engine/database/core/vellumcrest_database.h"
+#include "engine/database/office/vellumcrest_office_data_history.h"
 #include "engine/database/office/vellumcrest_office_signers.h"
 #include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
@@ -156,6 +157,36 @@ void vellumcrest_database::get_local_office_data_hash(vellumcrest_crypto_manager
     CriticalSectionLock held(&critical_section_);
     require_open("vellumcrest_database::get_local_office_data_hash");
     office_data_->calculate_hash(crypto, out);
+}
+
+vellumcrest_office_data_history vellumcrest_database::fetch_office_data_history() const
+{
+    CriticalSectionLock held(&critical_section_);
+    require_open("vellumcrest_database::fetch_office_data_history");
+    vellumcrest_office_data_history history;
+    office_data_->copy(history.newest);
+    history.signers = global_values_->office_data_signers;
+    // A database from before the signers were kept knows only the signer of
+    // the policy it holds.
+    const std::string& holder = office_data_->get_signature().signer_user_name;
+    if (office_data_->is_present() &&
+        std::find(history.signers.begin(), history.signers.end(), holder) == history.signers.end())
+        history.signers.push_back(holder);
+    return history;
+}
+
+void vellumcrest_database::start_office_data_history(const vellumcrest_office_data_history& history)
+{
+    constexpr const char* kFunction = "vellumcrest_database::start_office_data_history";
+    CriticalSectionLock held(&critical_section_);
+    require_open(kFunction);
+    VC_CHECK(!office_data_->is_present() && global_values_->office_data_signers.empty(), kFunction);
+    begin_transaction();
+    if (history.newest.is_present())
+        write_office_data(history.newest);
+    global_values_->office_data_signers = history.signers;
+    store_global_values();
+    commit_transaction();
 }
 
 void vellumcrest_database::sign_share_groups(vellumcrest_crypto_manager& crypto,

@@ -3,6 +3,7 @@
 #include "engine/crypto/keys/vellumcrest_digital_signature.h"
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/files/vellumcrest_database_folders.h"
+#include "engine/database/office/vellumcrest_office_data_history.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/chat/vellumcrest_chat_session.h"
 
@@ -251,6 +252,22 @@ void vellumcrest_client::keep_verified_signatures_at_session_end()
 {
     if (database_ && get_crypto_manager().is_session_open())
         database_->keep_verified_signatures(get_crypto_manager());
+}
+
+void vellumcrest_client::start_fresh_database(const vellumcrest_office_data_history& history)
+{
+    std::unique_ptr<vellumcrest_database> fresh;
+    if (const vc::Status status = vellumcrest_database::create(fresh, base_directory_, kLocalDatabaseType,
+                                                               office_name_, user_name_);
+        !status) {
+        LogMessage("vellumcrest_client::start_fresh_database: the office data history is not carried: " +
+                   status.reason());
+        return;
+    }
+    fresh->start_office_data_history(history);
+    fresh->close();
+    LogMessage("vellumcrest_client::start_fresh_database: " + fresh->folder() +
+               " starts from the office data history of the database moved aside");
 }
 
 void vellumcrest_client::close_database()

@@ -55,6 +55,7 @@ class msg;
 struct vellumcrest_object_merge_outcome;
 struct vellumcrest_object_signed_part;
 struct vellumcrest_object_summary;
+struct vellumcrest_office_data_history;
 struct vellumcrest_version_read;
 
 // Shows a fatal error's text to the user (a modal box in the program,
@@ -496,7 +497,9 @@ public:
     void on_client_connect_failed() override;
     // The end of an online session, whatever ended the connection. A local
     // database the server declared foreign (another office, out of step) is
-    // moved aside here, once closed, under a time-stamped name.
+    // moved aside here, once closed, under a time-stamped name; when it had
+    // taken office data, a fresh one that starts from its office data
+    // history takes its place.
     void on_client_disconnect(bool remote) override;
     void on_client_message(const std::uint8_t* bytes, std::uint32_t length) override;
     void on_client_total_bytes_sent(std::uint64_t total, std::int32_t progress) override;
@@ -558,6 +561,12 @@ private:
     // session's end, 0x32 now, the session ended with the reason.
     void discard_database_at_session_end(const std::string& reason);
     void move_database_aside();
+    // Creates the database that replaces one moved aside, at its place, and
+    // starts it from the old one's office data history: the office that
+    // declared the old one foreign cannot bring back a policy an officer has
+    // replaced, nor pass off a new officer's as the first. A fresh database
+    // that cannot be made is logged; the next login then creates one.
+    void start_fresh_database(const vellumcrest_office_data_history& history);
     std::string session_user_name() const;
     bool take_passphrase(ObfuscatedString& passphrase, const char* function);
 

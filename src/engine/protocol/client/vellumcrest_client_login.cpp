@@ -2,6 +2,7 @@
 // packet encryption on, the login by name, the mutual pass-phrase proof and
 // the first request of the synchronisation.
 #include "engine/database/core/vellumcrest_database.h"
+#include "engine/database/office/vellumcrest_office_data_history.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/protocol/client/vellumcrest_client_messages.h"
@@ -239,12 +240,14 @@ void vellumcrest_client::discard_database_at_session_end(const std::string& reas
 }
 
 // The folder keeps work files the user may still want (packed versions not
-// yet uploaded): it is renamed, never deleted. The next login builds afresh.
+// yet uploaded): it is renamed, never deleted. The next login builds afresh,
+// on what the old database knew of the office's policy.
 void vellumcrest_client::move_database_aside()
 {
     if (!database_)
         return;
     const std::string folder = database_->folder();
+    const vellumcrest_office_data_history history = database_->fetch_office_data_history();
     close_database();
     if (folder.empty())
         return;
@@ -264,6 +267,8 @@ void vellumcrest_client::move_database_aside()
     }
     LogMessage("vellumcrest_client::move_database_aside: " + folder + " moved to " + target);
     moved_database_folder_ = target;
+    if (!history.is_empty())
+        start_fresh_database(history);
 }
 
 std::string vellumcrest_client::get_moved_database_folder() const
